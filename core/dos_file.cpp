@@ -1,0 +1,281 @@
+#include "core/dos_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/process.h"
+
+namespace {
+
+// The run-time library's texts for the error numbers, indexed by number.
+constexpr const char* kFileErrorTexts[] = {
+    "Error 0",
+    "No such file or directory",
+    "Argument list too big",
+    "Exec format error",
+    "Bad file number",
+    "Not enough memory",
+    "Permission denied",
+    "File exists",
+    "Cross-device link",
+    "Invalid argument",
+    "File table overflow",
+    "Too many open files",
+    "No space left on device",
+    "Argument too large",
+    "Result too large",
+    "Resource deadlock would occur",
+};
+
+constexpr int kPromptCapacity = 260;
+
+constexpr const char kTextRetry[] = "\n Press any key to retry.\n Press <ESC> to exit program.\n";
+constexpr const char kTextNoRetry[] = "\n Press any key to exit program.\n";
+constexpr const char kWindowRetry[] = " Press any key to retry. Press <ESC> to exit program.";
+constexpr const char kWindowNoRetry[] = " Press any key to exit program.";
+
+FileErrorPromptHooks prompt_hooks;
+ShutDownHook shut_down_hook = nullptr;
+
+void AppendBounded(char* out, int capacity, const char* text) {
+    const size_t used = std::strlen(out);
+    if (used + 1 >= static_cast<size_t>(capacity)) return;
+    std::snprintf(out + used, capacity - used, "%s", text);
+}
+
+}  // namespace
+
+const char* FileErrorText(FileErrorCode code) {
+    const int number = static_cast<int>(code);
+    constexpr int count = sizeof(kFileErrorTexts) / sizeof(kFileErrorTexts[0]);
+    return (number >= 0 && number < count) ? kFileErrorTexts[number] : "unknown error";
+}
+
+void FormatFileError(char* out, int capacity, FileErrorCode code, const char* name) {
+    if (capacity <= 0) return;
+    if (name) {
+        std::snprintf(out, capacity, "FILE ERROR(%s): %s. ", name, FileErrorText(code));
+    } else {
+        std::snprintf(out, capacity, "FILE ERROR: %s. ", FileErrorText(code));
+    }
+}
+
+void SetFileErrorPromptHooks(const FileErrorPromptHooks& hooks) { prompt_hooks = hooks; }
+
+void SetFileShutDownHook(ShutDownHook hook) { shut_down_hook = hook; }
+
+void RunFileShutDown() {
+    if (shut_down_hook) shut_down_hook();
+}
+
+DosFile::DosFile(const char* name) : name_(const_cast<char*>(name)) {}
+
+DosFile::~DosFile() {
+    DosFile::Close();
+    if (flags_ & kOwnedName) delete[] name_;
+}
+
+const char* DosFile::FileName() const { return name_; }
+
+const char* DosFile::SetName(const char* name) {
+    // Copy first: the new name may be the stored one.
+    char* copy = nullptr;
+    if (name) {
+        const size_t length = std::strlen(name);
+        copy = new (std::nothrow) char[length + 1];
+        if (copy) std::memcpy(copy, name, length + 1);
+    }
+    if (flags_ & kOwnedName) {
+        delete[] name_;
+        flags_ &= ~kOwnedName;
+    }
+    name_ = nullptr;
+    if (!name) return nullptr;
+    if (!copy) {
+        Error(FileErrorCode::NotEnoughMemory, false, nullptr);
+        return nullptr;
+    }
+    name_ = copy;
+    flags_ |= kOwnedName;
+    return name_;
+}
+
+bool DosFile::Create() {
+    Close();
+    if (!Open(FileRights::Write)) return false;
+    Close();
+    return true;
+}
+
+bool DosFile::Delete() {
+    Close();
+    if (!name_) {
+        Error(FileErrorCode::NoSuchFile, false, nullptr);
+        return false;
+    }
+    if (!IsAvailable(false)) return false;
+    platform::DosError error;
+    if (!platform::DosRemove(name_, error) && error != FileErrorCode::NoSuchFile) Error(error, false, name_);
+    return true;
+}
+
+bool DosFile::IsAvailable(bool forced) {
+    if (handle_ >= 0) return true;
+    if (forced) {
+        const bool opened = DosFile::Open(FileRights::Read);
+        DosFile::Close();
+        return opened;
+    }
+    if (!name_) return false;
+    platform::DosError error;
+    const int handle = platform::DosOpen(name_, platform::DosOpenMode::Read, error);
+    if (handle < 0) return false;
+    if (!platform::DosClose(handle, error)) Error(error, false, name_);
+    return true;
+}
+
+bool DosFile::IsOpen() const { return handle_ >= 0; }
+
+bool DosFile::Open(const char* name, FileRights rights) {
+    SetName(name);
+    return Open(rights);
+}
+
+bool DosFile::Open(FileRights rights) {
+    Close();
+    if (!name_) {
+        Error(FileErrorCode::NoSuchFile, false, nullptr);
+        return false;
+    }
+    for (;;) {
+        rights_ = rights;
+        platform::DosError error = FileErrorCode::InvalidArgument;
+        int handle = -1;
+        switch (rights) {
+            case FileRights::Read:
+                handle = platform::DosOpen(name_, platform::DosOpenMode::Read, error);
+                break;
+            case FileRights::Write:
+                handle = platform::DosOpen(name_, platform::DosOpenMode::Create, error);
+                break;
+            case FileRights::ReadWrite:
+                handle = platform::DosOpen(name_, platform::DosOpenMode::ReadWrite, error);
+                break;
+        }
+        if (handle >= 0) {
+            handle_ = handle;
+            return true;
+        }
+        if (!Error(error, error == FileErrorCode::NoSuchFile, name_)) return false;
+    }
+}
+
+int32_t DosFile::Read(void* buffer, int32_t count) {
+    if (count <= 0) return 0;
+    bool opened_here = false;
+    if (!IsOpen()) {
+        if (!Open(FileRights::Read)) return 0;
+        opened_here = true;
+    }
+    int32_t total = 0;
+    while (total < count) {
+        platform::DosError error;
+        const int32_t asked = count - total;
+        const int32_t got = platform::DosRead(handle_, static_cast<uint8_t*>(buffer) + total, asked, error);
+        if (got < 0) {
+            if (Error(error, false, name_)) continue;
+            break;
+        }
+        total += got;
+        if (got < asked) break;
+    }
+    if (opened_here) Close();
+    return total;
+}
+
+int32_t DosFile::Write(const void* buffer, int32_t count) {
+    if (count <= 0) return 0;
+    bool opened_here = false;
+    if (!IsOpen()) {
+        if (!Open(FileRights::Write)) return 0;
+        opened_here = true;
+    }
+    int32_t total = 0;
+    while (total < count) {
+        platform::DosError error;
+        const int32_t asked = count - total;
+        const int32_t put =
+            platform::DosWrite(handle_, static_cast<const uint8_t*>(buffer) + total, asked, error);
+        if (put < 0) {
+            if (Error(error, false, name_)) continue;
+            break;
+        }
+        total += put;
+        if (put < asked && !Error(FileErrorCode::NoSpace, false, name_)) break;
+    }
+    if (opened_here) Close();
+    return total;
+}
+
+int32_t DosFile::Seek(int32_t offset, int whence) {
+    if (!IsOpen()) {
+        Error(FileErrorCode::BadFileNumber, false, name_);
+        return -1;
+    }
+    platform::DosError error;
+    const int32_t position = platform::DosSeek(handle_, offset, whence, error);
+    if (position < 0) Error(error, false, name_);
+    return position;
+}
+
+int32_t DosFile::Size() {
+    if (!IsOpen()) {
+        if (!Open(FileRights::Read)) return 0;
+        const int32_t size = Size();
+        Close();
+        return size;
+    }
+    platform::DosError error;
+    const int32_t here = platform::DosSeek(handle_, 0, 1, error);
+    const int32_t end = here < 0 ? -1 : platform::DosSeek(handle_, 0, 2, error);
+    if (end < 0 || platform::DosSeek(handle_, here, 0, error) < 0) {
+        Error(error, false, name_);
+        return -1;
+    }
+    return end;
+}
+
+void DosFile::Close() {
+    if (handle_ < 0) return;
+    platform::DosError error;
+    const int handle = handle_;
+    handle_ = -1;
+    if (!platform::DosClose(handle, error)) Error(error, false, name_);
+}
+
+bool DosFile::Error(FileErrorCode code, bool retry, const char* name) {
+    char message[kPromptCapacity];
+    FormatFileError(message, kPromptCapacity, code, name);
+    const FileErrorPromptHooks& hooks = prompt_hooks;
+    if (hooks.graphics_without_font && hooks.graphics_without_font()) {
+        if (hooks.return_to_text_mode) hooks.return_to_text_mode();
+        retry = false;
+    }
+    const bool in_window = hooks.graphics_ready && hooks.show_in_window && hooks.graphics_ready();
+    if (in_window) {
+        AppendBounded(message, kPromptCapacity, retry ? kWindowRetry : kWindowNoRetry);
+        hooks.show_in_window(message);
+    } else {
+        AppendBounded(message, kPromptCapacity, retry ? kTextRetry : kTextNoRetry);
+        std::fputs(message, stdout);
+        std::fflush(stdout);
+    }
+    const int key = hooks.wait_for_key ? hooks.wait_for_key() : kEscKeyNumber;
+    if ((key & 0xFF) == kEscKeyNumber || !retry) {
+        RunFileShutDown();
+        platform::ExitProgram(255);
+    }
+    if (in_window && hooks.restore_window) hooks.restore_window();
+    return true;
+}

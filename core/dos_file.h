@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos_files.h"
+
+// Files over DOS handles. Every failure passes through the virtual `Error`; the base handler shows the
+// "FILE ERROR" prompt, which lets the player retry a missing file or end the program (exit code 255).
+// A file that is not open is opened for a read, write or size and closed again afterwards.
+
+// The error numbers reported to `Error` (DOS numbering; the names of the C library's errno macros
+// cannot be used here, so each has a descriptive name).
+using FileErrorCode = platform::DosError;
+
+// "No such file or directory" and the rest; "unknown error" for numbers outside the table.
+const char* FileErrorText(FileErrorCode code);
+
+enum class FileRights : int32_t { Read = 1, Write = 2, ReadWrite = 3 };
+
+class DosFile {
+  public:
+    DosFile() = default;
+    explicit DosFile(const char* name);  // keeps the pointer; the name is not copied
+    // Frees an owned name and closes the file when it is still open.
+    virtual ~DosFile();
+
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+
+    virtual const char* FileName() const;
+    // Stores an owned copy of the name (null clears it) and returns the stored name.
+    virtual const char* SetName(const char* name);
+    virtual bool Create();
+    // True when the file is gone (also when it never existed).
+    virtual bool Delete();
+    // True when the file can be opened for reading. Unforced, a quiet probe that never reports.
+    virtual bool IsAvailable(bool forced = false);
+    virtual bool IsOpen() const;
+    virtual bool Open(const char* name, FileRights rights);
+    virtual bool Open(FileRights rights = FileRights::Read);
+    // Bytes read; fewer than asked at the end of the file, which is no error.
+    virtual int32_t Read(void* buffer, int32_t count);
+    // whence: 0 start, 1 current, 2 end. The new position, -1 after a failure.
+    virtual int32_t Seek(int32_t offset, int whence);
+    // Length in bytes; -1 after a failure, 0 when the file cannot be opened.
+    virtual int32_t Size();
+    virtual int32_t Write(const void* buffer, int32_t count);
+    virtual void Close();
+    // Reports a failure. Returns true when the failed operation is to be tried again and false when it
+    // is given up; the base handler either returns true (retry chosen) or ends the program.
+    virtual bool Error(FileErrorCode code, bool retry, const char* name);
+
+  protected:
+    FileRights rights_ = FileRights::Read;
+    int32_t handle_ = -1;
+    char* name_ = nullptr;
+    uint8_t flags_ = 0;  // kOwnedName
+
+    static constexpr uint8_t kOwnedName = 0x01;
+};
+
+// Builds the prompt's first line into `out` (at most `capacity` bytes, always terminated):
+// "FILE ERROR", "(" name ")" when a name is given, ": ", the error text and ". ".
+void FormatFileError(char* out, int capacity, FileErrorCode code, const char* name);
+
+// What the FILE ERROR prompt needs of the screen and the keyboard; the video, text and keyboard code
+// install it at start-up. Without it (or with any member null) the prompt runs in text mode on
+// standard output, and without a keyboard it takes the Esc path.
+struct FileErrorPromptHooks {
+    // True when no font has been loaded yet and a graphics mode is set: the prompt then returns the
+    // screen to the start-up mode (text mode) first and offers no retry.
+    bool (*graphics_without_font)() = nullptr;
+    void (*return_to_text_mode)() = nullptr;
+    // True when a graphics mode is set and a font is loaded: the prompt goes into text window 1.
+    bool (*graphics_ready)() = nullptr;
+    // Saves the area of text window 1, frames it and prints the message in it.
+    void (*show_in_window)(const char* message) = nullptr;
+    // Puts back what the window covered and the drawing state saved by `show_in_window`.
+    void (*restore_window)() = nullptr;
+    // Empties the key queue and waits for a key; returns its key number, or Esc (110) when there is no
+    // input source at all (no window and no input script).
+    int (*wait_for_key)() = nullptr;
+};
+
+constexpr int kEscKeyNumber = 110;
+
+void SetFileErrorPromptHooks(const FileErrorPromptHooks& hooks);
+
+// The game flow's fatal-path shutdown (restores the screen, removes the handlers); installed by the
+// program's start-up, nothing when none is installed. The file layer runs it before exit code 255.
+using ShutDownHook = void (*)();
+void SetFileShutDownHook(ShutDownHook hook);
+void RunFileShutDown();

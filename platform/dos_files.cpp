@@ -1,0 +1,285 @@
+#include "platform/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+
+#include "platform/settings.h"
+
+namespace platform {
+namespace {
+
+struct DriveMap {
+    std::array<std::string, kDriveCount> roots;
+};
+
+int DriveFromLetter(char letter) {
+    const int upper = std::toupper(static_cast<unsigned char>(letter));
+    return (upper >= 'A' && upper <= 'Z') ? upper - 'A' : -1;
+}
+
+// "D=/dir;E=/other": entries that do not read are ignored.
+void ReadDriveSetting(DriveMap& map, const std::string& text) {
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        size_t end = text.find(';', begin);
+        if (end == std::string::npos) end = text.size();
+        const std::string entry = text.substr(begin, end - begin);
+        if (entry.size() > 2 && entry[1] == '=') {
+            const int drive = DriveFromLetter(entry[0]);
+            if (drive >= 0) map.roots[drive] = entry.substr(2);
+        }
+        begin = end + 1;
+    }
+}
+
+DriveMap& Drives() {
+    static DriveMap map = [] {
+        DriveMap initial;
+        initial.roots[kCurrentDrive] = ".";
+        ReadDriveSetting(initial, Setting("DRIVES"));
+        const std::string disc = Setting("DISC_DIR");
+        if (!disc.empty()) {
+            const int drive = DriveFromLetter(Setting("DISC_DRIVE", "D")[0]);
+            if (drive >= 0) initial.roots[drive] = disc;
+        }
+        return initial;
+    }();
+    return map;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of `directory` whose name equals `name` without regard to case; the smallest such name
+// when several differ only in case, so the choice does not depend on the directory's order.
+bool FindWithoutCase(const std::string& directory, const std::string& name, std::string& found) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return false;
+    bool any = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+        if (!any || found > entry->d_name) found = entry->d_name;
+        any = true;
+    }
+    ::closedir(dir);
+    return any;
+}
+
+}  // namespace
+
+DosError DosErrorFromErrno(int host_errno) {
+    switch (host_errno) {
+        case 0: return DosError::None;
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return DosError::NoSuchFile;
+        case E2BIG: return DosError::ArgumentListTooBig;
+        case ENOEXEC: return DosError::ExecFormat;
+        case EBADF: return DosError::BadFileNumber;
+        case ENOMEM: return DosError::NotEnoughMemory;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case EIO:
+        case ENXIO:
+        case ENODEV:
+        case EBUSY: return DosError::PermissionDenied;
+        case EEXIST: return DosError::FileExists;
+        case EXDEV: return DosError::CrossDeviceLink;
+        case EINVAL:
+        case ESPIPE: return DosError::InvalidArgument;
+        case ENFILE: return DosError::FileTableOverflow;
+        case EMFILE: return DosError::TooManyOpenFiles;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return DosError::NoSpace;
+        case EDOM: return DosError::ArgumentTooLarge;
+        case ERANGE:
+        case EOVERFLOW: return DosError::ResultTooLarge;
+        case EDEADLK: return DosError::ResourceDeadlock;
+        default: return DosError::Unknown;
+    }
+}
+
+void SetDriveRoot(int drive, const std::string& host_directory) {
+    if (drive >= 0 && drive < kDriveCount) Drives().roots[drive] = host_directory;
+}
+
+bool ResolveDosName(const char* dos_name, std::string& host_path) {
+    if (!dos_name || !*dos_name) return false;
+    int drive = kCurrentDrive;
+    const char* rest = dos_name;
+    if (rest[1] == ':') {
+        drive = DriveFromLetter(rest[0]);
+        if (drive < 0) return false;
+        rest += 2;
+    } else if (rest[0] == '/') {
+        return false;  // a host absolute path
+    }
+    const std::string& root = Drives().roots[drive];
+    if (root.empty()) return false;
+
+    std::string path = root;
+    std::string component;
+    for (const char* p = rest;; ++p) {
+        if (*p != '\0' && *p != '\\' && *p != '/') {
+            component += *p;
+            continue;
+        }
+        if (component == "..") return false;
+        if (!component.empty() && component != ".") {
+            std::string candidate = path + "/" + component;
+            std::string found;
+            if (!Exists(candidate) && FindWithoutCase(path, component, found)) candidate = path + "/" + found;
+            path = std::move(candidate);
+        }
+        component.clear();
+        if (*p == '\0') break;
+    }
+    host_path = std::move(path);
+    return true;
+}
+
+int DosOpen(const char* dos_name, DosOpenMode mode, DosError& error) {
+    std::string path;
+    if (!ResolveDosName(dos_name, path)) {
+        error = DosError::NoSuchFile;
+        return -1;
+    }
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case DosOpenMode::Read: flags |= O_RDONLY; break;
+        case DosOpenMode::Create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case DosOpenMode::ReadWrite: flags |= O_RDWR; break;
+    }
+    int handle;
+    do {
+        handle = ::open(path.c_str(), flags, 0644);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) {
+        error = DosErrorFromErrno(errno);
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(handle);  // DOS opens files only, never directories or devices
+        error = DosError::PermissionDenied;
+        return -1;
+    }
+    error = DosError::None;
+    return handle;
+}
+
+bool DosClose(int handle, DosError& error) {
+    if (::close(handle) != 0 && errno != EINTR) {
+        error = DosErrorFromErrno(errno);
+        return false;
+    }
+    error = DosError::None;
+    return true;
+}
+
+int32_t DosRead(int handle, void* buffer, uint32_t count, DosError& error) {
+    const size_t asked = count > INT32_MAX ? INT32_MAX : count;
+    ssize_t got;
+    do {
+        got = ::read(handle, buffer, asked);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        error = DosErrorFromErrno(errno);
+        return -1;
+    }
+    error = DosError::None;
+    return static_cast<int32_t>(got);
+}
+
+int32_t DosWrite(int handle, const void* buffer, uint32_t count, DosError& error) {
+    const size_t asked = count > INT32_MAX ? INT32_MAX : count;
+    size_t done = 0;
+    while (done < asked) {
+        const ssize_t put = ::write(handle, static_cast<const char*>(buffer) + done, asked - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) {
+            if (done > 0) break;  // report what reached the file; the caller sees a short write
+            error = DosErrorFromErrno(errno);
+            return -1;
+        }
+        if (put == 0) break;
+        done += static_cast<size_t>(put);
+    }
+    error = DosError::None;
+    return static_cast<int32_t>(done);
+}
+
+int32_t DosSeek(int handle, int32_t offset, int whence, DosError& error) {
+    int host_whence;
+    switch (whence) {
+        case 0: host_whence = SEEK_SET; break;
+        case 1: host_whence = SEEK_CUR; break;
+        case 2: host_whence = SEEK_END; break;
+        default: error = DosError::InvalidArgument; return -1;
+    }
+    const off_t position = ::lseek(handle, offset, host_whence);
+    if (position < 0) {
+        error = DosErrorFromErrno(errno);
+        return -1;
+    }
+    if (position > INT32_MAX) {
+        error = DosError::ResultTooLarge;
+        return -1;
+    }
+    error = DosError::None;
+    return static_cast<int32_t>(position);
+}
+
+bool DosRemove(const char* dos_name, DosError& error) {
+    std::string path;
+    if (!ResolveDosName(dos_name, path)) {
+        error = DosError::NoSuchFile;
+        return false;
+    }
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = DosError::PermissionDenied;
+        return false;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        error = DosErrorFromErrno(errno);
+        return false;
+    }
+    error = DosError::None;
+    return true;
+}
+
+bool DosDriveReady(int drive) {
+    if (drive < 0 || drive >= kDriveCount) return false;
+    const std::string& root = Drives().roots[drive];
+    if (root.empty()) return false;
+    DIR* dir = ::opendir(root.c_str());
+    if (!dir) return false;
+    ::closedir(dir);
+    return true;
+}
+
+uint64_t DiskFreeBytes(int drive) {
+    if (drive < 0 || drive >= kDriveCount) return 0;
+    const std::string& root = Drives().roots[drive];
+    struct statvfs info;
+    if (root.empty() || ::statvfs(root.c_str(), &info) != 0) return 0;
+    return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// DOS files by handle over POSIX.
+//
+// DOS names map to host paths: an optional drive letter and colon selects a drive of the drive map
+// (the program's directory is the current drive C:; KORVALD_DRIVES maps further letters, the disc
+// directory maps its own letter), `\` and `/` separate directories, and every component is matched
+// without regard to letter case. Only plain names below a mapped directory are accepted: a name with a
+// ".." component, a host absolute path ("/..."), or an unmapped drive is refused as not found.
+//
+// Failures come back as the DOS error numbers that the file layer prints.
+
+namespace platform {
+
+enum class DosError : int {
+    None = 0,
+    NoSuchFile = 1,
+    ArgumentListTooBig = 2,
+    ExecFormat = 3,
+    BadFileNumber = 4,
+    NotEnoughMemory = 5,
+    PermissionDenied = 6,
+    FileExists = 7,
+    CrossDeviceLink = 8,
+    InvalidArgument = 9,
+    FileTableOverflow = 10,
+    TooManyOpenFiles = 11,
+    NoSpace = 12,
+    ArgumentTooLarge = 13,
+    ResultTooLarge = 14,
+    ResourceDeadlock = 15,
+    Unknown = 16,  // a host error with no DOS counterpart
+};
+
+// The DOS error number for a host errno value.
+DosError DosErrorFromErrno(int host_errno);
+
+// Drives are numbered from 0 (A:). The current drive is C: (2).
+constexpr int kDriveCount = 26;
+constexpr int kCurrentDrive = 2;
+
+// Maps the drive to a host directory; an empty path unmaps it. The initial map comes from
+// KORVALD_DRIVES ("D=/some/dir;E=/other"); the current drive maps to the host's working directory
+// unless the map names it.
+void SetDriveRoot(int drive, const std::string& host_directory);
+
+// The host path a DOS name stands for. Components that exist are matched without regard to case;
+// missing ones are kept as given (so a new file can be created). False when the name is refused.
+bool ResolveDosName(const char* dos_name, std::string& host_path);
+
+// Open modes of the DOS open and create calls.
+enum class DosOpenMode { Read, Create, ReadWrite };
+
+// A handle (>= 0) or -1 with `error` set. Create makes a new file or truncates an existing one.
+int DosOpen(const char* dos_name, DosOpenMode mode, DosError& error);
+bool DosClose(int handle, DosError& error);
+
+// Bytes moved, or -1 with `error` set. A read at the end of the file gives 0.
+int32_t DosRead(int handle, void* buffer, uint32_t count, DosError& error);
+int32_t DosWrite(int handle, const void* buffer, uint32_t count, DosError& error);
+
+// whence: 0 start, 1 current, 2 end. The new position, or -1 with `error` set.
+int32_t DosSeek(int handle, int32_t offset, int whence, DosError& error);
+
+// Removes a file; false with `error` set.
+bool DosRemove(const char* dos_name, DosError& error);
+
+// True when the drive is mapped and its directory can be listed (the find-first on "X:\*.*").
+bool DosDriveReady(int drive);
+
+// Free bytes on the drive's file system (statvfs, 64-bit); 0 for an unmapped drive.
+uint64_t DiskFreeBytes(int drive);
+
+}  // namespace platform
