@@ -1,0 +1,22 @@
+#pragma once
+
+// Ending the program from deep inside the library. Both exits first run the shut-down routine that
+// the program's main sets (it restores the video mode and removes the input, sound and timer
+// handlers), then end the program through platform::ExitProgram.
+
+using ShutDownRoutine = void (*)();
+
+// Run by FatalExit and QuitWithMessage before they print; null (the start) runs nothing. It is cleared
+// before it runs, so a fatal exit during the shut-down does not start it again.
+extern ShutDownRoutine ShutDownHook;
+
+// Shuts down, prints the formatted message on the standard error stream and on the monochrome debug
+// screen (when that is on), and ends the program with exit code 255.
+[[noreturn]] void FatalExit(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Shuts down, prints the formatted message (at most 255 characters) on the standard output when the
+// format is given and not empty, and ends the program with `code` (its low 8 bits reach the host).
+[[noreturn]] void QuitWithMessage(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Does nothing; the game selection calls it once.
+void NoOperation();

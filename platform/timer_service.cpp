@@ -1,0 +1,264 @@
+#include "platform/timer_service.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/interrupts.h"
+#include "platform/settings.h"
+#include "platform/window_events.h"
+
+namespace platform {
+namespace {
+
+constexpr int64_t kSecond = 1'000'000'000;
+constexpr int64_t kVirtualIdleStep = 1'000'000;  // 1 ms when nothing is registered
+constexpr auto kRealIdleLimit = std::chrono::milliseconds(2);
+
+struct Entry {
+    int handle;
+    TimerRoutine routine;
+    int rate;
+    int64_t last_call;  // grid index of the last call made (or skipped)
+};
+
+// Grid index of the last boundary of `rate` at or before `time`.
+int64_t GridIndexAt(int64_t time, int rate) {
+    return time / kSecond * rate + time % kSecond * rate / kSecond;
+}
+
+// Time of the boundary `index` of the grid of `rate`, rounded up to the nanosecond.
+int64_t GridTime(int64_t index, int rate) {
+    const int64_t whole = index / rate;
+    const int64_t part = index % rate;
+    return whole * kSecond + (part * kSecond + rate - 1) / rate;
+}
+
+int64_t NextDue(const Entry& entry) { return GridTime(entry.last_call + 1, entry.rate); }
+
+ClockMode ModeFromSettings() {
+    const std::string text = Setting("CLOCK", "real");
+    if (text == "virtual") return ClockMode::Virtual;
+    if (text == "manual") return ClockMode::Manual;
+    return ClockMode::Real;
+}
+
+class TimerService {
+  public:
+    TimerService() : mode_(ModeFromSettings()) { Restart(); }
+    ~TimerService() { StopThread(); }
+
+    int Register(TimerRoutine routine, int rate) {
+        if (!routine || rate < 1 || rate > kMaxTimerRate) return 0;
+        {
+            InterruptsOff off;
+            const int handle = ++last_handle_;
+            entries_.push_back({handle, routine, rate, GridIndexAt(Now(), rate)});
+            if (mode_ == ClockMode::Real) StartThread();
+            WakeThread();
+            return handle;
+        }
+    }
+
+    void Unregister(int handle) {
+        InterruptsOff off;
+        std::erase_if(entries_, [handle](const Entry& entry) { return entry.handle == handle; });
+    }
+
+    ClockMode Mode() const { return mode_; }
+
+    void SetMode(ClockMode mode) {
+        StopThread();
+        InterruptsOff off;
+        mode_ = mode;
+        Restart();
+        if (mode_ == ClockMode::Real && !entries_.empty()) StartThread();
+    }
+
+    int64_t Now() const {
+        if (mode_ == ClockMode::Real) {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                        real_start_)
+                .count();
+        }
+        return virtual_time_.load();
+    }
+
+    void Advance(int64_t nanoseconds) {
+        if (mode_ != ClockMode::Manual || nanoseconds < 0) return;
+        InterruptsOff off;
+        RunUntil(virtual_time_.load() + nanoseconds);
+    }
+
+    void AdvanceTicks(int64_t count, int rate) {
+        if (mode_ != ClockMode::Manual || count < 0 || rate < 1 || rate > kMaxTimerRate) return;
+        InterruptsOff off;
+        const int64_t now = virtual_time_.load();
+        RunUntil(GridTime(GridIndexAt(now, rate) + count, rate));
+    }
+
+    void Idle() {
+        PumpWindowEvents();
+        switch (mode_) {
+            case ClockMode::Real: WaitForRound(); break;
+            case ClockMode::Virtual: AdvanceToNextEvent(); break;
+            case ClockMode::Manual: break;
+        }
+    }
+
+  private:
+    // Clock back at 0; every routine continues on the new grid from there.
+    void Restart() {
+        real_start_ = std::chrono::steady_clock::now();
+        virtual_time_ = 0;
+        for (Entry& entry : entries_) entry.last_call = 0;
+    }
+
+    // The registered entry due first (earliest registration on ties), or null.
+    Entry* EarliestDue() {
+        Entry* earliest = nullptr;
+        for (Entry& entry : entries_) {
+            if (!earliest || NextDue(entry) < NextDue(*earliest)) earliest = &entry;
+        }
+        return earliest;
+    }
+
+    // Runs one call of the entry due first, when it is due by `limit`. Called with interrupts off.
+    // The entry is looked up again after the call: the routine may change the registrations.
+    bool RunOneDue(int64_t limit) {
+        Entry* entry = EarliestDue();
+        if (!entry) return false;
+        const int64_t due = NextDue(*entry);
+        if (due > limit) return false;
+        if (mode_ != ClockMode::Real) virtual_time_ = std::max(virtual_time_.load(), due);
+        ++entry->last_call;
+        entry->routine();
+        return true;
+    }
+
+    void RunUntil(int64_t time) {
+        while (RunOneDue(time)) {
+        }
+        virtual_time_ = std::max(virtual_time_.load(), time);
+    }
+
+    void AdvanceToNextEvent() {
+        InterruptsOff off;
+        if (const Entry* entry = EarliestDue()) {
+            RunUntil(NextDue(*entry));
+        } else {
+            virtual_time_ += kVirtualIdleStep;
+        }
+    }
+
+    // Real clock: the service thread.
+    void StartThread() {
+        if (thread_.joinable()) return;
+        stop_ = false;
+        changed_ = false;
+        thread_ = std::thread([this] { ThreadLoop(); });
+    }
+
+    void StopThread() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard guard(wake_mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    // The registrations changed: the thread recomputes when the next call is due.
+    void WakeThread() {
+        {
+            std::lock_guard guard(wake_mutex_);
+            changed_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    void ThreadLoop() {
+        while (true) {
+            int64_t next_due;
+            {
+                InterruptsOff off;
+                const Entry* entry = EarliestDue();
+                next_due = entry ? NextDue(*entry) : Now() + kSecond;
+            }
+            {
+                std::unique_lock lock(wake_mutex_);
+                wake_.wait_until(lock, real_start_ + std::chrono::nanoseconds(next_due),
+                                 [this, next_due] { return stop_ || changed_ || Now() >= next_due; });
+                if (stop_) return;
+                changed_ = false;
+            }
+            RunRealRound();
+        }
+    }
+
+    // Runs every call due by now; an entry far behind drops its backlog.
+    void RunRealRound() {
+        {
+            InterruptsOff off;
+            const int64_t now = Now();
+            for (Entry& entry : entries_) {
+                const int64_t due_index = GridIndexAt(now, entry.rate);
+                const int64_t backlog_limit = std::max(2, entry.rate / 4);
+                if (due_index - entry.last_call > backlog_limit) entry.last_call = due_index - 1;
+            }
+            while (RunOneDue(now)) {
+            }
+        }
+        {
+            std::lock_guard guard(round_mutex_);
+            ++rounds_;
+        }
+        round_done_.notify_all();
+    }
+
+    void WaitForRound() {
+        std::unique_lock lock(round_mutex_);
+        const uint64_t seen = rounds_;
+        round_done_.wait_for(lock, kRealIdleLimit, [this, seen] { return rounds_ != seen; });
+    }
+
+    std::atomic<ClockMode> mode_;
+    std::vector<Entry> entries_;  // guarded by the interrupt lock
+    int last_handle_ = 0;
+    std::chrono::steady_clock::time_point real_start_;
+    std::atomic<int64_t> virtual_time_{0};
+
+    std::thread thread_;
+    std::mutex wake_mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    bool changed_ = false;
+
+    std::mutex round_mutex_;
+    std::condition_variable round_done_;
+    uint64_t rounds_ = 0;
+};
+
+TimerService& Service() {
+    static TimerService service;
+    return service;
+}
+
+}  // namespace
+
+int RegisterTimerRoutine(TimerRoutine routine, int rate) { return Service().Register(routine, rate); }
+void UnregisterTimerRoutine(int handle) { Service().Unregister(handle); }
+ClockMode CurrentClockMode() { return Service().Mode(); }
+void SetClockMode(ClockMode mode) { Service().SetMode(mode); }
+int64_t ClockTime() { return Service().Now(); }
+void AdvanceClock(int64_t nanoseconds) { Service().Advance(nanoseconds); }
+void AdvanceClockTicks(int64_t count, int rate) { Service().AdvanceTicks(count, rate); }
+void IdleWait() { Service().Idle(); }
+
+}  // namespace platform

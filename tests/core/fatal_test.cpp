@@ -1,0 +1,68 @@
+#include "core/fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/mono_screen.h"
+#include "platform/mono_adapter.h"
+#include "tests/support/exit_trap.h"
+
+namespace {
+
+int shut_downs = 0;
+void CountShutDown() { ++shut_downs; }
+
+// The first `length` characters of the visible mono page.
+std::string MonoText(int length) {
+    std::string text;
+    const uint8_t* cells = platform::MonoAdapterMemory();
+    for (int column = 0; column < length; ++column) text += static_cast<char>(cells[column * 2]);
+    return text;
+}
+
+TEST(FatalExit, ShutsDownPrintsTheFormattedTextEverywhereAndEndsWith255) {
+    shut_downs = 0;
+    ShutDownHook = CountShutDown;
+    MonoEnabled = 1;
+    testing::internal::CaptureStderr();
+    const int code = CaptureExitCode([] { FatalExit("Unable to load \"%s\".", "%s%n"); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to load \"%s%n\".");
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(shut_downs, 1);
+    EXPECT_EQ(ShutDownHook, nullptr);  // a fatal exit during the shut-down does not shut down again
+    // The mono printer got the formatted text, not the format.
+    EXPECT_EQ(MonoText(22), "Unable to load \"%s%n\".");
+    MonoEnabled = 0;
+}
+
+TEST(QuitWithMessage, PrintsOnStandardOutputAndEndsWithTheCode) {
+    struct Case {
+        const char* format;
+        int code;
+        const char* printed;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"Insufficient RAM available.\n", 255, "Insufficient RAM available.\n", 255},
+        {"", 3, "", 3},
+        {nullptr, 0, "", 0},
+        {"x", 0x1FF, "x", 0xFF},  // only the low 8 bits of the code reach the host
+    };
+    for (const Case& c : cases) {
+        shut_downs = 0;
+        ShutDownHook = CountShutDown;
+        testing::internal::CaptureStdout();
+        const int code = CaptureExitCode([&c] { QuitWithMessage(c.code, c.format); });
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(code, c.exit_code);
+        EXPECT_EQ(shut_downs, 1);
+    }
+}
+
+TEST(QuitWithMessage, EndsTheProcess) {
+    EXPECT_EXIT(QuitWithMessage(7, "bye %d", 7), testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(FatalExit("fatal %d", 1), testing::ExitedWithCode(255), "fatal 1");
+}
+
+}  // namespace
