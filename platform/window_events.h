@@ -13,9 +13,9 @@ enum class MouseButton { None = 0, Left = 1, Right = 2, Middle = 3 };
 
 struct WindowEvent {
     WindowEventKind kind;
-    int scancode = 0;     // KeyDown and KeyUp: the USB HID usage id of the key (as SDL numbers them)
+    int scancode = 0;  // KeyDown and KeyUp: the USB HID usage id of the key (as SDL numbers them)
     bool repeat = false;  // KeyDown: the host's auto-repeat
-    int x = 0;            // mouse events: position in screen pixels of the 320 by 200 picture
+    int x = 0;  // mouse events: position in screen pixels of the 320 by 200 picture
     int y = 0;
     MouseButton button = MouseButton::None;
 };
