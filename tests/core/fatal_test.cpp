@@ -36,29 +36,33 @@ TEST(FatalExit, ShutsDownPrintsTheFormattedTextEverywhereAndEndsWith255) {
     MonoEnabled = 0;
 }
 
+// An empty format is one of the cases: it prints nothing and still ends the program.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"
 TEST(QuitWithMessage, PrintsOnStandardOutputAndEndsWithTheCode) {
     struct Case {
-        const char* format;
-        int code;
+        void (*quit)();
         const char* printed;
         int exit_code;
     };
     const Case cases[] = {
-        {"Insufficient RAM available.\n", 255, "Insufficient RAM available.\n", 255},
-        {"", 3, "", 3},
-        {nullptr, 0, "", 0},
-        {"x", 0x1FF, "x", 0xFF},  // only the low 8 bits of the code reach the host
+        {[] { QuitWithMessage(255, "Insufficient RAM available.\n"); }, "Insufficient RAM available.\n", 255},
+        {[] { QuitWithMessage(1, "%s %d", "code", 1); }, "code 1", 1},
+        {[] { QuitWithMessage(3, ""); }, "", 3},
+        {[] { QuitWithMessage(0, nullptr); }, "", 0},
+        {[] { QuitWithMessage(0x1FF, "x"); }, "x", 0xFF},  // only the low 8 bits reach the host
     };
     for (const Case& c : cases) {
         shut_downs = 0;
         ShutDownHook = CountShutDown;
         testing::internal::CaptureStdout();
-        const int code = CaptureExitCode([&c] { QuitWithMessage(c.code, c.format); });
+        const int code = CaptureExitCode(c.quit);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
         EXPECT_EQ(code, c.exit_code);
         EXPECT_EQ(shut_downs, 1);
     }
 }
+#pragma GCC diagnostic pop
 
 TEST(QuitWithMessage, EndsTheProcess) {
     EXPECT_EXIT(QuitWithMessage(7, "bye %d", 7), testing::ExitedWithCode(7), "");
