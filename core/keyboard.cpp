@@ -1,9 +1,11 @@
 #include "core/keyboard.h"
 
 #include <algorithm>
-#include <thread>
 
+#include "core/timer.h"
+#include "platform/input_script.h"
 #include "platform/keyboard_controller.h"
+#include "platform/timer_service.h"
 #include "platform/window_events.h"
 
 uint16_t KeyLockState = 0;
@@ -180,8 +182,9 @@ bool HasNoCharacter(uint16_t entry) {
 
 void WaitForEntry() {
     platform::PumpWindowEvents();
+    // Events due at the moment the wait reaches are taken at once, not one round later.
     while (QueueEmpty()) {
-        std::this_thread::yield();
+        platform::IdleWait();
         platform::PumpWindowEvents();
     }
 }
@@ -323,6 +326,7 @@ void KeyboardInstall(const InputStateBlock& image) {
     if (status & 0x01) block.pauseCountdown = 2;
     platform::ConnectKeyboardController(KeyboardInterrupt);
     installed = true;
+    platform::PlayInputScriptFromSetting(SystemClockTicks);
 }
 
 bool KeyboardRemove() {
