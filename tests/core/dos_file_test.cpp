@@ -1,0 +1,258 @@
+#include "core/dos_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "core/search_path.h"
+#include "platform/disc.h"
+#include "platform/dos_files.h"
+#include "tests/core/file_fixture.h"
+#include "tests/support/exit_trap.h"
+
+class DosFileTest : public FileTest {
+  protected:
+    void TearDown() override {
+        SetFileErrorPromptHooks({});
+        FileTest::TearDown();
+    }
+};
+
+TEST_F(DosFileTest, NamesMatchWithoutCaseAndStayBelowTheirDrive) {
+    MakeDirectory("Data/Sub");
+    WriteHostFile("8point.fnt", "font");
+    WriteHostFile("TEMPERAT.MIX", "mix");
+    WriteHostFile("Data/Sub/Deep.Txt", "deep");
+    struct Case {
+        const char* dos_name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"8POINT.FNT", true},
+        {"temperat.mix", true},
+        {"DATA\\SUB\\DEEP.TXT", true},
+        {"C:\\data\\sub\\deep.txt", true},
+        {"\\DATA/Sub\\deep.TXT", true},
+        {".\\8point.fnt", true},
+        {"..\\8point.fnt", false},
+        {"DATA\\..\\8POINT.FNT", false},
+        {"/etc/passwd", false},
+        {"Q:\\8POINT.FNT", false},
+        {"", false},
+        {"MISSING.BIN", false},
+    };
+    for (const Case& c : cases) {
+        DosFile file(c.dos_name);
+        EXPECT_EQ(file.IsAvailable(), c.found) << c.dos_name;
+    }
+    std::string host;
+    ASSERT_TRUE(platform::ResolveDosName("c:\\DATA\\NEW.TXT", host));
+    EXPECT_EQ(host, "./Data/NEW.TXT");  // an existing directory's spelling, a new file's as given
+}
+
+TEST_F(DosFileTest, MappedDrivesServeTheirOwnDirectory) {
+    MakeDirectory("elsewhere");
+    WriteHostFile("elsewhere/FILE.TXT", "x");
+    platform::SetDriveRoot(4, HostPath("elsewhere"));
+    EXPECT_TRUE(DosFile("E:FILE.TXT").IsAvailable());
+    EXPECT_TRUE(DosFile("e:\\file.txt").IsAvailable());
+    EXPECT_FALSE(DosFile("FILE.TXT").IsAvailable());
+    EXPECT_TRUE(DriveReady(4));
+    EXPECT_FALSE(DriveReady(5));
+    EXPECT_GT(platform::DiskFreeBytes(platform::kCurrentDrive), 0u);
+    EXPECT_EQ(platform::DiskFreeBytes(5), 0u);
+    platform::SetDriveRoot(4, "");
+}
+
+TEST_F(DosFileTest, ReadsWritesAndDeletesLazily) {
+    WriteHostFile("DATA.BIN", std::string(140, 'x'));
+    DosFile file("DATA.BIN");
+    ASSERT_TRUE(file.Open(FileRights::Read));
+    EXPECT_EQ(file.Seek(-40, 2), 100);
+    char buffer[100];
+    EXPECT_EQ(file.Read(buffer, 100), 40);  // a short read is no error
+    EXPECT_EQ(file.Size(), 140);
+    EXPECT_EQ(file.Seek(0, 1), 140);  // Size keeps the position
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+
+    DosFile fresh("NEW.BIN");
+    EXPECT_EQ(fresh.Write("abc", 3), 3);  // creates, writes and closes
+    EXPECT_FALSE(fresh.IsOpen());
+    EXPECT_EQ(ReadHostFile("NEW.BIN"), Bytes("abc"));
+    EXPECT_EQ(DosFile("DATA.BIN").Write("z", 1), 1);  // truncates
+    EXPECT_EQ(ReadHostFile("DATA.BIN"), Bytes("z"));
+    EXPECT_EQ(DosFile("DATA.BIN").Size(), 1);
+
+    EXPECT_TRUE(fresh.Delete());
+    EXPECT_FALSE(DosFile("NEW.BIN").IsAvailable());
+    EXPECT_FALSE(fresh.Delete());  // already gone: false, no prompt
+    EXPECT_TRUE(DosFile("EMPTY.BIN").Create());
+    EXPECT_EQ(ReadHostFile("EMPTY.BIN").size(), 0u);
+}
+
+TEST_F(DosFileTest, DestructionClosesTheHandle) {
+    WriteHostFile("OPEN.BIN", "x");
+    platform::DosError error;
+    const int free_handle = platform::DosOpen("OPEN.BIN", platform::DosOpenMode::Read, error);
+    ASSERT_TRUE(platform::DosClose(free_handle, error));
+    {
+        DosFile file("OPEN.BIN");
+        ASSERT_TRUE(file.Open(FileRights::Read));
+    }
+    const int after = platform::DosOpen("OPEN.BIN", platform::DosOpenMode::Read, error);
+    EXPECT_EQ(after, free_handle);  // the destroyed file gave its descriptor back
+    platform::DosClose(after, error);
+}
+
+TEST(FileErrors, HostErrorsMapOntoTheDosNumbersAndTheirTexts) {
+    struct Case {
+        int host;
+        int dos;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ENOENT, 1, "No such file or directory"},
+        {EBADF, 4, "Bad file number"},
+        {EACCES, 6, "Permission denied"},
+        {EISDIR, 6, "Permission denied"},
+        {EEXIST, 7, "File exists"},
+        {EINVAL, 9, "Invalid argument"},
+        {EMFILE, 11, "Too many open files"},
+        {ENOSPC, 12, "No space left on device"},
+        {EDEADLK, 15, "Resource deadlock would occur"},
+        {EPIPE, 16, "unknown error"},
+    };
+    for (const Case& c : cases) {
+        const FileErrorCode code = platform::DosErrorFromErrno(c.host);
+        EXPECT_EQ(static_cast<int>(code), c.dos) << c.host;
+        EXPECT_STREQ(FileErrorText(code), c.text) << c.host;
+    }
+    EXPECT_STREQ(FileErrorText(FileErrorCode::None), "Error 0");
+}
+
+TEST_F(DosFileTest, SearchPathIsTriedAfterTheCurrentDirectory) {
+    MakeDirectory("first");
+    MakeDirectory("second");
+    WriteHostFile("second/ONLY.TXT", "2");
+    WriteHostFile("second/BOTH.TXT", "2");
+    WriteHostFile("BOTH.TXT", "0");
+    EXPECT_EQ(SetSearchPath("FIRST;c:\\second\\"), 0);
+    EXPECT_STREQ(SearchPathFile("ONLY.TXT").FileName(), "c:\\second\\ONLY.TXT");
+    EXPECT_STREQ(SearchPathFile("BOTH.TXT").FileName(), "BOTH.TXT");
+    EXPECT_STREQ(SearchPathFile("NONE.TXT").FileName(), "NONE.TXT");
+    SearchPathFile plain;
+    plain.SetSearch(false);
+    EXPECT_STREQ(plain.SetName("ONLY.TXT"), "ONLY.TXT");
+}
+
+TEST_F(DosFileTest, SetSearchPathBuildsPrefixesAndReportsTheCdDrive) {
+    EXPECT_EQ(SetSearchPath(nullptr), 0);
+    EXPECT_EQ(SearchPathHead(), nullptr);
+    EXPECT_EQ(SetSearchPath("C:\\GAME;D:"), 0);
+    ASSERT_NE(SearchPathHead(), nullptr);
+    EXPECT_STREQ(SearchPathHead()->prefix, "C:\\GAME\\");
+    ASSERT_NE(SearchPathHead()->next, nullptr);
+    EXPECT_STREQ(SearchPathHead()->next->prefix, "D:");
+    EXPECT_EQ(SearchPathHead()->next->next, nullptr);
+
+    ClearSearchPath();
+    EXPECT_EQ(FirstCdDrive(), 0);
+    EXPECT_EQ(SetSearchPath("?:\\"), 1);  // no CD-ROM drive
+    EXPECT_EQ(SearchPathHead(), nullptr);
+    platform::SetDiscDirectory(HostPath("no-disc"), "KEL");
+    EXPECT_EQ(FirstCdDrive(), 3);
+    EXPECT_EQ(SetSearchPath("?:\\"), 1);  // nothing added
+    EXPECT_EQ(SetSearchPath("C:\\X;?:\\"), 2);
+    ClearSearchPath();
+    MakeDirectory("disc");
+    WriteHostFile("disc/ON.DSC", "d");
+    platform::SetDiscDirectory(HostPath("disc"), "KEL", 'F');
+    EXPECT_EQ(SetSearchPath("?:\\"), 0);
+    EXPECT_STREQ(SearchPathHead()->prefix, "F:\\");
+    EXPECT_STREQ(SearchPathFile("on.dsc").FileName(), "F:\\on.dsc");
+    std::string label;
+    EXPECT_TRUE(platform::DiscVolumeLabel(5, label));
+    EXPECT_EQ(label, "KEL");
+    platform::SetDiscDirectory(HostPath("gone"), "ZUR", 'F');  // the disc taken out
+    EXPECT_FALSE(platform::DiscVolumeLabel(5, label));
+}
+
+TEST_F(DosFileTest, OverlongSearchEntriesAreSkipped) {
+    const std::string longest(218, 'L');  // with its backslash it just fits 220 bytes
+    EXPECT_EQ(SetSearchPath((std::string(219, 'X') + ";" + longest).c_str()), 0);
+    ASSERT_NE(SearchPathHead(), nullptr);
+    EXPECT_EQ(std::string(SearchPathHead()->prefix), longest + "\\");
+    EXPECT_EQ(SearchPathHead()->next, nullptr);
+    // A prefix and name longer than the 144-byte name buffer is not tried.
+    EXPECT_STREQ(SearchPathFile("NAME.TXT").FileName(), "NAME.TXT");
+}
+
+namespace {
+
+std::string window_text;
+std::string file_to_supply;
+int next_key = 0;
+int restores = 0;
+
+FileErrorPromptHooks GraphicsHooks() {
+    FileErrorPromptHooks hooks;
+    hooks.graphics_ready = [] { return true; };
+    hooks.show_in_window = [](const char* message) { window_text = message; };
+    hooks.restore_window = [] { ++restores; };
+    hooks.wait_for_key = [] { return next_key; };
+    return hooks;
+}
+
+}  // namespace
+
+TEST_F(DosFileTest, PromptInTextModeTakesTheEscPathWithoutAKeyboard) {
+    testing::internal::CaptureStdout();
+    const int code = CaptureExitCode([] { DosFile("RULES.INI").Open(FileRights::Read); });
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "FILE ERROR(RULES.INI): No such file or directory. \n"
+              " Press any key to retry.\n Press <ESC> to exit program.\n");
+}
+
+TEST_F(DosFileTest, PromptInAGraphicsModeRetriesOnAnyKeyButEsc) {
+    FileErrorPromptHooks hooks = GraphicsHooks();
+    hooks.wait_for_key = [] {
+        // The player puts the file in place and presses a key.
+        std::fclose(std::fopen(file_to_supply.c_str(), "w"));
+        return next_key;
+    };
+    SetFileErrorPromptHooks(hooks);
+    file_to_supply = HostPath("RULES.INI");
+    next_key = 16;
+    restores = 0;
+    DosFile file("RULES.INI");
+    EXPECT_TRUE(file.Open(FileRights::Read));
+    EXPECT_EQ(window_text,
+              "FILE ERROR(RULES.INI): No such file or directory. "
+              " Press any key to retry. Press <ESC> to exit program.");
+    EXPECT_EQ(restores, 1);
+    file.Close();
+
+    SetFileErrorPromptHooks(GraphicsHooks());
+    next_key = kEscKeyNumber;
+    EXPECT_EQ(CaptureExitCode([] { DosFile("MISSING.INI").Open(FileRights::Read); }), 255);
+}
+
+TEST_F(DosFileTest, PromptBeforeAnyFontReturnsToTextModeAndOffersNoRetry) {
+    static bool text_mode = false;
+    FileErrorPromptHooks hooks = GraphicsHooks();
+    hooks.graphics_without_font = [] { return !text_mode; };
+    hooks.return_to_text_mode = [] { text_mode = true; };
+    hooks.graphics_ready = [] { return false; };
+    SetFileErrorPromptHooks(hooks);
+    next_key = 16;  // any key ends the program
+    testing::internal::CaptureStdout();
+    const int code = CaptureExitCode([] { DosFile("RULES.INI").Open(FileRights::Read); });
+    EXPECT_EQ(code, 255);
+    EXPECT_TRUE(text_mode);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "FILE ERROR(RULES.INI): No such file or directory. \n Press any key to exit program.\n");
+}
