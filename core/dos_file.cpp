@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/process.h"
+#include "core/fatal.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ constexpr const char kWindowRetry[] = " Press any key to retry. Press <ESC> to e
 constexpr const char kWindowNoRetry[] = " Press any key to exit program.";
 
 FileErrorPromptHooks prompt_hooks;
-ShutDownHook shut_down_hook = nullptr;
 
 void AppendBounded(char* out, int capacity, const char* text) {
     const size_t used = std::strlen(out);
@@ -63,11 +62,7 @@ void FormatFileError(char* out, int capacity, FileErrorCode code, const char* na
 
 void SetFileErrorPromptHooks(const FileErrorPromptHooks& hooks) { prompt_hooks = hooks; }
 
-void SetFileShutDownHook(ShutDownHook hook) { shut_down_hook = hook; }
-
-void RunFileShutDown() {
-    if (shut_down_hook) shut_down_hook();
-}
+void ShutDownAndExit255() { QuitWithMessage(255, "%s", ""); }
 
 DosFile::DosFile(const char* name) : name_(const_cast<char*>(name)) {}
 
@@ -273,8 +268,7 @@ bool DosFile::Error(FileErrorCode code, bool retry, const char* name) {
     }
     const int key = hooks.wait_for_key ? hooks.wait_for_key() : kEscKeyNumber;
     if ((key & 0xFF) == kEscKeyNumber || !retry) {
-        RunFileShutDown();
-        platform::ExitProgram(255);
+        ShutDownAndExit255();
     }
     if (in_window && hooks.restore_window) hooks.restore_window();
     return true;

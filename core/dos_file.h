@@ -86,8 +86,6 @@ constexpr int kEscKeyNumber = 110;
 
 void SetFileErrorPromptHooks(const FileErrorPromptHooks& hooks);
 
-// The game flow's fatal-path shutdown (restores the screen, removes the handlers); installed by the
-// program's start-up, nothing when none is installed. The file layer runs it before exit code 255.
-using ShutDownHook = void (*)();
-void SetFileShutDownHook(ShutDownHook hook);
-void RunFileShutDown();
+// Runs the game's shut-down routine (`ShutDownHook`) and ends the program with exit code 255: the end
+// of a file error given up or a refused data disc.
+[[noreturn]] void ShutDownAndExit255();

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/memory.h"
 #include "core/mix_archive.h"
-#include "platform/process.h"
 
 int32_t RequiredDisc = -1;
 
@@ -38,8 +38,7 @@ int RequestDisc(int disc) {
 
 void RequireDiscOrExit() {
     if (RequestDisc(RequiredDisc)) return;
-    RunFileShutDown();
-    platform::ExitProgram(255);
+    ShutDownAndExit255();
 }
 
 GameFile::GameFile(const char* name) { GameFile::SetName(name); }
@@ -106,8 +105,13 @@ int32_t GameFile::Read(void* buffer, int32_t count) {
         if (wanted > 0 && data_) {
             std::memcpy(buffer, data_ + position_, wanted);
             got = wanted;
-        } else if (wanted > 0 && DosFile::Seek(start_ + position_, 0) >= 0) {
-            got = DosFile::Read(buffer, wanted);
+        } else if (wanted > 0) {
+            // The handle is this object's own, so the seek is needed only when the position moved.
+            const int32_t at = start_ + position_;
+            if (handle_position_ == at || DosFile::Seek(at, 0) >= 0) {
+                got = DosFile::Read(buffer, wanted);
+                handle_position_ = at + got;
+            }
         }
         position_ += got;
     } else {
@@ -149,6 +153,7 @@ void GameFile::Close() {
     start_ = 0;
     position_ = 0;
     length_ = 0;
+    handle_position_ = -1;
     DosFile::Close();
 }
 
@@ -211,4 +216,15 @@ int32_t FileSaveFrom(const char* name, const void* buffer, int32_t size) {
     const int32_t put = HandleWrite(handle, buffer, size);
     HandleClose(handle);
     return put;
+}
+
+void* FileLoadNew(const char* name, uint32_t allocation_flags) {
+    const int16_t handle = HandleOpen(name, FileRights::Read);
+    if (handle < 0) return nullptr;
+    const int32_t size = HandleSize(handle);
+    void* buffer =
+        MemAllocate(static_cast<uint32_t>(size > 0 ? size : 0), static_cast<int>(allocation_flags));
+    if (buffer) HandleRead(handle, buffer, size);
+    HandleClose(handle);
+    return buffer;
 }

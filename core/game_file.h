@@ -58,6 +58,7 @@ class GameFile : public SearchPathFile {
     int32_t start_ = 0;
     int32_t position_ = 0;
     int32_t length_ = 0;
+    int32_t handle_position_ = -1;  // in archive: where the DOS handle stands, -1 when not known
     uint8_t failures_ = 0;
 };
 

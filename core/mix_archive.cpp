@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "core/fatal.h"
 #include "core/game_file.h"
-#include "platform/process.h"
 
 namespace {
 
@@ -35,18 +34,6 @@ uint32_t RotAdd(const uint8_t* bytes, size_t length) {
 int32_t ReadI32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-[[noreturn]] void ArchiveFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-void ArchiveFatal(const char* format, ...) {
-    RunFileShutDown();
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-    platform::ExitProgram(255);
 }
 
 std::unique_ptr<char[]> CopyText(const char* text) {
@@ -133,7 +120,7 @@ bool MixFile::IsRegistered() const { return first_archive == this || prev_ != nu
 bool MixFile::Cache() {
     if (body_) return true;
     std::unique_ptr<uint8_t[]> body(new (std::nothrow) uint8_t[body_size_ > 0 ? body_size_ : 1]);
-    if (!body) ArchiveFatal("Unable to load \"%s\".", Path());
+    if (!body) FatalExit("Unable to load \"%s\".", Path());
     GameFile file(Path());
     int32_t got = 0;
     if (file.Open(FileRights::Read)) {
@@ -142,8 +129,8 @@ bool MixFile::Cache() {
         file.Close();
     }
     if (got < body_size_) {
-        ArchiveFatal("Corrupt .MIX file \"%s\". Tried to read %ld, but got %ld.", Path(),
-                     static_cast<long>(body_size_), static_cast<long>(got));
+        FatalExit("Corrupt .MIX file \"%s\". Tried to read %ld, but got %ld.", Path(),
+                  static_cast<long>(body_size_), static_cast<long>(got));
     }
     body_ = std::move(body);
     return true;

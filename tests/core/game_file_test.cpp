@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/memory.h"
 #include "core/mix_archive.h"
 #include "platform/disc.h"
 #include "tests/core/file_fixture.h"
@@ -157,4 +158,17 @@ TEST_F(GameFileTest, WholeFileRoutinesSaveAndLoad) {
     char text[8] = {};
     EXPECT_EQ(FileLoadInto("saved.dat", text, 8), 2);
     EXPECT_STREQ(text, "hi");
+}
+
+TEST_F(GameFileTest, FileLoadNewGivesABlockOfTheFilesSize) {
+    PackArchive("DATA.MIX", {{"INSIDE.BIN", Bytes("archived")}});
+    MixFile archive("DATA.MIX");
+    void* block = FileLoadNew("inside.bin", kMemNormal);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(block), 8), "archived");
+    MemRelease(block);
+    WriteHostFile("EMPTY.BIN", "");
+    MemRelease(FileLoadNew("EMPTY.BIN", kMemClear));  // asks for 0 bytes and reads nothing
+    SetRequireDiscHook(CountRequestAndAccept);
+    EXPECT_EQ(FileLoadNew("NOWHERE.BIN", kMemNormal), nullptr);
 }

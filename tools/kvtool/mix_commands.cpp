@@ -27,7 +27,7 @@ int Pack(std::span<const char* const> args) {
     std::vector<MixMember> members;
     for (size_t i = 1; i < args.size(); ++i) {
         MixMember member;
-        member.name = UpperCase(BaseName(args[i]));
+        member.name = BaseName(args[i]);  // its id is that of the upper-case name
         if (!ReadWholeFile(args[i], member.data)) return KvtoolFail("cannot read %s", args[i]);
         members.push_back(std::move(member));
     }
