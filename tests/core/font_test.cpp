@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/surface.h"
+#include "tests/core/file_fixture.h"
 
 namespace {
 
@@ -274,4 +276,28 @@ TEST_F(TextBlitterTest, CellsAreClippedToTheView) {
     FontCharSpacing = -3;  // x walks left of the view
     EXPECT_NE(TextBlitter(page, "iB", 1, 0, 201, 0), nullptr);
     EXPECT_EQ(Rows(0, 0, 3, 4), "1..\n1..\n11.\n1..\n");  // i at 1, then B at -1
+}
+
+using LoadFontTest = FileTest;
+
+TEST_F(LoadFontTest, ReadsTheFontWholeAndRefusesOtherFiles) {
+    WriteHostFile("8POINT.FNT", kFont);
+    uint8_t* font = LoadFont("8point.fnt");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(font, font + kFont.size()), kFont);
+    MemRelease(font);
+
+    EXPECT_EQ(LoadFont("MISSING.FNT"), nullptr);
+    WriteHostFile("ONE.FNT", std::vector<uint8_t>{0x20});
+    EXPECT_EQ(LoadFont("ONE.FNT"), nullptr);
+    WriteHostFile("WRONG.FNT", std::vector<uint8_t>{8, 0, 0, 4, 0, 0, 0, 0});
+    EXPECT_EQ(LoadFont("WRONG.FNT"), nullptr);
+
+    // A file shorter than its size field is no error: the rest of the block stays cleared.
+    WriteHostFile("SHORT.FNT", std::vector<uint8_t>{40, 0, 0, 5, 0xAB});
+    font = LoadFont("SHORT.FNT");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font[4], 0xAB);
+    EXPECT_EQ(font[39], 0);
+    MemRelease(font);
 }
