@@ -211,17 +211,17 @@ void MemCopy(const void* source, void* destination, uint32_t count) {
         return;
     }
 
-    uint32_t word = 0;
+    // From 14 bytes on: single bytes until the destination is word-aligned, the whole words as one
+    // block move (the host moves them with its widest loads and stores), then the remaining bytes.
+    // Forwards when the source lies above the destination, else backwards from the end.
     if (from >= to) {
         while (reinterpret_cast<uintptr_t>(to) & 3) {
             *to++ = *from++;
             --count;
         }
-        for (; count >= 4; count -= 4, from += 4, to += 4) {
-            std::memcpy(&word, from, 4);
-            std::memcpy(to, &word, 4);
-        }
-        while (count--) *to++ = *from++;
+        const uint32_t words = count & ~3u;
+        std::memmove(to, from, words);
+        for (uint32_t i = words; i < count; ++i) to[i] = from[i];
     } else {
         from += count;
         to += count;
@@ -229,13 +229,10 @@ void MemCopy(const void* source, void* destination, uint32_t count) {
             *--to = *--from;
             --count;
         }
-        for (; count >= 4; count -= 4) {
-            from -= 4;
-            to -= 4;
-            std::memcpy(&word, from, 4);
-            std::memcpy(to, &word, 4);
-        }
-        while (count--) *--to = *--from;
+        const uint32_t words = count & ~3u;
+        std::memmove(to - words, from - words, words);
+        for (uint32_t i = words; i < count; ++i)
+            to[-1 - static_cast<int64_t>(i)] = from[-1 - static_cast<int64_t>(i)];
     }
 }
 
