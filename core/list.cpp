@@ -24,23 +24,17 @@ ListNode* ListNode::AddHead(ListNode& other) {
     return this;
 }
 
-ListNode* ListNode::Head() {
+ListNode* ListNode::WalkToEnd(ListNode* ListNode::*link) {
     ListNode* node = this;
-    while (node->prev_) {
-        node = node->prev_;
+    while (node->*link) {
+        node = node->*link;
         if (node == this) return this;
     }
     return node;
 }
 
-ListNode* ListNode::Tail() {
-    ListNode* node = this;
-    while (node->next_) {
-        node = node->next_;
-        if (node == this) return this;
-    }
-    return node;
-}
+ListNode* ListNode::Head() { return WalkToEnd(&ListNode::prev_); }
+ListNode* ListNode::Tail() { return WalkToEnd(&ListNode::next_); }
 
 ListNode* ListNode::Remove() {
     ListNode* const first = First();

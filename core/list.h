@@ -32,6 +32,9 @@ class ListNode {
     virtual ListNode* Remove();
 
   private:
+    // Follows `link` to a node where it is null; back at this node, answers this node.
+    ListNode* WalkToEnd(ListNode* ListNode::*link);
+
     ListNode* next_ = nullptr;
     ListNode* prev_ = nullptr;
 };

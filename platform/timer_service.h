@@ -49,7 +49,8 @@ void UnregisterTimerRoutine(int handle);
 ClockMode CurrentClockMode();
 
 // Switches to `mode` and restarts the clock at time 0 (also when the mode does not change); registered
-// routines stay registered and continue on the new clock's grid.
+// routines stay registered and continue on the new clock's grid. Leaving the real clock waits for its
+// thread to end, so do not call this inside an InterruptsOff scope.
 void SetClockMode(ClockMode mode);
 
 // The time on the clock in nanoseconds since it started.

@@ -153,6 +153,19 @@ TEST(TimerDriver, HookedModeCountsSixtyTicksASecondAndTheUserRate) {
     EXPECT_EQ(SystemClockTicks(), 0u);
 }
 
+// Headless runs: the virtual clock moves one timer event per round of a wait, so waits pass at once and
+// end at the same moment on the clock every run.
+TEST(TimerDriver, VirtualClockLetsWaitsPassWithoutSleeping) {
+    platform::SetClockMode(platform::ClockMode::Virtual);
+    ASSERT_TRUE(TimerSystemStart(60, 1));
+    const int handle = platform::RegisterTimerRoutine(TimerTick, 60);
+    WaitTicks(3);
+    EXPECT_EQ(SystemClockTicks(), 6u);
+    EXPECT_EQ(platform::ClockTime(), 100'000'000);
+    platform::UnregisterTimerRoutine(handle);
+    TimerSystemStop();
+}
+
 // The one test on the real clock: the service's thread drives the tick at about 60 a second.
 TEST(TimerDriver, RealClockTicksAboutSixtyTimesASecond) {
     platform::SetClockMode(platform::ClockMode::Real);
