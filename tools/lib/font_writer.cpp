@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/font.h"
+#include "tools/lib/source_lines.h"
 
 namespace {
 
@@ -26,27 +27,6 @@ std::string CodeError(int code, const std::string& what) {
 bool RowIsBlank(const std::vector<uint8_t>& cell, int width, int row) {
     return std::all_of(cell.begin() + row * width, cell.begin() + (row + 1) * width,
                        [](uint8_t v) { return v == 0; });
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string LineError(int line, const std::string& what) {
-    return "line " + std::to_string(line) + ": " + what;
-}
-
-bool ParseInt(std::string_view digits, int& value) {
-    if (digits.empty() || digits.size() > 5) return false;
-    value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -239,18 +219,15 @@ bool ParseFontDescription(std::string_view text, FontDesign& design, std::string
     int line_number = 0;
     while (!text.empty()) {
         ++line_number;
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        const std::string_view line = TakeLine(text);
         const std::vector<std::string_view> words = Words(line);
         if (words.empty() || words[0][0] == ';') continue;
 
         if (words[0] == "height") {
-            if (design.height != 0 || words.size() != 2 || !ParseInt(words[1], design.height) ||
+            if (design.height != 0 || words.size() != 2 || !ParseDecimal(words[1], design.height) ||
                 design.height < 1 || design.height > 255) {
-                error = LineError(line_number,
-                                  "expected one \"height H\" with H from 1 to 255, before the glyphs");
+                error = SourceLineError(line_number,
+                                        "expected one \"height H\" with H from 1 to 255, before the glyphs");
                 return false;
             }
             continue;
@@ -259,14 +236,14 @@ bool ParseFontDescription(std::string_view text, FontDesign& design, std::string
             int width = 0;
             const bool quoted =
                 words.size() == 3 && words[1].size() == 3 && words[1][0] == '\'' && words[1][2] == '\'';
-            if (design.height == 0 || words.size() != 3 || (!quoted && !ParseInt(words[1], code)) ||
-                !ParseInt(words[2], width) || width > 255) {
-                error = LineError(line_number, "expected \"glyph CODE WIDTH\" after the height");
+            if (design.height == 0 || words.size() != 3 || (!quoted && !ParseDecimal(words[1], code)) ||
+                !ParseDecimal(words[2], width) || width > 255) {
+                error = SourceLineError(line_number, "expected \"glyph CODE WIDTH\" after the height");
                 return false;
             }
             if (quoted) code = static_cast<uint8_t>(words[1][1]);
             if (code > 255 || given[code]) {
-                error = LineError(line_number, "the code is above 255 or given twice");
+                error = SourceLineError(line_number, "the code is above 255 or given twice");
                 return false;
             }
             given[code] = true;
@@ -277,16 +254,16 @@ bool ParseFontDescription(std::string_view text, FontDesign& design, std::string
         }
         if (code < 0 || words.size() != 1 || static_cast<int>(line.size()) != design.widths[code] ||
             rows >= design.height) {
-            error = LineError(line_number,
-                              "a glyph row must follow its glyph line, as wide as the glyph, and at "
-                              "most height rows");
+            error = SourceLineError(line_number,
+                                    "a glyph row must follow its glyph line, as wide as the glyph, and at "
+                                    "most height rows");
             return false;
         }
         for (int x = 0; x < design.widths[code]; ++x) {
             const char c = line[x];
-            const int value = c == '.' ? 0 : c == '#' ? 1 : HexValue(c);
+            const int value = c == '.' ? 0 : c == '#' ? 1 : HexDigitValue(c);
             if (value < 0) {
-                error = LineError(line_number, std::string("'") + c + "' is no pixel value");
+                error = SourceLineError(line_number, std::string("'") + c + "' is no pixel value");
                 return false;
             }
             design.cells[code][rows * design.widths[code] + x] = static_cast<uint8_t>(value);

@@ -4,21 +4,11 @@
 #include <cstring>
 
 #include "tools/lib/character_codes.h"
+#include "tools/lib/source_lines.h"
 
 namespace {
 
 constexpr int kHighestNumber = 32767;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string LineError(int line, const std::string& what) {
-    return "line " + std::to_string(line) + ": " + what;
-}
 
 // The game-coded form of one TEXT field.
 bool DecodeText(std::string_view text, int line, std::string& coded, std::string& error) {
@@ -27,7 +17,7 @@ bool DecodeText(std::string_view text, int line, std::string& coded, std::string
         const char c = text[at];
         if (c == '\\') {
             if (at + 1 >= text.size()) {
-                error = LineError(line, "a backslash ends the text (write \\\\ for a backslash)");
+                error = SourceLineError(line, "a backslash ends the text (write \\\\ for a backslash)");
                 return false;
             }
             const char kind = text[at + 1];
@@ -38,51 +28,41 @@ bool DecodeText(std::string_view text, int line, std::string& coded, std::string
                 case 'n': coded += '\n'; break;
                 case 'r': coded += '\r'; break;
                 case 'x': {
-                    const int high = at < text.size() ? HexValue(text[at]) : -1;
-                    const int low = at + 1 < text.size() ? HexValue(text[at + 1]) : -1;
+                    const int high = at < text.size() ? HexDigitValue(text[at]) : -1;
+                    const int low = at + 1 < text.size() ? HexDigitValue(text[at + 1]) : -1;
                     if (high < 0 || low < 0) {
-                        error = LineError(line, "\\x needs two hexadecimal digits");
+                        error = SourceLineError(line, "\\x needs two hexadecimal digits");
                         return false;
                     }
                     if (high == 0 && low == 0) {
-                        error = LineError(line, "\\x00 would end the text");
+                        error = SourceLineError(line, "\\x00 would end the text");
                         return false;
                     }
                     coded += static_cast<char>(high * 16 + low);
                     at += 2;
                     break;
                 }
-                default: error = LineError(line, std::string("unknown escape \\") + kind); return false;
+                default: error = SourceLineError(line, std::string("unknown escape \\") + kind); return false;
             }
             continue;
         }
         char32_t ch = 0;
         if (!ReadUtf8(text, at, ch)) {
-            error = LineError(line, "malformed UTF-8");
+            error = SourceLineError(line, "malformed UTF-8");
             return false;
         }
         if ((ch < 0x20 && ch != '\t') || ch == 0x7F) {
-            error = LineError(line, "a raw control character (write it as an escape)");
+            error = SourceLineError(line, "a raw control character (write it as an escape)");
             return false;
         }
         const int code = GameCodeFromUnicode(ch);
         if (code < 0) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(ch));
-            error = LineError(line, std::string("the character ") + hex + " has no game code");
+            error = SourceLineError(line, std::string("the character ") + hex + " has no game code");
             return false;
         }
         coded += static_cast<char>(code);
-    }
-    return true;
-}
-
-bool ParseNumber(std::string_view digits, int& number) {
-    if (digits.empty() || digits.size() > 5) return false;
-    number = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return false;
-        number = number * 10 + (c - '0');
     }
     return true;
 }
@@ -113,24 +93,21 @@ bool ParseStringsSource(std::string_view source, std::vector<std::string>& texts
     int line_number = 0;
     while (!source.empty()) {
         ++line_number;
-        const size_t end = source.find('\n');
-        std::string_view line = source.substr(0, end);
-        source.remove_prefix(end == std::string_view::npos ? source.size() : end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        const std::string_view line = TakeLine(source);
         if (line.empty() || line[0] == '#') continue;
 
         const size_t tab = line.find('\t');
         if (tab == std::string_view::npos) {
-            error = LineError(line_number, "expected NUMBER<TAB>TEXT");
+            error = SourceLineError(line_number, "expected NUMBER<TAB>TEXT");
             return false;
         }
         int number = 0;
-        if (!ParseNumber(line.substr(0, tab), number) || number > kHighestNumber) {
-            error = LineError(line_number, "the number is not a decimal from 1 to 32767");
+        if (!ParseDecimal(line.substr(0, tab), number) || number > kHighestNumber) {
+            error = SourceLineError(line_number, "the number is not a decimal from 1 to 32767");
             return false;
         }
         if (number == 0) {
-            error = LineError(line_number, "entry 0 is always empty (text number 0 means no text)");
+            error = SourceLineError(line_number, "entry 0 is always empty (text number 0 means no text)");
             return false;
         }
         if (static_cast<size_t>(number) >= texts.size()) {
@@ -138,7 +115,7 @@ bool ParseStringsSource(std::string_view source, std::vector<std::string>& texts
             given.resize(number + 1, false);
         }
         if (given[number]) {
-            error = LineError(line_number, "entry " + std::to_string(number) + " is given twice");
+            error = SourceLineError(line_number, "entry " + std::to_string(number) + " is given twice");
             return false;
         }
         given[number] = true;
