@@ -10,7 +10,8 @@
 // `TickClock`, so each call of the routine adds exactly 1 to both counters. The driver's other mode
 // (flag 0) registers its own interrupt routine with the timer service at the requested rate (at least
 // 60): the system clock then counts 60 ticks a second and the user clock `rate` ticks a second, the
-// remainder carried exactly from call to call.
+// remainder carried exactly from call to call. Code that needs the tick before the sound system
+// registers it (tests, tools) registers it the same way: platform::RegisterTimerRoutine (TimerTick, 60).
 //
 // The counters are atomic: the timer routine may run on the timer service's thread while the main
 // program reads them.
