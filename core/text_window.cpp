@@ -126,7 +126,8 @@ void TextWindowFlushWord() {
         word.text.erase(0, removed);
         word.width = TextWidth(word.text, word.text.size());
 
-        if (word.text.empty() && w.cursorX < w.widthPixels) return;
+        // At the start of a line nothing is left to do, even in a window too narrow for any text.
+        if (word.text.empty() && (w.cursorX < w.widthPixels || w.cursorX == 0)) return;
         StartNewLine();
         ++w.linesSincePause;
     }
@@ -378,8 +379,9 @@ void TextWindowScroll() {
     if (CurrentDrawSurface == nullptr || line <= 0) return;
     ViewBlit(*CurrentDrawSurface, *CurrentDrawSurface, LeftPixel(), w.y + line, LeftPixel(), w.y,
              w.widthPixels, w.height - line, 0);
-    Fill(LeftPixel(), w.y + line * (w.height / line - 1), LeftPixel() + w.widthPixels - 1, w.y + w.height - 1,
-         w.background);
+    // The rows below the last whole line; a window lower than one line keeps the fill inside it.
+    const int32_t fill_top = w.y + std::max(0, line * (w.height / line - 1));
+    Fill(LeftPixel(), fill_top, LeftPixel() + w.widthPixels - 1, w.y + w.height - 1, w.background);
 }
 
 void SetMorePrompt(const char* text, int32_t width, int32_t foreground, int32_t background) {

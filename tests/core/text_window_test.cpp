@@ -332,3 +332,36 @@ TEST_F(TextWindowTest, TheBuiltInPromptWaitsForAKey) {
     EXPECT_EQ(Row(2), "d...............");  // the prompt was cleared before the scroll
     KeyboardRemove();
 }
+
+// When a pause is due, a line that has to wrap leaves room for the prompt at its end.
+TEST_F(TextWindowTest, ALineBeforeThePauseLeavesRoomForThePrompt) {
+    OpenWindow(8, 3);
+    pauses.clear();
+    MorePrompt.routine = RecordPause;
+    EnableMorePrompt();
+    TextWindowPrintf("a\rb\rabcdefghi");
+    // Two lines were printed: on the last row only 8 - 7 cells are free, so the long word breaks
+    // after one character and the pause comes before its rest scrolls in.
+    ASSERT_EQ(pauses.size(), 1u);
+    EXPECT_EQ(pauses[0], "--More--/7/a.......");
+    EXPECT_EQ(Row(0), "a.......");
+    EXPECT_EQ(Row(1), "bcdefghi");
+    EXPECT_EQ(Row(2), "........");
+}
+
+// Windows too small for text, and a print without a font, end without drawing outside.
+TEST_F(TextWindowTest, DegenerateWindowsPrintNothingAndEnd) {
+    std::vector<uint8_t> before(page_.Offset(), page_.Offset() + page_.StorageSize());
+    TextWindowSelect(4);  // 0 × 0 until the sidebar sets it
+    TextWindowPrintf("abc def\r\tx\x13y");
+    EXPECT_EQ(std::vector<uint8_t>(page_.Offset(), page_.Offset() + page_.StorageSize()), before);
+
+    CurrentFont = nullptr;
+    FontHeight = 0;
+    FontMaxWidth = 0;
+    TextWindowSelect(0);
+    EXPECT_EQ(CurrentTextWindow.columns, 0);
+    EXPECT_EQ(CurrentTextWindow.rows, 0);
+    TextWindowPrintf("abc def\r\tx\x13y\x18\x05\x19\x05z");
+    FontSelect(kFont.data());
+}
