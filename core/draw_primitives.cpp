@@ -1,54 +1,13 @@
 #include "core/draw_primitives.h"
 
+#include "core/block_clip.h"
+#include "core/pixel_runs.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 namespace {
-
-// Corner outcodes of the clipped copies: a corner gets 8 left of the view, 4 right of it, 2 above and
-// 1 below. The far corner lies one past the bottom-right pixel, so a block ending at the edge is in.
-constexpr int kOutLeft = 8;
-constexpr int kOutRight = 4;
-constexpr int kOutAbove = 2;
-constexpr int kOutBelow = 1;
-
-int CornerCode(int32_t x, int32_t y, int32_t width, int32_t height) {
-    int code = 0;
-    if (x < 0) code |= kOutLeft;
-    if (x > width) code |= kOutRight;
-    if (y < 0) code |= kOutAbove;
-    if (y > height) code |= kOutBelow;
-    return code;
-}
-
-// A block clipped to an area of width × height: its start, its size, and how far the start moved.
-struct ClippedBlock {
-    int32_t x, y, w, h;
-    int32_t skipX, skipY;
-};
-
-// Clips a block at x, y of size w × h with the corner outcodes; false when nothing is left.
-bool ClipBlock(int32_t x, int32_t y, int32_t w, int32_t h, int32_t width, int32_t height, ClippedBlock& out) {
-    int32_t endX = x + w;
-    int32_t endY = y + h;
-    if (CornerCode(x, y, width, height) & CornerCode(endX, endY, width, height)) return false;
-    out.skipX = x < 0 ? -x : 0;
-    out.skipY = y < 0 ? -y : 0;
-    x += out.skipX;
-    y += out.skipY;
-    if (endX > width) endX = width;
-    if (endY > height) endY = height;
-    out.x = x;
-    out.y = y;
-    out.w = endX - x;
-    out.h = endY - y;
-    return out.w > 0 && out.h > 0;
-}
-
-uint8_t* PixelAt(const PixelView& view, int32_t x, int32_t y) {
-    return view.Offset() + x + static_cast<intptr_t>(y) * view.Pitch();
-}
 
 void FillRows(uint8_t* at, int32_t pitch, int32_t w, int32_t h, uint8_t colour) {
     if (w == pitch) {
@@ -56,55 +15,6 @@ void FillRows(uint8_t* at, int32_t pitch, int32_t w, int32_t h, uint8_t colour) 
         return;
     }
     for (int32_t row = 0; row < h; ++row, at += pitch) std::memset(at, colour, static_cast<size_t>(w));
-}
-
-uint64_t Load64(const uint8_t* at) {
-    uint64_t value;
-    std::memcpy(&value, at, 8);
-    return value;
-}
-
-void Store64(uint8_t* at, uint64_t value) { std::memcpy(at, &value, 8); }
-
-// True when one of the eight bytes is 0.
-bool HasZeroByte(uint64_t v) { return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0; }
-
-// Copies a row skipping colour 0, front to back (the destination does not lie after the source).
-void TransparentRowForward(const uint8_t* src, uint8_t* dst, int32_t count) {
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const uint64_t v = Load64(src + i);
-        if (!HasZeroByte(v)) {
-            Store64(dst + i, v);
-        } else if (v != 0) {
-            for (int k = 0; k < 8; ++k) {
-                const uint8_t c = static_cast<uint8_t>(v >> (8 * k));
-                if (c) dst[i + k] = c;
-            }
-        }
-    }
-    for (; i < count; ++i) {
-        if (src[i]) dst[i] = src[i];
-    }
-}
-
-// The same, back to front, for a destination after the source in one buffer.
-void TransparentRowBackward(const uint8_t* src, uint8_t* dst, int32_t count) {
-    int32_t i = count;
-    for (; i >= 8; i -= 8) {
-        const uint64_t v = Load64(src + i - 8);
-        if (!HasZeroByte(v)) {
-            Store64(dst + i - 8, v);
-        } else if (v != 0) {
-            for (int k = 7; k >= 0; --k) {
-                const uint8_t c = static_cast<uint8_t>(v >> (8 * k));
-                if (c) dst[i - 8 + k] = c;
-            }
-        }
-    }
-    for (--i; i >= 0; --i) {
-        if (src[i]) dst[i] = src[i];
-    }
 }
 
 // Line clipping (Cohen–Sutherland against 0..width−1 × 0..height−1).

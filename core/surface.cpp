@@ -1,7 +1,5 @@
 #include "core/surface.h"
 
-#include <cstdlib>
-
 #include "platform/vga.h"
 
 PixelView* CurrentDrawSurface = nullptr;
@@ -54,16 +52,13 @@ PixelBuffer::PixelBuffer(int32_t width, int32_t height, uint8_t* memory)
     : PixelBuffer(static_cast<uint32_t>(width) * static_cast<uint32_t>(height), width, height, memory) {}
 
 PixelBuffer::PixelBuffer(uint32_t size, int32_t width, int32_t height, uint8_t* memory)
-    : PixelView(memory, width, height), size_(size) {
-    if (!memory) {
-        offset_ = static_cast<uint8_t*>(std::calloc(size ? size : 1, 1));
-        owned_ = offset_ != nullptr;
-    }
+    : PixelView(memory, width, height),
+      block_(memory, static_cast<int32_t>(size)),
+      owned_(memory == nullptr && block_.Pointer() != nullptr) {
+    offset_ = static_cast<uint8_t*>(block_.Pointer());
 }
 
-PixelBuffer::~PixelBuffer() {
-    if (owned_) std::free(offset_);
-}
+PixelBuffer::~PixelBuffer() = default;
 
 ScreenBuffer::ScreenBuffer(int32_t width, int32_t height)
     : ScreenView(platform::VideoMemory(), width, height) {}

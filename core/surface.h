@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/memory.h"
+
 // Drawing surfaces. A view is a rectangle of 8-bit pixels (palette indexes) somewhere in memory: the
 // address of its top-left pixel, its size, and the bytes from the end of one row to the start of the
 // next. Root views own or wrap a block of memory; child views are windows on a root, attached at a
@@ -72,12 +74,12 @@ class PixelBuffer : public PixelView {
     PixelBuffer(const PixelBuffer&) = delete;
     PixelBuffer& operator=(const PixelBuffer&) = delete;
 
-    uint32_t StorageSize() const { return size_; }
+    uint32_t StorageSize() const { return static_cast<uint32_t>(block_.Size()); }
     bool OwnsStorage() const { return owned_; }
 
   private:
-    uint32_t size_ = 0;
-    bool owned_ = false;
+    MemoryBlock block_;
+    bool owned_;
 };
 
 // A root view over video memory (the virtual VGA's frame), or over memory the caller gives. It owns

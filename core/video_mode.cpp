@@ -1,0 +1,240 @@
+#include "core/video_mode.h"
+
+#include <cstring>
+
+#include "core/draw_primitives.h"
+#include "core/palette.h"
+#include "core/scale_blit.h"
+#include "core/timer.h"
+#include "core/vesa_draw.h"
+#include "platform/timer_service.h"
+#include "platform/vga.h"
+
+int32_t CurrentVideoMode = -1;
+int32_t RestoreVideoMode = -1;
+int32_t ScreenWidth = 320;
+int32_t ScreenHeight = 200;
+int32_t RetraceSense = 0;
+
+DrawRoutines DrawRoutineTable = {ViewBlit,       ScaleBlit,     ViewClear,    ViewToBuffer,
+                                 ViewWritePixel, ViewReadPixel, BufferToView, ViewBlit,
+                                 ViewBlit,       ScaleBlit,     ScaleBlit,    nullptr};
+PrintRoutine LinearPrintRoutine = nullptr;
+
+uint32_t VesaBankTable[kVesaMaxBanks];
+int32_t VesaBankCount = 0;
+
+namespace {
+
+uint8_t controllerInfo[256];
+uint8_t modeInfo[256];
+bool modeInfoValid = false;
+int32_t mappedBank = -1;
+uintptr_t nextBankAddress = 0;
+bool firstSet = true;
+
+uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+uint32_t Get32(const uint8_t* at) { return Get16(at) | (static_cast<uint32_t>(Get16(at + 2)) << 16); }
+
+bool IsVesaMode(int32_t mode) { return mode >= kFirstVesaMode && mode <= kLastVesaMode; }
+
+void ForgetVesaState() {
+    modeInfoValid = false;
+    mappedBank = -1;
+    nextBankAddress = 0;
+    VesaBankCount = 0;
+}
+
+}  // namespace
+
+void InstallLinearDrawSet() {
+    DrawRoutineTable = {ViewBlit,     ScaleBlit, ViewClear, ViewToBuffer, ViewWritePixel, ViewReadPixel,
+                        BufferToView, ViewBlit,  ViewBlit,  ScaleBlit,    ScaleBlit,      LinearPrintRoutine};
+}
+
+void InstallVesaDrawSet() {
+    DrawRoutineTable = {VesaBlitToScreen,
+                        VesaScaleToScreen,
+                        VesaClear,
+                        VesaToBuffer,
+                        VesaPutPixel,
+                        VesaGetPixel,
+                        VesaBufferToScreen,
+                        VesaBlitFromScreen,
+                        VesaBlitScreenToScreen,
+                        VesaScaleFromScreen,
+                        VesaScaleScreenToScreen,
+                        VesaPrint};
+}
+
+int32_t VideoModeGet() {
+    if (CurrentVideoMode != -1) return CurrentVideoMode;
+    return platform::BiosGetVideoMode() & 0xFF;
+}
+
+int32_t VideoModeSet(int32_t mode) {
+    if (firstSet) {
+        firstSet = false;
+        if (RestoreVideoMode == -1) RestoreVideoMode = VideoModeGet();
+    }
+    if (mode == -1) mode = RestoreVideoMode;
+    if (mode == CurrentVideoMode) return 1;
+    const int32_t previous = CurrentVideoMode;
+    CurrentVideoMode = mode;
+    ResetPaletteShadow();
+    if (IsVesaMode(previous)) ForgetVesaState();
+    if (!IsVesaMode(mode)) {
+        platform::BiosSetVideoMode(mode);
+        if (mode == kVideoMode13) {
+            ScreenWidth = 320;
+            ScreenHeight = 200;
+            InstallLinearDrawSet();
+        }
+        return 1;
+    }
+    platform::BiosSetVideoMode(kVideoMode13);
+    if (VesaControllerInfoRead() != 0 || VesaModeSet(mode) != 0) {
+        ForgetVesaState();
+        CurrentVideoMode = kVideoMode13;  // what the BIOS now shows
+        VideoModeSet(previous);
+        return 0;
+    }
+    ScreenWidth = VesaModeWidth();
+    ScreenHeight = VesaModeHeight();
+    InstallVesaDrawSet();
+    return 1;
+}
+
+void SetRestoreVideoMode(int32_t mode) { RestoreVideoMode = mode; }
+int32_t GetRestoreVideoMode() { return RestoreVideoMode; }
+
+void VideoModeReset() {
+    ResetPaletteShadow();
+    if (IsVesaMode(CurrentVideoMode)) {
+        platform::BiosSetVideoMode(kVideoMode13);
+        VesaModeSet(CurrentVideoMode);
+    } else {
+        platform::BiosSetVideoMode(CurrentVideoMode);
+    }
+}
+
+int32_t VesaControllerInfoRead() {
+    uint8_t block[256];
+    if (platform::VesaControllerInfo(block) != platform::kVesaOk) return -1;
+    std::memcpy(controllerInfo, block, sizeof controllerInfo);
+    return 0;
+}
+
+int32_t VesaModeInfoRead(int32_t mode) {
+    uint8_t block[256];
+    if (platform::VesaModeInfo(mode, block) != platform::kVesaOk) return -1;
+    std::memcpy(modeInfo, block, sizeof modeInfo);
+    modeInfoValid = true;
+    return 0;
+}
+
+int32_t VesaModeSet(int32_t mode) {
+    if (VesaModeInfoRead(mode) != 0 || !(Get16(modeInfo) & 1)) return -1;
+    uint16_t result = platform::VesaSetMode(mode);
+    if (result == platform::kVesaOk && (Get32(controllerInfo + 10) & 1))
+        result = platform::VesaSetDacWidth(6);
+    if (result != platform::kVesaOk) return -1;
+    VesaBankTableBuild();
+    return 0;
+}
+
+int32_t VesaModeWidth() { return modeInfoValid ? Get16(modeInfo + 18) : 0; }
+int32_t VesaModeHeight() { return modeInfoValid ? Get16(modeInfo + 20) : 0; }
+
+void VesaBankTableBuild() {
+    const uint32_t pixels = static_cast<uint32_t>(VesaModeWidth()) * static_cast<uint32_t>(VesaModeHeight());
+    const uint32_t granularity = Get16(modeInfo + 4) ? Get16(modeInfo + 4) : 64;
+    const uint32_t step = 64 / granularity;
+    const uint32_t banks = (pixels + 65535) / 65536;
+    VesaBankCount = static_cast<int32_t>(banks < kVesaMaxBanks ? banks : kVesaMaxBanks);
+    for (int32_t i = 0; i < VesaBankCount; ++i) VesaBankTable[i] = static_cast<uint32_t>(i) * step;
+    platform::VesaSetWindow(0, 0);
+    mappedBank = 0;
+    nextBankAddress = reinterpret_cast<uintptr_t>(platform::VideoMemory()) + platform::kVideoWindowSize;
+}
+
+uint8_t* VesaSetBank(const uint8_t* address) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(platform::VideoMemory());
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(address) - base;
+    const int32_t bank = static_cast<int32_t>(offset / platform::kVideoWindowSize);
+    nextBankAddress = base + static_cast<uintptr_t>(bank + 1) * platform::kVideoWindowSize;
+    if (bank != mappedBank && bank >= 0 && bank < VesaBankCount) {
+        platform::VesaSetWindow(0, VesaBankTable[bank]);
+        mappedBank = bank;
+    }
+    return platform::VideoMemory() + offset % platform::kVideoWindowSize;
+}
+
+const uint8_t* VesaNextBankAddress() { return reinterpret_cast<const uint8_t*>(nextBankAddress); }
+
+void VesaModeInfoDump(FILE* stream) {
+    const auto line = [stream](const char* label, const char* format, unsigned value) {
+        std::fprintf(stream, "%-31s", label);
+        std::fprintf(stream, format, value);
+        std::fputc('\n', stream);
+    };
+    line("Attributes:", "%u", Get16(modeInfo + 0));
+    line("Win A Attributes:", "%u", modeInfo[2]);
+    line("Win B Attributes:", "%u", modeInfo[3]);
+    line("Win Granularity", "%u", Get16(modeInfo + 4));
+    line("Win Size:", "%u", Get16(modeInfo + 6));
+    line("Win A Segment:", "%X", Get16(modeInfo + 8));
+    line("Win B Segment:", "%X", Get16(modeInfo + 10));
+    line("Bytes per scan line:", "%X", Get16(modeInfo + 16));
+    line("X resolution:", "%u", Get16(modeInfo + 18));
+    line("Y resolution:", "%u", Get16(modeInfo + 20));
+    line("X Char Size:", "%u", modeInfo[22]);
+    line("Y Char Size:", "%u", modeInfo[23]);
+    line("Number of planes:", "%u", modeInfo[24]);
+    line("Bits per pixels:", "%u", modeInfo[25]);
+    line("Number of Banks:", "%u", modeInfo[26]);
+    line("Memory Model:", "%u", modeInfo[27]);
+    line("Bank Size:", "%u", modeInfo[28]);
+}
+
+int32_t DetectRetraceSense() {
+    uint16_t set = 0;
+    uint16_t clear = 0;
+    RetraceCountdown.Set(15, true);
+    while (RetraceCountdown.TimeLeft() > 0) {
+        if (platform::InputStatus() & 0x08) {
+            ++set;
+        } else {
+            ++clear;
+        }
+        platform::IdleWait();
+    }
+    RetraceSense = set > clear ? 1 : 0;
+    return RetraceSense;
+}
+
+void WaitVerticalRetrace(int32_t sense) {
+    const uint8_t s = sense == 1 ? 0x08 : 0x00;
+    while ((platform::InputStatus() & 0x08) == s) {
+    }
+    while ((platform::InputStatus() & 0x08) != s) {
+    }
+}
+
+void ShakeScreen(int32_t times) {
+    const auto retrace = [] {
+        while (!(platform::InputStatus() & 0x08)) {
+        }
+        while (platform::InputStatus() & 0x08) {
+        }
+    };
+    for (int32_t round = 0; round < times; ++round) {
+        retrace();
+        platform::CrtcWrite(0x0C, 0x01);
+        platform::CrtcWrite(0x0D, 0x40);
+        retrace();
+        retrace();
+        platform::CrtcWrite(0x0C, 0x00);
+        platform::CrtcWrite(0x0D, 0x00);
+    }
+}
