@@ -5,6 +5,9 @@
 #include <new>
 
 #include "core/fatal.h"
+#include "core/keyboard.h"
+#include "platform/input_script.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -36,6 +39,16 @@ constexpr const char kWindowRetry[] = " Press any key to retry. Press <ESC> to e
 constexpr const char kWindowNoRetry[] = " Press any key to exit program.";
 
 FileErrorPromptHooks prompt_hooks;
+
+// The key that answers the prompt: the next one from the key queue, or Esc when no key can come.
+int WaitForPromptKey() {
+    if (prompt_hooks.wait_for_key) return prompt_hooks.wait_for_key();
+    const bool input_can_arrive =
+        platform::InputScriptEventsLeft() > 0 || platform::Setting("VIDEO") != "headless";
+    if (!KeyboardInstalled() || !input_can_arrive) return kKeyEscape;
+    KeyQueueClear();
+    return KeyGet();
+}
 
 void AppendBounded(char* out, int capacity, const char* text) {
     const size_t used = std::strlen(out);
@@ -266,8 +279,8 @@ bool DosFile::Error(FileErrorCode code, bool retry, const char* name) {
         std::fputs(message, stdout);
         std::fflush(stdout);
     }
-    const int key = hooks.wait_for_key ? hooks.wait_for_key() : kEscKeyNumber;
-    if ((key & 0xFF) == kEscKeyNumber || !retry) {
+    const int key = WaitForPromptKey();
+    if ((key & 0xFF) == kKeyEscape || !retry) {
         ShutDownAndExit255();
     }
     if (in_window && hooks.restore_window) hooks.restore_window();

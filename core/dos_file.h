@@ -63,9 +63,10 @@ class DosFile {
 // "FILE ERROR", "(" name ")" when a name is given, ": ", the error text and ". ".
 void FormatFileError(char* out, int capacity, FileErrorCode code, const char* name);
 
-// What the FILE ERROR prompt needs of the screen and the keyboard; the video, text and keyboard code
-// install it at start-up. Without it (or with any member null) the prompt runs in text mode on
-// standard output, and without a keyboard it takes the Esc path.
+// What the FILE ERROR prompt needs of the screen; the game's start-up installs it once video and
+// fonts run. Without it (or with any member null) the prompt runs in text mode on standard output. The
+// key is read from the key queue while the keyboard is installed and input can arrive (a window, or
+// an input script with events left); otherwise the prompt takes the Esc path.
 struct FileErrorPromptHooks {
     // True when no font has been loaded yet and a graphics mode is set: the prompt then returns the
     // screen to the start-up mode (text mode) first and offers no retry.
@@ -77,12 +78,9 @@ struct FileErrorPromptHooks {
     void (*show_in_window)(const char* message) = nullptr;
     // Puts back what the window covered and the drawing state saved by `show_in_window`.
     void (*restore_window)() = nullptr;
-    // Empties the key queue and waits for a key; returns its key number, or Esc (110) when there is no
-    // input source at all (no window and no input script).
+    // Replaces the key queue's wait: empties the queue and waits for a key; returns its key code.
     int (*wait_for_key)() = nullptr;
 };
-
-constexpr int kEscKeyNumber = 110;
 
 void SetFileErrorPromptHooks(const FileErrorPromptHooks& hooks);
 

@@ -99,23 +99,21 @@ MixFile::MixFile(const char* name) {
     }
     file.Close();
 
-    if (!first_archive) {
+    ClearLinks();
+    if (first_archive) {
+        AddTail(*first_archive);
+    } else {
         first_archive = this;
-        return;
     }
-    MixFile* tail = first_archive;
-    while (tail->next_) tail = tail->next_;
-    tail->next_ = this;
-    prev_ = tail;
 }
 
 MixFile::~MixFile() {
-    if (prev_) prev_->next_ = next_;
-    if (next_) next_->prev_ = prev_;
-    if (first_archive == this) first_archive = next_;
+    const bool first = first_archive == this;
+    ListNode* rest = Remove();
+    if (first) first_archive = static_cast<MixFile*>(rest);
 }
 
-bool MixFile::IsRegistered() const { return first_archive == this || prev_ != nullptr; }
+bool MixFile::IsRegistered() const { return first_archive == this || Prev() != nullptr; }
 
 bool MixFile::Cache() {
     if (body_) return true;

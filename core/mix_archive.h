@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/list.h"
+
 // MIX archives: one file holding many, each found by the 32-bit identifier of its upper-case name.
 //
 // Layout (little-endian):
@@ -38,13 +40,13 @@ bool MixEntryInBody(const MixIndexEntry& entry, uint32_t body_size);
 
 // A registered archive. Construction registers it (at the tail, so the list is in registration
 // order); destruction unregisters it. The first registered archive holding a name wins.
-class MixFile {
+class MixFile : public ListNode {
   public:
     // Resolves the name through the search path, makes sure the data disc is there (exit code 255 when
     // it is refused), reads the header and index and registers the archive. A missing archive file is
     // no error: the object then stays unregistered and holds nothing.
     explicit MixFile(const char* name);
-    ~MixFile();
+    ~MixFile() override;
 
     MixFile(const MixFile&) = delete;
     MixFile& operator=(const MixFile&) = delete;
@@ -64,7 +66,7 @@ class MixFile {
     // The row of the id (bisection in signed order), or null.
     const MixIndexEntry* FindEntry(int32_t id) const;
 
-    MixFile* Next() const { return next_; }
+    MixFile* Next() const override { return static_cast<MixFile*>(ListNode::Next()); }
 
   private:
     std::unique_ptr<char[]> path_;
@@ -73,8 +75,6 @@ class MixFile {
     std::unique_ptr<MixIndexEntry[]> index_;
     int32_t valid_count_ = 0;  // rows of `index_` that lie inside the body
     std::unique_ptr<uint8_t[]> body_;
-    MixFile* next_ = nullptr;
-    MixFile* prev_ = nullptr;
 };
 
 // The first registered archive, or null.

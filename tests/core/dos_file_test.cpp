@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "core/keyboard.h"
 #include "core/search_path.h"
 #include "platform/disc.h"
 #include "platform/dos_files.h"
+#include "platform/input_script.h"
 #include "tests/core/file_fixture.h"
 #include "tests/support/exit_trap.h"
 
@@ -237,7 +239,7 @@ TEST_F(DosFileTest, PromptInAGraphicsModeRetriesOnAnyKeyButEsc) {
     file.Close();
 
     SetFileErrorPromptHooks(GraphicsHooks());
-    next_key = kEscKeyNumber;
+    next_key = kKeyEscape;
     EXPECT_EQ(CaptureExitCode([] { DosFile("MISSING.INI").Open(FileRights::Read); }), 255);
 }
 
@@ -255,4 +257,43 @@ TEST_F(DosFileTest, PromptBeforeAnyFontReturnsToTextModeAndOffersNoRetry) {
     EXPECT_TRUE(text_mode);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "FILE ERROR(RULES.INI): No such file or directory. \n Press any key to exit program.\n");
+}
+
+namespace {
+
+uint32_t script_tick = 0;
+
+void PlayScript(const char* script) {
+    std::vector<platform::ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseInputScript(script, events, error)) << error;
+    script_tick = 0;
+    platform::PlayInputScript(events, [] { return ++script_tick; });
+}
+
+}  // namespace
+
+// With the keyboard installed and an input script playing, the prompt reads its key from the queue.
+TEST_F(DosFileTest, PromptReadsTheKeyQueueWhenInputCanArrive) {
+    KeyboardInstall(KeyboardBlockImage);
+    PlayScript("2 key escape\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CaptureExitCode([] { DosFile("RULES.INI").Open(FileRights::Read); }), 255);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(platform::InputScriptEventsLeft(), 0u);
+
+    PlayScript("2 key space\n");
+    testing::internal::CaptureStdout();
+    FileErrorPromptHooks hooks;
+    hooks.graphics_without_font = [] {
+        // Asked as the prompt comes up: supply the file so the retry finds it.
+        std::fclose(std::fopen(file_to_supply.c_str(), "w"));
+        return false;
+    };
+    file_to_supply = HostPath("RULES.INI");
+    SetFileErrorPromptHooks(hooks);
+    EXPECT_TRUE(DosFile("RULES.INI").IsAvailable(true));
+    testing::internal::GetCapturedStdout();
+    platform::StopInputScript();
+    KeyboardRemove();
 }

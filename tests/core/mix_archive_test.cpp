@@ -107,6 +107,7 @@ TEST_F(MixArchiveTest, FirstRegisteredArchiveWinsAndDestroyingItPromotesTheNext)
     one.reset();
     EXPECT_EQ(FirstMixFile(), &two);
     EXPECT_EQ(two.Next(), nullptr);
+    EXPECT_EQ(two.Prev(), nullptr);
     ASSERT_TRUE(LocateMixEntry("SHARED.DAT", nullptr, &found, nullptr, nullptr));
     EXPECT_EQ(found, &two);
     char text[4] = {};
