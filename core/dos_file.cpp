@@ -179,51 +179,44 @@ bool DosFile::Open(FileRights rights) {
     }
 }
 
-int32_t DosFile::Read(void* buffer, int32_t count) {
+// One read or write of the whole count, opening the file for the call when it is not open. `step`
+// moves at most the bytes asked from the given offset and returns the bytes moved or -1 with `error`.
+// A short read ends the transfer; a short write is reported as a full disk.
+template <typename Step>
+int32_t DosFile::Transfer(FileRights rights, int32_t count, Step step) {
     if (count <= 0) return 0;
     bool opened_here = false;
     if (!IsOpen()) {
-        if (!Open(FileRights::Read)) return 0;
+        if (!Open(rights)) return 0;
         opened_here = true;
     }
     int32_t total = 0;
     while (total < count) {
         platform::DosError error;
         const int32_t asked = count - total;
-        const int32_t got = platform::DosRead(handle_, static_cast<uint8_t*>(buffer) + total, asked, error);
-        if (got < 0) {
+        const int32_t moved = step(total, asked, error);
+        if (moved < 0) {
             if (Error(error, false, name_)) continue;
             break;
         }
-        total += got;
-        if (got < asked) break;
+        total += moved;
+        if (moved < asked && (rights == FileRights::Read || !Error(FileErrorCode::NoSpace, false, name_)))
+            break;
     }
     if (opened_here) Close();
     return total;
 }
 
+int32_t DosFile::Read(void* buffer, int32_t count) {
+    return Transfer(FileRights::Read, count, [&](int32_t offset, int32_t asked, platform::DosError& error) {
+        return platform::DosRead(handle_, static_cast<uint8_t*>(buffer) + offset, asked, error);
+    });
+}
+
 int32_t DosFile::Write(const void* buffer, int32_t count) {
-    if (count <= 0) return 0;
-    bool opened_here = false;
-    if (!IsOpen()) {
-        if (!Open(FileRights::Write)) return 0;
-        opened_here = true;
-    }
-    int32_t total = 0;
-    while (total < count) {
-        platform::DosError error;
-        const int32_t asked = count - total;
-        const int32_t put =
-            platform::DosWrite(handle_, static_cast<const uint8_t*>(buffer) + total, asked, error);
-        if (put < 0) {
-            if (Error(error, false, name_)) continue;
-            break;
-        }
-        total += put;
-        if (put < asked && !Error(FileErrorCode::NoSpace, false, name_)) break;
-    }
-    if (opened_here) Close();
-    return total;
+    return Transfer(FileRights::Write, count, [&](int32_t offset, int32_t asked, platform::DosError& error) {
+        return platform::DosWrite(handle_, static_cast<const uint8_t*>(buffer) + offset, asked, error);
+    });
 }
 
 int32_t DosFile::Seek(int32_t offset, int whence) {

@@ -57,6 +57,10 @@ class DosFile {
     uint8_t flags_ = 0;  // kOwnedName
 
     static constexpr uint8_t kOwnedName = 0x01;
+
+  private:
+    template <typename Step>
+    int32_t Transfer(FileRights rights, int32_t count, Step step);
 };
 
 // Builds the prompt's first line into `out` (at most `capacity` bytes, always terminated):
