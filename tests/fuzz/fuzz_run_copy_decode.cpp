@@ -1,6 +1,7 @@
 // Random run-copy streams decode into a bounded output, and in place from the end of it.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "core/run_copy_codec.h"
@@ -14,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t written = RunCopyDecode(stream, streamSize, output.data(), length);
     if (written > length) __builtin_trap();
 
-    std::vector<uint8_t> shared(length + streamSize);
-    std::memcpy(shared.data() + length, stream, streamSize);
+    std::vector<uint8_t> shared(length + streamSize + 1);
+    std::copy(stream, stream + streamSize, shared.begin() + static_cast<std::ptrdiff_t>(length));
     RunCopyDecode(shared.data() + length, streamSize, shared.data(), length);
     return 0;
 }
