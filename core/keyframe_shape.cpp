@@ -66,7 +66,7 @@ uint32_t BuildKeyframe(const uint8_t* shape, size_t shapeSize, uint16_t n, uint8
     if (!shape || !buffer) return 0;
     const KeyframeFile file(shape, shapeSize);
     if (!file.Valid() || n >= file.Count()) return 0;
-    const uint16_t size = static_cast<uint16_t>(KeyframeWidth(shape) * KeyframeHeight(shape));
+    const uint16_t size = static_cast<uint16_t>(uint32_t{KeyframeWidth(shape)} * KeyframeHeight(shape));
     if (size > bufferSize) return 0;
 
     const FrameEntry entry = file.Entry(n);
