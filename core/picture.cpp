@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "core/dos_file.h"
+#include "core/game_file.h"
+#include "core/memory.h"
 #include "core/run_copy_codec.h"
 
 namespace {
@@ -207,4 +211,175 @@ void PlanarToChunky(const uint8_t* work, uint8_t* picture, int planes) {
             }
         }
     }
+}
+
+namespace {
+
+// The work of both CPS loaders after the u16 size: reads the header, the palette and the data through
+// `read` and `skip` (file positions move as they read).
+template <typename Read, typename Skip>
+uint32_t LoadCpsBody(uint16_t size, const MemoryBlock& work, const MemoryBlock& picture, uint8_t* palette,
+                     bool atEnd, Read read, Skip skip) {
+    uint8_t header[kCpsHeaderSize];
+    if (size < kCpsHeaderSize || read(header, kCpsHeaderSize) != static_cast<int32_t>(kCpsHeaderSize))
+        return 0;
+    CpsHeader fields = ReadCpsHeader(header);
+    const size_t workSize = static_cast<size_t>(std::max<int32_t>(work.Size(), 0));
+    const size_t pictureSize = static_cast<size_t>(std::max<int32_t>(picture.Size(), 0));
+    if (fields.paletteSize > size - kCpsHeaderSize) return 0;
+    const size_t compressed = size - kCpsHeaderSize - fields.paletteSize;
+    if (compressed + kCpsHeaderSize > workSize || fields.uncompressedSize > pictureSize) return 0;
+    if (fields.paletteSize != 0) {
+        const size_t stored = palette ? std::min<size_t>(fields.paletteSize, kCpsPaletteSize) : 0;
+        if (stored) read(palette, static_cast<int32_t>(stored));
+        if (fields.paletteSize > stored) skip(static_cast<int32_t>(fields.paletteSize - stored));
+        header[6] = 0;
+        header[7] = 0;
+    }
+    uint8_t* const workStart = static_cast<uint8_t*>(work.Pointer());
+    uint8_t* const place = atEnd ? workStart + workSize - compressed - kCpsHeaderSize : workStart;
+    std::memcpy(place, header, kCpsHeaderSize);
+    const int32_t got = read(place + kCpsHeaderSize, static_cast<int32_t>(compressed));
+    const size_t available = kCpsHeaderSize + static_cast<size_t>(std::max(got, 0));
+    return CpsExpand(place, available, static_cast<uint8_t*>(picture.Pointer()), pictureSize);
+}
+
+uint32_t ReadBigU32(int16_t handle, bool* ok) {
+    uint8_t bytes[4];
+    *ok = HandleRead(handle, bytes, 4) == 4;
+    return BigU32(bytes);
+}
+
+}  // namespace
+
+uint8_t* LoadFileToMemory(DosFile& file, int32_t* size) {
+    const int32_t length = file.Size();
+    if (length < 0) return nullptr;
+    uint8_t* memory = new (std::nothrow) uint8_t[static_cast<size_t>(length) + 1];
+    if (!memory) return nullptr;
+    if (file.Read(memory, length) != length) {
+        delete[] memory;
+        return nullptr;
+    }
+    if (size) *size = length;
+    return memory;
+}
+
+uint32_t CpsLoad(const char* name, const MemoryBlock& work, const MemoryBlock& picture, uint8_t* palette) {
+    if (!work.Pointer() || !picture.Pointer()) return 0;
+    const int16_t handle = HandleOpen(name, FileRights::Read);
+    if (handle < 0) return 0;
+    uint8_t sizeBytes[2];
+    uint32_t result = 0;
+    if (HandleRead(handle, sizeBytes, 2) == 2) {
+        result = LoadCpsBody(
+            LittleU16(sizeBytes), work, picture, palette, true,
+            [handle](void* buffer, int32_t count) { return HandleRead(handle, buffer, count); },
+            [handle](int32_t count) { HandleSeek(handle, count, 1); });
+    }
+    HandleClose(handle);
+    return result;
+}
+
+uint16_t LoadCompressedPicture(DosFile& file, const MemoryBlock& work, const MemoryBlock& picture,
+                               uint8_t* palette) {
+    if (!work.Pointer() || !picture.Pointer()) return 0;
+    const bool wasOpen = file.IsOpen();
+    if (!wasOpen && !file.Open(FileRights::Read)) return 0;
+    uint8_t sizeBytes[2];
+    uint32_t result = 0;
+    if (file.Read(sizeBytes, 2) == 2) {
+        result = LoadCpsBody(
+            LittleU16(sizeBytes), work, picture, palette, work.Pointer() == picture.Pointer(),
+            [&file](void* buffer, int32_t count) { return file.Read(buffer, count); },
+            [&file](int32_t count) { file.Seek(count, 1); });
+    }
+    if (!wasOpen) file.Close();
+    return static_cast<uint16_t>(result);
+}
+
+int16_t IffOpen(const char* name) {
+    const int16_t handle = HandleOpen(name, FileRights::Read);
+    if (handle < 0) return -1;
+    uint8_t form[8];
+    if (HandleRead(handle, form, 8) != 8 || LittleU32(form) != IffId("FORM")) {
+        HandleClose(handle);
+        return -1;
+    }
+    return handle;
+}
+
+void IffClose(int16_t handle) {
+    if (handle != -1) HandleClose(handle);
+}
+
+uint32_t IffFindChunk(int16_t handle, uint32_t id) {
+    if (handle < 0) return 0;
+    const int32_t here = HandleSeek(handle, 0, 1);
+    const int32_t end = HandleSize(handle);
+    bool ok = false;
+    uint8_t idBytes[4];
+    if (HandleRead(handle, idBytes, 4) == 4 && LittleU32(idBytes) == id) {
+        const uint32_t length = ReadBigU32(handle, &ok);
+        HandleSeek(handle, here, 0);
+        if (ok) return length;
+    }
+    int32_t position = static_cast<int32_t>(kIffFormHeaderSize);
+    while (position + static_cast<int32_t>(kIffChunkHeaderSize) <= end) {
+        HandleSeek(handle, position, 0);
+        if (HandleRead(handle, idBytes, 4) != 4) break;
+        const uint32_t length = ReadBigU32(handle, &ok);
+        if (!ok) break;
+        if (LittleU32(idBytes) == id) {
+            HandleSeek(handle, position, 0);
+            return length;
+        }
+        const int64_t next =
+            int64_t{position} + static_cast<int64_t>(kIffChunkHeaderSize) + length + (length & 1);
+        if (next > end) break;
+        position = static_cast<int32_t>(next);
+    }
+    HandleSeek(handle, here, 0);
+    return 0;
+}
+
+uint32_t IffReadChunk(int16_t handle, uint32_t id, void* buffer, uint32_t max) {
+    const uint32_t length = IffFindChunk(handle, id);
+    if (length == 0) return 0;
+    const int32_t start = HandleSeek(handle, 0, 1) + static_cast<int32_t>(kIffChunkHeaderSize);
+    HandleSeek(handle, start, 0);
+    const uint32_t wanted = std::min(max, length);
+    const int32_t got = HandleRead(handle, buffer, static_cast<int32_t>(wanted));
+    HandleSeek(handle, start + static_cast<int32_t>(length + (length & 1)), 0);
+    return static_cast<uint32_t>(std::max(got, 0));
+}
+
+uint32_t IffWriteChunk(int16_t handle, uint32_t id, const void* data, uint32_t length) {
+    const int32_t sizeBefore = HandleSize(handle);
+    if (length == 0) return static_cast<uint32_t>(sizeBefore);
+    const int32_t start = HandleSeek(handle, 0, 1);
+    uint8_t chunkHeader[8];
+    for (int i = 0; i < 4; ++i) chunkHeader[i] = static_cast<uint8_t>(id >> (8 * i));
+    std::memset(chunkHeader + 4, 0, 4);
+    HandleWrite(handle, chunkHeader, 8);
+    HandleWrite(handle, data, static_cast<int32_t>(length));
+    if (length & 1) {
+        const uint8_t pad = 0;
+        HandleWrite(handle, &pad, 1);
+    }
+    const int32_t after = HandleSeek(handle, 0, 1);
+    const uint8_t bigLength[4] = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                                  static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    HandleSeek(handle, start + 4, 0);
+    HandleWrite(handle, bigLength, 4);
+    const int32_t sizeAfter = HandleSize(handle);
+    if (sizeAfter > sizeBefore) {
+        const uint32_t form = static_cast<uint32_t>(sizeAfter - 8);
+        const uint8_t formLength[4] = {static_cast<uint8_t>(form >> 24), static_cast<uint8_t>(form >> 16),
+                                       static_cast<uint8_t>(form >> 8), static_cast<uint8_t>(form)};
+        HandleSeek(handle, 4, 0);
+        HandleWrite(handle, formLength, 4);
+    }
+    HandleSeek(handle, after, 0);
+    return static_cast<uint32_t>(sizeAfter);
 }

@@ -95,3 +95,52 @@ bool IffPictureFromMemory(const uint8_t* file, size_t fileSize, uint8_t* work, s
 // the top bit of a plane byte is the leftmost pixel) into 320 × 200 chunky pixels. `work` holds
 // 200 × planes × 40 bytes, `planes` is 1 to 8.
 void PlanarToChunky(const uint8_t* work, uint8_t* picture, int planes);
+
+// Loading through the game-file layer: loose files on the search path and MIX archive members alike.
+
+class DosFile;
+class MemoryBlock;
+
+// Reads the whole file into memory from the array allocator (release it with delete[]) and stores
+// its size in `size` when given; null when the file cannot be opened or read or memory is short.
+uint8_t* LoadFileToMemory(DosFile& file, int32_t* size = nullptr);
+
+// Loads a CPS file by name: the palette (when the file has one) into `palette` when given, else
+// skipped; the header and the compressed data at the end of the work block, expanded from there into
+// the picture block, so the two blocks may be one. Returns the uncompressed size; 0 when a block
+// pointer is null, the file cannot be opened, or the sizes do not fit: data shorter than the header
+// and palette, compressed data and header larger than the work block, a picture larger than the
+// picture block. Only the first 768 bytes of a larger palette are stored.
+uint32_t CpsLoad(const char* name, const MemoryBlock& work, const MemoryBlock& picture, uint8_t* palette);
+
+// The same through a file object: one that is not open is opened for reading and closed again; an
+// open one is read from its position and left open. The compressed data goes to the end of the work
+// block when work and picture are the same memory, else to its start. Returns the uncompressed size
+// as 16 bits, 0 when the file cannot be opened or the sizes do not fit.
+uint16_t LoadCompressedPicture(DosFile& file, const MemoryBlock& work, const MemoryBlock& picture,
+                               uint8_t* palette);
+
+// IFF chunk routines over game-file handles. Chunk ids are IffId values.
+
+// A handle positioned at the form type, or -1 (the file closed again) when it does not begin "FORM".
+int16_t IffOpen(const char* name);
+void IffClose(int16_t handle);  // -1 is ignored
+
+// Looks at the chunk at the current position first, then walks the chunks from offset 12 to the end
+// of the file. Returns the chunk's length positioned at its 8-byte header, 0 when not found.
+uint32_t IffFindChunk(int16_t handle, uint32_t id);
+
+// Reads min(max, length) bytes of the chunk and positions after it and its pad byte; returns the
+// bytes read, 0 when the chunk is not found.
+uint32_t IffReadChunk(int16_t handle, uint32_t id, void* buffer, uint32_t max);
+
+// Writes a chunk (id, big-endian length, data, a pad byte when the length is odd) at the current
+// position and, when that made the file longer, the FORM length at offset 4. Nothing for length 0.
+// Returns the file size.
+uint32_t IffWriteChunk(int16_t handle, uint32_t id, const void* data, uint32_t length);
+
+constexpr uint32_t SwapBytes32(uint32_t value) {
+    return value >> 24 | (value >> 8 & 0xFF00) | (value << 8 & 0xFF0000) | value << 24;
+}
+constexpr uint16_t SwapBytes16(uint16_t value) { return static_cast<uint16_t>(value >> 8 | value << 8); }
+constexpr uint32_t SwapHalves32(uint32_t value) { return value >> 16 | value << 16; }
