@@ -28,73 +28,72 @@ void CopyWithinOutput(uint8_t* output, size_t from, size_t to, size_t count) {
     }
 }
 
-class SourceReader {
-  public:
-    SourceReader(const uint8_t* source, size_t size) : source_(source), size_(size) {}
+// Copies with a fixed size of 16 compile to two moves; they may write past the bytes asked for,
+// which is only allowed where the output has room and holds no unread source.
+inline void Copy16(uint8_t* to, const uint8_t* from) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + 8, from + 8, 8);
+}
 
-    bool Has(size_t count) const { return size_ - position_ >= count; }
-    uint8_t Byte() { return source_[position_++]; }
-    uint16_t Word() {
-        const uint16_t value = static_cast<uint16_t>(source_[position_] | source_[position_ + 1] << 8);
-        position_ += 2;
-        return value;
-    }
-    const uint8_t* Take(size_t count) {
-        const uint8_t* bytes = source_ + position_;
-        position_ += count;
-        return bytes;
-    }
-
-  private:
-    const uint8_t* source_;
-    size_t size_;
-    size_t position_ = 0;
-};
+uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 }  // namespace
 
 size_t RunCopyDecode(const uint8_t* source, size_t sourceSize, uint8_t* output, size_t length) {
     if (!source || !output) return 0;
-    SourceReader in(source, sourceSize);
+    const uint8_t* in = source;
+    const uint8_t* const inEnd = source + sourceSize;
     size_t written = 0;
-    while (written < length && in.Has(1)) {
+    // Fast copies may overshoot by up to 15 bytes, so not when the source lies inside the output.
+    const bool separate = source >= output + length || source + sourceSize <= output;
+    while (written < length && in < inEnd) {
         const size_t remaining = length - written;
-        const uint8_t command = in.Byte();
+        const bool roomy = separate && remaining >= 16;
+        const uint8_t command = *in++;
+        const size_t left = static_cast<size_t>(inEnd - in);
         if (command < 0x80) {
-            if (!in.Has(1)) break;
-            const size_t distance = static_cast<size_t>(command & 0x0F) << 8 | in.Byte();
+            if (left < 1) break;
+            const size_t distance = static_cast<size_t>(command & 0x0F) << 8 | *in++;
             const size_t count = std::min<size_t>((command >> 4) + 3, remaining);
             if (distance == 0 || distance > written) break;
-            CopyWithinOutput(output, written - distance, written, count);
+            if (roomy && distance >= 8) {
+                Copy16(output + written, output + written - distance);
+            } else {
+                CopyWithinOutput(output, written - distance, written, count);
+            }
             written += count;
         } else if (command == run_copy::kEnd) {
             break;
         } else if (command < 0xC0) {
             const size_t n = command & 0x3F;
-            if (!in.Has(n)) break;
-            const uint8_t* bytes = in.Take(n);
+            if (left < n) break;
             const size_t count = std::min(n, remaining);
-            std::memmove(output + written, bytes, count);
+            if (roomy && n <= 16 && left >= 16) {
+                Copy16(output + written, in);
+            } else {
+                std::memmove(output + written, in, count);
+            }
+            in += n;
             written += count;
         } else if (command < run_copy::kFill) {
-            if (!in.Has(2)) break;
-            const size_t from = in.Word();
+            if (left < 2) break;
+            const size_t from = Word(in);
+            in += 2;
             const size_t count = std::min<size_t>((command & 0x3F) + 3, remaining);
             if (from >= written) break;
             CopyWithinOutput(output, from, written, count);
             written += count;
         } else if (command == run_copy::kFill) {
-            if (!in.Has(3)) break;
-            const size_t n = in.Word();
-            const uint8_t value = in.Byte();
-            const size_t count = std::min(n, remaining);
-            std::memset(output + written, value, count);
+            if (left < 3) break;
+            const size_t count = std::min<size_t>(Word(in), remaining);
+            std::memset(output + written, in[2], count);
+            in += 3;
             written += count;
         } else {
-            if (!in.Has(4)) break;
-            const size_t n = in.Word();
-            const size_t from = in.Word();
-            const size_t count = std::min(n, remaining);
+            if (left < 4) break;
+            const size_t count = std::min<size_t>(Word(in), remaining);
+            const size_t from = Word(in + 2);
+            in += 4;
             if (count == 0) continue;
             if (from >= written) break;
             CopyWithinOutput(output, from, written, count);
