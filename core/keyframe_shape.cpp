@@ -1,15 +1,10 @@
 #include "core/keyframe_shape.h"
 
+#include "core/byte_order.h"
 #include "core/run_copy_codec.h"
 #include "core/xor_delta.h"
 
 namespace {
-
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 struct FrameEntry {
     uint32_t offset;
@@ -32,8 +27,8 @@ class KeyframeFile {
 
     FrameEntry Entry(uint16_t n) const {
         const uint8_t* entry = shape_ + kKeyframeHeaderSize + static_cast<size_t>(n) * kKeyframeEntrySize;
-        const uint32_t word0 = ReadU32(entry);
-        const uint32_t word1 = ReadU32(entry + 4);
+        const uint32_t word0 = ReadLittle32(entry);
+        const uint32_t word1 = ReadLittle32(entry + 4);
         return {word0 & 0xFFFFFF, static_cast<uint8_t>(word0 >> 24), word1 & 0xFFFFFF};
     }
 
@@ -56,10 +51,10 @@ class KeyframeFile {
 
 }  // namespace
 
-uint16_t KeyframeCount(const uint8_t* shape) { return shape ? ReadU16(shape) : 0; }
-uint16_t KeyframeWidth(const uint8_t* shape) { return shape ? ReadU16(shape + 6) : 0; }
-uint16_t KeyframeHeight(const uint8_t* shape) { return shape ? ReadU16(shape + 8) : 0; }
-uint16_t KeyframeFlags(const uint8_t* shape) { return shape ? ReadU16(shape + 12) : 0; }
+uint16_t KeyframeCount(const uint8_t* shape) { return shape ? ReadLittle16(shape) : 0; }
+uint16_t KeyframeWidth(const uint8_t* shape) { return shape ? ReadLittle16(shape + 6) : 0; }
+uint16_t KeyframeHeight(const uint8_t* shape) { return shape ? ReadLittle16(shape + 8) : 0; }
+uint16_t KeyframeFlags(const uint8_t* shape) { return shape ? ReadLittle16(shape + 12) : 0; }
 
 uint32_t BuildKeyframe(const uint8_t* shape, size_t shapeSize, uint16_t n, uint8_t* buffer,
                        size_t bufferSize) {

@@ -5,23 +5,13 @@
 #include <new>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/dos_file.h"
 #include "core/game_file.h"
 #include "core/memory.h"
 #include "core/run_copy_codec.h"
 
 namespace {
-
-uint16_t LittleU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t LittleU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t BigU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t BigU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
-}
 
 bool Overlaps(const uint8_t* a, size_t aSize, const uint8_t* b, size_t bSize) {
     return a < b + bSize && b < a + aSize;
@@ -76,35 +66,35 @@ CpsHeader ReadCpsHeader(const uint8_t* bytes) {
     CpsHeader header;
     header.method = bytes[0];
     header.unused = bytes[1];
-    header.uncompressedSize = LittleU32(bytes + 2);
-    header.paletteSize = LittleU16(bytes + 6);
+    header.uncompressedSize = ReadLittle32(bytes + 2);
+    header.paletteSize = ReadLittle16(bytes + 6);
     return header;
 }
 
 BitmapHeader ReadBitmapHeader(const uint8_t* bytes) {
     BitmapHeader header;
-    header.width = BigU16(bytes + 0);
-    header.height = BigU16(bytes + 2);
-    header.x = static_cast<int16_t>(BigU16(bytes + 4));
-    header.y = static_cast<int16_t>(BigU16(bytes + 6));
+    header.width = ReadBig16(bytes + 0);
+    header.height = ReadBig16(bytes + 2);
+    header.x = static_cast<int16_t>(ReadBig16(bytes + 4));
+    header.y = static_cast<int16_t>(ReadBig16(bytes + 6));
     header.planes = bytes[8];
     header.masking = bytes[9];
     header.compression = bytes[10];
     header.pad = bytes[11];
-    header.transparentColour = LittleU16(bytes + 12);  // kept as stored
+    header.transparentColour = ReadLittle16(bytes + 12);  // kept as stored
     header.xAspect = bytes[14];
     header.yAspect = bytes[15];
-    header.pageWidth = static_cast<int16_t>(BigU16(bytes + 16));
-    header.pageHeight = static_cast<int16_t>(BigU16(bytes + 18));
+    header.pageWidth = static_cast<int16_t>(ReadBig16(bytes + 16));
+    header.pageHeight = static_cast<int16_t>(ReadBig16(bytes + 18));
     return header;
 }
 
 bool FindIffChunk(const uint8_t* file, size_t fileSize, uint32_t id, const uint8_t** data, size_t* length) {
-    if (!file || fileSize < kIffFormHeaderSize || LittleU32(file) != IffId("FORM")) return false;
+    if (!file || fileSize < kIffFormHeaderSize || ReadLittle32(file) != IffId("FORM")) return false;
     size_t position = kIffFormHeaderSize;
     while (fileSize - position >= kIffChunkHeaderSize) {
-        const uint32_t chunkId = LittleU32(file + position);
-        const size_t chunkLength = BigU32(file + position + 4);
+        const uint32_t chunkId = ReadLittle32(file + position);
+        const size_t chunkLength = ReadBig32(file + position + 4);
         const size_t start = position + kIffChunkHeaderSize;
         const size_t held = std::min(chunkLength, fileSize - start);
         if (chunkId == id) {
@@ -144,7 +134,7 @@ uint32_t CpsExpand(const uint8_t* header, size_t available, uint8_t* output, siz
 uint32_t CpsLoadFromMemory(const uint8_t* file, size_t fileSize, uint8_t* picture, size_t pictureSize,
                            uint8_t* palette) {
     if (!file || !picture || fileSize < 2 + kCpsHeaderSize) return 0;
-    const size_t size = LittleU16(file);
+    const size_t size = ReadLittle16(file);
     if (size > fileSize - 2 || size < kCpsHeaderSize) return 0;
     const uint8_t* header = file + 2;
     const CpsHeader fields = ReadCpsHeader(header);
@@ -159,9 +149,9 @@ uint32_t CpsLoadFromMemory(const uint8_t* file, size_t fileSize, uint8_t* pictur
 
 bool IffPictureFromMemory(const uint8_t* file, size_t fileSize, uint8_t* work, size_t workSize,
                           uint8_t* picture, size_t pictureSize, uint8_t* palette, bool storePalette) {
-    if (!file || !work || !picture || fileSize < kIffFormHeaderSize || LittleU32(file) != IffId("FORM"))
+    if (!file || !work || !picture || fileSize < kIffFormHeaderSize || ReadLittle32(file) != IffId("FORM"))
         return false;
-    const uint32_t formType = LittleU32(file + 8);
+    const uint32_t formType = ReadLittle32(file + 8);
     const bool planar = formType == IffId("ILBM");
     if (!planar && formType != IffId("PBM ")) return false;
     const uint8_t* chunk = nullptr;
@@ -244,10 +234,10 @@ uint32_t LoadCpsBody(uint16_t size, const MemoryBlock& work, const MemoryBlock& 
     return CpsExpand(place, available, static_cast<uint8_t*>(picture.Pointer()), pictureSize);
 }
 
-uint32_t ReadBigU32(int16_t handle, bool* ok) {
+uint32_t ReadReadBig32(int16_t handle, bool* ok) {
     uint8_t bytes[4];
     *ok = HandleRead(handle, bytes, 4) == 4;
-    return BigU32(bytes);
+    return ReadBig32(bytes);
 }
 
 }  // namespace
@@ -273,7 +263,7 @@ uint32_t CpsLoad(const char* name, const MemoryBlock& work, const MemoryBlock& p
     uint32_t result = 0;
     if (HandleRead(handle, sizeBytes, 2) == 2) {
         result = LoadCpsBody(
-            LittleU16(sizeBytes), work, picture, palette, true,
+            ReadLittle16(sizeBytes), work, picture, palette, true,
             [handle](void* buffer, int32_t count) { return HandleRead(handle, buffer, count); },
             [handle](int32_t count) { HandleSeek(handle, count, 1); });
     }
@@ -290,7 +280,7 @@ uint16_t LoadCompressedPicture(DosFile& file, const MemoryBlock& work, const Mem
     uint32_t result = 0;
     if (file.Read(sizeBytes, 2) == 2) {
         result = LoadCpsBody(
-            LittleU16(sizeBytes), work, picture, palette, work.Pointer() == picture.Pointer(),
+            ReadLittle16(sizeBytes), work, picture, palette, work.Pointer() == picture.Pointer(),
             [&file](void* buffer, int32_t count) { return file.Read(buffer, count); },
             [&file](int32_t count) { file.Seek(count, 1); });
     }
@@ -302,7 +292,7 @@ int16_t IffOpen(const char* name) {
     const int16_t handle = HandleOpen(name, FileRights::Read);
     if (handle < 0) return -1;
     uint8_t form[8];
-    if (HandleRead(handle, form, 8) != 8 || LittleU32(form) != IffId("FORM")) {
+    if (HandleRead(handle, form, 8) != 8 || ReadLittle32(form) != IffId("FORM")) {
         HandleClose(handle);
         return -1;
     }
@@ -319,8 +309,8 @@ uint32_t IffFindChunk(int16_t handle, uint32_t id) {
     const int32_t end = HandleSize(handle);
     bool ok = false;
     uint8_t idBytes[4];
-    if (HandleRead(handle, idBytes, 4) == 4 && LittleU32(idBytes) == id) {
-        const uint32_t length = ReadBigU32(handle, &ok);
+    if (HandleRead(handle, idBytes, 4) == 4 && ReadLittle32(idBytes) == id) {
+        const uint32_t length = ReadReadBig32(handle, &ok);
         HandleSeek(handle, here, 0);
         if (ok) return length;
     }
@@ -328,9 +318,9 @@ uint32_t IffFindChunk(int16_t handle, uint32_t id) {
     while (position + static_cast<int32_t>(kIffChunkHeaderSize) <= end) {
         HandleSeek(handle, position, 0);
         if (HandleRead(handle, idBytes, 4) != 4) break;
-        const uint32_t length = ReadBigU32(handle, &ok);
+        const uint32_t length = ReadReadBig32(handle, &ok);
         if (!ok) break;
-        if (LittleU32(idBytes) == id) {
+        if (ReadLittle32(idBytes) == id) {
             HandleSeek(handle, position, 0);
             return length;
         }

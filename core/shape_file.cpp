@@ -3,26 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/run_copy_codec.h"
 
-namespace {
-
-uint16_t ReadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-
-uint32_t ReadU32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-}  // namespace
-
-uint16_t ShapeCount(const uint8_t* file) { return file ? ReadU16(file) : 0; }
+uint16_t ShapeCount(const uint8_t* file) { return file ? ReadLittle16(file) : 0; }
 
 const uint8_t* ShapeFromFile(const uint8_t* file, size_t fileSize, int n) {
     if (!file || fileSize < 2 || n < 0 || n >= ShapeCount(file)) return nullptr;
     const size_t entry = 2 + static_cast<size_t>(n) * 4;
     if (fileSize < entry + 4) return nullptr;
-    const size_t start = 2 + static_cast<size_t>(ReadU32(file + entry));
+    const size_t start = 2 + static_cast<size_t>(ReadLittle32(file + entry));
     if (start > fileSize || fileSize - start < kShapeHeaderSize) return nullptr;
     const uint8_t* shape = file + start;
     if (fileSize - start < ShapePixelDataOffset(shape)) return nullptr;
@@ -33,11 +23,11 @@ uint8_t* ShapeFromFile(uint8_t* file, size_t fileSize, int n) {
     return const_cast<uint8_t*>(ShapeFromFile(static_cast<const uint8_t*>(file), fileSize, n));
 }
 
-uint16_t ShapeFlags(const uint8_t* shape) { return ReadU16(shape); }
-uint16_t ShapeWidth(const uint8_t* shape) { return ReadU16(shape + 3); }
+uint16_t ShapeFlags(const uint8_t* shape) { return ReadLittle16(shape); }
+uint16_t ShapeWidth(const uint8_t* shape) { return ReadLittle16(shape + 3); }
 uint8_t ShapeHeight(const uint8_t* shape) { return shape[5]; }
-uint16_t ShapeUnpackedSize(const uint8_t* shape) { return ReadU16(shape + 8); }
-uint16_t ShapeExtraWord(const uint8_t* shape) { return shape ? ReadU16(shape + 6) : 0; }
+uint16_t ShapeUnpackedSize(const uint8_t* shape) { return ReadLittle16(shape + 8); }
+uint16_t ShapeExtraWord(const uint8_t* shape) { return shape ? ReadLittle16(shape + 6) : 0; }
 uint8_t ShapeDrawHeight(const uint8_t* shape) { return shape[2]; }
 
 uint8_t SetShapeDrawHeight(uint8_t* shape, uint8_t rows) {

@@ -1,20 +1,11 @@
 #include "tools/lib/keyframe_shape_writer.h"
 
 #include "core/keyframe_shape.h"
+#include "tools/lib/byte_writer.h"
 #include "tools/lib/run_copy_compressor.h"
 #include "tools/lib/xor_delta_differ.h"
 
 namespace {
-
-void PutU16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-    PutU16(out, value);
-    PutU16(out, value >> 16);
-}
 
 std::vector<uint8_t> Delta(const std::vector<uint8_t>& from, const std::vector<uint8_t>& to) {
     return XorDeltaDiff(from.data(), to.data(), to.size());
@@ -97,16 +88,16 @@ std::vector<uint8_t> WriteKeyframeShape(const std::vector<std::vector<uint8_t>>&
     if (dataStart + data.size() > 0xFFFFFF) return {};
 
     std::vector<uint8_t> out;
-    PutU16(out, static_cast<uint32_t>(frames.size()));
-    PutU16(out, 0);
-    PutU16(out, 0);
-    PutU16(out, static_cast<uint32_t>(width));
-    PutU16(out, static_cast<uint32_t>(height));
-    PutU16(out, 0);
-    PutU16(out, palette ? kKeyframeHasPalette : 0);
+    PutLittle16(out, static_cast<uint32_t>(frames.size()));
+    PutLittle16(out, 0);
+    PutLittle16(out, 0);
+    PutLittle16(out, static_cast<uint32_t>(width));
+    PutLittle16(out, static_cast<uint32_t>(height));
+    PutLittle16(out, 0);
+    PutLittle16(out, palette ? kKeyframeHasPalette : 0);
     for (size_t i = 0; i < word0.size(); ++i) {
-        PutU32(out, word0[i]);
-        PutU32(out, word1[i]);
+        PutLittle32(out, word0[i]);
+        PutLittle32(out, word1[i]);
     }
     if (palette) out.insert(out.end(), palette, palette + kKeyframePaletteSize);
     out.insert(out.end(), data.begin(), data.end());

@@ -3,24 +3,10 @@
 #include <algorithm>
 
 #include "core/picture.h"
+#include "tools/lib/byte_writer.h"
 #include "tools/lib/run_copy_compressor.h"
 
 namespace {
-
-void PutLittle16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void PutBig16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
-
-void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
-    PutBig16(out, value >> 16);
-    PutBig16(out, value);
-}
 
 void PutId(std::vector<uint8_t>& out, const char* id) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/run_copy_codec.h"
+#include "tools/lib/byte_writer.h"
 
 namespace {
 
@@ -104,16 +105,11 @@ class Compressor {
         return best;
     }
 
-    void Word(size_t value) {
-        out_.push_back(static_cast<uint8_t>(value));
-        out_.push_back(static_cast<uint8_t>(value >> 8));
-    }
-
     void Emit(const Choice& choice, size_t position) {
         switch (choice.kind) {
             case Choice::Kind::kFill:
                 out_.push_back(run_copy::kFill);
-                Word(choice.covered);
+                PutLittle16(out_, static_cast<uint32_t>(choice.covered));
                 out_.push_back(data_[position]);
                 break;
             case Choice::Kind::kShortCopy: {
@@ -124,12 +120,12 @@ class Compressor {
             }
             case Choice::Kind::kAbsoluteCopy:
                 out_.push_back(static_cast<uint8_t>(run_copy::kAbsoluteBase + choice.covered - 3));
-                Word(choice.from);
+                PutLittle16(out_, static_cast<uint32_t>(choice.from));
                 break;
             case Choice::Kind::kLongCopy:
                 out_.push_back(run_copy::kLongCopy);
-                Word(choice.covered);
-                Word(choice.from);
+                PutLittle16(out_, static_cast<uint32_t>(choice.covered));
+                PutLittle16(out_, static_cast<uint32_t>(choice.from));
                 break;
             case Choice::Kind::kNone: break;
         }

@@ -3,16 +3,8 @@
 #include <algorithm>
 
 #include "core/shape_file.h"
+#include "tools/lib/byte_writer.h"
 #include "tools/lib/run_copy_compressor.h"
-
-namespace {
-
-void PutU16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-}  // namespace
 
 bool EncodeShapePixels(const ShapeImage& image, const uint8_t* colourTable, std::vector<uint8_t>& stream) {
     stream.clear();
@@ -48,12 +40,12 @@ std::vector<uint8_t> WriteShape(const ShapeImage& image, ShapeStorage storage, c
     uint16_t flags = colourTable ? kShapeHasColourTable : 0;
     if (storage == ShapeStorage::kStored) flags |= kShapeUnpacked;
     std::vector<uint8_t> shape;
-    PutU16(shape, flags);
+    PutLittle16(shape, flags);
     shape.push_back(static_cast<uint8_t>(image.height));  // draw height
-    PutU16(shape, static_cast<uint32_t>(image.width));
+    PutLittle16(shape, static_cast<uint32_t>(image.width));
     shape.push_back(static_cast<uint8_t>(image.height));
-    PutU16(shape, 0);
-    PutU16(shape, static_cast<uint32_t>(stream.size()));
+    PutLittle16(shape, 0);
+    PutLittle16(shape, static_cast<uint32_t>(stream.size()));
     if (colourTable) shape.insert(shape.end(), colourTable, colourTable + kShapeColourTableSize);
     const std::vector<uint8_t> data = storage == ShapeStorage::kStored ? stream : RunCopyCompress(stream);
     shape.insert(shape.end(), data.begin(), data.end());
@@ -64,7 +56,7 @@ std::vector<uint8_t> WriteShapeFile(const std::vector<ShapeImage>& images, Shape
                                     const uint8_t* colourTable) {
     if (images.size() > 0xFFFF) return {};
     std::vector<uint8_t> file;
-    PutU16(file, static_cast<uint32_t>(images.size()));
+    PutLittle16(file, static_cast<uint32_t>(images.size()));
     file.resize(2 + images.size() * 4);
     for (size_t n = 0; n < images.size(); ++n) {
         const std::vector<uint8_t> shape = WriteShape(images[n], storage, colourTable);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/xor_delta.h"
+#include "tools/lib/byte_writer.h"
 
 namespace {
 
@@ -67,16 +68,11 @@ class Differ {
         return end - position;
     }
 
-    void Word(uint16_t value) {
-        out_.push_back(static_cast<uint8_t>(value));
-        out_.push_back(static_cast<uint8_t>(value >> 8));
-    }
-
     void Skip(size_t count) {
         while (count > xor_delta::kShortSkipMax) {
             const size_t step = std::min<size_t>(count, xor_delta::kLongSkipMax);
             out_.push_back(xor_delta::kLong);
-            Word(static_cast<uint16_t>(step));
+            PutLittle16(out_, static_cast<uint32_t>(static_cast<uint16_t>(step)));
             count -= step;
         }
         if (count > 0) out_.push_back(static_cast<uint8_t>(xor_delta::kLong + count));
@@ -87,7 +83,7 @@ class Differ {
             out_.insert(out_.end(), {xor_delta::kShortFill, static_cast<uint8_t>(count), Value(position)});
         } else {
             out_.push_back(xor_delta::kLong);
-            Word(static_cast<uint16_t>(xor_delta::kLongFillFlag + count));
+            PutLittle16(out_, static_cast<uint32_t>(static_cast<uint16_t>(xor_delta::kLongFillFlag + count)));
             out_.push_back(Value(position));
         }
     }
@@ -97,7 +93,8 @@ class Differ {
             out_.push_back(static_cast<uint8_t>(count));
         } else {
             out_.push_back(xor_delta::kLong);
-            Word(static_cast<uint16_t>(xor_delta::kLongLiteralFlag + count));
+            PutLittle16(out_,
+                        static_cast<uint32_t>(static_cast<uint16_t>(xor_delta::kLongLiteralFlag + count)));
         }
         for (size_t i = 0; i < count; ++i) out_.push_back(Value(position + i));
     }
