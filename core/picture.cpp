@@ -10,6 +10,7 @@
 #include "core/game_file.h"
 #include "core/memory.h"
 #include "core/run_copy_codec.h"
+#include "core/video_mode.h"
 
 namespace {
 
@@ -286,6 +287,30 @@ uint16_t LoadCompressedPicture(DosFile& file, const MemoryBlock& work, const Mem
     }
     if (!wasOpen) file.Close();
     return static_cast<uint16_t>(result);
+}
+
+void PictureLoad(const char* name, const MemoryBlock& work, const MemoryBlock& picture, uint8_t* palette) {
+    int16_t handle = HandleOpen(name, FileRights::Read);
+    if (handle < 0) return;
+    uint8_t magic[4];
+    const bool iff = HandleRead(handle, magic, 4) == 4 && ReadLittle32(magic) == IffId("FORM");
+    HandleClose(handle);
+    const bool storePalette = CurrentVideoMode == kVideoMode13 ||
+                              (CurrentVideoMode >= kFirstVesaMode && CurrentVideoMode <= kLastVesaMode);
+    if (!iff) {
+        CpsLoad(name, work, picture, storePalette ? palette : nullptr);
+        return;
+    }
+    if (!work.Pointer() || !picture.Pointer()) return;
+    handle = HandleOpen(name, FileRights::Read);
+    if (handle < 0) return;
+    std::vector<uint8_t> file(static_cast<size_t>(std::max<int32_t>(HandleSize(handle), 0)));
+    const int32_t got = HandleRead(handle, file.data(), static_cast<int32_t>(file.size()));
+    HandleClose(handle);
+    IffPictureFromMemory(
+        file.data(), static_cast<size_t>(std::max(got, 0)), static_cast<uint8_t*>(work.Pointer()),
+        static_cast<size_t>(std::max<int32_t>(work.Size(), 0)), static_cast<uint8_t*>(picture.Pointer()),
+        static_cast<size_t>(std::max<int32_t>(picture.Size(), 0)), palette, storePalette);
 }
 
 int16_t IffOpen(const char* name) {

@@ -120,6 +120,11 @@ uint32_t CpsLoad(const char* name, const MemoryBlock& work, const MemoryBlock& p
 uint16_t LoadCompressedPicture(DosFile& file, const MemoryBlock& work, const MemoryBlock& picture,
                                uint8_t* palette);
 
+// Loads an IFF (ILBM or PBM) or CPS picture by name into the picture block, through the work block.
+// The palette is stored only in a 256-colour graphics mode (mode 13h or a VESA mode 100h to 10Ch).
+// Nothing happens when the name cannot be opened; a refused file changes neither block nor palette.
+void PictureLoad(const char* name, const MemoryBlock& work, const MemoryBlock& picture, uint8_t* palette);
+
 // IFF chunk routines over game-file handles. Chunk ids are IffId values.
 
 // A handle positioned at the form type, or -1 (the file closed again) when it does not begin "FORM".

@@ -3,6 +3,7 @@
 #include "core/game_file.h"
 #include "core/memory.h"
 #include "core/picture.h"
+#include "core/video_mode.h"
 #include "tests/core/file_fixture.h"
 #include "tools/lib/picture_writer.h"
 
@@ -136,6 +137,40 @@ TEST_F(PictureFileTest, IffChunkRoutinesFindReadAndWriteChunks) {
     EXPECT_EQ(HandleSeek(in, 0, 1), 24);
     IffClose(in);
     IffClose(-1);
+}
+
+TEST_F(PictureFileTest, PictureLoadTakesIffOrCpsAndThePaletteOnlyIn256Colours) {
+    const ByteVector screen = Screen(4);
+    ByteVector sixteen = screen;
+    for (uint8_t& pixel : sixteen) pixel &= 0x0F;
+    WriteHostFile("TITLE.CPS", WriteCps(screen, kCpsRunCopy, Palette().data()));
+    WriteHostFile("TITLE.LBM", WriteIlbm(sixteen, 4, true, IffCompression::kByteRun, Palette().data()));
+    WriteHostFile("TITLE.PBM", WritePbm(screen, IffCompression::kNone, Palette().data()));
+    const int32_t previousMode = CurrentVideoMode;
+    struct Case {
+        const char* name;
+        const ByteVector& expected;
+        size_t paletteBytes;
+    };
+    const Case cases[] = {{"TITLE.CPS", screen, 768}, {"TITLE.LBM", sixteen, 48}, {"TITLE.PBM", screen, 768}};
+    for (const int32_t mode : {kVideoMode13, 0x101, 3}) {
+        CurrentVideoMode = mode;
+        for (const Case& c : cases) {
+            MemoryBlock work(64000);
+            MemoryBlock picture(64000);
+            ByteVector palette(768, 0xEE);
+            PictureLoad(c.name, work, picture, palette.data());
+            const uint8_t* pixels = static_cast<uint8_t*>(picture.Pointer());
+            EXPECT_EQ(ByteVector(pixels, pixels + 64000), c.expected) << c.name << " " << mode;
+            ByteVector expectedPalette(768, 0xEE);
+            if (mode != 3) std::copy_n(Palette().begin(), c.paletteBytes, expectedPalette.begin());
+            EXPECT_EQ(palette, expectedPalette) << c.name << " " << mode;
+        }
+    }
+    CurrentVideoMode = previousMode;
+    MemoryBlock work(64000);
+    MemoryBlock picture(64000);
+    PictureLoad("NOWHERE.LBM", work, picture, nullptr);  // nothing happens
 }
 
 TEST(SwapBytes, ReversesAndExchanges) {
