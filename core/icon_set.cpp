@@ -1,0 +1,127 @@
+#include "core/icon_set.h"
+
+#include <cstring>
+
+#include "core/pixel_runs.h"
+
+namespace {
+
+uint16_t Read16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+uint32_t Read32(const uint8_t* at) { return Read16(at) | (static_cast<uint32_t>(Read16(at + 2)) << 16); }
+
+// The current set's cached values.
+struct CurrentIconSet {
+    const uint8_t* set = nullptr;
+    int32_t count = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t iconBytes = 0;
+    const uint8_t* pixels = nullptr;
+    const uint8_t* map = nullptr;
+    const uint8_t* transparency = nullptr;
+};
+CurrentIconSet current;
+
+uint8_t radarSamples[9];
+
+// The stored icon shown at position n, or −1 when there is none.
+int32_t StoredIcon(int32_t n) {
+    const int32_t icon = current.map[n];
+    return icon < current.count ? icon : -1;
+}
+
+void RemapRow(const uint8_t* src, uint8_t* dst, int32_t count, const uint8_t* remap) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t c = remap[src[i]];
+        if (c) dst[i] = c;
+    }
+}
+
+}  // namespace
+
+void IconSetFree(uint8_t* set) {
+    if (set && Read16(set + 6)) delete[] set;
+}
+
+uint32_t IconSetSize(const uint8_t* set) { return set ? Read32(set + 8) : 0; }
+int32_t IconSetIconWidth(const uint8_t* set) { return set ? Read16(set + 0) : 0; }
+int32_t IconSetIconHeight(const uint8_t* set) { return set ? Read16(set + 2) : 0; }
+int32_t IconSetIconCount(const uint8_t* set) { return set ? Read16(set + 4) : 0; }
+const uint8_t* IconSetPixels(const uint8_t* set) { return set ? set + Read32(set + 12) : nullptr; }
+const uint8_t* IconSetTransparency(const uint8_t* set) { return set ? set + Read32(set + 24) : nullptr; }
+const uint8_t* IconSetMap(const uint8_t* set) { return set ? set + Read32(set + 28) : nullptr; }
+
+void SelectIconSet(const uint8_t* set) {
+    if (!set || set == current.set) return;
+    current.set = set;
+    current.count = IconSetIconCount(set);
+    current.width = IconSetIconWidth(set);
+    current.height = IconSetIconHeight(set);
+    current.iconBytes = current.width * current.height;
+    current.pixels = IconSetPixels(set);
+    current.map = IconSetMap(set);
+    current.transparency = IconSetTransparency(set);
+}
+
+void DrawIcon(PixelView& view, const uint8_t* set, int32_t n, int32_t x, int32_t y, const uint8_t* remap) {
+    SelectIconSet(set);
+    if (!current.set) return;
+    const int32_t icon = StoredIcon(n);
+    if (icon < 0) return;
+    const uint8_t* src = current.pixels + static_cast<intptr_t>(icon) * current.iconBytes;
+    uint8_t* dst = view.Offset() + x + static_cast<intptr_t>(y) * view.Pitch();
+    const int32_t pitch = view.Pitch();
+    const int32_t w = current.width;
+    for (int32_t row = 0; row < current.height; ++row, src += w, dst += pitch) {
+        if (remap) {
+            RemapRow(src, dst, w, remap);
+        } else if (current.transparency[icon] == 0) {
+            std::memcpy(dst, src, static_cast<size_t>(w));
+        } else {
+            TransparentRowForward(src, dst, w);
+        }
+    }
+}
+
+void DrawIconClipped(PixelView& view, const uint8_t* set, int32_t n, int32_t x, int32_t y,
+                     const uint8_t* remap, int32_t clipX, int32_t clipY, int32_t clipWidth,
+                     int32_t clipHeight) {
+    SelectIconSet(set);
+    if (!current.set) return;
+    const int32_t icon = StoredIcon(n);
+    if (icon < 0) return;
+    x += clipX;
+    y += clipY;
+    const int32_t w = current.width;
+    const int32_t h = current.height;
+    const int32_t clipRight = clipX + clipWidth;
+    const int32_t clipBottom = clipY + clipHeight;
+    if (x >= clipRight || y >= clipBottom || x + w <= clipX || y + h <= clipY) return;
+    const int32_t left = x < clipX ? clipX - x : 0;
+    const int32_t top = y < clipY ? clipY - y : 0;
+    const int32_t right = x + w > clipRight ? x + w - clipRight : 0;
+    const int32_t bottom = y + h > clipBottom ? y + h - clipBottom : 0;
+    const int32_t columns = w - left - right;
+    const int32_t rows = h - top - bottom;
+    const uint8_t* src = current.pixels + static_cast<intptr_t>(icon) * current.iconBytes + top * w + left;
+    const int32_t pitch = view.Pitch();
+    uint8_t* dst = view.Offset() + (x + left) + static_cast<intptr_t>(y + top) * pitch;
+    for (int32_t row = 0; row < rows; ++row, src += w, dst += pitch) {
+        if (remap) {
+            RemapRow(src, dst, columns, remap);
+        } else if (current.transparency[icon] == 0) {
+            std::memcpy(dst, src, static_cast<size_t>(columns));
+        } else {
+            TransparentRowForward(src, dst, columns);
+        }
+    }
+}
+
+const uint8_t* IconRadarPixels(const uint8_t* set, int32_t n) {
+    if (!set) return radarSamples;
+    constexpr int32_t kSampleOffsets[9] = {100, 108, 116, 292, 300, 308, 484, 492, 500};
+    const uint8_t icon = IconSetMap(set)[n];
+    const uint8_t* pixels = IconSetPixels(set) + static_cast<intptr_t>(icon) * 24 * 24;
+    for (int i = 0; i < 9; ++i) radarSamples[i] = pixels[kSampleOffsets[i]];
+    return radarSamples;
+}
