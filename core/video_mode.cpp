@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "core/draw_primitives.h"
+#include "core/font.h"
 #include "core/palette.h"
 #include "core/scale_blit.h"
 #include "core/timer.h"
 #include "core/vesa_draw.h"
 #include "platform/timer_service.h"
 #include "platform/vga.h"
+#include "platform/window.h"
 
 int32_t CurrentVideoMode = -1;
 int32_t RestoreVideoMode = -1;
@@ -18,8 +20,7 @@ int32_t RetraceSense = 0;
 
 DrawRoutines DrawRoutineTable = {ViewBlit,       ScaleBlit,     ViewClear,    ViewToBuffer,
                                  ViewWritePixel, ViewReadPixel, BufferToView, ViewBlit,
-                                 ViewBlit,       ScaleBlit,     ScaleBlit,    nullptr};
-PrintRoutine LinearPrintRoutine = nullptr;
+                                 ViewBlit,       ScaleBlit,     ScaleBlit,    TextBlitter};
 
 uint32_t VesaBankTable[kVesaMaxBanks];
 int32_t VesaBankCount = 0;
@@ -49,7 +50,7 @@ void ForgetVesaState() {
 
 void InstallLinearDrawSet() {
     DrawRoutineTable = {ViewBlit,     ScaleBlit, ViewClear, ViewToBuffer, ViewWritePixel, ViewReadPixel,
-                        BufferToView, ViewBlit,  ViewBlit,  ScaleBlit,    ScaleBlit,      LinearPrintRoutine};
+                        BufferToView, ViewBlit,  ViewBlit,  ScaleBlit,    ScaleBlit,      TextBlitter};
 }
 
 void InstallVesaDrawSet() {
@@ -75,6 +76,7 @@ int32_t VideoModeGet() {
 int32_t VideoModeSet(int32_t mode) {
     if (firstSet) {
         firstSet = false;
+        platform::StartPresentation();
         if (RestoreVideoMode == -1) RestoreVideoMode = VideoModeGet();
     }
     if (mode == -1) mode = RestoreVideoMode;

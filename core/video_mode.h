@@ -56,9 +56,6 @@ struct DrawRoutines {
 };
 extern DrawRoutines DrawRoutineTable;
 
-// The linear text printer for slot 11; the font code fills it in at start-up.
-extern PrintRoutine LinearPrintRoutine;
-
 void InstallLinearDrawSet();
 void InstallVesaDrawSet();
 

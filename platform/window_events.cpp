@@ -32,6 +32,7 @@ bool pumping = false;
 
 void AddWindowEventSink(WindowEventSink sink) { AddOnce(Sinks(), sink); }
 void RemoveWindowEventSink(WindowEventSink sink) { RemoveItem(Sinks(), sink); }
+int WindowEventSinkCount() { return static_cast<int>(Sinks().size()); }
 void AddPumpHook(PumpHook hook) { AddOnce(Hooks(), hook); }
 void RemovePumpHook(PumpHook hook) { RemoveItem(Hooks(), hook); }
 

@@ -13,9 +13,9 @@ enum class MouseButton { None = 0, Left = 1, Right = 2, Middle = 3 };
 
 struct WindowEvent {
     WindowEventKind kind;
-    int scancode = 0;  // KeyDown and KeyUp: the USB HID usage id of the key (as SDL numbers them)
+    int scancode = 0;     // KeyDown and KeyUp: the USB HID usage id of the key (as SDL numbers them)
     bool repeat = false;  // KeyDown: the host's auto-repeat
-    int x = 0;  // mouse events: position in screen pixels of the 320 by 200 picture
+    int x = 0;            // mouse events: position in screen pixels of the 320 by 200 picture
     int y = 0;
     MouseButton button = MouseButton::None;
 };
@@ -26,6 +26,8 @@ using PumpHook = void (*)();
 // Sinks receive every event in the order they were added; adding one twice has no effect.
 void AddWindowEventSink(WindowEventSink sink);
 void RemoveWindowEventSink(WindowEventSink sink);
+// The number of sinks added (the window ends the program on a close when nobody listens).
+int WindowEventSinkCount();
 
 // Hooks run on every pump, in the order they were added (the window's own event poll is one).
 void AddPumpHook(PumpHook hook);
