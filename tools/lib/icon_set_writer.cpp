@@ -14,7 +14,9 @@ void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     Put16(out, at + 2, value >> 16);
 }
 
-void AppendId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void AppendId(std::vector<uint8_t>& out, const char* id) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
+}
 
 void AppendBig32(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
