@@ -67,22 +67,18 @@ class DosFile {
 // "FILE ERROR", "(" name ")" when a name is given, ": ", the error text and ". ".
 void FormatFileError(char* out, int capacity, FileErrorCode code, const char* name);
 
-// What the FILE ERROR prompt needs of the screen; the game's start-up installs it once video and
-// fonts run. Without it (or with any member null) the prompt runs in text mode on standard output. The
-// key is read from the key queue while the keyboard is installed and input can arrive (a window, or
-// an input script with events left); otherwise the prompt takes the Esc path.
+// The FILE ERROR prompt goes to standard output in text mode, or, once a font is loaded in a graphics
+// mode, into text window 1 of the screen (what it covers is saved and put back on a retry). Before any
+// font is loaded a graphics mode is left for the start-up mode first, and no retry is offered. The key
+// is read from the key queue while the keyboard is installed and input can arrive (a window, or an
+// input script with events left); otherwise the prompt takes the Esc path.
+//
+// What the prompt needs from code above the core library, installed at start-up; null members do
+// nothing (the key wait then uses the key queue as above).
 struct FileErrorPromptHooks {
-    // True when no font has been loaded yet and a graphics mode is set: the prompt then returns the
-    // screen to the start-up mode (text mode) first and offers no retry.
-    bool (*graphics_without_font)() = nullptr;
-    void (*return_to_text_mode)() = nullptr;
-    // True when a graphics mode is set and a font is loaded: the prompt goes into text window 1.
-    bool (*graphics_ready)() = nullptr;
-    // Saves the area of text window 1, frames it and prints the message in it.
-    void (*show_in_window)(const char* message) = nullptr;
-    // Puts back what the window covered and the drawing state saved by `show_in_window`.
-    void (*restore_window)() = nullptr;
-    // Replaces the key queue's wait: empties the queue and waits for a key; returns its key code.
+    void (*mouse_hide)() = nullptr;
+    void (*mouse_show)() = nullptr;
+    // Empties the key queue and waits for a key; returns its key code.
     int (*wait_for_key)() = nullptr;
 };
 

@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "core/font.h"
 #include "core/keyboard.h"
 #include "core/search_path.h"
+#include "core/surface.h"
+#include "core/text_window.h"
+#include "core/video_mode.h"
 #include "platform/disc.h"
 #include "platform/dos_files.h"
 #include "platform/input_script.h"
 #include "tests/core/file_fixture.h"
 #include "tests/support/exit_trap.h"
+#include "tools/lib/font_writer.h"
 
 class DosFileTest : public FileTest {
   protected:
@@ -194,19 +201,40 @@ TEST_F(DosFileTest, OverlongSearchEntriesAreSkipped) {
 
 namespace {
 
-std::string window_text;
 std::string file_to_supply;
 int next_key = 0;
-int restores = 0;
 
-FileErrorPromptHooks GraphicsHooks() {
-    FileErrorPromptHooks hooks;
-    hooks.graphics_ready = [] { return true; };
-    hooks.show_in_window = [](const char* message) { window_text = message; };
-    hooks.restore_window = [] { ++restores; };
-    hooks.wait_for_key = [] { return next_key; };
-    return hooks;
+void SupplyFile() { std::fclose(std::fopen(file_to_supply.c_str(), "w")); }
+
+// Every code an 8 x 8 cell whose top row spells the code in binary, so the screen reads back as text.
+std::vector<uint8_t> BinaryFont() {
+    FontDesign design;
+    design.height = 8;
+    for (int code = 0; code < 256; ++code) {
+        design.widths[code] = 8;
+        design.cells[code].assign(64, 0);
+        for (int bit = 0; bit < 8; ++bit) design.cells[code][bit] = (code >> (7 - bit)) & 1;
+    }
+    std::vector<uint8_t> font;
+    std::string error;
+    EXPECT_TRUE(BuildFontFile(design, font, error)) << error;
+    return font;
 }
+
+// The characters of one text row of the screen, read from the top pixel rows of 8-pixel cells.
+std::string ScreenText(int32_t x, int32_t y, int count, uint8_t paper) {
+    std::string text;
+    for (int c = 0; c < count; ++c) {
+        int code = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            code = code << 1 | (ScreenSurface.Offset()[y * 320 + x + c * 8 + bit] != paper);
+        text += static_cast<char>(code);
+    }
+    return text;
+}
+
+std::string text_while_waiting;
+uint8_t corner_while_waiting = 0;
 
 }  // namespace
 
@@ -219,56 +247,79 @@ TEST_F(DosFileTest, PromptInTextModeTakesTheEscPathWithoutAKeyboard) {
               " Press any key to retry.\n Press <ESC> to exit program.\n");
 }
 
+// In a graphics mode with a font the prompt goes into text window 1, framed, over a saved copy of
+// what it covers; any key but Esc puts the screen back and retries.
 TEST_F(DosFileTest, PromptInAGraphicsModeRetriesOnAnyKeyButEsc) {
-    FileErrorPromptHooks hooks = GraphicsHooks();
+    const std::vector<uint8_t> font = BinaryFont();
+    const uint8_t* previous_font = FontSelect(font.data());
+    ASSERT_EQ(VideoModeSet(kVideoMode13), 1);
+    for (int i = 0; i < 320 * 200; ++i) ScreenSurface.Offset()[i] = static_cast<uint8_t>(i * 13);
+    const std::vector<uint8_t> before(ScreenSurface.Offset(), ScreenSurface.Offset() + 320 * 200);
+    const TextWindow window = TextWindows[1];
+    PixelBuffer other(8, 8);
+    PixelView* previous_surface = SelectDrawSurface(&other);
+
+    FileErrorPromptHooks hooks;
     hooks.wait_for_key = [] {
-        // The player puts the file in place and presses a key.
-        std::fclose(std::fopen(file_to_supply.c_str(), "w"));
+        const TextWindow& frame = kInitialTextWindows[1];
+        text_while_waiting =
+            ScreenText((frame.x + 1) * 8, frame.y + 8, 36, static_cast<uint8_t>(frame.background));
+        corner_while_waiting = ScreenSurface.Offset()[frame.y * 320 + frame.x * 8];
+        SupplyFile();
         return next_key;
     };
     SetFileErrorPromptHooks(hooks);
     file_to_supply = HostPath("RULES.INI");
     next_key = 16;
-    restores = 0;
     DosFile file("RULES.INI");
     EXPECT_TRUE(file.Open(FileRights::Read));
-    EXPECT_EQ(window_text,
-              "FILE ERROR(RULES.INI): No such file or directory. "
-              " Press any key to retry. Press <ESC> to exit program.");
-    EXPECT_EQ(restores, 1);
     file.Close();
+    EXPECT_EQ(text_while_waiting.substr(0, 35), "FILE ERROR(RULES.INI): No such file");  // "or" wraps
+    EXPECT_EQ(corner_while_waiting, window.foreground);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), ScreenSurface.Offset()));
+    EXPECT_EQ(CurrentDrawSurface, &other);
+    EXPECT_EQ(CurrentFont, font.data());
+    EXPECT_EQ(TextWindows[1].width, window.width);
+    EXPECT_EQ(TextWindows[1].height, window.height);
 
-    SetFileErrorPromptHooks(GraphicsHooks());
     next_key = kKeyEscape;
     EXPECT_EQ(CaptureExitCode([] { DosFile("MISSING.INI").Open(FileRights::Read); }), 255);
+    TextWindows[1] = window;  // the program would have ended with the prompt on the screen
+    RestoreDrawSurface(previous_surface);
+    CurrentFont = previous_font;
+    VideoModeSet(-1);
 }
 
 TEST_F(DosFileTest, PromptBeforeAnyFontReturnsToTextModeAndOffersNoRetry) {
-    static bool text_mode = false;
-    FileErrorPromptHooks hooks = GraphicsHooks();
-    hooks.graphics_without_font = [] { return !text_mode; };
-    hooks.return_to_text_mode = [] { text_mode = true; };
-    hooks.graphics_ready = [] { return false; };
+    const uint8_t* previous_font = CurrentFont;
+    CurrentFont = nullptr;
+    ASSERT_EQ(VideoModeSet(kVideoMode13), 1);
+    FileErrorPromptHooks hooks;
+    hooks.wait_for_key = [] { return 16; };  // any key ends the program
     SetFileErrorPromptHooks(hooks);
-    next_key = 16;  // any key ends the program
     testing::internal::CaptureStdout();
     const int code = CaptureExitCode([] { DosFile("RULES.INI").Open(FileRights::Read); });
     EXPECT_EQ(code, 255);
-    EXPECT_TRUE(text_mode);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "FILE ERROR(RULES.INI): No such file or directory. \n Press any key to exit program.\n");
+    EXPECT_EQ(VideoModeGet(), 3);
+    CurrentFont = previous_font;
 }
 
 namespace {
 
 uint32_t script_tick = 0;
+bool supply_while_waiting = false;
 
 void PlayScript(const char* script) {
     std::vector<platform::ScriptEvent> events;
     std::string error;
     ASSERT_TRUE(platform::ParseInputScript(script, events, error)) << error;
     script_tick = 0;
-    platform::PlayInputScript(events, [] { return ++script_tick; });
+    platform::PlayInputScript(events, [] {
+        if (supply_while_waiting && script_tick == 1) SupplyFile();
+        return ++script_tick;
+    });
 }
 
 }  // namespace
@@ -284,16 +335,11 @@ TEST_F(DosFileTest, PromptReadsTheKeyQueueWhenInputCanArrive) {
 
     PlayScript("2 key space\n");
     testing::internal::CaptureStdout();
-    FileErrorPromptHooks hooks;
-    hooks.graphics_without_font = [] {
-        // Asked as the prompt comes up: supply the file so the retry finds it.
-        std::fclose(std::fopen(file_to_supply.c_str(), "w"));
-        return false;
-    };
     file_to_supply = HostPath("RULES.INI");
-    SetFileErrorPromptHooks(hooks);
+    supply_while_waiting = true;  // the player puts the file in place, then presses the key
     EXPECT_TRUE(DosFile("RULES.INI").IsAvailable(true));
     testing::internal::GetCapturedStdout();
+    supply_while_waiting = false;
     platform::StopInputScript();
     KeyboardRemove();
 }
