@@ -17,9 +17,9 @@
 #include "platform/disc.h"
 #include "platform/dos_files.h"
 #include "platform/input_script.h"
+#include "tests/core/binary_font.h"
 #include "tests/core/file_fixture.h"
 #include "tests/support/exit_trap.h"
-#include "tools/lib/font_writer.h"
 
 class DosFileTest : public FileTest {
   protected:
@@ -205,21 +205,6 @@ std::string file_to_supply;
 int next_key = 0;
 
 void SupplyFile() { std::fclose(std::fopen(file_to_supply.c_str(), "w")); }
-
-// Every code an 8 x 8 cell whose top row spells the code in binary, so the screen reads back as text.
-std::vector<uint8_t> BinaryFont() {
-    FontDesign design;
-    design.height = 8;
-    for (int code = 0; code < 256; ++code) {
-        design.widths[code] = 8;
-        design.cells[code].assign(64, 0);
-        for (int bit = 0; bit < 8; ++bit) design.cells[code][bit] = (code >> (7 - bit)) & 1;
-    }
-    std::vector<uint8_t> font;
-    std::string error;
-    EXPECT_TRUE(BuildFontFile(design, font, error)) << error;
-    return font;
-}
 
 // The characters of one text row of the screen, read from the top pixel rows of 8-pixel cells.
 std::string ScreenText(int32_t x, int32_t y, int count, uint8_t paper) {

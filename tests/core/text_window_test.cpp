@@ -11,29 +11,13 @@
 #include "core/surface.h"
 #include "platform/input_script.h"
 #include "platform/keyboard_controller.h"
-#include "tools/lib/font_writer.h"
+#include "tests/core/binary_font.h"
 
 namespace {
 
 constexpr uint8_t kInk = 1;
 constexpr uint8_t kPaper = 2;
 constexpr int kTestWindow = 3;
-
-// Every code is an 8 × 8 cell whose top row spells the code in binary, most significant bit left,
-// so the screen can be read back as text.
-std::vector<uint8_t> BinaryFont() {
-    FontDesign design;
-    design.height = 8;
-    for (int code = 0; code < 256; ++code) {
-        design.widths[code] = 8;
-        design.cells[code].assign(64, 0);
-        for (int bit = 0; bit < 8; ++bit) design.cells[code][bit] = (code >> (7 - bit)) & 1;
-    }
-    std::vector<uint8_t> font;
-    std::string error;
-    EXPECT_TRUE(BuildFontFile(design, font, error)) << error;
-    return font;
-}
 
 const std::vector<uint8_t> kFont = BinaryFont();
 
