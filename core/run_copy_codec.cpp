@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_order.h"
+
 namespace {
 
 // Copies `count` bytes from `from` bytes into the output to `to`, forward byte by byte in effect:
@@ -34,8 +36,6 @@ inline void Copy16(uint8_t* to, const uint8_t* from) {
     std::memcpy(to, from, 8);
     std::memcpy(to + 8, from + 8, 8);
 }
-
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -77,7 +77,7 @@ size_t RunCopyDecode(const uint8_t* source, size_t sourceSize, uint8_t* output, 
             written += count;
         } else if (command < run_copy::kFill) {
             if (left < 2) break;
-            const size_t from = Word(in);
+            const size_t from = ReadLittle16(in);
             in += 2;
             const size_t count = std::min<size_t>((command & 0x3F) + 3, remaining);
             if (from >= written) break;
@@ -85,14 +85,14 @@ size_t RunCopyDecode(const uint8_t* source, size_t sourceSize, uint8_t* output, 
             written += count;
         } else if (command == run_copy::kFill) {
             if (left < 3) break;
-            const size_t count = std::min<size_t>(Word(in), remaining);
+            const size_t count = std::min<size_t>(ReadLittle16(in), remaining);
             std::memset(output + written, in[2], count);
             in += 3;
             written += count;
         } else {
             if (left < 4) break;
-            const size_t count = std::min<size_t>(Word(in), remaining);
-            const size_t from = Word(in + 2);
+            const size_t count = std::min<size_t>(ReadLittle16(in), remaining);
+            const size_t from = ReadLittle16(in + 2);
             in += 4;
             if (count == 0) continue;
             if (from >= written) break;
