@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/mouse.h"
 #include "core/timer.h"
 #include "platform/input_script.h"
 #include "platform/keyboard_controller.h"
@@ -219,6 +220,7 @@ uint16_t KeyboardPointer(uint16_t code) {
     }
     block.queuedX = static_cast<int16_t>(block.pointerX);
     block.queuedY = static_cast<int16_t>(block.pointerY);
+    MouseFollowPointer();
     return kKeyPointerMove;
 }
 

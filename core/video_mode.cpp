@@ -4,6 +4,7 @@
 
 #include "core/draw_primitives.h"
 #include "core/font.h"
+#include "core/mouse.h"
 #include "core/palette.h"
 #include "core/scale_blit.h"
 #include "core/timer.h"
@@ -83,6 +84,7 @@ int32_t VideoModeSet(int32_t mode) {
     if (mode == CurrentVideoMode) return 1;
     const int32_t previous = CurrentVideoMode;
     CurrentVideoMode = mode;
+    if (MouseInstalled) MouseHide();
     ResetPaletteShadow();
     if (IsVesaMode(previous)) ForgetVesaState();
     if (!IsVesaMode(mode)) {
@@ -92,18 +94,22 @@ int32_t VideoModeSet(int32_t mode) {
             ScreenHeight = 200;
             InstallLinearDrawSet();
         }
-        return 1;
+    } else {
+        platform::BiosSetVideoMode(kVideoMode13);
+        if (VesaControllerInfoRead() != 0 || VesaModeSet(mode) != 0) {
+            ForgetVesaState();
+            CurrentVideoMode = kVideoMode13;  // what the BIOS now shows
+            VideoModeSet(previous);
+            return 0;
+        }
+        ScreenWidth = VesaModeWidth();
+        ScreenHeight = VesaModeHeight();
+        InstallVesaDrawSet();
     }
-    platform::BiosSetVideoMode(kVideoMode13);
-    if (VesaControllerInfoRead() != 0 || VesaModeSet(mode) != 0) {
-        ForgetVesaState();
-        CurrentVideoMode = kVideoMode13;  // what the BIOS now shows
-        VideoModeSet(previous);
-        return 0;
+    if (MouseInstalled) {
+        MouseReinit();
+        MouseShow();
     }
-    ScreenWidth = VesaModeWidth();
-    ScreenHeight = VesaModeHeight();
-    InstallVesaDrawSet();
     return 1;
 }
 
