@@ -8,7 +8,9 @@ namespace {
 
 // Runs the input probe headless on the virtual clock with the script, and returns what it printed.
 std::string RunProbe(const std::string& script, int& status) {
-    const std::string path = testing::TempDir() + "input_probe_script.txt";
+    // One file a test: CTest runs the tests of this program side by side.
+    const std::string path =
+        testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + ".input";
     std::ofstream(path) << script;
     const std::string command = "KORVALD_INPUT='" + path +
                                 "' KORVALD_CLOCK=virtual KORVALD_VIDEO=headless '" + KORVALD_INPUT_PROBE +
