@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/keyboard_controller.h"
+#include "tests/support/key_queue_entries.h"
 
 namespace {
 
@@ -21,19 +22,10 @@ class KeyboardTest : public testing::Test {
 
     static void Send(const std::vector<uint8_t>& bytes) { platform::SendKeyboardBytes(bytes); }
 
-    // Every entry in the ring, positions included, without going through the readers.
-    static std::vector<uint16_t> RingEntries() {
-        std::vector<uint16_t> out;
-        const InputStateBlock& block = InputBlock();
-        for (uint32_t at = block.head; at != block.tail; at = (at + 2) & 0xFF)
-            out.push_back(block.keyQueue[at / 2]);
-        return out;
-    }
-
     // Fills the ring with presses of 'a' until only `free` entries are left.
     static void FillLeaving(int free) {
         KeyFlagsSet(kKeyFlagQueueRepeats);
-        while (static_cast<int>(RingEntries().size()) < kKeyQueueEntries - 1 - free) Send({0x1E});
+        while (static_cast<int>(KeyQueueEntries().size()) < kKeyQueueEntries - 1 - free) Send({0x1E});
     }
 };
 
@@ -74,14 +66,14 @@ TEST_F(KeyboardTest, ScanCodeScriptsGiveTheirKeyCodes) {
         SetUp();
         KeyFlagsSet(script.setFlags);
         Send(script.bytes);
-        EXPECT_EQ(RingEntries(), script.queued);
+        EXPECT_EQ(KeyQueueEntries(), script.queued);
     }
 }
 
 TEST_F(KeyboardTest, RepeatsAreDroppedWithoutTheFlag) {
     KeyFlagsClear(kKeyFlagQueueRepeats);
     Send({0x1E, 0x1E, 0x1E, 0x9E, 0x1E});
-    EXPECT_EQ(RingEntries(), (std::vector<uint16_t>{0x1F, 0x1F}));
+    EXPECT_EQ(KeyQueueEntries(), (std::vector<uint16_t>{0x1F, 0x1F}));
 }
 
 TEST_F(KeyboardTest, ReleasesClearTheKeysDownMapWhetherQueuedOrNot) {
@@ -90,7 +82,7 @@ TEST_F(KeyboardTest, ReleasesClearTheKeysDownMapWhetherQueuedOrNot) {
     EXPECT_TRUE(KeyIsDown(83));  // mapped as the handler maps it
     Send({0xE0, 0xC8});
     EXPECT_FALSE(KeyIsDown(96));
-    EXPECT_EQ(RingEntries(), (std::vector<uint16_t>{96}));
+    EXPECT_EQ(KeyQueueEntries(), (std::vector<uint16_t>{96}));
 }
 
 TEST_F(KeyboardTest, SettingTheReleaseFlagClearsTheKeysDownMap) {
@@ -104,13 +96,13 @@ TEST_F(KeyboardTest, FullRingDropsTheEntryButStillReleasesTheModifier) {
     KeyFlagsSet(kKeyFlagQueueReleases);
     Send({0x1D});  // ctrl down
     FillLeaving(0);
-    const std::vector<uint16_t> full = RingEntries();
+    const std::vector<uint16_t> full = KeyQueueEntries();
     Send({0x9D});  // ctrl up, lost
-    EXPECT_EQ(RingEntries(), full);
+    EXPECT_EQ(KeyQueueEntries(), full);
     EXPECT_FALSE(KeyIsDown(58));
     KeyQueueClear();
     Send({0x1E});
-    EXPECT_EQ(RingEntries(), (std::vector<uint16_t>{0x1F}));  // no ctrl bit
+    EXPECT_EQ(KeyQueueEntries(), (std::vector<uint16_t>{0x1F}));  // no ctrl bit
 }
 
 TEST_F(KeyboardTest, ClickIsThreeEntriesAndLostWholeWithTwoFree) {
@@ -118,15 +110,15 @@ TEST_F(KeyboardTest, ClickIsThreeEntriesAndLostWholeWithTwoFree) {
     block.pointerX = 123;
     block.pointerY = 45;
     FillLeaving(2);
-    const std::vector<uint16_t> before = RingEntries();
+    const std::vector<uint16_t> before = KeyQueueEntries();
     KeyQueuePut(kKeyLeftButton);
-    EXPECT_EQ(RingEntries(), before);
+    EXPECT_EQ(KeyQueueEntries(), before);
     EXPECT_TRUE(KeyIsDown(kKeyLeftButton));  // the button state follows even so
 
     KeyQueueClear();
     FillLeaving(3);
     KeyQueuePut(kKeyRightButton);
-    std::vector<uint16_t> entries = RingEntries();
+    std::vector<uint16_t> entries = KeyQueueEntries();
     ASSERT_EQ(entries.size(), static_cast<size_t>(kKeyQueueEntries - 1));
     EXPECT_EQ(std::vector<uint16_t>(entries.end() - 3, entries.end()), (std::vector<uint16_t>{66, 123, 45}));
 }
@@ -157,7 +149,7 @@ TEST_F(KeyboardTest, CharacterReadersSkipKeysWithoutCharacters) {
     KeyQueuePut(kKeyRightButton | kKeyRelease);  // a release, with its position
     Send({0xAA, 0x57, 0x1E});                    // shift release, F11, then 'a'
     EXPECT_EQ(KeyPeekAscii(), 'a');
-    EXPECT_EQ(RingEntries(), (std::vector<uint16_t>{0x1F}));
+    EXPECT_EQ(KeyQueueEntries(), (std::vector<uint16_t>{0x1F}));
     EXPECT_EQ(KeyGetAscii(), 'a');
     EXPECT_EQ(KeyPeekAscii(), 0);
 
@@ -253,7 +245,7 @@ TEST_F(KeyboardTest, KeyboardPointerMovesThePointerAndMakesButtons) {
     Send({0x4B});  // left, clamped at 0
     EXPECT_EQ(block.pointerX, 0);
     Send({0x52, 0xD2});  // keypad 0: left button press and release
-    EXPECT_EQ(RingEntries(),
+    EXPECT_EQ(KeyQueueEntries(),
               (std::vector<uint16_t>{0x2C, 0x3A, kKeyLeftButton, 0, 0, kKeyLeftButton | kKeyRelease, 0, 0}));
     EXPECT_EQ(block.buttonState, 0);
 }
@@ -264,11 +256,11 @@ TEST_F(KeyboardTest, WindowKeyEventsReachTheHandler) {
     platform::DispatchWindowEvent({platform::WindowEventKind::KeyUp, 5});
     platform::DispatchWindowEvent({platform::WindowEventKind::KeyUp, 225});
     platform::DispatchWindowEvent({platform::WindowEventKind::KeyDown, 81});  // down arrow
-    EXPECT_EQ(RingEntries(), (std::vector<uint16_t>{0x2C, 0x132, 98}));
+    EXPECT_EQ(KeyQueueEntries(), (std::vector<uint16_t>{0x2C, 0x132, 98}));
     EXPECT_EQ(platform::BiosShiftFlags() & 0x03, 0);
     KeyboardRemove();
     platform::DispatchWindowEvent({platform::WindowEventKind::KeyDown, 5});
-    EXPECT_EQ(RingEntries().size(), 3u);
+    EXPECT_EQ(KeyQueueEntries().size(), 3u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/vga.h"
 #include "platform/window_events.h"
+#include "tests/support/key_queue_entries.h"
 #include "tools/lib/shape_file_writer.h"
 
 namespace {
@@ -84,14 +85,6 @@ class MouseTest : public testing::Test {
         platform::DispatchWindowEvent(event);
     }
 
-    static std::vector<uint16_t> Queue() {
-        std::vector<uint16_t> out;
-        const InputStateBlock& block = InputBlock();
-        for (uint32_t at = block.head; at != block.tail; at = (at + 2) & 0xFF)
-            out.push_back(block.keyQueue[at / 2]);
-        return out;
-    }
-
     uint8_t background_[platform::kMode13FrameSize];
     uint8_t scratch_[2000];
 };
@@ -146,8 +139,8 @@ TEST_F(MouseTest, ButtonsGoIntoTheKeyQueueWithThePosition) {
     MouseEventHandler(platform::kMouseLeftReleased, 2, 202, 51);
     MouseEventHandler(platform::kMouseRightReleased, 0, 204, 52);
     MouseEventHandler(platform::kMouseMoved, 0, 300, 60);  // movement is never queued
-    EXPECT_EQ(Queue(), (std::vector<uint16_t>{kKeyLeftButton, 100, 50, kKeyLeftButton | kKeyRelease, 101, 51,
-                                              kKeyRightButton | kKeyRelease, 102, 52}));
+    EXPECT_EQ(KeyQueueEntries(), (std::vector<uint16_t>{kKeyLeftButton, 100, 50, kKeyLeftButton | kKeyRelease,
+                                                        101, 51, kKeyRightButton | kKeyRelease, 102, 52}));
 
     KeyQueueClear();
     platform::WindowEvent press{platform::WindowEventKind::MouseButtonDown};
