@@ -208,6 +208,10 @@ void ViewBlit(const PixelView& source, PixelView& destination, int32_t sx, int32
     const int32_t srcPitch = source.Pitch();
     const int32_t dstPitch = destination.Pitch();
     const bool transparent = (flags & kBlitTransparent) != 0;
+    if (!transparent && !BlocksOverlap(src, srcPitch, dst, dstPitch, width, height)) {
+        for (int32_t row = 0; row < height; ++row, src += srcPitch, dst += dstPitch) CopyRow(dst, src, width);
+        return;
+    }
     if (src < dst) {
         // From the last row up, so that a block moved down or right in one buffer copies correctly.
         src += static_cast<intptr_t>(height - 1) * srcPitch;
@@ -317,15 +321,15 @@ void ShadowBlitToScreen(int32_t x, int32_t y, int32_t w, int32_t rows, const Pix
         const int32_t screenY = y + row;
         const bool guard = !hidden && screenY >= cursorTop && screenY <= cursorBottom;
         int32_t i = 0;
-        for (; i + 8 <= w; i += 8) {
-            const uint64_t v = Load64(src + i);
-            if (v == Load64(shadow + i)) continue;
+        for (; i + 16 <= w; i += 16) {
+            const __m128i v = Load128(src + i);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, Load128(shadow + i))) == 0xFFFF) continue;
             if (guard && !hidden) {
                 cursor->hide();
                 hidden = true;
             }
-            Store64(dst + i, v);
-            Store64(shadow + i, v);
+            Store128(dst + i, v);
+            Store128(shadow + i, v);
         }
         for (; i < w; ++i) {
             if (src[i] == shadow[i]) continue;

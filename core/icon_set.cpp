@@ -1,7 +1,10 @@
 #include "core/icon_set.h"
 
 #include <cstring>
+#include <new>
 
+#include "core/game_file.h"
+#include "core/picture.h"
 #include "core/pixel_runs.h"
 
 namespace {
@@ -37,10 +40,86 @@ void RemapRow(const uint8_t* src, uint8_t* dst, int32_t count, const uint8_t* re
     }
 }
 
+void Write16(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void Write32(uint8_t* at, uint32_t value) {
+    Write16(at, value);
+    Write16(at + 2, value >> 16);
+}
+
+// Every position a stamp can draw must name a stored icon with a transparency flag: the stamps check
+// a position's icon only against the count, which is the map's length when there is a map.
+bool IconsInside(const uint8_t* set, uint32_t storedIcons, uint32_t flags) {
+    const uint32_t count = IconSetIconCount(set);
+    const uint8_t* map = IconSetMap(set);
+    const uint32_t positions = Read32(set + 24) - Read32(set + 28);
+    for (uint32_t n = 0; n < positions; ++n) {
+        if (map[n] < count && (map[n] >= storedIcons || map[n] >= flags)) return false;
+    }
+    return positions > 0 || (count <= storedIcons && count <= flags);
+}
+
 }  // namespace
 
+uint32_t LastIconSetSize = 0;
+
+uint8_t* IconSetLoad(const char* name, uint8_t* buffer, uint32_t size) {
+    const int16_t handle = IffOpen(name);
+    if (handle == -1) return nullptr;
+    uint8_t formType[4] = {};
+    uint8_t info[4] = {};
+    if (HandleRead(handle, formType, 4) != 4 || std::memcmp(formType, "ICON", 4) != 0 ||
+        IffReadChunk(handle, IffId("SINF"), info, 4) != 4) {
+        IffClose(handle);
+        return nullptr;
+    }
+    const uint32_t iconBytes = (uint32_t{info[0]} * info[1] * 64) * info[3] / 8;
+    const uint32_t pixelBytes = IffFindChunk(handle, IffId("SSET"));
+    const uint32_t flagBytes = IffFindChunk(handle, IffId("TRNS"));
+    const uint32_t mapBytes = IffFindChunk(handle, IffId("MAP "));
+    const uint64_t needed = uint64_t{kIconSetHeaderSize} + pixelBytes + flagBytes + mapBytes;
+    bool owned = false;
+    if (!buffer && iconBytes > 0 && needed <= 0x7FFFFFFF) {
+        size = static_cast<uint32_t>(needed);
+        buffer = new (std::nothrow) uint8_t[size];
+        owned = buffer != nullptr;
+        if (owned) LastIconSetSize = size;
+    }
+    if (!buffer || iconBytes == 0 || needed > size) {
+        if (owned) delete[] buffer;
+        IffClose(handle);
+        return nullptr;
+    }
+    std::memset(buffer, 0, kIconSetHeaderSize);
+    const uint32_t mapOffset = kIconSetHeaderSize + pixelBytes;
+    const uint32_t flagOffset = mapOffset + mapBytes;
+    Write16(buffer + 0, info[0] * 8u);
+    Write16(buffer + 2, info[1] * 8u);
+    Write16(buffer + 6, owned ? 1 : 0);
+    Write32(buffer + 8, size);
+    Write32(buffer + 12, kIconSetHeaderSize);
+    Write32(buffer + 24, flagOffset);
+    Write32(buffer + 28, mapOffset);
+    const uint32_t pixelsRead = IffReadChunk(handle, IffId("SSET"), buffer + kIconSetHeaderSize, pixelBytes);
+    const uint32_t storedIcons = pixelsRead / iconBytes;
+    Write16(buffer + 4, mapBytes ? mapBytes : storedIcons);
+    const uint32_t flagsRead = IffReadChunk(handle, IffId("TRNS"), buffer + flagOffset, flagBytes);
+    IffReadChunk(handle, IffId("MAP "), buffer + mapOffset, mapBytes);
+    IffClose(handle);
+    if (!IconsInside(buffer, storedIcons, flagsRead)) {
+        if (owned) delete[] buffer;
+        return nullptr;
+    }
+    return buffer;
+}
+
 void IconSetFree(uint8_t* set) {
-    if (set && Read16(set + 6)) delete[] set;
+    if (!set || !Read16(set + 6)) return;
+    if (set == current.set) current = CurrentIconSet{};  // the stamps must not keep a freed set
+    delete[] set;
 }
 
 uint32_t IconSetSize(const uint8_t* set) { return set ? Read32(set + 8) : 0; }
@@ -76,7 +155,7 @@ void DrawIcon(PixelView& view, const uint8_t* set, int32_t n, int32_t x, int32_t
         if (remap) {
             RemapRow(src, dst, w, remap);
         } else if (current.transparency[icon] == 0) {
-            std::memcpy(dst, src, static_cast<size_t>(w));
+            CopyRow(dst, src, w);
         } else {
             TransparentRowForward(src, dst, w);
         }
@@ -110,7 +189,7 @@ void DrawIconClipped(PixelView& view, const uint8_t* set, int32_t n, int32_t x, 
         if (remap) {
             RemapRow(src, dst, columns, remap);
         } else if (current.transparency[icon] == 0) {
-            std::memcpy(dst, src, static_cast<size_t>(columns));
+            CopyRow(dst, src, columns);
         } else {
             TransparentRowForward(src, dst, columns);
         }

@@ -13,6 +13,13 @@
 
 constexpr uint32_t kIconSetHeaderSize = 32;
 
+// Loads an IFF "ICON" file into `buffer` (`size` bytes), or into new memory when buffer is null (its
+// size is kept in LastIconSetSize). Null when the file is missing or not a FORM of type ICON, memory is
+// short, the buffer is smaller than the image, or the map names icons the file does not hold.
+uint8_t* IconSetLoad(const char* name, uint8_t* buffer, uint32_t size);
+extern uint32_t LastIconSetSize;
+
+// Frees an image the loader allocated (a current set is forgotten first).
 void IconSetFree(uint8_t* set);
 
 uint32_t IconSetSize(const uint8_t* set);

@@ -1,6 +1,7 @@
 #include "core/scale_blit.h"
 
 #include "core/block_clip.h"
+#include "core/pixel_runs.h"
 #include "core/video_mode.h"
 
 namespace {
@@ -10,11 +11,37 @@ int32_t Scale(int32_t value, int32_t numerator, int32_t denominator) {
            denominator;
 }
 
+constexpr uint32_t kDouble = 0x8000;  // two destination pixels for each source pixel
+constexpr uint32_t kHalve = 0x20000;  // every second source pixel
+
+// The plain 2× enlargement and reduction, sixteen source or destination bytes at a time; the rest of
+// the row goes through the general loop. Returns the columns done.
+int32_t PlainRowFast(const uint8_t* source, uint8_t* destination, int32_t columns, uint32_t step) {
+    int32_t i = 0;
+    if (step == kDouble) {
+        for (; i + 32 <= columns; i += 32) {
+            const __m128i s = Load128(source + i / 2);
+            Store128(destination + i, _mm_unpacklo_epi8(s, s));
+            Store128(destination + i + 16, _mm_unpackhi_epi8(s, s));
+        }
+    } else if (step == kHalve) {
+        const __m128i low = _mm_set1_epi16(0x00FF);
+        for (; i + 17 <= columns; i += 16) {
+            const __m128i a = _mm_and_si128(Load128(source + 2 * i), low);
+            const __m128i b = _mm_and_si128(Load128(source + 2 * i + 16), low);
+            Store128(destination + i, _mm_packus_epi16(a, b));
+        }
+    }
+    return i;
+}
+
 template <bool kTransparent, bool kRemap>
 void ScaleRowLoop(const uint8_t* source, uint8_t* destination, int32_t columns, uint32_t step,
                   const uint8_t* remap) {
-    uint32_t fraction = 0;
-    for (int32_t i = 0; i < columns; ++i, fraction += step) {
+    int32_t i = 0;
+    if constexpr (!kTransparent && !kRemap) i = PlainRowFast(source, destination, columns, step);
+    uint32_t fraction = step * static_cast<uint32_t>(i);
+    for (; i < columns; ++i, fraction += step) {
         const uint8_t c = source[fraction >> 16];
         if (kTransparent && c == 0) continue;
         destination[i] = kRemap ? remap[c] : c;

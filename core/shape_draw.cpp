@@ -47,7 +47,7 @@ void FrameRow(const uint8_t* src, uint8_t* dst, int32_t count, const FrameEffect
 using RowLoop = void (*)(const uint8_t*, uint8_t*, int32_t, const FrameEffects&);
 
 void PlainRow(const uint8_t* src, uint8_t* dst, int32_t count, const FrameEffects&) {
-    std::memcpy(dst, src, static_cast<size_t>(count));
+    CopyRow(dst, src, count);
 }
 
 void TransparentRow(const uint8_t* src, uint8_t* dst, int32_t count, const FrameEffects&) {

@@ -98,4 +98,26 @@ TEST(ScaleBlit, TransparencyIsTestedBeforeTheRemap) {
     ScaleBlit(source, destination, 0, 0, 0, 0, 0, 1, 8, 2, 0, nullptr);  // a size of 0: nothing
 }
 
+TEST(ScaleBlit, WholeRowsDoubledAndHalvedTakeTheSameColumnsAsAnyOtherStep) {
+    // Wide rows go through the fast forms of the exact 2× steps; each pixel still comes from column
+    // (i × step) >> 16 of its row.
+    struct Case {
+        int sw, dw;
+    };
+    for (const Case c :
+         {Case{40, 80}, Case{80, 40}, Case{33, 66}, Case{70, 35}, Case{16, 32}, Case{34, 17}}) {
+        PixelBuffer source(80, 4);
+        for (int i = 0; i < 80 * 4; ++i) source.Offset()[i] = static_cast<uint8_t>(i * 7 + 1);
+        PixelBuffer destination(80, 4);
+        std::memset(destination.Offset(), 0, 80 * 4);
+        ScaleBlit(source, destination, 0, 0, 0, 0, c.sw, 2, c.dw, 2, 0, nullptr);
+        const uint32_t step = static_cast<uint32_t>((c.sw << 16) / c.dw);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < c.dw; ++x)
+                ASSERT_EQ(destination.Offset()[x + y * 80], source.Offset()[((x * step) >> 16) + y * 80])
+                    << c.sw << " to " << c.dw << " at " << x;
+        if (c.dw < 80) EXPECT_EQ(destination.Offset()[c.dw], 0);
+    }
+}
+
 }  // namespace

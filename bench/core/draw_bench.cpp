@@ -1,0 +1,179 @@
+// The drawing hot paths, each beside memcpy of the same bytes in the same run (compare the bytes per
+// second): the changed-bytes copy to the screen at 0, 10 and 100 % changed, block copies of a page and
+// of 24 × 24, 300 frame draws of 24 × 24 into the hidden page (plain and transparent), 200 icons, the
+// scaled copy 2× up and down, and the presentation of one frame (indexed to 32-bit).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/draw_primitives.h"
+#include "core/icon_set.h"
+#include "core/scale_blit.h"
+#include "core/shape_draw.h"
+#include "core/surface.h"
+#include "platform/window.h"
+#include "tools/lib/icon_set_writer.h"
+
+namespace {
+
+constexpr int kUnit = 24;
+constexpr int kUnitBytes = kUnit * kUnit;
+
+std::vector<uint8_t> Noise(size_t size, uint32_t seed, int zeroEvery) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(size);
+    for (auto& b : bytes) {
+        b = static_cast<uint8_t>(random() % 255 + 1);
+        if (zeroEvery && random() % zeroEvery == 0) b = 0;
+    }
+    return bytes;
+}
+
+void Memcpy(benchmark::State& state, size_t bytes, int repeats) {
+    const std::vector<uint8_t> source = Noise(bytes, 1, 0);
+    std::vector<uint8_t> destination(bytes);
+    for (auto _ : state) {
+        for (int r = 0; r < repeats; ++r) {
+            std::memcpy(destination.data(), source.data(), bytes);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * repeats));
+}
+
+void BM_MemcpyScreen(benchmark::State& state) { Memcpy(state, 64000, 1); }
+BENCHMARK(BM_MemcpyScreen);
+
+void BM_ShadowBlitToScreen(benchmark::State& state) {
+    const int percent = static_cast<int>(state.range(0));
+    PixelBuffer page(320, 201);
+    const std::vector<uint8_t> picture = Noise(64000, 2, 0);
+    std::memcpy(page.Offset(), picture.data(), 64000);
+    std::vector<uint8_t> screen(64000);
+    std::vector<uint8_t> stale(picture);
+    // Every tenth row differs for 10 %; every row for 100 %.
+    for (int y = 0; y < 200; ++y) {
+        if (percent == 100 || (percent == 10 && y % 10 == 0)) {
+            for (int x = 0; x < 320; ++x) stale[x + y * 320] ^= 0x5A;
+        }
+    }
+    std::vector<uint8_t> shadow(64000);
+    uint8_t* base = screen.data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        shadow = stale;
+        state.ResumeTiming();
+        ShadowBlitToScreen(0, 0, 320, 200, page, &base, shadow.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 64000));
+}
+BENCHMARK(BM_ShadowBlitToScreen)->Arg(0)->Arg(10)->Arg(100);
+
+void BM_ViewBlitPage(benchmark::State& state) {
+    PixelBuffer source(320, 200);
+    PixelBuffer destination(320, 200);
+    const std::vector<uint8_t> picture = Noise(64000, 3, 8);
+    std::memcpy(source.Offset(), picture.data(), 64000);
+    const uint32_t flags = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        ViewBlit(source, destination, 0, 0, 0, 0, 320, 200, flags);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 64000));
+}
+BENCHMARK(BM_ViewBlitPage)->Arg(0)->Arg(kBlitTransparent);
+
+void BM_MemcpyUnit300(benchmark::State& state) { Memcpy(state, kUnitBytes, 300); }
+BENCHMARK(BM_MemcpyUnit300);
+
+void BM_ViewBlitUnit300(benchmark::State& state) {
+    PixelBuffer source(320, 200);
+    const std::vector<uint8_t> picture = Noise(64000, 4, 8);
+    std::memcpy(source.Offset(), picture.data(), 64000);
+    const uint32_t flags = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            ViewBlit(source, HiddenPage, (i * 37) % 290, (i * 13) % 170, (i * 53) % 290, (i * 29) % 170,
+                     kUnit, kUnit, flags);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kUnitBytes * 300));
+}
+BENCHMARK(BM_ViewBlitUnit300)->Arg(0)->Arg(kBlitTransparent);
+
+// 300 unit-sized frames into the hidden page, as the map draws them: plain and transparent.
+void BM_FrameBlitterUnit300(benchmark::State& state) {
+    const std::vector<uint8_t> frame = Noise(kUnitBytes, 5, 4);
+    const uint32_t flags = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            FrameBlitter((i * 53) % 300 - 4, (i * 29) % 185 - 4, kUnit, kUnit, frame.data(), HiddenPage,
+                         flags);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kUnitBytes * 300));
+}
+BENCHMARK(BM_FrameBlitterUnit300)->Arg(0)->Arg(kFrameTransparent)->Arg(kFrameTransparent | kFrameShimmer);
+
+void BM_MemcpyUnit200(benchmark::State& state) { Memcpy(state, kUnitBytes, 200); }
+BENCHMARK(BM_MemcpyUnit200);
+
+void BM_DrawIcon200(benchmark::State& state) {
+    IconSetSource source;
+    source.pixels = Noise(kUnitBytes * 2, 6, 6);
+    source.map = {0, 1};
+    source.transparency = {0, 1};
+    static const std::vector<uint8_t> set = BuildIconSetImage(source);
+    const int position = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i) {
+            DrawIcon(HiddenPage, set.data(), position, (i % 13) * kUnit, (i / 13 % 8) * kUnit, nullptr);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kUnitBytes * 200));
+}
+BENCHMARK(BM_DrawIcon200)->Arg(0)->Arg(1);
+
+void BM_MemcpyQuarterScreen(benchmark::State& state) { Memcpy(state, 16000, 1); }
+BENCHMARK(BM_MemcpyQuarterScreen);
+
+// 2× up from 160 × 100 to 320 × 200, and 2× down from 320 × 200 to 160 × 100, counted in
+// destination bytes.
+void BM_ScaleBlit(benchmark::State& state) {
+    PixelBuffer source(320, 200);
+    PixelBuffer destination(320, 200);
+    const std::vector<uint8_t> picture = Noise(64000, 7, 0);
+    std::memcpy(source.Offset(), picture.data(), 64000);
+    const bool up = state.range(0) != 0;
+    for (auto _ : state) {
+        if (up) {
+            ScaleBlit(source, destination, 0, 0, 0, 0, 160, 100, 320, 200, 0, nullptr);
+        } else {
+            ScaleBlit(source, destination, 0, 0, 0, 0, 320, 200, 160, 100, 0, nullptr);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (up ? 64000 : 16000)));
+}
+BENCHMARK(BM_ScaleBlit)->Arg(1)->Arg(0);
+
+void BM_PresentFrameToRgba(benchmark::State& state) {
+    const std::vector<uint8_t> frame = Noise(64000, 8, 0);
+    std::vector<uint8_t> dac = Noise(768, 9, 0);
+    for (auto& c : dac) c &= 63;
+    std::vector<uint32_t> rgba(64000);
+    for (auto _ : state) {
+        platform::FrameToRgba(frame.data(), 320, 200, 0, dac.data(), rgba.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 64000));
+}
+BENCHMARK(BM_PresentFrameToRgba);
+
+}  // namespace
