@@ -116,7 +116,9 @@ TEST(ScaleBlit, WholeRowsDoubledAndHalvedTakeTheSameColumnsAsAnyOtherStep) {
             for (int x = 0; x < c.dw; ++x)
                 ASSERT_EQ(destination.Offset()[x + y * 80], source.Offset()[((x * step) >> 16) + y * 80])
                     << c.sw << " to " << c.dw << " at " << x;
-        if (c.dw < 80) EXPECT_EQ(destination.Offset()[c.dw], 0);
+        if (c.dw < 80) {
+            EXPECT_EQ(destination.Offset()[c.dw], 0);
+        }
     }
 }
 
