@@ -14,6 +14,12 @@ namespace {
 constexpr uint8_t kBlank = ' ';
 constexpr int kLastRow = kMonoRows - 1;
 
+// value mod count, from 0 to count − 1 also for a negative value.
+int Wrap(int value, int count) {
+    const int rest = value % count;
+    return rest < 0 ? rest + count : rest;
+}
+
 uint8_t* SlotMemory(int slot) { return platform::MonoAdapterMemory() + slot * kMonoPageBytes; }
 
 void FillBlank(uint8_t* cells, int count, uint8_t attribute) {
@@ -52,8 +58,8 @@ uint8_t* MonoPage::Cells() const { return SlotMemory(slot_); }
 
 void MonoPage::SetCursor(int column, int row) {
     if (!MonoEnabled || slot_ == kMonoNoSlot) return;
-    column_ = static_cast<uint8_t>(column % kMonoColumns);
-    row_ = static_cast<uint8_t>(row % kMonoRows);
+    column_ = static_cast<uint8_t>(Wrap(column, kMonoColumns));
+    row_ = static_cast<uint8_t>(Wrap(row, kMonoRows));
     if (slot_ == 0) platform::SetMonoCursorRegister(static_cast<uint16_t>(row_ * kMonoColumns + column_));
 }
 

@@ -127,6 +127,21 @@ TEST_F(MonoScreenTest, MonoPrintfMakesAVisiblePageAndReturnsTheLength) {
     EXPECT_EQ(MonoPageSlots[0]->Row(), 1);
 }
 
+TEST_F(MonoScreenTest, CursorPositionsWrapIntoThePage) {
+    struct Case {
+        int column, row;
+        int wrapped_column, wrapped_row;
+    };
+    const Case cases[] = {{85, 26, 5, 1}, {-1, -1, 79, 24}, {-81, -26, 79, 24}, {-160, 50, 0, 0}};
+    MonoPage page;
+    for (const Case& c : cases) {
+        page.SetCursor(c.column, c.row);
+        EXPECT_EQ(page.Column(), c.wrapped_column) << c.column << ", " << c.row;
+        EXPECT_EQ(page.Row(), c.wrapped_row) << c.column << ", " << c.row;
+        EXPECT_EQ(platform::MonoCursorRegister(), c.wrapped_row * kMonoColumns + c.wrapped_column);
+    }
+}
+
 TEST(SwapBytes, ExchangesTwoRanges) {
     uint8_t a[6] = {1, 2, 3, 4, 5, 6};
     uint8_t b[4] = {9, 8, 7, 6};
