@@ -60,6 +60,21 @@ void ClipLinePoint(int code, int32_t& x, int32_t& y, int32_t ox, int32_t oy, int
     }
 }
 
+// Bresenham's walk along the major axis: major + 1 pixels, the error term starting at major / 2.
+void WalkLine(uint8_t* at, int32_t major, int32_t minor, intptr_t majorStep, intptr_t minorStep,
+              uint8_t colour) {
+    int32_t error = major / 2;
+    for (int32_t i = 0; i <= major; ++i) {
+        *at = colour;
+        at += majorStep;
+        error -= minor;
+        if (error < 0) {
+            error += major;
+            at += minorStep;
+        }
+    }
+}
+
 // Draws a line whose end points lie inside the view.
 void DrawInsideLine(PixelView& view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
     if (y2 < y1) {
@@ -81,27 +96,9 @@ void DrawInsideLine(PixelView& view, int32_t x1, int32_t y1, int32_t x2, int32_t
     const int32_t dx = std::abs(x2 - x1);
     const int32_t stepX = x2 > x1 ? 1 : -1;
     if (dx >= dy) {
-        int32_t error = dx / 2;
-        for (int32_t i = 0; i <= dx; ++i) {
-            *at = colour;
-            at += stepX;
-            error -= dy;
-            if (error < 0) {
-                error += dx;
-                at += pitch;
-            }
-        }
+        WalkLine(at, dx, dy, stepX, pitch, colour);
     } else {
-        int32_t error = dy / 2;
-        for (int32_t i = 0; i <= dy; ++i) {
-            *at = colour;
-            at += pitch;
-            error -= dx;
-            if (error < 0) {
-                error += dy;
-                at += stepX;
-            }
-        }
+        WalkLine(at, dy, dx, pitch, stepX, colour);
     }
 }
 

@@ -3,14 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "core/byte_order.h"
 #include "core/game_file.h"
 #include "core/picture.h"
 #include "core/pixel_runs.h"
 
 namespace {
-
-uint16_t Read16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-uint32_t Read32(const uint8_t* at) { return Read16(at) | (static_cast<uint32_t>(Read16(at + 2)) << 16); }
 
 // The current set's cached values.
 struct CurrentIconSet {
@@ -40,26 +38,31 @@ void RemapRow(const uint8_t* src, uint8_t* dst, int32_t count, const uint8_t* re
     }
 }
 
-void Write16(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Write32(uint8_t* at, uint32_t value) {
-    Write16(at, value);
-    Write16(at + 2, value >> 16);
-}
-
 // Every position a stamp can draw must name a stored icon with a transparency flag: the stamps check
 // a position's icon only against the count, which is the map's length when there is a map.
 bool IconsInside(const uint8_t* set, uint32_t storedIcons, uint32_t flags) {
     const uint32_t count = IconSetIconCount(set);
     const uint8_t* map = IconSetMap(set);
-    const uint32_t positions = Read32(set + 24) - Read32(set + 28);
+    const uint32_t positions = ReadLittle32(set + 24) - ReadLittle32(set + 28);
     for (uint32_t n = 0; n < positions; ++n) {
         if (map[n] < count && (map[n] >= storedIcons || map[n] >= flags)) return false;
     }
     return positions > 0 || (count <= storedIcons && count <= flags);
+}
+
+// Stamps `rows` rows of `columns` pixels: through the remap (a result of 0 is not written), else
+// whole or skipping colour 0.
+void StampRows(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t pitch, int32_t columns,
+               int32_t rows, bool transparent, const uint8_t* remap) {
+    for (int32_t row = 0; row < rows; ++row, src += srcPitch, dst += pitch) {
+        if (remap) {
+            RemapRow(src, dst, columns, remap);
+        } else if (!transparent) {
+            CopyRow(dst, src, columns);
+        } else {
+            TransparentRowForward(src, dst, columns);
+        }
+    }
 }
 
 }  // namespace
@@ -96,16 +99,16 @@ uint8_t* IconSetLoad(const char* name, uint8_t* buffer, uint32_t size) {
     std::memset(buffer, 0, kIconSetHeaderSize);
     const uint32_t mapOffset = kIconSetHeaderSize + pixelBytes;
     const uint32_t flagOffset = mapOffset + mapBytes;
-    Write16(buffer + 0, info[0] * 8u);
-    Write16(buffer + 2, info[1] * 8u);
-    Write16(buffer + 6, owned ? 1 : 0);
-    Write32(buffer + 8, size);
-    Write32(buffer + 12, kIconSetHeaderSize);
-    Write32(buffer + 24, flagOffset);
-    Write32(buffer + 28, mapOffset);
+    WriteLittle16(buffer + 0, info[0] * 8u);
+    WriteLittle16(buffer + 2, info[1] * 8u);
+    WriteLittle16(buffer + 6, owned ? 1 : 0);
+    WriteLittle32(buffer + 8, size);
+    WriteLittle32(buffer + 12, kIconSetHeaderSize);
+    WriteLittle32(buffer + 24, flagOffset);
+    WriteLittle32(buffer + 28, mapOffset);
     const uint32_t pixelsRead = IffReadChunk(handle, IffId("SSET"), buffer + kIconSetHeaderSize, pixelBytes);
     const uint32_t storedIcons = pixelsRead / iconBytes;
-    Write16(buffer + 4, mapBytes ? mapBytes : storedIcons);
+    WriteLittle16(buffer + 4, mapBytes ? mapBytes : storedIcons);
     const uint32_t flagsRead = IffReadChunk(handle, IffId("TRNS"), buffer + flagOffset, flagBytes);
     IffReadChunk(handle, IffId("MAP "), buffer + mapOffset, mapBytes);
     IffClose(handle);
@@ -117,18 +120,20 @@ uint8_t* IconSetLoad(const char* name, uint8_t* buffer, uint32_t size) {
 }
 
 void IconSetFree(uint8_t* set) {
-    if (!set || !Read16(set + 6)) return;
+    if (!set || !ReadLittle16(set + 6)) return;
     if (set == current.set) current = CurrentIconSet{};  // the stamps must not keep a freed set
     delete[] set;
 }
 
-uint32_t IconSetSize(const uint8_t* set) { return set ? Read32(set + 8) : 0; }
-int32_t IconSetIconWidth(const uint8_t* set) { return set ? Read16(set + 0) : 0; }
-int32_t IconSetIconHeight(const uint8_t* set) { return set ? Read16(set + 2) : 0; }
-int32_t IconSetIconCount(const uint8_t* set) { return set ? Read16(set + 4) : 0; }
-const uint8_t* IconSetPixels(const uint8_t* set) { return set ? set + Read32(set + 12) : nullptr; }
-const uint8_t* IconSetTransparency(const uint8_t* set) { return set ? set + Read32(set + 24) : nullptr; }
-const uint8_t* IconSetMap(const uint8_t* set) { return set ? set + Read32(set + 28) : nullptr; }
+uint32_t IconSetSize(const uint8_t* set) { return set ? ReadLittle32(set + 8) : 0; }
+int32_t IconSetIconWidth(const uint8_t* set) { return set ? ReadLittle16(set + 0) : 0; }
+int32_t IconSetIconHeight(const uint8_t* set) { return set ? ReadLittle16(set + 2) : 0; }
+int32_t IconSetIconCount(const uint8_t* set) { return set ? ReadLittle16(set + 4) : 0; }
+const uint8_t* IconSetPixels(const uint8_t* set) { return set ? set + ReadLittle32(set + 12) : nullptr; }
+const uint8_t* IconSetTransparency(const uint8_t* set) {
+    return set ? set + ReadLittle32(set + 24) : nullptr;
+}
+const uint8_t* IconSetMap(const uint8_t* set) { return set ? set + ReadLittle32(set + 28) : nullptr; }
 
 void SelectIconSet(const uint8_t* set) {
     if (!set || set == current.set) return;
@@ -151,15 +156,7 @@ void DrawIcon(PixelView& view, const uint8_t* set, int32_t n, int32_t x, int32_t
     uint8_t* dst = view.Offset() + x + static_cast<intptr_t>(y) * view.Pitch();
     const int32_t pitch = view.Pitch();
     const int32_t w = current.width;
-    for (int32_t row = 0; row < current.height; ++row, src += w, dst += pitch) {
-        if (remap) {
-            RemapRow(src, dst, w, remap);
-        } else if (current.transparency[icon] == 0) {
-            CopyRow(dst, src, w);
-        } else {
-            TransparentRowForward(src, dst, w);
-        }
-    }
+    StampRows(src, w, dst, pitch, w, current.height, current.transparency[icon] != 0, remap);
 }
 
 void DrawIconClipped(PixelView& view, const uint8_t* set, int32_t n, int32_t x, int32_t y,
@@ -185,15 +182,7 @@ void DrawIconClipped(PixelView& view, const uint8_t* set, int32_t n, int32_t x, 
     const uint8_t* src = current.pixels + static_cast<intptr_t>(icon) * current.iconBytes + top * w + left;
     const int32_t pitch = view.Pitch();
     uint8_t* dst = view.Offset() + (x + left) + static_cast<intptr_t>(y + top) * pitch;
-    for (int32_t row = 0; row < rows; ++row, src += w, dst += pitch) {
-        if (remap) {
-            RemapRow(src, dst, columns, remap);
-        } else if (current.transparency[icon] == 0) {
-            CopyRow(dst, src, columns);
-        } else {
-            TransparentRowForward(src, dst, columns);
-        }
-    }
+    StampRows(src, w, dst, pitch, columns, rows, current.transparency[icon] != 0, remap);
 }
 
 const uint8_t* IconRadarPixels(const uint8_t* set, int32_t n) {

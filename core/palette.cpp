@@ -55,6 +55,24 @@ int32_t Distance(const FadeColour& c, const uint8_t* entry) {
     return dr * dr + dg * dg + db * db;
 }
 
+// The entry nearest to `c`, searched from `first` in steps of `step` up to (not including) `end`,
+// skipping `skip`: the first one met wins among equals, and an exact match ends the search.
+uint8_t NearestEntry(const uint8_t* palette, const FadeColour& c, int32_t first, int32_t end, int32_t step,
+                     int32_t skip) {
+    int32_t best = first;
+    int32_t bestDistance = 0x7FFFFFFF;
+    for (int32_t j = first; j != end; j += step) {
+        if (j == skip) continue;
+        const int32_t d = Distance(c, palette + j * 3);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = j;
+            if (d == 0) break;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
 int32_t FadeFactor(int32_t fraction) { return (fraction >= 256 ? 255 : fraction) / 2; }
 
 }  // namespace
@@ -182,18 +200,7 @@ uint8_t* MakeFadeRemap(const uint8_t* palette, uint8_t* table, int32_t colour, i
     for (int32_t i = 1; i < kPaletteEntries; ++i) {
         const FadeColour c = FadedEntry(palette, i, toward, f);
         // From the top down, so that the highest of equally near entries wins.
-        int32_t best = 0;
-        int32_t bestDistance = 0x7FFFFFFF;
-        for (int32_t j = kPaletteEntries - 1; j >= 1; --j) {
-            if (j == i) continue;
-            const int32_t d = Distance(c, palette + j * 3);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = j;
-                if (d == 0) break;
-            }
-        }
-        table[i] = static_cast<uint8_t>(best);
+        table[i] = NearestEntry(palette, c, kPaletteEntries - 1, 0, -1, i);
     }
     return table;
 }
@@ -206,17 +213,7 @@ uint8_t* BuildFadeTable(const uint8_t* palette, uint8_t* table, int32_t colour, 
     table[0] = 0;
     for (int32_t i = 1; i < kFirstShade; ++i) {
         const FadeColour c = FadedEntry(palette, i, toward, f);
-        int32_t best = kFirstShade;
-        int32_t bestDistance = 0x7FFFFFFF;
-        for (int32_t j = kFirstShade; j < kPaletteEntries; ++j) {
-            const int32_t d = Distance(c, palette + j * 3);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = j;
-                if (d == 0) break;
-            }
-        }
-        table[i] = static_cast<uint8_t>(best);
+        table[i] = NearestEntry(palette, c, kFirstShade, kPaletteEntries, 1, -1);
     }
     for (int32_t i = kFirstShade; i < kPaletteEntries; ++i) table[i] = static_cast<uint8_t>(i);
     return table;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/draw_primitives.h"
 #include "core/font.h"
 #include "core/mouse.h"
@@ -34,9 +35,6 @@ bool modeInfoValid = false;
 int32_t mappedBank = -1;
 uintptr_t nextBankAddress = 0;
 bool firstSet = true;
-
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-uint32_t Get32(const uint8_t* at) { return Get16(at) | (static_cast<uint32_t>(Get16(at + 2)) << 16); }
 
 bool IsVesaMode(int32_t mode) { return mode >= kFirstVesaMode && mode <= kLastVesaMode; }
 
@@ -142,21 +140,21 @@ int32_t VesaModeInfoRead(int32_t mode) {
 }
 
 int32_t VesaModeSet(int32_t mode) {
-    if (VesaModeInfoRead(mode) != 0 || !(Get16(modeInfo) & 1)) return -1;
+    if (VesaModeInfoRead(mode) != 0 || !(ReadLittle16(modeInfo) & 1)) return -1;
     uint16_t result = platform::VesaSetMode(mode);
-    if (result == platform::kVesaOk && (Get32(controllerInfo + 10) & 1))
+    if (result == platform::kVesaOk && (ReadLittle32(controllerInfo + 10) & 1))
         result = platform::VesaSetDacWidth(6);
     if (result != platform::kVesaOk) return -1;
     VesaBankTableBuild();
     return 0;
 }
 
-int32_t VesaModeWidth() { return modeInfoValid ? Get16(modeInfo + 18) : 0; }
-int32_t VesaModeHeight() { return modeInfoValid ? Get16(modeInfo + 20) : 0; }
+int32_t VesaModeWidth() { return modeInfoValid ? ReadLittle16(modeInfo + 18) : 0; }
+int32_t VesaModeHeight() { return modeInfoValid ? ReadLittle16(modeInfo + 20) : 0; }
 
 void VesaBankTableBuild() {
     const uint32_t pixels = static_cast<uint32_t>(VesaModeWidth()) * static_cast<uint32_t>(VesaModeHeight());
-    const uint32_t granularity = Get16(modeInfo + 4) ? Get16(modeInfo + 4) : 64;
+    const uint32_t granularity = ReadLittle16(modeInfo + 4) ? ReadLittle16(modeInfo + 4) : 64;
     const uint32_t step = 64 / granularity;
     const uint32_t banks = (pixels + 65535) / 65536;
     VesaBankCount = static_cast<int32_t>(banks < kVesaMaxBanks ? banks : kVesaMaxBanks);
@@ -186,16 +184,16 @@ void VesaModeInfoDump(FILE* stream) {
         std::fprintf(stream, format, value);
         std::fputc('\n', stream);
     };
-    line("Attributes:", "%u", Get16(modeInfo + 0));
+    line("Attributes:", "%u", ReadLittle16(modeInfo + 0));
     line("Win A Attributes:", "%u", modeInfo[2]);
     line("Win B Attributes:", "%u", modeInfo[3]);
-    line("Win Granularity", "%u", Get16(modeInfo + 4));
-    line("Win Size:", "%u", Get16(modeInfo + 6));
-    line("Win A Segment:", "%X", Get16(modeInfo + 8));
-    line("Win B Segment:", "%X", Get16(modeInfo + 10));
-    line("Bytes per scan line:", "%X", Get16(modeInfo + 16));
-    line("X resolution:", "%u", Get16(modeInfo + 18));
-    line("Y resolution:", "%u", Get16(modeInfo + 20));
+    line("Win Granularity", "%u", ReadLittle16(modeInfo + 4));
+    line("Win Size:", "%u", ReadLittle16(modeInfo + 6));
+    line("Win A Segment:", "%X", ReadLittle16(modeInfo + 8));
+    line("Win B Segment:", "%X", ReadLittle16(modeInfo + 10));
+    line("Bytes per scan line:", "%X", ReadLittle16(modeInfo + 16));
+    line("X resolution:", "%u", ReadLittle16(modeInfo + 18));
+    line("Y resolution:", "%u", ReadLittle16(modeInfo + 20));
     line("X Char Size:", "%u", modeInfo[22]);
     line("Y Char Size:", "%u", modeInfo[23]);
     line("Number of planes:", "%u", modeInfo[24]);
