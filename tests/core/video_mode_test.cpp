@@ -7,7 +7,9 @@
 
 #include "core/draw_primitives.h"
 #include "core/scale_blit.h"
+#include "core/timer.h"
 #include "core/vesa_draw.h"
+#include "platform/timer_service.h"
 #include "platform/vga.h"
 
 namespace {
@@ -56,6 +58,19 @@ TEST(VideoMode, ShakeMovesThePictureForTwoRetraces) {
     ShakeScreen(1);
     EXPECT_EQ(platform::PresentationOffset(), 0u);
     EXPECT_EQ(platform::CrtcRead(0x0C), 0);
+}
+
+TEST(VideoMode, RetraceSenseIsTheNormalOneAndWaitsEnd) {
+    platform::UseVirtualRetrace(true);
+    platform::SetClockMode(platform::ClockMode::Virtual);
+    ASSERT_TRUE(TimerSystemStart(60, 0));
+    const int32_t start = TickClock.Time();
+    EXPECT_EQ(DetectRetraceSense(), 0);  // the retrace bit is set for an eighth of each frame
+    EXPECT_GE(TickClock.Time() - start, 15);
+    WaitVerticalRetrace(RetraceSense);
+    EXPECT_EQ(platform::InputStatus() & 8, 0);  // just after a retrace ended
+    TimerSystemStop();
+    TickClock.Reset(false);
 }
 
 // The banked set against the linear set on the same picture: a 640 × 480 screen in a VESA mode and
