@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/interrupts.h"
 #include "platform/timer_service.h"
 
 namespace {
@@ -44,10 +45,14 @@ constinit TickCountdown RetraceCountdown(kSystemClock, false);
 
 bool TimerSystemStart(int rate, int flag) {
     if (installed.load() || rate < 1) return false;
-    system_clock = 0;
-    user_clock = 0;
-    tick_calls = 0;
-    hooked = HookedRates{};
+    {
+        // A tick routine registered elsewhere may be running on the timer thread.
+        platform::InterruptsOff interrupts_off;
+        system_clock = 0;
+        user_clock = 0;
+        tick_calls = 0;
+        hooked = HookedRates{};
+    }
     if (flag == 0) {
         hooked.interrupt_rate = rate > kTickRate ? rate : kTickRate;
         hooked.user_rate = rate;
