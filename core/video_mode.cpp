@@ -96,7 +96,6 @@ int32_t VideoModeSet(int32_t mode) {
         platform::BiosSetVideoMode(kVideoMode13);
         if (VesaControllerInfoRead() != 0 || VesaModeSet(mode) != 0) {
             ForgetVesaState();
-            CurrentVideoMode = kVideoMode13;  // what the BIOS now shows
             VideoModeSet(previous);
             return 0;
         }

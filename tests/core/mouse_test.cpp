@@ -250,6 +250,28 @@ TEST_F(MouseTest, InstallNeedsTheKeyboardAndADriver) {
     EXPECT_TRUE(MouseInstalled);
 }
 
+TEST_F(MouseTest, ModeSetsThatEndInMode13ShowTheCursorAgainAtTheCentre) {
+    struct Case {
+        const char* name;
+        void (*change)();
+    };
+    const Case cases[] = {
+        {"a VESA mode not offered", [] { EXPECT_EQ(VideoModeSet(0x102), 0); }},
+    };
+    for (const Case& c : cases) {
+        MouseShow();
+        Move(20, 30);
+        ASSERT_EQ(MouseHideCount(), 0u) << c.name;
+        c.change();
+        EXPECT_EQ(VideoModeGet(), kVideoMode13) << c.name;
+        EXPECT_EQ(MouseHideCount(), 0u) << c.name;
+        EXPECT_EQ(MouseX(), 160) << c.name;
+        EXPECT_EQ(Pixel(159, 99), kArrowPixels[0][0]) << c.name;
+        EXPECT_EQ(Pixel(161, 101), kArrowPixels[2][2]) << c.name;
+        EXPECT_EQ(Pixel(19, 29), 0) << c.name;  // nothing left where it was
+    }
+}
+
 TEST_F(MouseTest, VesaModeDrawsThroughTheBanks) {
     ASSERT_EQ(VideoModeSet(0x101), 1);  // 640 × 480: the frame spans five banks; shows the cursor again
     const auto frameIsClear = [] {
