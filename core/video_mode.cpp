@@ -115,11 +115,16 @@ int32_t GetRestoreVideoMode() { return RestoreVideoMode; }
 
 void VideoModeReset() {
     ResetPaletteShadow();
+    if (MouseInstalled) MouseHide();
     if (IsVesaMode(CurrentVideoMode)) {
         platform::BiosSetVideoMode(kVideoMode13);
         VesaModeSet(CurrentVideoMode);
     } else {
         platform::BiosSetVideoMode(CurrentVideoMode);
+    }
+    if (MouseInstalled) {
+        MouseReinit();
+        MouseShow();
     }
 }
 

@@ -257,6 +257,7 @@ TEST_F(MouseTest, ModeSetsThatEndInMode13ShowTheCursorAgainAtTheCentre) {
     };
     const Case cases[] = {
         {"a VESA mode not offered", [] { EXPECT_EQ(VideoModeSet(0x102), 0); }},
+        {"a reset of the mode", [] { VideoModeReset(); }},
     };
     for (const Case& c : cases) {
         MouseShow();
