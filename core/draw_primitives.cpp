@@ -318,15 +318,28 @@ void ShadowBlitToScreen(int32_t x, int32_t y, int32_t w, int32_t rows, const Pix
         const int32_t screenY = y + row;
         const bool guard = !hidden && screenY >= cursorTop && screenY <= cursorBottom;
         int32_t i = 0;
+        // Sixteen bytes are compared at once, but only their differing 32-bit words are written.
         for (; i + 16 <= w; i += 16) {
-            const __m128i v = Load128(src + i);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, Load128(shadow + i))) == 0xFFFF) continue;
+            const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(Load128(src + i), Load128(shadow + i)));
+            if (same == 0xFFFF) continue;
             if (guard && !hidden) {
                 cursor->hide();
                 hidden = true;
             }
-            Store128(dst + i, v);
-            Store128(shadow + i, v);
+            for (int word = 0; word < 16; word += 4) {
+                if (((same >> word) & 0xF) == 0xF) continue;
+                std::memcpy(dst + i + word, src + i + word, 4);
+                std::memcpy(shadow + i + word, src + i + word, 4);
+            }
+        }
+        for (; i + 4 <= w; i += 4) {
+            if (std::memcmp(src + i, shadow + i, 4) == 0) continue;
+            if (guard && !hidden) {
+                cursor->hide();
+                hidden = true;
+            }
+            std::memcpy(dst + i, src + i, 4);
+            std::memcpy(shadow + i, src + i, 4);
         }
         for (; i < w; ++i) {
             if (src[i] == shadow[i]) continue;

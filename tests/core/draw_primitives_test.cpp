@@ -371,6 +371,22 @@ TEST(ShadowBlit, WritesOnlyChangedBytesAndHidesTheCursorForItsRows) {
     }
 }
 
+TEST(ShadowBlit, WritesEachDifferingWordWholeAndTheTailByteByByte) {
+    // A 39-byte row: nine words and three tail bytes. Changes in word 1, word 8 and tail byte 37.
+    Canvas page(39, 1);
+    FillPattern(page.buffer, 3);
+    std::vector<uint8_t> shadow(page.Pixels());
+    std::vector<uint8_t> screen(39, 0xEE);  // marks bytes never written
+    for (const int x : {5, 33, 37}) page.buffer.Offset()[x] ^= 0x55;
+    uint8_t* base = screen.data();
+    ShadowBlitToScreen(0, 0, 39, 1, page.buffer, &base, shadow.data());
+    EXPECT_EQ(shadow, page.Pixels());
+    for (int x = 0; x < 39; ++x) {
+        const bool written = (x >= 4 && x < 8) || (x >= 32 && x < 36) || x == 37;
+        EXPECT_EQ(screen[x], written ? page.At(x, 0) : 0xEE) << x;
+    }
+}
+
 TEST(ShadowBlit, CopiesAnOffsetBlockWithThePagePitch) {
     Canvas page(32, 16);
     FillPattern(page.buffer, 9);
@@ -378,12 +394,17 @@ TEST(ShadowBlit, CopiesAnOffsetBlockWithThePagePitch) {
     std::vector<uint8_t> screen(32 * 16, 0xEE);
     uint8_t* base = screen.data();
     ShadowBlitToScreen(7, 4, 5, 3, page.buffer, &base, shadow.data());
-    for (int y = 0; y < 3; ++y)
+    for (int y = 0; y < 3; ++y) {
+        // The first four bytes are one word, written whole when any of them changed; the fifth alone.
+        const bool wordChanged =
+            page.At(7, 4 + y) || page.At(8, 4 + y) || page.At(9, 4 + y) || page.At(10, 4 + y);
         for (int x = 0; x < 5; ++x) {
             EXPECT_EQ(shadow[x + y * 5], page.At(7 + x, 4 + y));
-            const uint8_t expected = page.At(7 + x, 4 + y) ? page.At(7 + x, 4 + y) : 0xEE;  // 0 was unchanged
-            EXPECT_EQ(screen[7 + x + (4 + y) * 32], expected);
+            const bool changed = x < 4 ? wordChanged : page.At(7 + x, 4 + y) != 0;  // 0 was unchanged
+            const uint8_t expected = changed ? page.At(7 + x, 4 + y) : 0xEE;
+            EXPECT_EQ(screen[7 + x + (4 + y) * 32], expected) << x << "," << y;
         }
+    }
 }
 
 }  // namespace
