@@ -30,11 +30,15 @@ InputStateBlock& Block() { return InputBlock(); }
 
 bool InVesaMode() { return CurrentVideoMode >= kFirstVesaMode && CurrentVideoMode <= kLastVesaMode; }
 
-// The screen pixel at a linear offset: straight in the window in mode 13h; in a VESA mode through the
-// bank that holds it (mapped only when it changes).
+// The routines in use, chosen at installation and at every re-initialisation: the banked ones for a
+// VESA mode. The hide at a mode change still runs with those of the mode the cursor was drawn in.
+bool bankedRoutines = false;
+
+// The screen pixel at a linear offset: straight in the window for the linear routines; for the banked
+// ones through the bank that holds it (mapped only when it changes).
 uint8_t& ScreenPixel(uint32_t offset) {
     const uintptr_t base = reinterpret_cast<uintptr_t>(platform::VideoMemory());
-    if (!InVesaMode()) return platform::VideoMemory()[offset];
+    if (!bankedRoutines) return platform::VideoMemory()[offset];
     return *VesaSetBank(reinterpret_cast<const uint8_t*>(base + offset));
 }
 
@@ -156,6 +160,7 @@ void MouseReinit() {
     InputStateBlock& block = Block();
     ResetCursorState();
     block.halveX = 0;
+    bankedRoutines = InVesaMode();
     platform::MouseDriverSetMickeys(8, 16);
     if (ScreenWidth == 320) {
         platform::MouseDriverSetXRange(0, 640);

@@ -299,6 +299,18 @@ TEST_F(MouseTest, VesaModeDrawsThroughTheBanks) {
     EXPECT_EQ(Pixel(161, 101), kArrowPixels[2][2]);
 }
 
+TEST_F(MouseTest, LeavingAVesaModeRestoresTheCursorThroughTheBanksItWasDrawnWith) {
+    // The hide at the mode change still uses the banked routines: the cursor's place lies far past
+    // the 64 KB window, which a linear restore would write beyond.
+    ASSERT_EQ(VideoModeSet(0x101), 1);
+    MouseEventHandler(platform::kMouseMoved, 0, 600, 470);
+    ASSERT_EQ(platform::FramePixels()[469 * 640 + 599], kArrowPixels[0][0]);
+    ASSERT_EQ(VideoModeSet(kVideoMode13), 1);
+    EXPECT_EQ(MouseHideCount(), 0u);
+    EXPECT_EQ(MouseX(), 160);
+    EXPECT_EQ(Pixel(159, 99), kArrowPixels[0][0]);
+}
+
 TEST_F(MouseTest, PackedShapeIsUnpackedIntoTheScratchBufferThroughItsColourTable) {
     const uint8_t colours[16] = {0,   200, 201, 202, 203, 204, 205, 206,
                                  207, 208, 209, 210, 211, 212, 213, 214};
