@@ -252,7 +252,7 @@ bool DosFile::Open(FileRights rights) {
 // A short read ends the transfer; a short write is reported as a full disk.
 template <typename Step>
 int32_t DosFile::Transfer(FileRights rights, int32_t count, Step step) {
-    if (count <= 0) return 0;
+    if (count < 0) return 0;
     bool opened_here = false;
     if (!IsOpen()) {
         if (!Open(rights)) return 0;

@@ -94,6 +94,8 @@ TEST_F(DosFileTest, ReadsWritesAndDeletesLazily) {
     EXPECT_EQ(DosFile("DATA.BIN").Write("z", 1), 1);  // truncates
     EXPECT_EQ(ReadHostFile("DATA.BIN"), Bytes("z"));
     EXPECT_EQ(DosFile("DATA.BIN").Size(), 1);
+    EXPECT_EQ(DosFile("DATA.BIN").Write("", 0), 0);  // no bytes: still created or truncated
+    EXPECT_EQ(ReadHostFile("DATA.BIN").size(), 0u);
 
     EXPECT_TRUE(fresh.Delete());
     EXPECT_FALSE(DosFile("NEW.BIN").IsAvailable());
