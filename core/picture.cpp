@@ -26,6 +26,7 @@ constexpr int kPlaneRowBytes = kPictureWidth / 8;
 // `maskBytes` of every row. Stops at the end of the body or at a run that crosses a row end.
 void UnpackRows(const uint8_t* body, size_t bodySize, int compression, size_t rows, size_t rowBytes,
                 size_t maskBytes, uint8_t* work) {
+    if (rowBytes == 0) return;  // narrower than one plane byte: no row holds anything
     std::vector<uint8_t> row(rowBytes);
     const size_t keptBytes = rowBytes - maskBytes;
     size_t in = 0;

@@ -204,6 +204,20 @@ TEST(IffPicture, AByteRunAcrossTheRowEndEndsTheUnpacking) {
     EXPECT_EQ(firstPixels, (Bytes{1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+TEST(IffPicture, APictureNarrowerThanOnePlaneByteUnpacksNoRows) {
+    // The same hand-made ILBM, 4 pixels wide: width / 8 gives rows of no bytes, so BODY yields
+    // nothing and the zeroed work block is converted as it is.
+    for (const uint8_t compression : {0, 1}) {
+        const Bytes file = {'F', 'O', 'R', 'M', 0,   0, 0,  42, 'I', 'L',  'B',         'M',  'B',
+                            'M', 'H', 'D', 0,   0,   0, 20, 0,  4,   0,    1,           0,    0,
+                            0,   0,   1,   0,   compression, 0, 0,  0,  1,   1,    0,    16,   0,
+                            1,   'B', 'O', 'D', 'Y', 0, 0,  0,  4,   0x00, 0xAA, 0xFF, 0x55};
+        Loaded loaded;
+        ASSERT_TRUE(LoadIff(file, loaded)) << int{compression};
+        EXPECT_EQ(loaded.picture, Bytes(kPictureSize, 0)) << int{compression};
+    }
+}
+
 TEST(PackByteRun, MixesLiteralsAndRepeats) {
     const Bytes row = {1, 2, 3, 3, 3, 3, 4};
     EXPECT_EQ(PackByteRun(row.data(), row.size()), (Bytes{1, 1, 2, 0xFD, 3, 0, 4}));
