@@ -366,7 +366,8 @@ uint32_t IffReadChunk(int16_t handle, uint32_t id, void* buffer, uint32_t max) {
     HandleSeek(handle, start, 0);
     const uint32_t wanted = std::min(max, length);
     const int32_t got = HandleRead(handle, buffer, static_cast<int32_t>(wanted));
-    HandleSeek(handle, start + static_cast<int32_t>(length + (length & 1)), 0);
+    const int64_t after = int64_t{start} + length + (length & 1);
+    HandleSeek(handle, static_cast<int32_t>(std::min<int64_t>(after, INT32_MAX)), 0);
     return static_cast<uint32_t>(std::max(got, 0));
 }
 

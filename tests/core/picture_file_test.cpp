@@ -137,6 +137,17 @@ TEST_F(PictureFileTest, IffChunkRoutinesFindReadAndWriteChunks) {
     EXPECT_EQ(HandleSeek(in, 0, 1), 24);
     IffClose(in);
     IffClose(-1);
+
+    // A chunk whose length reaches far past the end of the file: its bytes that are there are read.
+    const uint8_t big[24] = {'F', 'O', 'R', 'M', 0, 0, 0, 16, 'T', 'E', 'S', 'T',
+                             'B', 'I', 'G', ' ', 0x7F, 0xFF, 0xFF, 0xF0, 'w', 'x', 'y', 'z'};
+    WriteHostFile("BIG.IFF", ByteVector(big, big + sizeof big));
+    const int16_t cut = IffOpen("BIG.IFF");
+    ASSERT_GE(cut, 0);
+    char four[4] = {};
+    EXPECT_EQ(IffReadChunk(cut, IffId("BIG "), four, sizeof four), 4u);
+    EXPECT_EQ(std::string(four, 4), "wxyz");
+    IffClose(cut);
 }
 
 TEST_F(PictureFileTest, PictureLoadTakesIffOrCpsAndThePaletteOnlyIn256Colours) {
