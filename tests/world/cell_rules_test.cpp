@@ -215,8 +215,9 @@ TEST_F(CellRulesTest, MineralGrowthAndSpreadFromASeed) {
         EXPECT_EQ(grown, picks);
         EXPECT_EQ(spread, picks);
         // The same seed gives the same map.
-        if (mode == GameMode::Single)
+        if (mode == GameMode::Single) {
             EXPECT_EQ(std::vector<Cell>(map_.Items(), map_.Items() + map_.Size()), first);
+        }
     }
 }
 
