@@ -1,7 +1,5 @@
 #include "world/overlay.h"
 
-#include <strings.h>
-
 #include <cstdio>
 
 #include "core/mix_archive.h"
@@ -91,11 +89,7 @@ LandType OverlayLand(int32_t id) {
 }
 
 int8_t OverlayTypeFromName(const char* name) {
-    if (name == nullptr) return kNoOverlay;
-    for (int id = 0; id < kOverlayTypeCount; ++id) {
-        if (strcasecmp(OverlayTypeTable[id].name, name) == 0) return static_cast<int8_t>(id);
-    }
-    return kNoOverlay;
+    return static_cast<int8_t>(IndexOfName(OverlayTypeTable, name));
 }
 
 const uint8_t* OverlayShape(int32_t id) { return OverlayRowOf(id) != nullptr ? OverlayShapes[id] : nullptr; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <strings.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,3 +16,14 @@ struct SectionLine {
 };
 
 std::vector<SectionLine> ReadSectionLines(const char* section, const char* text, const char* cutAt);
+
+// The index of the first row of a type table whose name equals the text ignoring case; -1 when none
+// (or for a null name).
+template <typename Table>
+int32_t IndexOfName(const Table& table, const char* name) {
+    if (name == nullptr) return -1;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (strcasecmp(table[i].name, name) == 0) return static_cast<int32_t>(i);
+    }
+    return -1;
+}

@@ -1,7 +1,5 @@
 #include "world/smudge.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,11 +53,7 @@ bool IsBibSmudge(int32_t id) {
 }
 
 int8_t SmudgeTypeFromName(const char* name) {
-    if (name == nullptr) return kNoSmudge;
-    for (int id = 0; id < kSmudgeTypeCount; ++id) {
-        if (strcasecmp(SmudgeTypeTable[id].name, name) == 0) return static_cast<int8_t>(id);
-    }
-    return kNoSmudge;
+    return static_cast<int8_t>(IndexOfName(SmudgeTypeTable, name));
 }
 
 const int16_t* SmudgeOccupyList(int8_t id) {

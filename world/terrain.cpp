@@ -1,7 +1,5 @@
 #include "world/terrain.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -110,11 +108,7 @@ const TerrainType* TerrainTypeAt(int32_t id) {
 }
 
 int8_t TerrainTypeFromName(const char* name) {
-    if (name == nullptr) return -1;
-    for (int id = 0; id < kTerrainTypeCount; ++id) {
-        if (strcasecmp(TerrainTypeTable[id].name, name) == 0) return static_cast<int8_t>(id);
-    }
-    return -1;
+    return static_cast<int8_t>(IndexOfName(TerrainTypeTable, name));
 }
 
 void LoadTerrainShapes(Theater theater) {

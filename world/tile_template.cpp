@@ -1,7 +1,5 @@
 #include "world/tile_template.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -252,11 +250,8 @@ void SetTemplateShape(uint8_t id, const uint8_t* shape) {
 }
 
 uint8_t TemplateTypeFromName(const char* name) {
-    if (name == nullptr) return kNoTemplate;
-    for (int id = 0; id < kTemplateTypeCount; ++id) {
-        if (strcasecmp(TemplateTypeTable[id].name, name) == 0) return static_cast<uint8_t>(id);
-    }
-    return kNoTemplate;
+    const int32_t id = IndexOfName(TemplateTypeTable, name);
+    return id < 0 ? kNoTemplate : static_cast<uint8_t>(id);
 }
 
 LandType TemplateLand(uint8_t id, uint8_t icon) {
