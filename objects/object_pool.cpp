@@ -1,5 +1,7 @@
 #include "objects/object_pool.h"
 
+#include <cstring>
+
 #include "core/byte_order.h"
 
 namespace {
@@ -8,6 +10,14 @@ namespace {
 ObjectPool* pools_by_kind[16] = {};
 
 }  // namespace
+
+const PoolLayout* PoolLayoutOf(const char* pool) {
+    if (pool == nullptr) return nullptr;
+    for (const PoolLayout& layout : kPoolLayouts) {
+        if (std::strcmp(layout.pool, pool) == 0) return &layout;
+    }
+    return nullptr;
+}
 
 ObjectPool* PoolOfKind(TargetKind kind) { return pools_by_kind[static_cast<uint8_t>(kind) & 15]; }
 
