@@ -31,8 +31,14 @@ ObjectPool::ObjectPool(uint32_t element_size, TargetKind kind) : element_size_(e
 ObjectPool::~ObjectPool() {
     ObjectPool::ReleasePool();
     if (kind_ == TargetKind::None) return;
-    ObjectPool*& registered = pools_by_kind[static_cast<uint8_t>(kind_) & 15];
-    if (registered == this) registered = displaced_;
+    // Unlink this pool from its kind's chain of registrations, wherever it stands in it.
+    for (ObjectPool** link = &pools_by_kind[static_cast<uint8_t>(kind_) & 15]; *link != nullptr;
+         link = &(*link)->displaced_) {
+        if (*link == this) {
+            *link = displaced_;
+            break;
+        }
+    }
 }
 
 bool ObjectPool::SetPoolCapacity(int32_t count, void* buffer) {

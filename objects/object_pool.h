@@ -23,8 +23,8 @@ class GameObject;
 class ObjectPool {
   public:
     // A pool whose elements answer to `kind` registers itself as the pool that targets of that kind
-    // resolve through (TargetKind::None: no registration); the pool it displaced is registered again
-    // when this one is destroyed.
+    // resolve through (TargetKind::None: no registration); when it is destroyed, the pool it displaced
+    // takes its place again.
     ObjectPool(uint32_t element_size, TargetKind kind);
     virtual ~ObjectPool();
     ObjectPool(const ObjectPool&) = delete;
