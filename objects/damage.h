@@ -10,4 +10,3 @@
 // then shifted right once more by the distance shifted by the warhead's spread (0 to 16). No warhead, a
 // warhead outside the table or an armour class outside 0 to 4 does nothing.
 int32_t ScaleDamage(int32_t damage, int warhead, int armor, int32_t distance);
-

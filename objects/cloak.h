@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+// Cloaking: a cloakable object fades out over 38 stages, stays invisible, and fades back in over 38.
+enum class CloakState : uint8_t { Visible = 0, Cloaking = 1, Cloaked = 2, Uncloaking = 3 };
+
+// Stages of one full cloak or uncloak, one frame each.
+constexpr int kCloakStages = 38;
+// The cloak stage from which a shot or a shimmer restarts cloaking halfway.
+constexpr uint16_t kShimmerStage = 19;
+
+// How much of the object shows, 0 (all) to 5 (nothing), for drawing and for the cloak logic.
+// `seen_as_owner` is true when the local player owns the object and ownership is not ignored: he
+// sees his own cloaked objects as a shimmer (3) where everyone else sees nothing (5).
+constexpr int CloakLevelOf(CloakState state, uint16_t stage, bool seen_as_owner) {
+    switch (state) {
+        case CloakState::Visible: return 0;
+        case CloakState::Cloaked: return seen_as_owner ? 3 : 5;
+        case CloakState::Cloaking:
+        case CloakState::Uncloaking: break;
+    }
+    const int c = state == CloakState::Uncloaking ? kCloakStages - stage : stage;
+    if (c <= 0) return 0;
+    const int d = c * 256 / kCloakStages;
+    if (d < 64) return 1;
+    if (d < 128) return 2;
+    if (d < 192 || seen_as_owner) return 3;
+    if (d > 254) return 5;
+    return 4;
+}
