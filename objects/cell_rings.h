@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "objects/coordinate.h"
+
 // Square rings of cells around a centre cell, as the target scan and the search for a clear cell walk
 // them. The cell at column offset dx and row offset dy is centre + dx + 64 × dy, so a ring that
 // passes the left or right map edge wraps into the row above or below; cells that fall outside the
@@ -11,13 +13,11 @@
 // row before the bottom row), then along the left and right columns (dy from −r + 1 to r − 1, left
 // before right). Radius 0 is the centre alone.
 
-constexpr int32_t kMapCells = 4096;
-
 template <typename Visit>
 void ForEachRingCell(int32_t centre, int32_t r, Visit&& visit) {
     const auto offer = [&](int32_t dx, int32_t dy) {
         const int32_t cell = centre + dx + 64 * dy;
-        if (static_cast<uint32_t>(cell) < static_cast<uint32_t>(kMapCells)) visit(cell);
+        if (CellOnMap(cell)) visit(cell);
     };
     if (r == 0) {
         offer(0, 0);
@@ -44,4 +44,18 @@ int32_t NearestCellWhere(int32_t centre, IsClear&& is_clear) {
         if (found >= 0) return found;
     }
     return 0;
+}
+
+// The ring part of the target scan: rings 1 to rings − 1 around the centre, each cell that `in_bounds`
+// accepts offered to `evaluate`; after ring i the scan ends early when `found` says a candidate is
+// held and i is rings / 4 or rings / 2.
+template <typename InBounds, typename Evaluate, typename Found>
+void ScanTargetRings(int32_t centre, int32_t rings, InBounds&& in_bounds, Evaluate&& evaluate,
+                     Found&& found) {
+    for (int32_t i = 1; i < rings; ++i) {
+        ForEachRingCell(centre, i, [&](int32_t cell) {
+            if (in_bounds(cell)) evaluate(cell);
+        });
+        if (found() && (i == rings / 4 || i == rings / 2)) return;
+    }
 }

@@ -29,3 +29,28 @@ constexpr int CloakLevelOf(CloakState state, uint16_t stage, bool seen_as_owner)
     if (d > 254) return 5;
     return 4;
 }
+
+// The passes that draw an object at a cloak level: the body through the owner's colours and the
+// theater's ghost table (levels 0 to 2), a translucent tint (level 2 with the owner's colours, level 3
+// without, in place of the body), and a shimmer (levels 1 to 4). Level 5 draws nothing.
+enum class CloakFade : uint8_t { None, OwnerRemap };
+enum class CloakGhost : uint8_t { None, UnitsTable, ShadeTable };
+struct CloakPass {
+    uint16_t flags;  // frame blitter flag word
+    CloakFade fade;
+    CloakGhost ghost;
+};
+constexpr uint16_t kCloakBodyFlags = 4400;
+constexpr uint16_t kCloakTintFlags = 816;
+constexpr uint16_t kCloakShimmerFlags = 560;
+
+// Fills `passes` in drawing order; returns how many.
+constexpr int CloakPassesFor(int level, CloakPass (&passes)[3]) {
+    int n = 0;
+    if (level >= 0 && level <= 2)
+        passes[n++] = {kCloakBodyFlags, CloakFade::OwnerRemap, CloakGhost::UnitsTable};
+    if (level == 2) passes[n++] = {kCloakTintFlags, CloakFade::OwnerRemap, CloakGhost::ShadeTable};
+    if (level == 3) passes[n++] = {kCloakTintFlags, CloakFade::None, CloakGhost::ShadeTable};
+    if (level >= 1 && level <= 4) passes[n++] = {kCloakShimmerFlags, CloakFade::None, CloakGhost::None};
+    return n;
+}

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "objects/cell_rings.h"
 #include "objects/cloak.h"
+#include "objects/help_roster.h"
 #include "objects/stage_timer.h"
 
 namespace {
@@ -136,6 +139,87 @@ TEST(StageTimer, AdvancesEveryRateFramesAndStopsAtRateZero) {
     for (int i = 0; i < 7; ++i) changes.push_back(t.Advance());
     EXPECT_EQ(changes, (std::vector<bool>{false, false, true, false, false, true, false}));
     EXPECT_EQ(t.stage, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CellRings, TargetScanStopsAfterAQuarterOrHalfOnceSomethingIsHeld) {
+    const int32_t centre = 32 * 64 + 32;
+    // 5 rings (a weapon of range 1024 in its own range): rings 1 to 4; n / 4 = 1 and n / 2 = 2.
+    for (const auto& [found_in_ring, last_ring] :
+         std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 4}, {0, 4}}) {
+        int last = 0;
+        bool found = false;
+        ScanTargetRings(
+            centre, 5, [](int32_t) { return true; },
+            [&](int32_t cell) {
+                const int r = std::max(std::abs(cell % 64 - 32), std::abs(cell / 64 - 32));
+                last = std::max(last, r);
+                if (r == found_in_ring) found = true;
+            },
+            [&] { return found; });
+        EXPECT_EQ(last, last_ring) << "found in ring " << found_in_ring;
+    }
+    // The centre is not part of the scan; the bounds test filters cells.
+    int offered = 0;
+    ScanTargetRings(
+        centre, 3, [&](int32_t cell) { return cell != centre - 65; },
+        [&](int32_t cell) {
+            EXPECT_NE(cell, centre);
+            ++offered;
+        },
+        [] { return false; });
+    EXPECT_EQ(offered, 8 + 16 - 1);
+}
+
+TEST(HelpRoster, KeepsSixThenReplacesAtTheThreshold) {
+    HelpRoster<char> roster;
+    const std::pair<char, int32_t> offers[] = {{'a', 5},
+                                               {'b', 3},
+                                               {'c', 9},
+                                               {'d', 3},
+                                               {'e', 7},
+                                               {'f', 4},
+                                               // the seventh only sets the threshold: min(3..9, 6) = 3
+                                               {'g', 6},
+                                               // above 3: replaces both b and d; threshold min(4, ...) = 4
+                                               {'h', 8},
+                                               // 4 is not above the threshold 4
+                                               {'i', 4},
+                                               // above 4: replaces f
+                                               {'j', 10}};
+    for (const auto& [who, value] : offers) roster.Offer(who, value);
+    std::array<HelpRoster<char>::Entry, 6> sorted{};
+    ASSERT_EQ(roster.SortedByValue(sorted), 6);
+    std::string order;
+    for (const auto& e : sorted) order += e.defender;
+    EXPECT_EQ(order, "jchhea");
+}
+
+TEST(CloakPasses, ByLevel) {
+    const std::vector<std::vector<uint16_t>> expected = {
+        {kCloakBodyFlags},
+        {kCloakBodyFlags, kCloakShimmerFlags},
+        {kCloakBodyFlags, kCloakTintFlags, kCloakShimmerFlags},
+        {kCloakTintFlags, kCloakShimmerFlags},
+        {kCloakShimmerFlags},
+        {},
+    };
+    for (int level = 0; level <= 5; ++level) {
+        CloakPass passes[3]{};
+        const int n = CloakPassesFor(level, passes);
+        std::vector<uint16_t> flags;
+        for (int i = 0; i < n; ++i) flags.push_back(passes[i].flags);
+        EXPECT_EQ(flags, expected[level]) << level;
+        if (level == 2) {
+            EXPECT_EQ(passes[1].fade, CloakFade::OwnerRemap);
+        }
+        if (level == 3) {
+            EXPECT_EQ(passes[0].fade, CloakFade::None);
+        }
+    }
 }
 
 }  // namespace
