@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "objects/object_hooks.h"
 #include "objects/weapons.h"
+#include "world/game_state.h"
+
+namespace {
+constexpr uint32_t kOptionNoDamage = 1u << 15;
+}  // namespace
 
 int32_t ScaleDamage(int32_t damage, int warhead, int armor, int32_t distance) {
     const WarheadInfo* info = WarheadAt(warhead);
@@ -17,3 +23,10 @@ int32_t ScaleDamage(int32_t damage, int warhead, int armor, int32_t distance) {
     }
     return static_cast<int32_t>(d);
 }
+
+int32_t ModifyDamage(int32_t damage, int32_t warhead, int32_t armor, int32_t distance) {
+    if ((SpecialOptions & kOptionNoDamage) != 0) return 0;
+    return ScaleDamage(damage, warhead, armor, distance);
+}
+
+void InstallDamageHook() { ObjectHooks.modify_damage = ModifyDamage; }

@@ -10,3 +10,9 @@
 // then shifted right once more by the distance shifted by the warhead's spread (0 to 16). No warhead, a
 // warhead outside the table or an armour class outside 0 to 4 does nothing.
 int32_t ScaleDamage(int32_t damage, int warhead, int armor, int32_t distance);
+
+// ScaleDamage, and nothing at all while the game's no-damage option (bit 15) is on.
+int32_t ModifyDamage(int32_t damage, int32_t warhead, int32_t armor, int32_t distance);
+
+// Makes the object roots scale every hit through ModifyDamage.
+void InstallDamageHook();
