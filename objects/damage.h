@@ -14,5 +14,17 @@ int32_t ScaleDamage(int32_t damage, int warhead, int armor, int32_t distance);
 // ScaleDamage, and nothing at all while the game's no-damage option (bit 15) is on.
 int32_t ModifyDamage(int32_t damage, int32_t warhead, int32_t armor, int32_t distance);
 
+class GameObject;
+
+// The most objects one explosion damages.
+constexpr int32_t kExplosionVictims = 32;
+// Objects at this distance from the explosion or farther are not hurt (1.5 cells).
+constexpr int32_t kExplosionReach = 384;
+
+// Damages the objects standing in the cell under the coordinate and in its eight neighbours (each
+// once, the source skipped, at most 32), takes mineral away from the centre cell and damages a wall
+// there that the warhead can break. A cell number past the map does nothing.
+void ExplosionDamage(uint32_t coord, int32_t damage, GameObject* source, int32_t warhead);
+
 // Makes the object roots scale every hit through ModifyDamage.
 void InstallDamageHook();
