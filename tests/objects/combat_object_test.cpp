@@ -352,3 +352,83 @@ TEST_F(CombatObjectTest, DamageMarksTheAttackerAndDestructionStopsEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+class CombatRecordsTest : public CombatTest {
+  protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        CombatHooks.house_record_loss = [](int32_t victim, int32_t killer, bool building, bool counts) {
+            calls.push_back("loss " + std::to_string(victim) + " by " + std::to_string(killer) +
+                            (building ? " building" : " unit") + (counts ? "" : " uncounted"));
+        };
+        CombatHooks.house_set_last_killer = [](int32_t house, int32_t killer) {
+            calls.push_back("last killer of " + std::to_string(house) + " is " + std::to_string(killer));
+        };
+        CombatHooks.house_record_capture = [](int32_t taker, int32_t loser, bool building) {
+            calls.push_back("capture by " + std::to_string(taker) + " from " + std::to_string(loser) +
+                            (building ? " building" : " unit"));
+        };
+        CombatHooks.house_discovered_by_player = [](int32_t house) {
+            calls.push_back("house discovered " + std::to_string(house));
+        };
+        CombatHooks.queue_mission_event = [](Target object, Mission mission, Target aim, Target destination) {
+            calls.push_back("event " + std::to_string(object) + " mission " + std::to_string(int(mission)) +
+                            " target " + std::to_string(aim) + " to " + std::to_string(destination));
+            return accept_events;
+        };
+    }
+    static bool accept_events;
+    FakeCombatType tank_{ObjectKind::Unit, 2, 9};
+    FakeCombatType hall_{ObjectKind::Building, 4, kNoWeapon};
+};
+bool CombatRecordsTest::accept_events = true;
+
+TEST_F(CombatRecordsTest, KillsLossesAndCaptures) {
+    Combatant* victim = Make(tank_, 1, 10, 10);
+    Combatant* killer = Make(tank_, 0, 11, 10);
+    victim->RecordKill(killer);
+    EXPECT_EQ(killer->kill_count, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"last killer of 1 is 0", "loss 1 by 0 unit"}));
+
+    calls.clear();
+    Combatant* hall = Make(hall_, 1, 14, 14);
+    EXPECT_FALSE(hall->CaptureBy(1));
+    EXPECT_TRUE(hall->CaptureBy(0));
+    EXPECT_EQ(hall->owner, 0);
+    EXPECT_TRUE(hall->IsOwnedByPlayer());
+    EXPECT_EQ(calls, (std::vector<std::string>{"loss 1 by -1 building", "capture by 0 from 1 building",
+                                               "last killer of 1 is 0"}));
+}
+
+TEST_F(CombatRecordsTest, DiscoveryByThePlayerAndByComputerSides) {
+    Combatant* enemy = Make(tank_, 1, 10, 10);
+    enemy->SetMission(Mission::Ambush);
+    EXPECT_FALSE(enemy->MarkDiscoveredBy(-1));
+    EXPECT_TRUE(enemy->MarkDiscoveredBy(0));
+    EXPECT_FALSE(enemy->MarkDiscoveredBy(0));  // once
+    EXPECT_EQ(calls, std::vector<std::string>{"house discovered 1"});
+    EXPECT_EQ(enemy->queued_mission, Mission::None);  // the player's discovery leaves an ambush alone
+
+    Combatant* mine = Make(tank_, 0, 12, 12);
+    mine->SetMission(Mission::Ambush);
+    EXPECT_TRUE(mine->MarkDiscoveredBy(1));
+    EXPECT_EQ(mine->queued_mission, Mission::Hunt);  // a computer side springs the ambush
+    EXPECT_FALSE(mine->MarkDiscoveredBy(2));
+    enemy->ClearDiscovered();
+    EXPECT_FALSE(enemy->IsDiscoveredByPlayer());
+}
+
+TEST_F(CombatRecordsTest, OrdersBecomeEventsAndAFullListRefuses) {
+    Combatant* mine = Make(tank_, 0, 10, 10);
+    EXPECT_TRUE(mine->OrderMission(Mission::Move, kNoTarget, CellToTarget(300)));
+    accept_events = false;
+    EXPECT_FALSE(mine->OrderMission(Mission::Attack, CellToTarget(5), kNoTarget));
+    accept_events = true;
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "event " + std::to_string(mine->AsTarget()) + " mission 2 target 0 to " +
+                            std::to_string(CellToTarget(300)));
+}
+
+}  // namespace
