@@ -148,8 +148,9 @@ namespace {
 TEST(CellRings, TargetScanStopsAfterAQuarterOrHalfOnceSomethingIsHeld) {
     const int32_t centre = 32 * 64 + 32;
     // 5 rings (a weapon of range 1024 in its own range): rings 1 to 4; n / 4 = 1 and n / 2 = 2.
-    for (const auto& [found_in_ring, last_ring] :
+    for (const auto& [ring_with_find, last_ring] :
          std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 4}, {0, 4}}) {
+        const int found_in_ring = ring_with_find;
         int last = 0;
         bool found = false;
         ScanTargetRings(
