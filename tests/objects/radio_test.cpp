@@ -9,7 +9,6 @@ namespace {
 // A radio object in the unit pool that remembers what it heard.
 class Radio : public RadioObject {
   public:
-    static constexpr uint32_t kRecordSize = kRadioObjectRecordSize;
     explicit Radio(const ObjectType* type) : type_(type) {}
     const ObjectType* TypeOf() const override { return type_; }
     void Draw(int32_t, int32_t, int32_t) override {}
