@@ -193,11 +193,15 @@ void CellDraw(const Cell& cell, int32_t y, int32_t x) {
     const TextWindow& window = TextWindows[kTacticalWindow];
     const int32_t clipX = window.x * kTextWindowColumnPixels;
     const int32_t clipWidth = window.width * kTextWindowColumnPixels;
+    // A cell without a template (or whose template has no icon set) shows the clear template's icon
+    // for its position; the clear template's set holds one icon for each of the 4 × 4 positions.
     const bool clear = cell.templateType == kNoTemplate || TemplateShape(cell.templateType) == nullptr;
     const uint8_t templateType = clear ? kClearTemplate : cell.templateType;
     const uint8_t icon = clear ? ClearTileIcon(cell) : cell.icon;
     const uint8_t* iconSet = TemplateShape(templateType);
-    if (iconSet != nullptr && !TemplateIconIsEmpty(templateType, icon)) {
+    const bool drawable = clear ? iconSet != nullptr && icon < IconSetIconCount(iconSet)
+                                : !TemplateIconIsEmpty(templateType, icon);
+    if (drawable) {
         DrawIconClipped(*CurrentDrawSurface, iconSet, icon, x, y, nullptr, clipX, window.y, clipWidth,
                         window.height);
     }

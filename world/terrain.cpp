@@ -132,6 +132,10 @@ void LoadTerrainShapes(Theater theater) {
     }
 }
 
+void SetTerrainShape(int8_t id, const uint8_t* shape) {
+    if (id >= 0 && id < kTerrainTypeCount) Types()[id].shape_data = shape;
+}
+
 Terrain::Terrain(int8_t typeId) : type_(TerrainTypeAt(typeId)) {
     strength = type_ != nullptr ? type_->max_strength : 0;
 }

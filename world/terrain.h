@@ -75,6 +75,8 @@ const TerrainType* TerrainTypeAt(int32_t id);
 // The id of the first type whose name equals the text ignoring case; -1 when none (or null).
 int8_t TerrainTypeFromName(const char* name);
 void LoadTerrainShapes(Theater theater);
+// Gives a type a shape of its own (a loaded theater's or a test's).
+void SetTerrainShape(int8_t id, const uint8_t* shape);
 
 class Terrain : public GameObject {
   public:
