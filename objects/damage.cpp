@@ -8,6 +8,7 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/map_hooks.h"
 #include "world/overlay.h"
 
 namespace {
@@ -53,7 +54,7 @@ struct VictimList {
 
 }  // namespace
 
-void ExplosionDamage(uint32_t coord, int32_t damage, GameObject* source, int32_t warhead) {
+void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) {
     if (damage == 0 || (SpecialOptions & kOptionNoDamage) != 0 || WarheadAt(warhead) == nullptr) return;
     const CellNumber centre = CoordToCell(coord);
     if (!CellOnMap(centre) || GameMap == nullptr) return;
@@ -87,4 +88,7 @@ void ExplosionDamage(uint32_t coord, int32_t damage, GameObject* source, int32_t
     }
 }
 
-void InstallDamageHook() { ObjectHooks.modify_damage = ModifyDamage; }
+void InstallDamageHook() {
+    ObjectHooks.modify_damage = ModifyDamage;
+    MapHooks.explosionDamage = ExplosionDamage;
+}

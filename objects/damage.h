@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "objects/coordinate.h"
+
 // What a hit really takes away. `ModifyDamage` scales a weapon's raw damage by the warhead's effect on
 // the target's armour and by the distance from the point of impact; `ExplosionDamage` spreads one
 // explosion over the objects of its cell and the eight around it, and over the cell's mineral and wall.
@@ -24,7 +26,8 @@ constexpr int32_t kExplosionReach = 384;
 // Damages the objects standing in the cell under the coordinate and in its eight neighbours (each
 // once, the source skipped, at most 32), takes mineral away from the centre cell and damages a wall
 // there that the warhead can break. A cell number past the map does nothing.
-void ExplosionDamage(uint32_t coord, int32_t damage, GameObject* source, int32_t warhead);
+void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead);
 
-// Makes the object roots scale every hit through ModifyDamage.
+// Makes the object roots scale every hit through ModifyDamage, and the map's explosions (burning
+// trees, crates) go through ExplosionDamage.
 void InstallDamageHook();
