@@ -432,3 +432,25 @@ TEST_F(CombatRecordsTest, OrdersBecomeEventsAndAFullListRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+class KillPassengersTest : public CombatTest {};
+
+TEST_F(KillPassengersTest, EveryPassengerIsCreditedToTheKillerAndLeavesItsPool) {
+    FakeCombatType apc(ObjectKind::Unit, 9, kNoWeapon, kNoWeapon, CombatTypeFlag::kTransporter);
+    FakeCombatType trooper(ObjectKind::Infantry, 1, 2);
+    FakeCombatType tank(ObjectKind::Unit, 2, 9);
+    Combatant* carrier = Make(apc, 1, 10, 10);
+    Combatant* killer = Make(tank, 0, 12, 10);
+    CargoAttach(carrier->cargo, Make(trooper, 1));
+    CargoAttach(carrier->cargo, Make(trooper, 1));
+    ASSERT_EQ(infantry_.LiveCount(), 2);
+    KillPassengers(*carrier, killer);
+    EXPECT_EQ(carrier->cargo.count, 0);
+    EXPECT_EQ(carrier->cargo.first, nullptr);
+    EXPECT_EQ(killer->kill_count, 2);
+    EXPECT_EQ(infantry_.LiveCount(), 0);
+}
+
+}  // namespace
