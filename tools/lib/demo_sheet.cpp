@@ -1,0 +1,165 @@
+#include "tools/lib/demo_sheet.h"
+
+#include <algorithm>
+
+#include "core/font.h"
+#include "core/keyframe_shape.h"
+#include "core/picture.h"
+#include "core/shape_file.h"
+#include "core/surface.h"
+#include "tools/lib/demo_cursors.h"
+#include "tools/lib/demo_interface.h"
+#include "tools/lib/mix_writer.h"
+#include "tools/lib/png_palette.h"
+
+namespace {
+
+constexpr int kSheetWidth = 640;
+constexpr uint8_t kBackground = 13;
+
+const DemoBytes* FindFile(const std::vector<DemoFile>& files, const std::string& path) {
+    for (const DemoFile& file : files)
+        if (file.path == path) return &file.bytes;
+    return nullptr;
+}
+
+bool Member(const std::vector<DemoFile>& files, const std::string& archive, const std::string& name,
+            DemoBytes& data, std::string& error) {
+    const DemoBytes* bytes = FindFile(files, archive);
+    if (!bytes) return error = "no " + archive, false;
+    return ExtractMixMember(*bytes, name, data, error);
+}
+
+class Sheet {
+  public:
+    Sheet() : canvas_(kSheetWidth, 4000, kBackground) {}
+
+    Canvas& Pixels() { return canvas_; }
+    int& Y() { return y_; }
+
+    // Text in a font file at (x, y); the font's values map to white, two greys and the gradient of
+    // the dialog buttons.
+    void Text(const DemoBytes& font, const std::string& text, int x, int y, int spacing) {
+        static constexpr uint8_t kMap[16] = {0,  15, 13, 12,  15,  15,  15, 15,
+                                             15, 15, 15, 142, 143, 159, 41, 167};
+        PixelBuffer view(canvas_.Width(), canvas_.Height(), canvas_.Pixels().data());
+        FontSelect(font.data());
+        FontCharSpacing = static_cast<int16_t>(spacing);
+        SetFontColorMap(kMap, 0, 15);
+        TextBlitter(view, text.c_str(), x, y, 15, 0);
+        FontCharSpacing = 0;
+    }
+
+    void Frame(const std::vector<uint8_t>& pixels, int width, int height, int x, int y) {
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                if (const uint8_t c = pixels[row * width + column]) canvas_.Set(x + column, y + row, c);
+        canvas_.Frame(x - 1, y - 1, width + 2, height + 2, 12);
+    }
+
+  private:
+    Canvas canvas_;
+    int y_ = 4;
+};
+
+void DrawPalette(Sheet& sheet) {
+    for (int i = 0; i < 256; ++i)
+        sheet.Pixels().FillRect(4 + (i % 32) * 12, sheet.Y() + (i / 32) * 8, 11, 7, static_cast<uint8_t>(i));
+    sheet.Y() += 8 * 8 + 6;
+}
+
+bool DrawFonts(Sheet& sheet, const std::vector<DemoFile>& files, std::string& error) {
+    static constexpr const char* kFonts[] = {"8point.fnt",   "6point.fnt", "GRAD6FNT.FNT", "VCR.FNT",
+                                             "SCOREFNT.FNT", "3point.fnt", "LED.FNT"};
+    static constexpr int kSpacing[] = {-1, -2, -2, 0, 0, 1, -2};
+    DemoBytes label;
+    if (!Member(files, "LOCAL.MIX", "8point.fnt", label, error)) return false;
+    for (size_t f = 0; f < std::size(kFonts); ++f) {
+        DemoBytes font;
+        if (!Member(files, "LOCAL.MIX", kFonts[f], font, error)) return false;
+        sheet.Text(label, kFonts[f], 4, sheet.Y(), -1);
+        sheet.Y() += 10;
+        const int height = FontInfoHeight(font.data());
+        for (int line = 0; line < 7; ++line) {
+            std::string codes;
+            for (int c = 32 + line * 32; c < 64 + line * 32; ++c) codes.push_back(static_cast<char>(c));
+            sheet.Text(font, codes, 4, sheet.Y(), kSpacing[f]);
+            sheet.Y() += height + 2;
+        }
+        sheet.Text(font, "The quick brown fox jumps over the lazy dog. 0123456789", 4, sheet.Y(),
+                   kSpacing[f]);
+        sheet.Y() += height + 6;
+    }
+    return true;
+}
+
+bool DrawCursors(Sheet& sheet, const std::vector<DemoFile>& files, std::string& error) {
+    DemoBytes file;
+    if (!Member(files, "LOCAL.MIX", "MOUSE.SHP", file, error)) return false;
+    std::vector<uint8_t> scratch(8192);
+    for (int n = 0; n < ShapeCount(file.data()); ++n) {
+        const uint8_t* shape = ShapeFromFile(file.data(), file.size(), n);
+        const size_t size =
+            UnpackShape(shape, file.data() + file.size() - shape, scratch.data(), scratch.size());
+        if (size == 0) return error = "cursor " + std::to_string(n) + " does not unpack", false;
+        const int width = ShapeWidth(scratch.data());
+        const int height = ShapeHeight(scratch.data());
+        std::vector<uint8_t> pixels(width * height);
+        ExpandShapePixels(scratch.data(), size, pixels.data(), pixels.size());
+        sheet.Frame(pixels, width, height, 4 + (n % 18) * 35, sheet.Y() + (n / 18) * 28);
+    }
+    sheet.Y() += (kCursorCount + 17) / 18 * 28 + 4;
+    return true;
+}
+
+bool DrawShapes(Sheet& sheet, const std::vector<DemoFile>& files, std::string& error) {
+    for (const std::string& name : InterfaceShapeNames()) {
+        DemoBytes file;
+        if (!Member(files, "DATA/KORVALD.MIX", name, file, error)) return false;
+        const int count = KeyframeCount(file.data());
+        const int width = KeyframeWidth(file.data());
+        const int height = KeyframeHeight(file.data());
+        const int perRow = std::max(1, (kSheetWidth - 8) / (width + 3));
+        // Every radar frame of one house; the others show their closed, half and open frames.
+        const bool otherRadar = name.rfind("RADAR.", 0) == 0 && name != "RADAR.KEL";
+        const int shown = std::min(count, otherRadar ? 3 : perRow * 2);
+        std::vector<uint8_t> pixels(width * height);
+        for (int i = 0; i < shown; ++i) {
+            const int n = shown == count ? i : i * count / shown;
+            if (BuildKeyframe(file.data(), file.size(), static_cast<uint16_t>(n), pixels.data(),
+                              pixels.size()) == 0)
+                return error = name + " frame " + std::to_string(n) + " does not build", false;
+            sheet.Frame(pixels, width, height, 4 + (i % perRow) * (width + 3),
+                        sheet.Y() + (i / perRow) * (height + 3));
+        }
+        sheet.Y() += ((shown + perRow - 1) / perRow) * (height + 3) + 4;
+    }
+    return true;
+}
+
+bool DrawTitle(Sheet& sheet, const std::vector<DemoFile>& files, std::string& error) {
+    DemoBytes file;
+    if (!Member(files, "DATA/GENERAL.MIX", "TITLE.CPS", file, error)) return false;
+    std::vector<uint8_t> picture(kPictureSize);
+    if (CpsLoadFromMemory(file.data(), file.size(), picture.data(), picture.size(), nullptr) != kPictureSize)
+        return error = "TITLE.CPS does not load", false;
+    sheet.Frame(picture, kPictureWidth, kPictureHeight, 4, sheet.Y());
+    sheet.Y() += kPictureHeight + 6;
+    return true;
+}
+
+}  // namespace
+
+bool DrawContactSheet(const DemoContext& context, const std::vector<DemoFile>& files,
+                      platform::IndexedImage& sheet, std::string& error) {
+    Sheet drawing;
+    DrawPalette(drawing);
+    if (!DrawFonts(drawing, files, error) || !DrawCursors(drawing, files, error) ||
+        !DrawShapes(drawing, files, error) || !DrawTitle(drawing, files, error)) {
+        return false;
+    }
+    const int height = std::min(drawing.Y(), drawing.Pixels().Height());
+    const Canvas used = drawing.Pixels().Crop(0, 0, kSheetWidth, height);
+    sheet = MakeIndexedImage(kSheetWidth, height, used.Pixels(), context.palette.data());
+    return true;
+}
