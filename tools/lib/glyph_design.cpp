@@ -1,5 +1,7 @@
 #include "tools/lib/glyph_design.h"
 
+#include <algorithm>
+
 #include "tools/lib/character_codes.h"
 #include "tools/lib/source_lines.h"
 
@@ -54,7 +56,7 @@ bool ParseLetterDesign(std::string_view source, LetterDesign& design, std::strin
             char32_t ch = 0;
             const int code = ReadUtf8(name, at, ch) && at == name.size() ? GameCodeFromUnicode(ch) : -1;
             if (code < 0) return error = SourceLineError(lineNumber, "a character with no game code"), false;
-            if (design.glyphs[code].width != 0)
+            if (design.glyphs[code].width != 0 || std::find(codes.begin(), codes.end(), code) != codes.end())
                 return error = SourceLineError(lineNumber, "a character given twice"), false;
             codes.push_back(code);
         }
