@@ -42,11 +42,26 @@ class Sheet {
     void Text(const DemoBytes& font, const std::string& text, int x, int y, int spacing) {
         static constexpr uint8_t kMap[16] = {0,  15, 13, 12,  15,  15,  15, 15,
                                              15, 15, 15, 142, 143, 159, 41, 167};
+        Print(font, text, x, y, spacing, kMap);
+    }
+
+    // Text in one colour, with an edge colour for glyph values 2 and 3 (0 leaves them out).
+    void Text(const DemoBytes& font, const std::string& text, int x, int y, int spacing, uint8_t colour,
+              uint8_t edge = 0) {
+        uint8_t map[16];
+        std::fill(map, map + 16, colour);
+        map[0] = 0;
+        map[2] = map[3] = edge;
+        Print(font, text, x, y, spacing, map);
+    }
+
+    void Print(const DemoBytes& font, const std::string& text, int x, int y, int spacing,
+               const uint8_t* map) {
         PixelBuffer view(canvas_.Width(), canvas_.Height(), canvas_.Pixels().data());
         FontSelect(font.data());
         FontCharSpacing = static_cast<int16_t>(spacing);
-        SetFontColorMap(kMap, 0, 15);
-        TextBlitter(view, text.c_str(), x, y, 15, 0);
+        SetFontColorMap(map, 0, 15);
+        TextBlitter(view, text.c_str(), x, y, map[1], 0);
         FontCharSpacing = 0;
     }
 
@@ -137,13 +152,57 @@ bool DrawShapes(Sheet& sheet, const std::vector<DemoFile>& files, std::string& e
     return true;
 }
 
-bool DrawTitle(Sheet& sheet, const std::vector<DemoFile>& files, std::string& error) {
-    DemoBytes file;
-    if (!Member(files, "DATA/GENERAL.MIX", "TITLE.CPS", file, error)) return false;
+// The title picture, and beside it the main menu laid over it the way the menu screen draws its
+// parts: the dialog box, the caption ornaments, five large-font buttons (the first one on) and the
+// version text.
+bool DrawTitle(Sheet& sheet, const DemoContext& context, const std::vector<DemoFile>& files,
+               std::string& error) {
+    DemoBytes file, ornaments, buttonFont, smallFont;
+    if (!Member(files, "DATA/GENERAL.MIX", "TITLE.CPS", file, error) ||
+        !Member(files, "DATA/KORVALD.MIX", "OPTIONS.SHP", ornaments, error) ||
+        !Member(files, "LOCAL.MIX", "GRAD6FNT.FNT", buttonFont, error) ||
+        !Member(files, "LOCAL.MIX", "6point.fnt", smallFont, error)) {
+        return false;
+    }
     std::vector<uint8_t> picture(kPictureSize);
     if (CpsLoadFromMemory(file.data(), file.size(), picture.data(), picture.size(), nullptr) != kPictureSize)
         return error = "TITLE.CPS does not load", false;
-    sheet.Frame(picture, kPictureWidth, kPictureHeight, 4, sheet.Y());
+    const int top = sheet.Y();
+    sheet.Frame(picture, kPictureWidth, kPictureHeight, 4, top);
+    Canvas menu(kPictureWidth, kPictureHeight);
+    menu.Pixels() = picture;
+    menu.FillRect(85, 0, 152, 136, 12);
+    menu.Frame(86, 1, 150, 134, 159);
+    const int ornamentWidth = KeyframeWidth(ornaments.data());
+    const int ornamentHeight = KeyframeHeight(ornaments.data());
+    std::vector<uint8_t> ornament(ornamentWidth * ornamentHeight);
+    for (int side = 0; side < 2; ++side) {
+        BuildKeyframe(ornaments.data(), ornaments.size(), static_cast<uint16_t>(side), ornament.data(),
+                      ornament.size());
+        const int cx = side == 0 ? 85 + 12 : 85 + 152 - 14;
+        for (int y = 0; y < ornamentHeight; ++y)
+            for (int x = 0; x < ornamentWidth; ++x)
+                if (const uint8_t c = ornament[y * ornamentWidth + x])
+                    menu.Set(cx - ornamentWidth / 2 + x, 11 - ornamentHeight / 2 + y, c);
+    }
+    const int left = 8 + kPictureWidth;
+    sheet.Frame(menu.Pixels(), kPictureWidth, kPictureHeight, left, top);
+    static constexpr int kButtons[] = {25, 53, 210, 26, 64};
+    for (int i = 0; i < 5; ++i) {
+        const int x = left + 98;
+        const int y = top + 35 + 18 * i;
+        const bool on = i == 0;
+        sheet.Pixels().Bevel(x, y, 125, 9, on ? 140 : 159, on ? 159 : 140, 141);
+        const std::string& label = context.texts[kButtons[i]];
+        FontSelect(buttonFont.data());
+        FontCharSpacing = -2;
+        const int width = FontTextWidth(label.c_str());
+        sheet.Text(buttonFont, label, x + 125 / 2 - 1 - width / 2, y + 1, -2, on ? 4 : 159);
+    }
+    FontSelect(smallFont.data());
+    FontCharSpacing = -2;
+    const std::string version = "V.1.22p ";
+    sheet.Text(smallFont, version, left + 232 - FontTextWidth(version.c_str()), top + 126, -2, 13, 12);
     sheet.Y() += kPictureHeight + 6;
     return true;
 }
@@ -155,7 +214,7 @@ bool DrawContactSheet(const DemoContext& context, const std::vector<DemoFile>& f
     Sheet drawing;
     DrawPalette(drawing);
     if (!DrawFonts(drawing, files, error) || !DrawCursors(drawing, files, error) ||
-        !DrawShapes(drawing, files, error) || !DrawTitle(drawing, files, error)) {
+        !DrawShapes(drawing, files, error) || !DrawTitle(drawing, context, files, error)) {
         return false;
     }
     const int height = std::min(drawing.Y(), drawing.Pixels().Height());
