@@ -27,40 +27,37 @@ void Triangle(Canvas& c, int cx, int cy, int half, bool up, uint8_t colour) {
     }
 }
 
-std::vector<Canvas> ArrowButtons(int width, int height, bool up) {
+// The three looks of a button with its sign drawn by `sign` (canvas, colour).
+template <typename Sign>
+std::vector<Canvas> Buttons(int width, int height, Sign sign) {
     std::vector<Canvas> frames;
     for (int look = 0; look < 3; ++look) {
         Canvas c = ButtonFace(width, height, look);
-        Triangle(c, width / 2 - (width % 2 == 0 ? 1 : 0), height / 2, std::min(width, height) / 2 - 2, up,
-                 SignColour(look));
+        sign(c, SignColour(look));
         frames.push_back(c);
     }
     return frames;
+}
+
+std::vector<Canvas> ArrowButtons(int width, int height, bool up) {
+    return Buttons(width, height, [&](Canvas& c, uint8_t colour) {
+        Triangle(c, width / 2 - (width % 2 == 0 ? 1 : 0), height / 2, std::min(width, height) / 2 - 2, up,
+                 colour);
+    });
 }
 
 std::vector<Canvas> SignButtons(bool plus) {
-    std::vector<Canvas> frames;
-    for (int look = 0; look < 3; ++look) {
-        Canvas c = ButtonFace(5, 9, look);
-        c.Line(1, 4, 3, 4, SignColour(look));
-        if (plus) c.Line(2, 3, 2, 5, SignColour(look));
-        frames.push_back(c);
-    }
-    return frames;
+    return Buttons(5, 9, [&](Canvas& c, uint8_t colour) {
+        c.Line(1, 4, 3, 4, colour);
+        if (plus) c.Line(2, 3, 2, 5, colour);
+    });
 }
 
 std::vector<Canvas> MusicButtons(bool play) {
-    std::vector<Canvas> frames;
-    for (int look = 0; look < 3; ++look) {
-        Canvas c = ButtonFace(17, 13, look);
-        if (play) {
-            for (int x = 0; x < 6; ++x) c.Line(6 + x, 3 + x / 2, 6 + x, 9 - x / 2, SignColour(look));
-        } else {
-            c.FillRect(5, 3, 7, 7, SignColour(look));
-        }
-        frames.push_back(c);
-    }
-    return frames;
+    return Buttons(17, 13, [&](Canvas& c, uint8_t colour) {
+        if (!play) return c.FillRect(5, 3, 7, 7, colour);
+        for (int x = 0; x < 6; ++x) c.Line(6 + x, 3 + x / 2, 6 + x, 9 - x / 2, colour);
+    });
 }
 
 // Caption ornaments: nine pairs, the right one the mirror of the left.

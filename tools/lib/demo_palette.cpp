@@ -6,19 +6,10 @@
 
 namespace {
 
-// Splits a line (comment removed) at blanks.
+// The words of a line without its comment.
 std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
     const size_t comment = line.find('#');
-    if (comment != std::string_view::npos) line = line.substr(0, comment);
-    size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-        const size_t start = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
-        if (at > start) words.push_back(line.substr(start, at - start));
-    }
-    return words;
+    return SplitWords(comment == std::string_view::npos ? line : line.substr(0, comment));
 }
 
 bool ParseComponents(const std::vector<std::string_view>& words, size_t first, int* rgb) {

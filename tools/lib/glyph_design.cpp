@@ -7,18 +7,6 @@
 
 namespace {
 
-std::vector<std::string_view> Columns(std::string_view line) {
-    std::vector<std::string_view> columns;
-    size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && line[at] == ' ') ++at;
-        const size_t start = at;
-        while (at < line.size() && line[at] != ' ') ++at;
-        if (at > start) columns.push_back(line.substr(start, at - start));
-    }
-    return columns;
-}
-
 bool ParseSetting(std::string_view line, std::string_view name, int& value) {
     if (line.substr(0, name.size() + 1) != std::string(name) + " ") return false;
     return ParseDecimal(line.substr(name.size() + 1), value);
@@ -51,7 +39,7 @@ bool ParseLetterDesign(std::string_view source, LetterDesign& design, std::strin
                    false;
         }
         std::vector<int> codes;
-        for (std::string_view name : Columns(line.substr(2))) {
+        for (std::string_view name : SplitWords(line.substr(2))) {
             size_t at = 0;
             char32_t ch = 0;
             const int code = ReadUtf8(name, at, ch) && at == name.size() ? GameCodeFromUnicode(ch) : -1;
@@ -64,7 +52,7 @@ bool ParseLetterDesign(std::string_view source, LetterDesign& design, std::strin
         for (int row = 0; row < design.rows; ++row) {
             ++lineNumber;
             if (source.empty()) return error = SourceLineError(blockLine, "the block ends early"), false;
-            const std::vector<std::string_view> columns = Columns(TakeLine(source));
+            const std::vector<std::string_view> columns = SplitWords(TakeLine(source));
             if (columns.size() != codes.size()) {
                 return error = SourceLineError(lineNumber, "one column per character expected"), false;
             }
