@@ -25,6 +25,7 @@
 #include "core/string_table.h"
 #include "core/surface.h"
 #include "platform/disc.h"
+#include "tools/lib/demo_sheet.h"
 #include "tools/lib/file_io.h"
 
 namespace {
@@ -128,6 +129,24 @@ TEST(DemoSet, EveryMemberNameIsUniqueAndEveryArchiveHasAFolder) {
             EXPECT_NE(output.name.rfind("SC", 0), 0u) << output.name;
         }
     }
+}
+
+TEST(DemoSet, TheContactSheetShowsTheArtInTheSetsPalette) {
+    std::vector<DemoFile> files;
+    std::string error;
+    ASSERT_TRUE(BuildDemoFiles(Context(), files, error)) << error;
+    platform::IndexedImage sheet;
+    ASSERT_TRUE(DrawContactSheet(Context(), files, sheet, error)) << error;
+    EXPECT_EQ(sheet.width, 640);
+    EXPECT_GT(sheet.height, 400);
+    // Colours widened from 6 to 8 bits: white stays white.
+    EXPECT_EQ(sheet.palette[15 * 3], Context().palette[15 * 3] * 255 / 63);
+    std::set<uint8_t> colours(sheet.pixels.begin(), sheet.pixels.end());
+    EXPECT_GT(colours.size(), 200u);  // the palette strip alone shows every entry
+    // A set without one of the files the sheet reads is refused by name.
+    files.erase(files.begin() + 1);
+    EXPECT_FALSE(DrawContactSheet(Context(), files, sheet, error));
+    EXPECT_NE(error.find("LOCAL.MIX"), std::string::npos) << error;
 }
 
 TEST(DemoSet, AMissingSourceIsNamedInTheError) {
