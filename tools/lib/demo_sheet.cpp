@@ -213,10 +213,15 @@ bool DrawContactSheet(const DemoContext& context, const std::vector<DemoFile>& f
                       platform::IndexedImage& sheet, std::string& error) {
     Sheet drawing;
     DrawPalette(drawing);
-    if (!DrawFonts(drawing, files, error) || !DrawCursors(drawing, files, error) ||
-        !DrawShapes(drawing, files, error) || !DrawTitle(drawing, context, files, error)) {
-        return false;
-    }
+    // The fonts drawn here live in the files: the text state is put back as it was found.
+    const uint8_t* const font = CurrentFont;
+    const int16_t spacing = FontCharSpacing;
+    const bool drawn = DrawFonts(drawing, files, error) && DrawCursors(drawing, files, error) &&
+                       DrawShapes(drawing, files, error) && DrawTitle(drawing, context, files, error);
+    if (font) FontSelect(font);
+    CurrentFont = font;
+    FontCharSpacing = spacing;
+    if (!drawn) return false;
     const int height = std::min(drawing.Y(), drawing.Pixels().Height());
     const Canvas used = drawing.Pixels().Crop(0, 0, kSheetWidth, height);
     sheet = MakeIndexedImage(kSheetWidth, height, used.Pixels(), context.palette.data());
