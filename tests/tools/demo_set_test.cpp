@@ -108,23 +108,21 @@ TEST(DemoSet, TwoBuildsAreByteIdentical) {
     }
 }
 
-TEST(DemoSet, EveryMemberNameIsUniqueAndEveryArchiveHasAFolder) {
-    std::set<std::string> members;
+TEST(DemoSet, OutputsAndTheMembersOfEachArchiveAreNamedOnce) {
     std::set<std::string> outputs;
     for (const DemoOutput& output : DemoSetTable()) {
         EXPECT_TRUE(outputs.insert(output.name).second) << output.name;
         if (!output.archive) {
             EXPECT_EQ(output.members.size(), 1u) << output.name;
         }
+        // A name may stand in two archives (the start-up palette and the theater's), once in each.
+        std::set<int32_t> ids;
         for (const DemoMember& member : output.members) {
-            if (output.archive) {
-                EXPECT_TRUE(members.insert(member.name).second) << member.name;
-            }
+            EXPECT_TRUE(ids.insert(MixNameId(member.name.c_str())).second)
+                << output.name << " " << member.name;
             EXPECT_NE(member.make, nullptr) << member.name;
         }
-    }
-    // The scan for SC*.MIX in the program directory must not find the music archive.
-    for (const DemoOutput& output : DemoSetTable()) {
+        // The scan for SC*.MIX in the program directory must not find the music archive.
         if (output.folder == DemoFolder::kProgram) {
             EXPECT_NE(output.name.rfind("SC", 0), 0u) << output.name;
         }

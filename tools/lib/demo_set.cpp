@@ -127,6 +127,8 @@ std::vector<DemoMember> GameArchiveMembers() {
 
 }  // namespace
 
+// The whole set. A new file is one member in its archive's row (or a new row for a loose file); a new
+// archive is one row. Rows are written in this order; members are stored in the order given.
 const std::vector<DemoOutput>& DemoSetTable() {
     static const std::vector<DemoOutput> table = {
         {"KORVALD.INI", DemoFolder::kProgram, false, {{"KORVALD.INI", MakeSettings}}},
