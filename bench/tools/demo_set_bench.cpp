@@ -14,7 +14,8 @@ size_t SetBytes() {
     DemoContext context;
     std::vector<DemoFile> files;
     std::string error;
-    if (!LoadDemoContext(KORVALD_DEMO_DATA, context, error) || !BuildDemoFiles(context, files, error)) return 0;
+    if (!LoadDemoContext(KORVALD_DEMO_DATA, context, error) || !BuildDemoFiles(context, files, error))
+        return 0;
     size_t total = 0;
     for (const DemoFile& file : files) total += file.bytes.size();
     return total;
@@ -25,7 +26,8 @@ void BM_BuildDemoSet(benchmark::State& state) {
         DemoContext context;
         std::vector<DemoFile> files;
         std::string error;
-        const bool built = LoadDemoContext(KORVALD_DEMO_DATA, context, error) && BuildDemoFiles(context, files, error);
+        const bool built =
+            LoadDemoContext(KORVALD_DEMO_DATA, context, error) && BuildDemoFiles(context, files, error);
         benchmark::DoNotOptimize(built);
         benchmark::DoNotOptimize(files.data());
     }
