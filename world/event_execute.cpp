@@ -164,7 +164,7 @@ void ExecuteEvent(const GameEvent& event) {
         }
         case EventType::Exit:
             world.PlayExitSpeech();
-            GameInProgress = 0;
+            GameRunning = false;
             break;
         case EventType::Animation: Animation(world, event); break;
         case EventType::Repair:

@@ -116,11 +116,11 @@ void ProcessEventQueue() {
         PlaybackFrameEvents();
         return;
     }
-    switch (static_cast<GameKind>(GameType)) {
-        case GameKind::Single: StepEventsSinglePlayer(); break;
-        case GameKind::Modem: StepEventsModem(); break;
-        case GameKind::NullModem: StepEventsSerial(); break;
-        case GameKind::Network: StepEventsNetwork(); break;
+    switch (GameType) {
+        case GameMode::Single: StepEventsSinglePlayer(); break;
+        case GameMode::Modem: StepEventsModem(); break;
+        case GameMode::NullModem: StepEventsSerial(); break;
+        case GameMode::Ipx: StepEventsNetwork(); break;
         default: break;
     }
 }

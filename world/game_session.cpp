@@ -1,10 +1,6 @@
 #include "world/game_session.h"
 
-uint32_t GameFrame = 0;
-uint8_t GameType = 0;
-int32_t GameInProgress = 0;
 uint8_t DialogRequest = 0;
-uint32_t SpecialOptions = 0;
 uint8_t PlayerHouseIndex = 0;
 uint8_t PlayerId = 0;
 int32_t PlayerCount = 0;

@@ -2,27 +2,17 @@
 
 #include <cstdint>
 
-// The values that describe the running game and its players. The game flow and the multiplayer
-// setup write them; the event queues, the lockstep and the recording read them. They live here, in
-// the simulation, because the simulation reads them and must not include the layers that set them.
+#include "world/game_state.h"
 
-// The game frame counter: 0 when a game is started from the menu, restored from a saved game, raised
-// by one by the main loop each game frame.
-extern uint32_t GameFrame;
+// The values that describe the players of the running game and what the frame step is asked to do. The game
+// flow and the multiplayer setup write them; the event queues, the lockstep and the recording read them. They
+// live here, in the simulation, because the simulation reads them and must not include the layers that set
+// them.
 
-// 0 single player, 1 modem, 2 null-modem cable, 3 IPX network.
-enum class GameKind : uint8_t { Single = 0, Modem = 1, NullModem = 2, Network = 3 };
-extern uint8_t GameType;
-inline bool IsMultiplayer() { return GameType != 0; }
-
-// 1 while a game runs; cleared to end it (the main loop leaves at the end of the frame).
-extern int32_t GameInProgress;
+inline bool IsMultiplayer() { return GameType != GameMode::Single; }
 
 // 0 none, 1 open the options menu (set by an OPTIONS event), 2 open the surrender dialog.
 extern uint8_t DialogRequest;
-
-// The 32 option bits shared by all machines, changed only by the SPECIAL event.
-extern uint32_t SpecialOptions;
 
 // The pool index of the local player's side; every event this machine makes carries it.
 extern uint8_t PlayerHouseIndex;

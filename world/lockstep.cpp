@@ -69,7 +69,7 @@ struct Step {
 
     void EndGame(int text) {
         if (text) WorldMessageBox(text, lockstep_text::kOk, 0);
-        GameInProgress = 0;
+        GameRunning = false;
     }
 
     void SendFrameSync() {
@@ -419,7 +419,7 @@ struct Step {
     void OutOfSync(uint8_t sender) {
         if (WorldMessageBox(lockstep_text::kOutOfSync, lockstep_text::kDropPlayers, lockstep_text::kQuit) !=
             0) {
-            GameInProgress = 0;
+            GameRunning = false;
             return;
         }
         if (serial) {

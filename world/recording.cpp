@@ -43,7 +43,7 @@ bool ReadFrameBlock() {
 void StopOutOfStep() {
     if (TheWorldHooks.show_mouse) TheWorldHooks.show_mouse();
     WorldMessageBox(kPlaybackTooLateText, 37, 0);
-    GameInProgress = 0;
+    GameRunning = false;
     if (TheWorldHooks.exit_program) TheWorldHooks.exit_program(kPlaybackOutOfStepExitCode);
 }
 
@@ -70,7 +70,7 @@ bool ExecutePlayedBack(bool multiplayer) {
                         event.U32(event_field::kCheck)) {
                     if (TheWorldHooks.show_mouse) TheWorldHooks.show_mouse();
                     WorldMessageBox(kPlaybackOutOfSyncText, 37, 0);
-                    GameInProgress = 0;
+                    GameRunning = false;
                     return false;
                 }
             } else if (type != EventType::FrameInfo) {
@@ -103,13 +103,13 @@ void RecordFrameEvents() {
 
 void PlaybackFrameEvents() {
     if (TheWorldHooks.key_pressed && TheWorldHooks.key_pressed()) {
-        GameInProgress = 0;
+        GameRunning = false;
         return;
     }
     int32_t x = 0, y = 0;
     if (TheWorldHooks.mouse_position) TheWorldHooks.mouse_position(&x, &y);
     if (GameFrame >= 1 && (x != StoredMouseX || y != StoredMouseY)) {
-        GameInProgress = 0;
+        GameRunning = false;
         return;
     }
     StoredMouseX = x;
@@ -121,7 +121,7 @@ void PlaybackFrameEvents() {
     if (multiplayer) ComputeAndStoreGameCheck();
     if (multiplayer && GameFrame == 0) return;
     if (!Stream || !ReadFrameBlock()) {
-        GameInProgress = 0;
+        GameRunning = false;
         return;
     }
     if (!ExecutePlayedBack(multiplayer)) return;

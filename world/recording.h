@@ -27,7 +27,7 @@ RecordingStream* CurrentRecordingStream();
 void RecordFrameEvents();
 
 // The frame step while playing back. Any key, or a mouse movement from frame 1 on, ends the playback;
-// so does the end of the recording. GameInProgress is cleared to stop.
+// so does the end of the recording. GameRunning is cleared to stop.
 void PlaybackFrameEvents();
 
 // The text numbers and exit status of a playback that falls out of step.

@@ -222,9 +222,9 @@ TEST_F(ExecuteEventTest, GameWideEvents) {
     ExecuteEvent(lead);
     EXPECT_EQ(FrameLead, 9);
 
-    GameInProgress = 1;
+    GameRunning = true;
     EXPECT_EQ(Run([](GameEvent& e) { MakeEvent(e, EventType::Exit); }), Log{"PlayExitSpeech"});
-    EXPECT_EQ(GameInProgress, 0);
+    EXPECT_FALSE(GameRunning);
 }
 
 TEST(FormatDataText, SubstitutesOnlyStringsAndNumbers) {

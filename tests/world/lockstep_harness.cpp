@@ -16,8 +16,8 @@ struct SavedGlobals {
     EventRing<kOutgoingEventCapacity> outgoing;
     EventRing<kDoEventCapacity> do_list;
     uint32_t game_frame = 0;
-    uint8_t game_type = 0;
-    int32_t in_progress = 1;
+    GameMode game_type = GameMode::Single;
+    bool in_progress = true;
     uint8_t dialog = 0;
     uint32_t special = 0;
     uint8_t house = 0;
@@ -51,7 +51,7 @@ void Save(SavedGlobals& s) {
     s.do_list = DoEventList;
     s.game_frame = GameFrame;
     s.game_type = GameType;
-    s.in_progress = GameInProgress;
+    s.in_progress = GameRunning;
     s.dialog = DialogRequest;
     s.special = SpecialOptions;
     s.house = PlayerHouseIndex;
@@ -79,7 +79,7 @@ void Restore(const SavedGlobals& s) {
     DoEventList = s.do_list;
     GameFrame = s.game_frame;
     GameType = s.game_type;
-    GameInProgress = s.in_progress;
+    GameRunning = s.in_progress;
     DialogRequest = s.dialog;
     SpecialOptions = s.special;
     PlayerHouseIndex = s.house;
@@ -292,7 +292,7 @@ LockstepHarness::LockstepHarness(int count, uint8_t game_type) : network_(new Lo
         machine->world.house_count = count + 1;
 
         ResetWorldState();
-        GameType = game_type;
+        GameType = static_cast<GameMode>(game_type);
         PlayerHouseIndex = machine->house;
         PlayerId = machine->id;
         PlayerCount = count;
@@ -380,7 +380,7 @@ void LockstepHarness::MachineThread(Machine& me, int frames) {
     }
     Restore(*me.saved);
     Current = &me;
-    for (int frame = 0; frame < frames && GameInProgress; ++frame) {
+    for (int frame = 0; frame < frames && GameRunning; ++frame) {
         if (me.keep_running && !me.keep_running(me)) {
             // The machine falls silent: it keeps its turn away from nobody and is never resumed.
             Save(*me.saved);

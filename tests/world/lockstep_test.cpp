@@ -38,8 +38,9 @@ void ExpectSameGame(LockstepHarness& harness, int frames) {
     for (size_t i = 1; i < first.world.executed.size(); ++i) {
         const Executed a = Parse(first.world.executed[i - 1]);
         const Executed b = Parse(first.world.executed[i]);
-        if (a.frame == b.frame)
+        if (a.frame == b.frame) {
             EXPECT_LE((a.unit & 0xFFF) / 4, (b.unit & 0xFFF) / 4) << first.world.executed[i];
+        }
     }
 }
 

@@ -42,14 +42,14 @@ PlayedGame SinglePlayerGame(MemoryRecording& file, int frames, bool playback) {
     SeedRandomNumbers(4242);
     (playback ? PlaybackOn : RecordOn) = 1;
     PlayedGame game;
-    for (int frame = 0; frame < frames && GameInProgress; ++frame) {
+    for (int frame = 0; frame < frames && GameRunning; ++frame) {
         if (!playback && frame % 7 == 3) {
             QueueMegaMissionEvent(MakeTarget(TargetKind::Unit, static_cast<uint32_t>(frame % 4)), 3, 0,
                                   CellToTarget(static_cast<CellNumber>(frame * 37 % 4096)));
         }
         world.Tick();
         ProcessEventQueue();
-        if (GameInProgress) game.digests.push_back(Digest(world));
+        if (GameRunning) game.digests.push_back(Digest(world));
         ++GameFrame;
     }
     game.executed = world.executed;
@@ -105,7 +105,7 @@ TEST(Recording, AKeyOrAMouseMovementAfterFrameZeroEndsThePlayback) {
         };
         TheWorldHooks.key_pressed = [] { return key; };
         int frames = 0;
-        for (; frames < 10 && GameInProgress; ++frames) {
+        for (; frames < 10 && GameRunning; ++frames) {
             mouse_x = frames >= move_at_frame ? 100 : 0;
             key = frames == key_at_frame;
             ProcessEventQueue();
@@ -145,10 +145,10 @@ TEST(Recording, AMultiplayerGamePlaysBackWithTheSameChecks) {
             };
             SetGameCheckObjectsHook(
                 [](uint32_t* check) { static_cast<SimWorld*>(CurrentEventWorld())->StepCheck(check); });
-            for (int frame = 0; frame < 600 && GameInProgress; ++frame) {
+            for (int frame = 0; frame < 600 && GameRunning; ++frame) {
                 world.Tick();
                 ProcessEventQueue();
-                if (GameInProgress) checks->push_back(GameCheck);
+                if (GameRunning) checks->push_back(GameCheck);
                 ++GameFrame;
             }
             if (!boxes.empty()) checks->push_back(static_cast<uint32_t>(boxes.front()));
@@ -180,7 +180,7 @@ TEST(Recording, AMultiplayerGamePlaysBackWithTheSameChecks) {
 TEST(Recording, AMultiplayerRecordingOutOfStepStopsWithAFailureStatus) {
     static int exit_code = -1;
     ResetWorldState();
-    GameType = 3;
+    GameType = GameMode::Ipx;
     PlayerCount = 2;
     PlayerIds[0] = 0x10;
     PlayerIds[1] = 0x21;
@@ -202,14 +202,14 @@ TEST(Recording, AMultiplayerRecordingOutOfStepStopsWithAFailureStatus) {
     PlaybackFrameEvents();
     EXPECT_EQ(exit_code, kPlaybackOutOfStepExitCode);
     EXPECT_NE(exit_code, 0);
-    EXPECT_EQ(GameInProgress, 0);
+    EXPECT_FALSE(GameRunning);
     EXPECT_TRUE(world.log.empty());
     ResetWorldState();
 }
 
 TEST(Recording, RecordedOptionsAndOtherPlayersExitsHaveNoEffect) {
     ResetWorldState();
-    GameType = 3;
+    GameType = GameMode::Ipx;
     PlayerCount = 2;
     PlayerIds[0] = 0x10;
     PlayerIds[1] = 0x21;
@@ -233,7 +233,7 @@ TEST(Recording, RecordedOptionsAndOtherPlayersExitsHaveNoEffect) {
     PlaybackFrameEvents();
     EXPECT_EQ(world.log, std::vector<std::string>{"ScheduleHouseDestruction 1"});
     EXPECT_EQ(DialogRequest, 0);
-    EXPECT_EQ(GameInProgress, 1);
+    EXPECT_TRUE(GameRunning);
     EXPECT_TRUE(DoEventList.Empty());
     ResetWorldState();
 }

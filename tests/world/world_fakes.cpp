@@ -12,8 +12,8 @@
 void ResetWorldState() {
     ResetEventQueues();
     GameFrame = 0;
-    GameType = 0;
-    GameInProgress = 1;
+    GameType = GameMode::Single;
+    GameRunning = true;
     DialogRequest = 0;
     SpecialOptions = 0;
     PlayerHouseIndex = 0;
