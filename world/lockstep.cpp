@@ -194,9 +194,9 @@ struct Step {
         return true;
     }
 
-    int FirstUnheardId() const {
+    int FirstUnheard() const {
         for (int i = 0; i < PeerCount(); ++i) {
-            if (PeerProgressList[i].frame == -1) return link.ConnectionIdAt(i);
+            if (PeerProgressList[i].frame == -1) return i;
         }
         return -1;
     }
@@ -238,7 +238,7 @@ struct Step {
                     static_cast<int>(kFirstSyncTimeout - std::min(elapsed, kFirstSyncTimeout)) / 60;
                 if (!box_shown || seconds < seconds_shown) {
                     if (TheWorldHooks.wait_box)
-                        TheWorldHooks.wait_box(0, !box_shown, FirstUnheardId(), seconds);
+                        TheWorldHooks.wait_box(0, !box_shown, FirstUnheard(), seconds);
                     box_shown = true;
                     seconds_shown = seconds;
                 }
@@ -369,9 +369,7 @@ struct Step {
                     const bool draw = !*box_shown || slowest < 0;
                     if (draw) slowest = SlowestBlocking();
                     if (draw || seconds < seconds_shown) {
-                        if (TheWorldHooks.wait_box)
-                            TheWorldHooks.wait_box(1, draw, slowest >= 0 ? link.ConnectionIdAt(slowest) : -1,
-                                                   seconds);
+                        if (TheWorldHooks.wait_box) TheWorldHooks.wait_box(1, draw, slowest, seconds);
                         seconds_shown = seconds;
                     }
                     *box_shown = true;

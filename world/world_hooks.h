@@ -29,7 +29,7 @@ struct WorldHooks {
     // The mouse position.
     void (*mouse_position)(int32_t* x, int32_t* y) = nullptr;
     // The network's waiting box: mode 0 the first synchronisation, 1 during play; draw 1 draws the
-    // whole box, 0 updates the number; the player id of the slowest connection; seconds left.
+    // whole box, 0 updates the number; the index of the slowest connection (-1 none); seconds left.
     void (*wait_box)(int mode, bool draw, int slowest, int seconds) = nullptr;
     // The 60 Hz tick count all waits measure.
     uint32_t (*ticks)() = nullptr;

@@ -248,8 +248,8 @@ TEST(Lockstep, NobodyAnsweringTheFirstSynchronisationTimesOut) {
         if (game_type == 3) {
             // The network's box comes up after 180 ticks and counts the seconds down.
             ASSERT_FALSE(m.wait_boxes.empty());
-            EXPECT_EQ(m.wait_boxes.front(), "0 draw " + std::to_string(harness.At(1).id) + " 56");
-            EXPECT_EQ(m.wait_boxes.back(), "0 update " + std::to_string(harness.At(1).id) + " 0");
+            EXPECT_EQ(m.wait_boxes.front(), "0 draw 0 56");
+            EXPECT_EQ(m.wait_boxes.back(), "0 update 0 0");
         } else {
             EXPECT_TRUE(m.wait_boxes.empty());
         }
@@ -306,10 +306,22 @@ TEST(Lockstep, SilentNetworkPeersAreDroppedOneByOneAndTheHealthyOneStays) {
         EXPECT_EQ(m.left, (std::vector<std::pair<int, int>>{{harness.At(1).id, 1}, {harness.At(3).id, 1}}));
         EXPECT_EQ(m.checks.size(), 400u);
         ASSERT_FALSE(m.wait_boxes.empty());
-        EXPECT_EQ(m.wait_boxes.front().rfind("1 draw ", 0), 0u);
+        // The box names the first silent peer in this machine's connection order (machine 1).
+        const std::string named = i == 0 ? "1 draw 0 " : "1 draw 1 ";
+        EXPECT_EQ(m.wait_boxes.front().rfind(named, 0), 0u) << m.wait_boxes.front();
     }
     EXPECT_EQ(harness.At(0).checks, harness.At(2).checks);
     EXPECT_EQ(harness.At(0).world.executed, harness.At(2).world.executed);
+}
+
+TEST(Lockstep, ANetworkGameWhoseEveryPeerHasLeftGoesOnAlone) {
+    LockstepHarness harness(2, 3);
+    harness.At(1).keep_running = [](Machine&) { return GameFrame < 20; };
+    harness.Run(300);
+    Machine& m = harness.At(0);
+    EXPECT_EQ(m.left, (std::vector<std::pair<int, int>>{{harness.At(1).id, 1}}));
+    EXPECT_EQ(m.checks.size(), 300u);
+    EXPECT_LT(m.clock, 300u + 1000u);
 }
 
 TEST(Lockstep, ASilentSerialPeerStartsTheReconnectionAndAFailedOneEndsTheGame) {
