@@ -8,6 +8,7 @@
 #include "lockstep_harness.h"
 #include "world/game_check.h"
 #include "world/game_session.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -312,6 +313,34 @@ TEST(Lockstep, SilentNetworkPeersAreDroppedOneByOneAndTheHealthyOneStays) {
     }
     EXPECT_EQ(harness.At(0).checks, harness.At(2).checks);
     EXPECT_EQ(harness.At(0).world.executed, harness.At(2).world.executed);
+}
+
+std::vector<std::string> ChatLines;
+
+// The serial link's own packets: a chat line goes to the message list in the sender's colour; a
+// sign-off removes the player.
+TEST(Lockstep, SerialChatAndSignOffPackets) {
+    ChatLines.clear();
+    LockstepHarness harness(2, 2);
+    harness.At(0).on_frame = [&harness](Machine&) {
+        TheWorldHooks.text = [](int n) { return n == lockstep_text::kChat ? "%s: %s %x" : ""; };
+        TheWorldHooks.add_message = [](const char* text, int color, int style, int ticks) {
+            ChatLines.push_back(std::string(text) + "|" + std::to_string(color) + "|" +
+                                std::to_string(style) + "|" + std::to_string(ticks));
+        };
+        if (GameFrame != 5 && GameFrame != 9) return;
+        std::vector<uint8_t> packet(80, 0);
+        packet[0] = GameFrame == 5 ? 104 : 102;
+        std::memcpy(&packet[1], "Ann", 3);
+        packet[18] = harness.At(1).id;
+        std::memcpy(&packet[46], "go north", 8);
+        packet[74] = 0x30;
+        harness.Network().Inject(1, 0, packet);
+    };
+    harness.Run(40);
+    Machine& m = harness.At(0);
+    EXPECT_EQ(ChatLines, std::vector<std::string>{"Ann: go north %x|3|16454|600"});
+    EXPECT_EQ(m.left, (std::vector<std::pair<int, int>>{{harness.At(1).id, 0}}));
 }
 
 TEST(Lockstep, ANetworkGameWhoseEveryPeerHasLeftGoesOnAlone) {
