@@ -177,8 +177,15 @@ TEST(Recording, AMultiplayerGamePlaysBackWithTheSameChecks) {
     EXPECT_LT(drifted.size(), 10u);
 }
 
-TEST(Recording, AMultiplayerRecordingOutOfStepStopsWithAFailureStatus) {
-    static int exit_code = -1;
+struct RecordedEvent {
+    EventType type;
+    uint32_t frame;
+    uint8_t sender;
+};
+
+// A two-player network recording played back from frame `frame`: player 0x10 (this machine) and
+// 0x21, and one frame block of the given events in `file`.
+void StartPlayback(uint32_t frame, MemoryRecording& file, std::initializer_list<RecordedEvent> events) {
     ResetWorldState();
     GameType = GameMode::Ipx;
     PlayerCount = 2;
@@ -186,16 +193,23 @@ TEST(Recording, AMultiplayerRecordingOutOfStepStopsWithAFailureStatus) {
     PlayerIds[1] = 0x21;
     PlayerId = 0x10;
     PlaybackOn = 1;
-    GameFrame = 5;
-    MemoryRecording file;
-    GameEvent late;
-    late.SetType(EventType::Destruct);
-    late.SetFrameAndHouse(3, 1);
-    late.SetSender(0x21);
-    const uint8_t count[4] = {1, 0, 0, 0};
+    GameFrame = frame;
+    const uint8_t count[4] = {static_cast<uint8_t>(events.size()), 0, 0, 0};
     file.Write(count, 4);
-    file.Write(late.bytes, 13);
+    for (const RecordedEvent& recorded : events) {
+        GameEvent event;
+        event.SetType(recorded.type);
+        event.SetFrameAndHouse(recorded.frame, 1);
+        event.SetSender(recorded.sender);
+        file.Write(event.bytes, 13);
+    }
     SetRecordingStream(&file);
+}
+
+TEST(Recording, AMultiplayerRecordingOutOfStepStopsWithAFailureStatus) {
+    static int exit_code = -1;
+    MemoryRecording file;
+    StartPlayback(5, file, {{EventType::Destruct, 3, 0x21}});
     FakeEventWorld world;
     SetEventWorld(&world);
     TheWorldHooks.exit_program = [](int code) { exit_code = code; };
@@ -208,26 +222,9 @@ TEST(Recording, AMultiplayerRecordingOutOfStepStopsWithAFailureStatus) {
 }
 
 TEST(Recording, RecordedOptionsAndOtherPlayersExitsHaveNoEffect) {
-    ResetWorldState();
-    GameType = GameMode::Ipx;
-    PlayerCount = 2;
-    PlayerIds[0] = 0x10;
-    PlayerIds[1] = 0x21;
-    PlayerId = 0x10;
-    PlaybackOn = 1;
-    GameFrame = 4;
     MemoryRecording file;
-    const uint8_t count[4] = {3, 0, 0, 0};
-    file.Write(count, 4);
-    for (auto [type, sender] :
-         {std::pair{EventType::Options, 0x10}, {EventType::Exit, 0x21}, {EventType::Destruct, 0x21}}) {
-        GameEvent event;
-        event.SetType(type);
-        event.SetFrameAndHouse(4, 1);
-        event.SetSender(static_cast<uint8_t>(sender));
-        file.Write(event.bytes, 13);
-    }
-    SetRecordingStream(&file);
+    StartPlayback(
+        4, file, {{EventType::Options, 4, 0x10}, {EventType::Exit, 4, 0x21}, {EventType::Destruct, 4, 0x21}});
     FakeEventWorld world;
     SetEventWorld(&world);
     PlaybackFrameEvents();
