@@ -24,6 +24,9 @@ bool IsMobileKind(ObjectKind kind) {
 
 bool ValidCell(int32_t cell) { return CellOnMap(cell); }
 
+// A coordinate's x and y lie on the map below 64 cells of 256.
+constexpr uint32_t kMapCoordLimit = 64 * 256;
+
 // A target field: none, a cell on the map, or an object that exists.
 bool ValidTarget(EventWorld& world, Target target) {
     if (target == kNoTarget) return true;
@@ -83,10 +86,12 @@ void Special(EventWorld& world, const GameEvent& event, int house) {
 void Animation(EventWorld& world, const GameEvent& event) {
     const int type = event.U8(event_field::kAnimType);
     const uint8_t shown_to = event.U8(event_field::kAnimHouse);
-    if (type >= world.AnimTypeCount()) return;
+    const Coordinate coord = event.U32(event_field::kAnimCoord);
+    if (type >= world.AnimTypeCount() || CoordX(coord) >= kMapCoordLimit || CoordY(coord) >= kMapCoordLimit)
+        return;
     const bool hidden = shown_to != 255 && shown_to != world.HouseTypeOf(PlayerHouseIndex) &&
                         !(SpecialOptions & kShowAllOrdersBit);
-    world.CreateAnim(type, event.U32(event_field::kAnimCoord), hidden);
+    world.CreateAnim(type, coord, hidden);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ LockstepTransport* Transport = nullptr;
 // Packets are built in and read into this buffer; a transport's own limit may be smaller.
 constexpr int kPacketBufferSize = 1024;
 uint8_t PacketBuffer[kPacketBufferSize];
+// The records of a received packet that passed the check of their sender and side.
+uint8_t CheckedBuffer[kPacketBufferSize];
 
 constexpr uint32_t kFirstSyncTimeout = 3600;
 constexpr uint32_t kFirstSyncResend = 120;
@@ -145,9 +147,9 @@ struct Step {
             EndGame(lockstep_text::kNoResponse);
             return PacketResult::EndGame;
         }
-        static uint8_t checked[kPacketBufferSize];
-        const int kept = CheckedRecords(packet, std::min(length, kPacketBufferSize), from, checked);
-        if (kept < kEventSize || std::memcmp(checked, packet, kEventSize) != 0) return PacketResult::Handled;
+        const int kept = CheckedRecords(packet, std::min(length, kPacketBufferSize), from, CheckedBuffer);
+        if (kept < kEventSize || std::memcmp(CheckedBuffer, packet, kEventSize) != 0)
+            return PacketResult::Handled;
 
         const int peer = ProgressIndexOf(from);
         if (peer < 0 || peer >= kMaxPeers) return PacketResult::Handled;
@@ -160,7 +162,7 @@ struct Step {
             if (head.U32(event_field::kCheck) != ScenarioCheck) ScenarioInSync = false;
             return serial ? PacketResult::SyncReceived : PacketResult::Handled;
         }
-        int added = UnpackIncomingEvents(checked, kept);
+        int added = UnpackIncomingEvents(CheckedBuffer, kept);
         if (added < 0) {
             EndGame(lockstep_text::kDoListFull);
             return PacketResult::EndGame;

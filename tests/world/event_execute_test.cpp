@@ -195,6 +195,9 @@ TEST_F(ExecuteEventTest, AnimationsFromOtherSidesAreHiddenUnlessAllOrdersShow) {
     SpecialOptions = kShowAllOrdersBit;
     EXPECT_EQ(Run([](GameEvent& e) { MakeAnimationEvent(e, 71, 6, 7); }), Log{"CreateAnim 71 7"});
     EXPECT_TRUE(Run([](GameEvent& e) { MakeAnimationEvent(e, 80, 255, 7); }).empty());
+    EXPECT_TRUE(
+        Run([](GameEvent& e) { MakeAnimationEvent(e, 71, 255, 0x40000080); }).empty());  // off the map
+    EXPECT_TRUE(Run([](GameEvent& e) { MakeAnimationEvent(e, 71, 255, 0x00804000); }).empty());
 }
 
 std::vector<std::string> Messages;
