@@ -1,5 +1,7 @@
 #include "objects/object_pool.h"
 
+#include <cstring>
+
 #include "core/byte_order.h"
 
 namespace {
@@ -8,6 +10,14 @@ namespace {
 ObjectPool* pools_by_kind[16] = {};
 
 }  // namespace
+
+const PoolLayout* PoolLayoutOf(const char* pool) {
+    if (pool == nullptr) return nullptr;
+    for (const PoolLayout& layout : kPoolLayouts) {
+        if (std::strcmp(layout.pool, pool) == 0) return &layout;
+    }
+    return nullptr;
+}
 
 ObjectPool* PoolOfKind(TargetKind kind) { return pools_by_kind[static_cast<uint8_t>(kind) & 15]; }
 
@@ -21,8 +31,14 @@ ObjectPool::ObjectPool(uint32_t element_size, TargetKind kind) : element_size_(e
 ObjectPool::~ObjectPool() {
     ObjectPool::ReleasePool();
     if (kind_ == TargetKind::None) return;
-    ObjectPool*& registered = pools_by_kind[static_cast<uint8_t>(kind_) & 15];
-    if (registered == this) registered = displaced_;
+    // Unlink this pool from its kind's chain of registrations, wherever it stands in it.
+    for (ObjectPool** link = &pools_by_kind[static_cast<uint8_t>(kind_) & 15]; *link != nullptr;
+         link = &(*link)->displaced_) {
+        if (*link == this) {
+            *link = displaced_;
+            break;
+        }
+    }
 }
 
 bool ObjectPool::SetPoolCapacity(int32_t count, void* buffer) {

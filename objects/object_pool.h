@@ -23,8 +23,8 @@ class GameObject;
 class ObjectPool {
   public:
     // A pool whose elements answer to `kind` registers itself as the pool that targets of that kind
-    // resolve through (TargetKind::None: no registration); the pool it displaced is registered again
-    // when this one is destroyed.
+    // resolve through (TargetKind::None: no registration); when it is destroyed, the pool it displaced
+    // takes its place again.
     ObjectPool(uint32_t element_size, TargetKind kind);
     virtual ~ObjectPool();
     ObjectPool(const ObjectPool&) = delete;
@@ -91,6 +91,28 @@ class ObjectPool {
 
 // The pool whose elements answer to a target kind, or null when none is registered.
 ObjectPool* PoolOfKind(TargetKind kind);
+
+// The fifteen pools of the game in the order they are built and given their capacities at game
+// initialisation, with the size of their elements' saved-game records and the target kind their
+// elements answer with (None: not targetable).
+struct PoolLayout {
+    const char* pool;
+    uint32_t record_size;
+    int32_t capacity;
+    TargetKind kind;
+};
+constexpr PoolLayout kPoolLayouts[15] = {
+    {"Unit", 172, 300, TargetKind::Unit},         {"Factory", 28, 20, TargetKind::None},
+    {"Terrain", 38, 300, TargetKind::Terrain},    {"Template", 30, 1, TargetKind::Template},
+    {"Smudge", 30, 1, TargetKind::None},          {"Overlay", 30, 1, TargetKind::None},
+    {"Infantry", 167, 300, TargetKind::Infantry}, {"Bullet", 60, 40, TargetKind::Projectile},
+    {"Building", 134, 300, TargetKind::Building}, {"Anim", 46, 50, TargetKind::Animation},
+    {"Aircraft", 178, 30, TargetKind::Aircraft},  {"Trigger", 29, 40, TargetKind::Trigger},
+    {"TeamType", 159, 40, TargetKind::TeamType},  {"Team", 69, 60, TargetKind::Team},
+    {"House", 1751, 12, TargetKind::None},
+};
+// The layout row of a pool by its class name, null when there is none.
+const PoolLayout* PoolLayoutOf(const char* pool);
 
 // The pool of one class, with its live list. Saving and loading need of T: the record size
 // `T::kRecordSize`, `void WriteRecord (RecordWriter&) const`, `bool ReadRecord (RecordReader&)`

@@ -193,6 +193,14 @@ TEST(PoolRegistry, TheLatestPoolOfAKindResolvesUntilItGoes) {
         EXPECT_EQ(outer.MapObjectAt(0), nullptr);  // not a pool of map objects
     }
     EXPECT_EQ(PoolOfKind(TargetKind::Team), nullptr);
+
+    // Pools that go out of order leave the chain intact.
+    auto* first = new TypedPool<Slot>(TargetKind::Team);
+    auto* second = new TypedPool<Slot>(TargetKind::Team);
+    delete first;
+    EXPECT_EQ(PoolOfKind(TargetKind::Team), second);
+    delete second;
+    EXPECT_EQ(PoolOfKind(TargetKind::Team), nullptr);
 }
 
 }  // namespace
