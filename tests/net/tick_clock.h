@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// The tick clock of the network tests: the timer driver on the manual clock, TickClock running from
+// 0, and ticks that only the test makes.
+class ManualTicks {
+  public:
+    ManualTicks();
+    ~ManualTicks();
+    ManualTicks(const ManualTicks&) = delete;
+    ManualTicks& operator=(const ManualTicks&) = delete;
+
+    void Advance(int ticks = 1);
+    uint32_t Now() const;
+};
