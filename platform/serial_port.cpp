@@ -358,9 +358,10 @@ bool SerialPort::Flush() {
 }
 
 bool SerialPort::Drain(int32_t milliseconds) {
+    // Bounded by the clock, and by a count of rounds for a clock that does not move by itself.
     const int64_t end = ClockTime() + int64_t{milliseconds} * 1'000'000;
-    while (!Flush()) {
-        if (!opened_ || ClockTime() >= end) return false;
+    for (int32_t round = 0; !Flush(); ++round) {
+        if (!opened_ || ClockTime() >= end || round > milliseconds) return false;
         IdleWait();
     }
     return true;
