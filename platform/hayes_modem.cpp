@@ -193,7 +193,7 @@ int32_t HayesModem::Available() {
 void HayesModem::SetDtr(bool on) {
     const bool dropped = dtr_ && !on;
     dtr_ = on;
-    if (dropped && state_ != State::kCommand) EndCall(true);
+    if (dropped && !profile_.ignore_dtr && state_ != State::kCommand) EndCall(true);
 }
 
 uint8_t HayesModem::ModemStatus() {
@@ -210,8 +210,8 @@ void HayesModem::Execute(const std::string& raw) {
     for (char c : raw) line += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const size_t at = line.find("AT");
     if (at == std::string::npos) return;  // not a command: ignored, as noise on the line is
-    last_command_ = line.substr(at);
-    ++command_count_;
+    if (commands_.size() >= 64) commands_.erase(commands_.begin());
+    commands_.push_back(line.substr(at));
     size_t i = at + 2;
     const auto digit = [&line, &i]() {
         int value = 0;

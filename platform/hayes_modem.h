@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // An emulated Hayes-compatible modem, the device behind a serial port configured as `modem`. The
 // computer's side is a byte stream (Write, Read); the telephone line is TCP on loopback.
@@ -26,8 +27,9 @@ class HayesModem {
         bool verbose = true;
         bool echo = true;
         bool quiet = false;
-        bool silent = false;  // a modem that answers nothing at all
-        bool has_s38 = true;  // without it, S38 is ERROR
+        bool silent = false;      // a modem that answers nothing at all
+        bool has_s38 = true;      // without it, S38 is ERROR
+        bool ignore_dtr = false;  // dropping DTR does not end a call
         int32_t connect_speed = 14400;
         uint8_t registers[39] = {0, 0, 43, 13, 10, 8, 2, 50, 2, 6, 14, 95, 50};  // S0 to S12; the rest 0
         Profile() { registers[38] = 20; }
@@ -53,8 +55,8 @@ class HayesModem {
     bool OnLine();  // a call is up and the modem passes data
     bool InCall();  // a call is up (on line, or in command mode after the escape)
     int ListenPort() const { return listen_port_; }
-    const std::string& LastCommand() const { return last_command_; }
-    int CommandCount() const { return command_count_; }
+    // The command lines taken, oldest first (the last 64).
+    const std::vector<std::string>& Commands() const { return commands_; }
     int Register(int index) const { return index >= 0 && index < 39 ? registers_[index] : -1; }
 
   private:
@@ -84,8 +86,7 @@ class HayesModem {
     std::string to_host_;
     std::string line_;
     std::string to_line_;
-    std::string last_command_;
-    int command_count_ = 0;
+    std::vector<std::string> commands_;
     int listener_ = -1;
     int listen_port_ = -1;
     int incoming_ = -1;  // a call that rings

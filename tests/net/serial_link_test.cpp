@@ -204,10 +204,14 @@ TEST_F(SerialLinkTest, PortCheck) {
         {"0", 0x2F8, 12, kPortIrqTaken},  // a PS/2 mouse
         {"4", 0x2F8, 4, kPortIrqTaken},   // a serial mouse on IRQ 4
         {"-1", 0x2F8, 12, kPortUsable},   // no mouse driver
-        {"0", 0x2F8, 1, kPortIrqTaken},  {"0", 0x2F8, 6, kPortIrqTaken}, {"0", 0x2F8, 14, kPortIrqTaken},
-        {"0", 0x2F8, 3, kPortUsable},    {"0", 0x3E8, 4, kPortIrqTaken},  // COM1 of the other link has the
-                                                                          // line
-        {"0", 0x3E8, 5, kPortUsable},    {"0", 0x2E8, 5, kPortUnusable},  // no device for COM4
+        {"0", 0x2F8, 1, kPortIrqTaken},
+        {"0", 0x2F8, 6, kPortIrqTaken},
+        {"0", 0x2F8, 14, kPortIrqTaken},
+        {"0", 0x2F8, 3, kPortUsable},
+        {"0", 0x3E8, 4, kPortIrqTaken},  // COM1 of the other link has the
+                                         // line
+        {"0", 0x3E8, 5, kPortUsable},
+        {"0", 0x2E8, 5, kPortUnusable},  // no device for COM4
     };
     for (const auto& c : cases) {
         platform::SetSetting("MOUSE_IRQ", c.mouse_irq);

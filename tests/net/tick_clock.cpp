@@ -19,3 +19,16 @@ void ManualTicks::Advance(int ticks) {
 }
 
 uint32_t ManualTicks::Now() const { return static_cast<uint32_t>(TickClock.Time()); }
+
+VirtualTicks::VirtualTicks() {
+    platform::SetClockMode(platform::ClockMode::Virtual);
+    TimerSystemStart(60, 1);
+    TickClock.Reset(true);
+    routine_ = platform::RegisterTimerRoutine(TimerTick, 60);
+}
+
+VirtualTicks::~VirtualTicks() {
+    platform::UnregisterTimerRoutine(routine_);
+    TickClock.Reset(false);
+    TimerSystemStop();
+}

@@ -14,3 +14,16 @@ class ManualTicks {
     void Advance(int ticks = 1);
     uint32_t Now() const;
 };
+
+// The virtual clock with the tick routine registered at 60 Hz: every wait of the code under test moves
+// time on by one tick, without real time passing.
+class VirtualTicks {
+  public:
+    VirtualTicks();
+    ~VirtualTicks();
+    VirtualTicks(const VirtualTicks&) = delete;
+    VirtualTicks& operator=(const VirtualTicks&) = delete;
+
+  private:
+    int routine_ = 0;
+};
