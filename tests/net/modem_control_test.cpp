@@ -44,6 +44,8 @@ class FakeWaitBox : public ModemWaitBox {
     std::function<uint16_t()> on_poll;
 };
 
+std::string Take(platform::SerialPort* port);
+
 class ModemTest : public testing::Test {
   protected:
     void TearDown() override {
@@ -66,14 +68,6 @@ class ModemTest : public testing::Test {
     static bool Sent(SerialLink* link, const std::string& command) {
         const auto& commands = link->Port()->Modem()->Commands();
         return std::find(commands.begin(), commands.end(), command) != commands.end();
-    }
-
-    // Everything the port has for the computer, as text.
-    static std::string Take(platform::SerialPort* port) {
-        std::string text;
-        char c;
-        while (port->Read(&c, 1) == 1) text += c;
-        return text;
     }
 
     VirtualTicks ticks_;
@@ -171,25 +165,31 @@ TEST(ModemNumberReply, AcceptsOnlyDigits) {
     EXPECT_EQ(ModemNumberReply("99999999999999"), -1);
 }
 
+// Everything the port has for the computer, as text.
+std::string Take(platform::SerialPort* port) {
+    std::string text;
+    char c;
+    while (port->Read(&c, 1) == 1) text += c;
+    return text;
+}
+
 // The answering modem of a call, driven by hand: it answers when it rings.
-struct HandAnswer {
-    platform::SerialPort* port;
-    std::string heard;
-    bool answered = false;
+class HandAnswer {
+  public:
+    explicit HandAnswer(platform::SerialPort* port) : port_(port) {}
     uint16_t operator()() {
-        heard += ModemTest_Take(port);
-        if (!answered && heard.find("RING") != std::string::npos) {
-            port->Write("ATA\r", 4);
-            answered = true;
+        heard_ += Take(port_);
+        if (!answered_ && heard_.find("RING") != std::string::npos) {
+            port_->Write("ATA\r", 4);
+            answered_ = true;
         }
         return 0;
     }
-    static std::string ModemTest_Take(platform::SerialPort* p) {
-        std::string text;
-        char c;
-        while (p->Read(&c, 1) == 1) text += c;
-        return text;
-    }
+
+  private:
+    platform::SerialPort* port_;
+    std::string heard_;
+    bool answered_ = false;
 };
 
 TEST_F(ModemTest, DialAndAnswerReachConnectAndCarryTheLink) {
@@ -200,7 +200,7 @@ TEST_F(ModemTest, DialAndAnswerReachConnectAndCarryTheLink) {
     ASSERT_EQ(caller->ModemInit("ATZ", false), 1);
     ASSERT_EQ(answerer->ModemInit("ATZ", false), 1);
 
-    HandAnswer hand{answerer->Port()};
+    HandAnswer hand(answerer->Port());
     box_.on_poll = std::ref(hand);
     const std::string number = "*70,127.0.0.1:" + std::to_string(port);
     EXPECT_EQ(caller->ModemDial(number.c_str(), 0, false), kModemConnected);
@@ -245,7 +245,7 @@ TEST_F(ModemTest, HangUpUsesTheEscapeWhenDtrIsIgnored) {
     SerialLink* answerer = Open(2, "modem:0");
     const int port = answerer->Port()->Modem()->ListenPort();
     ASSERT_EQ(caller->ModemInit("ATZ", false), 1);
-    HandAnswer hand{answerer->Port()};
+    HandAnswer hand(answerer->Port());
     box_.on_poll = std::ref(hand);
     ASSERT_EQ(caller->ModemDial(("127.0.0.1:" + std::to_string(port)).c_str(), 2, false), kModemConnected);
     box_.on_poll = nullptr;
