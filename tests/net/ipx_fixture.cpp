@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -67,8 +68,8 @@ void RawUdp::Node(uint8_t node[6]) const {
 }
 
 std::vector<uint8_t> IpxDatagram(const std::vector<uint8_t>& data, uint16_t socket) {
-    std::vector<uint8_t> datagram(30, 0);
     const size_t length = 30 + data.size();
+    std::vector<uint8_t> datagram(length, 0);
     datagram[0] = 0xFF;
     datagram[1] = 0xFF;
     datagram[2] = static_cast<uint8_t>(length >> 8);
@@ -76,6 +77,6 @@ std::vector<uint8_t> IpxDatagram(const std::vector<uint8_t>& data, uint16_t sock
     datagram[5] = 4;
     datagram[16] = static_cast<uint8_t>(socket >> 8);
     datagram[17] = static_cast<uint8_t>(socket);
-    datagram.insert(datagram.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), datagram.begin() + 30);
     return datagram;
 }
