@@ -12,7 +12,6 @@ bool ModemServiceOn = true;
 namespace {
 
 constexpr int32_t kReplySize = 81;
-constexpr int32_t kReplyBudget = 6000;
 constexpr int32_t kRingBudget = 60000;
 
 bool StartsWith(const char* line, const char* prefix) {
@@ -21,6 +20,22 @@ bool StartsWith(const char* line, const char* prefix) {
 
 int AbortTrampoline(void* link) { return static_cast<SerialLink*>(link)->ModemAbortCheck(); }
 void EchoTrampoline(void* link, int character) { static_cast<SerialLink*>(link)->CaptureEchoChar(character); }
+
+}  // namespace
+
+int32_t ModemReplyBudget(GameVersion version, ModemWaitKind kind) {
+    if (static_cast<int>(version) >= static_cast<int>(GameVersion::V120)) return 6000;
+    switch (kind) {
+        case ModemWaitKind::kFirstProbe: return 300;
+        case ModemWaitKind::kReset: return 5000;
+        case ModemWaitKind::kReply: break;
+    }
+    return 1500;
+}
+
+namespace {
+
+int32_t Budget(ModemWaitKind kind = ModemWaitKind::kReply) { return ModemReplyBudget(kGameBuild, kind); }
 
 }  // namespace
 
@@ -65,7 +80,7 @@ int SerialLink::ModemCommand(const char* command, int terminator, char* reply, i
 }
 
 int32_t SerialLink::QueryRegister(const char* query, char* reply) {
-    if (ModemCommand(query, 13, reply, kReplySize, kReplyBudget, 5) != kModemOk) return -1;
+    if (ModemCommand(query, 13, reply, kReplySize, Budget(), 5) != kModemOk) return -1;
     return ModemNumberReply(reply);
 }
 
@@ -75,18 +90,19 @@ int SerialLink::ModemInit(const char* init_string, bool again) {
     platform::ModemSetReplyWait(port_, 0);
     char reply[kReplySize];
 
-    int result = ModemCommand("AT", 13, reply, kReplySize, kReplyBudget, 1);
+    int result = ModemCommand("AT", 13, reply, kReplySize, Budget(ModemWaitKind::kFirstProbe), 1);
     if (result < 0) return 0;
     if (result == 0) {
-        result = ModemCommand("ATQ0", 13, reply, kReplySize, kReplyBudget, 1);
+        result = ModemCommand("ATQ0", 13, reply, kReplySize, Budget(), 1);
         if (result <= 0) return 0;
     }
     echo_ = false;
 
-    result = ModemCommand(init_string ? init_string : "", 13, reply, kReplySize, kReplyBudget, 1);
+    result =
+        ModemCommand(init_string ? init_string : "", 13, reply, kReplySize, Budget(ModemWaitKind::kReset), 1);
     if (result < 0) return 0;
     if (result == 0) {
-        result = ModemCommand("ATQ0", 13, reply, kReplySize, kReplyBudget, 1);
+        result = ModemCommand("ATQ0", 13, reply, kReplySize, Budget(), 1);
         if (result <= 0) return 0;
         if (std::strcmp(reply, "ATQ0") == 0) echo_ = true;
     }
@@ -95,13 +111,13 @@ int SerialLink::ModemInit(const char* init_string, bool again) {
     if (result == kModemError) return -1;
 
     if (!verbose_) {
-        result = ModemCommand("ATV1", 13, reply, kReplySize, kReplyBudget, 5);
+        result = ModemCommand("ATV1", 13, reply, kReplySize, Budget(), 5);
         if (result != kModemOk && result != kModemNumericOk) return 0;
         verbose_ = true;
         if (std::strcmp(reply, "ATV1") == 0) echo_ = true;
     }
     if (!echo_) {
-        result = ModemCommand("ATE1", 13, reply, kReplySize, kReplyBudget, 5);
+        result = ModemCommand("ATE1", 13, reply, kReplySize, Budget(), 5);
         if (result != kModemOk && result != kModemNumericOk) return 0;
         echo_ = true;
     }
@@ -109,7 +125,7 @@ int SerialLink::ModemInit(const char* init_string, bool again) {
     int32_t value = QueryRegister("ATS02?", reply);
     if (value < 0) return 0;
     if (value > 127) {
-        if (ModemCommand("ATS02=043", 13, reply, kReplySize, kReplyBudget, 4) != kModemOk) return 0;
+        if (ModemCommand("ATS02=043", 13, reply, kReplySize, Budget(), 4) != kModemOk) return 0;
         escape_character_ = 43;
     } else {
         escape_character_ = static_cast<uint8_t>(value);
@@ -121,17 +137,17 @@ int SerialLink::ModemInit(const char* init_string, bool again) {
 
     value = QueryRegister("ATS09?", reply);
     if (value < 0) return 0;
-    if (value < 10 && ModemCommand("ATS09=010", 13, reply, kReplySize, kReplyBudget, 4) != kModemOk) return 0;
+    if (value < 10 && ModemCommand("ATS09=010", 13, reply, kReplySize, Budget(), 4) != kModemOk) return 0;
 
     value = QueryRegister("ATS10?", reply);
     if (value < 0) return 0;
-    if (value < 30 && ModemCommand("ATS10=030", 13, reply, kReplySize, kReplyBudget, 4) != kModemOk) return 0;
+    if (value < 30 && ModemCommand("ATS10=030", 13, reply, kReplySize, Budget(), 4) != kModemOk) return 0;
 
     value = QueryRegister("ATS12?", reply);
     if (value < 0) return 0;
     guard_time_ = 20 * value + 200;
 
-    result = ModemCommand("ATS38?", 13, reply, kReplySize, kReplyBudget, 5);
+    result = ModemCommand("ATS38?", 13, reply, kReplySize, Budget(), 5);
     if (result == kModemOk) {
         value = ModemNumberReply(reply);
         if (value < 0) return 0;
@@ -212,12 +228,12 @@ bool SerialLink::ModemHangUp() {
     bool done = false;
     char reply[kReplySize];
     if (port_) {
-        done = ModemCommand("AT", 13, reply, kReplySize, kReplyBudget, 1) == kModemOk;
+        done = ModemCommand("AT", 13, reply, kReplySize, Budget(), 1) == kModemOk;
         if (!done) {
             port_->SetDtr(false);
             platform::ModemWait(port_, 3200);
             port_->SetDtr(true);
-            done = ModemCommand("AT", 13, reply, kReplySize, kReplyBudget, 1) == kModemOk;
+            done = ModemCommand("AT", 13, reply, kReplySize, Budget(), 1) == kModemOk;
         }
         if (!done) {
             char line[kReplySize];
@@ -232,7 +248,7 @@ bool SerialLink::ModemHangUp() {
                 if (left > 0 && StartsWith(line, "OK")) break;
             }
             done = ModemCommand("ATH", 13, reply, kReplySize, hang_up_wait_, 1) == kModemOk &&
-                   ModemCommand("ATZ", 13, reply, kReplySize, kReplyBudget, 1) == kModemOk;
+                   ModemCommand("ATZ", 13, reply, kReplySize, Budget(ModemWaitKind::kReset), 1) == kModemOk;
         }
     }
     ModemServiceOn = true;
@@ -243,7 +259,7 @@ int SerialLink::ModemCarrierStatus() {
     if (!port_) return 0;
     int status = port_->ModemStatus();
     char reply[kReplySize];
-    if (ModemCommand("AT", 13, reply, kReplySize, kReplyBudget, 1) == kModemOk) status &= ~0x80;
+    if (ModemCommand("AT", 13, reply, kReplySize, Budget(), 1) == kModemOk) status &= ~0x80;
     return status;
 }
 

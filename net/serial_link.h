@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/game_build.h"
 #include "net/serial_connection.h"
 #include "platform/serial_port.h"
 
@@ -34,6 +35,12 @@ int32_t ModemNumberReply(const char* line);
 
 // The port number of a UART address: 3F8h COM1 (0), 2F8h COM2, 3E8h COM3, 2E8h COM4, else 4.
 int SerialPortNumber(uint16_t address);
+
+// The time budget of a modem reply, in milliseconds: 6000 in builds 1.20 and later; in the older builds
+// 1500, but 300 for the first probe of the modem and 5000 after a reset command (the init string,
+// ATZ).
+enum class ModemWaitKind { kReply, kFirstProbe, kReset };
+int32_t ModemReplyBudget(GameVersion version, ModemWaitKind kind);
 
 // Key codes the modem waits stop on.
 constexpr uint16_t kModemEscKey = 110;

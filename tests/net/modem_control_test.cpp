@@ -354,3 +354,27 @@ TEST_F(ModemTest, EchoCaptureKeepsWhatTheModemSaid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModemReplyBudget, OlderBuildsWaitLessForReplies) {
+    const struct {
+        GameVersion version;
+        ModemWaitKind kind;
+        int32_t budget;
+    } cases[] = {
+        {GameVersion::V122, ModemWaitKind::kReply, 6000},
+        {GameVersion::V122, ModemWaitKind::kFirstProbe, 6000},
+        {GameVersion::V122, ModemWaitKind::kReset, 6000},
+        {GameVersion::V120, ModemWaitKind::kReply, 6000},
+        {GameVersion::V119, ModemWaitKind::kReply, 1500},
+        {GameVersion::V119, ModemWaitKind::kFirstProbe, 300},
+        {GameVersion::V119, ModemWaitKind::kReset, 5000},
+        {GameVersion::V107, ModemWaitKind::kReply, 1500},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ModemReplyBudget(c.version, c.kind), c.budget) << static_cast<int>(c.version);
+    }
+}
+
+}  // namespace
