@@ -8,9 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/game_build.h"
 #include "core/timer.h"
 #include "net/ipx_manager.h"
 #include "platform/timer_service.h"
+
+// The peer runs as the reference build.
+const GameVersion kGameBuild = GameVersion::V122;
 
 namespace {
 
