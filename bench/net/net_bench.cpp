@@ -1,10 +1,6 @@
 // The network links' hot paths, each beside a plain baseline over the same bytes: the serial frame
 // scan over a full receive buffer rich in false marks and SerialChecksum against memcpy, the
 // connection service on full queues, and draining a full IPX receive ring.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +14,7 @@
 #include "net/ipx_manager.h"
 #include "net/serial_connection.h"
 #include "platform/settings.h"
+#include "tests/support/free_ports.h"
 
 namespace {
 
@@ -118,21 +115,9 @@ void BM_MemcpyQueuePackets(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyQueuePackets);
 
-std::string FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return std::to_string(ntohs(address.sin_port));
-}
-
 // Draining 49 ready slots of private packets into a connection (its queues emptied each round).
 void BM_IpxDrainFullRing(benchmark::State& state) {
-    platform::SetSetting("IPX_PORTS", FreePort());
+    platform::SetSetting("IPX_PORTS", PortList(FreeUdpPorts(1)));
     platform::IpxDriver driver;
     IpxManager manager(46, 533, 10, 8, kIpxGameSocket, kIpxProductId, &driver);
     if (!manager.IpxManagerInit()) {

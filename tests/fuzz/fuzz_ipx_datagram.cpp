@@ -1,11 +1,6 @@
 // Random IPX datagrams, with header length fields that may lie, go through the manager's drain of the
 // receive ring into the global channel and a private connection; nothing is read or written outside
 // the ring's slots or the queues' buffers.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -14,21 +9,9 @@
 
 #include "net/ipx_manager.h"
 #include "platform/settings.h"
+#include "tests/support/free_ports.h"
 
 namespace {
-
-// A free loopback port for this run's own network.
-std::string FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return std::to_string(ntohs(address.sin_port));
-}
 
 constexpr uint8_t kPeerNode[6] = {127, 0, 0, 1, 0x12, 0x34};
 
@@ -36,7 +19,7 @@ IpxManager& Manager() {
     static std::unique_ptr<platform::IpxDriver> driver;
     static std::unique_ptr<IpxManager> manager;
     if (!manager) {
-        platform::SetSetting("IPX_PORTS", FreePort());
+        platform::SetSetting("IPX_PORTS", PortList(FreeUdpPorts(1)));
         driver = std::make_unique<platform::IpxDriver>();
         manager = std::make_unique<IpxManager>(46, 533, 10, 8, kIpxGameSocket, kIpxProductId, driver.get());
         if (!manager->IpxManagerInit()) __builtin_trap();

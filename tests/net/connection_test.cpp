@@ -229,7 +229,9 @@ TEST(QueuedConnection, AcknowledgedMessagesArriveOnceAndInOrderOverALossyMedium)
         constexpr int kMessages = 300;
         int sent = 0;
         std::vector<int> got;
-        for (int step = 0; step < 20000 && static_cast<int>(got.size()) < kMessages; ++step) {
+        // One round: new messages while the queue has room, both services, the medium both ways,
+        // and what b hands out (a packet of the wrong length counts as -1).
+        const auto round = [&]() {
             while (sent < kMessages) {
                 const uint8_t data[2] = {static_cast<uint8_t>(sent & 0xFF), static_cast<uint8_t>(sent >> 8)};
                 if (!a.SendPacket(data, 2, true)) break;
@@ -241,22 +243,12 @@ TEST(QueuedConnection, AcknowledgedMessagesArriveOnceAndInOrderOverALossyMedium)
             b_to_a.Carry(b.wire, a);
             uint8_t buffer[32];
             int32_t length = 0;
-            while (b.GetPacket(buffer, sizeof buffer, &length)) {
-                ASSERT_EQ(length, 2);
-                got.push_back(buffer[0] | buffer[1] << 8);
-            }
+            while (b.GetPacket(buffer, sizeof buffer, &length))
+                got.push_back(length == 2 ? buffer[0] | buffer[1] << 8 : -1);
             ticks.Advance();
-        }
-        for (int step = 0; step < 200; ++step) {  // late repeats deliver nothing more
-            a.ServiceConnection();
-            a_to_b.Carry(a.wire, b);
-            b.ServiceConnection();
-            b_to_a.Carry(b.wire, a);
-            uint8_t buffer[32];
-            int32_t length = 0;
-            while (b.GetPacket(buffer, sizeof buffer, &length)) got.push_back(-1);
-            ticks.Advance();
-        }
+        };
+        for (int step = 0; step < 20000 && static_cast<int>(got.size()) < kMessages; ++step) round();
+        for (int step = 0; step < 200; ++step) round();  // late repeats deliver nothing more
         ASSERT_EQ(got.size(), static_cast<size_t>(kMessages)) << "seed " << seed;
         for (int i = 0; i < kMessages; ++i) ASSERT_EQ(got[i], i) << "seed " << seed;
     }

@@ -20,28 +20,6 @@ sockaddr_in Loopback(uint16_t port) {
 
 }  // namespace
 
-std::vector<uint16_t> FreeUdpPorts(int count) {
-    std::vector<int> fds;
-    std::vector<uint16_t> ports;
-    for (int i = 0; i < count; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address = Loopback(0);
-        socklen_t size = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-        ports.push_back(ntohs(address.sin_port));
-        fds.push_back(fd);
-    }
-    for (int fd : fds) ::close(fd);
-    return ports;
-}
-
-std::string PortList(const std::vector<uint16_t>& ports) {
-    std::string list;
-    for (uint16_t port : ports) list += (list.empty() ? "" : ",") + std::to_string(port);
-    return list;
-}
-
 RawUdp::RawUdp() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
     sockaddr_in address = Loopback(0);
     ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);

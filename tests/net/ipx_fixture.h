@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-// UDP ports on loopback that are free now, for a test's own KORVALD_IPX_PORTS, so that tests running
-// side by side never hear each other.
-std::vector<uint16_t> FreeUdpPorts(int count);
-std::string PortList(const std::vector<uint16_t>& ports);
+#include "tests/support/free_ports.h"
 
 // A plain UDP socket on loopback that sends raw datagrams to a port.
 class RawUdp {
