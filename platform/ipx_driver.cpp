@@ -1,0 +1,224 @@
+#include "platform/ipx_driver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/settings.h"
+
+namespace platform {
+namespace {
+
+constexpr uint16_t kDefaultFirstPort = 34835;
+constexpr int kDefaultPortCount = 8;
+constexpr int kDeliveriesPerCall = 1024;
+
+// "a-b,c,..." into ports; an unreadable part is skipped.
+std::vector<uint16_t> ParsePorts(const std::string& text) {
+    std::vector<uint16_t> ports;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        const std::string part = text.substr(start, end - start);
+        const size_t dash = part.find('-');
+        const long first = std::strtol(part.c_str(), nullptr, 10);
+        const long last =
+            dash == std::string::npos ? first : std::strtol(part.c_str() + dash + 1, nullptr, 10);
+        for (long port = first; port >= 1 && port <= last && last <= 65535 && ports.size() < 256; ++port) {
+            ports.push_back(static_cast<uint16_t>(port));
+        }
+        start = end + 1;
+    }
+    return ports;
+}
+
+sockaddr_in LoopbackPort(uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+bool IsBroadcastNode(const uint8_t node[6]) {
+    return std::all_of(node, node + 6, [](uint8_t b) { return b == 0xFF; });
+}
+
+}  // namespace
+
+IpxDriver::IpxDriver() {
+    const std::string setting = Setting("IPX_PORTS");
+    installed_ = setting != "off";
+    if (setting.empty()) {
+        for (int i = 0; i < kDefaultPortCount; ++i)
+            ports_.push_back(static_cast<uint16_t>(kDefaultFirstPort + i));
+    } else if (installed_) {
+        ports_ = ParsePorts(setting);
+    }
+}
+
+IpxDriver::~IpxDriver() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int IpxDriver::Installed() const { return installed_ ? 1 : 0; }
+
+uint8_t IpxDriver::OpenSocket(uint16_t socket) {
+    if (!installed_) return kIpxFailed;
+    if (fd_ >= 0) return socket == socket_ ? kIpxSocketOpen : kIpxSocketTableFull;
+    for (uint16_t port : ports_) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return kIpxFailed;
+        const sockaddr_in address = LoopbackPort(port);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            fd_ = fd;
+            socket_ = socket;
+            const uint32_t ip = ntohl(address.sin_addr.s_addr);
+            local_node_[0] = static_cast<uint8_t>(ip >> 24);
+            local_node_[1] = static_cast<uint8_t>(ip >> 16);
+            local_node_[2] = static_cast<uint8_t>(ip >> 8);
+            local_node_[3] = static_cast<uint8_t>(ip);
+            local_node_[4] = static_cast<uint8_t>(port >> 8);
+            local_node_[5] = static_cast<uint8_t>(port);
+            return kIpxOk;
+        }
+        ::close(fd);
+    }
+    return kIpxSocketTableFull;  // every port of the list is taken
+}
+
+void IpxDriver::CloseSocket(uint16_t socket) {
+    if (fd_ < 0 || socket != socket_) return;
+    ::close(fd_);
+    fd_ = -1;
+    socket_ = 0;
+    std::memset(local_node_, 0, sizeof local_node_);
+    // Listens on the socket end with their completion code, without their routine.
+    for (IpxEcb* ecb : listens_) {
+        ecb->in_use = 0;
+        ecb->completion_code = kIpxCancelled;
+    }
+    listens_.clear();
+}
+
+uint8_t IpxDriver::Listen(IpxEcb* ecb) {
+    if (fd_ < 0 || !ecb || ecb->socket != socket_) return kIpxFailed;
+    ecb->in_use = 0xFE;
+    ecb->completion_code = 0;
+    if (std::find(listens_.begin(), listens_.end(), ecb) == listens_.end()) listens_.push_back(ecb);
+    return kIpxOk;
+}
+
+uint8_t IpxDriver::CancelEvent(IpxEcb* ecb) {
+    const auto found = std::find(listens_.begin(), listens_.end(), ecb);
+    if (found == listens_.end()) return 0xF9;  // not active
+    listens_.erase(found);
+    ecb->in_use = 0;
+    ecb->completion_code = kIpxCancelled;
+    return kIpxOk;
+}
+
+uint8_t IpxDriver::GetLocalTarget(const uint8_t[4], const uint8_t node[6], uint16_t, uint8_t immediate[6]) {
+    if (!installed_) return kIpxFailed;
+    std::memcpy(immediate, node, 6);
+    return kIpxOk;
+}
+
+void IpxDriver::Send(IpxEcb* ecb) {
+    ecb->completion_code = kIpxFailed;
+    ecb->in_use = 0;
+    if (fd_ < 0 || ecb->fragment_count < 1 || ecb->fragments[0].size < kIpxHeaderSize) return;
+    uint8_t datagram[kIpxLargestDatagram];
+    int32_t length = 0;
+    for (int i = 0; i < ecb->fragment_count && i < 2; ++i) {
+        const IpxFragment& fragment = ecb->fragments[i];
+        if (length + fragment.size > kIpxLargestDatagram) return;
+        std::memcpy(datagram + length, fragment.address, fragment.size);
+        length += fragment.size;
+    }
+    // The driver fills in the header's checksum, length, transport control and source.
+    datagram[0] = 0xFF;
+    datagram[1] = 0xFF;
+    datagram[2] = static_cast<uint8_t>(length >> 8);
+    datagram[3] = static_cast<uint8_t>(length);
+    datagram[4] = 0;
+    std::memset(datagram + 18, 0, 4);
+    std::memcpy(datagram + 22, local_node_, 6);
+    datagram[28] = static_cast<uint8_t>(socket_ >> 8);
+    datagram[29] = static_cast<uint8_t>(socket_);
+
+    const uint8_t* target = ecb->immediate_address;
+    bool sent = false;
+    if (IsBroadcastNode(target)) {
+        for (uint16_t port : ports_) {
+            const sockaddr_in address = LoopbackPort(port);
+            sent |= ::sendto(fd_, datagram, static_cast<size_t>(length), 0,
+                             reinterpret_cast<const sockaddr*>(&address), sizeof address) == length;
+        }
+    } else {
+        // Only nodes on this machine can be reached.
+        if (target[0] != 127) return;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        std::memcpy(&address.sin_addr.s_addr, target, 4);
+        address.sin_port = htons(static_cast<uint16_t>(target[4] << 8 | target[5]));
+        sent = ::sendto(fd_, datagram, static_cast<size_t>(length), 0,
+                        reinterpret_cast<const sockaddr*>(&address), sizeof address) == length;
+    }
+    if (sent) ecb->completion_code = kIpxOk;
+}
+
+void IpxDriver::Relinquish() {
+    if (fd_ < 0) return;
+    for (int i = 0; i < kDeliveriesPerCall; ++i) {
+        uint8_t datagram[kIpxLargestDatagram + 1];
+        sockaddr_in from{};
+        socklen_t from_size = sizeof from;
+        const ssize_t got =
+            ::recvfrom(fd_, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &from_size);
+        if (got < 0) return;
+        if (from.sin_family != AF_INET) continue;
+        uint8_t source[6];
+        std::memcpy(source, &from.sin_addr.s_addr, 4);
+        source[4] = static_cast<uint8_t>(ntohs(from.sin_port) >> 8);
+        source[5] = static_cast<uint8_t>(ntohs(from.sin_port));
+        Deliver(datagram, static_cast<int32_t>(got), source);
+    }
+}
+
+void IpxDriver::Deliver(const uint8_t* datagram, int32_t length, const uint8_t source_node[6]) {
+    if (length < kIpxHeaderSize || length > kIpxLargestDatagram) return;
+    const uint16_t socket = static_cast<uint16_t>(datagram[16] << 8 | datagram[17]);
+    if (socket != socket_ || listens_.empty()) return;  // no listen posted: the packet is lost
+    IpxEcb* ecb = listens_.front();
+    if (ecb->fragment_count < 2 || ecb->fragments[0].size < kIpxHeaderSize ||
+        length - kIpxHeaderSize > ecb->fragments[1].size) {
+        return;
+    }
+    listens_.erase(listens_.begin());
+    uint8_t* header = ecb->fragments[0].address;
+    std::memcpy(header, datagram, kIpxHeaderSize);
+    header[2] = static_cast<uint8_t>(length >> 8);
+    header[3] = static_cast<uint8_t>(length);
+    std::memset(header + 18, 0, 4);
+    std::memcpy(header + 22, source_node, 6);
+    std::memcpy(ecb->fragments[1].address, datagram + kIpxHeaderSize,
+                static_cast<size_t>(length - kIpxHeaderSize));
+    std::memcpy(ecb->immediate_address, source_node, 6);
+    ecb->completion_code = kIpxOk;
+    ecb->in_use = 0;
+    if (ecb->esr) ecb->esr(ecb->esr_context, ecb);
+}
+
+IpxDriver& TheIpxDriver() {
+    static IpxDriver driver;
+    return driver;
+}
+
+}  // namespace platform

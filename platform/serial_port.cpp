@@ -1,0 +1,425 @@
+#include "platform/serial_port.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/hayes_modem.h"
+#include "platform/settings.h"
+#include "platform/timer_service.h"
+
+namespace platform {
+
+// A byte stream behind a port.
+class SerialDevice {
+  public:
+    virtual ~SerialDevice() = default;
+    // Bytes read (0 when none wait), or -1 on an error.
+    virtual int32_t Read(uint8_t* buffer, int32_t count) = 0;
+    // Bytes taken (possibly fewer than offered), or -1 on an error.
+    virtual int32_t Write(const uint8_t* bytes, int32_t count) = 0;
+    virtual int32_t Available() = 0;
+    virtual uint8_t ModemStatus() { return kModemStatusCts | kModemStatusDsr | kModemStatusCarrier; }
+    virtual void SetDtr(bool) {}
+    virtual const char* Name() const { return name_.c_str(); }
+    virtual HayesModem* Modem() { return nullptr; }
+
+  protected:
+    std::string name_;
+};
+
+namespace {
+
+constexpr int32_t kTransmitCapacity = 16384;
+
+struct PortHardware {
+    uint16_t address;
+    int irq;
+};
+
+// The UART table: the PC's standard ports, and a fifth without hardware until it is set.
+PortHardware port_table[kSerialPortCount] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}, {0, 0}};
+// The interrupt lines of the ports now open (-1: closed).
+int open_irq[kSerialPortCount] = {-1, -1, -1, -1, -1};
+int interrupt_priority = 0;
+
+int32_t ReadFd(int fd, uint8_t* buffer, int32_t count) {
+    const ssize_t got = ::read(fd, buffer, static_cast<size_t>(count));
+    if (got >= 0) return static_cast<int32_t>(got);
+    return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+}
+
+int32_t WriteFd(int fd, const uint8_t* bytes, int32_t count) {
+    const ssize_t put = ::write(fd, bytes, static_cast<size_t>(count));
+    if (put >= 0) return static_cast<int32_t>(put);
+    return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+}
+
+int32_t AvailableFd(int fd) {
+    int count = 0;
+    return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+speed_t TermiosSpeed(int32_t baud) {
+    switch (baud) {
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        default: return B9600;
+    }
+}
+
+bool MakeRaw(int fd, int32_t baud) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) return false;
+    cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    cfsetispeed(&settings, TermiosSpeed(baud));
+    cfsetospeed(&settings, TermiosSpeed(baud));
+    return tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+// A terminal device through termios, or the master side of a pseudo-terminal of our own.
+class TerminalDevice : public SerialDevice {
+  public:
+    ~TerminalDevice() override {
+        if (fd_ >= 0) ::close(fd_);
+        if (slave_fd_ >= 0) ::close(slave_fd_);
+        if (!link_.empty()) ::unlink(link_.c_str());
+    }
+
+    bool OpenPath(const std::string& path, int32_t baud) {
+        name_ = path;
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        return fd_ >= 0 && MakeRaw(fd_, baud);
+    }
+
+    bool OpenPseudoTerminal(const std::string& link) {
+        fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0) return false;
+        const char* slave = ptsname(fd_);
+        if (!slave) return false;
+        name_ = slave;
+        // The slave is held open (and raw) so that the master never sees a hang-up while the other
+        // side is not there yet.
+        slave_fd_ = ::open(slave, O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (slave_fd_ < 0 || !MakeRaw(slave_fd_, 9600)) return false;
+        is_master_ = true;
+        if (!link.empty()) {
+            ::unlink(link.c_str());
+            if (::symlink(slave, link.c_str()) == 0) link_ = link;
+        }
+        return true;
+    }
+
+    int32_t Read(uint8_t* buffer, int32_t count) override { return ReadFd(fd_, buffer, count); }
+    int32_t Write(const uint8_t* bytes, int32_t count) override { return WriteFd(fd_, bytes, count); }
+    int32_t Available() override { return AvailableFd(fd_); }
+
+    uint8_t ModemStatus() override {
+        int lines = 0;
+        if (is_master_ || ioctl(fd_, TIOCMGET, &lines) != 0) return SerialDevice::ModemStatus();
+        uint8_t status = 0;
+        if (lines & TIOCM_CTS) status |= kModemStatusCts;
+        if (lines & TIOCM_DSR) status |= kModemStatusDsr;
+        if (lines & TIOCM_RI) status |= kModemStatusRing;
+        if (lines & TIOCM_CD) status |= kModemStatusCarrier;
+        return status;
+    }
+
+    void SetDtr(bool on) override {
+        if (is_master_) return;
+        int bit = TIOCM_DTR;
+        ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
+    }
+
+  private:
+    int fd_ = -1;
+    int slave_fd_ = -1;
+    bool is_master_ = false;
+    std::string link_;
+};
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// A TCP stream on loopback: connects, or listens when nobody is there and takes the first caller.
+class TcpDevice : public SerialDevice {
+  public:
+    ~TcpDevice() override {
+        if (stream_ >= 0) ::close(stream_);
+        if (listener_ >= 0) ::close(listener_);
+    }
+
+    bool Open(int port) {
+        name_ = "tcp:" + std::to_string(port);
+        const sockaddr_in address = Loopback(port);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            Adopt(fd);
+            return true;
+        }
+        ::close(fd);
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int yes = 1;
+        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        return listener_ >= 0 &&
+               ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+               ::listen(listener_, 1) == 0;
+    }
+
+    int32_t Read(uint8_t* buffer, int32_t count) override {
+        if (!Connected()) return 0;
+        const ssize_t got = ::recv(stream_, buffer, static_cast<size_t>(count), 0);
+        if (got > 0) return static_cast<int32_t>(got);
+        if (got == 0) Hangup();
+        return got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR ? -1 : 0;
+    }
+    int32_t Write(const uint8_t* bytes, int32_t count) override {
+        if (!Connected()) return 0;
+        const ssize_t put = ::send(stream_, bytes, static_cast<size_t>(count), MSG_NOSIGNAL);
+        if (put >= 0) return static_cast<int32_t>(put);
+        return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+    }
+    int32_t Available() override { return Connected() ? AvailableFd(stream_) : 0; }
+    uint8_t ModemStatus() override {
+        return static_cast<uint8_t>(kModemStatusCts | kModemStatusDsr |
+                                    (Connected() ? kModemStatusCarrier : 0));
+    }
+
+  private:
+    void Adopt(int fd) {
+        stream_ = fd;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        const int yes = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    }
+    bool Connected() {
+        if (stream_ < 0 && listener_ >= 0) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) Adopt(fd);
+        }
+        return stream_ >= 0;
+    }
+    // The peer went away; a listening port waits for the next one.
+    void Hangup() {
+        ::close(stream_);
+        stream_ = -1;
+    }
+
+    int stream_ = -1;
+    int listener_ = -1;
+};
+
+class ModemDevice : public SerialDevice {
+  public:
+    explicit ModemDevice(int listen_port) : modem_(listen_port) { name_ = "modem"; }
+    int32_t Read(uint8_t* buffer, int32_t count) override { return modem_.Read(buffer, count); }
+    int32_t Write(const uint8_t* bytes, int32_t count) override { return modem_.Write(bytes, count); }
+    int32_t Available() override { return modem_.Available(); }
+    uint8_t ModemStatus() override { return modem_.ModemStatus(); }
+    void SetDtr(bool on) override { modem_.SetDtr(on); }
+    HayesModem* Modem() override { return &modem_; }
+
+  private:
+    HayesModem modem_;
+};
+
+// The device that the setting of the port names, or null.
+std::unique_ptr<SerialDevice> OpenDevice(int number, int32_t baud) {
+    const std::string key = "COM" + std::to_string(number + 1);
+    const std::string spec = Setting(key.c_str());
+    if (spec.empty()) return nullptr;
+    const auto has_prefix = [&spec](const char* prefix) { return spec.rfind(prefix, 0) == 0; };
+    const auto argument = [&spec]() {
+        const size_t colon = spec.find(':');
+        return colon == std::string::npos ? std::string() : spec.substr(colon + 1);
+    };
+    if (spec == "pty" || has_prefix("pty:")) {
+        auto device = std::make_unique<TerminalDevice>();
+        if (!device->OpenPseudoTerminal(argument())) return nullptr;
+        return device;
+    }
+    if (has_prefix("tcp:")) {
+        const int port = std::atoi(argument().c_str());
+        auto device = std::make_unique<TcpDevice>();
+        if (port <= 0 || port > 65535 || !device->Open(port)) return nullptr;
+        return device;
+    }
+    if (spec == "modem" || has_prefix("modem:")) {
+        const int port = std::atoi(argument().c_str());
+        if (port < 0 || port > 65535) return nullptr;
+        return std::make_unique<ModemDevice>(spec == "modem" ? -1 : port);
+    }
+    auto device = std::make_unique<TerminalDevice>();
+    if (!device->OpenPath(spec, baud)) return nullptr;
+    return device;
+}
+
+bool ValidSettings(int32_t baud, char parity, int data_bits, int stop_bits) {
+    const bool parity_ok = parity == 'N' || parity == 'E' || parity == 'O' || parity == 'M' || parity == 'S';
+    return baud >= 50 && baud <= 115200 && parity_ok && data_bits >= 5 && data_bits <= 8 &&
+           (stop_bits == 1 || stop_bits == 2);
+}
+
+}  // namespace
+
+int SerialPortHardware(int number, uint16_t* address, int* irq) {
+    if (number < 0 || number >= kSerialPortCount) return kSerialBadPort;
+    if (address) *address = port_table[number].address;
+    if (irq) *irq = port_table[number].irq;
+    return 0;
+}
+
+int SetSerialPortHardware(int number, uint16_t address, int irq) {
+    if (number < 0 || number >= kSerialPortCount || irq < 0 || irq > 15) return kSerialBadPort;
+    port_table[number] = PortHardware{address, irq};
+    return 0;
+}
+
+SerialPort* OpenSerialPort(int number, int32_t baud, char parity, int data_bits, int stop_bits) {
+    auto* port = new SerialPort();
+    port->number_ = number;
+    port->baud_ = baud;
+    if (number < 0 || number >= kSerialPortCount) {
+        port->status_ = kSerialBadPort;
+        return port;
+    }
+    if (!ValidSettings(baud, parity, data_bits, stop_bits)) {
+        port->status_ = kSerialBadSettings;
+        return port;
+    }
+    const int irq = port_table[number].irq;
+    for (int other = 0; other < kSerialPortCount; ++other) {
+        if (other != number && open_irq[other] == irq) {
+            port->status_ = kSerialIrqInUse;
+            return port;
+        }
+    }
+    if (port_table[number].address == 0 || open_irq[number] >= 0) {
+        port->status_ = kSerialNoDevice;
+        return port;
+    }
+    port->device_ = OpenDevice(number, baud);
+    if (!port->device_) {
+        port->status_ = kSerialNoDevice;
+        return port;
+    }
+    port->transmit_.reset(new uint8_t[kTransmitCapacity]);
+    port->opened_ = true;
+    open_irq[number] = irq;
+    return port;
+}
+
+void CloseSerialPort(SerialPort* port) { delete port; }
+
+SerialPort::~SerialPort() {
+    if (opened_) {
+        Drain(100);
+        open_irq[number_] = -1;
+    }
+}
+
+bool SerialPort::Flush() {
+    if (!opened_) return false;
+    int32_t sent = 0;
+    while (sent < transmit_fill_) {
+        const int32_t put = device_->Write(transmit_.get() + sent, transmit_fill_ - sent);
+        if (put < 0) status_ = kSerialReadError;
+        if (put <= 0) break;
+        sent += put;
+    }
+    if (sent > 0) {
+        std::memmove(transmit_.get(), transmit_.get() + sent, static_cast<size_t>(transmit_fill_ - sent));
+        transmit_fill_ -= sent;
+    }
+    return transmit_fill_ == 0;
+}
+
+bool SerialPort::Drain(int32_t milliseconds) {
+    // Bounded by the clock, and by a count of rounds for a clock that does not move by itself.
+    const int64_t end = ClockTime() + int64_t{milliseconds} * 1'000'000;
+    for (int32_t round = 0; !Flush(); ++round) {
+        if (!opened_ || ClockTime() >= end || round > milliseconds) return false;
+        IdleWait();
+    }
+    return true;
+}
+
+int32_t SerialPort::BytesWaiting() {
+    if (!opened_) return status_ < 0 ? status_ : kSerialNoDevice;
+    Flush();
+    const int32_t count = device_->Available();
+    if (count < 0) status_ = kSerialReadError;
+    return count < 0 ? kSerialReadError : count;
+}
+
+int32_t SerialPort::Read(void* buffer, int32_t count) {
+    if (!opened_ || count <= 0) return 0;
+    Flush();
+    const int32_t got = device_->Read(static_cast<uint8_t*>(buffer), count);
+    if (got < 0) {
+        status_ = kSerialReadError;
+        return 0;
+    }
+    return got;
+}
+
+int SerialPort::Write(const void* bytes, int32_t count) {
+    if (!opened_ || count < 0) return kSerialNoDevice;
+    Flush();
+    if (count > kTransmitCapacity - transmit_fill_) return kSerialReadError;
+    std::memcpy(transmit_.get() + transmit_fill_, bytes, static_cast<size_t>(count));
+    transmit_fill_ += count;
+    Flush();
+    return 0;
+}
+
+int SerialPort::TakeLineErrors() { return 0; }
+
+uint8_t SerialPort::ModemStatus() { return opened_ ? device_->ModemStatus() : 0; }
+
+void SerialPort::SetDtr(bool on) {
+    dtr_ = on;
+    if (opened_) {
+        Flush();
+        device_->SetDtr(on);
+    }
+}
+
+const char* SerialPort::DeviceName() const { return opened_ ? device_->Name() : ""; }
+
+HayesModem* SerialPort::Modem() const { return opened_ ? device_->Modem() : nullptr; }
+
+int SetInterruptPriority(int irq) {
+    if (irq < 0 || irq > 7) return kSerialBadIrq;
+    interrupt_priority = irq;
+    return 0;
+}
+
+int InterruptPriority() { return interrupt_priority; }
+
+int MouseInterruptLine() { return static_cast<int>(SettingNumber("MOUSE_IRQ", 0)); }
+
+}  // namespace platform
