@@ -105,7 +105,8 @@ int NearestAdpcmCode(const AdpcmChannel& channel, int target, bool stereoForm) {
     int best = 0;
     int bestError = 1 << 30;
     for (int magnitude = std::max(estimate - 1, 0); magnitude <= std::min(estimate + 1, 7); ++magnitude) {
-        for (const int code : {sign | magnitude, (sign ^ 8) | magnitude}) {
+        {
+            const int code = sign | magnitude;
             AdpcmChannel trial = channel;
             AdpcmApplyCode(&trial, code, stereoForm);
             const int error = std::abs(trial.predictor - target);

@@ -340,7 +340,7 @@ std::vector<uint8_t> RenderThemeLoop(int seed, int seconds) {
     };
     const Waveform leads[3] = {Waveform::Square, Waveform::Triangle, Waveform::Saw};
     const ThemeStyle style{-5 + next(10), 96 + 8 * next(6), next(3), leads[next(3)]};
-    SynthSignal signal = Signal(seconds * 1000);
+    SynthSignal signal = Signal(seconds * 1000, kLowRate);
     const int beat = signal.Rate() * 60 / style.tempo;
     const int eighth = beat / 2;
     const int beats = signal.Length() / beat;
@@ -453,7 +453,7 @@ bool BuildDemoScoreFiles(std::vector<MixMember>& files, std::string& error) {
     for (int theme = 0; theme < themes.ThemeCount(); ++theme) {
         const ThemeInfo* row = themes.Row(static_cast<ThemeId>(theme));
         // The repeating themes of the menus and score screens are shorter loops.
-        const int seconds = row->repeat ? 6 : 10;
+        const int seconds = row->repeat ? 5 : 8;
         files.push_back({std::string(row->name) + ".AUD", RenderThemeLoop(theme, seconds)});
         if (row->variant)
             files.push_back({std::string(row->name) + ".VAR", RenderThemeLoop(theme + 100, seconds)});

@@ -19,5 +19,6 @@ bool BuildDemoScoreFiles(std::vector<MixMember>& files, std::string& error);
 
 // One synthesised effect by file name (without the extension); the voices are not among them.
 bool SynthesiseEffect(const std::string& name, std::vector<uint8_t>& aud);
-// One theme loop: `seed` chooses the key, tempo and notes, `seconds` its length.
+// One theme loop at 11,025 samples a second: `seed` chooses the key, tempo and notes, `seconds` its
+// length.
 std::vector<uint8_t> RenderThemeLoop(int seed, int seconds);

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int32_t kUnity = 65536;
 constexpr int kReleaseSamples = 64;
+constexpr int kEnvelopeStep = 7;  // the envelope is computed every eighth sample
 
 // 2^(k/12) in 1/65,536.
 constexpr int32_t kSemitoneRatios[12] = {65536, 69433, 73562,  77936,  82570,  87480,
@@ -64,12 +65,13 @@ int32_t NoteHz16(int semitone) {
 void SynthSignal::AddTone(int start, int length, Waveform wave, int32_t fromHz16, int32_t toHz16,
                           int32_t amplitude, const Envelope& envelope) {
     uint32_t phase = 0;
+    int64_t level = 0;
     for (int t = 0; t < length; ++t) {
         const int at = start + t;
         if (at < 0 || at >= Length()) continue;
         const int64_t hz16 = fromHz16 + int64_t{toHz16 - fromHz16} * t / std::max(length, 1);
         phase += static_cast<uint32_t>((hz16 << 28) / rate_);  // 2^32 / 16 per Hz16
-        const int64_t level = int64_t{EnvelopeLevel(envelope, t, length)} * amplitude >> 16;
+        if ((t & kEnvelopeStep) == 0) level = int64_t{EnvelopeLevel(envelope, t, length)} * amplitude >> 16;
         samples_[static_cast<size_t>(at)] += static_cast<int32_t>(WaveAt(wave, phase) * level >> 15);
     }
 }
@@ -78,6 +80,7 @@ void SynthSignal::AddNoise(int start, int length, int32_t amplitude, int smoothi
                            uint32_t seed) {
     uint32_t state = seed * 2654435761u + 12345u;
     int32_t filtered = 0;
+    int64_t level = 0;
     for (int t = 0; t < length; ++t) {
         state = state * 1664525u + 1013904223u;
         const int32_t white = static_cast<int32_t>(state >> 16) - 32768;
@@ -85,8 +88,8 @@ void SynthSignal::AddNoise(int start, int length, int32_t amplitude, int smoothi
         // A darker noise is quieter; make up for the lost level.
         const int32_t value = std::clamp(filtered << std::min(smoothing, 3) / 2, -32767, 32767);
         const int at = start + t;
+        if ((t & kEnvelopeStep) == 0) level = int64_t{EnvelopeLevel(envelope, t, length)} * amplitude >> 16;
         if (at < 0 || at >= Length()) continue;
-        const int64_t level = int64_t{EnvelopeLevel(envelope, t, length)} * amplitude >> 16;
         samples_[static_cast<size_t>(at)] += static_cast<int32_t>(value * level >> 15);
     }
 }
