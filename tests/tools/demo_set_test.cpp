@@ -66,7 +66,7 @@ class DemoSetOnDisc : public testing::Test {
         RequiredDisc = -2;
         SetSearchPath(kDemoDataFolder);
         for (const char* name : {"LOCAL.MIX", "GENERAL.MIX", "KORVALD.MIX", "TRANSIT.MIX", "MOVIES.MIX",
-                                 "SCORES.MIX", "SOUNDS.MIX"}) {
+                                 "SCORES.MIX", "SOUNDS.MIX", "SPEECH.MIX"}) {
             archives_.push_back(std::make_unique<MixFile>(name));
         }
         ASSERT_TRUE(CacheMixFile("LOCAL.MIX"));
@@ -186,8 +186,13 @@ TEST_F(DemoSetOnDisc, ArchivesRegisterWithTheMembersTheStartNeeds) {
     }
     EXPECT_GT(MemberSize("TITLE.CPS"), 0);
     EXPECT_EQ(MemberSize("TEMPERAT.PAL"), 768);
-    for (size_t i = 3; i < archives_.size(); ++i) {
+    // The archives still to be filled are empty; the sound archives hold their files.
+    for (size_t i = 3; i < 5; ++i) {
         EXPECT_EQ(archives_[i]->Count(), 0) << archives_[i]->Path();
+    }
+    for (const char* name :
+         {"CHRG226M.AUD", "AOI.VAR", "XPLOS.AUD", "ACKNO.V02", "CLOCK1.AUD", "ACCOM1.AUD"}) {
+        EXPECT_GT(MemberSize(name), 0) << name;
     }
     // LOCAL.MIX is found before the data path exists; the rest only through it.
     EXPECT_TRUE(std::filesystem::exists(root_ + "/LOCAL.MIX"));

@@ -7,6 +7,7 @@
 #include "tools/lib/demo_cursors.h"
 #include "tools/lib/demo_fonts.h"
 #include "tools/lib/demo_interface.h"
+#include "tools/lib/demo_sounds.h"
 #include "tools/lib/demo_title.h"
 #include "tools/lib/file_io.h"
 #include "tools/lib/mix_writer.h"
@@ -125,6 +126,27 @@ std::vector<DemoMember> GameArchiveMembers() {
     return members;
 }
 
+// The sound archives are made whole: their files come from one synthesiser run (the voices are
+// spoken several at a time), so each is one loose file of its packed members.
+using SoundFilesBuilder = bool (*)(std::vector<MixMember>& files, std::string& error);
+
+bool PackSoundArchive(SoundFilesBuilder build, DemoBytes& out, std::string& error) {
+    std::vector<MixMember> files;
+    return build(files, error) && PackMixArchive(files, out, error);
+}
+
+bool MakeSoundsArchive(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
+    return PackSoundArchive(BuildDemoSoundFiles, out, error);
+}
+
+bool MakeSpeechArchive(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
+    return PackSoundArchive(BuildDemoSpeechFiles, out, error);
+}
+
+bool MakeScoresArchive(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
+    return PackSoundArchive(BuildDemoScoreFiles, out, error);
+}
+
 }  // namespace
 
 // The whole set. A new file is one member in its archive's row (or a new row for a loose file); a new
@@ -137,8 +159,9 @@ const std::vector<DemoOutput>& DemoSetTable() {
         {"KORVALD.MIX", DemoFolder::kData, true, GameArchiveMembers()},
         {"TRANSIT.MIX", DemoFolder::kData, true, {}},
         {"MOVIES.MIX", DemoFolder::kData, true, {}},
-        {"SCORES.MIX", DemoFolder::kData, true, {}},
-        {"SOUNDS.MIX", DemoFolder::kData, true, {}},
+        {"SCORES.MIX", DemoFolder::kData, false, {{"SCORES.MIX", MakeScoresArchive}}},
+        {"SOUNDS.MIX", DemoFolder::kData, false, {{"SOUNDS.MIX", MakeSoundsArchive}}},
+        {"SPEECH.MIX", DemoFolder::kData, false, {{"SPEECH.MIX", MakeSpeechArchive}}},
     };
     return table;
 }
