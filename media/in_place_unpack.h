@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+// Unpacking a run-copy stream in place: the packed bytes lie at the end of a buffer and unpack to
+// its start, so that one buffer serves for both.
+
+// Unpacks the `packedSize` bytes at the end of the `bufferSize` bytes of `buffer` to its start and
+// returns the bytes written, or -1 (nothing unpacked) when the packed bytes do not fit the buffer or
+// a command would write its output over packed bytes not yet read.
+int32_t UnpackInPlace(uint8_t* buffer, uint32_t bufferSize, uint32_t packedSize);
