@@ -65,3 +65,9 @@ int32_t UnpackInPlace(uint8_t* buffer, uint32_t bufferSize, uint32_t packedSize)
     if (!OutputStaysBehindInput(packed, packedSize, bufferSize)) return -1;
     return static_cast<int32_t>(RunCopyDecode(packed, packedSize, buffer, bufferSize));
 }
+
+size_t UnpackAtEnd(uint8_t* buffer, uint32_t bufferSize, uint32_t packedSize, uint32_t length) {
+    if (!buffer || packedSize > bufferSize) return 0;
+    return RunCopyDecode(buffer + (bufferSize - packedSize), packedSize, buffer,
+                         std::min(length, bufferSize));
+}
