@@ -51,8 +51,10 @@ inline int32_t MemoryMovieIo(MovieHandle* handle, int32_t operation, void* buffe
 struct ChunkBuilder {
     std::vector<uint8_t> body;
 
-    ChunkBuilder& Chunk(const char (&id)[5], const std::vector<uint8_t>& data) {
-        PutBig32(body, MovieChunkId(id));
+    ChunkBuilder& Chunk(const std::string& id, const std::vector<uint8_t>& data) {
+        PutBig32(body, static_cast<uint32_t>(static_cast<uint8_t>(id[0])) << 24 |
+                           static_cast<uint8_t>(id[1]) << 16 | static_cast<uint8_t>(id[2]) << 8 |
+                           static_cast<uint8_t>(id[3]));
         PutBig32(body, static_cast<uint32_t>(data.size()));
         body.insert(body.end(), data.begin(), data.end());
         if (data.size() & 1) body.push_back(0);
