@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
+#include "tests/media/sound_fixture.h"
 #include "tools/lib/aud_writer.h"
 #include "tools/lib/byte_writer.h"
 
@@ -38,24 +39,6 @@ int DecodeBlock(const std::vector<uint8_t>& data, uint8_t codec, std::vector<uin
     std::vector<uint8_t> work(kChunkWorkBufferSize);
     out.assign(static_cast<size_t>(space), 0);
     return DecodeAudioBlock(&source, adpcm, work.data(), out.data(), space, codec);
-}
-
-PcmSound Sine(int frames, int channels, int bits, double frequency, int rate = 22050) {
-    PcmSound sound;
-    sound.rate = rate;
-    sound.channels = channels;
-    sound.bits = bits;
-    for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < channels; ++c) {
-            const double value = 0.6 * std::sin(2 * M_PI * frequency * (c + 1) * i / rate);
-            if (bits == 16) {
-                PutLittle16(sound.bytes, static_cast<uint32_t>(static_cast<int16_t>(value * 32767)));
-            } else {
-                sound.bytes.push_back(static_cast<uint8_t>(128 + static_cast<int>(value * 127)));
-            }
-        }
-    }
-    return sound;
 }
 
 }  // namespace
@@ -263,7 +246,7 @@ TEST(AudWriter, RoundTripsEveryCodecAndLayout) {
         {AudCodec::Adpcm, 1, 8, 1200}, {AudCodec::Adpcm, 2, 8, 1200},
     };
     for (const Case& c : cases) {
-        const PcmSound sound = Sine(9001, c.channels, c.bits, 220);
+        const PcmSound sound = SinePcm(9001, c.channels, c.bits, 22050, 220);
         const std::vector<uint8_t> file = EncodeAud(sound, c.codec);
         AudHeader header;
         ASSERT_TRUE(ReadAudHeader(file.data(), file.size(), &header));
@@ -286,7 +269,7 @@ TEST(AudWriter, RoundTripsEveryCodecAndLayout) {
 
 TEST(AudWriter, ChunksTileEveryDecodeBlock) {
     for (const AudCodec codec : {AudCodec::Delta8, AudCodec::Adpcm}) {
-        const std::vector<uint8_t> file = EncodeAud(Sine(20000, 1, 16, 440), codec);
+        const std::vector<uint8_t> file = EncodeAud(SinePcm(20000, 1, 16, 22050, 440), codec);
         size_t at = kAudHeaderSize;
         int inBlock = 0;
         while (at < file.size()) {

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+
+#include "media/aud_codec.h"
+
+// The sound system: a few sample players (trackers) that hand the sound kit's driver 4,096-byte
+// blocks of decoded PCM from two decode buffers each. A sample in memory or a file stream plays on one
+// tracker; callers hold the tracker index (-1 none). Streams and the interrupt-time routines are in
+// media/sound_stream.h.
+//
+// The kit's fill routine and the 60 Hz maintenance run on the kit's threads under the interrupt lock;
+// the main loop takes the lock (platform::InterruptsOff) for every change of the tracker table, and
+// sets a tracker's busy bit while it changes the stream fields, so that the maintenance postpones that
+// tracker's decoding.
+
+constexpr int kMaxTrackers = 5;
+constexpr int kDecodeBufferStride = 4128;  // room reserved per decode buffer
+constexpr int kStreamBlockSize = 8320;
+constexpr int kStreamBlockCount = 32;
+constexpr int kOutputRate = 22050;
+
+// SoundTracker flag bits.
+constexpr uint8_t kTrackerPlaying = 0x01;      // the driver owns a sample handle
+constexpr uint8_t kTrackerPreload = 0x02;      // a stream is being read before its start
+constexpr uint8_t kTrackerBusy = 0x04;         // the main loop is changing the stream fields
+constexpr uint8_t kTrackerStreamOwned = 0x08;  // the sample lies in the stream ring
+
+// Refills a stream's next part; 1 while blocks remain buffered, else 0.
+using StreamCallback = int (*)(int tracker);
+
+struct SoundTracker {
+    uint8_t flags = 0;
+    uint8_t* sample = nullptr;  // the AUD sample: its header, then its data
+    int32_t sampleLength = 0;   // header plus data bytes
+    uint8_t* decodeBuffer[2] = {nullptr, nullptr};
+    int32_t pendingBytes = 0;  // decoded into the pending buffer, not yet handed to the driver
+    int32_t pendingBuffer = 0;
+    AudioSource source;  // the compressed data left: current part, next part
+    int32_t priority = 0;
+    int32_t driverHandle = -1;  // the kit's sample handle
+    uint32_t volume = 0;        // the caller's volume × 128
+    uint32_t fadeStep = 0;      // taken from the volume at every maintenance tick
+    int32_t channelMode = 0;
+    uint8_t codec = 0;
+    uint32_t pitchStep = 0;
+    uint32_t driverFlags = 0;
+    int32_t decodeDue = 0;
+    StreamCallback streamCallback = nullptr;
+    int32_t blocksHandedOver = 0;
+    int32_t blocksBuffered = 0;
+    int32_t lastBlockSize = 0;
+    int16_t fileHandle = -1;
+    uint8_t* streamRing = nullptr;
+    AdpcmState adpcm;
+
+    bool Is(uint8_t bit) const { return (flags & bit) != 0; }
+};
+
+// The tracker table and the globals that the interrupt-time routines share with the main loop.
+extern SoundTracker Trackers[kMaxTrackers];
+extern int32_t TrackerCount;
+extern int32_t DriverHandle;  // -1 while no driver runs
+extern bool DecodePending;
+extern uint8_t* ChunkWorkBuffer;
+extern uint8_t SoundVolume;
+extern uint8_t ScoreVolume;
+extern int32_t MaintenanceNesting;
+extern int32_t OutputRate;
+
+// Globals of the main loop.
+extern int32_t OutputBits;
+extern bool ReverseStereo;
+extern uint32_t SoundCardId;
+extern uint8_t* DecodeBufferPool;
+extern uint8_t* StreamRing;
+extern bool TrackerPassOver;
+extern bool StreamLazyRefill;
+extern int32_t NoDigitalSoundFlag;  // set by the command-line switch that turns digital sound off
+
+// Starts the kit's timer and, for a card identifier other than 0, the driver. Returns 0 for card 0,
+// else 1 (also when the driver could not be opened; the driver handle then stays -1 and a message says
+// why). Port, IRQ or DMA -1 asks the kit to detect the card's settings.
+int SoundStart(uint32_t cardId, int32_t port, int32_t irq, int32_t dma, int32_t outputRate,
+               int32_t outputBits, int32_t trackerCount, bool reverseStereo);
+int SoundStartAutoDetect(uint32_t cardId, int32_t outputRate, int32_t outputBits, int32_t trackerCount,
+                         bool reverseStereo);
+void SoundStop();
+
+// The messages of a failed start, as the console shows them.
+constexpr const char kTextNoDetection[] = "Cannot initialize detection system (%d).\n";
+constexpr const char kTextNoCard[] = "Cannot find sound card specified.\n";
+constexpr const char kTextNoCardSettings[] = "Cannot get sound card settings.\n";
+constexpr const char kTextNoDriver[] = "Unable to initialize the sound driver.\n";
+constexpr const char kTextNoFillHandler[] = "Unable to regiser the fill handler.\n";
+constexpr const char kTextNoMaintenance[] = "Unable to initialize the maintenance callback.\n";
+
+// Plays an AUD sample: a tracker by priority, then PlaySampleInTracker. The tracker index or -1.
+int SamplePlay(const void* sample, int32_t priority, int32_t volume, int32_t pan);
+int AllocateTracker(int32_t priority);
+int PlaySampleInTracker(const void* sample, int32_t priority, int32_t volume, int32_t pan, int tracker);
+void TrackerStop(int tracker);
+// True while the tracker plays or a stream is being preloaded for it.
+bool TrackerBusy(int tracker);
+bool SamplePlaying(const void* sample);
+void SampleStop(const void* sample);
+// Fades the tracker out over `steps` maintenance ticks (0: stops it at once).
+void FadeTracker(int tracker, int32_t steps);
+
+// Store v & 255 and return the old value.
+uint8_t SetSoundVolume(int32_t volume);
+uint8_t SetScoreVolume(int32_t volume);
+int32_t SoundDriverHandle();
+
+// The playing time of a sample in 1/60 s; 0 for null.
+int32_t SampleLengthTicks(const void* sample);
+
+// Reads a whole sample file into a new block (MemAllocate), or null when no driver runs or the file is
+// missing. FreeSample releases it (null ignored).
+void* LoadSampleFile(const char* name);
+void FreeSample(void* sample);
+// Reads the file into `buffer` (at most `size` bytes); the bytes read, 0 on failure.
+int32_t LoadSampleInto(const char* name, void* buffer, int32_t size);
+// Reads the 12-byte header and at most min(size - 12, data size) data bytes; stores the header at the
+// buffer's start. The bytes read, 0 for a null buffer, handle -1 or a size of 12 or less.
+int32_t ReadSample(int16_t handle, void* buffer, int32_t size);
+
+constexpr int32_t MinInt(int32_t a, int32_t b) { return a < b ? a : b; }
