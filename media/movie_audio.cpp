@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/byte_order.h"
 #include "core/memory.h"
 #include "media/movie_stream.h"
+#include "platform/sound_kit.h"
 
 // A movie's sound arrives in chunks of about one frame's audio each, the first holding a larger lead.
 // The player copies them into a ring of fixed-size blocks that the sound driver plays as one endless
@@ -186,11 +188,218 @@ int32_t MovieReadAudioAdpcm(MovieHandle* h, uint32_t size) {
     return kMovieOk;
 }
 
-// The driver's side, while no sound-driver kit is wired: the movie plays without sound.
-int32_t MovieAudioOpen(MovieHandle*) { return -1; }
-void MovieAudioClose(MovieHandle*) {}
-int32_t MovieAudioStart(MovieHandle*) { return -1; }
-void MovieAudioStop(MovieHandle* h) {
-    if (h->stream) h->stream->audioFlags &= ~kMovieAudioPlaying;
+// The driver's side: the player either uses the caller's open driver or opens one itself.
+
+namespace {
+
+constexpr uint32_t kPlayerOpenedDriver = 0x01;
+constexpr uint32_t kPlayerCallerDriver = 0x02;
+constexpr uint32_t kPlayerStartedTimer = 0x04;
+constexpr uint32_t kPlayerRegisteredService = 0x10;
+
+uint32_t player_flags = 0;
+MovieHandle* audio_handle = nullptr;  // whose audio the fill routine serves
+int service_event = 0;
+char driver_name[32] = {};
+
+// The devices the kit's detection reports.
+constexpr MovieDetection kKitDevices = {3, {{0xE019, 16, 2}, {0xE009, 8, 1}, {0xE00F, 8, 1}}};
+
+int32_t FrameBytes(const MovieStreamData* s) { return std::max(1, s->audioChannels * s->audioBits / 8); }
+
+void AudioFill(int driver, int code, int sample) {
+    MovieHandle* h = audio_handle;
+    if (code != 0 || !h || !h->stream) return;
+    MovieStreamData* s = h->stream;
+    int32_t next = s->blockPlaying + 1;
+    if (next >= s->blockCount) next = 0;
+    if (s->blockFlags[next]) {
+        s->blockFlags[s->blockPlaying] = 0;
+        s->blockPlaying = next;
+        s->playPosition = static_cast<uint32_t>(next * s->blockSize);
+    } else {
+        ++s->underruns;
+    }
+    platform::SoundSampleRecord record = s->sampleRecord;
+    record.data = s->audioRing + s->playPosition;
+    platform::SoundContinueSample(driver, sample, record);
+    s->bytesHanded += static_cast<uint32_t>(s->blockSize);
 }
-int32_t MovieAudioPosition(MovieHandle*) { return 0; }
+
+}  // namespace
+
+int32_t MovieFindCard(const MovieDetection* detection, int32_t bits, int32_t channels) {
+    if (!detection) return -1;
+    const int32_t count = std::min(detection->count, 6);
+    for (int32_t i = 0; i < count; ++i) {
+        const MovieDetectedDevice& device = detection->devices[i];
+        if (device.bits != bits || device.channels != channels) continue;
+        if (device.id == 0xE009) {
+            for (int32_t j = i + 1; j < count; ++j) {
+                const MovieDetectedDevice& later = detection->devices[j];
+                if (later.id == 0xE00F && later.bits == 8 && later.channels == 1)
+                    return static_cast<int32_t>(later.id);
+            }
+        }
+        return static_cast<int32_t>(device.id);
+    }
+    return -1;
+}
+
+const char* MovieDriverName() { return driver_name; }
+
+int32_t MovieAudioOpen(MovieHandle* h) {
+    MovieStreamData* s = h->stream;
+    MovieConfig& c = h->config;
+    if (!s || !s->audioRing || c.cardId == 0) return -1;
+    if (c.audioRate == -1) {
+        c.audioRate = s->audioRate;
+        if (h->header.frameRate && c.frameRate != h->header.frameRate) {
+            c.audioRate = s->audioRate * c.frameRate / h->header.frameRate;
+        }
+    }
+    if ((c.optionFlags & kMovieCallerDriver) ||
+        (player_flags & (kPlayerOpenedDriver | kPlayerCallerDriver))) {
+        if (c.cardId == -1) return -1;
+        char description[64];
+        platform::SoundFindCard(static_cast<uint32_t>(c.cardId), description, sizeof description);
+        if (!driver_name[0]) std::snprintf(driver_name, sizeof driver_name, "%s", "App-Specific");
+        player_flags |= kPlayerCallerDriver;
+        return 0;
+    }
+    if (c.cardId == -1) {
+        const int32_t bits = h->header.version <= 1 ? 8 : s->audioBits;
+        const int32_t channels = h->header.version <= 1 ? 1 : s->audioChannels;
+        c.cardId = MovieFindCard(&kKitDevices, bits, channels);
+        if (c.cardId == -1) c.cardId = MovieFindCard(&kKitDevices, 8, 1);
+        if (c.cardId == -1) return -1;
+    }
+    platform::SoundCardSettings settings;
+    if (c.port == -1) {
+        platform::SoundDetectStart();
+        platform::SoundFindCard(static_cast<uint32_t>(c.cardId), nullptr, 0);
+        platform::SoundGetCardSettings(&settings);
+        platform::SoundDetectStop();
+        c.port = settings.port;
+        c.irq = settings.irq;
+        c.dma = settings.dma;
+    } else {
+        settings.port = c.port;
+        settings.irq = c.irq;
+        settings.dma = c.dma;
+    }
+    platform::SoundDigitalStart();
+    platform::SoundOpenParameters open;
+    open.dmaBufferSize = c.audioBlockSize;
+    open.rate = c.audioRate;
+    open.bits = s->audioBits == 8 ? 8 : 16;
+    int driver = -1;
+    platform::TimerRoutine service = nullptr;
+    const int result =
+        platform::SoundOpenDriver(static_cast<uint32_t>(c.cardId), settings, open, &driver, &service);
+    if (result != 0) return result;
+    player_flags |= kPlayerOpenedDriver;
+    std::snprintf(driver_name, sizeof driver_name, "card %04X", static_cast<unsigned>(c.cardId));
+    if (!(player_flags & kPlayerStartedTimer)) {
+        platform::SoundTimerStart(0, 0);
+        player_flags |= kPlayerStartedTimer;
+    }
+    if (service && platform::SoundTimerRegisterEvent(60, service, &service_event) == 0) {
+        player_flags |= kPlayerRegisteredService;
+    }
+    c.driverHandle = driver;
+    return 0;
+}
+
+void MovieAudioClose(MovieHandle* h) {
+    MovieAudioStop(h);
+    if (player_flags & kPlayerRegisteredService) platform::SoundTimerRemoveEvent(service_event);
+    if (player_flags & kPlayerOpenedDriver) {
+        platform::SoundCloseDriver(h->config.driverHandle, 0, 0);
+        platform::SoundDigitalStop();
+    }
+    if (player_flags & kPlayerStartedTimer) platform::SoundTimerStop(0);
+    player_flags = 0;
+    driver_name[0] = '\0';
+}
+
+int32_t MovieAudioStart(MovieHandle* h) {
+    MovieStreamData* s = h->stream;
+    const MovieConfig& c = h->config;
+    if (!s || !s->audioRing || (s->audioFlags & kMovieAudioPlaying) || c.driverHandle < 0) return -1;
+    const int driverRate = platform::SoundDriverRate(c.driverHandle);
+    const int driverBits = platform::SoundDriverBits(c.driverHandle);
+    if (driverRate <= 0) return -1;
+    platform::SoundSampleRecord record;
+    record.data = s->audioRing + s->playPosition;
+    record.lengthMinusOne = static_cast<uint32_t>(s->blockSize - 1);
+    record.volume = std::min<uint32_t>(static_cast<uint32_t>(std::clamp(c.volume, 0, 255)) * 128,
+                                       platform::kSoundVolumeMax);
+    record.fill = AudioFill;
+    record.channelMode = s->audioChannels == 2 ? platform::kSoundChannelStereo : platform::kSoundChannelMono;
+    if ((s->audioBits == 8 ? 8 : 16) != driverBits) record.flags |= platform::kSoundFlagWidthConversion;
+    if (c.audioRate != driverRate) {
+        record.flags |= platform::kSoundFlagRateConversion;
+        record.pitchStep = static_cast<uint32_t>((static_cast<uint64_t>(c.audioRate) << 16) /
+                                                 static_cast<uint64_t>(driverRate));
+    }
+    s->sampleRecord = record;
+    audio_handle = h;
+    s->sampleHandle = platform::SoundStartSample(c.driverHandle, record);
+    if (s->sampleHandle < 0) {
+        audio_handle = nullptr;
+        return -1;
+    }
+    s->mixedAtStart = platform::SoundMixedFrames();
+    s->audioFlags |= kMovieAudioPlaying;
+    return 0;
+}
+
+void MovieAudioStop(MovieHandle* h) {
+    MovieStreamData* s = h->stream;
+    if (!s || !(s->audioFlags & kMovieAudioPlaying)) return;
+    s->framesBefore = MovieAudioFrames(h);
+    platform::SoundStopSample(h->config.driverHandle, s->sampleHandle);
+    s->audioFlags &= ~kMovieAudioPlaying;
+    if (audio_handle == h) audio_handle = nullptr;
+}
+
+int64_t MovieAudioFrames(MovieHandle* h) {
+    const MovieStreamData* s = h->stream;
+    if (!s) return 0;
+    if (!(s->audioFlags & kMovieAudioPlaying)) return s->framesBefore;
+    const uint32_t step =
+        (s->sampleRecord.flags & platform::kSoundFlagRateConversion) ? s->sampleRecord.pitchStep : 0x10000;
+    const int64_t mixed = platform::SoundMixedFrames() - s->mixedAtStart;
+    return s->framesBefore + (mixed * step >> 16);
+}
+
+int32_t MovieAudioPosition(MovieHandle* h) {
+    const MovieStreamData* s = h->stream;
+    if (!s || s->audioRate == 0) return 0;
+    const int64_t repeated = int64_t{s->underruns} * s->blockSize / FrameBytes(s);
+    return static_cast<int32_t>((MovieAudioFrames(h) - repeated) * 60 / s->audioRate);
+}
+
+void MovieAudioFlush(MovieHandle* h) {
+    MovieStreamData* s = h->stream;
+    if (!SoundOn(h) || MovieAudioQueue(h) != kMovieOk) return;
+    const uint32_t block = static_cast<uint32_t>(s->blockSize);
+    const uint32_t inBlock = s->audioWrite % block;
+    if (inBlock == 0) return;
+    const int32_t last = static_cast<int32_t>(s->audioWrite / block);
+    if (s->blockFlags[last]) return;
+    std::memset(s->audioRing + s->audioWrite, s->audioBits == 8 ? 0x80 : 0, block - inBlock);
+    s->blockFlags[last] = 1;
+    s->audioWrite =
+        (static_cast<uint32_t>(last) + 1) * block % (block * static_cast<uint32_t>(s->blockCount));
+}
+
+bool MovieAudioDrained(MovieHandle* h) {
+    const MovieStreamData* s = h->stream;
+    if (!s || !(s->audioFlags & kMovieAudioPlaying)) return true;
+    for (int32_t b = 0; b < s->blockCount; ++b) {
+        if (b != s->blockPlaying && s->blockFlags[b]) return false;
+    }
+    return true;
+}

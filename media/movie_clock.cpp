@@ -32,17 +32,22 @@ void MovieTimerTick() { tick_count.fetch_add(1); }
 
 uint32_t MovieTickCount() { return tick_count.load(); }
 
-int32_t MovieTimerOpen(MovieHandle*, bool callerOwnsTimer) {
+int32_t MovieTimerOpen(MovieHandle* h, bool callerOwnsTimer) {
     if (callerOwnsTimer) return 0;
     if (timer_users == 0) {
         timer_handle = platform::RegisterTimerRoutine(MovieTimerTick, 60);
         if (timer_handle <= 0) return -1;
     }
     ++timer_users;
+    if (h && h->stream) h->stream->timerOpen = true;
     return 0;
 }
 
-void MovieTimerClose(MovieHandle*) {
+void MovieTimerClose(MovieHandle* h) {
+    if (h && h->stream) {
+        if (!h->stream->timerOpen) return;
+        h->stream->timerOpen = false;
+    }
     if (timer_users == 0) return;
     if (--timer_users == 0) {
         platform::UnregisterTimerRoutine(timer_handle);

@@ -43,6 +43,9 @@ constexpr MovieConfig kDefaultConfig = {
     nullptr,
 };
 
+// Waits for the sound to play out at the end, at most about as long as the ring lasts.
+constexpr int kMostDrainWaits = 4000;
+
 bool ReadChunkHeader(MovieHandle* handle, uint32_t* id, uint32_t* size) {
     uint8_t bytes[8];
     if (!MovieRead(handle, bytes, 8)) return false;
@@ -256,6 +259,7 @@ int32_t MoviePlay(MovieHandle* handle, int32_t mode) {
                 progress = true;
             } else if (result != kMovieNotReady && result != kMovieBusy) {
                 s->flags |= kMovieLoadingDone;
+                MovieAudioFlush(handle);
             }
         }
         if (c.drawFlags & kMovieDrawNothing) {
@@ -285,6 +289,11 @@ int32_t MoviePlay(MovieHandle* handle, int32_t mode) {
         if (!progress && (s->flags & kBothDone) != kBothDone) MovieIdle();
     }
     if (mode == kMoviePlayStop || (s->flags & kBothDone) == kBothDone) {
+        // The sound plays out to its last block before it stops.
+        for (int wait = 0; mode != kMoviePlayStop && wait < kMostDrainWaits && !MovieAudioDrained(handle);
+             ++wait) {
+            MovieIdle();
+        }
         s->stopTime = MovieClockRead(handle);
         MovieAudioStop(handle);
         return kMovieEnded;
@@ -294,12 +303,9 @@ int32_t MoviePlay(MovieHandle* handle, int32_t mode) {
 
 void MovieClose(MovieHandle* handle) {
     if (!handle) return;
-    if (handle->stream) {
-        if (handle->config.optionFlags & kMovieSound) {
-            MovieAudioClose(handle);
-        } else {
-            MovieTimerClose(handle);
-        }
+    if (MovieStreamData* stream = handle->stream) {
+        if (handle->config.optionFlags & kMovieSound) MovieAudioClose(handle);
+        if (stream->timerOpen) MovieTimerClose(handle);
     }
     MovieCaptionListFree(handle->captions);
     MovieCaptionListFree(handle->texts);

@@ -4,6 +4,7 @@
 
 #include "media/aud_codec.h"
 #include "media/movie_player.h"
+#include "platform/sound_kit.h"
 
 // The decoding state of an open movie: the codebook and frame slot rings, the loader that reads frames
 // ahead of the display, the scheduler that decides by the movie clock which frame is due, and the
@@ -83,6 +84,9 @@ struct MovieStreamData {
     uint8_t audioBits;
     int32_t bytesPerSecond;
     int32_t sampleHandle;
+    platform::SoundSampleRecord sampleRecord;
+    int64_t mixedAtStart;  // the driver's mixed frames when the sample started
+    int64_t framesBefore;  // frames of audio played before the last start
     AdpcmState adpcm;
 
     // Loading.
@@ -123,6 +127,7 @@ struct MovieStreamData {
     MovieFrameSlot* slotOnScreen;
     uint32_t flags;
 
+    bool timerOpen;        // the player's 60 Hz tick counts for this movie
     uint32_t* frameIndex;  // one entry a frame
     int32_t retraceSense;
     uint32_t codebookSize;
@@ -210,6 +215,29 @@ int32_t MovieAudioQueue(MovieHandle* handle);
 int32_t MovieReadAudioRaw(MovieHandle* handle, uint32_t size);
 int32_t MovieReadAudioDelta(MovieHandle* handle, uint32_t size);
 int32_t MovieReadAudioAdpcm(MovieHandle* handle, uint32_t size);
+// Frames of the movie's audio played; the clock's audio source.
+int64_t MovieAudioFrames(MovieHandle* handle);
+// At the end of the loading: the chunk still waiting goes into the ring, and the last, partly filled
+// block is completed with silence so that it is played.
+void MovieAudioFlush(MovieHandle* handle);
+// True when no filled block waits to be played.
+bool MovieAudioDrained(MovieHandle* handle);
+
+// The devices a detection found (at most six are looked at), and the first card for a sample width
+// and channel count; -1 when none. A device 0xE009 gives way to a later 8-bit mono 0xE00F.
+struct MovieDetectedDevice {
+    uint32_t id;
+    int32_t bits;
+    int32_t channels;
+};
+struct MovieDetection {
+    int32_t count;
+    MovieDetectedDevice devices[6];
+};
+int32_t MovieFindCard(const MovieDetection* detection, int32_t bits, int32_t channels);
+// The driver's name as the player recorded it ("App-Specific" for the caller's driver).
+const char* MovieDriverName();
+
 // Allocates the audio ring and the chunk buffer for the movie's format: 0 or -7.
 int32_t MovieAllocAudio(MovieHandle* handle);
 void MovieFreeAudio(MovieStreamData* stream);
