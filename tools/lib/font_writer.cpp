@@ -29,18 +29,6 @@ bool RowIsBlank(const std::vector<uint8_t>& cell, int width, int row) {
                        [](uint8_t v) { return v == 0; });
 }
 
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-        const size_t start = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
-        if (at > start) words.push_back(line.substr(start, at - start));
-    }
-    return words;
-}
-
 }  // namespace
 
 bool BuildFontFile(const FontDesign& design, std::vector<uint8_t>& font, std::string& error) {
@@ -220,7 +208,7 @@ bool ParseFontDescription(std::string_view text, FontDesign& design, std::string
     while (!text.empty()) {
         ++line_number;
         const std::string_view line = TakeLine(text);
-        const std::vector<std::string_view> words = Words(line);
+        const std::vector<std::string_view> words = SplitWords(line);
         if (words.empty() || words[0][0] == ';') continue;
 
         if (words[0] == "height") {

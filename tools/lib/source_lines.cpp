@@ -28,3 +28,15 @@ std::string_view TakeLine(std::string_view& text) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     return line;
 }
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        const size_t start = at;
+        while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+        if (at > start) words.push_back(line.substr(start, at - start));
+    }
+    return words;
+}

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Small helpers of the tools' line-oriented text sources (strings files, font descriptions).
 
@@ -16,3 +17,6 @@ std::string SourceLineError(int line, const std::string& what);
 
 // Takes the next line off `text` (without its LF or CR LF).
 std::string_view TakeLine(std::string_view& text);
+
+// The words of a line: runs of characters other than blanks and tabs.
+std::vector<std::string_view> SplitWords(std::string_view line);

@@ -1,0 +1,70 @@
+#include "core/keyboard.h"
+#include "objects/combat_hooks.h"
+#include "objects/combat_object.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/overlay.h"
+
+bool CombatObject::KeyHeld(int32_t left, int32_t right) {
+    if (CombatHooks.key_held != nullptr) return CombatHooks.key_held(left) || CombatHooks.key_held(right);
+    return KeyIsDown(static_cast<uint16_t>(left)) || KeyIsDown(static_cast<uint16_t>(right));
+}
+
+int32_t CombatObject::ActionOnObject(GameObject* object) const {
+    if (object == nullptr) return CombatAction::kNone;
+    const bool mine = IsOwnedByPlayer();
+    if (object == this && SelectedList.Count() == 1 && mine) return CombatAction::kSelf;
+
+    const bool alt = KeyHeld(kKeyNumberLeftAlt, kKeyNumberRightAlt);
+    const bool ctrl = KeyHeld(kKeyNumberLeftCtrl, kKeyNumberRightCtrl);
+    const bool shift = KeyHeld(kKeyNumberLeftShift, kKeyNumberRightShift);
+    if (mine) {
+        if (ctrl && alt && IsPlayerControllable() && CanOrderAttack()) return CombatAction::kGuardArea;
+        if (alt && IsPlayerControllable()) return CombatAction::kMove;
+    }
+    if (shift && mine && !object->IsArriving()) return CombatAction::kToggleSelect;
+    if (mine) {
+        const bool hostile = ctrl || !HousesAllied(object->Owner(), owner);
+        const bool terrain_shot = (SpecialOptions & (1u << 12)) != 0 && object->Kind() == ObjectKind::Terrain;
+        const bool aimable = ctrl || object->TypeOf()->HasFlag(ObjectTypeFlag::kTargetable) || terrain_shot;
+        if (hostile && aimable && (IsPlayerControllable() || InRangeOfObject(object, 0)))
+            return CombatAction::kAttack;
+    }
+    if (IsArmed() && mine && object->Owner() != owner) return CombatAction::kNone;
+    const bool arriving_own = object->Owner() == LocalPlayerHouseId() && object->IsArriving();
+    if (object->TypeOf()->HasFlag(ObjectTypeFlag::kSelectable) && !object->IsSelected() && !arriving_own) {
+        return CombatAction::kSelect;
+    }
+    return CombatAction::kNone;
+}
+
+int32_t CombatObject::ActionOnCell(CellNumber cell) const {
+    const bool alt = KeyHeld(kKeyNumberLeftAlt, kKeyNumberRightAlt);
+    const bool ctrl = KeyHeld(kKeyNumberLeftCtrl, kKeyNumberRightCtrl);
+    const bool shift = KeyHeld(kKeyNumberLeftShift, kKeyNumberRightShift);
+    const bool building = Kind() == ObjectKind::Building;
+    if (ctrl && alt && !building && IsPlayerControllable() && CanOrderAttack())
+        return CombatAction::kGuardArea;
+
+    if (IsOwnedByPlayer() && CombatTypeOf()->HasPrimaryWeapon() && GameMap != nullptr && CellOnMap(cell)) {
+        const Cell& here = GameMap->CellAt(cell);
+        const OverlayTypeRow* overlay = OverlayRowOf(here.overlay);
+        const bool aimable =
+            ctrl || building || (overlay != nullptr && (overlay->objectFlags & kOverlayTargetable) != 0);
+        bool breakable = overlay == nullptr;
+        if (overlay != nullptr && (overlay->flags & kOverlayWall) != 0) {
+            ProjectileTraits traits;
+            const WeaponInfo* w = CombatTypeOf()->Weapon(0);
+            if (CombatHooks.projectile_traits != nullptr)
+                CombatHooks.projectile_traits(w->projectile, traits);
+            breakable = WarheadBreaksWall(traits.warhead, (overlay->flags & kOverlayWooden) != 0);
+        }
+        if (aimable && breakable && (IsPlayerControllable() || InRangeOfTarget(CellToTarget(cell), 0))) {
+            return CombatAction::kAttack;
+        }
+    }
+    if (!IsOwnedByPlayer() || !IsPlayerControllable()) return CombatAction::kNone;
+    if (shift || static_cast<int32_t>(CanEnterCell(cell, -1)) < 2) return CombatAction::kMove;
+    return CombatAction::kNoMove;
+}

@@ -1,0 +1,629 @@
+#include "objects/combat_object.h"
+
+#include <algorithm>
+
+#include "core/random.h"
+#include "objects/combat_hooks.h"
+#include "objects/combat_rules.h"
+#include "objects/object_hooks.h"
+#include "objects/object_pool.h"
+#include "objects/target.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+
+CombatWorldHooks CombatHooks;
+bool AllowVoice = false;
+
+bool HousesAllied(int32_t a, int32_t b) {
+    if (CombatHooks.houses_allied != nullptr) return CombatHooks.houses_allied(a, b);
+    return a != -1 && a == b;
+}
+
+bool HouseIsHuman(int32_t house) {
+    return CombatHooks.house_is_human != nullptr && house != -1 && CombatHooks.house_is_human(house);
+}
+
+namespace {
+
+bool IsKind(const GameObject* object, ObjectKind kind) { return object != nullptr && object->Kind() == kind; }
+
+CombatObject* AsCombatObject(GameObject* object) {
+    return object != nullptr && object->IsCombatObject() ? static_cast<CombatObject*>(object) : nullptr;
+}
+
+// The footprint bonus of a range test against a building: 64 per cell of its width plus height.
+int32_t BuildingRangeBonus(const GameObject* object) {
+    if (!IsKind(object, ObjectKind::Building)) return 0;
+    int32_t w = 0, h = 0;
+    static_cast<const CombatObject*>(object)->CombatTypeOf()->FootprintCells(w, h);
+    return (w + h) * 64;
+}
+
+void SpringTrigger(GameObject& object, TriggerEvent event) {
+    if (object.trigger != nullptr && CombatHooks.trip_trigger != nullptr) {
+        CombatHooks.trip_trigger(*object.trigger, event, object);
+    }
+}
+
+}  // namespace
+
+int32_t CombatObject::LocalPlayerHouseId() { return LocalPlayerHouse(); }
+
+CombatObject::CombatObject(int32_t owner_house) : owner(owner_house) {
+    cloak_stage.Set(1, 0);
+    SetCombatFlag(CombatFlag::kPlayerOwned, owner_house != -1 && owner_house == LocalPlayerHouseId());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Frame logic and cloaking.
+
+void CombatObject::AI() {
+    RadioObject::AI();
+    door.Update();
+    if (HasCombatFlag(CombatFlag::kCloakable)) StepCloak();
+    if (rearm != 0) --rearm;
+    if (Kind() != ObjectKind::Building) {
+        if (anim_stage.Advance() || door.Changed()) MarkOnMap(MarkMode::Changed);
+    }
+    if (flash.Step()) MarkOnMap(MarkMode::Changed);
+}
+
+void CombatObject::StepCloak() {
+    if (cloak == CloakState::Visible) {
+        if (IsOwnedByPlayer()) MarkOnMap(MarkMode::Changed);
+        cloak_stage.Advance();
+        if (rearm == 0 && cloak_stage.stage != 0) {
+            // A badly damaged object cloaks only now and then; the draw happens only on that branch.
+            if (HealthRatio() > 64 || RandomBetween(0, 25) == 1) Cloak();
+        }
+        return;
+    }
+    cloak_stage.Advance();
+    switch (cloak) {
+        case CloakState::Cloaking:
+            MarkOnMap(MarkMode::Changed);
+            if (CloakLevel(true) == 2 && HealthRatio() < 64 && RandomBetween(1, 3) == 1) {
+                cloak = CloakState::Uncloaking;
+                break;
+            }
+            if (CloakLevel(true) == 5) {
+                cloak = CloakState::Cloaked;
+                cloak_stage.countdown = 0;
+                cloak_stage.rate = 0;
+                if (Kind() == ObjectKind::Unit && CarriesFlag()) {
+                    Shimmer();
+                } else {
+                    DetachAll(false);
+                }
+                if (Kind() == ObjectKind::Unit && !HouseIsHuman(owner)) Scatter(0, true);
+            }
+            break;
+        case CloakState::Cloaked:
+            if (IsOwnedByPlayer()) MarkOnMap(MarkMode::Changed);
+            break;
+        case CloakState::Uncloaking:
+            MarkOnMap(MarkMode::Changed);
+            if (CloakLevel(true) == 0) {
+                cloak = CloakState::Visible;
+                cloak_stage.Set(0, 15);
+            }
+            break;
+        case CloakState::Visible: break;
+    }
+}
+
+int32_t CombatObject::CloakLevel(bool ignore_ownership) const {
+    return CloakLevelOf(cloak, cloak_stage.stage, !ignore_ownership && IsOwnedByPlayer());
+}
+
+void CombatObject::Cloak() {
+    if (!HasCombatFlag(CombatFlag::kCloakable)) return;
+    if (cloak != CloakState::Visible && cloak != CloakState::Uncloaking) return;
+    if (CombatHooks.sound_at != nullptr) CombatHooks.sound_at(kCloakSound, coord);
+    DetachAll(false);
+    cloak = CloakState::Cloaking;
+    cloak_stage.Set(0, 1);
+}
+
+void CombatObject::Uncloak() {
+    if (!HasCombatFlag(CombatFlag::kCloakable)) return;
+    if (cloak != CloakState::Cloaking && cloak != CloakState::Cloaked) return;
+    if (CombatHooks.sound_at != nullptr) CombatHooks.sound_at(kCloakSound, coord);
+    cloak = CloakState::Uncloaking;
+    cloak_stage.Set(0, 1);
+}
+
+void CombatObject::Shimmer() {
+    if (!HasCombatFlag(CombatFlag::kCloakable) || cloak != CloakState::Cloaked) return;
+    cloak = CloakState::Cloaking;
+    cloak_stage.Set(kShimmerStage, 1);
+}
+
+void CombatObject::Flash(int32_t count) { flash.Load(count); }
+
+// ---------------------------------------------------------------------------------------------------
+// Weapons.
+
+int32_t CombatObject::WeaponRange(int32_t weapon) const {
+    if (weapon != 0 && weapon != 1) return 0;
+    const CombatType* type = CombatTypeOf();
+    return WeaponRangeOf(weapon == 0 ? type->primary : type->secondary, GameType == GameMode::Single);
+}
+
+int32_t CombatObject::ScanRange(int32_t mode) const {
+    if (mode == -1 || mode == 0) return mode;
+    const int32_t range = std::max(WeaponRange(0), WeaponRange(1)) * 2;
+    if (range <= 0) return 0;
+    return std::min(range, 2560);
+}
+
+int32_t CombatObject::RearmTime(bool full) const {
+    if (!full) return 9;
+    const WeaponInfo* w = CombatTypeOf()->Weapon(0);
+    return (w != nullptr ? w->rearm : 0) + 3;
+}
+
+bool CombatObject::InRangeOfCoord(Coordinate where, int32_t weapon) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced)) return false;
+    return WeaponRange(weapon) >= CoordDistance(where, FiringCoord());
+}
+
+bool CombatObject::InRangeOfTarget(Target aim, int32_t weapon) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim)) return false;
+    const int32_t range = WeaponRange(weapon) + BuildingRangeBonus(TargetToObject(aim));
+    return range >= CoordDistance(TargetToCoord(aim), FiringCoord());
+}
+
+bool CombatObject::InRangeOfObject(const GameObject* object, int32_t weapon) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || object == nullptr) return false;
+    const int32_t range = WeaponRange(weapon) + BuildingRangeBonus(object);
+    return range >= CoordDistance(object->CenterCoord(), FiringCoord());
+}
+
+FireResult CombatObject::CanFireAt(Target aim, int32_t weapon) const {
+    if (!TargetIsSet(aim)) return FireResult::NoTarget;
+    GameObject* object = TargetToObject(aim);
+    const CombatObject* victim = AsCombatObject(object);
+    if (victim != nullptr && victim->cloak == CloakState::Cloaked) return FireResult::Illegal;
+    const WeaponInfo* w = CombatTypeOf()->Weapon(weapon == 0 ? 0 : 1);
+    if (w == nullptr) return FireResult::Illegal;
+    if (IsKind(object, ObjectKind::Aircraft) && victim->Altitude() > 0) {
+        ProjectileTraits traits;
+        const bool known =
+            CombatHooks.projectile_traits != nullptr && CombatHooks.projectile_traits(w->projectile, traits);
+        if (!known || !traits.anti_aircraft) return FireResult::Illegal;
+    }
+    if (rearm != 0) return FireResult::Rearming;
+    if (!InRangeOfTarget(aim, weapon)) return FireResult::OutOfRange;
+    if (ammo == 0) return FireResult::NoAmmo;
+    if (cloak != CloakState::Visible) return FireResult::Cloaked;
+    return FireResult::Ok;
+}
+
+GameObject* CombatObject::FireAt(Target aim, int32_t weapon) {
+    const WeaponInfo* w = CombatTypeOf()->Weapon(weapon == 0 ? 0 : 1);
+    if (w == nullptr || w->projectile < 0 || !TargetIsSet(aim)) return nullptr;
+
+    const Coordinate aim_point = TargetToCoord(aim);
+    Coordinate launch = FiringCoord();
+    ProjectileTraits traits;
+    if (CombatHooks.projectile_traits != nullptr) CombatHooks.projectile_traits(w->projectile, traits);
+    Facing launch_facing;
+    if (traits.homing || traits.dropping) {
+        launch_facing = FiringFacing();
+        if (traits.dropping) launch = CenterCoord();
+    } else {
+        launch_facing = CoordFacing(launch, aim_point);
+    }
+
+    GameObject* shot = nullptr;
+    if (CombatHooks.launch_projectile != nullptr) {
+        const bool on_the_move =
+            (SpecialOptions & (1u << 5)) != 0 && Kind() != ObjectKind::Building && IsDriving();
+        shot = CombatHooks.launch_projectile(
+            {w->projectile, this, w->damage, aim, launch, launch_facing, on_the_move});
+    }
+
+    if (!traits.no_flash) SetCombatFlag(CombatFlag::kJustFired, true);
+    rearm = static_cast<uint8_t>(RearmTime((discovery & DiscoveryFlag::kDoubleShot) != 0));
+    if (CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kDoubleShot)) discovery ^= DiscoveryFlag::kDoubleShot;
+    if (w->muzzle != kNoMuzzle && CombatHooks.attached_anim != nullptr) {
+        CombatHooks.attached_anim(MuzzleAnimFor(w->muzzle, FiringFacing()), launch, this);
+    }
+    if (ammo > 0) --ammo;
+    MarkOnMap(MarkMode::Changed);
+    FireBetrays(aim);
+    return shot;
+}
+
+// A shot shows where the firer stands: the cells around it are revealed to the local player, unless
+// he owns or already knows the firer and sees its cell; in multiplayer only a shot at his own object.
+void CombatObject::FireBetrays(Target aim) {
+    if (CombatHooks.reveal_around_for_player == nullptr) return;
+    const CellNumber cell = CoordToCell(coord);
+    const bool known = IsOwnedByPlayer() || IsDiscoveredByPlayer();
+    const bool mapped =
+        CombatHooks.cell_mapped_for_player != nullptr && CombatHooks.cell_mapped_for_player(cell);
+    if (known && mapped) return;
+    if (GameType != GameMode::Single) {
+        const GameObject* victim = TargetToObject(aim);
+        if (victim == nullptr || victim->Owner() != LocalPlayerHouseId()) return;
+    }
+    CombatHooks.reveal_around_for_player(cell, 1);
+}
+
+void CombatObject::AssignTarget(Target aim) {
+    if (aim == target) return;
+    if (!TargetIsSet(aim)) {
+        target = kNoTarget;
+        return;
+    }
+    if (aim == AsTarget()) {
+        aim = CellToTarget(CoordToCell(coord));
+    } else if (TargetKindOf(aim) != TargetKind::Cell) {
+        const GameObject* object = TargetToObject(aim);
+        if (object == nullptr || !object->IsActive() || object->strength == 0) aim = kNoTarget;
+    }
+    target = aim;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Damage, detaching, missions.
+
+DamageResult CombatObject::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead,
+                                      GameObject* source) {
+    const DamageResult result = RadioObject::TakeDamage(damage, distance, warhead, source);
+    if (result == DamageResult::Destroyed) {
+        TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
+        StopEverything();
+    } else if (result != DamageResult::None) {
+        if (source != nullptr && !HousesAllied(source->Owner(), owner))
+            SetCombatFlag(CombatFlag::kAttacked, true);
+        Shimmer();
+    }
+    return result;
+}
+
+void CombatObject::StopEverything() {
+    AssignTarget(kNoTarget);
+    AssignDestination(kNoTarget);
+    TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
+    DetachAll(true);
+    Unselect();
+}
+
+void CombatObject::DetachTarget(Target leaving, bool all) {
+    if (suspended_mission != Mission::None && leaving == suspended_target) {
+        suspended_mission = Mission::None;
+        suspended_target = kNoTarget;
+    }
+    if (leaving == target) {
+        AssignTarget(kNoTarget);
+        RestoreMission();
+    }
+    if (all && contact != nullptr && contact->AsTarget() == leaving) {
+        TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
+    }
+}
+
+void CombatObject::OverrideMission(Mission next, Target aim, Target destination) {
+    suspended_target = target;
+    RadioObject::OverrideMission(next, aim, destination);
+    AssignTarget(aim);
+}
+
+bool CombatObject::RestoreMission() {
+    if (!RadioObject::RestoreMission()) return false;
+    AssignTarget(suspended_target);
+    return true;
+}
+
+bool CombatObject::OrderMission(Mission next, Target aim, Target destination) {
+    if (AllowVoice) {
+        if (next == Mission::Attack) {
+            VoiceAttack();
+        } else {
+            VoiceMove();
+        }
+    }
+    if (CombatHooks.queue_mission_event == nullptr) return false;
+    return CombatHooks.queue_mission_event(AsTarget(), next, aim, destination);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Radio.
+
+RadioMessage CombatObject::ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) {
+    switch (message) {
+        case RadioMessage::OverAndOut:
+            SendRadio(RadioMessage::TetherBroken, from);
+            RadioObject::ReceiveRadio(from, message, parameter);
+            return RadioMessage::Roger;
+        case RadioMessage::PerformingManeuver:
+        case RadioMessage::ClearToUnload:
+        case RadioMessage::BackupIntoRefinery:
+            SendRadio(RadioMessage::TetherEstablished, from);
+            RadioObject::ReceiveRadio(from, message, parameter);
+            return RadioMessage::Roger;
+        case RadioMessage::ImClear:
+            SendRadio(RadioMessage::TetherBroken, from);
+            return SendRadio(RadioMessage::OverAndOut, from);
+        case RadioMessage::TetherEstablished:
+            if (!HasCombatFlag(CombatFlag::kTethered)) {
+                SetCombatFlag(CombatFlag::kTethered, true);
+                SendRadio(RadioMessage::TetherEstablished, from);
+                return RadioMessage::Roger;
+            }
+            break;
+        case RadioMessage::TetherBroken:
+            if (HasCombatFlag(CombatFlag::kTethered)) {
+                SetCombatFlag(CombatFlag::kTethered, false);
+                SendRadio(RadioMessage::TetherBroken, from);
+                return RadioMessage::Roger;
+            }
+            break;
+        case RadioMessage::RepairOneStep:
+            if (HealthRatio() < 256) {
+                const int32_t price = std::max(CombatTypeOf()->RepairCost(), 1);
+                const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+                if (money >= price) {
+                    if (CombatHooks.house_spend != nullptr) CombatHooks.house_spend(owner, price);
+                    const int32_t step = CombatTypeOf()->RepairStep();
+                    strength = static_cast<uint16_t>(strength + (step > 0 ? step : 1));
+                }
+                return RadioMessage::Roger;
+            }
+            break;
+        case RadioMessage::AttackThisTarget:
+            if (CombatTypeOf()->HasPrimaryWeapon()) {
+                AssignTarget(static_cast<Target>(parameter != nullptr ? *parameter : 0));
+                AssignMission(Mission::Attack);
+                return RadioMessage::Roger;
+            }
+            break;
+        case RadioMessage::ReloadOneStep:
+            if (ammo == CombatTypeOf()->max_ammo) return RadioMessage::UnableToComply;
+            ++ammo;
+            return RadioMessage::Roger;
+        default: break;
+    }
+    return RadioObject::ReceiveRadio(from, message, parameter);
+}
+
+bool CombatObject::MarkOnMap(MarkMode mode) {
+    if (!RadioObject::MarkOnMap(mode)) return false;
+    if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)
+        SendRadio(RadioMessage::WeBumped, contact);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Placing, discovery, selection, capture and kills.
+
+bool CombatObject::PlaceOnMap(Coordinate where, Facing facing_value) {
+    if (!RadioObject::PlaceOnMap(where, facing_value)) return false;
+    facing = {facing_value, facing_value};
+    EnterIdleMode(true);
+    CommenceMission();
+    SetCombatFlag(CombatFlag::kPlaced, GameMap != nullptr && GameMap->InMapBounds(CoordToCell(where)));
+    return true;
+}
+
+void CombatObject::OnCellEntered() {
+    const CellNumber cell = CoordToCell(coord);
+    if (GameMap != nullptr && GameMap->InMapBounds(cell)) {
+        const CombatType* type = CombatTypeOf();
+        const bool transit = Kind() == ObjectKind::Unit && (type->id == 13 || type->id == 15);
+        if (!transit) SetCombatFlag(CombatFlag::kPlaced, true);
+    }
+    if (!IsDiscoveredByPlayer() && CombatHooks.cell_visible_to_player != nullptr &&
+        CombatHooks.cell_visible_to_player(cell)) {
+        MarkDiscoveredBy(LocalPlayerHouseId());
+    }
+}
+
+bool CombatObject::MarkDiscoveredBy(int32_t house) {
+    if (house == -1) return false;
+    const bool by_player = house == LocalPlayerHouseId();
+    if (by_player && IsDiscoveredByPlayer()) return false;
+    if (!by_player && (discovery & DiscoveryFlag::kByComputer) != 0) return false;
+    if (!HouseIsHuman(house) && mission == Mission::Ambush) AssignMission(Mission::Hunt);
+    if (by_player) {
+        if (owner == house) {
+            LookAround();
+        } else {
+            SpringTrigger(*this, TriggerEvent::Discovered);
+            if (CombatHooks.house_discovered_by_player != nullptr)
+                CombatHooks.house_discovered_by_player(owner);
+        }
+        discovery |= DiscoveryFlag::kByPlayer;
+    } else {
+        discovery |= DiscoveryFlag::kByComputer;
+    }
+    return true;
+}
+
+void CombatObject::ClearDiscovered() {
+    if (!HouseIsHuman(owner)) discovery &= static_cast<uint8_t>(~DiscoveryFlag::kByPlayer);
+}
+
+bool CombatObject::Select() {
+    const int32_t player = LocalPlayerHouseId();
+    const bool player_defeated = CombatHooks.house_defeated != nullptr && CombatHooks.house_defeated(player);
+    if (!IsDiscoveredByPlayer() && owner != player && !player_defeated) return false;
+    if (!RadioObject::Select()) return false;
+    if (IsOwnedByPlayer() && AllowVoice) VoiceSelect();
+    return true;
+}
+
+bool CombatObject::CaptureBy(int32_t house) {
+    if (house == owner) return false;
+    SpringTrigger(*this, TriggerEvent::Captured);
+    RecordKill(nullptr);
+    if (CombatHooks.house_record_capture != nullptr) {
+        CombatHooks.house_record_capture(house, owner, Kind() == ObjectKind::Building);
+    }
+    if (CombatHooks.house_set_last_killer != nullptr) CombatHooks.house_set_last_killer(owner, house);
+    DetachAll(false);
+    owner = house;
+    SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId());
+    return true;
+}
+
+void CombatObject::RecordKill(GameObject* killer) {
+    if (killer != nullptr) {
+        SpringTrigger(*this, TriggerEvent::Attacked);
+        SpringTrigger(*this, TriggerEvent::Discovered);
+    }
+    SpringTrigger(*this, TriggerEvent::Destroyed);
+    if (killer != nullptr) {
+        CombatObject* credited = AsCombatObject(killer);
+        if (credited != nullptr) credited->CreditKill();
+        if (CombatHooks.house_set_last_killer != nullptr)
+            CombatHooks.house_set_last_killer(owner, killer->Owner());
+    }
+    if (CombatHooks.house_record_loss != nullptr) {
+        const bool building = Kind() == ObjectKind::Building;
+        CombatHooks.house_record_loss(owner, killer != nullptr ? killer->Owner() : -1, building,
+                                      !building || CountsAsLoss());
+    }
+    if (CombatHooks.radar_kills_changed != nullptr) CombatHooks.radar_kills_changed();
+}
+
+void CombatObject::CreditKill() { ++kill_count; }
+
+// ---------------------------------------------------------------------------------------------------
+// Worth, refund, crew, docking and the player's permissions.
+
+int32_t CombatObject::RefundAmount() const {
+    return RefundFor(CombatTypeOf()->OwnCost(), CargoFullness(), HouseIsHuman(owner));
+}
+
+int32_t CombatObject::Value() const {
+    int32_t value = 0;
+    if (cargo.first != nullptr && (GameType != GameMode::Single ||
+                                   (CombatHooks.build_level != nullptr && CombatHooks.build_level() > 8))) {
+        for (const GameObject* o = cargo.first; o != nullptr; o = o->next) value += o->Value();
+    }
+    return value + ThreatValue() + CombatTypeOf()->target_value;
+}
+
+int32_t CombatObject::CrewType() const {
+    const int32_t side = CombatHooks.house_side != nullptr ? CombatHooks.house_side(owner) : -1;
+    if (side == 2) return RandomBetween(7, 15);
+    if (CombatTypeOf()->HasPrimaryWeapon()) return 0;
+    if (RandomBetween(0, 6) != 1) return 0;
+    return RandomBetween(0, 1) != 0 ? 13 : 7;
+}
+
+CombatObject* CombatObject::FindDockBuilding(int32_t building_type, bool allied) {
+    if (CombatHooks.house_owns_building_type == nullptr ||
+        !CombatHooks.house_owns_building_type(owner, building_type)) {
+        return nullptr;
+    }
+    const ObjectPool* pool = PoolOfKind(TargetKind::Building);
+    if (pool == nullptr) return nullptr;
+    CombatObject* best = nullptr;
+    int32_t best_distance = 0;
+    for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+        CombatObject* b = AsCombatObject(pool->LiveMapObjectAt(i));
+        if (b == nullptr || b->IsOffMap() || b->CombatTypeOf()->id != building_type) continue;
+        if (allied ? !HousesAllied(b->owner, owner) : b->owner != owner) continue;
+        if (SendRadio(RadioMessage::MayIBecomePassenger, b) != RadioMessage::Roger) continue;
+        const int32_t distance = CoordDistance(b->TargetCoord(), CenterCoord());
+        if (best == nullptr || distance < best_distance || b->HasCombatFlag(CombatFlag::kPrimary)) {
+            best = b;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+bool CombatObject::CanRepair() const {
+    const ObjectKind kind = Kind();
+    if (kind == ObjectKind::Unit || kind == ObjectKind::Infantry || kind == ObjectKind::Aircraft)
+        return false;
+    return CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kRepairable) &&
+           strength < CombatTypeOf()->max_strength;
+}
+
+bool CombatObject::CanOrderAttack() const {
+    return HouseIsHuman(owner) && IsCombatObject() && CombatTypeOf()->HasPrimaryWeapon();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Saved games.
+
+void CombatObject::EncodePointers() {
+    RadioObject::EncodePointers();
+    coded_cargo = cargo.first != nullptr ? cargo.first->AsTarget() : kNoTarget;
+}
+
+void CombatObject::DecodePointers() {
+    RadioObject::DecodePointers();
+    cargo.first = TargetToObject(coded_cargo);
+}
+
+void CombatObject::WriteRecord(RecordWriter& writer) const {
+    RadioObject::WriteRecord(writer);
+    writer.Put8(flash.value);
+    writer.Put16(anim_stage.stage);
+    writer.Put8(anim_stage.countdown);
+    writer.Put8(anim_stage.rate);
+    writer.Put8(cargo.count);
+    writer.Put32(coded_cargo);
+    writer.Put16(door.stage);
+    writer.Put8(door.countdown);
+    writer.Put8(door.rate);
+    writer.Put8(door.last_stage);
+    writer.Put8(door.state);
+    writer.Put8(door.flags);
+    writer.Put16(kill_count);
+    writer.Put8(combat_flags);
+    writer.Put8(discovery);
+    writer.Put32(static_cast<uint32_t>(owner));
+    writer.Put8(static_cast<uint8_t>(cloak));
+    writer.Put16(cloak_stage.stage);
+    writer.Put8(cloak_stage.countdown);
+    writer.Put8(cloak_stage.rate);
+    writer.Put16(target);
+    writer.Put16(suspended_target);
+    writer.Put8(facing.current);
+    writer.Put8(facing.desired);
+    writer.Put8(rearm);
+    writer.Put32(static_cast<uint32_t>(ammo));
+    writer.Put32(static_cast<uint32_t>(purchase_price));
+}
+
+void CombatObject::ReadRecord(RecordReader& reader) {
+    RadioObject::ReadRecord(reader);
+    flash.value = reader.Get8();
+    anim_stage.stage = reader.Get16();
+    anim_stage.countdown = reader.Get8();
+    anim_stage.rate = reader.Get8();
+    cargo.count = reader.Get8();
+    coded_cargo = static_cast<Target>(reader.Get32());
+    cargo.first = nullptr;
+    door.stage = reader.Get16();
+    door.countdown = reader.Get8();
+    door.rate = reader.Get8();
+    door.last_stage = reader.Get8();
+    door.state = reader.Get8();
+    door.flags = reader.Get8();
+    kill_count = reader.Get16();
+    combat_flags = reader.Get8();
+    discovery = reader.Get8();
+    owner = static_cast<int32_t>(reader.Get32());
+    const uint8_t state = reader.Get8();
+    cloak = state <= 3 ? static_cast<CloakState>(state) : CloakState::Visible;
+    cloak_stage.stage = reader.Get16();
+    cloak_stage.countdown = reader.Get8();
+    cloak_stage.rate = reader.Get8();
+    target = reader.Get16();
+    suspended_target = reader.Get16();
+    facing.current = reader.Get8();
+    facing.desired = reader.Get8();
+    rearm = reader.Get8();
+    ammo = static_cast<int32_t>(reader.Get32());
+    purchase_price = static_cast<int32_t>(reader.Get32());
+}

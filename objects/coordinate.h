@@ -1,0 +1,110 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Map positions, cells, facings and target handles, and the small operations on them. Everything
+// here is integer arithmetic that every machine of a multiplayer game computes alike.
+
+// A map position: x in the low 16 bits, y in the high 16 bits, each in 1/256 of a cell (the high byte
+// the column or row 0 to 63, the low byte the position inside the cell, 0x80 the centre). y grows
+// toward the south. All bits set means no coordinate.
+using Coordinate = uint32_t;
+constexpr Coordinate kNoCoordinate = 0xFFFFFFFF;
+
+// A cell of the 64 by 64 map: row * 64 + column, 0 to 4095. Signed, because cell-offset lists step
+// from it by signed offsets; a computed cell is checked with CellOnMap before it indexes anything.
+using CellNumber = int16_t;
+constexpr int32_t kMapCellCount = 4096;
+// The end mark of the signed 16-bit cell-offset lists (footprints, overlap lists, reveal rings).
+constexpr int16_t kCellListEnd = 0x7FFF;
+
+// A direction in 256 steps: 0 north, 64 east, 128 south, 192 west, growing clockwise. Its eight-way
+// index is the facing shifted right by five.
+using Facing = uint8_t;
+
+// The facing pair of objects that turn: byte 0 the current facing, byte 1 the desired one.
+struct FacingPair {
+    Facing current;
+    Facing desired;
+};
+static_assert(sizeof(FacingPair) == 2);
+
+// The kind nibble (bits 12 to 15) of a Target.
+enum class TargetKind : uint8_t {
+    None = 0,
+    Cell = 1,
+    Unit = 2,
+    Infantry = 3,
+    Building = 4,
+    Terrain = 5,
+    Aircraft = 6,
+    Template = 7,
+    Projectile = 8,
+    Animation = 9,
+    Trigger = 10,
+    Team = 11,
+    TeamType = 12,
+};
+
+// A 16-bit handle to anything that can be targeted: the kind in bits 12 to 15 and the pool index (or,
+// for a cell, the CellNumber) in bits 0 to 11. 0 is no target.
+using Target = uint16_t;
+constexpr Target kNoTarget = 0;
+
+constexpr Target MakeTarget(TargetKind kind, uint32_t index) {
+    return static_cast<Target>(static_cast<uint32_t>(kind) << 12 | (index & 0xFFF));
+}
+constexpr TargetKind TargetKindOf(Target target) { return static_cast<TargetKind>(target >> 12); }
+constexpr uint32_t TargetIndexOf(Target target) { return target & 0xFFFu; }
+
+// The x and y halves of a coordinate, and a coordinate from its halves.
+constexpr uint16_t CoordX(Coordinate coord) { return static_cast<uint16_t>(coord); }
+constexpr uint16_t CoordY(Coordinate coord) { return static_cast<uint16_t>(coord >> 16); }
+constexpr Coordinate MakeCoord(uint32_t x, uint32_t y) { return (x & 0xFFFF) | (y & 0xFFFF) << 16; }
+
+// True when a computed cell number indexes the map (an unsigned test below 4096).
+constexpr bool CellOnMap(int32_t cell) { return static_cast<uint32_t>(cell) < kMapCellCount; }
+
+// The body frame (0 to 31) of a 32-frame body for each facing. The runs are irregular.
+extern const std::array<uint8_t, 256> FacingToFrame32;
+// The CellNumber step of each eight-way direction, in direction order.
+extern const std::array<int16_t, 8> AdjacentCellOffset;
+// The Coordinate step of each eight-way direction, x in the low and y in the high half.
+extern const std::array<uint32_t, 8> AdjacentCoordDelta;
+
+// Coordinates and cells.
+// The cell under a coordinate: (y >> 8) * 64 + (x >> 8).
+CellNumber CoordToCell(Coordinate coord);
+// The centre of a cell.
+Coordinate CellToCoord(CellNumber cell);
+// The target of a cell: kind 1 with the cell number.
+Target CellToTarget(CellNumber cell);
+// The distance in 1/256 cell: the larger axis difference plus half the smaller, in 16 bits.
+uint16_t CoordDistance(Coordinate a, Coordinate b);
+// The 256-step facing from `from` toward `to`.
+Facing CoordFacing(Coordinate from, Coordinate to);
+// The eight-way facing (a multiple of 32) from `from` toward `to`.
+Facing CoordDirection(Coordinate from, Coordinate to);
+// The eight-way facing from one cell toward another.
+Facing CellDirection(CellNumber from, CellNumber to);
+// The centre of the neighbouring cell in the eight-way direction (direction & 7); each half wraps in
+// 16 bits.
+Coordinate AdjacentCoord(int32_t direction, Coordinate coord);
+// The direction from point 1 toward point 2 on any grid whose y grows toward the south: in eight steps
+// (a multiple of 32; two equal points give 32) and in 256 steps (two equal points give 255; the
+// mirrored octants count back from 63, so due east is 63 and due south 127).
+Facing Facing8From(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+Facing Facing256From(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Facing pair.
+void ClearFacing(FacingPair& pair);
+// Store the desired or current facing; true when it differed (false, and nothing changes, when not).
+bool SetDesiredFacing(FacingPair& pair, Facing facing);
+bool SetCurrentFacing(FacingPair& pair, Facing facing);
+// One turn step toward the desired facing, the short way round, by at most `rate` (capped at 127); a
+// difference of exactly 128 turns counter-clockwise. True when the step changed the body frame.
+bool RotateFacing(FacingPair& pair, int32_t rate);
+
+// True when the target is set. It does not look at the object.
+constexpr bool TargetIsSet(Target target) { return target != 0; }

@@ -1,0 +1,124 @@
+#include "objects/coordinate_math.h"
+
+#include "core/random.h"
+
+// clang-format off
+const std::array<int8_t, 256> SineTable = {
+       0,    3,    6,    9,   12,   15,   18,   21,   24,   27,   30,   33,   36,   39,   42,   45,  // 0
+      48,   51,   54,   57,   59,   62,   65,   67,   70,   73,   75,   78,   80,   82,   85,   87,  // 16
+      89,   91,   94,   96,   98,  100,  101,  103,  105,  107,  108,  110,  111,  113,  114,  116,  // 32
+     117,  118,  119,  120,  121,  122,  123,  123,  124,  125,  125,  126,  126,  126,  126,  126,  // 48
+     127,  126,  126,  126,  126,  126,  125,  125,  124,  123,  123,  122,  121,  120,  119,  118,  // 64
+     117,  116,  114,  113,  112,  110,  108,  107,  105,  103,  102,  100,   98,   96,   94,   91,  // 80
+      89,   87,   85,   82,   80,   78,   75,   73,   70,   67,   65,   62,   59,   57,   54,   51,  // 96
+      48,   45,   42,   39,   36,   33,   30,   27,   24,   21,   18,   15,   12,    9,    6,    3,  // 112
+       0,   -3,   -6,   -9,  -12,  -15,  -18,  -21,  -24,  -27,  -30,  -33,  -36,  -39,  -42,  -45,  // 128
+     -48,  -51,  -54,  -57,  -59,  -62,  -65,  -67,  -70,  -73,  -75,  -78,  -80,  -82,  -85,  -87,  // 144
+     -89,  -91,  -94,  -96,  -98, -100, -102, -103, -105, -107, -108, -110, -111, -113, -114, -116,  // 160
+    -117, -118, -119, -120, -121, -122, -123, -123, -124, -125, -125, -126, -126, -126, -126, -126,  // 176
+    -126, -126, -126, -126, -126, -126, -125, -125, -124, -123, -123, -122, -121, -120, -119, -118,  // 192
+    -117, -116, -114, -113, -112, -110, -108, -107, -105, -103, -102, -100,  -98,  -96,  -94,  -91,  // 208
+     -89,  -87,  -85,  -82,  -80,  -78,  -75,  -73,  -70,  -67,  -65,  -62,  -59,  -57,  -54,  -51,  // 224
+     -48,  -45,  -42,  -39,  -36,  -33,  -30,  -27,  -24,  -21,  -18,  -15,  -12,   -9,   -6,   -3,  // 240
+};
+// clang-format on
+
+namespace {
+
+constexpr int16_t kEnd = kCellListEnd;
+
+// The fixed lists of small objects, by the sides of the cell the object reaches over.
+constexpr int16_t kOwnCell[] = {0, kEnd};
+constexpr int16_t kLeft[] = {0, -1, kEnd};
+constexpr int16_t kRight[] = {0, 1, kEnd};
+constexpr int16_t kUp[] = {0, -64, kEnd};
+constexpr int16_t kDown[] = {0, 64, kEnd};
+constexpr int16_t kUpLeft[] = {0, -1, -64, -65, kEnd};
+constexpr int16_t kUpRight[] = {0, -64, 1, -63, kEnd};
+constexpr int16_t kDownLeft[] = {0, -1, 64, 63, kEnd};
+constexpr int16_t kDownRight[] = {0, 1, 64, 65, kEnd};
+
+// The 5 × 5 block of large objects.
+constexpr int16_t kLarge[] = {-126, -127, -128, -129, -130, -62, -63, -64, -65, -66, 2,   1,   0,
+                              -1,   -2,   62,   63,   64,   65,  66,  126, 127, 128, 129, 130, kEnd};
+
+// How far (in 1/256 cell) a small object may stand off the centre before it reaches a neighbour,
+// indexed by (24 - size) / 2.
+constexpr int32_t kSmallMargin[] = {0, 11, 21, 32, 43, 53, 64, 75, 85, 96, 107, 117, 128};
+
+int16_t medium_list[10];
+
+// floor(d × s / 128) of the 32-bit product.
+int32_t ScaledStep(int32_t distance, int32_t factor) { return (distance * factor) >> 7; }
+
+bool OffMap(Coordinate coord) { return (coord & 0xC000C000u) != 0; }
+
+const int16_t* MediumOverlapList(int32_t size, uint32_t x, uint32_t y) {
+    const int32_t half = (size > 48 ? 48 : size) / 2;
+    const int32_t px = static_cast<int32_t>((x * 24 + 128) / 256);
+    const int32_t py = static_cast<int32_t>((y * 24 + 128) / 256);
+    const bool left = px - half < 0;
+    const bool right = px + half >= 24;
+    const bool up = py - half < 0;
+    const bool down = py + half >= 24;
+    int count = 0;
+    medium_list[count++] = 0;
+    if (left) medium_list[count++] = -1;
+    if (right) medium_list[count++] = 1;
+    if (up) medium_list[count++] = -64;
+    if (down) medium_list[count++] = 64;
+    if (left && up) medium_list[count++] = -65;
+    if (right && down) medium_list[count++] = 65;
+    if (left && down) medium_list[count++] = 63;
+    if (right && up) medium_list[count++] = -63;
+    medium_list[count] = kEnd;
+    return medium_list;
+}
+
+const int16_t* SmallOverlapList(int32_t size, uint32_t x, uint32_t y) {
+    int32_t index = (24 - size) / 2;
+    if (index > 12) index = 12;  // sizes below 0 count as 0
+    const int32_t margin = kSmallMargin[index];
+    const int32_t dx = static_cast<int32_t>(x) - 128;
+    const int32_t dy = static_cast<int32_t>(y) - 128;
+    const bool down = dy > margin;
+    const bool up = dy < -margin;
+    const bool right = dx > margin;
+    const bool left = dx < -margin;
+    if (up) return left ? kUpLeft : right ? kUpRight : kUp;
+    if (down) return left ? kDownLeft : right ? kDownRight : kDown;
+    return left ? kLeft : right ? kRight : kOwnCell;
+}
+
+}  // namespace
+
+int8_t CosineOf(Facing direction) { return SineTable[static_cast<uint8_t>(direction + 64)]; }
+
+void MoveXY(int32_t distance, Facing direction, int16_t& x, int16_t& y) {
+    const int32_t d = static_cast<int16_t>(distance);
+    x = static_cast<int16_t>(x + ScaledStep(d, SineTable[direction]));
+    y = static_cast<int16_t>(y - ScaledStep(d, CosineOf(direction)));
+}
+
+Coordinate MoveCoord(int32_t distance, Facing direction, Coordinate coord) {
+    int16_t x = static_cast<int16_t>(CoordX(coord));
+    int16_t y = static_cast<int16_t>(CoordY(coord));
+    MoveXY(distance, direction, x, y);
+    return MakeCoord(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+}
+
+Coordinate ScatterCoord(bool centre, int32_t distance, Coordinate coord) {
+    const Facing direction = static_cast<Facing>(RandomBetween(0, 254));
+    Coordinate result = MoveCoord(distance, direction, coord);
+    if (OffMap(result)) return coord;
+    if (centre) result = (result & 0xFF00FF00u) | 0x00800080u;
+    return result;
+}
+
+const int16_t* OverlapList(int32_t size, Coordinate coord) {
+    const uint32_t x = CoordX(coord) & 0xFF;
+    const uint32_t y = CoordY(coord) & 0xFF;
+    if (size > 48) return kLarge;
+    if (size > 24) return MediumOverlapList(size, x, y);
+    return SmallOverlapList(size, x, y);
+}

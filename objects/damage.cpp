@@ -1,0 +1,94 @@
+#include "objects/damage.h"
+
+#include <algorithm>
+
+#include "objects/game_object.h"
+#include "objects/object_hooks.h"
+#include "objects/weapons.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/map_hooks.h"
+#include "world/overlay.h"
+
+namespace {
+constexpr uint32_t kOptionNoDamage = 1u << 15;
+}  // namespace
+
+int32_t ScaleDamage(int32_t damage, int warhead, int armor, int32_t distance) {
+    const WarheadInfo* info = WarheadAt(warhead);
+    if (damage == 0 || info == nullptr || armor < 0 || armor >= kArmorClassCount) return 0;
+    // The product is formed in 32 bits and saturates at 24 bits before the division by 256.
+    const uint32_t product = static_cast<uint32_t>(damage) * info->modifier[armor] + 128u;
+    uint32_t d = std::min<uint32_t>(product, 0xFFFFFFu) >> 8;
+    if (d != 0) {
+        // Only the low five bits of the spread count, so a spread of 255 shifts by 31: no falloff.
+        const int32_t shift = std::clamp<int32_t>(distance >> (info->spread & 31), 0, 16);
+        d >>= shift;
+    }
+    return static_cast<int32_t>(d);
+}
+
+int32_t ModifyDamage(int32_t damage, int32_t warhead, int32_t armor, int32_t distance) {
+    if ((SpecialOptions & kOptionNoDamage) != 0) return 0;
+    return ScaleDamage(damage, warhead, armor, distance);
+}
+
+namespace {
+
+// The victims of one explosion in the order they were found.
+struct VictimList {
+    GameObject* objects[kExplosionVictims];
+    int32_t count = 0;
+
+    bool Full() const { return count == kExplosionVictims; }
+    bool Holds(const GameObject* object) const {
+        return std::find(objects, objects + count, object) != objects + count;
+    }
+    void CollectFrom(Cell& cell, const GameObject* source) {
+        for (GameObject* o = CellFirstOccupier(cell); o != nullptr && !Full(); o = o->next) {
+            if (o != source && o->IsActive() && !Holds(o)) objects[count++] = o;
+        }
+    }
+};
+
+}  // namespace
+
+void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) {
+    if (damage == 0 || (SpecialOptions & kOptionNoDamage) != 0 || WarheadAt(warhead) == nullptr) return;
+    const CellNumber centre = CoordToCell(coord);
+    if (!CellOnMap(centre) || GameMap == nullptr) return;
+
+    Cell& centre_cell = GameMap->CellAt(centre);
+    const GameObject* first = CellFirstOccupier(centre_cell);
+    VictimList victims;
+    victims.CollectFrom(centre_cell, source);
+    for (int32_t facing = 0; facing < 8 && !victims.Full(); ++facing) {
+        const int32_t cell = centre + AdjacentCellOffset[facing];
+        if (CellOnMap(cell)) victims.CollectFrom(GameMap->CellAt(static_cast<CellNumber>(cell)), source);
+    }
+
+    for (int32_t i = 0; i < victims.count; ++i) {
+        GameObject* victim = victims.objects[i];
+        // A victim destroyed by an earlier one's fall may already have left its pool.
+        if (!victim->IsActive() || victim->IsOffMap()) continue;
+        const bool building = victim->Kind() == ObjectKind::Building;
+        const int32_t distance =
+            victim == first && building ? 0 : CoordDistance(victim->CenterCoord(), coord);
+        if (distance >= kExplosionReach) continue;
+        int32_t dealt = victim->Kind() == ObjectKind::Aircraft && warhead == 1 ? damage * 2 : damage;
+        victim->TakeDamage(dealt, distance, warhead, source);
+    }
+
+    CellHarvest(centre_cell, damage / 10);
+    const OverlayTypeRow* overlay = OverlayRowOf(centre_cell.overlay);
+    if (overlay != nullptr && (overlay->flags & kOverlayWall) != 0 &&
+        WarheadBreaksWall(warhead, (overlay->flags & kOverlayWooden) != 0)) {
+        CellDamageWall(centre_cell, damage);
+    }
+}
+
+void InstallDamageHook() {
+    ObjectHooks.modify_damage = ModifyDamage;
+    MapHooks.explosionDamage = ExplosionDamage;
+}

@@ -1,0 +1,311 @@
+#include "objects/game_object.h"
+
+#include "core/mix_archive.h"
+#include "objects/object_hooks.h"
+#include "objects/object_pool.h"
+#include "objects/target.h"
+#include "world/game_state.h"
+
+ObjectWorldHooks ObjectHooks;
+
+GrowingVector<GameObject*> SelectedList;
+int32_t ForcedPlacement = 0;
+GameObject* PendingPlacement = nullptr;
+const uint8_t* SelectShape = nullptr;
+const uint8_t* PipsShape = nullptr;
+
+int32_t LocalPlayerHouse() { return ObjectHooks.player_house != nullptr ? ObjectHooks.player_house() : -1; }
+
+// ---------------------------------------------------------------------------------------------------
+// Records
+
+void Entity::WriteRecord(RecordWriter& writer) const {
+    writer.Put32(coord);
+    writer.Put8(active);
+    writer.Put32(0);  // class identity: restored from the class on loading
+}
+
+void Entity::ReadRecord(RecordReader& reader) {
+    coord = reader.Get32();
+    active = reader.Get8();
+    reader.Skip(4);
+}
+
+void GameObject::WriteRecord(RecordWriter& writer) const {
+    Entity::WriteRecord(writer);
+    writer.Put8(flags);
+    writer.Put32(coded_next);
+    writer.Put32(coded_trigger);
+    writer.Put16(strength);
+}
+
+void GameObject::ReadRecord(RecordReader& reader) {
+    Entity::ReadRecord(reader);
+    flags = reader.Get8();
+    coded_next = static_cast<Target>(reader.Get32());
+    coded_trigger = static_cast<Target>(reader.Get32());
+    strength = reader.Get16();
+    next = nullptr;
+    trigger = nullptr;
+}
+
+void GameObject::EncodePointers() {
+    coded_next = next != nullptr ? next->AsTarget() : kNoTarget;
+    coded_trigger = TargetOfPoolElement(TargetKind::Trigger, trigger);
+}
+
+void GameObject::DecodePointers() {
+    next = TargetToObject(coded_next);
+    trigger = TargetToTrigger(coded_trigger);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The object level
+
+GameObject::GameObject() : flags(0), next(nullptr), trigger(nullptr), strength(255) {
+    coord = kNoCoordinate;
+    flags = ObjectFlag::kOffMap;
+}
+
+int32_t GameObject::HealthRatio() const {
+    const uint32_t maximum = TypeOf()->max_strength;
+    if (maximum == 0) return strength;
+    return static_cast<int32_t>(static_cast<uint32_t>(strength) * 256 / maximum);
+}
+
+void GameObject::MarkForRedraw() {
+    if (HasFlag(ObjectFlag::kRedraw)) return;
+    flags |= ObjectFlag::kRedraw;
+    if (ObjectHooks.request_redraw != nullptr) ObjectHooks.request_redraw();
+}
+
+bool GameObject::MarkOnMap(MarkMode mode) {
+    if (IsOffMap() || !IsActive()) return false;
+    const CellNumber cell = CoordToCell(coord);
+    const bool single_play = GameType == GameMode::Single;
+    switch (mode) {
+        case MarkMode::Changed:
+            if (HasFlag(ObjectFlag::kRedraw) || !IsMarked()) return false;
+            MarkForRedraw();
+            return true;
+        case MarkMode::LiftOverlap:
+            if (!IsMarked()) return false;
+            if (ObjectHooks.lift_overlap_footprint != nullptr)
+                ObjectHooks.lift_overlap_footprint(*this, cell);
+            MarkForRedraw();
+            return true;
+        case MarkMode::PutOverlap:
+            if (!IsMarked()) return false;
+            if (ObjectHooks.put_overlap_footprint != nullptr) ObjectHooks.put_overlap_footprint(*this, cell);
+            MarkForRedraw();
+            return true;
+        case MarkMode::Put:
+            if (IsMarked()) return false;
+            if (IsCombatObject() && single_play && ObjectHooks.adjust_threat_near_cell != nullptr) {
+                ObjectHooks.adjust_threat_near_cell(cell, ThreatValue(), Owner());
+            }
+            flags |= ObjectFlag::kMarked;
+            MarkForRedraw();
+            return true;
+        case MarkMode::Lift:
+            if (!IsMarked()) return false;
+            if (IsCombatObject() && single_play && ObjectHooks.adjust_threat_near_cell != nullptr) {
+                ObjectHooks.adjust_threat_near_cell(cell, -ThreatValue(), Owner());
+            }
+            flags &= static_cast<uint8_t>(~ObjectFlag::kMarked);
+            return true;
+    }
+    return false;
+}
+
+bool GameObject::RemoveFromMap() {
+    if (!GameRunning || IsOffMap()) return false;
+    Unselect();
+    DetachAll(true);
+    MarkOnMap(MarkMode::Lift);
+    const int32_t layer = Layer();
+    if (layer != -1 && ObjectHooks.remove_from_layer != nullptr) ObjectHooks.remove_from_layer(layer, *this);
+    if (TypeOf()->HasFlag(ObjectTypeFlag::kRunsAI) && ObjectHooks.remove_from_logic_list != nullptr) {
+        ObjectHooks.remove_from_logic_list(*this);
+    }
+    ClearDiscovered();
+    flags |= ObjectFlag::kOffMap;
+    flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
+    return true;
+}
+
+bool GameObject::PlaceOnMap(Coordinate place, Facing /*facing*/) {
+    // 1. Only from off the map, while a game runs.
+    if (!GameRunning || !IsOffMap() || IsMarked()) return false;
+    // 2. The cell test, unless placement is forced.
+    if (ForcedPlacement == 0 && CanEnterCell(CoordToCell(place), -1) != PassResult::Free) return false;
+    // 3.
+    flags &= static_cast<uint8_t>(~(ObjectFlag::kRedraw | ObjectFlag::kOffMap));
+    coord = TypeOf()->FixupCoord(place);
+    // 4. A failure here leaves the object with its off-map flag cleared.
+    if (!MarkOnMap(MarkMode::Put)) return false;
+    // 5. Inactive objects were refused by MarkOnMap above, so every object placed joins the lists.
+    if (!IsActive()) return true;
+    const int32_t layer = Layer();
+    if (layer != -1 && ObjectHooks.submit_to_layer != nullptr) ObjectHooks.submit_to_layer(layer, *this);
+    if (TypeOf()->HasFlag(ObjectTypeFlag::kRunsAI) && ObjectHooks.add_to_logic_list != nullptr) {
+        ObjectHooks.add_to_logic_list(*this);
+    }
+    return true;
+}
+
+void GameObject::DetachAll(bool all) {
+    if (all || Owner() != LocalPlayerHouse()) Unselect();
+    BroadcastDetach(AsTarget(), all);
+}
+
+bool GameObject::Render(bool forced) {
+    // 1.
+    const Coordinate anchor = RenderCoord();
+    // 2.
+    const bool draw_everything =
+        ObjectHooks.player_defeated_in_multiplayer != nullptr && ObjectHooks.player_defeated_in_multiplayer();
+    if (!draw_everything) {
+        if (!forced && !HasFlag(ObjectFlag::kRedraw)) return false;
+        if (!IsMarked() || IsOffMap()) return false;
+    }
+    // 3.
+    flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
+    // 4. The planned path of a selected unit or infantry, as a development aid.
+    const ObjectKind kind = Kind();
+    if ((SpecialOptions & 0x10000) != 0 && IsSelected() &&
+        (kind == ObjectKind::Unit || kind == ObjectKind::Infantry) &&
+        ObjectHooks.draw_planned_path != nullptr) {
+        ObjectHooks.draw_planned_path(*this);
+    }
+    // 5.
+    int32_t x = 0;
+    int32_t y = 0;
+    if (ObjectHooks.coord_to_pixel == nullptr || !ObjectHooks.coord_to_pixel(anchor, x, y)) return false;
+    Draw(x, y, 2);
+    return true;
+}
+
+DamageResult GameObject::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) {
+    const ObjectType* type = TypeOf();
+    // 1.
+    if (strength == 0 || damage == 0 || type->HasFlag(ObjectTypeFlag::kIndestructible))
+        return DamageResult::None;
+    // 2.
+    if (ObjectHooks.modify_damage != nullptr)
+        damage = ObjectHooks.modify_damage(damage, warhead, type->armour, distance);
+    if (damage == 0) return DamageResult::None;
+    // 3.
+    DamageResult result = DamageResult::Damaged;
+    const int32_t half = type->max_strength >> 1;
+    if (damage >= strength) {
+        damage = strength;
+    } else if (strength >= half && strength - damage < half) {
+        result = DamageResult::BelowHalf;
+    }
+    // 4.
+    strength = static_cast<uint16_t>(strength - damage);
+    if (strength == 0) {
+        RecordKill(source);
+        result = DamageResult::Destroyed;
+        DetachAll(true);
+    } else if (strength == 1) {
+        result = DamageResult::LastPoint;
+    }
+    // 5.
+    if (source != nullptr && trigger != nullptr && result != DamageResult::Destroyed &&
+        ObjectHooks.trigger_attacked != nullptr) {
+        ObjectHooks.trigger_attacked(*trigger, *this);
+    }
+    // 6.
+    if (IsSelected()) MarkOnMap(MarkMode::Changed);
+    return result;
+}
+
+bool SelectRefusedWhilePlacing(GameVersion build) {
+    return static_cast<int>(build) >= static_cast<int>(GameVersion::V119);
+}
+
+bool GameObject::Select() {
+    const ObjectType* type = TypeOf();
+    // 1.
+    if (IsSelected() || !type->HasFlag(ObjectTypeFlag::kSelectable)) return false;
+    // 2. Still being delivered onto the map.
+    if (IsPlayerControllable() && IsCombatObject() && IsArriving()) return false;
+    // 3.
+    if (PendingPlacement != nullptr && SelectRefusedWhilePlacing(GameBuild::Version())) return false;
+    // 4. A selection belongs to one side, the local player's.
+    if (SelectedList.Count() > 0) {
+        const int32_t first_owner = SelectedList[0]->Owner();
+        if (first_owner != Owner() || first_owner != LocalPlayerHouse()) UnselectAll();
+    }
+    // 5.
+    if (type->SelectsFirst()) {
+        SelectedList.AddHead(this);
+    } else {
+        SelectedList.Add(this);
+    }
+    // 6. The overlap list of a selected object may differ.
+    MarkOnMap(MarkMode::LiftOverlap);
+    flags |= ObjectFlag::kSelected;
+    MarkOnMap(MarkMode::PutOverlap);
+    return true;
+}
+
+void GameObject::Unselect() {
+    if (!IsSelected()) return;
+    SelectedList.Delete(this);
+    MarkOnMap(MarkMode::LiftOverlap);
+    flags &= static_cast<uint8_t>(~ObjectFlag::kSelected);
+    MarkOnMap(MarkMode::PutOverlap);
+}
+
+RadioMessage GameObject::ReceiveRadio(RadioObject* /*from*/, RadioMessage message, int32_t* /*parameter*/) {
+    if (message == RadioMessage::WeBumped) {
+        MarkOnMap(MarkMode::Changed);
+        return RadioMessage::Roger;
+    }
+    return RadioMessage::Static;
+}
+
+bool GameObject::NudgeToAdjacentCell(int32_t direction) {
+    MarkOnMap(MarkMode::Lift);
+    const Coordinate neighbour = AdjacentCoord(direction, coord);
+    if (CanEnterCell(CoordToCell(neighbour), -1) == PassResult::Free) coord = neighbour;
+    return MarkOnMap(MarkMode::Put);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Selection and detaching
+
+void LoadSelectionShapes() {
+    SelectShape = RetrieveMixData("SELECT.SHP");
+    PipsShape = RetrieveMixData("PIPS.SHP");
+}
+
+void ResetSelectedList() { SelectedList.Clear(); }
+
+void UnselectAll() {
+    while (SelectedList.Count() > 0) {
+        GameObject* object = SelectedList[0];
+        const int32_t before = SelectedList.Count();
+        object->Unselect();
+        if (SelectedList.Count() == before) SelectedList.DeleteAt(0);  // listed but not flagged selected
+    }
+}
+
+void BroadcastDetach(Target target, bool all) {
+    if (!TargetIsSet(target)) return;
+    if (ObjectHooks.houses_detach != nullptr) ObjectHooks.houses_detach(target, all);
+    if (ObjectHooks.teams_detach != nullptr) ObjectHooks.teams_detach(target, all);
+    constexpr TargetKind kinds[] = {TargetKind::Unit,     TargetKind::Infantry,   TargetKind::Aircraft,
+                                    TargetKind::Building, TargetKind::Projectile, TargetKind::Animation};
+    for (const TargetKind kind : kinds) {
+        const ObjectPool* pool = PoolOfKind(kind);
+        if (pool == nullptr) continue;
+        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+            GameObject* object = pool->LiveMapObjectAt(i);
+            if (object != nullptr) object->DetachTarget(target, all);
+        }
+    }
+}

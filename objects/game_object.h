@@ -1,0 +1,229 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/game_build.h"
+#include "core/vector.h"
+#include "objects/coordinate.h"
+#include "objects/mission_id.h"
+#include "objects/object_kind.h"
+#include "objects/object_type.h"
+#include "objects/radio_message.h"
+#include "objects/record_stream.h"
+
+class Building;
+class RadioObject;
+class Trigger;
+
+// The roots of the object tree. Every map object derives from GameObject, lives in a pool slot, is
+// named by a Target, and is driven through one set of virtual operations that every map class
+// shares; the mission, radio and combat levels add their own after them.
+
+// The answer of CanEnterCell for a cell, from best to worst.
+enum class PassResult : uint8_t {
+    Free = 0,
+    HiddenEnemy = 1,
+    FriendMoving = 2,
+    Breakable = 3,
+    FriendParked = 4,
+    Blocked = 5,
+};
+
+// The modes of MarkOnMap.
+enum class MarkMode : int32_t {
+    Lift = 0,         // take the object's marks off its cells
+    Put = 1,          // put them down
+    Changed = 2,      // the object changed: redraw it
+    PutOverlap = 3,   // put the overlap marks back
+    LiftOverlap = 4,  // lift the overlap marks
+};
+
+// The result of TakeDamage.
+enum class DamageResult : int32_t {
+    None = 0,       // nothing changed
+    Damaged = 1,    //
+    BelowHalf = 2,  // the hit took the strength from half the maximum or more to below half
+    LastPoint = 3,  // exactly 1 point is left
+    Destroyed = 4,  // the killer was recorded and every reference detached
+};
+
+// The root of the object tree, also the base of the live team.
+class Entity {
+  public:
+    // Objects are only ever made in their pool slots, so a new one is active; coordinate 0.
+    Entity() : coord(0), active(1) {}
+    // The fields of a loaded object come from its record.
+    explicit Entity(NoInit) {}
+    virtual ~Entity() = default;
+
+    // The house id of the owner, -1 none.
+    virtual int32_t Owner() const { return -1; }
+    virtual Coordinate CenterCoord() const { return coord; }
+    // The coordinate to aim at.
+    virtual Coordinate TargetCoord() const { return coord; }
+    virtual PassResult CanEnterCell(CellNumber /*cell*/, int32_t /*facing*/) const {
+        return PassResult::Free;
+    }
+    // One frame of logic.
+    virtual void AI() {}
+
+    bool IsActive() const { return active & 1; }
+
+    // The record fields of this level: coordinate, active flag and the 4 bytes of the class identity,
+    // which the file holds as 0.
+    void WriteRecord(RecordWriter& writer) const;
+    void ReadRecord(RecordReader& reader);
+
+    Coordinate coord;
+    uint8_t active;
+};
+
+// The flag bits of a map object.
+namespace ObjectFlag {
+constexpr uint8_t kMarked = 0x01;        // marked down on the map: its cells know it
+constexpr uint8_t kRedraw = 0x04;        // redraw wanted
+constexpr uint8_t kOffMap = 0x08;        // in limbo: built, carried, or not yet placed
+constexpr uint8_t kSelected = 0x10;      //
+constexpr uint8_t kAnimAttached = 0x20;  // an animation is attached to it
+}  // namespace ObjectFlag
+
+// The record sizes of the object levels: the bytes a level and those below it take at the start of
+// every object record of a saved game.
+constexpr uint32_t kEntityRecordSize = 9;
+constexpr uint32_t kGameObjectRecordSize = 20;
+
+// The class every map object derives from.
+class GameObject : public Entity {
+  public:
+    // Off the map, coordinate -1, strength 255; the concrete classes then set the strength from their
+    // type.
+    GameObject();
+    explicit GameObject(NoInit tag) : Entity(tag) {}
+
+    virtual ObjectKind Kind() const { return ObjectKind::GameObject; }
+
+    // Mouse action codes for the object or cell under the mouse; 0 none.
+    virtual int32_t ActionOnObject(GameObject* /*object*/) const { return 0; }
+    virtual int32_t ActionOnCell(CellNumber /*cell*/) const { return 0; }
+    // The draw layer: 0 ground, 1 surface, 2 air; -1 joins none.
+    virtual int32_t Layer() const { return 0; }
+    virtual bool IsInfantry() const { return false; }
+    virtual bool IsCombatObject() const { return false; }
+    virtual uint8_t OwnerMaskByte() const { return 255; }
+    virtual const ObjectType* TypeOf() const = 0;
+    virtual int32_t FullName() const { return TypeOf()->FullName(); }
+    virtual bool CanRepair() const { return false; }
+    virtual bool CanSell() const { return false; }
+    virtual bool CanOrderAttack() const { return false; }
+    virtual bool IsPlayerControllable() const { return false; }
+    // The coordinate to move to when docking, the one that anchors drawing, the one whose y orders a
+    // draw layer, and the one shots leave from.
+    virtual Coordinate DockingCoord() const { return CenterCoord(); }
+    virtual Coordinate RenderCoord() const { return CenterCoord(); }
+    virtual Coordinate SortCoord() const { return coord; }
+    virtual Coordinate FiringCoord() const { return coord; }
+    // Takes the object off the map; true when taken off.
+    virtual bool RemoveFromMap();
+    // Puts an off-map object onto the map; true when placed. The base ignores the facing.
+    virtual bool PlaceOnMap(Coordinate coord, Facing facing);
+    // Forget a target that is leaving the game.
+    virtual void DetachTarget(Target /*target*/, bool /*all*/) {}
+    // Make everyone forget this object.
+    virtual void DetachAll(bool all);
+    virtual void RecordKill(GameObject* /*killer*/) {}
+    virtual void Shimmer() {}
+    virtual int32_t ExitObject(GameObject* /*object*/) { return 0; }
+    // Draws the object into the tactical view; true when drawn.
+    virtual bool Render(bool forced);
+    virtual const int16_t* OccupyCellList(bool placement) const {
+        return TypeOf()->OccupyCellList(placement);
+    }
+    virtual const int16_t* OverlapCellList() const { return TypeOf()->OverlapCellList(); }
+    // Strength scaled to 256 of the type's maximum; the bare strength when the maximum is 0.
+    virtual int32_t HealthRatio() const;
+    virtual void Draw(int32_t x, int32_t y, int32_t window) = 0;
+    virtual void ClearDiscovered() {}
+    virtual void LookAround() {}
+    virtual bool MarkOnMap(MarkMode mode);
+    // Asks for a redraw at the next render, once until the object has been drawn.
+    virtual void MarkForRedraw();
+    virtual void CommandOnObject(int32_t /*action*/, GameObject* /*object*/) {}
+    virtual void CommandOnCell(int32_t /*action*/, CellNumber /*cell*/) {}
+    virtual void Flash(int32_t /*count*/) {}
+    virtual bool Select();
+    virtual void Unselect();
+    virtual bool InRangeOfCoord(Coordinate /*coord*/, int32_t /*weapon*/) const { return false; }
+    // The range of a weapon (0 primary, 1 secondary) in 1/256 cell.
+    virtual int32_t WeaponRange(int32_t /*weapon*/) const { return 0; }
+    // Applies damage; `damage` comes back as the damage actually done.
+    virtual DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source);
+    // The object's Target: each pooled class answers its kind with its pool index.
+    virtual Target AsTarget() const { return kNoTarget; }
+    virtual void Scatter(Coordinate /*threat*/, bool /*forced*/) {}
+    virtual bool CatchFire() { return false; }
+    virtual void FireOut() {}
+    // Worth as a target.
+    virtual int32_t Value() const { return 0; }
+    virtual Mission GetMission() const { return Mission::None; }
+    virtual Building* FindFactoryFor() const { return TypeOf()->FindFactory(Owner()); }
+    // The base answer to a radio message: "We bumped" redraws and answers Roger; everything else
+    // answers Static.
+    virtual RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter);
+    // True when a house is given (not -1); no other effect.
+    virtual bool MarkDiscoveredBy(int32_t house) { return house != -1; }
+    // -1 toggle, 0 off, 1 on.
+    virtual void Repair(int32_t /*control*/) {}
+    virtual void Sell(int32_t /*control*/) {}
+    // Pointers to targets before a save, and back after a save or load.
+    virtual void EncodePointers();
+    virtual void DecodePointers();
+    // Moves the object to the neighbouring cell when it may enter it; the result of putting it down
+    // again.
+    virtual bool NudgeToAdjacentCell(int32_t direction);
+
+    // What the combat level adds to the roots' rules: the threat the object spreads around its cell
+    // in single play, and whether it is still being delivered onto the map.
+    virtual int32_t ThreatValue() const { return 0; }
+    virtual bool IsArriving() const { return false; }
+
+    bool HasFlag(uint8_t flag) const { return (flags & flag) != 0; }
+    bool IsOffMap() const { return HasFlag(ObjectFlag::kOffMap); }
+    bool IsMarked() const { return HasFlag(ObjectFlag::kMarked); }
+    bool IsSelected() const { return HasFlag(ObjectFlag::kSelected); }
+
+    // The record fields of the object levels: Entity's, then flags, next and trigger as Targets in
+    // 32-bit slots, and strength; kGameObjectRecordSize bytes.
+    void WriteRecord(RecordWriter& writer) const;
+    void ReadRecord(RecordReader& reader);
+
+    uint8_t flags;
+    GameObject* next;  // the link of lists that chain objects, such as a transport's cargo
+    Trigger* trigger;  // the trigger attached to the object, null none
+    uint16_t strength;
+
+  protected:
+    // The Targets of next and trigger while pointers are coded for a saved game.
+    Target coded_next = 0;
+    Target coded_trigger = 0;
+};
+
+// The selected objects.
+extern GrowingVector<GameObject*> SelectedList;
+// While non-zero, placing an object skips its cell test.
+extern int32_t ForcedPlacement;
+// The building the player is placing, null none.
+extern GameObject* PendingPlacement;
+// The data of "SELECT.SHP" and "PIPS.SHP", inside the cached archive body.
+extern const uint8_t* SelectShape;
+extern const uint8_t* PipsShape;
+
+void LoadSelectionShapes();
+// Empties SelectedList: count 0 and storage freed.
+void ResetSelectedList();
+// Unselects every selected object.
+void UnselectAll();
+// Tells every live house, team, unit, infantry, aircraft, building, projectile and animation, in that
+// order, to forget the target; nothing when the target is not set.
+void BroadcastDetach(Target target, bool all);
+// Whether Select refuses while the player is placing a building: builds from 1.19 on.
+bool SelectRefusedWhilePlacing(GameVersion build);

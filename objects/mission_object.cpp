@@ -1,0 +1,92 @@
+#include "objects/mission_object.h"
+
+MissionObject::MissionObject()
+    : mission(Mission::None),
+      suspended_mission(Mission::None),
+      queued_mission(Mission::None),
+      mission_status(0),
+      mission_timer{static_cast<int32_t>(GameFrame), 0} {}
+
+void MissionObject::AI() {
+    if (!mission_timer.RunOut()) return;
+    if (strength == 0) return;
+    mission_timer.Set(RunHandler(mission));
+}
+
+int32_t MissionObject::RunHandler(Mission which) {
+    switch (which) {
+        case Mission::Attack: return MissionAttack();
+        case Mission::Move: return MissionMove();
+        case Mission::Retreat: return MissionRetreat();
+        case Mission::Guard: return MissionGuard();
+        case Mission::Enter: return MissionEnter();
+        case Mission::Capture:
+        case Mission::Sabotage: return MissionCapture();
+        case Mission::Harvest: return MissionHarvest();
+        case Mission::AreaGuard: return MissionAreaGuard();
+        case Mission::Return: return MissionReturn();
+        case Mission::Stop: return MissionStop();
+        case Mission::Ambush: return MissionAmbush();
+        case Mission::Hunt:
+        case Mission::Rescue: return MissionHunt();
+        case Mission::TimedHunt: return MissionTimedHunt();
+        case Mission::Unload: return MissionUnload();
+        case Mission::Construction: return MissionConstruction();
+        case Mission::Selling: return MissionSelling();
+        case Mission::Repair: return MissionRepair();
+        case Mission::Missile: return MissionMissile();
+        default: return MissionSleep();  // Sleep, Sticky, None and ids above 21
+    }
+}
+
+Mission MissionObject::GetMission() const { return mission != Mission::None ? mission : queued_mission; }
+
+void MissionObject::AssignMission(Mission next) {
+    if (next != Mission::None && next != mission) queued_mission = next;
+}
+
+bool MissionObject::CommenceMission() {
+    if (queued_mission == Mission::None) return false;
+    mission = queued_mission;
+    queued_mission = Mission::None;
+    mission_timer.Set(0);
+    mission_status = 0;
+    return true;
+}
+
+void MissionObject::SetMission(Mission next) {
+    mission = next;
+    queued_mission = Mission::None;
+}
+
+void MissionObject::OverrideMission(Mission next, Target /*target*/, Target /*destination*/) {
+    suspended_mission = queued_mission != Mission::None ? queued_mission : mission;
+    AssignMission(next);
+}
+
+bool MissionObject::RestoreMission() {
+    if (suspended_mission == Mission::None) return false;
+    AssignMission(suspended_mission);
+    suspended_mission = Mission::None;
+    return true;
+}
+
+void MissionObject::WriteRecord(RecordWriter& writer) const {
+    GameObject::WriteRecord(writer);
+    writer.Put8(static_cast<uint8_t>(mission));
+    writer.Put8(static_cast<uint8_t>(suspended_mission));
+    writer.Put8(static_cast<uint8_t>(queued_mission));
+    writer.Put8(mission_status);
+    writer.Put32(static_cast<uint32_t>(mission_timer.start));
+    writer.Put32(static_cast<uint32_t>(mission_timer.duration));
+}
+
+void MissionObject::ReadRecord(RecordReader& reader) {
+    GameObject::ReadRecord(reader);
+    mission = static_cast<Mission>(reader.Get8());
+    suspended_mission = static_cast<Mission>(reader.Get8());
+    queued_mission = static_cast<Mission>(reader.Get8());
+    mission_status = reader.Get8();
+    mission_timer.start = static_cast<int32_t>(reader.Get32());
+    mission_timer.duration = static_cast<int32_t>(reader.Get32());
+}

@@ -1,0 +1,386 @@
+#include "objects/game_object.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/objects/object_fixture.h"
+#include "world/game_state.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class GameObjectTest : public HookedTest {
+  protected:
+    void SetUp() override {
+        HookedTest::SetUp();
+        ASSERT_TRUE(units_.SetPoolCapacity(32));
+        ASSERT_TRUE(infantry_.SetPoolCapacity(8));
+    }
+    void TearDown() override {
+        for (auto* pool : {&units_, &infantry_}) {
+            while (pool->LiveCount() > 0) {
+                TestObject* object = pool->LiveObjectAt(0);
+                object->~TestObject();
+                pool->FreeToPool(object);
+            }
+        }
+        HookedTest::TearDown();
+    }
+
+    TestObject* Make(const ObjectType* type, int32_t owner = 0, TargetKind kind = TargetKind::Unit) {
+        auto& pool = kind == TargetKind::Unit ? units_ : infantry_;
+        return ::new (pool.AllocateFromPool()) TestObject(type, kind, owner);
+    }
+    // An object placed at the centre of cell (2, 3), with the calls of placing it forgotten.
+    TestObject* Placed(const ObjectType* type, int32_t owner = 0) {
+        TestObject* object = Make(type, owner);
+        EXPECT_TRUE(object->PlaceOnMap(MakeCoord(0x0280, 0x0380), 0));
+        Calls().clear();
+        return object;
+    }
+
+    TestType type_;
+    TypedPool<TestObject> units_{TargetKind::Unit};
+    TypedPool<TestObject> infantry_{TargetKind::Infantry};
+};
+
+TEST_F(GameObjectTest, ANewObjectWaitsOffTheMap) {
+    TestObject* object = Make(&type_);
+    EXPECT_TRUE(object->IsActive());
+    EXPECT_TRUE(object->IsOffMap());
+    EXPECT_EQ(object->flags, ObjectFlag::kOffMap);
+    EXPECT_EQ(object->coord, kNoCoordinate);
+    EXPECT_EQ(object->strength, 255);
+    EXPECT_EQ(object->next, nullptr);
+    EXPECT_EQ(object->trigger, nullptr);
+    EXPECT_EQ(object->FullName(), 100);
+    EXPECT_EQ(object->GetMission(), Mission::None);
+    EXPECT_FALSE(object->MarkDiscoveredBy(-1));
+    EXPECT_TRUE(object->MarkDiscoveredBy(3));
+}
+
+TEST_F(GameObjectTest, PlaceOnMapMarksAndJoinsTheLists) {
+    TestObject* object = Make(&type_, 4);
+    object->combat = true;
+    object->threat = 7;
+    type_.snap = true;
+    ASSERT_TRUE(object->PlaceOnMap(MakeCoord(0x0244, 0x0366), 0));
+    EXPECT_EQ(object->coord, MakeCoord(0x0200, 0x0300));  // the type's fixup
+    EXPECT_EQ(object->flags, ObjectFlag::kMarked | ObjectFlag::kRedraw);
+    EXPECT_EQ(Calls(), (Lines{"threat 194 7 house 4", "redraw", "layer 0 add 2000", "logic add 2000"}));
+
+    // Not again, and not while no game runs.
+    Calls().clear();
+    EXPECT_FALSE(object->PlaceOnMap(MakeCoord(0x0580, 0x0580), 0));
+    EXPECT_EQ(object->coord, MakeCoord(0x0200, 0x0300));
+    TestObject* other = Make(&type_);
+    GameRunning = false;
+    EXPECT_FALSE(other->PlaceOnMap(MakeCoord(0x0580, 0x0580), 0));
+    EXPECT_TRUE(other->IsOffMap());
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(GameObjectTest, PlaceOnMapTestsTheCellUnlessForced) {
+    TestObject* object = Make(&type_);
+    object->blocked_cell = 5 * 64 + 5;
+    object->layer = -1;
+    EXPECT_FALSE(object->PlaceOnMap(CellToCoord(5 * 64 + 5), 0));
+    EXPECT_TRUE(object->IsOffMap());
+    ForcedPlacement = 1;
+    EXPECT_TRUE(object->PlaceOnMap(CellToCoord(5 * 64 + 5), 0));
+    // Layer -1 joins no draw layer; no threat outside combat objects.
+    EXPECT_EQ(Calls(), (Lines{"redraw", "logic add 2000"}));
+
+    TestType no_ai(ObjectTypeFlag::kSelectable);
+    TestObject* quiet = Make(&no_ai);
+    quiet->combat = true;
+    GameType = GameMode::Ipx;  // no threat in multiplayer
+    Calls().clear();
+    EXPECT_TRUE(quiet->PlaceOnMap(CellToCoord(70), 0));
+    EXPECT_EQ(Calls(), (Lines{"redraw", "layer 0 add 2001"}));
+}
+
+TEST_F(GameObjectTest, MarkOnMapModes) {
+    TestObject* object = Placed(&type_, 2);
+    object->combat = true;
+    object->threat = 9;
+    EXPECT_FALSE(object->MarkOnMap(MarkMode::Put));      // already marked: no second threat
+    EXPECT_FALSE(object->MarkOnMap(MarkMode::Changed));  // redraw flag still set
+    object->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
+    EXPECT_TRUE(object->MarkOnMap(MarkMode::Changed));
+    EXPECT_TRUE(object->MarkOnMap(MarkMode::LiftOverlap));
+    EXPECT_TRUE(object->MarkOnMap(MarkMode::PutOverlap));
+    EXPECT_FALSE(object->MarkOnMap(static_cast<MarkMode>(7)));
+    EXPECT_TRUE(object->MarkOnMap(MarkMode::Lift));
+    EXPECT_FALSE(object->MarkOnMap(MarkMode::Lift));
+    EXPECT_FALSE(object->MarkOnMap(MarkMode::LiftOverlap));  // not marked down
+    EXPECT_FALSE(object->MarkOnMap(MarkMode::Changed));
+    EXPECT_EQ(Calls(),
+              (Lines{"redraw", "lift overlap 2000 194", "put overlap 2000 194", "threat 194 -9 house 2"}));
+
+    object->flags |= ObjectFlag::kOffMap;
+    EXPECT_FALSE(object->MarkOnMap(MarkMode::Put));
+    object->flags &= static_cast<uint8_t>(~ObjectFlag::kOffMap);
+    object->active = 0;
+    EXPECT_FALSE(object->MarkOnMap(MarkMode::Put));
+}
+
+TEST_F(GameObjectTest, RemoveFromMapRunsItsStepsInOrder) {
+    TestObject* object = Placed(&type_);
+    ASSERT_TRUE(object->Select());
+    Calls().clear();
+    EXPECT_TRUE(object->RemoveFromMap());
+    EXPECT_EQ(Calls(), (Lines{"lift overlap 2000 194", "put overlap 2000 194", "houses detach 2000 1",
+                              "teams detach 2000 1", "detach 2000 2000 1", "layer 0 remove 2000",
+                              "logic remove 2000"}));
+    EXPECT_EQ(object->flags, ObjectFlag::kOffMap);
+    EXPECT_EQ(SelectedList.Count(), 0);
+    EXPECT_FALSE(object->RemoveFromMap());
+    // The object can be placed again.
+    EXPECT_TRUE(object->PlaceOnMap(CellToCoord(9), 0));
+}
+
+TEST_F(GameObjectTest, TakeDamageResults) {
+    struct Case {
+        uint16_t strength;
+        int32_t damage;
+        int32_t scale;  // what the damage modifier does, in 1/256
+        DamageResult expected;
+        int32_t dealt;
+        uint16_t strength_after;
+    };
+    const Case cases[] = {
+        {150, 60, 256, DamageResult::BelowHalf, 60, 90},  // 150 is not below 100, 90 is
+        {150, 40, 256, DamageResult::Damaged, 40, 110},
+        {80, 79, 256, DamageResult::LastPoint, 79, 1},
+        {150, 500, 256, DamageResult::Destroyed, 150, 0},  // cut to the strength
+        {150, 60, 0, DamageResult::None, 0, 150},          // modified to nothing
+        {0, 60, 256, DamageResult::None, 60, 0},           // already destroyed
+        {150, 0, 256, DamageResult::None, 0, 150},
+        {99, 60, 256, DamageResult::Damaged, 60, 39},  // already below half
+        {100, 1, 256, DamageResult::BelowHalf, 1, 99},
+        {101, 1, 256, DamageResult::Damaged, 1, 100},
+        {2, 1, 256, DamageResult::LastPoint, 1, 1},
+        {150, 100, 128, DamageResult::Damaged, 50, 100},  // modified to 50: 100 is not below 100
+    };
+    for (const Case& c : cases) {
+        TestObject* object = Placed(&type_);
+        object->strength = c.strength;
+        DamageScale() = c.scale;
+        int32_t damage = c.damage;
+        EXPECT_EQ(object->TakeDamage(damage, 64, 3, nullptr), c.expected) << c.strength << " - " << c.damage;
+        EXPECT_EQ(damage, c.dealt) << c.strength << " - " << c.damage;
+        EXPECT_EQ(object->strength, c.strength_after) << c.strength << " - " << c.damage;
+    }
+}
+
+TEST_F(GameObjectTest, TakeDamageReportsTheKillAndTripsTheTrigger) {
+    TestObject* source = Placed(&type_, 1);
+    TestObject* object = Placed(&type_);
+    object->strength = 150;
+    alignas(8) uint8_t trigger_storage[8] = {};
+    object->trigger = reinterpret_cast<Trigger*>(trigger_storage);
+
+    int32_t damage = 10;
+    EXPECT_EQ(object->TakeDamage(damage, 32, 5, nullptr), DamageResult::Damaged);  // no source: no trigger
+    EXPECT_EQ(Calls(), (Lines{"modify 10 warhead 5 armour 1 distance 32"}));
+
+    Calls().clear();
+    damage = 10;
+    EXPECT_EQ(object->TakeDamage(damage, 0, 5, source), DamageResult::Damaged);
+    EXPECT_EQ(Calls(), (Lines{"modify 10 warhead 5 armour 1 distance 0", "trigger attacked 2001"}));
+
+    ASSERT_TRUE(object->Select());
+    Calls().clear();
+    damage = 1000;
+    EXPECT_EQ(object->TakeDamage(damage, 0, 5, source), DamageResult::Destroyed);
+    EXPECT_EQ(damage, 130);
+    // The kill, the detaching (which unselects), no trigger, and no redraw of an unselected object.
+    EXPECT_EQ(Calls(), (Lines{"modify 1000 warhead 5 armour 1 distance 0", "kill 2001 by 2000",
+                              "lift overlap 2001 194", "put overlap 2001 194", "houses detach 2001 1",
+                              "teams detach 2001 1", "detach 2000 2001 1", "detach 2001 2001 1"}));
+
+    TestType immortal(ObjectTypeFlag::kIndestructible);
+    TestObject* wall = Placed(&immortal);
+    damage = 50;
+    EXPECT_EQ(wall->TakeDamage(damage, 0, 5, source), DamageResult::None);
+    EXPECT_EQ(wall->strength, 255);
+}
+
+TEST_F(GameObjectTest, SelectionBelongsToOneSide) {
+    TestObject* first = Placed(&type_, 0);
+    TestObject* second = Placed(&type_, 0);
+    TestType leading(ObjectTypeFlag::kSelectable, 200, true);
+    TestObject* leader = Placed(&leading, 0);
+    ASSERT_TRUE(first->Select());
+    EXPECT_FALSE(first->Select());
+    ASSERT_TRUE(second->Select());
+    ASSERT_TRUE(leader->Select());
+    ASSERT_EQ(SelectedList.Count(), 3);
+    EXPECT_EQ(SelectedList[0], leader);  // types that lead go first
+    EXPECT_EQ(SelectedList[1], first);
+
+    TestObject* enemy = Placed(&type_, 3);
+    ASSERT_TRUE(enemy->Select());  // another side: the selection is emptied first
+    EXPECT_EQ(SelectedList.Count(), 1);
+    EXPECT_FALSE(first->IsSelected());
+    EXPECT_FALSE(leader->IsSelected());
+    EXPECT_TRUE(enemy->IsSelected());
+    // A foreign selection is emptied even for an object of the same foreign side.
+    TestObject* enemy_too = Placed(&type_, 3);
+    ASSERT_TRUE(enemy_too->Select());
+    EXPECT_EQ(SelectedList.Count(), 1);
+
+    TestType fixed(0);
+    EXPECT_FALSE(Placed(&fixed)->Select());
+
+    PendingPlacement = first;
+    EXPECT_EQ(second->Select(), !SelectRefusedWhilePlacing(GameBuild::Version()));
+    EXPECT_TRUE(SelectRefusedWhilePlacing(GameVersion::V122));
+    EXPECT_TRUE(SelectRefusedWhilePlacing(GameVersion::V119));
+    EXPECT_FALSE(SelectRefusedWhilePlacing(GameVersion::V118));
+    EXPECT_FALSE(SelectRefusedWhilePlacing(GameVersion::V107));
+}
+
+TEST_F(GameObjectTest, DetachAllKeepsThePlayersOwnSelection) {
+    TestObject* own = Placed(&type_, 0);
+    ASSERT_TRUE(own->Select());
+    own->DetachAll(false);
+    EXPECT_TRUE(own->IsSelected());
+    own->DetachAll(true);
+    EXPECT_FALSE(own->IsSelected());
+
+    PlayerHouse() = 5;  // now the object is someone else's
+    ASSERT_TRUE(own->Select());
+    own->DetachAll(false);
+    EXPECT_FALSE(own->IsSelected());
+}
+
+TEST_F(GameObjectTest, BroadcastDetachVisitsHousesTeamsAndEveryPoolInOrder) {
+    TestObject* unit = Placed(&type_);
+    TestObject* soldier = Make(&type_, 0, TargetKind::Infantry);
+    Calls().clear();
+    BroadcastDetach(0x1234, false);
+    EXPECT_EQ(Calls(), (Lines{"houses detach 1234 0", "teams detach 1234 0", "detach 2000 1234 0",
+                              "detach 3000 1234 0"}));
+    Calls().clear();
+    BroadcastDetach(0, true);
+    EXPECT_TRUE(Calls().empty());
+    (void)unit;
+    (void)soldier;
+}
+
+TEST_F(GameObjectTest, RenderDrawsMarkedObjectsWhenAsked) {
+    TestObject* object = Placed(&type_);
+    object->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
+    EXPECT_FALSE(object->Render(false));
+    EXPECT_TRUE(object->Render(true));
+    object->MarkForRedraw();
+    object->MarkForRedraw();  // asks once
+    EXPECT_TRUE(object->Render(false));
+    EXPECT_FALSE(object->HasFlag(ObjectFlag::kRedraw));
+    EXPECT_EQ(Calls(), (Lines{"draw 2000 2,3 window 2", "redraw", "draw 2000 2,3 window 2"}));
+
+    Calls().clear();
+    PixelVisible() = false;
+    EXPECT_FALSE(object->Render(true));
+    PixelVisible() = true;
+    SpecialOptions = 0x10000;
+    ASSERT_TRUE(object->Select());
+    Calls().clear();
+    EXPECT_TRUE(object->Render(true));
+    EXPECT_EQ(Calls(), (Lines{"path 2000", "draw 2000 2,3 window 2"}));
+
+    object->RemoveFromMap();
+    EXPECT_FALSE(object->Render(true));
+    ObjectHooks.player_defeated_in_multiplayer = [] { return true; };  // everything is drawn
+    EXPECT_TRUE(object->Render(false));
+}
+
+TEST_F(GameObjectTest, SmallAnswersOfTheRoot) {
+    TestType no_maximum(ObjectTypeFlag::kSelectable, 0);
+    TestObject* object = Placed(&no_maximum);
+    object->strength = 77;
+    EXPECT_EQ(object->HealthRatio(), 77);
+    object->SetType(&type_);
+    object->strength = 150;
+    EXPECT_EQ(object->HealthRatio(), 192);
+
+    object->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
+    EXPECT_EQ(object->ReceiveRadio(nullptr, RadioMessage::WeBumped, nullptr), RadioMessage::Roger);
+    EXPECT_TRUE(object->HasFlag(ObjectFlag::kRedraw));
+    EXPECT_EQ(object->ReceiveRadio(nullptr, RadioMessage::ComeIn, nullptr), RadioMessage::Static);
+
+    const int16_t* occupy = object->OccupyCellList(false);
+    EXPECT_EQ(occupy[0], 0);
+    EXPECT_EQ(occupy[1], kCellListEnd);
+    EXPECT_EQ(object->OverlapCellList()[0], kCellListEnd);
+    int32_t width = 0, height = 0;
+    type_.Dimensions(width, height);
+    EXPECT_EQ(width * 100 + height, 1010);
+}
+
+TEST_F(GameObjectTest, NudgeMovesToAFreeNeighbour) {
+    TestObject* object = Placed(&type_);
+    const Coordinate start = object->coord;
+    object->blocked_cell = CoordToCell(AdjacentCoord(2, start));
+    EXPECT_TRUE(object->NudgeToAdjacentCell(2));
+    EXPECT_EQ(object->coord, start);
+    EXPECT_TRUE(object->NudgeToAdjacentCell(4));
+    EXPECT_EQ(object->coord, MakeCoord(0x0280, 0x0480));
+}
+
+TEST(RootType, KeepsEightCharactersOfItsName) {
+    const TestType type;
+    EXPECT_STREQ(type.IniName(), "TEST");
+    EXPECT_EQ(type.Kind(), ObjectKind::RootType);
+    EXPECT_EQ(type.OwnerMask(), 0xFFFFu);
+    struct Named : RootType {
+        Named(const char* name) : RootType(5, name) {}
+    };
+    EXPECT_STREQ(Named("ABCDEFGHIJ").IniName(), "ABCDEFGH");
+    EXPECT_STREQ(Named(nullptr).IniName(), "");
+    struct Packed : ObjectType {
+        Packed() : ObjectType(1, "P", true, true, true, false, true, false, true, false, 10, 2) {}
+        bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
+        GameObject* CreateObject(int32_t) const override { return nullptr; }
+    } packed;
+    EXPECT_EQ(packed.flags, 0x80 | 0x40 | 0x01 | 0x04 | 0x10);
+}
+
+TEST_F(GameObjectTest, RecordOfTheObjectLevels) {
+    TestObject* object = Placed(&type_);
+    TestObject* linked = Placed(&type_);
+    object->coord = 0x12345678;
+    object->flags = 0x15;
+    object->strength = 0x01F4;
+    object->next = linked;
+    object->EncodePointers();
+    uint8_t record[kGameObjectRecordSize + 1] = {};
+    RecordWriter writer(record, kGameObjectRecordSize);
+    object->WriteRecord(writer);
+    EXPECT_FALSE(writer.Overflowed());
+    EXPECT_EQ(writer.Position(), kGameObjectRecordSize);
+    const std::vector<uint8_t> expected = {
+        0x78, 0x56, 0x34, 0x12,  // coordinate
+        0x01,                    // active
+        0,    0,    0,    0,     // class identity
+        0x15,                    // flags
+        0x01, 0x20, 0,    0,     // next: unit 1
+        0,    0,    0,    0,     // trigger: none
+        0xF4, 0x01,              // strength
+    };
+    EXPECT_EQ(std::vector<uint8_t>(record, record + kGameObjectRecordSize), expected);
+
+    TestObject copy(NoInit{});
+    RecordReader reader(record, kGameObjectRecordSize);
+    ASSERT_TRUE(copy.ReadRecord(reader));
+    copy.DecodePointers();
+    EXPECT_EQ(copy.coord, 0x12345678u);
+    EXPECT_EQ(copy.flags, 0x15);
+    EXPECT_EQ(copy.strength, 0x01F4);
+    EXPECT_EQ(copy.next, linked);
+    EXPECT_EQ(copy.trigger, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "tools/lib/glyph_design.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/lib/demo_fonts.h"
+
+namespace {
+
+constexpr const char* kTiny =
+    "# a two-row design\n"
+    "rows 2\n"
+    "space 1\n"
+    "= A é\n"
+    "#.# .#\n"
+    ".#. ##\n";
+
+TEST(LetterDesign, BlocksGiveEachCharacterItsColumns) {
+    LetterDesign design;
+    std::string error;
+    ASSERT_TRUE(ParseLetterDesign(kTiny, design, error)) << error;
+    EXPECT_EQ(design.rows, 2);
+    EXPECT_EQ(design.glyphs['A'].width, 3);
+    EXPECT_TRUE(design.glyphs['A'].At(0, 0));
+    EXPECT_FALSE(design.glyphs['A'].At(1, 0));
+    EXPECT_TRUE(design.glyphs['A'].At(1, 1));
+    EXPECT_EQ(design.glyphs[0x82].width, 2);  // é at its code-page code
+    EXPECT_EQ(design.glyphs[' '].width, 1);
+    EXPECT_EQ(design.glyphs['B'].width, 0);
+}
+
+TEST(LetterDesign, MalformedSourcesNameTheirLine) {
+    struct Case {
+        const char* source;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"= A\n#\n", "line 1"},                     // no rows line first
+        {"rows 2\n= A B\n# #\n#\n", "line 4"},      // a column missing
+        {"rows 2\n= A\n##\n#\n", "line 4"},         // widths differ
+        {"rows 1\n= A\n#x\n", "line 3"},            // a stray character
+        {"rows 1\n= A A\n# #\n", "line 2"},         // given twice
+        {"rows 1\n= \xE2\x82\xAC\n#\n", "line 2"},  // no game code for the euro sign
+        {"rows 3\n= A\n#\n#\n", "line 2"},          // the block ends early
+    };
+    for (const Case& c : cases) {
+        LetterDesign design;
+        std::string error;
+        EXPECT_FALSE(ParseLetterDesign(c.source, design, error)) << c.source;
+        EXPECT_NE(error.find(c.line), std::string::npos) << c.source << " -> " << error;
+    }
+}
+
+// Fonts made from a small design: the accented letters keep the base letter under their mark, the
+// gradient font only holds values its style maps, and box drawing reaches the cell's edges.
+TEST(DemoFonts, DerivedGlyphsFollowTheirStyle) {
+    std::string source = "rows 6\nspace 2\n= a e i ? A\n";
+    const char* rows[6] = {"... ... # ##. .#.", ".## .#. . ..# #.#", "#.# ### # .#. ###",
+                           "#.# #.. # ... #.#", ".## .## # .#. #.#", "... ... . ... ..."};
+    for (const char* row : rows) source += std::string(row) + "\n";
+    DemoLetterDesigns designs;
+    std::string error;
+    ASSERT_TRUE(ParseLetterDesign(source, designs.small, error)) << error;
+    designs.large = designs.small;
+
+    const FontDesign font = MakeDemoFontDesign(designs, DemoFont::k6Point);
+    ASSERT_EQ(font.height, 7);
+    const int plain = 'e';
+    const int accented = 0x82;  // é
+    ASSERT_EQ(font.widths[accented], font.widths[plain]);
+    const int width = font.widths[plain];
+    int markInk = 0;
+    for (int y = 0; y < font.height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t base = font.cells[plain][y * width + x];
+            const uint8_t mark = font.cells[accented][y * width + x];
+            if (y >= 2) {
+                EXPECT_EQ(base == 1, mark == 1) << x << "," << y;
+            }  // the letter itself
+            if (y < 2 && mark == 1) ++markInk;
+        }
+    }
+    EXPECT_GT(markInk, 0);
+    // The i's dot gives way to the mark.
+    EXPECT_EQ(font.cells['i'][1 * font.widths['i'] + 0], 1);
+
+    const FontDesign gradient = MakeDemoFontDesign(designs, DemoFont::kGrad6);
+    for (int code = 32; code < 256; ++code)
+        for (const uint8_t value : gradient.cells[code])
+            EXPECT_TRUE(value == 0 || value == 2 || (value >= 11 && value <= 15)) << code;
+
+    const int box = 0xC5;  // ┼
+    const int boxWidth = font.widths[box];
+    bool top = false, bottom = false;
+    for (int x = 0; x < boxWidth; ++x) {
+        top |= font.cells[box][x] == 1;
+        bottom |= font.cells[box][(font.height - 1) * boxWidth + x] == 1;
+    }
+    EXPECT_TRUE(top && bottom);
+    // A character the design lacks and nothing composes is a hollow box, not a blank.
+    EXPECT_GT(font.widths[0xE8], 0);
+    EXPECT_EQ(font.widths[10], 0);
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/game_file.h"
+#include "core/search_path.h"
+#include "platform/disc.h"
+#include "tests/world/map_fixture.h"
+#include "tools/lib/file_io.h"
+#include "tools/lib/icon_set_writer.h"
+#include "world/overlay.h"
+#include "world/tile_template.h"
+
+using CellMapTest = MapTest;
+
+TEST_F(CellMapTest, NeighboursWrapAtTheSidesAndStopAtTopAndBottom) {
+    struct Case {
+        int32_t cell;
+        int32_t facing;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {64 * 10 + 10, 0, 64 * 9 + 10},
+        {64 * 10 + 10, 3, 64 * 11 + 11},
+        {64 * 10 + 10, 7, 64 * 9 + 9},
+        {0, 0, 0},  // off the top: the cell itself
+        {5, 7, 5},
+        {4095, 4, 4095},  // off the bottom
+        {4095, 2, 4095},
+        {64 * 3, 6, 64 * 3 - 1},   // the left edge wraps a row up
+        {64 * 3 + 63, 2, 64 * 4},  // the right edge wraps a row down
+        {100, 8, 100},
+        {100, -1, 100},  // no such facing
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CellNumberOf(CellNeighbour(At(c.cell), c.facing)), c.expected)
+            << c.cell << " facing " << c.facing;
+    }
+}
+
+TEST_F(CellMapTest, DistancesRegionsAndBounds) {
+    EXPECT_EQ(CellDistance(64 * 10 + 10, 64 * 13 + 11), 3);
+    EXPECT_EQ(CellDistance(64 * 10 + 10, 64 * 14 + 13), 5);
+    EXPECT_EQ(RegionOfCell(0), 19);
+    EXPECT_EQ(RegionOfCell(64 * 63 + 63), 15 + 15 * 18 + 19);
+    EXPECT_TRUE(map_.InMapBounds(64 + 1));
+    EXPECT_FALSE(map_.InMapBounds(64));
+    EXPECT_FALSE(map_.InMapBounds(64 * 63 + 5));
+    EXPECT_FALSE(map_.InMapBounds(-1));
+    EXPECT_FALSE(map_.InMapBounds(4096));
+}
+
+TEST_F(CellMapTest, RevealRingsAddUpToTheirCumulativeCounts) {
+    const int16_t expected[kRevealRingCount] = {1, 9, 21, 37, 61, 89, 121, 161, 205, 253, 309};
+    for (int ring = 0; ring < kRevealRingCount; ++ring) EXPECT_EQ(RevealRingEnd[ring], expected[ring]);
+    // Ring 1 lists its offsets row by row from the top.
+    const std::vector<int16_t> ring1(RevealOffsets + 1, RevealOffsets + 9);
+    EXPECT_EQ(ring1, (std::vector<int16_t>{-65, -64, -63, -1, 1, 63, 64, 65}));
+
+    const CellNumber centre = 64 * 30 + 30;
+    for (int radius = 1; radius <= 10; ++radius) {
+        map_.ClearCells();
+        map_.revealed.clear();
+        map_.RevealAround(false, radius, centre);
+        EXPECT_EQ(map_.revealed.size(), static_cast<size_t>(expected[radius])) << radius;
+    }
+}
+
+TEST_F(CellMapTest, RevealSkipsBadRadiiMappedCellsAndTheFarSideOfTheMap) {
+    map_.RevealAround(false, 0, 64 * 30 + 30);
+    map_.RevealAround(false, 11, 64 * 30 + 30);
+    EXPECT_TRUE(map_.revealed.empty());
+
+    // Incremental: only the two outer rings.
+    map_.RevealAround(true, 3, 64 * 30 + 30);
+    EXPECT_EQ(map_.revealed.size(), static_cast<size_t>(37 - 9));
+    // Cells already mapped are not revealed again.
+    map_.revealed.clear();
+    map_.RevealAround(false, 3, 64 * 30 + 30);
+    EXPECT_EQ(map_.revealed.size(), 9u);
+
+    // Next to the left edge nothing of the right edge of the rows above or below.
+    map_.ClearCells();
+    map_.revealed.clear();
+    map_.RevealAround(false, 2, 64 * 20 + 1);
+    for (const CellNumber cell : map_.revealed) EXPECT_LE(cell & 63, 3) << cell;
+    EXPECT_EQ(map_.revealed.size(), 21u - 3u);  // the cells two columns to the left would wrap
+}
+
+namespace {
+
+// A temporary directory that stands for the program's directory.
+class BinaryMapTest : public MapTest {
+  protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previous_ = cwd;
+        char pattern[] = "/tmp/korvald_map_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        ASSERT_EQ(chdir(root_.c_str()), 0);
+        ClearSearchPath();
+        platform::SetDiscDirectory("", "");
+        RequiredDisc = -2;
+    }
+    void TearDown() override {
+        RequiredDisc = -1;
+        EXPECT_EQ(chdir(previous_.c_str()), 0);
+        std::filesystem::remove_all(root_);
+        for (int id = 0; id < kTemplateTypeCount; ++id) SetTemplateShape(static_cast<uint8_t>(id), nullptr);
+        MapTest::TearDown();
+    }
+    void WriteMap(const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(WriteWholeFile(root_ + "/SCG01EA.BIN", bytes));
+    }
+
+    std::string root_;
+    std::string previous_;
+};
+
+uint32_t ExpectedCheck(const std::vector<uint8_t>& bytes) {
+    uint32_t check = 0;
+    for (const uint8_t byte : bytes) {
+        check = std::rotl(check, 1) + static_cast<uint32_t>(static_cast<int8_t>(byte));
+    }
+    return check;
+}
+
+}  // namespace
+
+TEST_F(BinaryMapTest, FullFileLoadsEveryCellWithItsCheckValue) {
+    // W2 (2 × 2) with its last icon marked empty in its icon set.
+    IconSetSource w2;
+    w2.pixels.assign(3 * 24 * 24, 9);
+    w2.map = {0, 1, 2, 255};
+    w2.transparency = {0, 0, 0};
+    const std::vector<uint8_t> image = BuildIconSetImage(w2);
+    SetTemplateShape(2, image.data());
+
+    std::vector<uint8_t> bytes(8192);
+    for (int cell = 0; cell < 4096; ++cell) {
+        bytes[2 * cell] = static_cast<uint8_t>(cell % 3 == 0 ? 255 : 2);
+        bytes[2 * cell + 1] = static_cast<uint8_t>(cell % 4);
+    }
+    bytes[2 * 7] = 230;  // an id past the table is kept
+    bytes[2 * 7 + 1] = 1;
+    WriteMap(bytes);
+
+    // The empty icon becomes (255, 0) before the check value takes it.
+    std::vector<uint8_t> stored = bytes;
+    for (int cell = 0; cell < 4096; ++cell) {
+        if (stored[2 * cell] == 2 && stored[2 * cell + 1] == 3) {
+            stored[2 * cell] = 255;
+            stored[2 * cell + 1] = 0;
+        }
+    }
+    uint32_t check = 0;
+    ASSERT_TRUE(map_.ReadMapBinary(check, "SCG01EA"));
+    EXPECT_EQ(check, ExpectedCheck(stored));
+    EXPECT_EQ(At(1).templateType, 2);
+    EXPECT_EQ(At(1).icon, 1);
+    EXPECT_EQ(At(1).land, LandType::Water);
+    EXPECT_EQ(At(11).templateType, 255);  // icon 3 of W2 is empty
+    EXPECT_EQ(At(11).icon, 0);
+    EXPECT_EQ(At(11).land, LandType::Clear);
+    EXPECT_EQ(At(3).icon, 3);  // no template: the icon stays as it stands
+    EXPECT_EQ(At(7).templateType, 230);
+    EXPECT_EQ(At(7).land, LandType::Clear);  // an unknown template acts as the clear one
+    EXPECT_FALSE(map_.ValidateMap());
+}
+
+TEST_F(BinaryMapTest, ShortOrMissingFileGivesFalse) {
+    std::vector<uint8_t> bytes(8191, 2);
+    WriteMap(bytes);
+    uint32_t check = 0;
+    EXPECT_FALSE(map_.ReadMapBinary(check, "SCG01EA"));
+    EXPECT_EQ(At(4094).templateType, 2);
+    EXPECT_EQ(At(4095).templateType, 255);
+    std::vector<uint8_t> read(bytes.begin(), bytes.end() - 1);
+    EXPECT_EQ(check, ExpectedCheck(read));
+
+    uint32_t untouched = 5;
+    EXPECT_FALSE(map_.ReadMapBinary(untouched, "NOSUCH"));
+    EXPECT_EQ(untouched, 5u);
+}
+
+TEST_F(CellMapTest, OverlapperSlotsFillFromTheLastAndGiveBuildingsTheirPlace) {
+    TestObject a(ObjectKind::Unit), b(ObjectKind::Infantry), c(ObjectKind::Unit),
+        terrain(ObjectKind::Terrain);
+    TestObject building(ObjectKind::Building), late(ObjectKind::Unit);
+    Cell& cell = At(10, 10);
+    CellAddOverlapper(cell, &a);
+    CellAddOverlapper(cell, &a);  // no second entry
+    EXPECT_EQ(cell.overlappers[2], &a);
+    EXPECT_EQ(cell.overlappers[1], nullptr);
+    CellAddOverlapper(cell, &b);
+    CellAddOverlapper(cell, &c);
+    EXPECT_EQ(cell.overlappers[0], &c);
+    CellAddOverlapper(cell, &late);  // full: a vehicle is not recorded
+    EXPECT_EQ(cell.overlappers[0], &c);
+    CellAddOverlapper(cell, &building);  // a building takes the first slot of a non-building
+    EXPECT_EQ(cell.overlappers[0], &building);
+
+    Cell& other = At(12, 10);
+    TestObject b1(ObjectKind::Building), b2(ObjectKind::Building);
+    CellAddOverlapper(other, &terrain);
+    CellAddOverlapper(other, &b1);
+    CellAddOverlapper(other, &b2);
+    CellAddOverlapper(other, &building);  // buildings and terrain are never replaced
+    EXPECT_EQ(std::count(std::begin(other.overlappers), std::end(other.overlappers), &building), 0);
+
+    CellRemoveOverlapper(cell, &b);
+    EXPECT_EQ(cell.overlappers[1], nullptr);
+    CellAddOverlapper(cell, nullptr);
+    EXPECT_EQ(cell.overlappers[1], nullptr);
+}
+
+TEST_F(CellMapTest, FootprintsSkipCellsOffTheArrayAndKeepOccupancy) {
+    TestObject tree(ObjectKind::Terrain, false);
+    tree.type.occupy = {0, 64, -64, kCellListEnd};
+    tree.type.overlap = {1, 65, kCellListEnd};
+    map_.PutFootprint(&tree, 10);  // cell 10 - 64 lies off the array
+    EXPECT_EQ(At(10).occupiers, &tree);
+    EXPECT_EQ(At(74).occupiers, &tree);
+    EXPECT_EQ(At(10).occupancy, kOccupiedByTerrain);
+    EXPECT_EQ(At(11).overlappers[2], &tree);
+    EXPECT_EQ(At(75).overlappers[2], &tree);
+
+    TestObject unit(ObjectKind::Unit);
+    CellAddOccupier(At(10), &unit);
+    CellAddOccupier(At(10), &unit);  // already there
+    EXPECT_EQ(At(10).occupiers, &unit);
+    EXPECT_EQ(unit.next, &tree);
+    EXPECT_EQ(At(10).occupancy, kOccupiedByTerrain | kOccupiedByVehicle);
+
+    map_.LiftFootprint(&tree, 10);
+    EXPECT_EQ(At(10).occupiers, &unit);
+    EXPECT_EQ(unit.next, nullptr);
+    EXPECT_EQ(At(10).occupancy, kOccupiedByVehicle);
+    EXPECT_EQ(At(74).occupiers, nullptr);
+    EXPECT_EQ(At(11).overlappers[2], nullptr);
+    EXPECT_EQ(std::count(map_.plotted.begin(), map_.plotted.end(), 10), 3);  // put, add, lift
+}
+
+TEST_F(CellMapTest, FirstOccupierDropsInactiveHeadEntries) {
+    TestObject gone(ObjectKind::Unit), live(ObjectKind::Unit);
+    CellAddOccupier(At(300), &live);
+    CellAddOccupier(At(300), &gone);
+    gone.active = 0;
+    EXPECT_EQ(CellFirstOccupier(At(300)), &live);
+    EXPECT_EQ(At(300).occupiers, &live);
+}
+
+TEST_F(CellMapTest, ClosestObjectTakesTheNearestInItsOrderWithinReach) {
+    const CellNumber centre = 64 * 20 + 20;
+    const Coordinate point = CellToCoord(centre);
+    TestObject west(ObjectKind::Unit), east(ObjectKind::Unit), far(ObjectKind::Unit);
+    west.coord = point - 100;  // 100 to the west, on cell -1
+    east.coord = point + 100;  // as far to the east: the earlier cell wins the tie
+    CellAddOccupier(At(centre - 1), &west);
+    CellAddOccupier(At(centre + 1), &east);
+    EXPECT_EQ(map_.ClosestObject(point), &west);
+
+    far.coord = MakeCoord(CoordX(point), CoordY(point) - 182);
+    CellAddOccupier(At(centre - 64), &far);
+    west.coord = point - 190;
+    east.coord = point + 190;
+    EXPECT_EQ(map_.ClosestObject(point), nullptr);  // every one farther than 181
+
+    // A building counts from the centre of the cell it stands in.
+    TestObject building(ObjectKind::Building);
+    building.coord = CellToCoord(centre - 64) & 0xFF00FF00;
+    CellAddOccupier(At(centre + 64), &building);
+    EXPECT_EQ(map_.ClosestObject(MakeCoord(CoordX(point), CoordY(point) + 75)), &building);
+    EXPECT_EQ(map_.ClosestObject(MakeCoord(CoordX(point), CoordY(point) - 182 + 256)), nullptr);
+}

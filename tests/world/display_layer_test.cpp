@@ -1,0 +1,179 @@
+#include "world/display_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "objects/game_object.h"
+#include "objects/object_pool.h"
+#include "objects/target.h"
+#include "world/logic_pass.h"
+#include "world_fakes.h"
+
+namespace {
+
+// A map object with a settable sort key and AI.
+class LayerObject : public GameObject {
+  public:
+    explicit LayerObject(Coordinate key, char name = '?') : name(name) { coord = key; }
+    const ObjectType* TypeOf() const override { return nullptr; }
+    void Draw(int32_t, int32_t, int32_t) override {}
+    Target AsTarget() const override { return TargetOfPoolElement(TargetKind::Unit, this); }
+    void AI() override {
+        if (on_ai) on_ai(*this);
+    }
+
+    char name;
+    std::function<void(LayerObject&)> on_ai;
+};
+
+std::string Names(DisplayLayer& layer) {
+    std::string names;
+    for (int32_t i = 0; i < layer.Count(); ++i)
+        names += static_cast<LayerObject*>(layer[static_cast<uint32_t>(i)])->name;
+    return names;
+}
+
+TEST(LayerSortedInsert, KeepsKeyOrderAndPutsANewcomerAfterItsEquals) {
+    DisplayLayer layer;
+    LayerObject a(0x00100010, 'a'), b(0x00100020, 'b'), c(0x00200000, 'c'), d(0x00100020, 'd'), e(0x0, 'e');
+    // The key is compared as an unsigned number: y (the high half) first, then x.
+    LayerObject far(0x80000000, 'f');
+    for (LayerObject* object : {&c, &far, &a, &b, &d, &e}) ASSERT_TRUE(LayerSortedInsert(layer, object));
+    EXPECT_EQ(Names(layer), "eabdcf");
+    SortLayerPass(layer);
+    EXPECT_EQ(Names(layer), "eabdcf");  // equal keys keep their order through a pass
+}
+
+TEST(SortLayerPass, AGrownKeySettlesInOnePassAFallenOneMovesOnePlacePerPass) {
+    DisplayLayer layer;
+    std::vector<LayerObject> objects;
+    objects.reserve(6);
+    for (int i = 0; i < 6; ++i)
+        objects.emplace_back(static_cast<Coordinate>(i << 16), static_cast<char>('a' + i));
+    for (LayerObject& object : objects) layer.Add(&object);
+    objects[0].coord = 0x00038000;  // a grew past d
+    SortLayerPass(layer);
+    EXPECT_EQ(Names(layer), "bcdaef");
+    objects[5].coord = 0x00008000;  // f fell below b
+    SortLayerPass(layer);
+    EXPECT_EQ(Names(layer), "bcdafe");
+    for (int pass = 0; pass < 3; ++pass) SortLayerPass(layer);
+    EXPECT_EQ(Names(layer), "bfcdae");
+    SortLayerPass(layer);
+    EXPECT_EQ(Names(layer), "fbcdae");
+}
+
+TEST(LayerSortedInsert, AFullLayerThatMayNotGrowRefuses) {
+    LayerObject a(1, 'a'), b(2, 'b'), c(3, 'c');
+    DisplayLayer fixed;
+    fixed.SetStep(0);
+    EXPECT_FALSE(LayerSortedInsert(fixed, &a));  // no room and no growth
+    GameObject* storage[2];
+    DisplayLayer wrapped;
+    wrapped.Resize(2, storage);
+    EXPECT_TRUE(LayerSortedInsert(wrapped, &c));
+    EXPECT_TRUE(LayerSortedInsert(wrapped, &a));
+    EXPECT_FALSE(LayerSortedInsert(wrapped, &b));  // a wrapped buffer never grows
+    EXPECT_EQ(Names(wrapped), "ac");
+    // A growable layer grows by its step.
+    DisplayLayer growing;
+    growing.SetStep(1);
+    for (LayerObject* object : {&c, &b, &a}) EXPECT_TRUE(SubmitToLayer(growing, object, true));
+    EXPECT_EQ(Names(growing), "abc");
+    EXPECT_EQ(growing.Size(), 3u);
+    EXPECT_TRUE(SubmitToLayer(growing, &a, false));
+    EXPECT_EQ(Names(growing), "abca");
+}
+
+TEST(DisplayLayer, PointersBecomeTargetsAndBack) {
+    TypedPool<LayerObject> pool(TargetKind::Unit);
+    ASSERT_TRUE(pool.SetPoolCapacity(4));
+    pool.AllocateFromPool();
+    auto* second = new (pool.AllocateFromPool()) LayerObject(5, 'x');
+    DisplayLayer layer;
+    layer.Add(second);
+    layer.EncodePointers();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(layer[0]), 0x2001u);
+    layer.DecodePointers();
+    EXPECT_EQ(layer[0], second);
+    layer.Init();
+    EXPECT_EQ(layer.Count(), 0);
+    EXPECT_EQ(layer.Size(), 0u);
+}
+
+class LogicPassTest : public testing::Test {
+  protected:
+    static std::vector<std::string>& Calls() {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    void SetUp() override {
+        ResetWorldState();
+        Calls().clear();
+        TheLogicPassHooks.run_teams = [] { Calls().push_back("teams"); };
+        TheLogicPassHooks.take_census = [] { Calls().push_back("census"); };
+        TheLogicPassHooks.grow_minerals = [] { Calls().push_back("minerals"); };
+        TheLogicPassHooks.run_factories = [] { Calls().push_back("factories"); };
+        TheLogicPassHooks.house_active = [](int32_t id) { return id != 3; };
+        TheLogicPassHooks.run_house_ai = [](int32_t id) { Calls().push_back("house " + std::to_string(id)); };
+        TheLogicPassHooks.drop_random_crate = [] {
+            Calls().push_back("crate");
+            return false;
+        };
+        StopCrateTimer();
+    }
+    void TearDown() override {
+        TheLogicPassHooks = LogicPassHooks();
+        StopCrateTimer();
+        ResetWorldState();
+    }
+};
+
+TEST_F(LogicPassTest, RunsEveryPartInOrderAndObjectsRemovingThemselvesSkipNothing) {
+    LogicList logic;
+    LayerObject a(0, 'a'), b(0, 'b'), c(0, 'c'), d(0, 'd');
+    for (LayerObject* object : {&a, &b, &c, &d}) {
+        object->on_ai = [&logic](LayerObject& self) {
+            Calls().push_back(std::string("ai ") + self.name);
+            if (self.name == 'b' || self.name == 'd') logic.Delete(&self);
+        };
+        logic.Add(object);
+    }
+    RunLogicPass(logic);
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"teams", "ai a", "ai b", "ai c", "ai d", "census", "minerals",
+                                        "factories", "house 0", "house 1", "house 2", "house 4", "house 5",
+                                        "house 6", "house 7", "house 8", "house 9"}));
+    EXPECT_EQ(logic.Count(), 2);
+}
+
+TEST_F(LogicPassTest, CratesDropOnlyInMultiplayerOnceTheTimerRunsThenEvery7To15Minutes) {
+    TheLogicPassHooks = LogicPassHooks();
+    TheLogicPassHooks.drop_random_crate = [] {
+        Calls().push_back("crate " + std::to_string(GameFrame));
+        return true;
+    };
+    LogicList logic;
+    GameFrame = 100;
+    StartCrateTimer();
+    RunLogicPass(logic);  // single play: never
+    GameType = GameMode::Ipx;
+    for (GameFrame = 100; GameFrame < 30000; ++GameFrame) RunLogicPass(logic);
+    ASSERT_GE(Calls().size(), 3u);
+    EXPECT_EQ(Calls()[0], "crate 101");
+    for (size_t i = 1; i < Calls().size(); ++i) {
+        const int gap = std::stoi(Calls()[i].substr(6)) - std::stoi(Calls()[i - 1].substr(6));
+        EXPECT_EQ(gap % 900, 0);
+        EXPECT_GE(gap, 7 * 900);
+        EXPECT_LE(gap, 15 * 900);
+    }
+    StopCrateTimer();
+    const size_t drops = Calls().size();
+    for (int i = 0; i < 20000; ++i, ++GameFrame) RunLogicPass(logic);
+    EXPECT_EQ(Calls().size(), drops);
+}
+
+}  // namespace

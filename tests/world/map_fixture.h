@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "objects/game_object.h"
+#include "objects/object_type.h"
+#include "world/cell_map.h"
+
+// A cell map that records what it asks of the levels above it.
+class RecordingMap : public CellMap {
+  public:
+    bool RevealCell(CellNumber cell, int8_t house) override {
+        revealed.push_back(cell);
+        return CellMap::RevealCell(cell, house);
+    }
+    void PlotRadarCell(CellNumber cell) override { plotted.push_back(cell); }
+
+    std::vector<CellNumber> revealed;
+    std::vector<CellNumber> plotted;
+};
+
+// A type with given cell lists, for objects made in tests.
+class TestType : public ObjectType {
+  public:
+    TestType() : ObjectType(0, "TEST", false, false, false, false, true, true, false, false, 100, 0) {}
+    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
+    GameObject* CreateObject(int32_t) const override { return nullptr; }
+    const int16_t* OccupyCellList(bool) const override { return occupy.data(); }
+    const int16_t* OverlapCellList() const override { return overlap.data(); }
+
+    std::vector<int16_t> occupy = {0, kCellListEnd};
+    std::vector<int16_t> overlap = {kCellListEnd};
+};
+
+// A map object of a chosen kind that stands where the test puts it (not in a pool).
+class TestObject : public GameObject {
+  public:
+    explicit TestObject(ObjectKind kind, bool combat = true, int32_t owner = 0)
+        : kind_(kind), combat_(combat), owner_(owner) {}
+
+    ObjectKind Kind() const override { return kind_; }
+    bool IsCombatObject() const override { return combat_; }
+    int32_t Owner() const override { return owner_; }
+    const ObjectType* TypeOf() const override { return &type; }
+    void Draw(int32_t, int32_t, int32_t) override {}
+    bool MarkOnMap(MarkMode mode) override {
+        marks.push_back(mode);
+        return true;
+    }
+    void Scatter(Coordinate threat, bool) override { scattered.push_back(threat); }
+
+    TestType type;
+    std::vector<MarkMode> marks;
+    std::vector<Coordinate> scattered;
+
+  private:
+    ObjectKind kind_;
+    bool combat_;
+    int32_t owner_;
+};
+
+// Each test gets a fresh, cleared map with the playable rectangle (1, 1, 62, 62), single play, no
+// special options and no hooks.
+class MapTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Cell& At(int32_t column, int32_t row) { return map_.CellAt(static_cast<CellNumber>(row * 64 + column)); }
+    Cell& At(int32_t cell) { return map_.CellAt(static_cast<CellNumber>(cell)); }
+
+    RecordingMap map_;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/lib/demo_palette.h"
+#include "tools/lib/draw_canvas.h"
+#include "tools/lib/glyph_design.h"
+
+// What every generator of the demo set works from, and the pixel conventions its art shares with the
+// colour tables made from the palette.
+
+struct DemoContext {
+    DemoPalette palette{};
+    LetterDesign smallLetters;
+    LetterDesign largeLetters;
+    std::vector<std::string> texts;  // the numbered texts in game codes, by number
+};
+
+// Pixel values that are drawn through a ghost table rather than shown as they are: the theater's
+// SHADOW table must index the four shroud levels (lightest first) and its CLOCK table the clock
+// shading, each toward a darkening table. As plain colours they are dark greys of the neutral ramp.
+constexpr uint8_t kShroudLevels[4] = {241, 242, 243, 244};
+constexpr uint8_t kShroudSolid = 12;
+constexpr uint8_t kClockShade = 245;
+
+// Interface colours of the palette layout.
+namespace colours {
+constexpr uint8_t kBlack = 12;
+constexpr uint8_t kDarkGrey = 13;
+constexpr uint8_t kGrey = 14;
+constexpr uint8_t kWhite = 15;
+constexpr uint8_t kText = 3;
+constexpr uint8_t kButtonDark = 140;
+constexpr uint8_t kButtonFill = 141;
+constexpr uint8_t kButtonLight = 159;
+constexpr uint8_t kRed = 8;
+constexpr uint8_t kYellow = 5;
+constexpr uint8_t kTeal = 2;
+}  // namespace colours
+
+// Draws text (game codes) in a letter design with its top left at (x, y), each pixel a scale × scale
+// block; one blank column between letters. Returns the width drawn.
+int DrawLetters(Canvas& canvas, const LetterDesign& design, std::string_view text, int x, int y,
+                uint8_t colour, int scale = 1);
+int LettersWidth(const LetterDesign& design, std::string_view text, int scale = 1);
+
+// The keyframe shape file of equal-sized canvases (empty when they differ in size or none is given).
+std::vector<uint8_t> KeyframeFile(const std::vector<Canvas>& frames);

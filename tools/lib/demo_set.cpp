@@ -1,0 +1,197 @@
+#include "tools/lib/demo_set.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "tools/lib/demo_cursors.h"
+#include "tools/lib/demo_fonts.h"
+#include "tools/lib/demo_interface.h"
+#include "tools/lib/demo_title.h"
+#include "tools/lib/file_io.h"
+#include "tools/lib/mix_writer.h"
+#include "tools/lib/picture_writer.h"
+#include "tools/lib/strings_writer.h"
+
+namespace {
+
+bool ReadSource(const std::string& path, std::string& text, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) return error = "cannot read " + path, false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// The settings file: no intro on the first start, no digital sound (a headless run must not wait at
+// a sound message), and the defaults of the options. Lines end with CR LF, the last one too.
+bool MakeSettings(const DemoContext&, const std::string&, DemoBytes& out, std::string&) {
+    static constexpr const char* kLines[] = {
+        "[Intro]",
+        "PlayIntro=No",
+        "",
+        "[Sound]",
+        "Card=0",
+        "Port=0",
+        "IRQ=0",
+        "DMA=0",
+        "BitsPerSample=16",
+        "Channels=1",
+        "Reverse=0",
+        "Speed=0",
+        "",
+        "[Language]",
+        "Language=EN",
+        "",
+        "[Options]",
+        "GameSpeed=4",
+        "ScrollRate=4",
+        "Brightness=128",
+        "Volume=160",
+        "ScoreVolume=255",
+        "Contrast=128",
+        "Color=128",
+        "Tint=128",
+        "AutoScroll=1",
+        "IsScoreRepeat=0",
+        "IsScoreShuffle=0",
+        "DeathAnnounce=0",
+        "FreeScrolling=0",
+        "SlowPalette=1",
+    };
+    out.clear();
+    for (const char* line : kLines) {
+        out.insert(out.end(), line, line + std::char_traits<char>::length(line));
+        out.push_back('\r');
+        out.push_back('\n');
+    }
+    return true;
+}
+
+bool MakePalette(const DemoContext& context, const std::string&, DemoBytes& out, std::string&) {
+    out.assign(context.palette.begin(), context.palette.end());
+    return true;
+}
+
+bool MakeStrings(const DemoContext& context, const std::string&, DemoBytes& out, std::string& error) {
+    return BuildStringTable(context.texts, out, error);
+}
+
+bool MakeFont(const DemoContext& context, const std::string& name, DemoBytes& out, std::string& error) {
+    static constexpr DemoFont kFonts[] = {DemoFont::k6Point, DemoFont::k8Point, DemoFont::k3Point,
+                                          DemoFont::kLed,    DemoFont::kVcr,    DemoFont::kGrad6,
+                                          DemoFont::kScore};
+    const DemoLetterDesigns designs{context.smallLetters, context.largeLetters};
+    for (const DemoFont font : kFonts)
+        if (name == DemoFontName(font)) return BuildFontFile(MakeDemoFontDesign(designs, font), out, error);
+    return error = "no font named " + name, false;
+}
+
+bool MakeCursors(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
+    out = MakeCursorFile();
+    return !out.empty() || (error = "a cursor does not fit a shape", false);
+}
+
+bool MakeInterfaceShape(const DemoContext& context, const std::string& name, DemoBytes& out,
+                        std::string& error) {
+    out = KeyframeFile(InterfaceFrames(context, name));
+    return !out.empty() || (error = "no frames of one size", false);
+}
+
+bool MakePlacement(const DemoContext&, const std::string&, DemoBytes& out, std::string&) {
+    out = MakePlacementIcons();
+    return true;
+}
+
+bool MakeTitle(const DemoContext& context, const std::string&, DemoBytes& out, std::string&) {
+    out = WriteCps(TitlePicture(context).Pixels(), 4, context.palette.data());
+    return true;
+}
+
+std::vector<DemoMember> LocalMembers() {
+    std::vector<DemoMember> members;
+    for (const char* font :
+         {"6point.fnt", "8point.fnt", "3point.fnt", "LED.FNT", "VCR.FNT", "GRAD6FNT.FNT", "SCOREFNT.FNT"})
+        members.push_back({font, MakeFont});
+    members.push_back({"MOUSE.SHP", MakeCursors});
+    members.push_back({"TEMPERAT.PAL", MakePalette});
+    members.push_back({"KORVALD.ENG", MakeStrings});
+    return members;
+}
+
+std::vector<DemoMember> GameArchiveMembers() {
+    std::vector<DemoMember> members;
+    for (const std::string& name : InterfaceShapeNames()) members.push_back({name, MakeInterfaceShape});
+    members.push_back({"TRANS.ICN", MakePlacement});
+    return members;
+}
+
+}  // namespace
+
+// The whole set. A new file is one member in its archive's row (or a new row for a loose file); a new
+// archive is one row. Rows are written in this order; members are stored in the order given.
+const std::vector<DemoOutput>& DemoSetTable() {
+    static const std::vector<DemoOutput> table = {
+        {"KORVALD.INI", DemoFolder::kProgram, false, {{"KORVALD.INI", MakeSettings}}},
+        {"LOCAL.MIX", DemoFolder::kProgram, true, LocalMembers()},
+        {"GENERAL.MIX", DemoFolder::kData, true, {{"TITLE.CPS", MakeTitle}}},
+        {"KORVALD.MIX", DemoFolder::kData, true, GameArchiveMembers()},
+        {"TRANSIT.MIX", DemoFolder::kData, true, {}},
+        {"MOVIES.MIX", DemoFolder::kData, true, {}},
+        {"SCORES.MIX", DemoFolder::kData, true, {}},
+        {"SOUNDS.MIX", DemoFolder::kData, true, {}},
+    };
+    return table;
+}
+
+bool LoadDemoContext(const std::string& sourceDir, DemoContext& context, std::string& error) {
+    std::string text;
+    if (!ReadSource(sourceDir + "/palette.txt", text, error)) return false;
+    if (!ParsePaletteSource(text, context.palette, error)) return error = "palette.txt: " + error, false;
+    if (!ReadSource(sourceDir + "/texts.txt", text, error)) return false;
+    if (!ParseStringsSource(text, context.texts, error)) return error = "texts.txt: " + error, false;
+    if (!ReadSource(sourceDir + "/fonts/small.txt", text, error)) return false;
+    if (!ParseLetterDesign(text, context.smallLetters, error))
+        return error = "fonts/small.txt: " + error, false;
+    if (!ReadSource(sourceDir + "/fonts/large.txt", text, error)) return false;
+    if (!ParseLetterDesign(text, context.largeLetters, error))
+        return error = "fonts/large.txt: " + error, false;
+    return true;
+}
+
+bool BuildDemoFiles(const DemoContext& context, std::vector<DemoFile>& files, std::string& error) {
+    files.clear();
+    for (const DemoOutput& output : DemoSetTable()) {
+        const std::string path =
+            (output.folder == DemoFolder::kData ? std::string(kDemoDataFolder) + "/" : "") + output.name;
+        std::vector<MixMember> members;
+        for (const DemoMember& member : output.members) {
+            DemoBytes bytes;
+            if (!member.make(context, member.name, bytes, error))
+                return error = output.name + " " + member.name + ": " + error, false;
+            members.push_back({member.name, std::move(bytes)});
+        }
+        DemoFile file{path, {}};
+        if (!output.archive) {
+            if (members.size() != 1) return error = output.name + ": a loose file has one generator", false;
+            file.bytes = std::move(members[0].data);
+        } else if (!PackMixArchive(members, file.bytes, error)) {
+            return error = output.name + ": " + error, false;
+        }
+        files.push_back(std::move(file));
+    }
+    return true;
+}
+
+bool WriteDemoSet(const std::string& sourceDir, const std::string& outDir, std::string& error) {
+    DemoContext context;
+    std::vector<DemoFile> files;
+    if (!LoadDemoContext(sourceDir, context, error) || !BuildDemoFiles(context, files, error)) return false;
+    for (const std::string& dir : {outDir, outDir + "/" + kDemoDataFolder}) {
+        if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return error = "cannot make " + dir, false;
+    }
+    for (const DemoFile& file : files) {
+        if (!WriteWholeFile(outDir + "/" + file.path, file.bytes))
+            return error = "cannot write " + outDir + "/" + file.path, false;
+    }
+    return true;
+}

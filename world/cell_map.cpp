@@ -1,0 +1,215 @@
+#include "world/cell_map.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/game_file.h"
+#include "core/random.h"
+#include "objects/game_object.h"
+#include "objects/object_hooks.h"
+#include "world/game_state.h"
+#include "world/map_hooks.h"
+#include "world/overlay.h"
+#include "world/tile_template.h"
+
+CellMap* GameMap = nullptr;
+Vector<Trigger*> CellTriggers;
+BitVector CellRedrawMap(kMapCellCount);
+
+namespace {
+
+constexpr int32_t Distance(int32_t dx, int32_t dy) {
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
+    return dx > dy ? dx + dy / 2 : dy + dx / 2;
+}
+
+struct RevealTable {
+    int16_t offsets[309];
+    int16_t ringEnd[kRevealRingCount];
+};
+
+constexpr RevealTable BuildRevealTable() {
+    RevealTable table{};
+    int n = 0;
+    for (int ring = 0; ring < kRevealRingCount; ++ring) {
+        for (int dy = -ring; dy <= ring; ++dy) {
+            for (int dx = -ring; dx <= ring; ++dx) {
+                if (Distance(dx, dy) == ring) table.offsets[n++] = static_cast<int16_t>(dy * 64 + dx);
+            }
+        }
+        table.ringEnd[ring] = static_cast<int16_t>(n);
+    }
+    return table;
+}
+
+constexpr RevealTable kReveal = BuildRevealTable();
+static_assert(kReveal.ringEnd[kRevealRingCount - 1] == 309);
+
+// The scenario check takes the map bytes as signed values.
+void StepCheck(uint32_t& check, uint8_t byte) {
+    check = std::rotl(check, 1) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(byte)));
+}
+
+}  // namespace
+
+const int16_t* const RevealOffsets = kReveal.offsets;
+const int16_t* const RevealRingEnd = kReveal.ringEnd;
+
+int32_t CellDistance(CellNumber a, CellNumber b) {
+    return Distance((a & 63) - (b & 63), (a >> 6) - (b >> 6));
+}
+
+int32_t RegionOfCell(CellNumber cell) { return (cell & 63) / 4 + ((cell >> 6) / 4) * 18 + 19; }
+
+int32_t RegionThreat(int8_t house, CellNumber cell) {
+    const int32_t threat =
+        MapHooks.regionThreat != nullptr ? MapHooks.regionThreat(house, RegionOfCell(cell)) : 0;
+    if (threat == 0 && CellOnMap(cell) && (GameMap->CellAt(cell).flags & kCellVisible)) return 1;
+    return threat;
+}
+
+Cell& NeighbourCell(Cell& cell, int32_t facing) { return CellNeighbour(cell, facing); }
+
+void CellMap::OneTimeInit() {
+    ScreenLayer::OneTimeInit();
+    cellsAcross_ = 64;
+    cellsDown_ = 64;
+    cellCount_ = kMapCellCount;
+    AllocCells();
+    CellTriggers.Resize(kMapCellCount);
+    for (uint32_t i = 0; i < CellTriggers.Size(); ++i) CellTriggers[i] = nullptr;
+    if (CellRedrawMap.BitCount() < static_cast<uint32_t>(kMapCellCount)) CellRedrawMap.Resize(kMapCellCount);
+}
+
+void CellMap::Init() {
+    ScreenLayer::Init();
+    ClearCells();
+    scanPosition_ = 0;
+    scanFlags_ |= 1;
+    growthCount_ = 0;
+    spreadCount_ = 0;
+}
+
+void CellMap::AllocCells() {
+    Clear();
+    Resize(static_cast<uint32_t>(cellCount_));
+}
+
+void CellMap::FreeCells() { Clear(); }
+
+void CellMap::ClearCells() {
+    reservedCounter_ = 0;
+    for (uint32_t i = 0; i < Size(); ++i) (*this)[i] = Cell{};
+}
+
+void CellMap::SetMapBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
+    mapX_ = x;
+    mapY_ = y;
+    mapWidth_ = width;
+    mapHeight_ = height;
+}
+
+bool CellMap::IsCellInView(CellNumber) { return true; }
+
+void CellMap::RefreshCells(CellNumber cell, const int16_t* offsets) {
+    if (offsets == nullptr) return;
+    if (*offsets == 0x7FFE) ++offsets;
+    for (; *offsets != kCellListEnd; ++offsets) {
+        const int32_t number = cell + *offsets;
+        if (CellOnMap(number)) CellRedraw(CellAt(static_cast<CellNumber>(number)), false);
+    }
+}
+
+void CellMap::PlotRadarCell(CellNumber) {}
+
+bool CellMap::RevealCell(CellNumber cell, int8_t house) {
+    if (!CellOnMap(cell) || house != LocalPlayerHouse()) return false;
+    Cell& revealed = CellAt(cell);
+    if (revealed.flags & kCellMapped) return false;
+    revealed.flags |= kCellMapped | kCellVisible;
+    CellRedraw(revealed, false);
+    return true;
+}
+
+bool CellMap::InMapBounds(int32_t cell) const {
+    if (!CellOnMap(cell)) return false;
+    const int32_t column = cell & 63;
+    const int32_t row = cell >> 6;
+    return column >= mapX_ && column < mapX_ + mapWidth_ && row >= mapY_ && row < mapY_ + mapHeight_;
+}
+
+void CellMap::RevealAround(bool incremental, int32_t radius, CellNumber cell) {
+    if (!InMapBounds(cell) || radius <= 0 || radius > 10) return;
+    const int32_t first = incremental && radius > 1 ? RevealRingEnd[radius - 2] : 0;
+    const int32_t end = RevealRingEnd[radius];
+    const int8_t house = static_cast<int8_t>(LocalPlayerHouse());
+    for (int32_t i = first; i < end; ++i) {
+        const int32_t target = cell + RevealOffsets[i];
+        if (!CellOnMap(target)) continue;
+        const int32_t columnDifference = (target & 63) - (cell & 63);
+        if (columnDifference > radius || columnDifference < -radius) continue;
+        if (CellDistance(static_cast<CellNumber>(target), cell) > radius) continue;
+        if (CellAt(static_cast<CellNumber>(target)).flags & kCellMapped) continue;
+        RevealCell(static_cast<CellNumber>(target), house);
+    }
+}
+
+bool CellMap::ReadMapBinary(uint32_t& check, const char* name) {
+    char fileName[64];
+    std::snprintf(fileName, sizeof fileName, "%s.BIN", name);
+    GameFile file(fileName);
+    if (!file.IsAvailable() || !file.Open(FileRights::Read)) return false;
+    int32_t cells = 0;
+    for (; cells < kMapCellCount; ++cells) {
+        uint8_t record[2];
+        if (file.Read(record, 2) != 2) break;
+        uint8_t templateType = record[0];
+        uint8_t icon = record[1];
+        if (templateType != kClearTemplate && templateType != kNoTemplate &&
+            TemplateIconMarkedEmpty(templateType, icon)) {
+            templateType = kNoTemplate;
+            icon = 0;
+        }
+        Cell& cell = CellAt(static_cast<CellNumber>(cells));
+        cell.templateType = templateType;
+        cell.icon = icon;
+        CellRecalcLand(cell);
+        StepCheck(check, templateType);
+        StepCheck(check, icon);
+    }
+    file.Close();
+    return cells == kMapCellCount;
+}
+
+int32_t CellMap::SeedMineralFields() {
+    int32_t sum = 0;
+    for (int32_t row = mapY_; row < mapY_ + mapHeight_ - 1; ++row) {
+        for (int32_t column = mapX_; column < mapX_ + mapWidth_; ++column) {
+            const int32_t number = row * 64 + column;
+            if (CellOnMap(number)) sum += CellGrowthStage(CellAt(static_cast<CellNumber>(number)), true);
+        }
+    }
+    return sum;
+}
+
+bool CellMap::DropRandomCrate() {
+    const int32_t savedDepth = ScenarioSetupDepth;
+    ScenarioSetupDepth = 0;
+    bool dropped = false;
+    for (int tries = 0; tries < 100 && !dropped; ++tries) {
+        const int32_t column = RandomBetween(mapX_, mapX_ + mapWidth_ - 1);
+        const int32_t row = RandomBetween(mapY_, mapY_ + mapHeight_ - 1);
+        const int32_t number = row * 64 + column;
+        if (!CellOnMap(number)) continue;
+        Cell& cell = CellAt(static_cast<CellNumber>(number));
+        if (!IsCellClear(cell) || cell.overlay != kNoOverlay) continue;
+        cell.overlay = kOverlayWoodCrate;
+        cell.overlayData = 0;
+        CellRedraw(cell, false);
+        dropped = true;
+    }
+    ScenarioSetupDepth = savedDepth;
+    return dropped;
+}

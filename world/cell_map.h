@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/bit_vector.h"
+#include "core/vector.h"
+#include "objects/coordinate.h"
+#include "world/screen_layer.h"
+
+class GameObject;
+class Trigger;
+
+// The cell-map level of the global map object: storage of the 64 × 64 cells and the map-wide
+// operations (the playable rectangle, clearing, the map file, footprints, revealing, mineral growth
+// and spread, threat regions, random crates, the closest object to a point, a consistency check).
+// The tactical map, radar and the levels above derive from it; the operations marked as theirs have
+// a plain body here that those levels override.
+class CellMap : public ScreenLayer {
+  public:
+    static constexpr int32_t kCandidateCapacity = 50;
+    static constexpr int32_t kScanStep = 30;
+
+    void OneTimeInit() override;
+    void Init() override;
+    void EncodePointers() override;
+    void DecodePointers() override;
+
+    virtual void AllocCells();
+    virtual void FreeCells();
+    virtual void ClearCells();
+    virtual void GrowMinerals();
+    virtual void SetMapBounds(int32_t x, int32_t y, int32_t width, int32_t height);
+
+    // Operations of the levels above that the cells call. Here: every cell counts as in view;
+    // RefreshCells redraws the listed cells; the radar and the tactical redraw bit do nothing;
+    // RevealCell marks the cell mapped and visible for the player's house.
+    virtual bool IsCellInView(CellNumber cell);
+    virtual void RefreshCells(CellNumber cell, const int16_t* offsets);
+    virtual void PlotRadarCell(CellNumber cell);
+    virtual bool RevealCell(CellNumber cell, int8_t house);
+    virtual void FlagTacticalRedraw() {}
+
+    Cell& CellAt(CellNumber cell) { return (*this)[static_cast<uint16_t>(cell)]; }
+    const Cell& CellAt(CellNumber cell) const { return (*this)[static_cast<uint16_t>(cell)]; }
+
+    int32_t MapX() const { return mapX_; }
+    int32_t MapY() const { return mapY_; }
+    int32_t MapWidth() const { return mapWidth_; }
+    int32_t MapHeight() const { return mapHeight_; }
+    int32_t CellsAcross() const { return cellsAcross_; }
+    int32_t CellsDown() const { return cellsDown_; }
+    int32_t CellCount() const { return cellCount_; }
+
+    bool InMapBounds(int32_t cell) const;
+
+    void RevealAround(bool incremental, int32_t radius, CellNumber cell);
+    void PutFootprint(GameObject* object, CellNumber cell);
+    void LiftFootprint(GameObject* object, CellNumber cell);
+    void PutOverlapFootprint(GameObject* object, CellNumber cell);
+    void LiftOverlapFootprint(GameObject* object, CellNumber cell);
+    // Reads "<name>.BIN": 4096 records {template, icon} in cell order. True when all were read.
+    bool ReadMapBinary(uint32_t& check, const char* name);
+    int32_t SeedMineralFields();
+    bool DropRandomCrate();
+    GameObject* ClosestObject(Coordinate coord);
+    bool ValidateMap();
+
+    // The growth scan state (read by tests and the saved game).
+    int32_t GrowthCount() const { return growthCount_; }
+    int32_t SpreadCount() const { return spreadCount_; }
+    const int16_t* GrowthCandidates() const { return growth_; }
+    const int16_t* SpreadCandidates() const { return spread_; }
+    int16_t ScanPosition() const { return scanPosition_; }
+    bool ScanForward() const { return scanFlags_ & 1; }
+
+  private:
+    void ScanForCandidates();
+    void PickGrowth(int32_t picks);
+    void PickSpread(int32_t picks);
+    static void EnterCandidate(int16_t* list, int32_t& count, int16_t cell);
+    void WalkFootprint(GameObject* object, CellNumber cell, bool put, bool occupy);
+
+    int32_t mapX_ = 0;
+    int32_t mapY_ = 0;
+    int32_t mapWidth_ = 0;
+    int32_t mapHeight_ = 0;
+    int32_t reservedCounter_ = 0;
+    int32_t cellsAcross_ = 0;
+    int32_t cellsDown_ = 0;
+    int32_t cellCount_ = 0;
+    int16_t growth_[kCandidateCapacity] = {};
+    int32_t growthCount_ = 0;
+    int16_t spread_[kCandidateCapacity] = {};
+    int32_t spreadCount_ = 0;
+    int16_t scanPosition_ = 0;
+    uint8_t scanFlags_ = 1;
+};
+
+// The one global map object; the display chain installs its instance, tests their own.
+extern CellMap* GameMap;
+
+// The cell-trigger vector: one Trigger pointer per cell, counted only while the cell's flag 0x10 is
+// set. Sized by CellMap::OneTimeInit.
+extern Vector<Trigger*> CellTriggers;
+
+// The tactical map's cell redraw bits: one bit per cell, set by CellRedraw; the tactical map draws
+// the marked cells and clears them.
+extern BitVector CellRedrawMap;
+
+// Fills the object roots' hooks into the cell map (overlap marks, threat spreading).
+void InstallCellMapObjectHooks();
+
+// The larger of the column and row differences plus half the smaller.
+int32_t CellDistance(CellNumber a, CellNumber b);
+// The cell's 4 × 4 threat region in an 18 × 18 grid with a border of one region.
+int32_t RegionOfCell(CellNumber cell);
+int32_t RegionThreat(int8_t house, CellNumber cell);
+Cell& NeighbourCell(Cell& cell, int32_t facing);
+
+// The reveal rings: every offset with CellDistance exactly k, row by row, for k = 0..10, and the
+// number of offsets up to and including each ring.
+constexpr int32_t kRevealRingCount = 11;
+extern const int16_t* const RevealOffsets;
+extern const int16_t* const RevealRingEnd;

@@ -1,0 +1,225 @@
+// The cell-map operations on the objects of the map: footprints, mineral growth and spread, the
+// closest object to a point, the consistency check and the pointer coding around a save.
+#include <cstdint>
+
+#include "core/random.h"
+#include "objects/game_object.h"
+#include "objects/object_hooks.h"
+#include "objects/target.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/map_hooks.h"
+#include "world/overlay.h"
+#include "world/smudge.h"
+#include "world/terrain.h"
+#include "world/tile_template.h"
+
+namespace {
+
+constexpr int32_t kClosestReach = 181;
+constexpr int16_t kClosestOffsets[9] = {0, -1, 1, -64, 64, 63, 65, -63, -65};
+constexpr uint8_t kBridgeTemplates[4] = {165, 167, 169, 171};  // BRIDGE1 to BRIDGE4, intact
+
+GameObject* SlotObject(uint32_t word) { return reinterpret_cast<GameObject*>(static_cast<uintptr_t>(word)); }
+
+GameObject* EncodeSlot(GameObject* object) {
+    return SlotObject(object != nullptr ? static_cast<uint32_t>(object->AsTarget()) : 0);
+}
+
+GameObject* DecodeSlot(GameObject* slot) {
+    return TargetToObject(static_cast<Target>(reinterpret_cast<uintptr_t>(slot)));
+}
+
+bool IsBridge(uint8_t templateType) {
+    for (const uint8_t bridge : kBridgeTemplates) {
+        if (templateType == bridge) return true;
+    }
+    return false;
+}
+
+bool SpawnsMinerals(const Cell& cell) {
+    const GameObject* terrain = CellTerrainOccupier(cell);
+    return terrain != nullptr &&
+           (static_cast<const Terrain*>(terrain)->Type().flags & kTerrainSpawnsMinerals);
+}
+
+// A live object of a pool, on the map, at a cell of the map.
+bool IsSaneObject(GameObject* object) {
+    if (!object->IsActive() || TargetToObject(object->AsTarget()) != object) return false;
+    if (object->IsOffMap()) return false;
+    return CellOnMap(CoordToCell(object->coord));
+}
+
+}  // namespace
+
+void CellMap::EncodePointers() {
+    for (uint32_t i = 0; i < Size(); ++i) {
+        Cell& cell = (*this)[i];
+        cell.occupiers = EncodeSlot(cell.occupiers);
+        for (GameObject*& slot : cell.overlappers) slot = EncodeSlot(slot);
+    }
+    ScreenLayer::EncodePointers();
+}
+
+void CellMap::DecodePointers() {
+    for (uint32_t i = 0; i < Size(); ++i) {
+        Cell& cell = (*this)[i];
+        cell.occupiers = DecodeSlot(cell.occupiers);
+        for (GameObject*& slot : cell.overlappers) slot = DecodeSlot(slot);
+    }
+    ScreenLayer::DecodePointers();
+}
+
+void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool occupy) {
+    if (object == nullptr) return;
+    if (occupy) {
+        for (const int16_t* offset = object->OccupyCellList(false); *offset != kCellListEnd; ++offset) {
+            const int32_t number = cell + *offset;
+            if (!CellOnMap(number)) continue;
+            Cell& target = CellAt(static_cast<CellNumber>(number));
+            if (put) {
+                CellAddOccupier(target, object);
+            } else {
+                CellRemoveOccupier(target, object);
+            }
+            CellRecalcLand(target);
+            CellRedraw(target, false);
+        }
+    }
+    for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
+        const int32_t number = cell + *offset;
+        if (!CellOnMap(number)) continue;
+        Cell& target = CellAt(static_cast<CellNumber>(number));
+        if (put) {
+            CellAddOverlapper(target, object);
+        } else {
+            CellRemoveOverlapper(target, object);
+        }
+        CellRedraw(target, false);
+    }
+}
+
+void CellMap::PutFootprint(GameObject* object, CellNumber cell) { WalkFootprint(object, cell, true, true); }
+void CellMap::LiftFootprint(GameObject* object, CellNumber cell) { WalkFootprint(object, cell, false, true); }
+void CellMap::PutOverlapFootprint(GameObject* object, CellNumber cell) {
+    WalkFootprint(object, cell, true, false);
+}
+void CellMap::LiftOverlapFootprint(GameObject* object, CellNumber cell) {
+    WalkFootprint(object, cell, false, false);
+}
+
+void CellMap::EnterCandidate(int16_t* list, int32_t& count, int16_t cell) {
+    if (count < kCandidateCapacity) {
+        list[count++] = cell;
+    } else {
+        list[RandomBetween(0, count - 1)] = cell;
+    }
+}
+
+void CellMap::ScanForCandidates() {
+    const bool growth = (SpecialOptions >> 19) & 1;
+    const bool spread = (SpecialOptions >> 20) & 1;
+    int32_t position = scanPosition_;
+    for (int32_t n = 0; n < kScanStep && position < kMapCellCount; ++n, ++position) {
+        const CellNumber number =
+            static_cast<CellNumber>(ScanForward() ? position : kMapCellCount - 1 - position);
+        const Cell& cell = CellAt(number);
+        const bool mineral = cell.land == LandType::Mineral;
+        if (growth && mineral && cell.overlayData <= 10) EnterCandidate(growth_, growthCount_, number);
+        if ((spread && mineral && cell.overlayData > 6) || SpawnsMinerals(cell)) {
+            const int entries = CellTerrainOccupier(cell) != nullptr ? 3 : 1;
+            for (int i = 0; i < entries; ++i) EnterCandidate(spread_, spreadCount_, number);
+        }
+    }
+    scanPosition_ = static_cast<int16_t>(position);
+}
+
+void CellMap::PickGrowth(int32_t picks) {
+    for (int32_t i = 0; i < picks && growthCount_ > 0; ++i) {
+        Cell& cell = CellAt(growth_[RandomBetween(0, growthCount_ - 1)]);
+        if (cell.land == LandType::Mineral && cell.overlayData < 11) ++cell.overlayData;
+    }
+    growthCount_ = 0;
+}
+
+void CellMap::PickSpread(int32_t picks) {
+    for (int32_t i = 0; i < picks && spreadCount_ > 0; ++i) {
+        const CellNumber number = spread_[RandomBetween(0, spreadCount_ - 1)];
+        if (!InMapBounds(number)) continue;
+        Cell& cell = CellAt(number);
+        const int32_t start = RandomBetween(0, 7);
+        for (int32_t step = 0; step < 8; ++step) {
+            Cell& neighbour = CellNeighbour(cell, (start + step) & 7);
+            if (CellPickObject(neighbour, 0, 0) != nullptr || neighbour.land != LandType::Clear ||
+                neighbour.overlay != kNoOverlay || IsBridge(neighbour.templateType))
+                continue;
+            const int8_t mineral =
+                static_cast<int8_t>(RandomBetween(kOverlayFirstMineral, kOverlayLastMineral));
+            CreateOverlay(mineral, CellNumberOf(neighbour), kNoHouse);
+            neighbour.overlayData = 1;
+            break;
+        }
+    }
+    spreadCount_ = 0;
+}
+
+void CellMap::GrowMinerals() {
+    if (!((SpecialOptions >> 19) & 1) && !((SpecialOptions >> 20) & 1)) return;
+    ScanForCandidates();
+    if (scanPosition_ < kMapCellCount) return;
+    const int32_t picks = ((SpecialOptions >> 21) & 1) || GameType != GameMode::Single ? 2 : 1;
+    scanPosition_ = 0;
+    scanFlags_ ^= 1;
+    PickGrowth(picks);
+    PickSpread(picks);
+}
+
+GameObject* CellMap::ClosestObject(Coordinate coord) {
+    const CellNumber centre = CoordToCell(coord);
+    const int32_t player = LocalPlayerHouse();
+    GameObject* closest = nullptr;
+    int32_t closestDistance = 0;
+    for (const int16_t offset : kClosestOffsets) {
+        const int32_t number = centre + offset;
+        if (!InMapBounds(number)) continue;
+        const Cell& cell = CellAt(static_cast<CellNumber>(number));
+        for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) {
+            if (object->IsCombatObject() && object->Owner() != player && MapHooks.isFullyCloaked != nullptr &&
+                MapHooks.isFullyCloaked(object))
+                continue;
+            int32_t distance;
+            if (object->Kind() == ObjectKind::Building) {
+                distance = CoordDistance(coord, CellCenterCoord(cell));
+                if (distance > kClosestReach) continue;
+            } else {
+                distance = CoordDistance(coord, object->CenterCoord());
+            }
+            if (closest == nullptr || distance < closestDistance) {
+                closest = object;
+                closestDistance = distance;
+            }
+        }
+    }
+    return closest != nullptr && closestDistance <= kClosestReach ? closest : nullptr;
+}
+
+bool CellMap::ValidateMap() {
+    for (uint32_t i = 0; i < Size(); ++i) {
+        Cell& cell = (*this)[i];
+        if (cell.templateType >= kTemplateTypeCount && cell.templateType != kNoTemplate) return false;
+        if (cell.templateType != kNoTemplate) {
+            const TemplateTypeRow& row = TemplateTypeTable[cell.templateType];
+            if (cell.icon >= row.width * row.height || TemplateIconIsEmpty(cell.templateType, cell.icon))
+                return false;
+        }
+        if (cell.overlay < -1 || cell.overlay >= kOverlayTypeCount) return false;
+        if (cell.smudge < -1 || cell.smudge >= kSmudgeTypeCount) return false;
+        if (static_cast<int>(cell.land) < 0 || static_cast<int>(cell.land) >= kLandTypeCount) return false;
+        if (GameObject* first = CellFirstOccupier(cell); first != nullptr && !IsSaneObject(first))
+            return false;
+        for (GameObject* object : cell.overlappers) {
+            if (object != nullptr && !IsSaneObject(object)) return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,224 @@
+// The cell operations on the objects standing in and reaching into a cell, and the drawing of a cell.
+#include <cstdint>
+
+#include "core/icon_set.h"
+#include "core/text_window.h"
+#include "objects/game_object.h"
+#include "objects/object_hooks.h"
+#include "objects/target.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/map_hooks.h"
+#include "world/overlay.h"
+#include "world/smudge.h"
+#include "world/tile_template.h"
+
+namespace {
+
+uint8_t OccupancyBitOf(const GameObject* object) {
+    switch (object->Kind()) {
+        case ObjectKind::Unit:
+        case ObjectKind::Aircraft: return kOccupiedByVehicle;
+        case ObjectKind::Building: return kOccupiedByBuilding;
+        case ObjectKind::Terrain: return kOccupiedByTerrain;
+        default: return 0;
+    }
+}
+
+void MarkDiscoveredByPlayer(GameObject* object) {
+    const int32_t player = LocalPlayerHouse();
+    if (player >= 0) object->MarkDiscoveredBy(player);
+}
+
+}  // namespace
+
+GameObject* CellFirstOccupier(Cell& cell) {
+    while (cell.occupiers != nullptr && !cell.occupiers->IsActive()) cell.occupiers = cell.occupiers->next;
+    return cell.occupiers;
+}
+
+GameObject* CellOccupierOfKind(const Cell& cell, ObjectKind kind) {
+    for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) {
+        if (object->Kind() == kind) return object;
+    }
+    return nullptr;
+}
+
+GameObject* CellBuildingOccupier(const Cell& cell) { return CellOccupierOfKind(cell, ObjectKind::Building); }
+GameObject* CellTerrainOccupier(const Cell& cell) { return CellOccupierOfKind(cell, ObjectKind::Terrain); }
+GameObject* CellUnitOccupier(const Cell& cell) { return CellOccupierOfKind(cell, ObjectKind::Unit); }
+
+GameObject* CellObjectNearPoint(const Cell& cell, int32_t pixelY, int32_t pixelX) {
+    const Coordinate corner = CellCenterCoord(cell) & 0xFF00FF00;
+    const Coordinate point = corner + MakeCoord(static_cast<uint32_t>((pixelX * 256 + 12) / 24),
+                                                static_cast<uint32_t>((pixelY * 256 + 12) / 24));
+    GameObject* nearest = nullptr;
+    int32_t nearestDistance = 0;
+    for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) {
+        if (!object->IsCombatObject()) continue;
+        const int32_t distance = CoordDistance(object->CenterCoord(), point);
+        if (nearest == nullptr || distance < nearestDistance) {
+            nearest = object;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+GameObject* CellPickObject(const Cell& cell, int32_t pixelY, int32_t pixelX) {
+    if (GameObject* aircraft = CellOccupierOfKind(cell, ObjectKind::Aircraft)) return aircraft;
+    if (GameObject* near = CellObjectNearPoint(cell, pixelY, pixelX)) return near;
+    return CellTerrainOccupier(cell);
+}
+
+bool IsCellClear(const Cell& cell) {
+    if (ScenarioSetupDepth != 0) return true;
+    if (cell.occupancy != 0 || (cell.flags & kCellHouseFlag)) return false;
+    for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) {
+        if (object->IsActive()) return false;
+    }
+    if (IsBibSmudge(cell.smudge) && cell.owner != kNoHouse) return false;
+    if (IsWallOverlay(cell.overlay)) return false;
+    return LandRowOf(cell.land).buildable != 0;
+}
+
+int32_t CellRadarColor(const Cell& cell, bool noTerrain) {
+    if (const GameObject* building = CellBuildingOccupier(cell)) {
+        return MapHooks.houseColor != nullptr ? MapHooks.houseColor(static_cast<int8_t>(building->Owner()))
+                                              : 0;
+    }
+    return noTerrain ? 0 : LandRowOf(cell.land).radarColor;
+}
+
+void CellAddOccupier(Cell& cell, GameObject* object) {
+    if (object == nullptr) return;
+    for (GameObject* in = cell.occupiers; in != nullptr; in = in->next) {
+        if (in == object) return;
+    }
+    object->next = cell.occupiers;
+    cell.occupiers = object;
+    GameMap->PlotRadarCell(CellNumberOf(cell));
+    if ((cell.flags & kCellVisible) || GameType != GameMode::Single) MarkDiscoveredByPlayer(object);
+    cell.occupancy |= OccupancyBitOf(object);
+}
+
+void CellRemoveOccupier(Cell& cell, GameObject* object) {
+    if (object == nullptr) return;
+    for (GameObject** link = &cell.occupiers; *link != nullptr; link = &(*link)->next) {
+        if (*link != object) continue;
+        *link = object->next;
+        object->next = nullptr;
+        break;
+    }
+    GameMap->PlotRadarCell(CellNumberOf(cell));
+    cell.occupancy &= static_cast<uint8_t>(~OccupancyBitOf(object));
+}
+
+void CellAddOverlapper(Cell& cell, GameObject* object) {
+    if (object == nullptr) return;
+    for (const GameObject* in : cell.overlappers) {
+        if (in == object) return;
+    }
+    int32_t slot = -1;
+    for (int32_t i = 2; i >= 0 && slot < 0; --i) {
+        if (cell.overlappers[i] == nullptr) slot = i;
+    }
+    if (slot < 0 && object->Kind() == ObjectKind::Building) {
+        for (int32_t i = 0; i < 3 && slot < 0; ++i) {
+            const ObjectKind kind = cell.overlappers[i]->Kind();
+            if (kind != ObjectKind::Building && kind != ObjectKind::Terrain) slot = i;
+        }
+    }
+    if (slot < 0) return;
+    cell.overlappers[slot] = object;
+    if (cell.flags & kCellVisible) MarkDiscoveredByPlayer(object);
+}
+
+void CellRemoveOverlapper(Cell& cell, GameObject* object) {
+    for (GameObject*& slot : cell.overlappers) {
+        if (slot == object) {
+            slot = nullptr;
+            return;
+        }
+    }
+}
+
+void CellRedraw(Cell& cell, bool forced) {
+    const CellNumber number = CellNumberOf(cell);
+    if (!GameMap->IsCellInView(number)) return;
+    if (!forced && IsCellMarkedForRedraw(number)) return;
+    GameMap->FlagToRedraw(false);
+    GameMap->FlagTacticalRedraw();
+    CellRedrawMap.SelectBit(number);
+    CellRedrawMap.SetCachedValue(1);
+    for (GameObject* object = cell.occupiers; object != nullptr; object = object->next)
+        object->MarkOnMap(MarkMode::Changed);
+    for (GameObject* object : cell.overlappers) {
+        if (object != nullptr) object->MarkOnMap(MarkMode::Changed);
+    }
+}
+
+void ScatterCellObjects(Cell& cell, Coordinate from, bool forced) {
+    const bool everyone = (SpecialOptions >> 23) & 1;
+    for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) {
+        if (!everyone) {
+            if (!object->IsCombatObject()) continue;
+            const int8_t owner = static_cast<int8_t>(object->Owner());
+            if (MapHooks.houseIsHuman != nullptr && MapHooks.houseIsHuman(owner)) continue;
+        }
+        object->Scatter(from, forced);
+    }
+}
+
+void UncloakCellObjects(Cell& cell) {
+    for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) object->Shimmer();
+}
+
+void AdjustThreatNearCell(const Cell& cell, int32_t value, int8_t house) {
+    if (MapHooks.adjustThreat == nullptr) return;
+    const int32_t region = RegionOfCell(CellNumberOf(cell));
+    for (int8_t other = 0; other < 10; ++other) {
+        if (other == house) continue;
+        if (MapHooks.houseExists == nullptr || !MapHooks.houseExists(other)) continue;
+        const bool human = MapHooks.houseIsHuman != nullptr && MapHooks.houseIsHuman(other);
+        const bool allied = MapHooks.housesAllied != nullptr && MapHooks.housesAllied(other, house);
+        if (human && allied) continue;
+        MapHooks.adjustThreat(other, region, value);
+    }
+}
+
+void CellDraw(const Cell& cell, int32_t y, int32_t x) {
+    if (CurrentDrawSurface == nullptr) return;
+    const TextWindow& window = TextWindows[kTacticalWindow];
+    const int32_t clipX = window.x * kTextWindowColumnPixels;
+    const int32_t clipWidth = window.width * kTextWindowColumnPixels;
+    // A cell without a template (or whose template has no icon set) shows the clear template's icon
+    // for its position; the clear template's set holds one icon for each of the 4 × 4 positions.
+    const bool clear = cell.templateType == kNoTemplate || TemplateShape(cell.templateType) == nullptr;
+    const uint8_t templateType = clear ? kClearTemplate : cell.templateType;
+    const uint8_t icon = clear ? ClearTileIcon(cell) : cell.icon;
+    const uint8_t* iconSet = TemplateShape(templateType);
+    const bool drawable = clear ? iconSet != nullptr && icon < IconSetIconCount(iconSet)
+                                : !TemplateIconIsEmpty(templateType, icon);
+    if (drawable) {
+        DrawIconClipped(*CurrentDrawSurface, iconSet, icon, x, y, nullptr, clipX, window.y, clipWidth,
+                        window.height);
+    }
+    if (MapHooks.drawShape == nullptr) return;
+    if (cell.smudge != kNoSmudge) DrawSmudge(cell.smudge, cell.smudgeData, x, y);
+    if (cell.overlay != kNoOverlay) {
+        MapHooks.drawShape(OverlayShape(cell.overlay), cell.overlayData, x + 12, y + 12, kTacticalWindow,
+                           0x20, nullptr, nullptr);
+    }
+    if ((cell.flags & kCellPlacementGrid) && MapHooks.placementIcons != nullptr) {
+        const bool pending = MapHooks.placementPending != nullptr && MapHooks.placementPending();
+        DrawIconClipped(*CurrentDrawSurface, MapHooks.placementIcons(), pending && IsCellClear(cell) ? 0 : 2,
+                        x, y, nullptr, clipX, window.y, clipWidth, window.height);
+    }
+    if ((cell.flags & kCellHouseFlag) && MapHooks.flagShape != nullptr) {
+        const uint8_t* remap = MapHooks.houseRemap != nullptr ? MapHooks.houseRemap(cell.owner) : nullptr;
+        MapHooks.drawShape(MapHooks.flagShape(), static_cast<int32_t>(GameFrame % 14), x + 12, y + 12,
+                           kTacticalWindow, remap != nullptr ? 0x120 : 0x20, remap, nullptr);
+    }
+}

@@ -1,0 +1,258 @@
+#include "world/crate.h"
+
+#include <array>
+
+#include "core/random.h"
+#include "objects/coordinate_math.h"
+#include "objects/game_object.h"
+#include "objects/object_hooks.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/map_hooks.h"
+#include "world/overlay.h"
+
+CrateServices CrateHooks;
+
+namespace {
+
+// Building and unit types the crates ask about.
+constexpr int32_t kConstructionYard = 6;
+constexpr int32_t kRefinery = 7;
+constexpr int32_t kPowerPlant = 12;
+constexpr int32_t kHarvester = 10;
+constexpr int32_t kMcv = 16;
+constexpr int32_t kVisceroid = 5;
+constexpr int32_t kUnitTypeCount = 22;
+constexpr int8_t kSpecialHouse = 3;
+
+// Animations.
+constexpr int32_t kAnimFireball = 0;
+constexpr int32_t kAnimNapalm = 10;
+constexpr int32_t kAnimIonBlast = 59;
+constexpr int32_t kAnimNuclearBlast = 60;
+constexpr int32_t kAnimDeviator = 61;
+constexpr int32_t kAnimDollar = 62;
+constexpr int32_t kAnimEarth = 63;
+constexpr int32_t kAnimPulse = 64;
+constexpr int32_t kAnimInvulnerable = 65;
+constexpr int32_t kAnimStealth = 68;
+constexpr int32_t kAnimMissile = 69;
+
+constexpr std::array<CrateOutcome, 34> kOutcomeTable = {
+    CrateOutcome::Darkness,   CrateOutcome::Darkness,     CrateOutcome::Reveal,
+    CrateOutcome::Reveal,     CrateOutcome::NuclearBlast, CrateOutcome::NuclearMissile,
+    CrateOutcome::IonCannon,  CrateOutcome::IonCannon,    CrateOutcome::Airstrike,
+    CrateOutcome::Airstrike,  CrateOutcome::Airstrike,    CrateOutcome::Airstrike,
+    CrateOutcome::Heal,       CrateOutcome::Heal,         CrateOutcome::Cloak,
+    CrateOutcome::Cloak,      CrateOutcome::Explosions,   CrateOutcome::Explosions,
+    CrateOutcome::Explosions, CrateOutcome::Explosions,   CrateOutcome::Napalm,
+    CrateOutcome::Napalm,     CrateOutcome::Napalm,       CrateOutcome::Squad,
+    CrateOutcome::Squad,      CrateOutcome::Squad,        CrateOutcome::Squad,
+    CrateOutcome::Squad,      CrateOutcome::Unit,         CrateOutcome::Unit,
+    CrateOutcome::Unit,       CrateOutcome::Unit,         CrateOutcome::Unit,
+    CrateOutcome::Visceroid,
+};
+
+// The infantry of the squad: E1 six times in twelve, E2 to E6, the axe man.
+constexpr std::array<int32_t, 12> kSquadTypes = {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6};
+
+template <typename R, typename... A, typename... B>
+R Ask(R (*hook)(A...), R fallback, B... args) {
+    return hook != nullptr ? hook(args...) : fallback;
+}
+
+bool Owns(int8_t house, int32_t building) { return Ask(CrateHooks.ownsBuilding, false, house, building); }
+bool OwnsUnit(int8_t house, int32_t unit) { return Ask(CrateHooks.ownsUnit, false, house, unit); }
+int32_t Credits(int8_t house) { return Ask(CrateHooks.credits, int32_t{0}, house); }
+int32_t Cost(int32_t building) { return Ask(CrateHooks.buildingCost, int32_t{0}, building); }
+bool Bases() { return Ask(CrateHooks.multiplayerBases, false); }
+bool HasCharge(int8_t house, int32_t weapon) { return Ask(CrateHooks.hasCharge, false, house, weapon); }
+
+void PlayAnim(int32_t anim, Coordinate coord) {
+    if (MapHooks.playAnim != nullptr) MapHooks.playAnim(anim, coord);
+}
+
+void Explode(Coordinate coord, int32_t damage, int32_t warhead) {
+    if (MapHooks.explosionDamage != nullptr) MapHooks.explosionDamage(coord, damage, nullptr, warhead);
+}
+
+// A house without buildings and without an MCV, rich enough for a refinery and a power plant, while
+// bases are on.
+bool DeservesMcv(int8_t house) {
+    return Bases() && Ask(CrateHooks.buildingCount, int32_t{0}, house) == 0 && !OwnsUnit(house, kMcv) &&
+           Credits(house) > Cost(kRefinery) + Cost(kPowerPlant);
+}
+
+bool UnitTypeFits(int32_t id, int32_t houseType) {
+    if (id == kMcv && !Bases()) return false;
+    const UnitTypeFacts facts = Ask(CrateHooks.unitType, UnitTypeFacts{}, id);
+    const int32_t level = Ask(CrateHooks.buildLevel, int32_t{0});
+    return facts.exists && (facts.ownFlags & 1) && houseType >= 0 && houseType < 32 &&
+           (facts.ownerMask >> houseType & 1) && facts.techLevel <= level + 2;
+}
+
+// The unit a free-unit crate gives the house; -1 when no unit type fits it.
+int32_t CrateUnitType(int8_t house) {
+    if (DeservesMcv(house)) return kMcv;
+    if (Owns(house, kRefinery) && !OwnsUnit(house, kHarvester)) return kHarvester;
+    const int32_t houseType = house;
+    bool anyFits = false;
+    for (int32_t id = 0; id < kUnitTypeCount && !anyFits; ++id) anyFits = UnitTypeFits(id, houseType);
+    if (!anyFits) return -1;
+    for (;;) {
+        const int32_t id = RandomBetween(0, kUnitTypeCount - 1);
+        if (UnitTypeFits(id, houseType)) return id;
+    }
+}
+
+bool Refused(CrateOutcome outcome, int8_t house, const GameObject* taker) {
+    switch (outcome) {
+        case CrateOutcome::Reveal: return Ask(CrateHooks.mapRevealed, false, house);
+        case CrateOutcome::Airstrike: return HasCharge(house, 3);
+        case CrateOutcome::NuclearMissile: return HasCharge(house, 2);
+        case CrateOutcome::IonCannon: return HasCharge(house, 1);
+        case CrateOutcome::Cloak: return Ask(CrateHooks.isCloakable, false, taker);
+        default: return false;
+    }
+}
+
+// A unit for the house at the cell's centre: true when it stands there.
+bool PlaceUnit(int32_t unitType, int8_t house, Coordinate centre) {
+    GameObject* unit = Ask(CrateHooks.createUnit, static_cast<GameObject*>(nullptr), unitType, house);
+    if (unit == nullptr) return false;
+    if (unit->PlaceOnMap(centre, 0)) return true;
+    if (CrateHooks.deleteObject != nullptr) CrateHooks.deleteObject(unit);
+    return false;
+}
+
+void GiveCharge(int8_t house, int32_t weapon, bool playerOwned) {
+    if (!Ask(CrateHooks.enableOneShotCharge, false, house, weapon)) return;
+    if (playerOwned && CrateHooks.addWeaponToSidebar != nullptr) CrateHooks.addWeaponToSidebar(weapon);
+}
+
+}  // namespace
+
+CrateOutcome ChooseCrateOutcome(int8_t house, const GameObject* taker) {
+    if (GameType == GameMode::Single) return CrateOutcome::Money;
+    if (Ask(CrateHooks.buildingCount, int32_t{0}, house) > 0 && RandomBetween(0, 1) == 0)
+        return CrateOutcome::Money;
+    if (Owns(house, kConstructionYard) && !Owns(house, kRefinery) && Credits(house) < Cost(kRefinery)) {
+        return CrateOutcome::Money;
+    }
+    if (DeservesMcv(house) && RandomBetween(0, 1) == 0) return CrateOutcome::Unit;
+    for (;;) {
+        const CrateOutcome outcome =
+            kOutcomeTable[static_cast<size_t>(RandomBetween(0, kOutcomeTable.size() - 1))];
+        if (!Refused(outcome, house, taker)) return outcome;
+    }
+}
+
+int32_t CellPickUpCrate(Cell& cell, GameObject* object) {
+    if (!IsCrateOverlay(cell.overlay) || object == nullptr) return 1;
+    const bool steel = cell.overlay == kOverlaySteelCrate;
+    CellRedraw(cell, false);
+    cell.overlay = kNoOverlay;
+    cell.overlayData = 0;
+    const Coordinate centre = CellCenterCoord(cell);
+    const int8_t house = static_cast<int8_t>(object->Owner());
+    if (steel) {
+        if (house == 1) {
+            if (CrateHooks.gainNukePiece != nullptr) CrateHooks.gainNukePiece(house);
+            PlayAnim(kAnimPulse, centre);
+        }
+        return 1;
+    }
+
+    CrateOutcome outcome = ChooseCrateOutcome(house, object);
+    if (--CrateCount <= 0 && GameType != GameMode::Single && !Ask(CrateHooks.crateTimerRunning, false) &&
+        CrateHooks.startCrateTimer != nullptr) {
+        CrateHooks.startCrateTimer();
+    }
+    int32_t unitType = -1;
+    if (outcome == CrateOutcome::Unit) {
+        unitType = CrateUnitType(house);
+        if (unitType < 0) outcome = CrateOutcome::Money;  // no unit type fits the taker
+    }
+    const bool playerOwned = house == LocalPlayerHouse();
+    switch (outcome) {
+        case CrateOutcome::Money: {
+            PlayAnim(kAnimDollar, centre);
+            const int32_t amount = GameType == GameMode::Single ? 2000 : 100 * (1 + RandomBetween(0, 19));
+            if (CrateHooks.giveCredits != nullptr) CrateHooks.giveCredits(house, amount);
+            return 1;
+        }
+        case CrateOutcome::Unit: return PlaceUnit(unitType, house, centre) ? 0 : 1;
+        case CrateOutcome::NuclearBlast: PlayAnim(kAnimNuclearBlast, centre); return 1;
+        case CrateOutcome::IonBlast: PlayAnim(kAnimIonBlast, centre); return 1;
+        case CrateOutcome::NuclearMissile:
+            PlayAnim(kAnimMissile, centre);
+            GiveCharge(house, 2, playerOwned);
+            return 1;
+        case CrateOutcome::IonCannon:
+            PlayAnim(kAnimEarth, centre);
+            GiveCharge(house, 1, playerOwned);
+            return 1;
+        case CrateOutcome::Airstrike:
+            PlayAnim(kAnimDeviator, centre);
+            GiveCharge(house, 3, playerOwned);
+            return 1;
+        case CrateOutcome::Heal:
+            PlayAnim(kAnimInvulnerable, centre);
+            if (CrateHooks.healHouse != nullptr) CrateHooks.healHouse(house);
+            return 1;
+        case CrateOutcome::Cloak:
+            PlayAnim(kAnimStealth, centre);
+            if (CrateHooks.cloakNear != nullptr) CrateHooks.cloakNear(centre, 768);
+            return 1;
+        case CrateOutcome::Explosions: {
+            int32_t damage = 400;
+            object->TakeDamage(damage, 0, 1, nullptr);
+            for (int i = 0; i < 5; ++i) {
+                const Coordinate point = ScatterCoord(false, RandomBetween(0, 512), centre);
+                PlayAnim(kAnimFireball, point);
+                Explode(point, 400, 1);
+            }
+            return 1;
+        }
+        case CrateOutcome::Napalm: {
+            const Coordinate from = object->CenterCoord();
+            const Coordinate middle =
+                MakeCoord((CoordX(from) + CoordX(centre)) / 2, (CoordY(from) + CoordY(centre)) / 2);
+            PlayAnim(kAnimNapalm, middle);
+            Explode(middle, 600, 3);
+            return 1;
+        }
+        case CrateOutcome::Squad:
+            for (int i = 0; i < 5; ++i) {
+                const int32_t type =
+                    kSquadTypes[static_cast<size_t>(RandomBetween(0, kSquadTypes.size() - 1))];
+                if (CrateHooks.createInfantry != nullptr)
+                    CrateHooks.createInfantry(type, house, CellNumberOf(cell));
+            }
+            return 0;
+        case CrateOutcome::Visceroid: return PlaceUnit(kVisceroid, kSpecialHouse, centre) ? 0 : 1;
+        case CrateOutcome::Darkness:
+            PlayAnim(kAnimPulse, centre);
+            if (playerOwned) {
+                for (uint32_t i = 0; i < GameMap->Size(); ++i) {
+                    Cell& darkened = (*GameMap)[i];
+                    if (!(darkened.flags & (kCellMapped | kCellVisible))) continue;
+                    darkened.flags &= static_cast<uint8_t>(~(kCellMapped | kCellVisible));
+                    CellRedraw(darkened, false);
+                }
+                if (CrateHooks.playerLooksAround != nullptr) CrateHooks.playerLooksAround();
+                GameMap->FlagToRedraw(true);
+            }
+            return 1;
+        case CrateOutcome::Reveal:
+            PlayAnim(kAnimPulse, centre);
+            if (CrateHooks.setMapRevealed != nullptr) CrateHooks.setMapRevealed(house);
+            if (playerOwned) {
+                for (int32_t c = 0; c < kMapCellCount; ++c)
+                    GameMap->RevealCell(static_cast<CellNumber>(c), house);
+            }
+            return 1;
+    }
+    return 1;
+}

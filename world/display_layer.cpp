@@ -1,0 +1,67 @@
+#include "world/display_layer.h"
+
+#include <cstdint>
+
+#include "objects/game_object.h"
+#include "objects/object_hooks.h"
+#include "objects/target.h"
+
+DisplayLayer DisplayLayers[kDisplayLayerCount];
+LogicList ObjectLogicList;
+
+void DisplayLayer::EncodePointers() {
+    for (int32_t i = 0; i < Count(); ++i) {
+        GameObject*& entry = (*this)[static_cast<uint32_t>(i)];
+        const Target target = entry ? entry->AsTarget() : kNoTarget;
+        entry = reinterpret_cast<GameObject*>(static_cast<uintptr_t>(target));
+    }
+}
+
+void DisplayLayer::DecodePointers() {
+    for (int32_t i = 0; i < Count(); ++i) {
+        GameObject*& entry = (*this)[static_cast<uint32_t>(i)];
+        entry = TargetToObject(static_cast<Target>(reinterpret_cast<uintptr_t>(entry) & 0xFFFF));
+    }
+}
+
+uint32_t LayerSortKey(const GameObject* object) { return object->SortCoord(); }
+
+bool SubmitToLayer(DisplayLayer& layer, GameObject* object, bool sorted) {
+    return sorted ? LayerSortedInsert(layer, object) : layer.Add(object);
+}
+
+bool LayerSortedInsert(DisplayLayer& layer, GameObject* object) {
+    const uint32_t key = LayerSortKey(object);
+    int32_t at = 0;
+    while (at < layer.Count() && LayerSortKey(layer[static_cast<uint32_t>(at)]) <= key) ++at;
+    // Grow (or refuse) first, through the vector's own rule, then open the gap.
+    if (!layer.Add(object)) return false;
+    for (int32_t i = layer.Count() - 1; i > at; --i)
+        layer[static_cast<uint32_t>(i)] = layer[static_cast<uint32_t>(i - 1)];
+    layer[static_cast<uint32_t>(at)] = object;
+    return true;
+}
+
+void SortLayerPass(DisplayLayer& layer) {
+    for (int32_t i = 0; i + 1 < layer.Count(); ++i) {
+        GameObject*& a = layer[static_cast<uint32_t>(i)];
+        GameObject*& b = layer[static_cast<uint32_t>(i + 1)];
+        if (LayerSortKey(b) < LayerSortKey(a)) {
+            GameObject* swap = a;
+            a = b;
+            b = swap;
+        }
+    }
+}
+
+void InstallLayerHooks() {
+    ObjectHooks.submit_to_layer = [](int32_t layer, GameObject& object) {
+        if (layer >= 0 && layer < kDisplayLayerCount)
+            SubmitToLayer(DisplayLayers[layer], &object, layer == 0);
+    };
+    ObjectHooks.remove_from_layer = [](int32_t layer, GameObject& object) {
+        if (layer >= 0 && layer < kDisplayLayerCount) DisplayLayers[layer].Delete(&object);
+    };
+    ObjectHooks.add_to_logic_list = [](GameObject& object) { ObjectLogicList.Add(&object); };
+    ObjectHooks.remove_from_logic_list = [](GameObject& object) { ObjectLogicList.Delete(&object); };
+}

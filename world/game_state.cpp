@@ -1,0 +1,7 @@
+#include "world/game_state.h"
+
+GameMode GameType = GameMode::Single;
+uint32_t GameFrame = 0;
+bool GameRunning = false;
+uint32_t SpecialOptions = 0;
+int32_t ScenarioSetupDepth = 0;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+#include "world/game_event.h"
+#include "world/lockstep_transport.h"
+
+// The lockstep frame step of a multiplayer game. Every machine runs the same frames: commands are
+// stamped for GameFrame + FrameLead, sent with a FRAMEINFO that tells how far the sender has come and
+// what its game check was, and each machine waits before a frame until every other player is close
+// enough and every command announced so far has arrived; then all execute the frame's events in
+// player order.
+
+// The lead of a multiplayer event, in frames. The multiplayer setup sets it at game start; during a
+// game only the RESPONSE_TIME event changes it.
+extern int32_t FrameLead;
+
+// How far another player has come: the frame it has reached (-1 before its first packet of the
+// game), the highest command count it has reported and the commands received from it.
+struct PeerProgress {
+    int32_t frame = -1;
+    uint16_t reported = 0;
+    uint16_t received = 0;
+};
+// One entry per connection in the transport's order (entries above a dropped connection move down);
+// a serial game uses the first.
+constexpr int kMaxPeers = 5;
+extern PeerProgress PeerProgressList[kMaxPeers];
+
+// The events this machine has sent in the game so far.
+extern uint16_t SentCommandCount;
+// Set at the start of the first frame; cleared when a FRAMESYNC arrives whose check differs.
+extern bool ScenarioInSync;
+
+// The text numbers of the lockstep's boxes.
+namespace lockstep_text {
+constexpr int kOk = 37;
+constexpr int kNoResponse = 333;  // nothing heard, or a peer using this machine's own id
+constexpr int kOutOfSync = 334;   // game checks differ
+constexpr int kTooLate = 335;     // an event arrived after its frame
+constexpr int kScenarioDiffers = 681;
+constexpr int kDropPlayers = 684;  // the first button of the out-of-sync box: drop and play on
+constexpr int kQuit = 183;
+constexpr int kDoListFull = 685;
+constexpr int kChat = 337;
+}  // namespace lockstep_text
+
+// The least frame lead the host's RESPONSE_TIME may set.
+constexpr int kSerialLeadFloor = 5;
+constexpr int kNetworkLeadFloor = 2;
+
+// The multiplayer steps over the current transport.
+void StepEventsModem();
+void StepEventsSerial();
+void StepEventsNetwork();
+
+// Removes the progress entry at an index of the connection order; later entries move down.
+void RemovePeerProgress(int index);

@@ -1,0 +1,3 @@
+#include "world/map_hooks.h"
+
+MapServices MapHooks;

@@ -1,0 +1,198 @@
+#include "world/overlay.h"
+
+#include <cstdio>
+
+#include "core/mix_archive.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/map_hooks.h"
+#include "world/section_keys.h"
+
+namespace {
+
+constexpr uint8_t T = kOverlayTheater;
+constexpr uint8_t W = kOverlayWall;
+constexpr uint8_t H = kOverlayHigh;
+constexpr uint8_t M = kOverlayMineral;
+constexpr uint8_t Wd = kOverlayWooden;
+constexpr uint8_t C = kOverlayCrate;
+constexpr uint8_t R = kOverlayRadar;
+constexpr uint8_t Cr = kOverlayCrushable;
+constexpr uint8_t Tg = kOverlayTargetable;
+
+}  // namespace
+
+// clang-format off
+const std::array<OverlayTypeRow, kOverlayTypeCount> OverlayTypeTable = {{
+    // name     text  land              stages strength flags          crushable, targetable
+    {"CONC",    163, LandType::Road,    0,  0, R,               0},        // 0
+    {"SBAG",    166, LandType::Wall,    1, 20, W | R,           Tg},       // 1
+    {"CYCL",    167, LandType::Wall,    2, 10, W | R,           Cr | Tg},  // 2
+    {"BRIK",    168, LandType::Wall,    3, 70, W | H | R,       Tg},       // 3
+    {"BARB",    169, LandType::Wall,    1,  2, W | R,           Cr | Tg},  // 4
+    {"WOOD",    170, LandType::Wall,    1,  2, W | Wd | R,      Cr | Tg},  // 5
+    {"KR1",      66, LandType::Mineral, 0,  0, T | M | R,       0},        // 6
+    {"KR2",      66, LandType::Mineral, 0,  0, T | M | R,       0},        // 7
+    {"KR3",      66, LandType::Mineral, 0,  0, T | M | R,       0},        // 8
+    {"KR4",      66, LandType::Mineral, 0,  0, T | M | R,       0},        // 9
+    {"KR5",      66, LandType::Mineral, 0,  0, T | M | R,       0},        // 10
+    {"KR6",      66, LandType::Mineral, 0,  0, T | M | R,       0},        // 11
+    {"KR7",      66, LandType::Mineral, 0,  0, T | M | R,       0},        // 12
+    {"KR8",      66, LandType::Mineral, 0,  0, T | M | R,       0},        // 13
+    {"KR9",      66, LandType::Mineral, 0,  0, T | M | R,       0},        // 14
+    {"KR10",     66, LandType::Mineral, 0,  0, T | M | R,       0},        // 15
+    {"KR11",     66, LandType::Mineral, 0,  0, T | M | R,       0},        // 16
+    {"KR12",     66, LandType::Mineral, 0,  0, T | M | R,       0},        // 17
+    {"ROAD",    163, LandType::Road,    0,  0, R,               0},        // 18
+    {"SQUISH",   69, LandType::Clear,   0,  0, 0,               0},        // 19
+    {"V12",     129, LandType::Rock,    0,  0, T,               Cr},       // 20
+    {"V13",     130, LandType::Rock,    0,  0, T,               Cr},       // 21
+    {"V14",     131, LandType::Rock,    0,  0, T,               Cr},       // 22
+    {"V15",     132, LandType::Rock,    0,  0, T,               Cr},       // 23
+    {"V16",     133, LandType::Rock,    0,  0, T,               Cr},       // 24
+    {"V17",     134, LandType::Rock,    0,  0, T,               Cr},       // 25
+    {"V18",     135, LandType::Rock,    0,  0, T,               Cr},       // 26
+    {"FPLS",    240, LandType::Clear,   0,  0, R,               0},        // 27
+    {"WCRATE",  239, LandType::Clear,   0,  0, C,               0},        // 28
+    {"SCRATE",  238, LandType::Clear,   0,  0, C,               0},        // 29
+}};
+// clang-format on
+
+int32_t CrateCount = 0;
+
+namespace {
+
+const uint8_t* OverlayShapes[kOverlayTypeCount] = {};
+std::vector<uint8_t> OverlayRadarIcons[kOverlayTypeCount];
+
+}  // namespace
+
+const OverlayTypeRow* OverlayRowOf(int32_t id) {
+    return id >= 0 && id < kOverlayTypeCount ? &OverlayTypeTable[id] : nullptr;
+}
+
+bool IsWallOverlay(int32_t id) {
+    const OverlayTypeRow* row = OverlayRowOf(id);
+    return row != nullptr && (row->flags & kOverlayWall);
+}
+
+bool IsMineralOverlay(int32_t id) { return id >= kOverlayFirstMineral && id <= kOverlayLastMineral; }
+
+bool IsCrateOverlay(int32_t id) {
+    const OverlayTypeRow* row = OverlayRowOf(id);
+    return row != nullptr && (row->flags & kOverlayCrate);
+}
+
+LandType OverlayLand(int32_t id) {
+    const OverlayTypeRow* row = OverlayRowOf(id);
+    return row != nullptr ? row->land : LandType::Clear;
+}
+
+int8_t OverlayTypeFromName(const char* name) {
+    return static_cast<int8_t>(IndexOfName(OverlayTypeTable, name));
+}
+
+const uint8_t* OverlayShape(int32_t id) { return OverlayRowOf(id) != nullptr ? OverlayShapes[id] : nullptr; }
+
+const uint8_t* OverlayRadarIcon(int32_t id, int32_t frame) {
+    if (OverlayRowOf(id) == nullptr || frame < 0) return nullptr;
+    const std::vector<uint8_t>& icons = OverlayRadarIcons[id];
+    const size_t at = 2 + static_cast<size_t>(frame) * 9;
+    return at + 9 <= icons.size() ? icons.data() + at : nullptr;
+}
+
+void LoadOverlayShapes(Theater theater) {
+    for (int id = 0; id < kOverlayTypeCount; ++id) {
+        const OverlayTypeRow& row = OverlayTypeTable[id];
+        char name[16];
+        std::snprintf(name, sizeof name, "%s.%s", row.name,
+                      (row.flags & kOverlayTheater) ? TheaterExtension(theater) : "SHP");
+        OverlayShapes[id] = RetrieveMixData(name);
+        OverlayRadarIcons[id] = MapHooks.buildRadarIcons != nullptr
+                                    ? MapHooks.buildRadarIcons(OverlayShapes[id], 0, -1)
+                                    : std::vector<uint8_t>();
+    }
+}
+
+namespace {
+
+// The overlay pool holds one element: while an overlay is being placed no other can be created.
+bool PlacingOverlay = false;
+
+bool PutRoad(Cell& cell) {
+    const bool onRoad = cell.overlay == kOverlayRoad && cell.overlayData == 0;
+    if (!onRoad && !(cell.overlay == kNoOverlay && IsCellClear(cell))) return true;
+    cell.overlay = kOverlayRoad;
+    cell.overlayData = onRoad ? 1 : 0;
+    CellRedraw(cell, false);
+    return true;
+}
+
+bool PutWall(Cell& cell, int8_t id, int8_t owner) {
+    if (!IsCellClear(cell) || cell.overlay == kOverlayFlagPole) return false;
+    cell.overlay = id;
+    cell.overlayData = 0;
+    CellRedraw(cell, false);
+    CellWallUpdate(cell);
+    if (owner != kNoHouse) cell.owner = owner;
+    CellRecalcLand(cell);
+    return true;
+}
+
+void PutConcrete(Cell& cell) {
+    cell.smudge = kNoSmudge;
+    cell.smudgeData = 0;
+    CellConcreteShape(cell);
+    const bool odd = CellNumberOf(cell) & 1;
+    Cell& partner = CellNeighbour(cell, odd ? 6 : 2);
+    if (partner.overlay != kOverlayConcrete) RequestConcrete(partner);
+    for (const int32_t facing : {0, 2, 4, 6}) CellConcreteShape(CellNeighbour(cell, facing));
+}
+
+void PutOther(Cell& cell, int8_t id) {
+    if (cell.overlay != kNoOverlay && cell.overlay != kOverlayPlaceholder) return;
+    if (CellTerrainOccupier(cell) != nullptr || !LandRowOf(cell.land).buildable) return;
+    if (IsCrateOverlay(id)) ++CrateCount;
+    if (!((SpecialOptions >> 26) & 1) && id != kOverlayPlaceholder) {
+        cell.overlay = id;
+        cell.overlayData = 0;
+    }
+    CellRedraw(cell, false);
+    if (OverlayLand(id) == LandType::Mineral) {
+        cell.overlayData = 1;
+        CellGrowthStage(cell, false);
+    }
+    if (id == kOverlayConcrete) PutConcrete(cell);
+    CellRecalcLand(cell);
+}
+
+}  // namespace
+
+bool PutOverlayIntoCell(int8_t id, CellNumber number, int8_t owner) {
+    if (OverlayRowOf(id) == nullptr || !CellOnMap(number)) return false;
+    Cell& cell = GameMap->CellAt(number);
+    if (id == kOverlayRoad) return PutRoad(cell);
+    if (IsWallOverlay(id)) return PutWall(cell, id, owner);
+    PutOther(cell, id);
+    return true;
+}
+
+bool CreateOverlay(int8_t id, CellNumber cell, int8_t owner) {
+    if (PlacingOverlay || OverlayRowOf(id) == nullptr) return false;
+    PlacingOverlay = true;
+    PutOverlayIntoCell(id, cell, owner);
+    PlacingOverlay = false;
+    return true;
+}
+
+void RequestConcrete(Cell& cell) { CreateOverlay(kOverlayConcrete, CellNumberOf(cell), kNoHouse); }
+
+void ReadOverlays(const char* scenarioText) {
+    for (const SectionLine& line : ReadSectionLines("OVERLAY", scenarioText, ",\r\n")) {
+        const int8_t id = OverlayTypeFromName(line.value.c_str());
+        if (id == kNoOverlay) continue;
+        if (IsCrateOverlay(id) && GameType != GameMode::Single) continue;
+        if (line.keyNumber < 64 || line.keyNumber > 4032) continue;
+        CreateOverlay(id, static_cast<CellNumber>(line.keyNumber), kNoHouse);
+    }
+}
