@@ -94,17 +94,25 @@ std::vector<uint8_t> Delta8EncodeChunk(const uint8_t* pcm, int count) {
 
 namespace {
 
-// The code whose reconstruction lies nearest `target`.
+// The code whose reconstruction lies nearest `target`. Both difference forms are close to
+// step × (2m + 1) / 8 for the magnitude m of a code, so only the codes next to the m that this gives
+// need to be tried.
 int NearestAdpcmCode(const AdpcmChannel& channel, int target, bool stereoForm) {
+    const int difference = target - channel.predictor;
+    const int sign = difference < 0 ? 8 : 0;
+    const int estimate =
+        std::clamp((8 * std::abs(difference) / std::max<int>(channel.step, 1) - 1) / 2, 0, 7);
     int best = 0;
     int bestError = 1 << 30;
-    for (int code = 0; code < 16; ++code) {
-        AdpcmChannel trial = channel;
-        AdpcmApplyCode(&trial, code, stereoForm);
-        const int error = std::abs(trial.predictor - target);
-        if (error < bestError) {
-            best = code;
-            bestError = error;
+    for (int magnitude = std::max(estimate - 1, 0); magnitude <= std::min(estimate + 1, 7); ++magnitude) {
+        for (const int code : {sign | magnitude, (sign ^ 8) | magnitude}) {
+            AdpcmChannel trial = channel;
+            AdpcmApplyCode(&trial, code, stereoForm);
+            const int error = std::abs(trial.predictor - target);
+            if (error < bestError || (error == bestError && code < best)) {
+                best = code;
+                bestError = error;
+            }
         }
     }
     return best;

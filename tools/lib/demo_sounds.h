@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/lib/mix_writer.h"
+
+// The sounds of the demo data set, as the members of their archives:
+//  SOUNDS.MIX  every file of the effect table (".AUD" and the ".V00" to ".V03" responses) and the
+//              screens' own samples: weapons, explosions and interface tones synthesised, voices
+//              spoken by espeak-ng;
+//  SPEECH.MIX  the 46 announcer lines, spoken by espeak-ng (each at most 50,000 bytes);
+//  SCORES.MIX  the 37 music themes, short loops rendered by the synthesiser from our own note
+//              sequences, and a ".VAR" file for each theme that has a variant.
+// Each returns false with a message when a file cannot be made (espeak-ng missing, a line too long).
+bool BuildDemoSoundFiles(std::vector<MixMember>& files, std::string& error);
+bool BuildDemoSpeechFiles(std::vector<MixMember>& files, std::string& error);
+bool BuildDemoScoreFiles(std::vector<MixMember>& files, std::string& error);
+
+// One synthesised effect by file name (without the extension); the voices are not among them.
+bool SynthesiseEffect(const std::string& name, std::vector<uint8_t>& aud);
+// One theme loop: `seed` chooses the key, tempo and notes, `seconds` its length.
+std::vector<uint8_t> RenderThemeLoop(int seed, int seconds);
