@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int32_t kLargestRing = 4 << 20;
+
 bool SoundOn(const MovieHandle* h) {
     return (h->config.optionFlags & kMovieSound) && h->stream && h->stream->audioRing;
 }
@@ -67,11 +69,16 @@ int32_t MovieAllocAudio(MovieHandle* h) {
         s->audioChannels = header.audioChannels;
         s->audioBits = header.audioBits;
     }
+    // Only the formats the driver plays have a ring: mono or stereo, 8 or 16 bits.
+    if ((s->audioChannels != 1 && s->audioChannels != 2) || (s->audioBits != 8 && s->audioBits != 16) || s->audioRate == 0) {
+        return kMovieOk;
+    }
     s->bytesPerSecond = s->audioRate * s->audioChannels * s->audioBits / 8;
     s->blockSize = std::max(1, c.audioBlockSize);
     const int32_t ringSize = c.audioBufferSize == -1
                                  ? s->blockSize * (s->bytesPerSecond * 3 / 2 / s->blockSize)
                                  : c.audioBufferSize;
+    if (ringSize > kLargestRing) return kMovieNoMemory;
     s->blockCount = std::max(0, ringSize) / s->blockSize;
     const int32_t frameRate = std::max(1, c.frameRate);
     s->audioTempSize = s->bytesPerSecond / frameRate * 2 + 100;

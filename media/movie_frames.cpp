@@ -14,6 +14,7 @@ namespace {
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 constexpr uint32_t kScreenBytes = 64000;
+constexpr uint64_t kLargestMovieBuffer = 16u << 20;
 
 template <typename T>
 T* AllocateTracked(MovieStreamData* s, uint32_t bytes) {
@@ -279,12 +280,18 @@ int32_t MovieAllocStream(MovieHandle* h) {
          (header.width > kScreenWidth || header.height > kScreenHeight))) {
         return kMovieNotMovie;
     }
+    // Buffers beyond what any movie needs are refused as memory the player cannot have.
+    const uint64_t codebookBytes = (uint64_t{header.codebookEntries} * header.blockWidth * header.blockHeight + 250) & ~uint64_t{3};
+    const uint64_t blockCount = uint64_t{header.width} / header.blockWidth * (header.height / header.blockHeight);
+    const uint64_t imageBytes = uint64_t(std::max(0, c.bufferWidth)) * uint64_t(std::max(0, c.bufferHeight));
+    if (codebookBytes > kLargestMovieBuffer || blockCount * 2 + 1024 > kLargestMovieBuffer || imageBytes > kLargestMovieBuffer) {
+        return kMovieNoMemory;
+    }
     auto* s = static_cast<MovieStreamData*>(MemAllocate(sizeof(MovieStreamData), kMemClear | kMemLock));
     if (!s) return kMovieNoMemory;
     h->stream = s;
     s->memoryUsed = sizeof(MovieStreamData);
-    const uint32_t blockBytes = uint32_t{header.blockWidth} * header.blockHeight;
-    s->codebookSize = (uint32_t{header.codebookEntries} * blockBytes + 250) & ~3u;
+    s->codebookSize = static_cast<uint32_t>(codebookBytes);
     s->paletteSize = kMoviePaletteBufferSize;
     s->blocksPerRow = header.width / header.blockWidth;
     s->blockRows = header.height / header.blockHeight;
