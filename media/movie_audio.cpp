@@ -70,7 +70,8 @@ int32_t MovieAllocAudio(MovieHandle* h) {
         s->audioBits = header.audioBits;
     }
     // Only the formats the driver plays have a ring: mono or stereo, 8 or 16 bits.
-    if ((s->audioChannels != 1 && s->audioChannels != 2) || (s->audioBits != 8 && s->audioBits != 16) || s->audioRate == 0) {
+    if ((s->audioChannels != 1 && s->audioChannels != 2) || (s->audioBits != 8 && s->audioBits != 16) ||
+        s->audioRate == 0) {
         return kMovieOk;
     }
     s->bytesPerSecond = s->audioRate * s->audioChannels * s->audioBits / 8;

@@ -281,10 +281,13 @@ int32_t MovieAllocStream(MovieHandle* h) {
         return kMovieNotMovie;
     }
     // Buffers beyond what any movie needs are refused as memory the player cannot have.
-    const uint64_t codebookBytes = (uint64_t{header.codebookEntries} * header.blockWidth * header.blockHeight + 250) & ~uint64_t{3};
-    const uint64_t blockCount = uint64_t{header.width} / header.blockWidth * (header.height / header.blockHeight);
+    const uint64_t codebookBytes =
+        (uint64_t{header.codebookEntries} * header.blockWidth * header.blockHeight + 250) & ~uint64_t{3};
+    const uint64_t blockCount =
+        uint64_t{header.width} / header.blockWidth * (header.height / header.blockHeight);
     const uint64_t imageBytes = uint64_t(std::max(0, c.bufferWidth)) * uint64_t(std::max(0, c.bufferHeight));
-    if (codebookBytes > kLargestMovieBuffer || blockCount * 2 + 1024 > kLargestMovieBuffer || imageBytes > kLargestMovieBuffer) {
+    if (codebookBytes > kLargestMovieBuffer || blockCount * 2 + 1024 > kLargestMovieBuffer ||
+        imageBytes > kLargestMovieBuffer) {
         return kMovieNoMemory;
     }
     auto* s = static_cast<MovieStreamData*>(MemAllocate(sizeof(MovieStreamData), kMemClear | kMemLock));

@@ -31,7 +31,8 @@ std::vector<std::vector<uint8_t>> Scenes(int count) {
         std::vector<uint8_t> frame(kFrameBytes);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                frame[static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>((x + f * 3) / 5 + (y / 7) * 9 + ((x * y + f) % 13 == 0));
+                frame[static_cast<size_t>(y) * kWidth + x] =
+                    static_cast<uint8_t>((x + f * 3) / 5 + (y / 7) * 9 + ((x * y + f) % 13 == 0));
             }
         }
         frames.push_back(std::move(frame));
@@ -62,7 +63,8 @@ void BM_MovieUnpack4x2(benchmark::State& state) {
     }
     std::vector<uint8_t> screen(kFrameBytes);
     for (auto _ : state) {
-        MovieUnpack4x2(codebook.data(), 4096, pointers.data(), screen.data(), kWidth / 4, kHeight / 2, kWidth);
+        MovieUnpack4x2(codebook.data(), 4096, pointers.data(), screen.data(), kWidth / 4, kHeight / 2,
+                       kWidth);
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }
@@ -124,8 +126,10 @@ void BM_MoviePlayHeadless(benchmark::State& state) {
         MovieClose(handle);
     }
     MovieDestroy(handle);
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["times_real_time"] = benchmark::Counter(static_cast<double>(frames) / 15, benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["times_real_time"] =
+        benchmark::Counter(static_cast<double>(frames) / 15, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MoviePlayHeadless)->Unit(benchmark::kMillisecond);
 

@@ -25,6 +25,7 @@
 #include "core/string_table.h"
 #include "core/surface.h"
 #include "platform/disc.h"
+#include "tools/lib/demo_movies.h"
 #include "tools/lib/demo_sheet.h"
 #include "tools/lib/file_io.h"
 
@@ -186,8 +187,16 @@ TEST_F(DemoSetOnDisc, ArchivesRegisterWithTheMembersTheStartNeeds) {
     }
     EXPECT_GT(MemberSize("TITLE.CPS"), 0);
     EXPECT_EQ(MemberSize("TEMPERAT.PAL"), 768);
+    // The between-mission animations and the movies; the sound archives stay empty here.
     for (size_t i = 3; i < archives_.size(); ++i) {
-        EXPECT_EQ(archives_[i]->Count(), 0) << archives_[i]->Path();
+        const std::string path = archives_[i]->Path() ? archives_[i]->Path() : "";
+        if (path.find("TRANSIT.MIX") != std::string::npos) {
+            EXPECT_EQ(archives_[i]->Count(), static_cast<int>(DemoAnimationNames().size()));
+        } else if (path.find("MOVIES.MIX") != std::string::npos) {
+            EXPECT_EQ(archives_[i]->Count(), static_cast<int>(DemoMovieNames().size()));
+        } else {
+            EXPECT_EQ(archives_[i]->Count(), 0) << path;
+        }
     }
     // LOCAL.MIX is found before the data path exists; the rest only through it.
     EXPECT_TRUE(std::filesystem::exists(root_ + "/LOCAL.MIX"));

@@ -50,10 +50,11 @@ bool ReadFrames(const std::vector<std::string>& paths, std::vector<platform::Ind
     return true;
 }
 
-bool WriteFrame(const std::string& path, int width, int height, const uint8_t* pixels, const uint8_t* palette) {
+bool WriteFrame(const std::string& path, int width, int height, const uint8_t* pixels,
+                const uint8_t* palette) {
     std::string error;
-    const platform::IndexedImage image =
-        MakeIndexedImage(width, height, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(width) * height), palette);
+    const platform::IndexedImage image = MakeIndexedImage(
+        width, height, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(width) * height), palette);
     if (!platform::WritePngFile(path, image, &error)) {
         KvtoolFail("%s: %s", path.c_str(), error.c_str());
         return false;
@@ -101,7 +102,8 @@ int ZvaEncode(std::span<const char* const> args) {
     std::vector<uint8_t> file;
     std::string error;
     if (!WriteZva(source, file, error)) return KvtoolFail("%s", error.c_str());
-    if (!WriteWholeFile(arguments.positional[0], file)) return KvtoolFail("cannot write %s", arguments.positional[0].c_str());
+    if (!WriteWholeFile(arguments.positional[0], file))
+        return KvtoolFail("cannot write %s", arguments.positional[0].c_str());
     return 0;
 }
 
@@ -137,10 +139,12 @@ int ZvaInfo(std::span<const char* const> args) {
     if (file.size() < kZvaHeaderSize + 8) return KvtoolFail("%s: too short for a ZVA file", args[0]);
     const uint8_t* h = file.data();
     const unsigned frames = ReadLittle16(h);
-    std::printf("frames %u\nposition %u, %u\nsize %u x %u\nwork size %u\npalette %s\nfirst frame %s\n", frames,
-                ReadLittle16(h + 2), ReadLittle16(h + 4), ReadLittle16(h + 6), ReadLittle16(h + 8), ReadLittle16(h + 10),
-                (ReadLittle16(h + 12) & kZvaHasPalette) ? "yes" : "no",
-                ReadLittle32(h + 14) == 0 ? "none" : (ReadLittle16(h + 12) & kZvaXorFirstFrame) ? "xored" : "copied");
+    std::printf("frames %u\nposition %u, %u\nsize %u x %u\nwork size %u\npalette %s\nfirst frame %s\n",
+                frames, ReadLittle16(h + 2), ReadLittle16(h + 4), ReadLittle16(h + 6), ReadLittle16(h + 8),
+                ReadLittle16(h + 10), (ReadLittle16(h + 12) & kZvaHasPalette) ? "yes" : "no",
+                ReadLittle32(h + 14) == 0                    ? "none"
+                : (ReadLittle16(h + 12) & kZvaXorFirstFrame) ? "xored"
+                                                             : "copied");
     const size_t last = kZvaHeaderSize + 4 * (frames + 1);
     if (last + 4 <= file.size()) std::printf("loop delta %s\n", ReadLittle32(h + last) ? "yes" : "no");
     return 0;
@@ -152,8 +156,12 @@ int32_t HostFileIo(MovieHandle* handle, int32_t operation, void* buffer, int32_t
     switch (operation) {
         case kMovieFileOpen: return file ? 0 : -1;
         case kMovieFileClose: return 0;
-        case kMovieFileRead: return file && std::fread(buffer, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size) ? 0 : -1;
-        case kMovieFileSkip: return file && std::fseek(file, size, buffer ? SEEK_CUR : SEEK_SET) == 0 ? 0 : -1;
+        case kMovieFileRead:
+            return file && std::fread(buffer, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size)
+                       ? 0
+                       : -1;
+        case kMovieFileSkip:
+            return file && std::fseek(file, size, buffer ? SEEK_CUR : SEEK_SET) == 0 ? 0 : -1;
         default: return -1;
     }
 }
@@ -187,7 +195,9 @@ int VqaEncode(std::span<const char* const> args) {
         source.audio.bits = wav.bits;
         source.audio.bytes = std::move(wav.bytes);
         const std::string codec = arguments.Text("codec");
-        source.audioCodec = codec == "raw" ? VqaAudioCodec::Raw : codec == "delta8" ? VqaAudioCodec::Delta8 : VqaAudioCodec::Adpcm;
+        source.audioCodec = codec == "raw"      ? VqaAudioCodec::Raw
+                            : codec == "delta8" ? VqaAudioCodec::Delta8
+                                                : VqaAudioCodec::Adpcm;
     }
     const std::string captions = arguments.Text("captions");
     if (!captions.empty()) {
@@ -198,13 +208,14 @@ int VqaEncode(std::span<const char* const> args) {
         while (std::fgets(line, sizeof line, in)) {
             unsigned v[8];
             int used = 0;
-            if (line[0] == '#' || std::sscanf(line, "%u %u %u %u %u %u %u %u %n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                                              &v[6], &v[7], &used) != 8) {
+            if (line[0] == '#' || std::sscanf(line, "%u %u %u %u %u %u %u %u %n", &v[0], &v[1], &v[2], &v[3],
+                                              &v[4], &v[5], &v[6], &v[7], &used) != 8) {
                 continue;
             }
-            VqaCaption c{static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]), static_cast<uint8_t>(v[2]),
-                         static_cast<uint8_t>(v[3]),  static_cast<uint16_t>(v[4]), static_cast<uint16_t>(v[5]),
-                         static_cast<uint8_t>(v[6]),  static_cast<uint8_t>(v[7]),  line + used};
+            VqaCaption c{
+                static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]), static_cast<uint8_t>(v[2]),
+                static_cast<uint8_t>(v[3]),  static_cast<uint16_t>(v[4]), static_cast<uint16_t>(v[5]),
+                static_cast<uint8_t>(v[6]),  static_cast<uint8_t>(v[7]),  line + used};
             while (!c.text.empty() && (c.text.back() == '\n' || c.text.back() == '\r')) c.text.pop_back();
             for (char& ch : c.text) ch = ch == '|' ? '\r' : ch;
             source.captions.push_back(std::move(c));
@@ -214,7 +225,8 @@ int VqaEncode(std::span<const char* const> args) {
     std::vector<uint8_t> file;
     std::string error;
     if (!WriteVqa(source, file, error)) return KvtoolFail("%s", error.c_str());
-    if (!WriteWholeFile(arguments.positional[0], file)) return KvtoolFail("cannot write %s", arguments.positional[0].c_str());
+    if (!WriteWholeFile(arguments.positional[0], file))
+        return KvtoolFail("cannot write %s", arguments.positional[0].c_str());
     return 0;
 }
 
@@ -271,7 +283,8 @@ bool DecodeMovieAudio(const std::string& path, const std::string& out) {
             if (unpacked == packed && packed <= size - 4) {
                 std::memcpy(pcm.data(), data + 4, packed);
             } else {
-                Delta8Decode(data + 4, static_cast<int>(std::min<uint32_t>(packed, size - 4)), pcm.data(), unpacked);
+                Delta8Decode(data + 4, static_cast<int>(std::min<uint32_t>(packed, size - 4)), pcm.data(),
+                             unpacked);
             }
             wav.bytes.insert(wav.bytes.end(), pcm.begin(), pcm.end());
         } else if (header && id == MovieChunkId("SND2")) {
@@ -321,7 +334,8 @@ int VqaDecode(std::span<const char* const> args) {
     MovieDestroy(handle);
     std::fclose(in);
     const std::string audio = arguments.Text("audio");
-    if (result == 0 && !audio.empty() && !DecodeMovieAudio(path, audio)) result = KvtoolFail("cannot write %s", audio.c_str());
+    if (result == 0 && !audio.empty() && !DecodeMovieAudio(path, audio))
+        result = KvtoolFail("cannot write %s", audio.c_str());
     return result;
 }
 
@@ -329,7 +343,8 @@ int VqaInfo(std::span<const char* const> args) {
     if (args.size() != 1) return 2;
     std::vector<uint8_t> file;
     if (!ReadWholeFile(args[0], file)) return KvtoolFail("cannot read %s", args[0]);
-    if (file.size() < 12 || ReadBig32(file.data()) != MovieChunkId("FORM") || ReadBig32(file.data() + 8) != MovieChunkId("WVQA")) {
+    if (file.size() < 12 || ReadBig32(file.data()) != MovieChunkId("FORM") ||
+        ReadBig32(file.data() + 8) != MovieChunkId("WVQA")) {
         return KvtoolFail("%s: not a VQA movie", args[0]);
     }
     for (size_t at = 12; at + 8 <= file.size();) {
@@ -337,11 +352,13 @@ int VqaInfo(std::span<const char* const> args) {
         const uint32_t size = ReadBig32(file.data() + at + 4);
         if (id == MovieChunkId("VQHD") && size == kMovieHeaderSize && at + 8 + size <= file.size()) {
             const MovieHeader h = ParseMovieHeader(file.data() + at + 8);
-            std::printf("version %u\nframes %u\nsize %u x %u\nblocks %u x %u\nframe rate %u\ngroup size %u\n"
-                        "codebook entries %u\naudio %s",
-                        h.version, h.frames, h.width, h.height, h.blockWidth, h.blockHeight, h.frameRate, h.groupSize,
-                        h.codebookEntries, (h.flags & kMovieHasAudio) ? "" : "none\n");
-            if (h.flags & kMovieHasAudio) std::printf("%u Hz, %u channels, %u bits\n", h.audioRate, h.audioChannels, h.audioBits);
+            std::printf(
+                "version %u\nframes %u\nsize %u x %u\nblocks %u x %u\nframe rate %u\ngroup size %u\n"
+                "codebook entries %u\naudio %s",
+                h.version, h.frames, h.width, h.height, h.blockWidth, h.blockHeight, h.frameRate, h.groupSize,
+                h.codebookEntries, (h.flags & kMovieHasAudio) ? "" : "none\n");
+            if (h.flags & kMovieHasAudio)
+                std::printf("%u Hz, %u channels, %u bits\n", h.audioRate, h.audioChannels, h.audioBits);
             return 0;
         }
         at += 8 + ((size + 1) & ~1u);
@@ -349,13 +366,15 @@ int VqaInfo(std::span<const char* const> args) {
     return KvtoolFail("%s: no movie header", args[0]);
 }
 
-const KvtoolCommand kZvaEncode("zva", "encode", "OUT.ZVA IN.png... [--loop] [--no-palette] [--x=N] [--y=N]", ZvaEncode);
+const KvtoolCommand kZvaEncode("zva", "encode", "OUT.ZVA IN.png... [--loop] [--no-palette] [--x=N] [--y=N]",
+                               ZvaEncode);
 const KvtoolCommand kZvaDecode("zva", "decode", "IN.ZVA OUT_PREFIX", ZvaDecode);
 const KvtoolCommand kZvaInfo("zva", "info", "IN.ZVA", ZvaInfo);
-const KvtoolCommand kVqaEncode("vqa", "encode",
-                               "OUT.VQA IN.png... [--fps=N] [--group=N] [--audio=IN.wav] [--codec=adpcm|delta8|raw] "
-                               "[--captions=FILE]",
-                               VqaEncode);
+const KvtoolCommand kVqaEncode(
+    "vqa", "encode",
+    "OUT.VQA IN.png... [--fps=N] [--group=N] [--audio=IN.wav] [--codec=adpcm|delta8|raw] "
+    "[--captions=FILE]",
+    VqaEncode);
 const KvtoolCommand kVqaDecode("vqa", "decode", "IN.VQA OUT_PREFIX [--audio=OUT.wav]", VqaDecode);
 const KvtoolCommand kVqaInfo("vqa", "info", "IN.VQA", VqaInfo);
 
