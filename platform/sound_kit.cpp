@@ -361,4 +361,14 @@ int64_t SoundMixedFrames() {
     return TheDriver().mixedFrames;
 }
 
+int SoundDriverRate(int driver) {
+    InterruptsOff off;
+    return TheDriver().open && driver == kDriverHandle ? TheDriver().rate : 0;
+}
+
+int SoundDriverBits(int driver) {
+    InterruptsOff off;
+    return TheDriver().open && driver == kDriverHandle ? TheDriver().bits : 0;
+}
+
 }  // namespace platform

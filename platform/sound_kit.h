@@ -116,4 +116,8 @@ std::vector<int16_t> SoundCapturedFrames();
 // The frames mixed since the driver was opened.
 int64_t SoundMixedFrames();
 
+// The open driver's output rate and sample width; 0 when `driver` is not the open driver.
+int SoundDriverRate(int driver);
+int SoundDriverBits(int driver);
+
 }  // namespace platform

@@ -18,7 +18,7 @@
 #include "platform/dos_files.h"
 #include "platform/input_script.h"
 #include "tests/core/binary_font.h"
-#include "tests/core/file_fixture.h"
+#include "tests/support/file_fixture.h"
 #include "tests/support/exit_trap.h"
 
 class DosFileTest : public FileTest {

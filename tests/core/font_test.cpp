@@ -8,7 +8,7 @@
 
 #include "core/memory.h"
 #include "core/surface.h"
-#include "tests/core/file_fixture.h"
+#include "tests/support/file_fixture.h"
 
 namespace {
 

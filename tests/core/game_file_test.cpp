@@ -8,7 +8,7 @@
 #include "core/memory.h"
 #include "core/mix_archive.h"
 #include "platform/disc.h"
-#include "tests/core/file_fixture.h"
+#include "tests/support/file_fixture.h"
 #include "tests/support/exit_trap.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/icon_set.h"
-#include "tests/core/file_fixture.h"
+#include "tests/support/file_fixture.h"
 #include "tools/lib/icon_set_writer.h"
 
 namespace {

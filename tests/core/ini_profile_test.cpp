@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/game_file.h"
-#include "tests/core/file_fixture.h"
+#include "tests/support/file_fixture.h"
 
 namespace {
 

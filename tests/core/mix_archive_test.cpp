@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/game_file.h"
-#include "tests/core/file_fixture.h"
+#include "tests/support/file_fixture.h"
 #include "tests/support/exit_trap.h"
 #include "tools/lib/mix_writer.h"
 

@@ -4,7 +4,7 @@
 #include "core/memory.h"
 #include "core/picture.h"
 #include "core/video_mode.h"
-#include "tests/core/file_fixture.h"
+#include "tests/support/file_fixture.h"
 #include "tools/lib/picture_writer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/file_fixture.h"
+#include "tests/support/file_fixture.h"
 #include "tools/lib/aud_writer.h"
 
 // A test in its own program directory with the sound system started on the capture device and the

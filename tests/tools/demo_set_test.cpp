@@ -25,6 +25,7 @@
 #include "core/string_table.h"
 #include "core/surface.h"
 #include "platform/disc.h"
+#include "tools/lib/demo_movies.h"
 #include "tools/lib/demo_sheet.h"
 #include "tools/lib/file_io.h"
 
@@ -186,9 +187,14 @@ TEST_F(DemoSetOnDisc, ArchivesRegisterWithTheMembersTheStartNeeds) {
     }
     EXPECT_GT(MemberSize("TITLE.CPS"), 0);
     EXPECT_EQ(MemberSize("TEMPERAT.PAL"), 768);
-    // The archives still to be filled are empty; the sound archives hold their files.
-    for (size_t i = 3; i < 5; ++i) {
-        EXPECT_EQ(archives_[i]->Count(), 0) << archives_[i]->Path();
+    // The between-mission animations and the movies; the sound archives hold their files (below).
+    for (size_t i = 3; i < archives_.size(); ++i) {
+        const std::string path = archives_[i]->Path() ? archives_[i]->Path() : "";
+        if (path.find("TRANSIT.MIX") != std::string::npos) {
+            EXPECT_EQ(archives_[i]->Count(), static_cast<int>(DemoAnimationNames().size()));
+        } else if (path.find("MOVIES.MIX") != std::string::npos) {
+            EXPECT_EQ(archives_[i]->Count(), static_cast<int>(DemoMovieNames().size()));
+        }
     }
     for (const char* name :
          {"CHRG226M.AUD", "AOI.VAR", "XPLOS.AUD", "ACKNO.V02", "CLOCK1.AUD", "ACCOM1.AUD"}) {

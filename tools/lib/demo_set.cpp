@@ -7,6 +7,7 @@
 #include "tools/lib/demo_cursors.h"
 #include "tools/lib/demo_fonts.h"
 #include "tools/lib/demo_interface.h"
+#include "tools/lib/demo_movies.h"
 #include "tools/lib/demo_sounds.h"
 #include "tools/lib/demo_title.h"
 #include "tools/lib/file_io.h"
@@ -108,6 +109,12 @@ bool MakeTitle(const DemoContext& context, const std::string&, DemoBytes& out, s
     return true;
 }
 
+std::vector<DemoMember> Members(const std::vector<std::string>& names, DemoMaker make) {
+    std::vector<DemoMember> members;
+    for (const std::string& name : names) members.push_back({name, make});
+    return members;
+}
+
 std::vector<DemoMember> LocalMembers() {
     std::vector<DemoMember> members;
     for (const char* font :
@@ -157,8 +164,8 @@ const std::vector<DemoOutput>& DemoSetTable() {
         {"LOCAL.MIX", DemoFolder::kProgram, true, LocalMembers()},
         {"GENERAL.MIX", DemoFolder::kData, true, {{"TITLE.CPS", MakeTitle}}},
         {"KORVALD.MIX", DemoFolder::kData, true, GameArchiveMembers()},
-        {"TRANSIT.MIX", DemoFolder::kData, true, {}},
-        {"MOVIES.MIX", DemoFolder::kData, true, {}},
+        {"TRANSIT.MIX", DemoFolder::kData, true, Members(DemoAnimationNames(), MakeDemoAnimation)},
+        {"MOVIES.MIX", DemoFolder::kData, true, Members(DemoMovieNames(), MakeDemoMovie)},
         {"SCORES.MIX", DemoFolder::kData, false, {{"SCORES.MIX", MakeScoresArchive}}},
         {"SOUNDS.MIX", DemoFolder::kData, false, {{"SOUNDS.MIX", MakeSoundsArchive}}},
         {"SPEECH.MIX", DemoFolder::kData, false, {{"SPEECH.MIX", MakeSpeechArchive}}},

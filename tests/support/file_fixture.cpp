@@ -1,4 +1,4 @@
-#include "tests/core/file_fixture.h"
+#include "tests/support/file_fixture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,0 +1,118 @@
+#include "tools/lib/demo_movies.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/surface.h"
+#include "media/movie_player.h"
+#include "media/zva_animation.h"
+#include "tests/support/file_fixture.h"
+
+namespace {
+
+const DemoContext& Context() {
+    static const DemoContext context = [] {
+        DemoContext loaded;
+        std::string error;
+        EXPECT_TRUE(LoadDemoContext(KORVALD_DEMO_DATA, loaded, error)) << error;
+        return loaded;
+    }();
+    return context;
+}
+
+class DemoMoviesTest : public FileTest {};
+
+// Every animation opens through the game's reader with the frames its screen needs and the game's
+// palette, and every frame draws.
+TEST_F(DemoMoviesTest, AnimationsHaveTheFramesTheirScreensNeed) {
+    struct Need {
+        const char* name;
+        int frames;
+    };
+    const Need needs[] = {{"CHOOSE.ZVA", 15},  {"GREYERTH.ZVA", 1}, {"E-BWTOCL.ZVA", 1}, {"EARTH_E.ZVA", 75},
+                          {"EARTH_A.ZVA", 75}, {"EUROPE.ZVA", 16},  {"S-KELIN2.ZVA", 2}, {"SCRSCN1.ZVA", 2}};
+    ASSERT_EQ(DemoAnimationNames().size(), std::size(needs));
+    PixelBuffer screen(320, 200);
+    for (const Need& need : needs) {
+        DemoBytes bytes;
+        std::string error;
+        ASSERT_TRUE(MakeDemoAnimation(Context(), need.name, bytes, error)) << error;
+        WriteHostFile(need.name, bytes);
+        std::vector<uint8_t> palette(768, 0);
+        AnimFile* anim = AnimFileOpen(need.name, nullptr, 0, 0, palette.data());
+        ASSERT_NE(anim, nullptr) << need.name;
+        EXPECT_GE(AnimFrameCount(anim), need.frames) << need.name;
+        EXPECT_TRUE(std::equal(palette.begin(), palette.end(), Context().palette.begin())) << need.name;
+        EXPECT_LE(AnimFrameX(anim) + AnimFrameWidth(anim), 320);
+        EXPECT_LE(AnimFrameY(anim) + AnimFrameHeight(anim), 200);
+        for (int n = 0; n < AnimFrameCount(anim); ++n) EXPECT_EQ(AnimFrameToView(anim, screen, n, 0, 0), 1);
+        AnimFileClose(anim);
+    }
+    // The side choice's emblem shows another face at frame 14 than at frame 0.
+    DemoBytes bytes;
+    std::string error;
+    ASSERT_TRUE(MakeDemoAnimation(Context(), "CHOOSE.ZVA", bytes, error));
+    AnimFile* anim = AnimFileOpen("CHOOSE.ZVA", nullptr, 0, 0, nullptr);
+    ASSERT_NE(anim, nullptr);
+    AnimFrameToView(anim, screen, 0, 0, 0);
+    const std::vector<uint8_t> first(screen.Offset(), screen.Offset() + 320 * 200);
+    AnimFrameToView(anim, screen, 14, 0, 0);
+    EXPECT_NE(std::vector<uint8_t>(screen.Offset(), screen.Offset() + 320 * 200), first);
+    AnimFileClose(anim);
+}
+
+struct Memory {
+    const DemoBytes* bytes;
+    size_t position;
+};
+
+int32_t MemoryIo(MovieHandle* handle, int32_t operation, void* buffer, int32_t size) {
+    auto* m = static_cast<Memory*>(handle->fileObject);
+    switch (operation) {
+        case kMovieFileOpen: m->position = 0; return 0;
+        case kMovieFileClose: return 0;
+        case kMovieFileRead:
+            if (m->bytes->size() - m->position < static_cast<size_t>(size)) return -1;
+            std::memcpy(buffer, m->bytes->data() + m->position, static_cast<size_t>(size));
+            m->position += static_cast<size_t>(size);
+            return 0;
+        case kMovieFileSkip:
+            m->position = (buffer ? m->position : 0) + static_cast<size_t>(size);
+            return m->position <= m->bytes->size() ? 0 : -1;
+        default: return -1;
+    }
+}
+
+int shown = 0;
+int32_t CountShown(uint8_t*, int32_t) {
+    ++shown;
+    return 0;
+}
+
+TEST(DemoMovies, MoviesPlayThroughTheGamesPlayer) {
+    for (const std::string& name : DemoMovieNames()) {
+        DemoBytes bytes;
+        std::string error;
+        ASSERT_TRUE(MakeDemoMovie(Context(), name, bytes, error)) << error;
+        MovieHandle* handle = MovieCreate();
+        Memory memory{&bytes, 0};
+        handle->fileObject = &memory;
+        MovieSetIoHandler(handle, MemoryIo);
+        MovieConfig config;
+        MovieDefaultConfig(&config);
+        config.retraceSense = 0;
+        config.optionFlags |= kMovieSingleStep;
+        config.frameCallback = CountShown;
+        shown = 0;
+        ASSERT_EQ(MovieOpen(handle, name.c_str(), &config), kMovieOk) << name;
+        EXPECT_EQ(MoviePlay(handle, kMoviePlayAll), kMovieEnded);
+        EXPECT_EQ(shown, handle->header.frames) << name;
+        EXPECT_GE(handle->header.frames, 6);
+        MovieDestroy(handle);
+    }
+}
+
+}  // namespace
