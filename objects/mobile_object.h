@@ -67,6 +67,8 @@ struct MobileWorldHooks {
     uint8_t (*options_flags)() = nullptr;
     // The object now stands in a cell whose trigger belongs to its own side.
     void (*cell_trigger)(CellNumber cell, GameObject& object) = nullptr;
+    // The number of the scenario being played.
+    int32_t (*scenario_number)() = nullptr;
 };
 extern MobileWorldHooks MobileHooks;
 
