@@ -10,8 +10,7 @@
 namespace {
 
 constexpr int32_t kStepUnits = 10;
-constexpr int32_t kSquishSound = 0;  // "SQUISH2"
-constexpr int32_t kScoldSound = 1;   // "SCOLD2"
+constexpr int32_t kSquishSound = 64;  // "SQUISH2"
 
 constexpr int32_t Pack(int32_t x, int32_t y) {
     return static_cast<int32_t>((static_cast<uint32_t>(x) & 0xFFFFu) | (static_cast<uint32_t>(y) << 16));

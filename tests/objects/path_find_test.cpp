@@ -23,7 +23,7 @@ class MapMover : public TestObject {
         return CellOnMap(cell) ? grid[static_cast<size_t>(cell)] : PassResult::Blocked;
     }
     // Draws the rows; returns the goal cell.
-    CellNumber Draw(const std::vector<std::string>& rows) {
+    CellNumber Paint(const std::vector<std::string>& rows) {
         grid.fill(PassResult::Blocked);
         CellNumber goal = -1;
         for (size_t y = 0; y < rows.size(); ++y) {
@@ -93,7 +93,7 @@ class PathFindTest : public ::testing::Test {
 };
 
 TEST_F(PathFindTest, StartEqualToGoalGivesOnlyTheEnd) {
-    const CellNumber goal = mover_.Draw({"...", ".D.", "..."});
+    const CellNumber goal = mover_.Paint({"...", ".D.", "..."});
     mover_.coord = CellToCoord(goal);
     PathRecord* record = Find(goal);
     ASSERT_NE(record, nullptr);
@@ -137,7 +137,7 @@ TEST_F(PathFindTest, GoldenScenes) {
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
-        const CellNumber goal = mover_.Draw(scene.rows);
+        const CellNumber goal = mover_.Paint(scene.rows);
         PathRecord* record = Find(goal);
         ASSERT_NE(record, nullptr);
         const int32_t end = WalkPath(mover_, path_.data());
@@ -164,8 +164,8 @@ TEST_F(PathFindTest, GoldenScenes) {
 TEST_F(PathFindTest, TheShorterDetourWins) {
     // The gap above is one row off the line, the gap below three.
     const CellNumber goal =
-        mover_.Draw({"###########", "#....#....#", "#.........#", "#....#....#", "#S...#...D#", "#....#....#",
-                     "#....#....#", "#.........#", "###########"});
+        mover_.Paint({"###########", "#....#....#", "#.........#", "#....#....#", "#S...#...D#",
+                      "#....#....#", "#....#....#", "#.........#", "###########"});
     Find(goal);
     ASSERT_EQ(WalkPath(mover_, path_.data()), goal) << Facings(path_.data());
     int32_t cell = CoordToCell(mover_.coord);
@@ -179,7 +179,7 @@ TEST_F(PathFindTest, TheShorterDetourWins) {
 
 TEST_F(PathFindTest, MaxResultDecidesWhatCountsAsPassable) {
     // A parked friend on the line (result 4) is a wall at max result 3 but costs 10 at 4.
-    const CellNumber goal = mover_.Draw({"#######", "#.....#", "#S.p.D#", "#.....#", "#######"});
+    const CellNumber goal = mover_.Paint({"#######", "#.....#", "#S.p.D#", "#.....#", "#######"});
     PathRecord* record = Find(goal, 4);
     EXPECT_EQ(Facings(path_.data()), "E E E E");
     EXPECT_EQ(record->cost, 13);
@@ -208,7 +208,7 @@ TEST_F(PathFindTest, OptimizePairs) {
         std::vector<std::string> rows(9, std::string(9, '.'));
         rows[4][4] = 'S';
         if (!c.east_open) rows[4][5] = '#';
-        mover_.Draw(rows);
+        mover_.Paint(rows);
         std::array<uint8_t, 16> buffer{};
         std::array<uint8_t, 512> bitmap{};
         for (size_t i = 0; i < c.in.size(); ++i) buffer[i] = c.in[i];
@@ -237,7 +237,7 @@ TEST_F(PathFindTest, ThreatenedTeamRouteRetriesWithLooserLimits) {
     std::vector<std::string> rows(3, std::string(20, '.'));
     rows[1][1] = 'S';
     rows[1][18] = 'D';
-    const CellNumber goal = mover_.Draw(rows);
+    const CellNumber goal = mover_.Paint(rows);
     Find(goal);
     EXPECT_EQ(WalkPath(mover_, path_.data()), goal) << Facings(path_.data());
     // Without the team the same map is open from the start.
@@ -259,15 +259,15 @@ TEST_F(PathFindTest, FindEnterableCellNear) {
     rows[5][5] = 'D';
     rows[3][2] = '.';  // on the third ring, on the side turned from the mover
     rows[5][1] = 'S';
-    const CellNumber around = mover_.Draw(rows);
+    const CellNumber around = mover_.Paint(rows);
     const CellNumber from = CoordToCell(mover_.coord);
     EXPECT_EQ(FindEnterableCellNear(mover_, from, around, 1, 3), -1);
     EXPECT_EQ(FindEnterableCellNear(mover_, from, around, 1, 4), 3 * 64 + 2);
     rows[5][8] = '.';  // only the side turned toward the mover is looked at
-    mover_.Draw(rows);
+    mover_.Paint(rows);
     EXPECT_EQ(FindEnterableCellNear(mover_, from, around, 1, 3), -1);
     rows[4][4] = '.';
-    mover_.Draw(rows);
+    mover_.Paint(rows);
     EXPECT_EQ(FindEnterableCellNear(mover_, from, around, 1, 4), 4 * 64 + 4);
 }
 
