@@ -299,8 +299,8 @@ void MobileUnit::CommandOnObject(int32_t action, GameObject* object) {
     if (object == nullptr) return;
     const Target aim = object->AsTarget();
     switch (action) {
-        case MoveAction::kMove:
-        case MoveAction::kNoMove:
+        case CombatAction::kMove:
+        case CombatAction::kNoMove:
             if (IsPlayerControllable()) OrderMission(Mission::Move, kNoTarget, aim);
             break;
         case MoveAction::kEnter:
@@ -309,8 +309,8 @@ void MobileUnit::CommandOnObject(int32_t action, GameObject* object) {
                 OrderMission(Mission::Enter, kNoTarget, aim);
             }
             break;
-        case MoveAction::kSelf: OrderMission(Mission::Unload, kNoTarget, kNoTarget); break;
-        case MoveAction::kAttack:
+        case CombatAction::kSelf: OrderMission(Mission::Unload, kNoTarget, kNoTarget); break;
+        case CombatAction::kAttack:
             if (CanOrderAttack()) OrderMission(Mission::Attack, aim, kNoTarget);
             break;
         case MoveAction::kCapture:
@@ -319,7 +319,7 @@ void MobileUnit::CommandOnObject(int32_t action, GameObject* object) {
         case MoveAction::kSabotage:
             if (IsPlayerControllable()) OrderMission(Mission::Sabotage, kNoTarget, aim);
             break;
-        case MoveAction::kGuardArea:
+        case CombatAction::kGuardArea:
             if (CanOrderAttack() && IsPlayerControllable()) OrderMission(Mission::AreaGuard, aim, kNoTarget);
             break;
         default: break;
@@ -330,15 +330,15 @@ void MobileUnit::CommandOnCell(int32_t action, CellNumber cell) {
     if (!CellOnMap(cell)) return;
     const Target aim = CellToTarget(cell);
     switch (action) {
-        case MoveAction::kMove:
-        case MoveAction::kNoMove:
+        case CombatAction::kMove:
+        case CombatAction::kNoMove:
             if (Kind() == ObjectKind::Aircraft && CombatHooks.cell_visible_to_player != nullptr &&
                 !CombatHooks.cell_visible_to_player(cell)) {
                 break;
             }
             OrderMission(Mission::Move, kNoTarget, aim);
             break;
-        case MoveAction::kAttack: OrderMission(Mission::Attack, aim, kNoTarget); break;
+        case CombatAction::kAttack: OrderMission(Mission::Attack, aim, kNoTarget); break;
         case MoveAction::kHarvest: OrderMission(Mission::Harvest, kNoTarget, aim); break;
         default: break;
     }

@@ -30,17 +30,12 @@ constexpr int32_t kPathSearchPause = 15;
 // The buffer a path search fills.
 constexpr int32_t kPathSearchBuffer = 200;
 
-// Mouse actions that become orders of a mover (beyond the combat level's).
+// Mouse actions that become orders of a mover, beyond those of CombatAction.
 namespace MoveAction {
-constexpr int32_t kMove = 1;
-constexpr int32_t kNoMove = 2;
 constexpr int32_t kEnter = 3;
-constexpr int32_t kSelf = 4;
-constexpr int32_t kAttack = 5;
 constexpr int32_t kHarvest = 6;
 constexpr int32_t kCapture = 9;
 constexpr int32_t kSabotage = 15;
-constexpr int32_t kGuardArea = 19;
 }  // namespace MoveAction
 
 // What movers need of sides, teams and the rest of the world; every entry may be null.

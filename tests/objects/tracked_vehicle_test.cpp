@@ -196,11 +196,11 @@ TEST_F(TrackedTest, CrushesEnemyInfantryButNotAllies) {
 
 TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
     TestVehicle* vehicle = Vehicle(0, 10, 10);
-    vehicle->CommandOnCell(MoveAction::kMove, CellAt(12, 12));
+    vehicle->CommandOnCell(CombatAction::kMove, CellAt(12, 12));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].mission, static_cast<int32_t>(Mission::Move));
     EXPECT_EQ(events[0].destination, CellToTarget(CellAt(12, 12)));
-    vehicle->CommandOnCell(MoveAction::kAttack, CellAt(13, 12));
+    vehicle->CommandOnCell(CombatAction::kAttack, CellAt(13, 12));
     EXPECT_EQ(events[1].mission, static_cast<int32_t>(Mission::Attack));
     EXPECT_EQ(events[1].target, CellToTarget(CellAt(13, 12)));
     // The outgoing list is full: the order is refused.
@@ -208,9 +208,9 @@ TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
     // Another side's vehicle cannot be ordered onto an object.
     events.clear();
     TestVehicle* other = Vehicle(1, 14, 14);
-    other->CommandOnObject(MoveAction::kMove, vehicle);
+    other->CommandOnObject(CombatAction::kMove, vehicle);
     EXPECT_TRUE(events.empty());
-    vehicle->CommandOnObject(MoveAction::kMove, other);
+    vehicle->CommandOnObject(CombatAction::kMove, other);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].destination, other->AsTarget());
 }
