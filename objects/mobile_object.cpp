@@ -178,7 +178,6 @@ bool MobileUnit::PlanPath() {
                     best_record.facings = best;
                     if (max_result == 1) break;
                 }
-                if (max_result == 1 && record != nullptr && record->cost != 0 && record->cost < bound) break;
             }
         }
     }

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int32_t kStepUnits = 10;
+// The building type of the repair facility.
+constexpr int32_t kRepairFacilityType = 17;
 constexpr int32_t kSquishSound = 64;  // "SQUISH2"
 
 constexpr int32_t Pack(int32_t x, int32_t y) {
@@ -252,6 +254,30 @@ bool TrackedVehicle::ApproachTarget() {
 
 void TrackedVehicle::AssignDestination(Target where) {
     if (where == destination) return;
+    GameObject* object = TargetToObject(where);
+    if (object != nullptr && object->Kind() == ObjectKind::Building &&
+        static_cast<const CombatType*>(object->TypeOf())->id == kRepairFacilityType) {
+        if (contact != nullptr) {
+            where = kNoTarget;
+        } else {
+            auto* depot = static_cast<RadioObject*>(object);
+            if (SendRadio(RadioMessage::ComeIn, depot) == RadioMessage::Roger) {
+                // The depot is driven onto from its lower left; the vehicle must be able to stand there.
+                int32_t width = 0;
+                int32_t height = 0;
+                static_cast<const CombatType*>(object->TypeOf())->FootprintCells(width, height);
+                const int32_t cell = CoordToCell(object->coord) + 64 * (height > 0 ? height : 1) - 1;
+                Cell* place = MapCell(cell);
+                const int32_t column = Locomotion() >= 0 && Locomotion() < 7 ? Locomotion() : 0;
+                if (place != nullptr && LandRowOf(place->land).speed[column] != 0 &&
+                    SendRadio(RadioMessage::TryingToLoad, depot) == RadioMessage::Roger) {
+                    MobileUnit::AssignDestination(where);
+                    return;
+                }
+                SendRadio(RadioMessage::OverAndOut, nullptr);
+            }
+        }
+    }
     MobileUnit::AssignDestination(where);
     ClearPath();
     if (!OnTrack() && !IsDriving() && TargetIsSet(where)) StartNextTrack();
@@ -403,6 +429,16 @@ void TrackedVehicle::HandleBlocked(CellNumber cell, PassResult result) {
     EndTrack();
 }
 
+void TrackedVehicle::NudgeParkedFriend(int32_t cell) {
+    if (!CellOnMap(cell) || CanEnterCell(static_cast<CellNumber>(cell), -1) != PassResult::FriendParked)
+        return;
+    Cell* place = MapCell(cell);
+    GameObject* near = place != nullptr ? CellObjectNearPoint(*place, 0, 0) : nullptr;
+    if (near != nullptr && HousesAllied(owner, near->Owner())) {
+        WithScatterOption([place] { ScatterCellObjects(*place, 0, true); });
+    }
+}
+
 void TrackedVehicle::StartNextTrack() {
     if (!TargetIsSet(destination) && !HasPath()) {
         SetTrackedFlag(TrackedFlag::kHeadingHome, false);
@@ -423,15 +459,7 @@ void TrackedVehicle::StartNextTrack() {
         if (!PlanPath()) {
             if (CoordDistance(coord, TargetToCoord(destination)) > 639 ||
                 (GetMission() != Mission::Move && GetMission() != Mission::AreaGuard)) {
-                const int32_t ahead = PathStepCell(CoordToCell(coord), facing.current >> 5);
-                if (CellOnMap(ahead) &&
-                    CanEnterCell(static_cast<CellNumber>(ahead), -1) == PassResult::FriendParked) {
-                    Cell* place = MapCell(ahead);
-                    GameObject* near = place != nullptr ? CellObjectNearPoint(*place, 0, 0) : nullptr;
-                    if (near != nullptr && HousesAllied(owner, near->Owner())) {
-                        WithScatterOption([place] { ScatterCellObjects(*place, 0, true); });
-                    }
-                }
+                NudgeParkedFriend(PathStepCell(CoordToCell(coord), facing.current >> 5));
                 if (--retries <= 0) {
                     destination = kNoTarget;
                     retries = 10;
@@ -445,6 +473,8 @@ void TrackedVehicle::StartNextTrack() {
             return;
         }
         retries = 10;
+        // A friend parked in the first cell of the new path is asked to move.
+        NudgeParkedFriend(PathStepCell(CoordToCell(coord), path[0]));
     }
     if ((UnitFlags() & 0x80) || !CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kTurret)) {
         SetTrackedFlag(TrackedFlag::kHeadingHome, true);
@@ -463,7 +493,8 @@ void TrackedVehicle::StartNextTrack() {
     }
     // Speed from the land of the next cell.
     if (Cell* place = MapCell(next_cell)) {
-        int32_t factor = LandRowOf(place->land).speed[Locomotion() & 7 % 7];
+        const int32_t column = Locomotion() >= 0 && Locomotion() < 7 ? Locomotion() : 0;
+        int32_t factor = LandRowOf(place->land).speed[column];
         if (factor == 0) factor = 128;
         if (HealthRatio() < 128) factor -= factor / 4;
         if (factor != speed) SetSpeed(factor);

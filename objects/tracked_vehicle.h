@@ -132,4 +132,6 @@ class TrackedVehicle : public MobileUnit {
     void EndTrack();
     // The blocked-cell handling shared by the first and second cell of a move.
     void HandleBlocked(CellNumber cell, PassResult result);
+    // Asks the occupiers of the cell to move when an allied object is parked there.
+    void NudgeParkedFriend(int32_t cell);
 };
