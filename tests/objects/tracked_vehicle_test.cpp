@@ -250,3 +250,21 @@ TEST_F(TrackedTest, BlockedFarDestinationIsReplacedByAFreeNeighbourTowardTheMove
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrackedTest, LandingCraftLeavesOnlyByAClearLane) {
+    FakeCombatType craft{ObjectKind::Unit, UnitTypeId::kLandingCraft, kNoWeapon};
+    TestVehicle* boat = Vehicle(craft, 0, 20, 59, 128);
+    FakeCombatType soldier{ObjectKind::Infantry, 0, 0};
+    Combatant* blocker = Make(soldier, 0, 21, 62);
+    boat->LandingCraftLeave();
+    EXPECT_FALSE(boat->HasTrackedFlag(TrackedFlag::kLeavingMap));
+    EXPECT_FALSE(TargetIsSet(boat->destination));
+    blocker->RemoveFromMap();
+    boat->LandingCraftLeave();
+    EXPECT_TRUE(boat->HasTrackedFlag(TrackedFlag::kLeavingMap));
+    EXPECT_EQ(boat->destination, CellToTarget(CellAt(20, 63)));
+}
+
+}  // namespace
