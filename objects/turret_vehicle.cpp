@@ -1,0 +1,208 @@
+#include "objects/turret_vehicle.h"
+
+#include <cstdlib>
+
+#include "objects/combat_hooks.h"
+#include "objects/coordinate_math.h"
+#include "objects/target.h"
+
+namespace {
+
+// The projectile type whose shots only need the right eighth.
+constexpr int32_t kEighthProjectile = 8;
+// The step of the boat's muzzle along its hull.
+constexpr int32_t kBoatMuzzleLift = 149;
+
+int32_t ByteDifference(int32_t a, int32_t b) {
+    return std::abs(static_cast<int8_t>(static_cast<uint8_t>(a - b)));
+}
+
+Facing RoundToEighth(Facing facing) { return static_cast<Facing>((facing + 16) & 0xE0); }
+
+}  // namespace
+
+TurretVehicle::TurretVehicle(int32_t owner_house) : TrackedVehicle(owner_house) { reload.Set(0); }
+
+bool TurretVehicle::TurnTurretTo(Facing wanted) {
+    if (!IsHullLauncher()) return true;
+    if (HasMobileFlag(MobileFlag::kRotating)) return false;
+    if (turret.current == wanted) return true;
+    turret.desired = wanted;
+    return false;
+}
+
+bool TurretVehicle::PlaceOnMap(Coordinate where, Facing facing_value) {
+    if (!TrackedVehicle::PlaceOnMap(where, facing_value)) return false;
+    turret = {facing_value, facing_value};
+    return true;
+}
+
+Facing TurretVehicle::FiringFacing() const {
+    if (!HasTurret()) return facing.current;
+    if (TypeId() != UnitTypeId::kRocketLauncher) return turret.current;
+    const int32_t t = turret.current;
+    const int32_t from_east = ByteDifference(64, t);
+    const int32_t from_west = ByteDifference(192, t);
+    const int32_t m = from_east < from_west ? from_east : from_west;
+    const int8_t negated = static_cast<int8_t>(static_cast<uint8_t>(-t));
+    int32_t k = ((64 - m) * std::abs(negated) + 128) / 256;
+    if (k > 255) k = 255;
+    return static_cast<Facing>(negated < 0 ? t - k : t + k);
+}
+
+Coordinate TurretVehicle::MuzzleCoord(bool secondary) const {
+    Coordinate where = CenterCoord();
+    const Facing e = AimingFacing();
+    const bool left = (discovery & DiscoveryFlag::kDoubleShot) != 0;
+    const Facing side = static_cast<Facing>(left ? e - 64 : e + 64);
+    int32_t lift = 0;
+    int32_t sideways = 0;
+    int32_t forward = 0;
+    switch (TypeId()) {
+        case UnitTypeId::kHeavyTank:
+            lift = 64;
+            sideways = secondary ? 64 : 40;
+            forward = secondary ? 8 : 192;
+            break;
+        case UnitTypeId::kMediumTank:
+            lift = 48;
+            forward = 192;
+            break;
+        case UnitTypeId::kLightTank:
+            lift = 32;
+            forward = 192;
+            break;
+        case UnitTypeId::kFlameTank:
+            sideways = 32;
+            forward = 48;
+            break;
+        case UnitTypeId::kCarrier:
+        case UnitTypeId::kJeep:
+        case UnitTypeId::kBuggy:
+            lift = 48;
+            forward = 48;
+            break;
+        case UnitTypeId::kArtillery:
+            lift = 64;
+            forward = 96;
+            break;
+        case UnitTypeId::kGunboat:
+            where = MoveCoord(kBoatMuzzleLift, facing.current, where);
+            forward = 96;
+            break;
+        default: return where;
+    }
+    if (lift != 0) where = MoveCoord(lift, 0, where);
+    if (sideways != 0) where = MoveCoord(sideways, side, where);
+    if (forward != 0) where = MoveCoord(forward, e, where);
+    return where;
+}
+
+FireResult TurretVehicle::CanFireAt(Target aim, int32_t weapon) const {
+    const FireResult result = TrackedVehicle::CanFireAt(aim, weapon);
+    if (result != FireResult::Ok) return result;
+    if ((!HasTurret() || IsHullLauncher()) && TargetIsSet(destination)) return FireResult::Moving;
+    const WeaponInfo* w = CombatTypeOf()->Weapon(weapon == 0 ? 0 : 1);
+    ProjectileTraits traits;
+    if (w != nullptr && CombatHooks.projectile_traits != nullptr)
+        CombatHooks.projectile_traits(w->projectile, traits);
+    if (HasMobileFlag(MobileFlag::kRotating) && !HasMobileFlag(MobileFlag::kBiting) && !traits.homing) {
+        return FireResult::Rotating;
+    }
+    const int32_t direction = CoordFacing(CenterCoord(), TargetToCoord(aim));
+    const int32_t aiming = AimingFacing();
+    int32_t d = ByteDifference(direction, aiming);
+    if (w != nullptr && w->projectile == kEighthProjectile && (direction >> 5) == (aiming >> 5)) d = 0;
+    if (traits.homing) d /= 4;
+    if (d >= 8) return FireResult::MustFace;
+    return result;
+}
+
+GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
+    if (CanFireAt(aim, weapon) != FireResult::Ok) return nullptr;
+    firing_secondary_ = weapon != 0;
+    GameObject* shot = TrackedVehicle::FireAt(aim, weapon);
+    firing_secondary_ = false;
+    if (shot != nullptr && TypeId() == UnitTypeId::kRocketLauncher && reload.RunOut())
+        reload.Set(kLauncherReload);
+    return shot;
+}
+
+void TurretVehicle::AI() {
+    TrackedVehicle::AI();
+    if (!IsActive()) return;
+    if (UnitFlags() & UnitTypeFlag::kRadarDish) {
+        turret.current = static_cast<Facing>(turret.current + 8);
+        turret.desired = turret.current;
+        MarkForRedraw();
+        return;
+    }
+    SetMobileFlag(MobileFlag::kRotating, false);
+    if (!HasTurret()) return;
+    const bool follows_hull = HasTrackedFlag(TrackedFlag::kHeadingHome);
+    if (follows_hull) turret.desired = facing.current;
+    if (turret.current == turret.desired) {
+        if (follows_hull || TargetIsSet(target)) return;
+        if (!TargetIsSet(destination)) {
+            turret.desired = facing.current;
+        } else {
+            turret.desired = CoordFacing(coord, TargetToCoord(destination));
+        }
+        return;
+    }
+    if (RotateFacing(turret, RateOfTurn() + 1)) MarkForRedraw();
+    if (turret.current != turret.desired) SetMobileFlag(MobileFlag::kRotating, true);
+}
+
+void TargetingVehicle::AI() {
+    TurretVehicle::AI();
+    if (!IsActive()) return;
+    if (CombatTypeOf()->HasPrimaryWeapon() && TargetIsSet(target)) {
+        int32_t weapon = 0;
+        FireResult result = CanFireAt(target, 0);
+        if (result != FireResult::Ok && CombatTypeOf()->Weapon(1) != nullptr &&
+            CanFireAt(target, 1) == FireResult::Ok) {
+            weapon = 1;
+            result = FireResult::Ok;
+        }
+        const Facing direction = CoordFacing(CenterCoord(), TargetToCoord(target));
+        switch (result) {
+            case FireResult::Ok: {
+                if (!(UnitFlags() & UnitTypeFlag::kBiter)) SetMobileFlag(MobileFlag::kBiting, false);
+                const WeaponInfo* w = CombatTypeOf()->Weapon(weapon);
+                if (FireAt(target, weapon) != nullptr && w != nullptr && w->sound >= 0 &&
+                    CombatHooks.sound_at != nullptr) {
+                    CombatHooks.sound_at(w->sound, coord);
+                }
+                break;
+            }
+            case FireResult::MustFace:
+                if (IsHullLauncher()) {
+                    if (!TargetIsSet(destination) && !IsDriving()) {
+                        TurnTo(direction);
+                        turret.desired = facing.desired;
+                    }
+                } else if (TypeId() == UnitTypeId::kFlameTank) {
+                    turret.desired = RoundToEighth(direction);
+                } else {
+                    turret.desired = direction;
+                }
+                break;
+            case FireResult::Cloaked:
+                SetMobileFlag(MobileFlag::kBiting, false);
+                Uncloak();
+                break;
+            default: break;
+        }
+    }
+    if (TargetIsSet(target) && IsActive() && !HasMobileFlag(MobileFlag::kRotating)) {
+        const Facing direction = CoordFacing(CenterCoord(), TargetToCoord(target));
+        if (HasTurret()) {
+            turret.desired = direction;
+        } else if ((Locomotion() == 1 || TypeId() == UnitTypeId::kBike) && !TargetIsSet(destination) &&
+                   !IsDriving()) {
+            const Facing wanted = TypeId() == UnitTypeId::kFlameTank ? RoundToEighth(direction) : direction;
+            if (facing.current != wanted) TurnTo(wanted);
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "objects/tracked_vehicle.h"
+
+// Two thin levels above the tracked vehicle. TurretVehicle adds a turret that turns apart from the
+// hull, its idle behaviour, the rule that a vehicle faces its target before firing, the muzzle point
+// of each vehicle type and a reload countdown. TargetingVehicle is the fire control: each frame it
+// aims at the target with the turret or the hull and fires when the combat level allows it.
+
+// Bits of the unit type's own flag byte that these levels read.
+namespace UnitTypeFlag {
+constexpr uint8_t kRadarDish = 0x20;     // the turret spins all the time
+constexpr uint8_t kBiter = 0x40;         // its bite stays in progress while it fires
+constexpr uint8_t kHullLauncher = 0x80;  // turns its whole hull to aim
+}  // namespace UnitTypeFlag
+
+// The frames a rocket launcher reloads after a salvo.
+constexpr int32_t kLauncherReload = 450;
+
+class TurretVehicle : public TrackedVehicle {
+  public:
+    explicit TurretVehicle(int32_t owner_house);
+    explicit TurretVehicle(NoInit tag) : TrackedVehicle(tag), turret{0, 0} {}
+
+    // True when aimed: at once for every type but the hull-turning launchers, which turn first.
+    virtual bool TurnTurretTo(Facing wanted);
+
+    void AI() override;
+    GameObject* FireAt(Target aim, int32_t weapon) override;
+    FireResult CanFireAt(Target aim, int32_t weapon) const override;
+    Coordinate FiringCoord() const override { return MuzzleCoord(firing_secondary_); }
+    bool PlaceOnMap(Coordinate where, Facing facing_value) override;
+    Facing FiringFacing() const override;
+
+    // The muzzle point of the type's primary or secondary weapon.
+    Coordinate MuzzleCoord(bool secondary) const;
+    bool HasTurret() const { return CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kTurret); }
+    bool IsHullLauncher() const { return (UnitFlags() & UnitTypeFlag::kHullLauncher) != 0; }
+    // The facing shots leave by: the turret's, or the hull's without a turret.
+    Facing AimingFacing() const { return HasTurret() ? turret.current : facing.current; }
+
+    FrameCountdown reload{0, 0};
+    FacingPair turret{0, 0};
+
+  private:
+    bool firing_secondary_ = false;
+};
+
+class TargetingVehicle : public TurretVehicle {
+  public:
+    explicit TargetingVehicle(int32_t owner_house) : TurretVehicle(owner_house) {}
+    explicit TargetingVehicle(NoInit tag) : TurretVehicle(tag) {}
+
+    void AI() override;
+};

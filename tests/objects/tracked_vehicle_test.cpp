@@ -1,0 +1,270 @@
+#include "objects/tracked_vehicle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "objects/coordinate_math.h"
+#include "objects/object_pool.h"
+#include "objects/target.h"
+#include "tests/objects/vehicle_fixture.h"
+#include "world/cell.h"
+#include "world/game_state.h"
+
+namespace {
+
+using TrackedTest = VehicleTest;
+
+TEST_F(TrackedTest, EveryTrackStartsInTheCellItsDirectionsImplyAndEndsOnTheFinalFacing) {
+    TestVehicle* vehicle = Vehicle(0, 5, 5);
+    const CellNumber end = CellAt(32, 32);
+    int32_t tracks = 0;
+    for (int32_t first = 0; first < 8; ++first) {
+        for (int32_t second = 0; second < 8; ++second) {
+            const TrackControl& control = TrackControls[static_cast<size_t>(first * 8 + second)];
+            if (control.track == 0) continue;
+            SCOPED_TRACE(first * 8 + second);
+            ++tracks;
+            vehicle->track_control = static_cast<int8_t>(first * 8 + second);
+            vehicle->head_to = CellToCoord(end);
+            const TrackInfo& track = TrackAt(control.track);
+            Coordinate at = 0;
+            Facing body = 0;
+            vehicle->TrackStepCoord(track.steps[0], at, body);
+            int32_t start = end;
+            if (control.flags & TrackFlag::kCrossesCell) start = PathStepCell(start, second ^ 4);
+            start = PathStepCell(start, first ^ 4);
+            EXPECT_EQ(CoordToCell(at), start);
+            EXPECT_EQ(body, static_cast<Facing>(first * 32));
+            vehicle->TrackStepCoord(track.steps[track.count - 1], at, body);
+            EXPECT_EQ(body, control.final_facing);
+            EXPECT_EQ(at, CellToCoord(end));
+            // Only the last step sits on the end point.
+            for (int32_t i = 1; i + 1 < track.count; ++i) ASSERT_NE(track.steps[i].offset, 0) << i;
+            EXPECT_EQ(track.steps[track.count].offset, 0);
+            if (control.flags & TrackFlag::kCrossesCell) {
+                vehicle->TrackStepCoord(track.steps[track.cell], at, body);
+                EXPECT_EQ(CoordToCell(at), PathStepCell(end, second ^ 4)) << "cell point";
+            }
+        }
+    }
+    EXPECT_EQ(tracks, 40);
+    EXPECT_EQ(TrackAt(1).count, 24);
+    EXPECT_EQ(TrackAt(5).count, 62);
+    EXPECT_EQ(TrackAt(13).count, 24);
+    EXPECT_EQ(TrackAt(0).count, 0);
+    EXPECT_EQ(TrackAt(99).count, 0);
+}
+
+TEST_F(TrackedTest, SpeedEightTakesFourStepsInFiveFrames) {
+    TestVehicle* vehicle = Vehicle(0, 10, 10);
+    tank_.speed = 8;
+    vehicle->path[0] = 0;
+    vehicle->StartTrack(0, CellToCoord(CellAt(10, 9)));
+    vehicle->SetSpeed(255);
+    std::vector<int32_t> steps;
+    for (int32_t frame = 0; frame < 10; ++frame) {
+        const uint8_t before = vehicle->track_step;
+        vehicle->DriveAlongTrack();
+        steps.push_back(vehicle->track_step - before);
+    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{0, 1, 1, 1, 0, 1, 1, 1, 1, 0}));
+}
+
+TEST_F(TrackedTest, DrivesCellByCellToItsDestination) {
+    tank_.speed = 40;
+    TestVehicle* vehicle = Vehicle(0, 10, 10, 64);
+    // A wall across the line with a gap to the south.
+    for (int32_t row = 6; row <= 11; ++row) map_.CellAt(CellAt(13, row)).land = LandType::Rock;
+    vehicle->AssignDestination(CellToTarget(CellAt(16, 10)));
+    std::vector<CellNumber> cells;
+    ASSERT_TRUE(RunUntilIdle(*vehicle, 2000, &cells));
+    EXPECT_EQ(vehicle->coord, CellToCoord(CellAt(16, 10)));
+    EXPECT_FALSE(vehicle->IsDriving());
+    for (size_t i = 1; i < cells.size(); ++i) {
+        EXPECT_LE(CellDistance(cells[i - 1], cells[i]), 1) << i;
+        EXPECT_NE(map_.CellAt(cells[i]).land, LandType::Rock);
+    }
+    EXPECT_EQ(cells.front(), CellAt(10, 10));
+    // No reservation is left behind (the cell it stands in is marked as a vehicle's).
+    for (size_t i = 0; i + 1 < cells.size(); ++i) {
+        EXPECT_EQ(map_.CellAt(cells[i]).occupancy & kOccupiedByVehicle, 0) << cells[i];
+    }
+}
+
+TEST_F(TrackedTest, TurnsInPlaceAtTheCappedRateBeforeDriving) {
+    tank_.speed = 40;
+    TestVehicle* vehicle = Vehicle(0, 20, 20, 0);
+    vehicle->rate = 5;
+    vehicle->AssignDestination(CellToTarget(CellAt(17, 20)));  // due west
+    Facing last = vehicle->facing.current;
+    int32_t turning_frames = 0;
+    while (vehicle->facing.current != 192 && turning_frames < 100) {
+        ++GameFrame;
+        vehicle->AI();
+        const int32_t step = static_cast<int8_t>(static_cast<uint8_t>(vehicle->facing.current - last));
+        EXPECT_LE(std::abs(step), 5);
+        EXPECT_EQ(CoordToCell(vehicle->coord), CellAt(20, 20));
+        last = vehicle->facing.current;
+        ++turning_frames;
+    }
+    EXPECT_EQ(vehicle->facing.current, 192);
+    EXPECT_GE(turning_frames, 64 / 5);
+    ASSERT_TRUE(RunUntilIdle(*vehicle, 2000));
+    EXPECT_EQ(vehicle->coord, CellToCoord(CellAt(17, 20)));
+}
+
+TEST_F(TrackedTest, TrackChoiceFromThePath) {
+    TestVehicle* vehicle = Vehicle(0, 20, 20, 0);
+    vehicle->destination = CellToTarget(CellAt(21, 15));
+    // North then north-east: the curve through the next cell, both steps consumed.
+    vehicle->path[0] = 0;
+    vehicle->path[1] = 1;
+    vehicle->path[2] = 0;
+    vehicle->StartNextTrack();
+    EXPECT_EQ(vehicle->track_control, 1);
+    EXPECT_EQ(TrackControls[1].track, 3);
+    EXPECT_EQ(vehicle->path[0], 0);
+    EXPECT_EQ(vehicle->path[1], kPathEnd);
+    EXPECT_EQ(vehicle->head_to, CellToCoord(CellAt(21, 18)));
+    // The next cell and the cell after it are reserved.
+    EXPECT_NE(map_.CellAt(CellAt(21, 18)).occupancy & kOccupiedByVehicle, 0);
+    EXPECT_NE(map_.CellAt(CellAt(20, 19)).occupancy & kOccupiedByVehicle, 0);
+    vehicle->StopDrive();
+    EXPECT_EQ(map_.CellAt(CellAt(21, 18)).occupancy & kOccupiedByVehicle, 0);
+    EXPECT_EQ(map_.CellAt(CellAt(20, 19)).occupancy & kOccupiedByVehicle, 0);
+    // North then south has no track: the path is emptied.
+    vehicle->track_control = -1;
+    vehicle->path[0] = 0;
+    vehicle->path[1] = 4;
+    vehicle->StartNextTrack();
+    EXPECT_FALSE(vehicle->OnTrack());
+    EXPECT_FALSE(vehicle->HasPath());
+}
+
+TEST_F(TrackedTest, AtTheQuarterTurnsJumpPointAPathWithoutTrackFinishesTheTrack) {
+    tank_.speed = 100;
+    TestVehicle* vehicle = Vehicle(0, 20, 20, 0);
+    vehicle->destination = CellToTarget(CellAt(21, 10));
+    vehicle->path[0] = 0;
+    vehicle->path[1] = 2;
+    vehicle->path[2] = 6;  // east then west: no track
+    vehicle->StartNextTrack();
+    ASSERT_EQ(TrackControls[static_cast<size_t>(vehicle->track_control)].track, 4);
+    vehicle->SetSpeed(255);
+    for (int32_t frame = 0; frame < 200 && vehicle->OnTrack(); ++frame) vehicle->DriveAlongTrack();
+    EXPECT_FALSE(vehicle->OnTrack());
+    EXPECT_EQ(vehicle->coord, CellToCoord(CellAt(21, 19)));
+    EXPECT_EQ(vehicle->facing.current, 64);
+}
+
+TEST_F(TrackedTest, HarvesterLoad) {
+    FakeCombatType harvester{ObjectKind::Unit, UnitTypeId::kHarvester, kNoWeapon};
+    TestVehicle* vehicle = Vehicle(0, 5, 5);
+    EXPECT_EQ(vehicle->CargoFullness(), 0);
+    void* slot = vehicles_.AllocateFromPool();
+    auto* carrier = ::new (slot) TestVehicle(&harvester, 0);
+    carrier->load = 14;
+    EXPECT_EQ(carrier->CargoFullness(), 128);
+    EXPECT_EQ(carrier->OffloadBale(), 25);
+    EXPECT_EQ(carrier->load, 13);
+    carrier->owner = 3;  // a computer side
+    EXPECT_EQ(carrier->OffloadBale(), 708);
+    carrier->load = 0;
+    EXPECT_EQ(carrier->OffloadBale(), 0);
+}
+
+TEST_F(TrackedTest, CrushesEnemyInfantryButNotAllies) {
+    FakeCombatType soldier{ObjectKind::Infantry, 0, 0};
+    soldier.flags |= ObjectTypeFlag::kCrushable;
+    TestVehicle* vehicle = Vehicle(0, 30, 30);
+    Combatant* enemy = Make(soldier, 1, 30, 30);
+    Combatant* friendly = Make(soldier, 0, 30, 30);
+    enemy->coord = MakeCoord(30 * 256 + 128 + 100, 30 * 256 + 128);
+    friendly->coord = MakeCoord(30 * 256 + 128 - 60, 30 * 256 + 128);
+    const int32_t before = infantry_.LiveCount();
+    vehicle->CrushInCell(CellAt(30, 30), false);
+    EXPECT_EQ(infantry_.LiveCount(), before - 1);
+    EXPECT_TRUE(friendly->IsActive());
+    // Not a crushing type: nothing happens.
+    Combatant* second = Make(soldier, 1, 31, 30);
+    vehicle->crusher = false;
+    vehicle->CrushInCell(CellAt(31, 30), false);
+    EXPECT_TRUE(second->IsActive());
+}
+
+TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
+    TestVehicle* vehicle = Vehicle(0, 10, 10);
+    vehicle->CommandOnCell(CombatAction::kMove, CellAt(12, 12));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].mission, static_cast<int32_t>(Mission::Move));
+    EXPECT_EQ(events[0].destination, CellToTarget(CellAt(12, 12)));
+    vehicle->CommandOnCell(CombatAction::kAttack, CellAt(13, 12));
+    EXPECT_EQ(events[1].mission, static_cast<int32_t>(Mission::Attack));
+    EXPECT_EQ(events[1].target, CellToTarget(CellAt(13, 12)));
+    // The outgoing list is full: the order is refused.
+    EXPECT_FALSE(vehicle->OrderMission(Mission::Move, kNoTarget, CellToTarget(CellAt(1, 1))));
+    // Another side's vehicle cannot be ordered onto an object.
+    events.clear();
+    TestVehicle* other = Vehicle(1, 14, 14);
+    other->CommandOnObject(CombatAction::kMove, vehicle);
+    EXPECT_TRUE(events.empty());
+    vehicle->CommandOnObject(CombatAction::kMove, other);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].destination, other->AsTarget());
+}
+
+TEST_F(TrackedTest, RadioMoveToItsOwnCell) {
+    TestVehicle* vehicle = Vehicle(0, 10, 10);
+    TestVehicle* caller = Vehicle(0, 11, 10);
+    int32_t place = CellToTarget(CellAt(10, 10));
+    EXPECT_EQ(vehicle->ReceiveRadio(caller, RadioMessage::MoveToLocation, &place), RadioMessage::NowWhat);
+    place = CellToTarget(CellAt(12, 10));
+    EXPECT_EQ(vehicle->ReceiveRadio(caller, RadioMessage::MoveToLocation, &place), RadioMessage::Roger);
+    EXPECT_EQ(vehicle->destination, CellToTarget(CellAt(12, 10)));
+    int32_t asked = 0;
+    EXPECT_EQ(vehicle->ReceiveRadio(caller, RadioMessage::NeedToMove, &asked), RadioMessage::UnableToComply);
+    EXPECT_EQ(asked, CellToTarget(CellAt(12, 10)));
+    EXPECT_EQ(vehicle->ReceiveRadio(caller, RadioMessage::RepairOneStep, &asked),
+              RadioMessage::UnableToComply);
+}
+
+TEST_F(TrackedTest, BlockedFarDestinationIsReplacedByAFreeNeighbourTowardTheMover) {
+    TestVehicle* vehicle = Vehicle(0, 10, 10);
+    map_.CellAt(CellAt(16, 10)).land = LandType::Rock;
+    vehicle->destination = CellToTarget(CellAt(16, 10));
+    ASSERT_TRUE(vehicle->PlanPath());
+    int32_t cell = CoordToCell(vehicle->coord);
+    for (int32_t i = 0; i < kMobilePathLength && vehicle->path[i] != kPathEnd; ++i) {
+        cell = PathStepCell(cell, vehicle->path[i]);
+    }
+    EXPECT_EQ(cell, CellAt(15, 10));
+    // Within three cells the blocked goal is kept: the path stops short of it.
+    map_.CellAt(CellAt(12, 10)).land = LandType::Rock;
+    vehicle->destination = CellToTarget(CellAt(12, 10));
+    ASSERT_TRUE(vehicle->PlanPath());
+    EXPECT_EQ(vehicle->path[0], 2);
+    EXPECT_EQ(vehicle->path[1], kPathEnd);
+    EXPECT_FALSE(vehicle->path_countdown.RunOut());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrackedTest, LandingCraftLeavesOnlyByAClearLane) {
+    FakeCombatType craft{ObjectKind::Unit, UnitTypeId::kLandingCraft, kNoWeapon};
+    TestVehicle* boat = Vehicle(craft, 0, 20, 59, 128);
+    FakeCombatType soldier{ObjectKind::Infantry, 0, 0};
+    Combatant* blocker = Make(soldier, 0, 21, 62);
+    boat->LandingCraftLeave();
+    EXPECT_FALSE(boat->HasTrackedFlag(TrackedFlag::kLeavingMap));
+    EXPECT_FALSE(TargetIsSet(boat->destination));
+    blocker->RemoveFromMap();
+    boat->LandingCraftLeave();
+    EXPECT_TRUE(boat->HasTrackedFlag(TrackedFlag::kLeavingMap));
+    EXPECT_EQ(boat->destination, CellToTarget(CellAt(20, 63)));
+}
+
+}  // namespace

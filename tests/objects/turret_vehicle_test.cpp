@@ -1,0 +1,165 @@
+#include "objects/turret_vehicle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "objects/coordinate_math.h"
+#include "objects/target.h"
+#include "tests/objects/vehicle_fixture.h"
+
+namespace {
+
+class TurretTest : public VehicleTest {
+  protected:
+    void SetUp() override {
+        VehicleTest::SetUp();
+        launches = 0;
+        CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* {
+            ++launches;
+            return reinterpret_cast<GameObject*>(&launches);  // any non-null shot
+        };
+    }
+    static inline int32_t launches = 0;
+    FakeCombatType enemy_type_{ObjectKind::Infantry, 1, 0};  // the unit pool holds the vehicles
+};
+
+TEST_F(TurretTest, MuzzlePoints) {
+    struct Case {
+        int8_t type;
+        bool secondary;
+        bool left;
+        Facing turret;
+        int32_t dx;
+        int32_t dy;
+    };
+    // Lift moves north; sideways a quarter turn from the aiming facing; then forward along it.
+    const Case cases[] = {
+        {UnitTypeId::kHeavyTank, false, false, 0, 40, -64 - 192},
+        {UnitTypeId::kHeavyTank, false, true, 0, -40, -64 - 192},
+        {UnitTypeId::kHeavyTank, true, false, 64, 8, -64 + 64},
+        {UnitTypeId::kMediumTank, false, false, 64, 192, -48},
+        {UnitTypeId::kLightTank, false, false, 128, 0, -32 + 192},
+        {UnitTypeId::kFlameTank, false, true, 0, -32, -48},
+        {UnitTypeId::kJeep, false, false, 64, 48, -48},
+        {UnitTypeId::kArtillery, false, false, 0, 0, -64 - 96},
+        {UnitTypeId::kHarvester, false, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int32_t>(c.type) * 10 + c.secondary);
+        FakeCombatType type{ObjectKind::Unit, c.type, 0, 0, CombatTypeFlag::kTurret};
+        TestVehicle* vehicle = Vehicle(type, 0, 20, 20);
+        vehicle->turret = {c.turret, c.turret};
+        vehicle->discovery = static_cast<uint8_t>(c.left ? DiscoveryFlag::kDoubleShot : 0);
+        const Coordinate muzzle = vehicle->MuzzleCoord(c.secondary);
+        const Coordinate centre = CellCentre(20, 20);
+        EXPECT_NEAR(static_cast<int16_t>(CoordX(muzzle) - CoordX(centre)), c.dx, 4);
+        EXPECT_NEAR(static_cast<int16_t>(CoordY(muzzle) - CoordY(centre)), c.dy, 4);
+        vehicle->RemoveFromMap();
+    }
+}
+
+TEST_F(TurretTest, IdleTurretReturnsToTheHullAndPointsAtTheDestinationWhileDriving) {
+    TestVehicle* tank = Vehicle(0, 20, 20, 64);
+    tank->turret = {0, 0};
+    for (int32_t frame = 0; frame < 40; ++frame) tank->AI();
+    EXPECT_EQ(tank->turret.current, 64);
+    // Driving to a destination due south with no target: the turret swings round to it.
+    tank_.speed = 10;
+    const CellNumber goal = static_cast<CellNumber>(30 * 64 + 20);
+    tank->AssignDestination(CellToTarget(goal));
+    const Facing toward = CoordFacing(tank->coord, CellToCoord(goal));
+    int32_t frames = 0;
+    while (tank->turret.current != toward && frames++ < 200) {
+        ++GameFrame;
+        tank->AI();
+    }
+    EXPECT_EQ(tank->turret.current, toward);
+}
+
+TEST_F(TurretTest, MustFaceRotatingAndHomingRules) {
+    TestVehicle* tank = Vehicle(0, 20, 20, 0);
+    Combatant* enemy = Make(enemy_type_, 1, 23, 20);  // due east
+    const Target aim = enemy->AsTarget();
+    const int32_t east = CoordFacing(tank->CenterCoord(), enemy->CenterCoord());
+    tank->turret = {0, 0};
+    EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::MustFace);
+    tank->turret = {60, 60};
+    EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::Ok);
+    tank->SetMobileFlag(MobileFlag::kRotating, true);
+    EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::Rotating);
+    // A homing projectile fires while turning, within 31 steps of the target's direction.
+    projectile.homing = true;
+    tank->turret = {static_cast<Facing>(east - 31), static_cast<Facing>(east - 31)};
+    EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::Ok);
+    tank->turret = {static_cast<Facing>(east - 32), static_cast<Facing>(east - 32)};
+    EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::MustFace);
+    projectile.homing = false;
+    tank->SetMobileFlag(MobileFlag::kRotating, false);
+    // A hull-turning launcher never fires while it has a destination.
+    tank->unit_flags = UnitTypeFlag::kHullLauncher;
+    tank->turret = {64, 64};
+    tank->destination = CellToTarget(static_cast<CellNumber>(5 * 64 + 5));
+    EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::Moving);
+}
+
+TEST_F(TurretTest, TurretTracksTheTargetAndFires) {
+    TestVehicle* tank = Vehicle(0, 20, 20, 0);
+    tank->rate = 4;
+    Combatant* enemy = Make(enemy_type_, 1, 20, 23);  // due south
+    tank->AssignTarget(enemy->AsTarget());
+    int32_t frames = 0;
+    while (launches == 0 && frames++ < 100) {
+        ++GameFrame;
+        tank->AI();
+    }
+    EXPECT_EQ(launches, 1);
+    EXPECT_NEAR(tank->turret.current, 128, 8);
+    EXPECT_EQ(tank->facing.current, 0);  // the hull stays put
+    EXPECT_GE(frames, 128 / 5);
+}
+
+TEST_F(TurretTest, HullAimsWhenThereIsNoTurretOnlyWhileStanding) {
+    struct Case {
+        int8_t type;
+        int32_t locomotion;
+        bool moving;
+        bool turns;
+    };
+    const Case cases[] = {
+        {UnitTypeId::kArtillery, 1, false, true},
+        {UnitTypeId::kArtillery, 1, true, false},
+        {UnitTypeId::kBike, 0, false, true},
+        {UnitTypeId::kJeep, 0, false, false},  // wheels and no turret: only a bike aims its body
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int32_t>(c.type) * 10 + c.moving);
+        FakeCombatType type{ObjectKind::Unit, c.type, 0};
+        TestVehicle* vehicle = Vehicle(type, 0, 20, 20, 0);
+        vehicle->locomotion = c.locomotion;
+        Combatant* enemy = Make(enemy_type_, 1, 24, 20);
+        vehicle->target = enemy->AsTarget();
+        if (c.moving) vehicle->destination = CellToTarget(static_cast<CellNumber>(10 * 64 + 20));
+        static_cast<TargetingVehicle*>(vehicle)->TargetingVehicle::AI();
+        const Facing toward = CoordFacing(vehicle->CenterCoord(), enemy->CenterCoord());
+        EXPECT_EQ(vehicle->facing.desired == toward, c.turns) << int(vehicle->facing.desired);
+        vehicle->RemoveFromMap();
+        enemy->RemoveFromMap();
+    }
+}
+
+TEST_F(TurretTest, RocketLauncherReloadsAfterASalvo) {
+    FakeCombatType type{ObjectKind::Unit, UnitTypeId::kRocketLauncher, 0, kNoWeapon, CombatTypeFlag::kTurret};
+    TestVehicle* launcher = Vehicle(type, 0, 20, 20, 64);
+    Combatant* enemy = Make(enemy_type_, 1, 23, 20);
+    EXPECT_NE(launcher->FireAt(enemy->AsTarget(), 0), nullptr);
+    EXPECT_EQ(launcher->reload.Remaining(), kLauncherReload);
+    // Turret east: the firing facing bends toward the side the facing lies on.
+    launcher->turret = {64, 64};
+    EXPECT_EQ(launcher->FiringFacing(), static_cast<Facing>(64 - ((64 - 0) * 64 + 128) / 256));
+    launcher->turret = {0, 0};
+    EXPECT_EQ(launcher->FiringFacing(), 0);
+}
+
+}  // namespace
