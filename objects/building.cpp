@@ -41,7 +41,16 @@ void Sound(const char* name, Coordinate at) {
 
 void* Building::operator new(size_t /*size*/) noexcept { return BuildingPool.AllocateFromPool(); }
 
-void Building::operator delete(void* element) { BuildingPool.FreeToPool(element); }
+void Building::operator delete(void* element) {
+    // The object's life has ended; its slot keeps the cleared active flag for those who look at it.
+    static_cast<Entity*>(static_cast<Building*>(element))->active = 0;
+    BuildingPool.FreeToPool(element);
+}
+
+bool Building::IsLive() const {
+    const int32_t index = BuildingPool.PoolIndexOf(this);
+    return index >= 0 && BuildingPool.SlotInUse(static_cast<uint32_t>(index)) && IsActive();
+}
 
 Building::Building(int32_t type_id, int32_t house)
     : CombatObject(house),
@@ -71,7 +80,6 @@ Building::~Building() {
         if (BuildingHooks.building_count != nullptr) BuildingHooks.building_count(owner, -1);
         RemoveFromMap();
     }
-    active = 0;
 }
 
 Target Building::AsTarget() const { return TargetOfPoolElement(TargetKind::Building, this); }
@@ -263,7 +271,7 @@ void Building::StepAnimation() {
         SetBuildingFlag(BuildingFlag::kAnimDone, false);
     // 7.
     CombatObject::AI();
-    if (!IsActive()) return;
+    if (!IsLive()) return;
     // 8.
     if (HasBuildingFlag(BuildingFlag::kAnimDone) && CommenceMission())
         SetBuildingFlag(BuildingFlag::kAnimDone, false);
@@ -279,7 +287,7 @@ void Building::StepAnimation() {
 
 void Building::AI() {
     StepAnimation();
-    if (!IsActive()) return;
+    if (!IsLive()) return;
     StepPower();
     if (strength == 0) {
         if (countdown.RunOut()) {
@@ -293,11 +301,11 @@ void Building::AI() {
     StepObelisk();
     StepRepair();
     StepProduct();
-    if (!IsActive()) return;
+    if (!IsLive()) return;
     StepComputerDecisions();
-    if (!IsActive()) return;
+    if (!IsLive()) return;
     StepDemolition();
-    if (!IsActive() || strength == 0) return;
+    if (!IsLive() || strength == 0) return;
     if (HasCombatFlag(CombatFlag::kJustFired)) {
         SetCombatFlag(CombatFlag::kJustFired, false);
         Redraw();

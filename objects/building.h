@@ -35,6 +35,9 @@ class Building : public CombatObject {
     static void operator delete(void* element);
 
     const BuildingType* Type() const { return type; }
+    // Still in its pool slot: false once the building has deleted itself (a wall that became an
+    // overlay, a sold or destroyed building).
+    bool IsLive() const;
     const ObjectType* TypeOf() const override { return type; }
     ObjectKind Kind() const override { return ObjectKind::Building; }
     Target AsTarget() const override;

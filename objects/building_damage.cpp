@@ -198,7 +198,7 @@ void Building::StepDemolition() {
     GameObject* by = TargetToObject(demolisher);
     int32_t damage = 5000;
     TakeDamage(damage, 0, 3, by != nullptr && by->IsCombatObject() ? by : nullptr);
-    if (IsActive()) Redraw();
+    if (IsLive()) Redraw();
 }
 
 void Building::Repair(int32_t control) {

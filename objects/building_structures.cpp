@@ -54,7 +54,7 @@ void ReadStructures(const char* scenario_text) {
             continue;
         }
         // A wall became an overlay and its building is gone.
-        if (type->Has(BuildingTypeFlag::kWall) || !building->IsActive()) continue;
+        if (type->Has(BuildingTypeFlag::kWall) || !building->IsLive()) continue;
         int32_t fraction = NumberOf(fields, 2);
         fraction = fraction < 0 ? 0 : fraction > 256 ? 256 : fraction;
         building->strength = static_cast<uint16_t>((fraction * type->max_strength + 128) / 256);

@@ -150,7 +150,7 @@ Building* BuildingTest::Place(int32_t type, int32_t house, int32_t column, int32
 }
 
 void BuildingTest::Run(Building* building, int32_t frames) {
-    for (int32_t i = 0; i < frames && building->IsActive(); ++i) {
+    for (int32_t i = 0; i < frames && building->IsLive(); ++i) {
         building->AI();
         ++GameFrame;
     }

@@ -9,7 +9,7 @@ namespace {
 
 // Runs the frame logic until the build-up has ended (at most 200 frames).
 void FinishBuildUp(Building* b) {
-    for (int32_t i = 0; i < 200 && b->IsActive() && b->mission != Mission::Guard; ++i) {
+    for (int32_t i = 0; i < 200 && b->IsLive() && b->mission != Mission::Guard; ++i) {
         b->AI();
         ++GameFrame;
     }
