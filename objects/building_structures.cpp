@@ -32,7 +32,7 @@ int32_t NumberOf(const std::vector<std::string>& fields, size_t i) {
 
 void ReadStructures(const char* scenario_text) {
     if (scenario_text == nullptr) return;
-    for (const SectionLine& line : ReadSectionLines("STRUCTURES", scenario_text, "")) {
+    for (const SectionLine& line : ReadSectionLines("STRUCTURES", scenario_text, "\r\n")) {
         const std::vector<std::string> fields = SplitFields(line.value);
         if (fields.size() < 2) continue;
         const int32_t house = BuildingHooks.house_type_from_name != nullptr
