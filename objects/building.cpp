@@ -605,7 +605,57 @@ int32_t Building::ExitObject(GameObject* product) {
         --ScenarioSetupDepth;
         return placed ? 2 : 0;
     }
-    return 0;  // buildings: the player places them; computer base plans are the sides' business
+    if (kind == ObjectKind::Building && !HouseIsHuman(owner)) {
+        Building* building = static_cast<Building*>(product);
+        CellNumber node = 0;
+        if (BuildingHooks.next_base_plan_node == nullptr ||
+            !BuildingHooks.next_base_plan_node(owner, building->type->id, node)) {
+            return 0;
+        }
+        if (ClearCellsForPlacement(*this, node, *building)) return 1;
+        return building->PlaceOnMap(CellToCoord(node), 0) ? 2 : 0;
+    }
+    return 0;  // the player places buildings through the sidebar
+}
+
+bool ClearCellsForPlacement(Building& factory, CellNumber cell, const Building& building) {
+    if (GameMap == nullptr) return false;
+    bool any = false;
+    for (const int16_t* p = building.type->OccupyCellList(true); *p != kCellListEnd; ++p) {
+        const int32_t at = cell + *p;
+        if (!GameMap->InMapBounds(at)) continue;
+        Cell& c = GameMap->CellAt(static_cast<CellNumber>(at));
+        GameObject* occupier = CellFirstOccupier(c);
+        if (occupier == nullptr) continue;
+        any = true;
+        if (HousesAllied(occupier->Owner(), factory.owner)) {
+            ScatterCellObjects(c, 0, true);
+        } else if (CombatObject* enemy = BuildingAsCombat(occupier)) {
+            CallForHelp(factory, *enemy);
+        }
+    }
+    return any;
+}
+
+bool PlacementTouchesBase(const Building& building, CellNumber cell, GameVersion build) {
+    if (static_cast<int>(build) < static_cast<int>(GameVersion::V119)) return true;
+    if (kDebugFlag || !HouseIsHuman(building.owner) || GameMap == nullptr) return true;
+    static constexpr int16_t kAround[8] = {-64, -63, 1, 65, 64, 63, -1, -65};
+    for (const int16_t* p = building.type->OccupyCellList(true); *p != kCellListEnd; ++p) {
+        const int32_t at = cell + *p;
+        if (!GameMap->InMapBounds(at)) return false;
+        for (int16_t step : kAround) {
+            const int32_t next = at + step;
+            if (!CellOnMap(next)) continue;
+            Cell& c = GameMap->CellAt(static_cast<CellNumber>(next));
+            if (c.owner == building.owner) return true;
+            for (GameObject* o = CellFirstOccupier(c); o != nullptr; o = o->next) {
+                if (o->Kind() == ObjectKind::Building && o->Owner() == building.owner && o != &building)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool Building::TogglePrimary() {

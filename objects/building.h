@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/game_build.h"
 #include "objects/building_type.h"
 #include "objects/combat_object.h"
 #include "objects/object_pool.h"
@@ -149,6 +150,15 @@ extern TypedPool<Building> BuildingPool;
 inline CombatObject* BuildingAsCombat(GameObject* object) {
     return object != nullptr && object->IsCombatObject() ? static_cast<CombatObject*>(object) : nullptr;
 }
+
+// Whether a building placed with its top-left cell at `cell` would touch its owner's base (a cell
+// owned by the house, or one of its buildings, next to the footprint). Computer houses need not;
+// the builds before 1.19 do not ask.
+bool PlacementTouchesBase(const Building& building, CellNumber cell,
+                          GameVersion build = GameBuild::Version());
+// Makes room for a building about to be placed from a base plan: friends standing in its footprint
+// are scattered, enemies draw defenders. True when any footprint cell held an object.
+bool ClearCellsForPlacement(Building& factory, CellNumber cell, const Building& building);
 
 // Places the buildings of a scenario's STRUCTURES section.
 void ReadStructures(const char* scenario_text);

@@ -83,6 +83,12 @@ struct BuildingWorldHooks {
     void (*drive_track)(CombatObject& vehicle, int32_t track, CellNumber cell, int32_t speed) = nullptr;
     // Queues a PRIMARY event for the building; false when the outgoing list is full.
     bool (*queue_primary)(Target building) = nullptr;
+    // The owner mask of the type the house is producing in its factory of the kind, 0 when it
+    // produces nothing there; and the end of that production.
+    uint32_t (*producing_owner_mask)(int32_t house, int32_t kind) = nullptr;
+    void (*cancel_production)(int32_t house, int32_t kind) = nullptr;
+    // The next node of the computer house's base plan for a building type: its cell; false when none.
+    bool (*next_base_plan_node)(int32_t house, int32_t type, CellNumber& cell) = nullptr;
     // A delay in frames at the current game speed (unchanged when null).
     int32_t (*speed_scaled_delay)(int32_t frames) = nullptr;
 };
