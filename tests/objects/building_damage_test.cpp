@@ -11,16 +11,6 @@ using BuildingDamageTest = BuildingTest;
 
 namespace {
 
-// A building of the scenario: it stands idle at once.
-Building* Standing(BuildingTest* /*test*/, int32_t type, int32_t house, int32_t column, int32_t row) {
-    ++ScenarioSetupDepth;
-    Building* b = new Building(type, house);
-    const bool placed = b->PlaceOnMap(MakeCoord(column * 256 + 128, row * 256 + 128), 0);
-    --ScenarioSetupDepth;
-    EXPECT_TRUE(placed);
-    return b;
-}
-
 int32_t StrengthLost(Building* b, int32_t damage, int32_t warhead) {
     const int32_t before = b->strength;
     b->TakeDamage(damage, 0, warhead, nullptr);
@@ -30,13 +20,13 @@ int32_t StrengthLost(Building* b, int32_t damage, int32_t warhead) {
 }  // namespace
 
 TEST_F(BuildingDamageTest, ClosedSamAndStruckTemple) {
-    Building* sam = Standing(this, BuildingId::kSam, 1, 10, 10);
+    Building* sam = Standing(BuildingId::kSam, 1, 10, 10);
     sam->mission_status = 0;
     EXPECT_EQ(StrengthLost(sam, 100, 0), ModifyDamage(51, 0, 3, 0));
     sam->mission_status = 2;
     EXPECT_EQ(StrengthLost(sam, 100, 0), ModifyDamage(100, 0, 3, 0));
 
-    Building* temple = Standing(this, BuildingId::kTmpl, 1, 20, 20);
+    Building* temple = Standing(BuildingId::kTmpl, 1, 20, 20);
     EXPECT_EQ(StrengthLost(temple, 100, 5), ModifyDamage(150, 5, 2, 0));
     EXPECT_EQ(StrengthLost(temple, 100, 4), ModifyDamage(100, 4, 2, 0));
     GameType = GameMode::Ipx;
@@ -54,8 +44,8 @@ TEST_F(BuildingDamageTest, ClosedSamAndStruckTemple) {
 }
 
 TEST_F(BuildingDamageTest, DestroyedBuildingIsRemovedAfterItsCountdown) {
-    Building* slow = Standing(this, BuildingId::kGtwr, 1, 10, 10);
-    Building* sold = Standing(this, BuildingId::kGtwr, 1, 20, 10);
+    Building* slow = Standing(BuildingId::kGtwr, 1, 10, 10);
+    Building* sold = Standing(BuildingId::kGtwr, 1, 20, 10);
     sold->mission = Mission::Selling;
     int32_t d1 = 30000, d2 = 30000;
     const DamageResult r1 = slow->TakeDamage(d1, 0, 0, nullptr);
@@ -77,7 +67,7 @@ TEST_F(BuildingDamageTest, SurvivorsFollowTheSeedAndTheirFlag) {
     auto run = [this](uint32_t seed, bool no_survivors) {
         calls.clear();
         SeedRandomNumbers(seed);
-        Building* fact = Standing(this, BuildingId::kFact, 1, 10, 10);
+        Building* fact = Standing(BuildingId::kFact, 1, 10, 10);
         fact->SetBuildingFlag(BuildingFlag::kNoSurvivors, no_survivors);
         int32_t all = 30000;
         fact->TakeDamage(all, 0, 0, nullptr);
@@ -114,7 +104,7 @@ TEST_F(BuildingDamageTest, RepairControlTable) {
     };
     for (const Row& r : rows) {
         calls.clear();
-        Building* b = Standing(this, BuildingId::kGtwr, 0, 10, 10);
+        Building* b = Standing(BuildingId::kGtwr, 0, 10, 10);
         b->strength = r.full ? 400 : 300;
         b->SetBuildingFlag(BuildingFlag::kRepairing, r.before);
         b->Repair(r.control);
@@ -130,7 +120,7 @@ TEST_F(BuildingDamageTest, RepairControlTable) {
 }
 
 TEST_F(BuildingDamageTest, RepairStepsEveryFifteenFramesUntilMoneyOrStrengthRunsOut) {
-    Building* b = Standing(this, BuildingId::kWeap, 0, 10, 10);
+    Building* b = Standing(BuildingId::kWeap, 0, 10, 10);
     const int32_t cost = b->Type()->RepairCost();
     ASSERT_EQ(cost, 5);
     b->strength = 380;
@@ -167,7 +157,7 @@ TEST_F(BuildingDamageTest, SellControlTable) {
     };
     for (const Row& r : rows) {
         calls.clear();
-        Building* b = Standing(this, BuildingId::kPyle, 0, 10, 10);
+        Building* b = Standing(BuildingId::kPyle, 0, 10, 10);
         if (r.before) b->mission = Mission::Selling;
         b->Sell(r.control);
         const bool selling = b->mission == Mission::Selling || b->queued_mission == Mission::Selling;
@@ -178,7 +168,7 @@ TEST_F(BuildingDamageTest, SellControlTable) {
 }
 
 TEST_F(BuildingDamageTest, SellingRefundsAndRemovesTheBuilding) {
-    Building* b = Standing(this, BuildingId::kPyle, 0, 10, 10);
+    Building* b = Standing(BuildingId::kPyle, 0, 10, 10);
     b->SetBuildingFlag(BuildingFlag::kRepairing, true);
     b->Sell(1);
     b->CommenceMission();
@@ -196,26 +186,26 @@ TEST_F(BuildingDamageTest, SellingRefundsAndRemovesTheBuilding) {
 }
 
 TEST_F(BuildingDamageTest, WhatCannotBeSold) {
-    Building* hosp = Standing(this, BuildingId::kHosp, 0, 10, 10);
+    Building* hosp = Standing(BuildingId::kHosp, 0, 10, 10);
     EXPECT_EQ(hosp->CanSell(), !GameBuild::AtLeast(GameVersion::V120));
     Building* fresh = new Building(BuildingId::kPyle, 0);
     ASSERT_TRUE(fresh->PlaceOnMap(MakeCoord(20 * 256, 20 * 256), 0));
     EXPECT_FALSE(fresh->CanSell());  // still building up
-    Building* proc = Standing(this, BuildingId::kProc, 0, 30, 30);
+    Building* proc = Standing(BuildingId::kProc, 0, 30, 30);
     EXPECT_TRUE(proc->CanSell());
     CargoAttach(proc->cargo, MakeUnit(harvester_type, 0));
     EXPECT_FALSE(proc->CanSell());
 }
 
 TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
-    Building* proc = Standing(this, BuildingId::kProc, 1, 10, 10);
+    Building* proc = Standing(BuildingId::kProc, 1, 10, 10);
     Run(proc, 1);
     ASSERT_EQ(books[1].power, 10);
     ASSERT_EQ(books[1].drain, 40);
     ASSERT_EQ(books[1].capacity, 1000);
     Combatant* harvester = MakeUnit(harvester_type, 1);
     CargoAttach(proc->cargo, harvester);
-    EXPECT_FALSE(Standing(this, BuildingId::kGtwr, 2, 30, 30)->CaptureBy(0));  // not capturable
+    EXPECT_FALSE(Standing(BuildingId::kGtwr, 2, 30, 30)->CaptureBy(0));  // not capturable
     EXPECT_FALSE(proc->CaptureBy(1));
     EXPECT_TRUE(proc->CaptureBy(0));
     EXPECT_EQ(proc->owner, 0);
@@ -238,7 +228,7 @@ TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {
     int32_t sold = 0;
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         SeedRandomNumbers(seed);
-        Building* b = Standing(this, BuildingId::kGtwr, 1, 10, 10);
+        Building* b = Standing(BuildingId::kGtwr, 1, 10, 10);
         b->strength = 300;  // 192 / 256
         b->SetCombatFlag(CombatFlag::kAttacked, true);
         b->AI();
@@ -247,13 +237,13 @@ TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {
     }
     EXPECT_GT(sold, 20);  // 11 in 51
     EXPECT_LT(sold, 70);
-    Building* temple = Standing(this, BuildingId::kTmpl, 1, 20, 20);
+    Building* temple = Standing(BuildingId::kTmpl, 1, 20, 20);
     temple->strength = 100;
     temple->SetCombatFlag(CombatFlag::kAttacked, true);
     for (int32_t i = 0; i < 50; ++i) temple->AI();
     EXPECT_NE(temple->queued_mission, Mission::Selling);
     books[1].money = 1000;
-    Building* rich = Standing(this, BuildingId::kGtwr, 1, 30, 30);
+    Building* rich = Standing(BuildingId::kGtwr, 1, 30, 30);
     rich->strength = 100;
     rich->AI();
     EXPECT_TRUE(rich->HasBuildingFlag(BuildingFlag::kRepairing));

@@ -149,6 +149,15 @@ Building* BuildingTest::Place(int32_t type, int32_t house, int32_t column, int32
     return b;
 }
 
+Building* BuildingTest::Standing(int32_t type, int32_t house, int32_t column, int32_t row) {
+    ++ScenarioSetupDepth;
+    Building* b = new Building(type, house);
+    const bool placed = b->PlaceOnMap(MakeCoord(column * 256 + 128, row * 256 + 128), 0);
+    --ScenarioSetupDepth;
+    EXPECT_TRUE(placed);
+    return b;
+}
+
 void BuildingTest::Run(Building* building, int32_t frames) {
     for (int32_t i = 0; i < frames && building->IsLive(); ++i) {
         building->AI();

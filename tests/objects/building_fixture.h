@@ -32,6 +32,8 @@ class BuildingTest : public ::testing::Test {
     // A building of the type for the house, placed with its top-left cell at (column, row) unless
     // column is -1; null when placing failed.
     Building* Place(int32_t type, int32_t house, int32_t column, int32_t row);
+    // A building as the scenario puts it down: placed during set-up, idle at once.
+    static Building* Standing(int32_t type, int32_t house, int32_t column, int32_t row);
     static CellNumber CellOf(int32_t column, int32_t row) {
         return static_cast<CellNumber>(row * 64 + column);
     }

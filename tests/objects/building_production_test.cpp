@@ -5,15 +5,6 @@
 
 namespace {
 
-Building* Standing(int32_t type, int32_t house, int32_t column, int32_t row) {
-    ++ScenarioSetupDepth;
-    Building* b = new Building(type, house);
-    const bool placed = b->PlaceOnMap(MakeCoord(column * 256 + 128, row * 256 + 128), 0);
-    --ScenarioSetupDepth;
-    EXPECT_TRUE(placed);
-    return b;
-}
-
 // A factory job in the fake: completed or not, and its product.
 struct FakeJob {
     bool completed = false;

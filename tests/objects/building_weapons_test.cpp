@@ -6,18 +6,7 @@
 #include "objects/target.h"
 #include "tests/objects/building_fixture.h"
 
-namespace {
-
-Building* Standing(int32_t type, int32_t house, int32_t column, int32_t row) {
-    ++ScenarioSetupDepth;
-    Building* b = new Building(type, house);
-    const bool placed = b->PlaceOnMap(MakeCoord(column * 256 + 128, row * 256 + 128), 0);
-    --ScenarioSetupDepth;
-    EXPECT_TRUE(placed);
-    return b;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class BuildingWeaponsTest : public BuildingTest {
   protected:
