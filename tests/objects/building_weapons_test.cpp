@@ -6,8 +6,6 @@
 #include "objects/target.h"
 #include "tests/objects/building_fixture.h"
 
-namespace {}  // namespace
-
 class BuildingWeaponsTest : public BuildingTest {
   protected:
     void SetUp() override {
