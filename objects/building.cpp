@@ -407,7 +407,15 @@ int32_t Building::DrawFrame() const {
 
 void Building::Draw(int32_t x, int32_t y, int32_t window) {
     const void* shape = anim_state == BuildingAnimState::BuildUp ? type->buildup_shape : type->shape_data;
-    if (shape != nullptr) DrawCloaked(*this, static_cast<const uint8_t*>(shape), DrawFrame(), x, y, window);
+    if (shape != nullptr) {
+        int32_t frame = DrawFrame();
+        // The rubble and damaged looks count back from the shape's end.
+        if (frame < 0) {
+            frame += BuildingShapeFrames(shape);
+            if (frame < 0) frame = 0;
+        }
+        DrawCloaked(*this, static_cast<const uint8_t*>(shape), frame, x, y, window);
+    }
     if (anim_state != BuildingAnimState::BuildUp) {
         if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr && !contact->IsOffMap())
             contact->Render(true);
@@ -656,6 +664,23 @@ bool PlacementTouchesBase(const Building& building, CellNumber cell, GameVersion
         }
     }
     return false;
+}
+
+void Building::UpdateBuildables() {
+    if (owner != LocalPlayerHouseId() || IsOffMap() || !IsDiscoveredByPlayer()) return;
+    if (BuildingHooks.add_to_strip == nullptr || BuildingHooks.type_allowed == nullptr) return;
+    int32_t count = 0;
+    switch (type->product_kind) {
+        case 8: count = kBuildingTypeCount; break;
+        case 4: count = 22; break;
+        case 2: count = 20; break;
+        case 6: count = 5; break;
+        default: return;
+    }
+    for (int32_t id = 0; id < count; ++id) {
+        if (BuildingHooks.type_allowed(owner, type->product_kind, id))
+            BuildingHooks.add_to_strip(id, type->product_kind);
+    }
 }
 
 bool Building::TogglePrimary() {

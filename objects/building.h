@@ -67,6 +67,8 @@ class Building : public CombatObject {
     int32_t ExitObject(GameObject* product) override;
     CellNumber DockingCell() const override;
     bool TogglePrimary();
+    // Offers the player's sidebar every type of this factory's kind that the house may build.
+    void UpdateBuildables();
     void OnConstructed(bool captured);
     int32_t PowerOutput() const;
     int32_t PipCount() const override;

@@ -499,8 +499,17 @@ void BuildingType::SetAnimControl(int32_t rate, int32_t count, int32_t first, in
     anims[state] = {first, count, rate};
 }
 
+namespace {
+int32_t (*shape_frame_count)(const void* shape) = nullptr;
+}  // namespace
+
+int32_t BuildingShapeFrames(const void* shape) {
+    return shape != nullptr && shape_frame_count != nullptr ? shape_frame_count(shape) : 0;
+}
+
 void LoadBuildingShapes(const BuildingShapeSource& source) {
     if (source.load == nullptr) return;
+    shape_frame_count = source.frame_count;
     char file[24];
     for (int32_t id = 0; id < kBuildingTypeCount; ++id) {
         BuildingType* type = types_by_id[id];

@@ -218,6 +218,25 @@ TEST_F(BuildingObjectTest, RefineryComesWithAHarvesterOrItsPrice) {
     EXPECT_EQ(books[1].credited, 1400);
 }
 
+TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
+    BuildingHooks.type_allowed = [](int32_t, int32_t kind, int32_t type) { return kind == 2 && type < 3; };
+    BuildingHooks.add_to_strip = [](int32_t type, int32_t kind) {
+        calls.push_back("strip " + std::to_string(type) + " " + std::to_string(kind));
+    };
+    Building* pyle = Standing(BuildingId::kPyle, 0, 10, 10);
+    calls.clear();
+    pyle->UpdateBuildables();
+    EXPECT_EQ(Count("strip"), 0);  // not yet discovered by the player
+    pyle->discovery |= DiscoveryFlag::kByPlayer;
+    pyle->UpdateBuildables();
+    EXPECT_EQ(calls, (std::vector<std::string>{"strip 0 2", "strip 1 2", "strip 2 2"}));
+    Building* theirs = Standing(BuildingId::kHand, 1, 30, 10);
+    theirs->discovery |= DiscoveryFlag::kByPlayer;
+    calls.clear();
+    theirs->UpdateBuildables();
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(BuildingObjectTest, PrimaryFactoryToggles) {
     Building* a = Place(BuildingId::kWeap, 0, 10, 10);
     Building* b = Place(BuildingId::kWeap, 0, 20, 10);
