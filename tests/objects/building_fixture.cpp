@@ -69,8 +69,6 @@ void BuildingTest::SetUp() {
     ASSERT_TRUE(BuildingPool.SetPoolCapacity(300));
     LoadBuildingShapes({LoadFake, FramesOf});
 
-    auto rec = [](const std::string& text) { calls.push_back(text); };
-    (void)rec;
     ObjectHooks.player_house = [] { return player; };
     CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a != -1; };
     CombatHooks.house_is_human = [](int32_t house) { return house >= 0 && house < 10 && books[house].human; };
