@@ -1,0 +1,787 @@
+#include "objects/building.h"
+
+#include "core/random.h"
+#include "objects/building_hooks.h"
+#include "objects/combat_hooks.h"
+#include "objects/coordinate_math.h"
+#include "objects/object_hooks.h"
+#include "objects/target.h"
+#include "world/cell_map.h"
+#include "world/overlay.h"
+#include "world/smudge.h"
+
+BuildingWorldHooks BuildingHooks;
+TypedPool<Building> BuildingPool(TargetKind::Building);
+uint8_t LastDemolishedType = 0;
+int32_t TempleStruck = 0;
+
+namespace {
+
+Coordinate Offset(Coordinate c, int32_t dx, int32_t dy) {
+    return MakeCoord(static_cast<uint32_t>(CoordX(c) + dx), static_cast<uint32_t>(CoordY(c) + dy));
+}
+
+int32_t SpeedScaled(int32_t frames) {
+    return BuildingHooks.speed_scaled_delay != nullptr ? BuildingHooks.speed_scaled_delay(frames) : frames;
+}
+
+int32_t SideOf(int32_t house) {
+    return CombatHooks.house_side != nullptr ? CombatHooks.house_side(house) : house;
+}
+
+void HouseChanged(int32_t house) {
+    if (BuildingHooks.house_changed != nullptr) BuildingHooks.house_changed(house);
+}
+
+void Sound(const char* name, Coordinate at) {
+    if (BuildingHooks.sound != nullptr) BuildingHooks.sound(name, at);
+}
+
+}  // namespace
+
+void* Building::operator new(size_t /*size*/) noexcept { return BuildingPool.AllocateFromPool(); }
+
+void Building::operator delete(void* element) {
+    // The object's life has ended; its slot keeps the cleared active flag for those who look at it.
+    static_cast<Entity*>(static_cast<Building*>(element))->active = 0;
+    BuildingPool.FreeToPool(element);
+}
+
+bool Building::IsLive() const {
+    const int32_t index = BuildingPool.PoolIndexOf(this);
+    return index >= 0 && BuildingPool.SlotInUse(static_cast<uint32_t>(index)) && IsActive();
+}
+
+Building::Building(int32_t type_id, int32_t house)
+    : CombatObject(house),
+      type(BuildingTypeAt(type_id)),
+      countdown{static_cast<int32_t>(GameFrame), 0},
+      last_attacker(static_cast<uint8_t>(house)),
+      exit_countdown{static_cast<int32_t>(GameFrame), 0} {
+    design_side = static_cast<uint8_t>(SideOf(house));
+    if (BuildingHooks.building_count != nullptr) BuildingHooks.building_count(house, 1);
+    if (!type->HasCombatFlag(CombatTypeFlag::kDoubleShot)) discovery |= DiscoveryFlag::kDoubleShot;
+    strength = type->max_strength;
+    ammo = type->max_ammo;
+    const int8_t id = type->id;
+    if ((id == BuildingId::kAfld || id == BuildingId::kHand) && house != HouseTypeId::kBadGuy) {
+        design_side = HouseTypeId::kBadGuy;
+        building_flags |= BuildingFlag::kForeign;
+    }
+    if ((id == BuildingId::kWeap || id == BuildingId::kPyle) && house != HouseTypeId::kGoodGuy) {
+        design_side = HouseTypeId::kGoodGuy;
+        building_flags |= BuildingFlag::kForeign;
+    }
+    SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId() && house != -1);
+}
+
+Building::~Building() {
+    if (GameRunning && type != nullptr) {
+        if (BuildingHooks.building_count != nullptr) BuildingHooks.building_count(owner, -1);
+        RemoveFromMap();
+    }
+}
+
+Target Building::AsTarget() const { return TargetOfPoolElement(TargetKind::Building, this); }
+
+// ---------------------------------------------------------------------------------------------------
+// Coordinates.
+
+Coordinate Building::CenterCoord() const {
+    int32_t x = 0;
+    int32_t y = 0;
+    BuildingCentreOffset(type->size, x, y);
+    return Offset(coord, x, y);
+}
+
+Coordinate Building::DockingCoord() const {
+    if (type->id == BuildingId::kHpad) return Offset(coord, 256, 192);
+    if (type->id == BuildingId::kAfld) return Offset(coord, 192, 320);
+    return CenterCoord();
+}
+
+Coordinate Building::SortCoord() const {
+    if (type->id == BuildingId::kFix) return coord;
+    if (type->id == BuildingId::kPyle || type->id == BuildingId::kProc) return CenterCoord();
+    return Offset(CenterCoord(), 0, type->Height() * 256 / 3);
+}
+
+Coordinate Building::FiringCoord() const {
+    const Coordinate centre = CenterCoord();
+    if (type->id == BuildingId::kObli) return MoveCoord(24, 192, MoveCoord(168, 0, centre));
+    const Coordinate raised = MoveCoord(48, 0, centre);
+    if (type->id == BuildingId::kGun || type->id == BuildingId::kSam)
+        return MoveCoord(128, facing.current, raised);
+    if (TargetIsSet(target)) return MoveCoord(64, CoordFacing(raised, TargetToCoord(target)), raised);
+    return raised;
+}
+
+PassResult Building::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
+    return type->CanPlaceAt(cell) ? PassResult::Free : PassResult::Blocked;
+}
+
+CellNumber Building::ExitApronCell() const {
+    return static_cast<CellNumber>(CoordToCell(CenterCoord()) + 63);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Placing and marking.
+
+namespace {
+
+int8_t WallOverlayOf(int8_t id) { return static_cast<int8_t>(id - BuildingId::kSbag + 1); }
+
+}  // namespace
+
+bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
+    const CellNumber cell = CoordToCell(where);
+    if (type->Has(BuildingTypeFlag::kWall)) {
+        if (CanEnterCell(cell, -1) != PassResult::Free) return false;
+        if (!CreateOverlay(WallOverlayOf(type->id), cell, static_cast<int8_t>(owner))) return false;
+        if (GameMap != nullptr) GameMap->CellAt(cell).owner = static_cast<int8_t>(owner);
+        TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
+        delete this;
+        return true;
+    }
+    if (!CombatObject::PlaceOnMap(where, facing_value)) return false;
+    if (BuildingHooks.owns_building != nullptr) BuildingHooks.owns_building(owner, type->id);
+    if (BuildingHooks.factory_count != nullptr && type->product_kind != 0)
+        BuildingHooks.factory_count(owner, type->product_kind, 1);
+    HouseChanged(owner);
+    last_strength = 0;
+    const int32_t player = LocalPlayerHouseId();
+    const bool visible =
+        CombatHooks.cell_visible_to_player != nullptr && CombatHooks.cell_visible_to_player(cell);
+    if ((!IsDiscoveredByPlayer() && visible) || GameType != GameMode::Single) MarkDiscoveredBy(player);
+    if (!HouseIsHuman(owner)) MarkDiscoveredBy(owner);
+    if (IsOwnedByPlayer() && ObjectHooks.request_redraw != nullptr) ObjectHooks.request_redraw();
+    return true;
+}
+
+bool Building::MarkOnMap(MarkMode mode) {
+    const bool was_marked = IsMarked();
+    const CellNumber cell = Cell();
+    if (mode == MarkMode::Put && !was_marked && !IsOffMap()) {
+        if (type->Has(BuildingTypeFlag::kWall)) {
+            CreateOverlay(WallOverlayOf(type->id), cell, static_cast<int8_t>(owner));
+            TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
+            delete this;
+            return true;
+        }
+        if (ForcedPlacement == 0 && ScenarioSetupDepth == 0 && CanEnterCell(cell, -1) != PassResult::Free)
+            return false;
+    }
+    if (!CombatObject::MarkOnMap(mode)) return false;
+    CellNumber bib_cell = cell;
+    int8_t bib = -1;
+    switch (mode) {
+        case MarkMode::Lift:
+            if (GameMap != nullptr && was_marked) GameMap->LiftFootprint(this, cell);
+            if (type->BibInfo(bib_cell, bib)) RemoveBibFromCells(bib, bib_cell);
+            break;
+        case MarkMode::Put:
+            if (type->BibInfo(bib_cell, bib))
+                PutSmudgeIntoCells(bib, CellToCoord(bib_cell), static_cast<int8_t>(owner));
+            if (GameMap != nullptr) GameMap->PutFootprint(this, cell);
+            break;
+        case MarkMode::Changed:
+            if (GameMap != nullptr) {
+                GameMap->RefreshCells(cell, type->OverlapCellList());
+                GameMap->RefreshCells(cell, type->OccupyCellList(false));
+            }
+            break;
+        default: break;
+    }
+    return true;
+}
+
+bool Building::RemoveFromMap() {
+    if (IsOffMap() || !GameRunning) return false;
+    if (BuildingHooks.factory_count != nullptr && type->product_kind != 0)
+        BuildingHooks.factory_count(owner, type->product_kind, -1);
+    HouseChanged(owner);
+    if (BuildingHooks.add_power != nullptr) BuildingHooks.add_power(owner, -PowerOutput());
+    if (BuildingHooks.add_drain != nullptr)
+        BuildingHooks.add_drain(owner, -static_cast<int32_t>(type->drain));
+    if (BuildingHooks.change_storage != nullptr)
+        BuildingHooks.change_storage(owner, -static_cast<int32_t>(type->storage), true);
+    return CombatObject::RemoveFromMap();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Animation.
+
+void Building::LoadStage(BuildingAnimState state) {
+    const BuildingAnimControl& ctl = type->Anim(static_cast<int32_t>(state));
+    int32_t rate = ctl.rate;
+    if (type->Has(BuildingTypeFlag::kSpeedScaled) && state != BuildingAnimState::BuildUp)
+        rate = SpeedScaled(rate);
+    anim_stage.Set(static_cast<uint16_t>(ctl.first), static_cast<uint8_t>(rate));
+}
+
+void Building::SetAnimState(BuildingAnimState state) {
+    queued_state = state;
+    if (anim_state != BuildingAnimState::None && state != BuildingAnimState::BuildUp &&
+        ScenarioSetupDepth == 0)
+        return;
+    anim_state = state;
+    queued_state = BuildingAnimState::None;
+    LoadStage(state);
+}
+
+void Building::StepAnimation() {
+    // 1. and 2.
+    const bool advanced = anim_stage.Advance();
+    if (advanced && type->id == BuildingId::kSam) Redraw();
+    // 3.
+    const Mission m = mission;
+    const bool looping_type = !type->HasCombatFlag(CombatTypeFlag::kTurret) && type->id != BuildingId::kObli;
+    bool wrap = false;
+    if (looping_type || m == Mission::Construction || m == Mission::Selling) {
+        if (advanced) {
+            const BuildingAnimControl& ctl = AnimControl();
+            if (anim_stage.stage == ctl.first + ctl.count - 1) building_flags |= BuildingFlag::kAnimDone;
+            if ((SpecialOptions & (1u << 13)) != 0 && type->id == BuildingId::kFact &&
+                m == Mission::Selling && anim_stage.stage == 23) {
+                building_flags |= BuildingFlag::kAnimDone;
+            }
+            if (anim_stage.stage >= ctl.first + ctl.count) wrap = true;
+            Redraw();
+        } else if (anim_state == BuildingAnimState::None || anim_stage.rate == 0) {
+            building_flags |= BuildingFlag::kAnimDone;
+        }
+    }
+    // 4.
+    if (door.Changed()) {
+        door.ClearChanged();
+        Redraw();
+    }
+    // 5.
+    if (wrap) {
+        const BuildingAnimControl& ctl = AnimControl();
+        int32_t rate = ctl.rate;
+        if (anim_state == BuildingAnimState::BuildUp || anim_state == BuildingAnimState::Idle)
+            rate = SpeedScaled(rate);
+        anim_stage.Set(static_cast<uint16_t>(ctl.first), static_cast<uint8_t>(rate));
+        Redraw();
+    }
+    // 6.
+    if (HasBuildingFlag(BuildingFlag::kAnimDone) && anim_state != BuildingAnimState::BuildUp &&
+        CommenceMission())
+        SetBuildingFlag(BuildingFlag::kAnimDone, false);
+    // 7.
+    CombatObject::AI();
+    if (!IsLive()) return;
+    // 8.
+    if (HasBuildingFlag(BuildingFlag::kAnimDone) && CommenceMission())
+        SetBuildingFlag(BuildingFlag::kAnimDone, false);
+    // 9.
+    if (queued_state != BuildingAnimState::None) {
+        if (queued_state != anim_state) {
+            anim_state = queued_state;
+            LoadStage(anim_state);
+        }
+        queued_state = BuildingAnimState::None;
+    }
+}
+
+void Building::AI() {
+    StepAnimation();
+    if (!IsLive()) return;
+    StepPower();
+    if (strength == 0) {
+        if (countdown.RunOut()) {
+            GameObject* by = TargetToObject(demolisher);
+            RemoveFromMap();
+            SpawnSurvivors(by);
+            delete this;
+        }
+        return;
+    }
+    StepObelisk();
+    StepRepair();
+    StepProduct();
+    if (!IsLive()) return;
+    StepComputerDecisions();
+    if (!IsLive()) return;
+    StepDemolition();
+    if (!IsLive() || strength == 0) return;
+    if (HasCombatFlag(CombatFlag::kJustFired)) {
+        SetCombatFlag(CombatFlag::kJustFired, false);
+        Redraw();
+    }
+    StepTurret();
+}
+
+void Building::EnterIdleMode(bool initial) {
+    if (initial && ScenarioSetupDepth == 0 && !kDebugFlag) {
+        SetAnimState(BuildingAnimState::BuildUp);
+        AssignMission(Mission::Construction);
+    } else {
+        SetAnimState(BuildingAnimState::Idle);
+        AssignMission(Mission::Guard);
+    }
+}
+
+int32_t Building::MissionConstruction() {
+    if (mission_status == 0) {
+        SetAnimState(BuildingAnimState::BuildUp);
+        TransmitRadio(RadioMessage::StartingConstruction, nullptr, nullptr);
+        if (IsOwnedByPlayer()) Sound("CONSTRU2", coord);
+        mission_status = 1;
+        return 1;
+    }
+    if (HasBuildingFlag(BuildingFlag::kAnimDone)) {
+        TransmitRadio(RadioMessage::FinishedConstruction, nullptr, nullptr);
+        TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
+        SetAnimState(BuildingAnimState::Idle);
+        OnConstructed(false);
+        AssignMission(Mission::Guard);
+        facing = {type->initial_facing, type->initial_facing};
+    }
+    return 1;
+}
+
+void Building::LookAround() {
+    if (!IsOwnedByPlayer() && !IsDiscoveredByPlayer()) return;
+    if (CombatHooks.reveal_around_for_player != nullptr)
+        CombatHooks.reveal_around_for_player(CoordToCell(CenterCoord()), type->sight);
+}
+
+bool Building::MarkDiscoveredBy(int32_t house) {
+    if (!CombatObject::MarkDiscoveredBy(house)) return false;
+    if (ScenarioSetupDepth == 0 && BuildingHooks.set_last_built != nullptr)
+        BuildingHooks.set_last_built(owner, type->id);
+    HouseChanged(owner);
+    if (contact == nullptr && (house == owner || GameType != GameMode::Single) &&
+        mission != Mission::Construction)
+        OnConstructed(false);
+    return true;
+}
+
+int32_t Building::DrawFrame() const {
+    int32_t f = anim_stage.stage;
+    const BuildingAnimControl& ctl = AnimControl();
+    if (anim_state == BuildingAnimState::BuildUp) {
+        if (mission == Mission::Selling) f = ctl.first + ctl.count - 1 - anim_stage.stage;
+        return f;
+    }
+    const bool below_half = HealthRatio() < 128;
+    const int8_t id = type->id;
+    if (id == BuildingId::kObli) {
+        return HasBuildingFlag(BuildingFlag::kCharged) ? 3 : HasBuildingFlag(BuildingFlag::kCharging) ? f : 0;
+    }
+    if (id == BuildingId::kGun || id == BuildingId::kSam) {
+        const int32_t d = FacingToFrame32[facing.current];
+        f = (32 - d) % 32;
+        if (id == BuildingId::kSam) {
+            f = (mission_status == 2 || mission_status == 3 || mission_status == 6) ? f + 16
+                                                                                    : anim_stage.stage;
+        } else if (HasCombatFlag(CombatFlag::kJustFired)) {
+            f += 32;
+        }
+        return below_half ? f + 64 : f;
+    }
+    if (strength <= 1) return -1;  // the shape's last frame
+    if (id == BuildingId::kWeap) return below_half ? 1 : 0;
+    if (id == BuildingId::kSilo) {
+        const int32_t capacity =
+            BuildingHooks.storage_capacity != nullptr ? BuildingHooks.storage_capacity(owner) : 0;
+        const int32_t stored =
+            BuildingHooks.stored_mineral != nullptr ? BuildingHooks.stored_mineral(owner) : 0;
+        int32_t fill = capacity != 0 ? stored * 5 / capacity : 0;
+        fill = fill < 0 ? 0 : fill > 4 ? 4 : fill;
+        return f + fill + (below_half ? 5 : 0);
+    }
+    if (below_half) {
+        if (type->Has(BuildingTypeFlag::kOneDamaged)) return -2;  // the next-to-last frame
+        int32_t largest = 0;
+        for (int32_t state : {1, 2, 4, 5}) {
+            const BuildingAnimControl& c = type->Anim(state);
+            if (c.first + c.count > largest) largest = c.first + c.count;
+        }
+        return f + largest;
+    }
+    return f;
+}
+
+void Building::Draw(int32_t x, int32_t y, int32_t window) {
+    const void* shape = anim_state == BuildingAnimState::BuildUp ? type->buildup_shape : type->shape_data;
+    if (shape != nullptr) {
+        int32_t frame = DrawFrame();
+        // The rubble and damaged looks count back from the shape's end.
+        if (frame < 0) {
+            frame += BuildingShapeFrames(shape);
+            if (frame < 0) frame = 0;
+        }
+        DrawCloaked(*this, static_cast<const uint8_t*>(shape), frame, x, y, window);
+    }
+    if (anim_state != BuildingAnimState::BuildUp) {
+        if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr && !contact->IsOffMap())
+            contact->Render(true);
+        if (type->id == BuildingId::kWeap && strength > 1 && WeaponsFactoryDoorShape != nullptr) {
+            DrawCloaked(*this, static_cast<const uint8_t*>(WeaponsFactoryDoorShape),
+                        door.DrawStage() + (HealthRatio() < 128 ? 10 : 0), x, y, window);
+        }
+    }
+    CombatObject::Draw(x, y, window);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Power and production.
+
+int32_t Building::PowerOutput() const {
+    if (type->power == 0) return 0;
+    const uint32_t f = type->max_strength != 0 ? last_strength * 256 / type->max_strength : last_strength;
+    uint64_t product = static_cast<uint64_t>(type->power) * f;
+    if (product > 0xFFFFFF) product = 0xFFFFFF;
+    return static_cast<int32_t>((product + 128) / 256);
+}
+
+void Building::StepPower() {
+    if (strength == last_strength) return;
+    const int32_t before = PowerOutput();
+    last_strength = strength;
+    const int32_t after = PowerOutput();
+    if (after != before && BuildingHooks.add_power != nullptr) BuildingHooks.add_power(owner, after - before);
+}
+
+int32_t Building::PipCount() const {
+    const int32_t capacity =
+        BuildingHooks.storage_capacity != nullptr ? BuildingHooks.storage_capacity(owner) : 0;
+    const int32_t stored = BuildingHooks.stored_mineral != nullptr ? BuildingHooks.stored_mineral(owner) : 0;
+    const int32_t fraction = stored == 0 ? 0 : capacity == 0 ? stored : stored * 256 / capacity;
+    int64_t scaled = static_cast<int64_t>(fraction) * type->MaxPips();
+    if (scaled > 0xFFFFFF) scaled = 0xFFFFFF;
+    return static_cast<int32_t>((scaled + 128) / 256);
+}
+
+void Building::ReleaseFactory(bool abandon) {
+    if (factory == nullptr) return;
+    if (abandon && BuildingHooks.abandon_factory != nullptr) BuildingHooks.abandon_factory(*factory);
+    if (BuildingHooks.free_factory != nullptr) BuildingHooks.free_factory(*factory);
+    factory = nullptr;
+}
+
+void Building::StepProduct() {
+    if (factory == nullptr || !exit_countdown.RunOut()) return;
+    if (BuildingHooks.factory_completed == nullptr || !BuildingHooks.factory_completed(*factory)) return;
+    GameObject* product =
+        BuildingHooks.factory_product != nullptr ? BuildingHooks.factory_product(*factory) : nullptr;
+    switch (ExitObject(product)) {
+        case 0: ReleaseFactory(true); break;
+        case 1: exit_countdown.Set(45); break;
+        default:
+            if (BuildingHooks.factory_take_completed != nullptr)
+                BuildingHooks.factory_take_completed(*factory);
+            ReleaseFactory(false);
+            break;
+    }
+}
+
+void Building::StepComputerDecisions() {
+    if (HouseIsHuman(owner) || mission == Mission::Construction || mission == Mission::Selling) return;
+    const int32_t level = CombatHooks.build_level != nullptr ? CombatHooks.build_level() : 0;
+    const int32_t threshold = level <= 6 ? 64 : level <= 10 ? 128 : 192;
+    if (type->HasCombatFlag(CombatTypeFlag::kRepairable) && HealthRatio() <= threshold) {
+        const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+        if (money >= 1000) {
+            Repair(1);
+        } else if (HasCombatFlag(CombatFlag::kAttacked) && level > 2 && RandomBetween(0, 50) < level &&
+                   trigger == nullptr && type->id != BuildingId::kTmpl) {
+            Sell(1);
+            return;
+        }
+    }
+    if (type->product_kind == 0) return;
+    if (factory != nullptr) {
+        const bool running =
+            BuildingHooks.factory_running != nullptr && BuildingHooks.factory_running(*factory);
+        if (exit_countdown.RunOut() && !running) ReleaseFactory(true);
+        return;
+    }
+    const bool allowed =
+        BuildingHooks.production_allowed != nullptr && BuildingHooks.production_allowed(owner);
+    const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+    if (!allowed || money <= 10 || BuildingHooks.pick_ai_production == nullptr) return;
+    const int32_t pick = BuildingHooks.pick_ai_production(owner, type->product_kind);
+    if (pick < 0 || BuildingHooks.allocate_factory == nullptr) return;
+    factory = BuildingHooks.allocate_factory();
+    if (factory == nullptr) return;
+    if (BuildingHooks.set_product == nullptr ||
+        !BuildingHooks.set_product(*factory, owner, type->product_kind, pick)) {
+        ReleaseFactory(false);
+        return;
+    }
+    if (BuildingHooks.start_factory != nullptr) BuildingHooks.start_factory(*factory);
+}
+
+CellNumber Building::DockingCell() const {
+    if (type->exit_cells == nullptr || GameMap == nullptr) return 0;
+    for (const int16_t* p = type->exit_cells; *p != kCellListEnd; ++p) {
+        const int32_t cell = Cell() + *p;
+        if (!GameMap->InMapBounds(cell)) continue;
+        if (IsCellClear(GameMap->CellAt(static_cast<CellNumber>(cell)))) return static_cast<CellNumber>(cell);
+    }
+    return 0;
+}
+
+int32_t Building::ExitObject(GameObject* product) {
+    if (product == nullptr) return 0;
+    CombatObject* object = product->IsCombatObject() ? static_cast<CombatObject*>(product) : nullptr;
+    if (object != nullptr) object->SetCombatFlag(CombatFlag::kPlaced, true);
+    const ObjectKind kind = product->Kind();
+    const int8_t id = type->id;
+    if (kind == ObjectKind::Infantry || kind == ObjectKind::Unit) {
+        if (object == nullptr) return 0;
+        if (id == BuildingId::kWeap) {
+            const Coordinate at = Offset(coord, CoordX(type->exit_offset), CoordY(type->exit_offset));
+            ++ScenarioSetupDepth;
+            const bool placed = object->PlaceOnMap(at, 160);
+            --ScenarioSetupDepth;
+            if (!placed) return 0;
+            object->MarkOnMap(MarkMode::Lift);
+            object->coord = at;
+            object->MarkOnMap(MarkMode::Put);
+            TransmitRadio(RadioMessage::ComeIn, nullptr, object);
+            TransmitRadio(RadioMessage::TetherEstablished, nullptr, nullptr);
+            AssignMission(Mission::Unload);
+            return 2;
+        }
+        if (id == BuildingId::kProc) {
+            if (kind != ObjectKind::Unit) {
+                object->Scatter(0, true);
+                return 0;
+            }
+            ++ScenarioSetupDepth;
+            const bool placed = object->PlaceOnMap(Offset(object->coord, 96, 85), 144);
+            --ScenarioSetupDepth;
+            if (placed) {
+                object->facing = {144, 144};
+                TransmitRadio(RadioMessage::ComeIn, nullptr, object);
+                TransmitRadio(RadioMessage::TetherEstablished, nullptr, nullptr);
+                object->AssignMission(Mission::Harvest);
+            }
+            return 0;
+        }
+        if (id == BuildingId::kAfld) {
+            if (BuildingHooks.send_air_delivery == nullptr) return 0;
+            const int32_t product_type = object->CombatTypeOf()->id;
+            if (!BuildingHooks.send_air_delivery(owner, static_cast<int32_t>(kind), product_type, AsTarget()))
+                return 0;
+            delete product;
+            return 2;
+        }
+        if (id == BuildingId::kPyle || id == BuildingId::kHand) {
+            const CellNumber d = DockingCell();
+            if (d == 0) return 0;
+            const Coordinate at = Offset(coord, CoordX(type->exit_offset), CoordY(type->exit_offset));
+            ++ScenarioSetupDepth;
+            const bool placed = object->PlaceOnMap(at, CellDirection(CoordToCell(CenterCoord()), d));
+            --ScenarioSetupDepth;
+            if (!placed) return 0;
+            object->AssignMission(Mission::Move);
+            object->AssignDestination(CellToTarget(d));
+            if (TransmitRadio(RadioMessage::ComeIn, nullptr, object) == RadioMessage::Roger)
+                TransmitRadio(RadioMessage::ClearToUnload, nullptr, nullptr);
+            return 2;
+        }
+        return 0;
+    }
+    if (kind == ObjectKind::Aircraft) {
+        if (object == nullptr) return 0;
+        const Facing landing = object->CombatTypeOf()->id == 0 ? 0 : 32;
+        ++ScenarioSetupDepth;
+        bool placed = false;
+        if (contact == nullptr) {
+            placed = object->PlaceOnMap(DockingCoord(), landing);
+            if (placed) {
+                TransmitRadio(RadioMessage::ComeIn, nullptr, object);
+                TransmitRadio(RadioMessage::TetherEstablished, nullptr, nullptr);
+            }
+        } else if (GameMap != nullptr) {
+            const int32_t column = Cell() % 64;
+            const bool west = column < GameMap->MapX() + GameMap->MapWidth() / 2;
+            const int32_t edge = west ? GameMap->MapX() - 1 : GameMap->MapX() + GameMap->MapWidth();
+            const int32_t row = GameMap->MapY() + RandomBetween(0, GameMap->MapHeight() - 1);
+            placed = object->PlaceOnMap(CellToCoord(static_cast<CellNumber>(row * 64 + edge)), 0);
+            if (placed) {
+                object->AssignDestination(CellToTarget(NearestClearCell(*this)));
+                object->AssignMission(Mission::Move);
+            }
+        }
+        --ScenarioSetupDepth;
+        return placed ? 2 : 0;
+    }
+    if (kind == ObjectKind::Building && !HouseIsHuman(owner)) {
+        Building* building = static_cast<Building*>(product);
+        CellNumber node = 0;
+        if (BuildingHooks.next_base_plan_node == nullptr ||
+            !BuildingHooks.next_base_plan_node(owner, building->type->id, node)) {
+            return 0;
+        }
+        if (ClearCellsForPlacement(*this, node, *building)) return 1;
+        return building->PlaceOnMap(CellToCoord(node), 0) ? 2 : 0;
+    }
+    return 0;  // the player places buildings through the sidebar
+}
+
+bool ClearCellsForPlacement(Building& factory, CellNumber cell, const Building& building) {
+    if (GameMap == nullptr) return false;
+    bool any = false;
+    for (const int16_t* p = building.type->OccupyCellList(true); *p != kCellListEnd; ++p) {
+        const int32_t at = cell + *p;
+        if (!GameMap->InMapBounds(at)) continue;
+        Cell& c = GameMap->CellAt(static_cast<CellNumber>(at));
+        GameObject* occupier = CellFirstOccupier(c);
+        if (occupier == nullptr) continue;
+        any = true;
+        if (HousesAllied(occupier->Owner(), factory.owner)) {
+            ScatterCellObjects(c, 0, true);
+        } else if (CombatObject* enemy = BuildingAsCombat(occupier)) {
+            CallForHelp(factory, *enemy);
+        }
+    }
+    return any;
+}
+
+bool PlacementTouchesBase(const Building& building, CellNumber cell, GameVersion build) {
+    if (static_cast<int>(build) < static_cast<int>(GameVersion::V119)) return true;
+    if (kDebugFlag || !HouseIsHuman(building.owner) || GameMap == nullptr) return true;
+    static constexpr int16_t kAround[8] = {-64, -63, 1, 65, 64, 63, -1, -65};
+    for (const int16_t* p = building.type->OccupyCellList(true); *p != kCellListEnd; ++p) {
+        const int32_t at = cell + *p;
+        if (!GameMap->InMapBounds(at)) return false;
+        for (int16_t step : kAround) {
+            const int32_t next = at + step;
+            if (!CellOnMap(next)) continue;
+            Cell& c = GameMap->CellAt(static_cast<CellNumber>(next));
+            if (c.owner == building.owner) return true;
+            for (GameObject* o = CellFirstOccupier(c); o != nullptr; o = o->next) {
+                if (o->Kind() == ObjectKind::Building && o->Owner() == building.owner && o != &building)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Building::UpdateBuildables() {
+    if (owner != LocalPlayerHouseId() || IsOffMap() || !IsDiscoveredByPlayer()) return;
+    if (BuildingHooks.add_to_strip == nullptr || BuildingHooks.type_allowed == nullptr) return;
+    int32_t count = 0;
+    switch (type->product_kind) {
+        case 8: count = kBuildingTypeCount; break;
+        case 4: count = 22; break;
+        case 2: count = 20; break;
+        case 6: count = 5; break;
+        default: return;
+    }
+    for (int32_t id = 0; id < count; ++id) {
+        if (BuildingHooks.type_allowed(owner, type->product_kind, id))
+            BuildingHooks.add_to_strip(id, type->product_kind);
+    }
+}
+
+bool Building::TogglePrimary() {
+    if (HasCombatFlag(CombatFlag::kPrimary)) {
+        SetCombatFlag(CombatFlag::kPrimary, false);
+    } else {
+        for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+            Building* b = BuildingPool.LiveObjectAt(i);
+            if (b->IsOffMap() || b->owner != owner || b->type->product_kind != type->product_kind) continue;
+            if (b->HasCombatFlag(CombatFlag::kPrimary)) {
+                b->SetCombatFlag(CombatFlag::kPrimary, false);
+                b->Redraw();
+            }
+        }
+        SetCombatFlag(CombatFlag::kPrimary, true);
+        if (owner == LocalPlayerHouseId() && BuildingHooks.speech != nullptr) BuildingHooks.speech(23);
+    }
+    Redraw();
+    return HasCombatFlag(CombatFlag::kPrimary);
+}
+
+void Building::OnConstructed(bool captured) {
+    if (BuildingHooks.add_drain != nullptr) BuildingHooks.add_drain(owner, static_cast<int32_t>(type->drain));
+    if (BuildingHooks.change_storage != nullptr)
+        BuildingHooks.change_storage(owner, static_cast<int32_t>(type->storage), false);
+    HouseChanged(owner);
+    if (captured) return;
+    const bool free_one = !HouseIsHuman(owner) || purchase_price == 0 || type->OwnCost() < purchase_price;
+    if (type->id == BuildingId::kProc && ScenarioSetupDepth == 0 && !kDebugFlag && free_one) {
+        const int32_t price =
+            BuildingHooks.unit_type_cost != nullptr ? BuildingHooks.unit_type_cost(kHarvesterType) : 0;
+        CombatObject* harvester =
+            BuildingHooks.make_object != nullptr
+                ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::UnitType), kHarvesterType, owner)
+                : nullptr;
+        if (harvester == nullptr) {
+            if (BuildingHooks.credit != nullptr) BuildingHooks.credit(owner, price);
+            return;
+        }
+        if (!harvester->PlaceOnMap(CellToCoord(ExitApronCell()), 160) &&
+            !harvester->PlaceOnMap(CellToCoord(NearestClearCell(*this)), 160)) {
+            if (BuildingHooks.credit != nullptr) BuildingHooks.credit(owner, price);
+            delete harvester;
+        }
+    }
+    if (type->id == BuildingId::kHpad && free_one) {
+        const int32_t kind = SideOf(owner) == 0 ? kOrcaType : kHeliType;
+        CombatObject* craft =
+            BuildingHooks.make_object != nullptr
+                ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::AircraftType), kind, owner)
+                : nullptr;
+        if (craft == nullptr) return;
+        ++ScenarioSetupDepth;
+        const bool placed = craft->PlaceOnMap(DockingCoord(), kind == 0 ? 0 : 32);
+        --ScenarioSetupDepth;
+        if (!placed) {
+            delete craft;
+            return;
+        }
+        craft->AssignMission(Mission::Guard);
+        TransmitRadio(RadioMessage::ComeIn, nullptr, craft);
+        TransmitRadio(RadioMessage::TetherEstablished, nullptr, nullptr);
+    }
+}
+
+int32_t Building::ActionOnObject(GameObject* object) const {
+    int32_t action = CombatObject::ActionOnObject(object);
+    if (action == CombatAction::kSelf) {
+        const int32_t k = type->product_kind;
+        bool keep = type->Has(BuildingTypeFlag::kFactory) && owner == LocalPlayerHouseId() &&
+                    (k == 2 || k == 4 || k == 6);
+        if (keep) {
+            int32_t count = 0;
+            for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+                const Building* b = BuildingPool.LiveObjectAt(i);
+                if (!b->IsOffMap() && b->owner == owner && b->type->product_kind == k) ++count;
+            }
+            keep = count > 1;
+        }
+        if (!keep) action = CombatAction::kNone;
+    }
+    if (action == CombatAction::kMove) action = CombatAction::kNone;
+    if (action == CombatAction::kAttack && type->id == BuildingId::kSam) action = CombatAction::kNone;
+    return action;
+}
+
+int32_t Building::ActionOnCell(CellNumber cell) const {
+    int32_t action = CombatObject::ActionOnCell(cell);
+    if (action == CombatAction::kMove) action = CombatAction::kNone;
+    if (action == CombatAction::kAttack && type->id == BuildingId::kSam) action = CombatAction::kNone;
+    return action;
+}
+
+void Building::CommandOnObject(int32_t action, GameObject* object) {
+    if (action == CombatAction::kAttack && object != nullptr) {
+        OrderMission(Mission::Attack, object->AsTarget(), kNoTarget);
+    } else if (action == CombatAction::kSelf && type->Has(BuildingTypeFlag::kFactory)) {
+        if (BuildingHooks.queue_primary != nullptr) BuildingHooks.queue_primary(AsTarget());
+    }
+}
+
+void Building::CommandOnCell(int32_t action, CellNumber cell) {
+    if (action == CombatAction::kAttack) OrderMission(Mission::Attack, CellToTarget(cell), kNoTarget);
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/game_build.h"
+#include "objects/building_type.h"
+#include "objects/combat_object.h"
+#include "objects/object_pool.h"
+#include "world/game_state.h"
+
+class Factory;
+
+// Bits of the building's own flag byte.
+namespace BuildingFlag {
+constexpr uint8_t kAnimDone = 0x01;     // the last frame of the loop was shown
+constexpr uint8_t kRepairing = 0x02;    //
+constexpr uint8_t kRepairBlink = 0x04;  //
+constexpr uint8_t kCharge = 0x08;       // a demolition charge is set
+constexpr uint8_t kNoSurvivors = 0x10;  //
+constexpr uint8_t kCharging = 0x20;     // the obelisk's laser
+constexpr uint8_t kCharged = 0x40;      //
+constexpr uint8_t kForeign = 0x80;      // captured, or a factory built for another side's designs
+}  // namespace BuildingFlag
+
+// The last demolished building type (read by the win sequence) and whether the last building
+// destroyed was a temple struck by the missile's warhead.
+extern uint8_t LastDemolishedType;
+extern int32_t TempleStruck;
+
+// A structure on the map.
+class Building : public CombatObject {
+  public:
+    Building(int32_t type_id, int32_t house);
+    ~Building() override;
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* element);
+
+    const BuildingType* Type() const { return type; }
+    // Still in its pool slot: false once the building has deleted itself (a wall that became an
+    // overlay, a sold or destroyed building).
+    bool IsLive() const;
+    const ObjectType* TypeOf() const override { return type; }
+    ObjectKind Kind() const override { return ObjectKind::Building; }
+    Target AsTarget() const override;
+    int32_t Layer() const override { return 0; }
+    bool IsPlayerControllable() const override { return false; }
+
+    Coordinate CenterCoord() const override;
+    Coordinate TargetCoord() const override { return CenterCoord(); }
+    Coordinate DockingCoord() const override;
+    Coordinate SortCoord() const override;
+    Coordinate FiringCoord() const override;
+    PassResult CanEnterCell(CellNumber cell, int32_t facing) const override;
+
+    bool PlaceOnMap(Coordinate coord, Facing facing) override;
+    bool MarkOnMap(MarkMode mode) override;
+    bool RemoveFromMap() override;
+    void AI() override;
+    void EnterIdleMode(bool initial) override;
+    int32_t MissionConstruction() override;
+    void LookAround() override;
+    bool MarkDiscoveredBy(int32_t house) override;
+    void Draw(int32_t x, int32_t y, int32_t window) override;
+    void FireOut() override {}
+
+    // Production and power.
+    int32_t ExitObject(GameObject* product) override;
+    CellNumber DockingCell() const override;
+    bool TogglePrimary();
+    // Offers the player's sidebar every type of this factory's kind that the house may build.
+    void UpdateBuildables();
+    void OnConstructed(bool captured);
+    int32_t PowerOutput() const;
+    int32_t PipCount() const override;
+    int32_t ActionOnObject(GameObject* object) const override;
+    int32_t ActionOnCell(CellNumber cell) const override;
+    void CommandOnObject(int32_t action, GameObject* object) override;
+    void CommandOnCell(int32_t action, CellNumber cell) override;
+
+    // Damage, repair, sale and capture.
+    DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
+    void Repair(int32_t control) override;
+    void Sell(int32_t control) override;
+    bool CanSell() const override;
+    int32_t RefundAmount() const override;
+    int32_t CrewType() const override;
+    bool CaptureBy(int32_t house) override;
+    void DetachAll(bool all) override;
+    void DetachTarget(Target target, bool all) override;
+    int32_t MissionSelling() override;
+    void RespondToAttack(GameObject*) override {}
+
+    // Missions, radio and weapons.
+    RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override;
+    int32_t MissionGuard() override;
+    int32_t MissionAttack() override;
+    int32_t MissionHarvest() override;
+    int32_t MissionRepair() override;
+    int32_t MissionUnload() override;
+    int32_t MissionMissile() override;
+    Target FindTarget(uint32_t flags) override;
+    void AssignTarget(Target target) override;
+    FireResult CanFireAt(Target target, int32_t weapon) const override;
+    Facing FiringFacing() const override;
+    GameObject* FireAt(Target target, int32_t weapon) override;
+
+    void SetAnimState(BuildingAnimState state);
+    const BuildingAnimControl& AnimControl() const { return type->Anim(static_cast<int32_t>(anim_state)); }
+    bool HasBuildingFlag(uint8_t flag) const { return (building_flags & flag) != 0; }
+    void SetBuildingFlag(uint8_t flag, bool on) {
+        building_flags =
+            on ? static_cast<uint8_t>(building_flags | flag) : static_cast<uint8_t>(building_flags & ~flag);
+    }
+    CellNumber Cell() const { return CoordToCell(coord); }
+    // The cell south-west of the centre cell, where refineries and weapons factories let units out.
+    CellNumber ExitApronCell() const;
+    // The frame the drawing would show now.
+    int32_t DrawFrame() const;
+
+    const BuildingType* type;
+    Factory* factory = nullptr;
+    uint8_t design_side;  // whose designs it builds and whose owner-mask bit it uses
+    uint8_t building_flags = 0;
+    FrameCountdown countdown;
+    BuildingAnimState anim_state = BuildingAnimState::None;
+    BuildingAnimState queued_state = BuildingAnimState::None;
+    uint8_t last_attacker;
+    Target demolisher = kNoTarget;
+    uint32_t last_strength = 0;
+    FrameCountdown exit_countdown;
+
+  private:
+    void LoadStage(BuildingAnimState state);
+    void StepAnimation();
+    void StepPower();
+    void StepObelisk();
+    void StepRepair();
+    void StepProduct();
+    void StepComputerDecisions();
+    void StepDemolition();
+    void StepTurret();
+    void ReleaseFactory(bool abandon);
+    void SpawnSurvivors(GameObject* demolisher_object);
+    int32_t SamAttack();
+    void Redraw() { MarkOnMap(MarkMode::Changed); }
+    bool AnswersRoger(RadioMessage message, int32_t* parameter = nullptr);
+};
+
+extern TypedPool<Building> BuildingPool;
+
+// The object as a combat object, null when it is none.
+inline CombatObject* BuildingAsCombat(GameObject* object) {
+    return object != nullptr && object->IsCombatObject() ? static_cast<CombatObject*>(object) : nullptr;
+}
+
+// Whether a building placed with its top-left cell at `cell` would touch its owner's base (a cell
+// owned by the house, or one of its buildings, next to the footprint). Computer houses need not;
+// the builds before 1.19 do not ask.
+bool PlacementTouchesBase(const Building& building, CellNumber cell,
+                          GameVersion build = GameBuild::Version());
+// Makes room for a building about to be placed from a base plan: friends standing in its footprint
+// are scattered, enemies draw defenders. True when any footprint cell held an object.
+bool ClearCellsForPlacement(Building& factory, CellNumber cell, const Building& building);
+
+// Places the buildings of a scenario's STRUCTURES section.
+void ReadStructures(const char* scenario_text);

@@ -1,0 +1,463 @@
+#include "core/game_build.h"
+#include "core/random.h"
+#include "objects/building.h"
+#include "objects/building_hooks.h"
+#include "objects/combat_hooks.h"
+#include "objects/coordinate_math.h"
+#include "objects/target.h"
+#include "world/cell_map.h"
+#include "world/smudge.h"
+
+namespace {
+
+void Sound(const char* name, Coordinate at) {
+    if (BuildingHooks.sound != nullptr) BuildingHooks.sound(name, at);
+}
+
+void Anim(const char* name, Coordinate at, int32_t delay, int32_t loops, GameObject* to) {
+    if (BuildingHooks.anim != nullptr) BuildingHooks.anim(name, at, delay, loops, to);
+}
+
+void HouseChanged(int32_t house) {
+    if (BuildingHooks.house_changed != nullptr) BuildingHooks.house_changed(house);
+}
+
+void Credit(int32_t house, int32_t amount) {
+    if (BuildingHooks.credit != nullptr) BuildingHooks.credit(house, amount);
+}
+
+CombatObject* MakeInfantry(int32_t type, int32_t house) {
+    return BuildingHooks.make_object != nullptr
+               ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::InfantryType), type, house)
+               : nullptr;
+}
+
+// Places a survivor at the coordinate with the scenario counter raised; deletes it when it finds no
+// room. True when it stands.
+bool PlaceSurvivor(CombatObject* man, Coordinate at) {
+    ++ScenarioSetupDepth;
+    const bool placed = man->PlaceOnMap(at, 0);
+    --ScenarioSetupDepth;
+    if (!placed) delete man;
+    return placed;
+}
+
+int32_t HouseStorageFraction(int32_t house) {
+    const int32_t capacity =
+        BuildingHooks.storage_capacity != nullptr ? BuildingHooks.storage_capacity(house) : 0;
+    const int32_t stored = BuildingHooks.stored_mineral != nullptr ? BuildingHooks.stored_mineral(house) : 0;
+    if (stored == 0) return 0;
+    return capacity == 0 ? stored : static_cast<int32_t>(static_cast<int64_t>(stored) * 256 / capacity);
+}
+
+}  // namespace
+
+DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) {
+    // 1.
+    if (source == this) return DamageResult::None;
+    CombatObject* attacker =
+        source != nullptr && source->IsCombatObject() ? static_cast<CombatObject*>(source) : nullptr;
+    if (attacker != nullptr) CallForHelp(*this, *attacker);
+    // 2.
+    if (type->id == BuildingId::kSam && mission_status == 0) damage = damage / 2 + 1;
+    if (GameType == GameMode::Single && type->id == BuildingId::kTmpl && warhead == 5) damage += damage / 2;
+    // 3.
+    const DamageResult result = CombatObject::TakeDamage(damage, distance, warhead, source);
+    const int16_t* cells = type->OccupyCellList(false);
+    // 4. and 5.
+    if (result == DamageResult::BelowHalf && type->id == BuildingId::kV19) {
+        Anim("FLMSPT", MakeCoord(CoordX(coord) + 304, CoordY(coord) + 64), 0, 1, this);
+    }
+    if (result == DamageResult::BelowHalf || result == DamageResult::LastPoint) {
+        Sound("XPLOBIG4", coord);
+        for (const int16_t* p = cells; *p != kCellListEnd; ++p) {
+            const Coordinate at = ScatterCoord(false, 96, CellToCoord(static_cast<CellNumber>(Cell() + *p)));
+            if (warhead == 3) {
+                const int32_t r = RandomBetween(0, 13);
+                if (r < 5) {
+                    Anim("BURN-S", at, 0, RandomBetween(1, 3), this);
+                } else if (r < 8) {
+                    Anim("BURN-M", at, 0, RandomBetween(1, 3), this);
+                } else if (r == 8) {
+                    Anim("BURN-L", at, 0, 1, this);
+                }
+            } else if (RandomBetween(0, 1) == 1) {
+                const int32_t delay = RandomBetween(0, 7);
+                Anim("FIRE3", at, delay, RandomBetween(1, 3), this);
+            }
+        }
+    }
+    // 6.
+    if (result == DamageResult::Destroyed) {
+        while (GameObject* carried = CargoDetachFirst(cargo)) delete carried;
+        Sound("XPLOBIG4", coord);
+        for (const int16_t* p = cells; *p != kCellListEnd; ++p) {
+            const Coordinate cell_centre = CellToCoord(static_cast<CellNumber>(Cell() + *p));
+            PlaceSmudge(static_cast<int8_t>(RandomBetween(0, 5)), cell_centre, -1);
+            if (RandomBetween(0, 1) == 1) {
+                const Coordinate at = ScatterCoord(false, 128, cell_centre);
+                const int32_t delay = RandomBetween(0, 7);
+                Anim("FIRE3", at, delay, RandomBetween(1, 3), nullptr);
+                if (RandomBetween(0, 1) == 1) {
+                    const Coordinate at2 = ScatterCoord(false, 64, cell_centre);
+                    const int32_t delay2 = RandomBetween(0, 7);
+                    Anim("FIRE2", at2, delay2, RandomBetween(1, 3), nullptr);
+                }
+            }
+            const Coordinate at = ScatterCoord(false, 64, cell_centre);
+            Anim("FBALL1", at, RandomBetween(0, 3), 1, nullptr);
+        }
+        const int32_t shakes = type->Cost() / 400;
+        if (shakes != 0 && BuildingHooks.shake_screen != nullptr) BuildingHooks.shake_screen(shakes);
+        Sound("CRUMBLE", coord);
+        if (mission == Mission::Selling) {
+            countdown.Set(0);
+            anim_stage.rate = 0;
+        } else {
+            countdown.Set(8);
+        }
+        TempleStruck = type->id == BuildingId::kTmpl && warhead == 5 ? 1 : 0;
+    }
+    // 7.
+    if (result != DamageResult::None && source != nullptr) {
+        if (BuildingHooks.base_attacked != nullptr) BuildingHooks.base_attacked(owner, source->Owner());
+        last_attacker = static_cast<uint8_t>(source->Owner());
+        if (result != DamageResult::Destroyed && type->id != BuildingId::kSam &&
+            !HousesAllied(owner, source->Owner()) && type->HasPrimaryWeapon() &&
+            !(TargetIsSet(target) && InRangeOfTarget(target, 0))) {
+            const bool aircraft = source->Kind() == ObjectKind::Aircraft;
+            if (aircraft || (HouseIsHuman(owner) && (SpecialOptions & (1u << 11)) == 0)) {
+                if (type->HasCombatFlag(CombatTypeFlag::kTurret) && facing.current == facing.desired)
+                    SetDesiredFacing(facing, static_cast<Facing>(RandomBetween(0, 254)));
+            } else {
+                AssignTarget(source->AsTarget());
+            }
+        }
+    }
+    return result;
+}
+
+void Building::SpawnSurvivors(GameObject* demolisher_object) {
+    const Coordinate centre = CenterCoord();
+    const int16_t* cells = type->OccupyCellList(false);
+    // 1.
+    const int32_t player = LocalPlayerHouseId();
+    if (GameType == GameMode::Single && type->id == BuildingId::kMiss && CombatHooks.house_side != nullptr &&
+        CombatHooks.house_side(player) == 1 && CombatHooks.build_level != nullptr &&
+        CombatHooks.build_level() == 10) {
+        if (CombatObject* chan = MakeInfantry(19, owner)) {
+            if (PlaceSurvivor(chan, centre)) {
+                if (BuildingHooks.find_trigger != nullptr) chan->trigger = BuildingHooks.find_trigger("CHAN");
+                chan->strength = static_cast<uint16_t>(RandomBetween(5, chan->TypeOf()->max_strength));
+                chan->Scatter(0, true);
+                chan->AssignMission(Mission::AreaGuard);
+            }
+        }
+    }
+    // 2.
+    int32_t n = demolisher_object != nullptr ? 1 : 2;
+    if (HasBuildingFlag(BuildingFlag::kForeign)) n += 6;
+    const bool pending =
+        BuildingHooks.self_destruct_pending != nullptr && BuildingHooks.self_destruct_pending(owner);
+    for (const int16_t* p = cells; *p != kCellListEnd; ++p) {
+        if (pending || HasBuildingFlag(BuildingFlag::kNoSurvivors)) break;
+        if (RandomBetween(0, n) != 1) continue;
+        CombatObject* man = MakeInfantry(CrewType(), owner);
+        if (man == nullptr) continue;
+        if (!PlaceSurvivor(man, CellToCoord(static_cast<CellNumber>(Cell() + *p)))) continue;
+        man->strength = static_cast<uint16_t>(RandomBetween(5, man->TypeOf()->max_strength));
+        man->Scatter(0, true);
+        if (demolisher_object != nullptr && !HousesAllied(demolisher_object->Owner(), owner)) {
+            man->AssignTarget(demolisher_object->AsTarget());
+            man->AssignMission(Mission::Attack);
+        } else {
+            man->AssignMission(HouseIsHuman(owner) ? Mission::Guard : Mission::Hunt);
+        }
+    }
+    // 3.
+    for (const int16_t* p = cells; *p != kCellListEnd; ++p) {
+        const Coordinate cell_centre = CellToCoord(static_cast<CellNumber>(Cell() + *p));
+        if (RandomBetween(0, 5) <= 2) {
+            const Coordinate at = ScatterCoord(false, 80, cell_centre);
+            const int32_t delay = RandomBetween(0, 5);
+            Anim("SMOKE_M", at, delay, RandomBetween(1, 2), nullptr);
+        }
+        if (RandomBetween(0, 3) != 0) {
+            const int8_t crater = static_cast<int8_t>(RandomBetween(0, 5));
+            PlaceSmudge(crater, ScatterCoord(false, 128, cell_centre), -1);
+        } else {
+            PlaceSmudge(static_cast<int8_t>(RandomBetween(6, 11)), cell_centre, -1);
+        }
+    }
+}
+
+void Building::StepDemolition() {
+    if (!HasBuildingFlag(BuildingFlag::kCharge) || !countdown.RunOut()) return;
+    SetBuildingFlag(BuildingFlag::kCharge, false);
+    LastDemolishedType = static_cast<uint8_t>(type->id);
+    GameObject* by = TargetToObject(demolisher);
+    int32_t damage = 5000;
+    TakeDamage(damage, 0, 3, by != nullptr && by->IsCombatObject() ? by : nullptr);
+    if (IsLive()) Redraw();
+}
+
+void Building::Repair(int32_t control) {
+    const bool repairing = HasBuildingFlag(BuildingFlag::kRepairing);
+    if (control == 1) {
+        if (repairing) return;
+        SetBuildingFlag(BuildingFlag::kRepairing, true);
+    } else if (control == 0) {
+        if (!repairing) return;
+        SetBuildingFlag(BuildingFlag::kRepairing, false);
+    } else if (control == -1) {
+        SetBuildingFlag(BuildingFlag::kRepairing, !repairing);
+    }
+    const char* sound = "BUTTON";
+    if (HasBuildingFlag(BuildingFlag::kRepairing)) {
+        if (strength >= type->max_strength) {
+            sound = "SCOLD2";
+        } else {
+            Flash(7);
+            SetBuildingFlag(BuildingFlag::kRepairBlink, true);
+        }
+    }
+    if (IsOwnedByPlayer()) Sound(sound, coord);
+}
+
+void Building::StepRepair() {
+    if (!HasBuildingFlag(BuildingFlag::kRepairing) || GameFrame % 15 != 0) return;
+    SetBuildingFlag(BuildingFlag::kRepairBlink, !HasBuildingFlag(BuildingFlag::kRepairBlink));
+    Redraw();
+    const int32_t cost = type->RepairCost();
+    const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+    if (money < cost) {
+        SetBuildingFlag(BuildingFlag::kRepairing, false);
+        return;
+    }
+    if (CombatHooks.house_spend != nullptr) CombatHooks.house_spend(owner, cost);
+    const int32_t next = strength + type->RepairStep();
+    if (next >= type->max_strength) {
+        strength = type->max_strength;
+        SetBuildingFlag(BuildingFlag::kRepairing, false);
+    } else {
+        strength = static_cast<uint16_t>(next);
+    }
+}
+
+void Building::Sell(int32_t control) {
+    if (type->buildup_shape == nullptr) return;
+    const bool selling = mission == Mission::Selling;
+    if (control == -1) control = selling ? 0 : 1;
+    if (control == 1) {
+        if (selling) return;
+        AssignMission(Mission::Selling);
+        if (IsOwnedByPlayer()) {
+            Flash(7);
+            Sound("BUTTON", 0);
+        }
+        return;
+    }
+    if (control == 0 && !selling) return;
+    if (IsOwnedByPlayer()) Sound("BUTTON", 0);
+}
+
+bool Building::CanSell() const {
+    if (type->id == BuildingId::kHosp && GameBuild::AtLeast(GameVersion::V120)) return false;
+    if (type->buildup_shape == nullptr) return false;
+    if (anim_state == BuildingAnimState::BuildUp || mission == Mission::Construction) return false;
+    if (type->id == BuildingId::kProc && cargo.first != nullptr) return false;
+    return true;
+}
+
+int32_t Building::RefundAmount() const {
+    int32_t refund = CombatObject::RefundAmount();
+    if (CompatibilityMode || GameBuild::Is107()) {
+        int64_t share = static_cast<int64_t>(type->storage) * HouseStorageFraction(owner);
+        refund += static_cast<int32_t>((share + 128) / 256);
+    }
+    return refund;
+}
+
+int32_t Building::CrewType() const {
+    if (type->id == BuildingId::kFact) {
+        if (!HasBuildingFlag(BuildingFlag::kForeign) && HouseIsHuman(owner) && RandomBetween(0, 3) == 0)
+            return 5;
+    } else if (type->id == BuildingId::kSilo) {
+        return RandomBetween(0, 1) != 0 ? 13 : 7;
+    }
+    return CombatObject::CrewType();
+}
+
+int32_t Building::MissionSelling() {
+    Repair(0);
+    switch (mission_status) {
+        case 0: {
+            if (type->id == BuildingId::kFix && contact != nullptr) {
+                CombatObject* unit = static_cast<CombatObject*>(contact);
+                if (AnswersRoger(RadioMessage::NeedToMove) &&
+                    CoordDistance(unit->CenterCoord(), CenterCoord()) < 128) {
+                    TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
+                    unit->Sell(1);
+                    AssignMission(Mission::Guard);
+                    return 1;
+                }
+            }
+            SetBuildingFlag(BuildingFlag::kAnimDone, false);
+            TransmitRadio(RadioMessage::RunAway, nullptr, nullptr);
+            mission_status = 1;
+            return 1;
+        }
+        case 1: {
+            if (HasCombatFlag(CombatFlag::kTethered)) {
+                TransmitRadio(RadioMessage::RunAway, nullptr, nullptr);
+                return 1;
+            }
+            if (!((SpecialOptions & (1u << 13)) != 0 && type->id == BuildingId::kFact)) {
+                const int32_t d = HasBuildingFlag(BuildingFlag::kForeign) ? 400 : 200;
+                int32_t count = (type->OwnCost() + d - 1) / d;
+                count = count < 1 ? 1 : count > 5 ? 5 : count;
+                bool engineer_left = false;
+                for (int32_t i = 0; i < count; ++i) {
+                    int32_t crew = CrewType();
+                    while (crew == 5 && engineer_left) crew = CrewType();
+                    if (crew == 5) engineer_left = true;
+                    CombatObject* man = MakeInfantry(crew, owner);
+                    if (man == nullptr) continue;
+                    const Coordinate at = MakeCoord(CoordX(CenterCoord()), CoordY(CenterCoord()) - 256);
+                    if (!PlaceSurvivor(man, at)) continue;
+                    man->Scatter(0, true);
+                    man->AssignMission(Mission::AreaGuard);
+                }
+            }
+            if (IsOwnedByPlayer()) Sound("CASHTURN", coord);
+            mission_status = 2;
+            SetAnimState(BuildingAnimState::BuildUp);
+            DetachAll(true);
+            TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
+            SetBuildingFlag(BuildingFlag::kAnimDone, false);
+            return 1;
+        }
+        case 2: {
+            if (!HasBuildingFlag(BuildingFlag::kAnimDone)) return 1;
+            const int32_t house = owner;
+            if ((SpecialOptions & (1u << 13)) != 0 && type->id == BuildingId::kFact && HouseIsHuman(owner)) {
+                const int32_t ratio = HealthRatio();
+                const int32_t refund = RefundAmount();
+                const CellNumber south = static_cast<CellNumber>(CoordToCell(CenterCoord()) + 64);
+                HouseChanged(house);
+                CombatObject* mcv = BuildingHooks.make_object != nullptr
+                                        ? BuildingHooks.make_object(
+                                              static_cast<int32_t>(ObjectKind::UnitType), kMcvType, house)
+                                        : nullptr;
+                delete this;
+                if (mcv == nullptr) {
+                    Credit(house, refund);
+                    return 1;
+                }
+                if (mcv->PlaceOnMap(CellToCoord(south), 160)) {
+                    mcv->strength = static_cast<uint16_t>((ratio * mcv->TypeOf()->max_strength + 128) / 256);
+                } else {
+                    Credit(house, refund);
+                    delete mcv;
+                }
+                return 1;
+            }
+            last_attacker = 255;
+            RecordKill(nullptr);
+            Credit(house, RefundAmount());
+            HouseChanged(house);
+            RemoveFromMap();
+            delete this;
+            return 1;
+        }
+        default: return 1;
+    }
+}
+
+bool Building::CaptureBy(int32_t house) {
+    // 1.
+    if (!type->Has(BuildingTypeFlag::kCapturable) || house == owner) return false;
+    const int32_t old = owner;
+    // 2.
+    if (BuildingHooks.speech != nullptr) {
+        if (old == 0) BuildingHooks.speech(25);
+        if (old == 1) BuildingHooks.speech(24);
+    }
+    // 3.
+    if (BuildingHooks.add_power != nullptr) BuildingHooks.add_power(old, -PowerOutput());
+    if (BuildingHooks.add_drain != nullptr) BuildingHooks.add_drain(old, -static_cast<int32_t>(type->drain));
+    int32_t set_aside = 0;
+    if (BuildingHooks.stored_mineral != nullptr && BuildingHooks.storage_capacity != nullptr &&
+        type->storage != 0) {
+        const int32_t before = BuildingHooks.stored_mineral(old);
+        const int32_t capacity_after =
+            BuildingHooks.storage_capacity(old) - static_cast<int32_t>(type->storage);
+        set_aside = before > capacity_after ? before - (capacity_after < 0 ? 0 : capacity_after) : 0;
+    }
+    if (BuildingHooks.change_storage != nullptr)
+        BuildingHooks.change_storage(old, -static_cast<int32_t>(type->storage), false);
+    last_strength = 0;
+    // 4.
+    if (CombatObject* harvester = BuildingAsCombat(cargo.first)) harvester->CaptureBy(house);
+    if (contact != nullptr) {
+        CombatObject* other = BuildingAsCombat(contact);
+        if (other != nullptr && AnswersRoger(RadioMessage::NeedToMove) &&
+            CoordDistance(other->CenterCoord(), DockingCoord()) < 64) {
+            other->CaptureBy(house);
+        } else {
+            TransmitRadio(RadioMessage::RunAway, nullptr, nullptr);
+            TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
+        }
+    }
+    // 5.
+    if (GameBuild::AtLeast(GameVersion::V120)) ReleaseFactory(true);
+    if (BuildingHooks.factory_count != nullptr && type->product_kind != 0)
+        BuildingHooks.factory_count(old, type->product_kind, -1);
+    // 6.
+    HouseChanged(old);
+    HouseChanged(house);
+    SetBuildingFlag(BuildingFlag::kForeign, true);
+    CellNumber bib_cell = Cell();
+    int8_t bib = -1;
+    const bool has_bib = type->BibInfo(bib_cell, bib);
+    CombatObject::CaptureBy(house);
+    // 7.
+    if (has_bib) {
+        RemoveBibFromCells(bib, bib_cell);
+        PutSmudgeIntoCells(bib, CellToCoord(bib_cell), static_cast<int8_t>(house));
+    }
+    // 8.
+    if (set_aside != 0 && BuildingHooks.store_harvest != nullptr)
+        BuildingHooks.store_harvest(house, set_aside);
+    if (BuildingHooks.factory_count != nullptr && type->product_kind != 0)
+        BuildingHooks.factory_count(house, type->product_kind, 1);
+    Repair(0);
+    OnConstructed(true);
+    Redraw();
+    if (house == LocalPlayerHouseId()) LookAround();
+    return true;
+}
+
+void Building::DetachAll(bool all) {
+    ReleaseFactory(true);
+    const int32_t kind = type->product_kind;
+    const uint32_t mask = kind != 0 && BuildingHooks.producing_owner_mask != nullptr
+                              ? BuildingHooks.producing_owner_mask(owner, kind)
+                              : 0;
+    if (mask != 0) {
+        bool other = false;
+        for (int32_t i = 0; i < BuildingPool.LiveCount() && !other; ++i) {
+            const Building* b = BuildingPool.LiveObjectAt(i);
+            other = b != this && !b->IsOffMap() && b->owner == owner && b->type->product_kind == kind &&
+                    (mask & (1u << (b->design_side & 15))) != 0;
+        }
+        if (!other && BuildingHooks.cancel_production != nullptr)
+            BuildingHooks.cancel_production(owner, kind);
+    }
+    CombatObject::DetachAll(all);
+}
+
+void Building::DetachTarget(Target leaving, bool all) {
+    CombatObject::DetachTarget(leaving, all);
+    if (demolisher == leaving) demolisher = kNoTarget;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+
+#include "objects/coordinate.h"
+
+class CombatObject;
+class GameObject;
+class Trigger;
+class Factory;
+
+// What the buildings need of the sides, the factories, the other object classes, triggers and sound,
+// beyond what the combat level's hooks give. The game fills these at start-up; tests fill them with
+// recording fakes. Every entry may be null: the building then does without.
+struct BuildingWorldHooks {
+    // Prices of the unit and aircraft types a refinery and a helipad come with.
+    int32_t (*unit_type_cost)(int32_t type) = nullptr;
+    int32_t (*aircraft_type_cost)(int32_t type) = nullptr;
+    int32_t (*scenario_number)() = nullptr;
+    // The house may build the building type for a factory of the design side.
+    bool (*building_allowed)(int32_t house, int32_t type, int32_t design_side) = nullptr;
+
+    // The side's books.
+    void (*add_power)(int32_t house, int32_t delta) = nullptr;
+    void (*add_drain)(int32_t house, int32_t delta) = nullptr;
+    // Storage capacity changes; `keep` keeps mineral that no longer fits.
+    void (*change_storage)(int32_t house, int32_t delta, bool keep) = nullptr;
+    int32_t (*stored_mineral)(int32_t house) = nullptr;
+    int32_t (*storage_capacity)(int32_t house) = nullptr;
+    void (*store_harvest)(int32_t house, int32_t amount) = nullptr;
+    void (*credit)(int32_t house, int32_t amount) = nullptr;
+    // Power output x 256 / drain, 256 when nothing drains.
+    int32_t (*power_ratio)(int32_t house) = nullptr;
+    // The count of factories of a product kind (ObjectKind type numbering) changes.
+    void (*factory_count)(int32_t house, int32_t kind, int32_t delta) = nullptr;
+    void (*building_count)(int32_t house, int32_t delta) = nullptr;
+    void (*owns_building)(int32_t house, int32_t type) = nullptr;
+    void (*house_changed)(int32_t house) = nullptr;
+    void (*base_attacked)(int32_t house, int32_t attacker_house) = nullptr;
+    void (*set_last_built)(int32_t house, int32_t type) = nullptr;
+    bool (*self_destruct_pending)(int32_t house) = nullptr;
+    int32_t (*nuclear_target)(int32_t house) = nullptr;
+    int32_t (*house_type_from_name)(const char* name) = nullptr;
+
+    // Objects of the other classes: a new, unplaced unit (kind 4), infantry (2) or aircraft (6) of a
+    // type for a house; null when its pool is full.
+    CombatObject* (*make_object)(int32_t kind, int32_t type, int32_t house) = nullptr;
+    // A temporary team of a cargo plane carrying an object of the product's kind and type to unload
+    // at the building; false when it could not be sent.
+    bool (*send_air_delivery)(int32_t house, int32_t kind, int32_t type, Target building) = nullptr;
+    // An animation by name at a coordinate (delay, loops), attached to the object when given.
+    void (*anim)(const char* name, Coordinate coord, int32_t delay, int32_t loops, GameObject* to) = nullptr;
+    void (*sound)(const char* name, Coordinate coord) = nullptr;
+    void (*speech)(int32_t id) = nullptr;
+    void (*shake_screen)(int32_t times) = nullptr;
+    // A projectile of a type made without firer, placed at the coordinate with a facing; false when
+    // none was made or placing failed.
+    bool (*launch_free_projectile)(int32_t type, Target target, Coordinate at, Facing facing) = nullptr;
+    void (*laser_beam)(Coordinate from, Coordinate to) = nullptr;
+
+    // Triggers by name, and one more object attached to a trigger.
+    Trigger* (*find_trigger)(const char* name) = nullptr;
+    void (*trigger_attached)(Trigger& trigger) = nullptr;
+
+    // The production jobs: a free factory (null when none), its product set up for the house (false
+    // when the object could not be made), started, its state and its end.
+    Factory* (*allocate_factory)() = nullptr;
+    bool (*set_product)(Factory& factory, int32_t house, int32_t kind, int32_t type) = nullptr;
+    void (*start_factory)(Factory& factory) = nullptr;
+    bool (*factory_completed)(const Factory& factory) = nullptr;
+    bool (*factory_running)(const Factory& factory) = nullptr;
+    GameObject* (*factory_product)(const Factory& factory) = nullptr;
+    bool (*factory_take_completed)(Factory& factory) = nullptr;
+    void (*abandon_factory)(Factory& factory) = nullptr;
+    void (*free_factory)(Factory& factory) = nullptr;
+    // The type a computer house builds next in a factory of the kind, -1 none.
+    int32_t (*pick_ai_production)(int32_t house, int32_t kind) = nullptr;
+    bool (*production_allowed)(int32_t house) = nullptr;
+    // A harvester unloads one bale: the value to store, 0 when it carries nothing more.
+    int32_t (*offload_bale)(CombatObject& harvester) = nullptr;
+    bool (*carries_mineral)(const CombatObject& harvester) = nullptr;
+    // A vehicle drives along a turn track toward the centre of a cell at a speed.
+    void (*drive_track)(CombatObject& vehicle, int32_t track, CellNumber cell, int32_t speed) = nullptr;
+    // Queues a PRIMARY event for the building; false when the outgoing list is full.
+    bool (*queue_primary)(Target building) = nullptr;
+    // The owner mask of the type the house is producing in its factory of the kind, 0 when it
+    // produces nothing there; and the end of that production.
+    uint32_t (*producing_owner_mask)(int32_t house, int32_t kind) = nullptr;
+    void (*cancel_production)(int32_t house, int32_t kind) = nullptr;
+    // The next node of the computer house's base plan for a building type: its cell; false when none.
+    bool (*next_base_plan_node)(int32_t house, int32_t type, CellNumber& cell) = nullptr;
+    // The sidebar: whether the house may build a type of a kind, and the offer of it on a strip.
+    bool (*type_allowed)(int32_t house, int32_t kind, int32_t type) = nullptr;
+    void (*add_to_strip)(int32_t type, int32_t kind) = nullptr;
+    // A delay in frames at the current game speed (unchanged when null).
+    int32_t (*speed_scaled_delay)(int32_t frames) = nullptr;
+};
+
+extern BuildingWorldHooks BuildingHooks;

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "objects/building.h"
+#include "objects/target.h"
+#include "tests/objects/building_fixture.h"
+#include "world/cell.h"
+
+namespace {
+
+// Runs the frame logic until the build-up has ended (at most 200 frames).
+void FinishBuildUp(Building* b) {
+    for (int32_t i = 0; i < 200 && b->IsLive() && b->mission != Mission::Guard; ++i) {
+        b->AI();
+        ++GameFrame;
+    }
+}
+
+}  // namespace
+
+using BuildingObjectTest = BuildingTest;
+
+TEST_F(BuildingObjectTest, ConstructionRunsTheBuildUpThenGuards) {
+    Building* b = Place(BuildingId::kGun, 1, 10, 10);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->anim_state, BuildingAnimState::BuildUp);
+    EXPECT_EQ(b->mission, Mission::Construction);
+    EXPECT_EQ(b->coord, MakeCoord(10 * 256, 10 * 256));
+    EXPECT_EQ(b->CenterCoord(), MakeCoord(10 * 256 + 128, 10 * 256 + 128));
+    FinishBuildUp(b);
+    EXPECT_EQ(b->mission, Mission::Guard);
+    EXPECT_EQ(b->anim_state, BuildingAnimState::Idle);
+    EXPECT_EQ(b->facing.current, 208);
+    EXPECT_EQ(books[1].drain, 20);
+    // During scenario set-up a building goes straight to its idle state.
+    ++ScenarioSetupDepth;
+    Building* c = Place(BuildingId::kGun, 1, 20, 10);
+    --ScenarioSetupDepth;
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->anim_state, BuildingAnimState::Idle);
+    EXPECT_EQ(c->mission, Mission::Guard);
+}
+
+TEST_F(BuildingObjectTest, AnimationStatesQueueUntilTheNextFrame) {
+    Building* b = Place(BuildingId::kProc, 1, 10, 10);
+    ASSERT_NE(b, nullptr);
+    FinishBuildUp(b);
+    Run(b, 3);  // the guard mission has set the idle loop and waits
+    ASSERT_EQ(b->anim_state, BuildingAnimState::Idle);
+    b->SetAnimState(BuildingAnimState::Aux1);
+    EXPECT_EQ(b->anim_state, BuildingAnimState::Idle);
+    EXPECT_EQ(b->queued_state, BuildingAnimState::Aux1);
+    b->AI();
+    EXPECT_EQ(b->anim_state, BuildingAnimState::Aux1);
+    EXPECT_EQ(b->queued_state, BuildingAnimState::None);
+    EXPECT_EQ(b->anim_stage.stage, 6);
+    EXPECT_EQ(b->anim_stage.rate, 4);
+    // The build-up state applies at once.
+    b->SetAnimState(BuildingAnimState::BuildUp);
+    EXPECT_EQ(b->anim_state, BuildingAnimState::BuildUp);
+    EXPECT_EQ(b->anim_stage.stage, 0);
+    EXPECT_EQ(b->anim_stage.rate, 5);
+    // And every state does during scenario set-up.
+    ++ScenarioSetupDepth;
+    b->SetAnimState(BuildingAnimState::Aux3);
+    --ScenarioSetupDepth;
+    EXPECT_EQ(b->anim_state, BuildingAnimState::Aux3);
+    EXPECT_EQ(b->anim_stage.stage, 24);
+}
+
+TEST_F(BuildingObjectTest, PowerFollowsStrength) {
+    Building* b = Place(BuildingId::kNuke, 1, 10, 10);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(books[1].power, 0);
+    Run(b, 1);
+    EXPECT_EQ(books[1].power, 100);
+    b->strength = 200;
+    Run(b, 1);
+    EXPECT_EQ(books[1].power, 50);
+    b->strength = 400;
+    Run(b, 1);
+    EXPECT_EQ(books[1].power, 100);
+    b->RemoveFromMap();
+    EXPECT_EQ(books[1].power, 0);
+}
+
+TEST_F(BuildingObjectTest, WallBecomesAnOverlayAndLeavesNoBuilding) {
+    Building* wall = new Building(BuildingId::kSbag, 1);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_TRUE(wall->PlaceOnMap(MakeCoord(5 * 256 + 128, 5 * 256 + 128), 0));
+    EXPECT_EQ(BuildingPool.LiveCount(), 0);
+    EXPECT_EQ(map_.CellAt(CellOf(5, 5)).overlay, 1);
+    EXPECT_EQ(map_.CellAt(CellOf(5, 5)).owner, 1);
+}
+
+TEST_F(BuildingObjectTest, FactoriesForAnotherSideCarryTheirDesigns) {
+    Building* afld = Place(BuildingId::kAfld, HouseTypeId::kGoodGuy, -1, -1);
+    EXPECT_EQ(afld->design_side, HouseTypeId::kBadGuy);
+    EXPECT_TRUE(afld->HasBuildingFlag(BuildingFlag::kForeign));
+    Building* weap = Place(BuildingId::kWeap, HouseTypeId::kGoodGuy, -1, -1);
+    EXPECT_EQ(weap->design_side, 0);
+    EXPECT_FALSE(weap->HasBuildingFlag(BuildingFlag::kForeign));
+}
+
+TEST_F(BuildingObjectTest, RubbleAndDamagedFrames) {
+    Building* silo = Place(BuildingId::kSilo, 1, 10, 10);
+    Building* fact = Place(BuildingId::kFact, 1, 20, 10);
+    FinishBuildUp(silo);
+    FinishBuildUp(fact);
+    books[1].capacity = 1500;
+    books[1].stored = 900;
+    EXPECT_EQ(silo->DrawFrame(), 3);
+    silo->strength = 100;
+    EXPECT_EQ(silo->DrawFrame(), 8);
+    silo->strength = 1;
+    EXPECT_EQ(silo->DrawFrame(), -1);  // the last frame
+    fact->strength = 300;
+    // The largest end of the idle, active and refinery loops: the active loop ends at 24.
+    EXPECT_EQ(fact->DrawFrame(), fact->anim_stage.stage + 24);
+}
+
+TEST_F(BuildingObjectTest, WeaponsFactoryLetsItsVehicleOutThroughTheDoor) {
+    Building* weap = Place(BuildingId::kWeap, 0, 10, 10);
+    FinishBuildUp(weap);
+    Combatant* tank = MakeUnit(harvester_type, 0);
+    EXPECT_EQ(weap->ExitObject(tank), 2);
+    EXPECT_EQ(tank->coord, MakeCoord(10 * 256 + 234, 10 * 256 + 416));
+    EXPECT_EQ(weap->contact, tank);
+    EXPECT_EQ(weap->queued_mission, Mission::Unload);
+    weap->CommenceMission();
+    // Open 11 stages at rate 2, then the vehicle drives out and the door closes again.
+    static int32_t drives = 0;
+    drives = 0;
+    BuildingHooks.drive_track = [](CombatObject&, int32_t track, CellNumber, int32_t speed) {
+        EXPECT_EQ(track, 66);
+        EXPECT_EQ(speed, 128);
+        ++drives;
+    };
+    for (int32_t i = 0; i < 200 && weap->mission == Mission::Unload; ++i) {
+        weap->AI();
+        ++GameFrame;
+        if (drives == 1 && weap->mission_status == 2) weap->SetCombatFlag(CombatFlag::kTethered, false);
+    }
+    EXPECT_EQ(drives, 1);
+    EXPECT_EQ(weap->door.state, DoorAnimator::kClosed);
+    EXPECT_EQ(weap->mission, Mission::Guard);
+}
+
+TEST_F(BuildingObjectTest, BarracksTriesItsExitCellsInOrder) {
+    Building* pyle = Place(BuildingId::kPyle, 0, 10, 10);
+    FinishBuildUp(pyle);
+    // Block the first exit cell (1, 2).
+    Combatant* blocker = MakeUnit(harvester_type, 0);
+    ++ForcedPlacement;
+    ASSERT_TRUE(blocker->PlaceOnMap(MakeCoord(11 * 256 + 128, 12 * 256 + 128), 0));
+    --ForcedPlacement;
+    EXPECT_EQ(pyle->DockingCell(), CellOf(12, 12));
+    Combatant* man = MakeUnit(soldier_type, 0);
+    EXPECT_EQ(pyle->ExitObject(man), 2);
+    EXPECT_FALSE(man->IsOffMap());
+    EXPECT_EQ(man->coord, MakeCoord(10 * 256 + 320, 10 * 256 + 352));
+    EXPECT_EQ(man->queued_mission, Mission::Move);
+    EXPECT_EQ(BuildingTypeAt(BuildingId::kGun)->exit_cells, nullptr);
+    Building* gun = Place(BuildingId::kGun, 0, 30, 30);
+    EXPECT_EQ(gun->DockingCell(), 0);
+    EXPECT_EQ(gun->ExitObject(MakeUnit(soldier_type, 0)), 0);
+}
+
+TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
+    Building* afld = Place(BuildingId::kAfld, 1, 10, 10);
+    static int32_t sent = 0;
+    sent = 0;
+    BuildingHooks.send_air_delivery = [](int32_t, int32_t kind, int32_t type, Target) {
+        EXPECT_EQ(kind, static_cast<int32_t>(ObjectKind::Unit));
+        EXPECT_EQ(type, 10);
+        ++sent;
+        return true;
+    };
+    Combatant* product = MakeUnit(harvester_type, 1);
+    EXPECT_EQ(afld->ExitObject(product), 2);
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(units_.LiveCount(), 0);
+    BuildingHooks.send_air_delivery = nullptr;
+    EXPECT_EQ(afld->ExitObject(MakeUnit(harvester_type, 1)), 0);
+
+    // The pad in the west half: the first aircraft lands, the second comes in from the west edge.
+    Building* pad = Place(BuildingId::kHpad, 0, 10, 30);
+    Combatant* first = MakeUnit(orca_type, 0);
+    EXPECT_EQ(pad->ExitObject(first), 2);
+    EXPECT_EQ(first->coord, pad->DockingCoord());
+    EXPECT_EQ(pad->contact, first);
+    Combatant* second = MakeUnit(orca_type, 0);
+    EXPECT_EQ(pad->ExitObject(second), 2);
+    EXPECT_EQ(CoordToCell(second->coord) % 64, 0);
+    EXPECT_EQ(second->queued_mission, Mission::Move);
+}
+
+TEST_F(BuildingObjectTest, RefineryComesWithAHarvesterOrItsPrice) {
+    Building* proc = Place(BuildingId::kProc, 1, 10, 10);
+    FinishBuildUp(proc);
+    EXPECT_EQ(Count("make 4 10"), 1);
+    ASSERT_EQ(units_.LiveCount(), 1);
+    EXPECT_EQ(CoordToCell(units_.LiveObjectAt(0)->coord), proc->ExitApronCell());
+    EXPECT_EQ(books[1].capacity, 1000);
+    // No unit to be had: the price is paid back.
+    BuildingHooks.make_object = [](int32_t, int32_t, int32_t) -> CombatObject* { return nullptr; };
+    Building* second = Place(BuildingId::kProc, 1, 30, 10);
+    FinishBuildUp(second);
+    EXPECT_EQ(books[1].credited, 1400);
+    // A player who paid only the refinery's own price gets no harvester.
+    Building* bought = Place(BuildingId::kProc, 0, 30, 30);
+    bought->purchase_price = 600;
+    FinishBuildUp(bought);
+    EXPECT_EQ(books[0].credited, 0);
+    // Nor does a refinery of the scenario.
+    ++ScenarioSetupDepth;
+    Place(BuildingId::kProc, 1, 40, 40);
+    --ScenarioSetupDepth;
+    EXPECT_EQ(books[1].credited, 1400);
+}
+
+TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
+    BuildingHooks.type_allowed = [](int32_t, int32_t kind, int32_t type) { return kind == 2 && type < 3; };
+    BuildingHooks.add_to_strip = [](int32_t type, int32_t kind) {
+        calls.push_back("strip " + std::to_string(type) + " " + std::to_string(kind));
+    };
+    Building* pyle = Standing(BuildingId::kPyle, 0, 10, 10);
+    calls.clear();
+    pyle->UpdateBuildables();
+    EXPECT_EQ(Count("strip"), 0);  // not yet discovered by the player
+    pyle->discovery |= DiscoveryFlag::kByPlayer;
+    pyle->UpdateBuildables();
+    EXPECT_EQ(calls, (std::vector<std::string>{"strip 0 2", "strip 1 2", "strip 2 2"}));
+    Building* theirs = Standing(BuildingId::kHand, 1, 30, 10);
+    theirs->discovery |= DiscoveryFlag::kByPlayer;
+    calls.clear();
+    theirs->UpdateBuildables();
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(BuildingObjectTest, PrimaryFactoryToggles) {
+    Building* a = Place(BuildingId::kWeap, 0, 10, 10);
+    Building* b = Place(BuildingId::kWeap, 0, 20, 10);
+    EXPECT_TRUE(a->TogglePrimary());
+    EXPECT_EQ(Count("speech 23"), 1);
+    EXPECT_TRUE(b->TogglePrimary());
+    EXPECT_FALSE(a->HasCombatFlag(CombatFlag::kPrimary));
+    EXPECT_FALSE(b->TogglePrimary());
+    EXPECT_EQ(Count("speech 23"), 2);
+}
