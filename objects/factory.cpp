@@ -87,6 +87,8 @@ void SetUp(Factory& factory, House* house) {
     factory.Set(FactoryFlag::kSuspended, true);
     factory.Set(FactoryFlag::kChanged, true);
     ClearProgress(factory);
+    // A factory builds an object or a special item, never both.
+    factory.special_item = 0;
     factory.house = house;
 }
 
