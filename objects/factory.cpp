@@ -82,6 +82,15 @@ void ClearProgress(Factory& factory) {
     factory.rate = 0;
 }
 
+// Empty, suspended and marked changed: after a job is taken away or abandoned.
+void ForgetJob(Factory& factory) {
+    factory.product = nullptr;
+    factory.special_item = 0;
+    ClearProgress(factory);
+    factory.Set(FactoryFlag::kSuspended, true);
+    factory.Set(FactoryFlag::kChanged, true);
+}
+
 void SetUp(Factory& factory, House* house) {
     AbandonFactory(factory);
     factory.Set(FactoryFlag::kSuspended, true);
@@ -173,11 +182,7 @@ bool AbandonFactory(Factory& factory) {
     ++ScenarioSetupDepth;
     delete factory.product;
     --ScenarioSetupDepth;
-    factory.product = nullptr;
-    factory.special_item = 0;
-    ClearProgress(factory);
-    factory.Set(FactoryFlag::kSuspended, true);
-    factory.Set(FactoryFlag::kChanged, true);
+    ForgetJob(factory);
     return true;
 }
 
@@ -227,10 +232,6 @@ bool FactoryHasCompleted(const Factory& factory) {
 
 bool FactoryTakeCompleted(Factory& factory) {
     if (!FactoryHasCompleted(factory)) return false;
-    factory.product = nullptr;
-    factory.special_item = 0;
-    ClearProgress(factory);
-    factory.Set(FactoryFlag::kSuspended, true);
-    factory.Set(FactoryFlag::kChanged, true);
+    ForgetJob(factory);
     return true;
 }

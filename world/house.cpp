@@ -518,6 +518,14 @@ Factory* SlotFactory(const House& house, int32_t slot) {
     return FactoryPool.ObjectAtIndex(static_cast<uint32_t>(house.slots[slot]));
 }
 
+// The slot and factory of a production kind; 2 for a kind without a slot, 3 for an empty slot, else 0.
+int32_t FactoryOfKind(const House& house, int32_t kind, int32_t& slot, Factory*& factory) {
+    slot = ProductionSlotOf(kind);
+    if (slot < 0) return 2;
+    factory = SlotFactory(house, slot);
+    return factory == nullptr ? 3 : 0;
+}
+
 }  // namespace
 
 int32_t StartProduction(House& house, int32_t type_id, int32_t kind) {
@@ -550,20 +558,18 @@ int32_t StartProduction(House& house, int32_t type_id, int32_t kind) {
 }
 
 int32_t HoldProduction(House& house, int32_t kind) {
-    const int32_t slot = ProductionSlotOf(kind);
-    if (slot < 0) return 2;
-    Factory* factory = SlotFactory(house, slot);
-    if (factory == nullptr) return 3;
+    int32_t slot = -1;
+    Factory* factory = nullptr;
+    if (const int32_t refused = FactoryOfKind(house, kind, slot, factory)) return refused;
     SuspendFactory(*factory);
     if (&house == PlayerHouse && HouseHooks.sidebar_redraw != nullptr) HouseHooks.sidebar_redraw();
     return 0;
 }
 
 int32_t CancelProduction(House& house, int32_t kind) {
-    const int32_t slot = ProductionSlotOf(kind);
-    if (slot < 0) return 2;
-    Factory* factory = SlotFactory(house, slot);
-    if (factory == nullptr) return 3;
+    int32_t slot = -1;
+    Factory* factory = nullptr;
+    if (const int32_t refused = FactoryOfKind(house, kind, slot, factory)) return refused;
     if (&house == PlayerHouse) {
         if (HouseHooks.sidebar_abandon != nullptr) HouseHooks.sidebar_abandon(kind);
         if ((kind == 7 || kind == 8) && HouseHooks.clear_placement != nullptr) HouseHooks.clear_placement();
