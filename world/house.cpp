@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint32_t kBonusOptionBit = 1u << 24;
 constexpr int32_t kSiloType = 8;
-constexpr int32_t kTempleType = 20;
 constexpr int32_t kAllianceFormedText = 673;
 constexpr int32_t kAllianceBrokenText = 674;
 constexpr int32_t kDefeatedText = 298;

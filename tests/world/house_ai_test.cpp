@@ -292,4 +292,41 @@ TEST_F(HouseAiTest, ProductionSlots) {
     EXPECT_EQ(player.credits, 5000);
 }
 
+TEST_F(HouseAiTest, FiringAndDeletingASide) {
+    House& player = *HouseAt(0);
+    SetPlayerHouse(&player);
+    EXPECT_EQ(FireSpecialWeapon(player, 100, kNuclearMissile), 1);  // not ready
+    EnableCharge(player.nuclear_missile, true, false, false);
+    ForceChargeReady(player.nuclear_missile, false);
+    EXPECT_EQ(FireSpecialWeapon(player, 100, kNuclearMissile), 0);  // no temple in single player
+    EXPECT_TRUE(player.nuclear_missile.IsReady());
+    HouseHooks.launch_from_temple = [](House&, CellNumber) { return true; };
+    EXPECT_EQ(FireSpecialWeapon(player, 100, kNuclearMissile), 1);
+    EXPECT_EQ(player.nuke_cell, 100);
+    EXPECT_FALSE(player.Has(HouseFlag::kNukePiece1));
+    EXPECT_FALSE(player.nuclear_missile.IsPresent());  // one shot, used up
+
+    static int32_t strike_size = 0;
+    HouseHooks.create_airstrike = [](House&, int32_t count, CellNumber) { strike_size = count; };
+    BuildLevel = 13;
+    EnableCharge(player.airstrike, false, false, false);
+    ForceChargeReady(player.airstrike, false);
+    EXPECT_EQ(FireSpecialWeapon(player, 5, kAirstrike), 1);
+    EXPECT_EQ(strike_size, 3);
+    EXPECT_TRUE(player.airstrike.IsPresent());
+
+    static int32_t deleted_lists = 0;
+    HouseHooks.delete_house_triggers_and_teams = [](House&) { ++deleted_lists; };
+    SideType tank(ObjectKind::UnitType, 1);
+    SideType yard(ObjectKind::BuildingType, 0);
+    Make(tank, 6);
+    Make(yard, 6, true);
+    Make(tank, 7);
+    DeleteHouseAndAssets(HouseAt(6));
+    EXPECT_EQ(HouseAt(6), nullptr);
+    EXPECT_EQ(units_.LiveCount(), 1);
+    EXPECT_EQ(buildings_.LiveCount(), 0);
+    EXPECT_EQ(deleted_lists, 1);
+}
+
 }  // namespace
