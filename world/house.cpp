@@ -12,8 +12,11 @@
 #include "objects/factory.h"
 #include "objects/game_object.h"
 #include "objects/target.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
 #include "world/game_session.h"
 #include "world/house_hooks.h"
+#include "world/overlay.h"
 
 TypedPool<House> HousePool;
 House* PlayerHouse = nullptr;
@@ -841,6 +844,28 @@ void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building) {
     } else {
         ++capturer->units_killed[old_owner];
     }
+}
+
+// ---- Walls ----
+
+void SellWallAt(House& house, CellNumber cell_number) {
+    if (cell_number == 0 || cell_number >= 4096 || GameMap == nullptr) return;
+    Cell& cell = GameMap->CellAt(cell_number);
+    if (!IsWallOverlay(cell.overlay) || cell.owner != house.Id()) return;
+    // Overlays 1..5 are the walls of building types 60..64.
+    if (cell.overlay >= 1 && cell.overlay <= 5) {
+        if (const CombatType* wall = TypeOfKind(ObjectKind::BuildingType, 59 + cell.overlay)) {
+            AddCredits(house, wall->Cost() / 2);
+        }
+    }
+    cell.overlay = kNoOverlay;
+    cell.overlayData = 0;
+    cell.owner = kNoHouse;
+    CellWallUpdate(cell);
+    for (int32_t facing : {0, 2, 4, 6}) CellWallUpdate(CellNeighbour(cell, facing));
+    CellRecalcLand(cell);
+    CellRedraw(cell, false);
+    BroadcastDetach(CellToTarget(cell_number), true);
 }
 
 // ---- Colours and announcements ----

@@ -232,6 +232,10 @@ bool StartsWithNukePieces(GameVersion build);
 void RecordHouseLoss(int32_t victim, int32_t killer, bool building, bool counts);
 void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building);
 
+// Sells a wall of the side standing in a cell: half the wall type's price back, the overlay gone and
+// the walls around it reconnected.
+void SellWallAt(House& house, CellNumber cell);
+
 // Colours.
 const uint8_t* HouseColorRemap(const House& house, bool own, bool special);
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme);

@@ -54,6 +54,10 @@ void HouseEventWorld::FireSpecialWeapon(int house, CellNumber cell, int weapon) 
     if (House* side = HouseOfIndex(house)) ::FireSpecialWeapon(*side, cell, weapon);
 }
 
+void HouseEventWorld::SellWallAt(int house, CellNumber cell) {
+    if (House* side = HouseOfIndex(house)) ::SellWallAt(*side, cell);
+}
+
 const char* HouseEventWorld::HouseName(int house) {
     const House* side = HouseOfIndex(house);
     return side != nullptr ? side->name : "";

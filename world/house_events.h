@@ -16,6 +16,7 @@ class HouseEventWorld : public EventWorld {
     void HoldProduction(int house, ObjectKind kind) override;
     void CancelProduction(int house, ObjectKind kind) override;
     void FireSpecialWeapon(int house, CellNumber cell, int weapon) override;
+    void SellWallAt(int house, CellNumber cell) override;
     const char* HouseName(int house) override;
     int HouseColor(int house) override;
     int HouseTypeOf(int house) override;

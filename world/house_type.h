@@ -6,7 +6,6 @@
 // multiplayer setup changes the colours of the side types it hands out, so the records are not const.
 
 constexpr int32_t kHouseTypeCount = 10;
-constexpr int8_t kNoHouse = -1;
 
 enum HouseTypeId : int8_t {
     kHouseGoodGuy = 0,

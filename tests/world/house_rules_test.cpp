@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "house_fixture.h"
+#include "world/cell_map.h"
 #include "world/game_session.h"
 
 namespace {
@@ -307,6 +308,29 @@ TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
     House& bad = NewHouse(kHouseBadGuy);
     EXPECT_EQ(HouseColorRemap(bad, false, false), SchemeRemap(1));
     EXPECT_EQ(HouseColorRemap(bad, true, false), SchemeRemap(5));
+}
+
+TEST_F(HouseRulesTest, SellingAWall) {
+    CellMap map;
+    GameMap = &map;
+    map.OneTimeInit();
+    map.Init();
+    House& house = NewHouse(kHouseGoodGuy);
+    SideType sandbags(ObjectKind::BuildingType, 60, 100);
+    Register(sandbags);
+    Cell& cell = map.CellAt(200);
+    cell.overlay = 1;
+    cell.owner = 1;
+    SellWallAt(house, 200);  // another side's wall
+    EXPECT_EQ(cell.overlay, 1);
+    cell.owner = 0;
+    SellWallAt(house, 200);
+    EXPECT_EQ(cell.overlay, kNoOverlay);
+    EXPECT_EQ(cell.owner, kNoHouse);
+    EXPECT_EQ(house.credits, 50);
+    SellWallAt(house, 200);  // nothing left
+    EXPECT_EQ(house.credits, 50);
+    GameMap = nullptr;
 }
 
 }  // namespace
