@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "objects/combat_object.h"
 #include "objects/combat_type.h"
+#include "objects/coordinate_math.h"
 #include "objects/damage.h"
 #include "objects/factory.h"
 #include "objects/game_object.h"
@@ -844,6 +845,64 @@ void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building) {
     } else {
         ++capturer->units_killed[old_owner];
     }
+}
+
+// ---- House flag ----
+
+void DropHouseFlag(House& house, bool clear_home, Target flag) {
+    if (TargetKindOf(flag) == TargetKind::Cell) {
+        const CellNumber cell = TargetToCellNumber(flag);
+        if (GameMap != nullptr && GameMap->InMapBounds(cell)) CellRemoveFlag(GameMap->CellAt(cell));
+    } else if (flag != kNoTarget && HouseHooks.detach_flag != nullptr) {
+        HouseHooks.detach_flag(flag);
+    }
+    if (house.flag_location == flag) house.flag_location = 0;
+    if (clear_home && house.flag_home != 0 && GameMap != nullptr) {
+        GameMap->CellAt(house.flag_home).overlay = kNoOverlay;
+        Redraw(true);
+        house.flag_home = 0;
+    }
+}
+
+bool PlantHouseFlag(House& house, bool as_home, CellNumber cell) {
+    if (GameMap == nullptr || !GameMap->InMapBounds(cell)) return false;
+    DropHouseFlag(house, as_home, house.flag_location);
+    const int8_t id = static_cast<int8_t>(house.Id());
+    CellNumber placed = cell;
+    bool done = CellPlaceFlag(GameMap->CellAt(cell), id);
+    if (!done) {
+        const bool forwards = RandomBetween(0, 1) == 0;
+        for (int32_t distance = 1; distance <= 31 && !done; ++distance) {
+            const int32_t start = RandomBetween(0, 7);
+            for (int32_t step = 0; step < 8 && !done; ++step) {
+                const int32_t direction = (start + (forwards ? step : -step) + 8) & 7;
+                const Coordinate at =
+                    MoveCoord(distance * 256, static_cast<Facing>(direction * 32), CellToCoord(cell));
+                if ((at & 0xC000C000u) != 0) continue;
+                const CellNumber candidate = CoordToCell(at);
+                if (!GameMap->InMapBounds(candidate)) continue;
+                if (CellPlaceFlag(GameMap->CellAt(candidate), id)) {
+                    done = true;
+                    placed = candidate;
+                }
+            }
+        }
+    }
+    if (!done) return false;
+    house.flag_location = CellToTarget(placed);
+    if (as_home || house.flag_home == 0) {
+        GameMap->CellAt(placed).overlay = kFlagPoleOverlay;
+        house.flag_home = placed;
+    }
+    return true;
+}
+
+bool HandFlagToUnit(House& house, bool clear_home, GameObject* unit) {
+    if (unit == nullptr || unit->IsOffMap()) return false;
+    DropHouseFlag(house, clear_home, house.flag_location);
+    if (HouseHooks.attach_flag != nullptr) HouseHooks.attach_flag(*unit, house.Id());
+    house.flag_location = unit->AsTarget();
+    return true;
 }
 
 // ---- Walls ----

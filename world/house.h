@@ -232,6 +232,14 @@ bool StartsWithNukePieces(GameVersion build);
 void RecordHouseLoss(int32_t victim, int32_t killer, bool building, bool counts);
 void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building);
 
+// The house flag of capture the flag. Drop: the carrier drops it or its cell loses it, and with
+// `clear_home` the home pole goes too. Plant: at the cell or, when that cell is taken, on the nearest
+// ring (1..31 cells) that has room; false when nowhere. Hand: the unit on the map carries it.
+void DropHouseFlag(House& house, bool clear_home, Target flag);
+bool PlantHouseFlag(House& house, bool as_home, CellNumber cell);
+bool HandFlagToUnit(House& house, bool clear_home, GameObject* unit);
+constexpr int8_t kFlagPoleOverlay = 27;
+
 // Sells a wall of the side standing in a cell: half the wall type's price back, the overlay gone and
 // the walls around it reconnected.
 void SellWallAt(House& house, CellNumber cell);

@@ -86,6 +86,9 @@ struct HouseWorldHooks {
     void (*update_buildables)() = nullptr;
     // The flag home guard of capture the flag.
     void (*guard_flag_home)(House& house) = nullptr;
+    // A vehicle carrying the house flag drops it; a vehicle takes the flag of a side.
+    void (*detach_flag)(Target carrier) = nullptr;
+    void (*attach_flag)(GameObject& unit, int32_t house) = nullptr;
     // The house flag's carrier or cell redraws.
     void (*redraw_flag)(House& house) = nullptr;
 };

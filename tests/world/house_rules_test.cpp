@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "house_fixture.h"
+#include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"
 
@@ -330,6 +331,36 @@ TEST_F(HouseRulesTest, SellingAWall) {
     EXPECT_EQ(house.credits, 50);
     SellWallAt(house, 200);  // nothing left
     EXPECT_EQ(house.credits, 50);
+    GameMap = nullptr;
+}
+
+TEST_F(HouseRulesTest, HouseFlagsFindRoomNearby) {
+    CellMap map;
+    GameMap = &map;
+    map.OneTimeInit();
+    map.Init();
+    map.SetMapBounds(1, 1, 62, 62);
+    ReadHouses("");
+    House& first = *HouseAt(4);
+    House& second = *HouseAt(5);
+    const CellNumber home = 10 * 64 + 10;
+    EXPECT_FALSE(PlantHouseFlag(first, true, 0));  // outside the playable area
+    ASSERT_TRUE(PlantHouseFlag(first, true, home));
+    EXPECT_EQ(first.flag_home, home);
+    EXPECT_EQ(first.flag_location, CellToTarget(home));
+    EXPECT_EQ(map.CellAt(home).overlay, kFlagPoleOverlay);
+
+    ASSERT_TRUE(PlantHouseFlag(second, false, home));  // taken: the first ring
+    const CellNumber placed = TargetToCellNumber(second.flag_location);
+    EXPECT_NE(placed, home);
+    EXPECT_LE(CoordDistance(CellToCoord(placed), CellToCoord(home)), 384);
+    EXPECT_EQ(second.flag_home, placed);  // no home yet: this becomes it
+
+    DropHouseFlag(first, true, first.flag_location);
+    EXPECT_EQ(first.flag_location, 0);
+    EXPECT_EQ(first.flag_home, 0);
+    EXPECT_EQ(map.CellAt(home).overlay, kNoOverlay);
+    EXPECT_FALSE(map.CellAt(home).flags & kCellHouseFlag);
     GameMap = nullptr;
 }
 
