@@ -1,0 +1,237 @@
+#include "objects/factory.h"
+
+#include "objects/combat_object.h"
+#include "objects/object_type.h"
+#include "objects/target.h"
+#include "world/game_state.h"
+#include "world/house.h"
+
+TypedPool<Factory> FactoryPool;
+
+Factory::Factory()
+    : stage(0),
+      countdown(0),
+      rate(0),
+      flags(0),
+      balance(0),
+      product(nullptr),
+      special_item(0),
+      house(nullptr) {}
+
+void Factory::WriteRecord(RecordWriter& writer) const {
+    writer.Put16(stage);
+    writer.Put8(countdown);
+    writer.Put8(rate);
+    writer.Put8(flags);
+    writer.Skip(3);
+    writer.Put32(static_cast<uint32_t>(balance));
+    writer.Skip(4);
+    writer.Put32(product != nullptr ? product->AsTarget() : kNoTarget);
+    writer.Put32(static_cast<uint32_t>(special_item));
+    writer.Put32(house != nullptr ? static_cast<uint32_t>(house->Id()) : 0xFFFFFFFFu);
+}
+
+bool Factory::ReadRecord(RecordReader& reader) {
+    stage = reader.Get16();
+    countdown = reader.Get8();
+    rate = reader.Get8();
+    flags = reader.Get8();
+    reader.Skip(3);
+    balance = static_cast<int32_t>(reader.Get32());
+    reader.Skip(4);
+    const Target target = static_cast<Target>(reader.Get32());
+    special_item = static_cast<int32_t>(reader.Get32());
+    const int32_t owner = static_cast<int32_t>(reader.Get32());
+    if (stage > kFactoryStages) return false;
+    // The product is read after the factories; a product that is not there (yet) is looked up again
+    // by the saved game's pointer pass, so only its slot is resolved here.
+    product = target != kNoTarget ? TargetToObject(target) : nullptr;
+    house = owner == -1 ? nullptr : HouseAt(owner);
+    return owner == -1 || (owner >= 0 && owner < kHouseTypeCount);
+}
+
+Factory* AllocateFactory() {
+    if (FactoryPool.Capacity() == 0) FactoryPool.SetPoolCapacity(kFactoryPoolCapacity);
+    void* slot = FactoryPool.AllocateFromPool();
+    if (slot == nullptr) return nullptr;
+    auto* factory = ::new (slot) Factory();
+    factory->Set(FactoryFlag::kInUse, true);
+    return factory;
+}
+
+void FreeFactory(Factory* factory) {
+    if (factory == nullptr) return;
+    factory->Set(FactoryFlag::kInUse, false);
+    FactoryPool.FreeToPool(factory);
+}
+
+void ResetFactoryPool() {
+    if (FactoryPool.Capacity() == 0) FactoryPool.SetPoolCapacity(kFactoryPoolCapacity);
+    FactoryPool.ResetPool();
+}
+
+void DestroyFactory(Factory& factory) {
+    if (GameRunning) AbandonFactory(factory);
+}
+
+namespace {
+
+void ClearProgress(Factory& factory) {
+    factory.stage = 0;
+    factory.countdown = 0;
+    factory.rate = 0;
+}
+
+// Empty, suspended and marked changed: after a job is taken away or abandoned.
+void ForgetJob(Factory& factory) {
+    factory.product = nullptr;
+    factory.special_item = 0;
+    ClearProgress(factory);
+    factory.Set(FactoryFlag::kSuspended, true);
+    factory.Set(FactoryFlag::kChanged, true);
+}
+
+void SetUp(Factory& factory, House* house) {
+    AbandonFactory(factory);
+    factory.Set(FactoryFlag::kSuspended, true);
+    factory.Set(FactoryFlag::kChanged, true);
+    ClearProgress(factory);
+    // A factory builds an object or a special item, never both.
+    factory.special_item = 0;
+    factory.house = house;
+}
+
+const ObjectType* ProductType(const Factory& factory) {
+    return factory.product != nullptr ? factory.product->TypeOf() : nullptr;
+}
+
+// The factories of the product's kind that a human side owns, at least 1; 1 for a computer side.
+int32_t StepsPerFrame(const Factory& factory) {
+    if (factory.product == nullptr || !factory.house->IsHuman()) return 1;
+    int32_t count = 1;
+    switch (factory.product->Kind()) {
+        case ObjectKind::Infantry: count = factory.house->infantry_factories; break;
+        case ObjectKind::Unit: count = factory.house->vehicle_factories; break;
+        case ObjectKind::Aircraft: count = factory.house->aircraft_factories; break;
+        case ObjectKind::Building: count = factory.house->construction_factories; break;
+        default: break;
+    }
+    return count < 1 ? 1 : count;
+}
+
+}  // namespace
+
+bool SetProductType(Factory& factory, House* house, const ObjectType* type) {
+    SetUp(factory, house);
+    if (type == nullptr || house == nullptr) return false;
+    factory.product = type->CreateObject(house->Id());
+    if (factory.product == nullptr) return false;
+    factory.balance = type->Cost();
+    if (auto* combat = dynamic_cast<CombatObject*>(factory.product)) combat->purchase_price = factory.balance;
+    return true;
+}
+
+bool SetSpecialItem(Factory& factory, House* house, int32_t item) {
+    SetUp(factory, house);
+    factory.special_item = item;
+    factory.balance = 0;
+    return item != 0;
+}
+
+int32_t FactoryStageCharge(const Factory& factory) {
+    if (factory.product == nullptr) return 0;
+    if (factory.stage >= kFactoryStages) return factory.balance;
+    return factory.balance / (kFactoryStages - factory.stage);
+}
+
+int32_t FactoryRate(int32_t build_time, uint32_t power_ratio) {
+    const int64_t power = power_ratio < 16 ? 16 : (power_ratio > 256 ? 256 : power_ratio);
+    int64_t rate = static_cast<int64_t>(build_time) * 256 / power / kFactoryStages;
+    if (rate < 1) rate = 1;
+    if (rate > 255) rate = 255;
+    return static_cast<int32_t>(rate);
+}
+
+bool StartFactory(Factory& factory) {
+    if (factory.product == nullptr && factory.special_item == 0) return false;
+    if (!factory.Has(FactoryFlag::kSuspended) || FactoryHasCompleted(factory) || factory.house == nullptr) {
+        return false;
+    }
+    if (MoneyOnHand(*factory.house) < FactoryStageCharge(factory)) return false;
+    const ObjectType* type = ProductType(factory);
+    const int32_t time = type != nullptr ? type->BuildTime(factory.house->Id()) : kSpecialItemBuildTime;
+    factory.rate = static_cast<uint8_t>(FactoryRate(time, PowerRatio(*factory.house)));
+    factory.countdown = factory.rate;
+    factory.Set(FactoryFlag::kSuspended, false);
+    return true;
+}
+
+bool SuspendFactory(Factory& factory) {
+    if (factory.Has(FactoryFlag::kSuspended)) return false;
+    factory.Set(FactoryFlag::kSuspended, true);
+    factory.countdown = 0;
+    factory.rate = 0;
+    return true;
+}
+
+bool AbandonFactory(Factory& factory) {
+    if (factory.product == nullptr) return false;
+    if (factory.house != nullptr)
+        AddCredits(*factory.house, factory.product->TypeOf()->Cost() - factory.balance);
+    factory.balance = 0;
+    ++ScenarioSetupDepth;
+    delete factory.product;
+    --ScenarioSetupDepth;
+    ForgetJob(factory);
+    return true;
+}
+
+void FactoryAI(Factory& factory) {
+    if (factory.Has(FactoryFlag::kSuspended) || (factory.product == nullptr && factory.special_item == 0))
+        return;
+    if (factory.house == nullptr) return;
+    House& house = *factory.house;
+    const int32_t steps = StepsPerFrame(factory);
+    for (int32_t step = 0; step < steps; ++step) {
+        if (factory.stage >= kFactoryStages || factory.rate == 0) continue;
+        if (--factory.countdown != 0) continue;
+        ++factory.stage;
+        factory.countdown = factory.rate;
+        factory.Set(FactoryFlag::kChanged, true);
+        int32_t cost = FactoryStageCharge(factory);
+        if (cost > factory.balance) cost = factory.balance;
+        if (MoneyOnHand(house) < cost) {
+            --factory.stage;
+        } else {
+            ChargeMoney(house, cost);
+            factory.balance -= cost;
+        }
+    }
+    if (factory.stage == kFactoryStages) {
+        factory.Set(FactoryFlag::kSuspended, true);
+        factory.countdown = 0;
+        factory.rate = 0;
+        ChargeMoney(house, factory.balance);
+        factory.balance = 0;
+    }
+}
+
+void RunFactories() {
+    for (int32_t i = 0; i < FactoryPool.LiveCount(); ++i) FactoryAI(*FactoryPool.LiveObjectAt(i));
+}
+
+bool TestAndClearChanged(Factory& factory) {
+    const bool changed = factory.Has(FactoryFlag::kChanged);
+    factory.Set(FactoryFlag::kChanged, false);
+    return changed;
+}
+
+bool FactoryHasCompleted(const Factory& factory) {
+    return factory.stage == kFactoryStages && (factory.product != nullptr || factory.special_item != 0);
+}
+
+bool FactoryTakeCompleted(Factory& factory) {
+    if (!FactoryHasCompleted(factory)) return false;
+    ForgetJob(factory);
+    return true;
+}

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "house_fixture.h"
+#include "objects/object_hooks.h"
+#include "world/game_session.h"
+
+namespace {
+
+std::vector<uint8_t> RecordOf(const House& house) {
+    std::vector<uint8_t> bytes(kHouseRecordSize, 0xEE);
+    RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    house.WriteRecord(writer);
+    EXPECT_EQ(writer.Position(), static_cast<uint32_t>(kHouseRecordSize));
+    EXPECT_FALSE(writer.Overflowed());
+    return bytes;
+}
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t offset) {
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+           static_cast<uint32_t>(bytes[offset + 3]) << 24;
+}
+uint32_t U16At(const std::vector<uint8_t>& bytes, size_t offset) {
+    return bytes[offset] | bytes[offset + 1] << 8;
+}
+
+using HouseRecordTest = HouseTest;
+
+TEST_F(HouseRecordTest, ConstructionDefaults) {
+    GameFrame = 500;
+    House& house = NewHouse(kHouseGoodGuy);
+    const std::vector<uint8_t> bytes = RecordOf(house);
+    EXPECT_EQ(U32At(bytes, 0), 0u);  // HouseType id
+    EXPECT_EQ(bytes[4], 0);
+    EXPECT_EQ(U32At(bytes, 5), 0x0001C801u);  // active, recheck, three nuke pieces
+    for (size_t offset : {9u, 106u, 114u}) {
+        EXPECT_EQ(U32At(bytes, offset), 500u) << offset;
+        EXPECT_EQ(U32At(bytes, offset + 4), 0u) << offset;
+    }
+    // Charges: full times and speeches.
+    EXPECT_EQ(U32At(bytes, 17 + 24), 9000u);
+    EXPECT_EQ(U32At(bytes, 17 + 12), 0xFFFFFFFFu);
+    EXPECT_EQ(bytes[17 + 20], 27);
+    EXPECT_EQ(bytes[17 + 21], 26);
+    EXPECT_EQ(U32At(bytes, 45 + 24), 7200u);
+    EXPECT_EQ(bytes[45 + 21], 255);
+    EXPECT_EQ(U32At(bytes, 73 + 24), 12600u);
+    EXPECT_EQ(bytes[73 + 23], 16);
+    EXPECT_EQ(bytes[101], 0xFF);  // built-it none
+    for (size_t slot = 255; slot < 275; slot += 4) EXPECT_EQ(U32At(bytes, slot), 0xFFFFFFFFu);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[284])), "Computer");
+    EXPECT_EQ(bytes[384], 0);  // last killer = own id
+    EXPECT_EQ(U32At(bytes, 1681), 0xFFFFFFFFu);
+    EXPECT_EQ(U32At(bytes, 1685), 0u);
+    EXPECT_EQ(U32At(bytes, 1691), 1u);  // allied with itself
+    const uint32_t durations[] = {900, 90, 0, 1, 1, 1, 1};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(U32At(bytes, 1695 + 8 * i), 500u) << i;
+        EXPECT_EQ(U32At(bytes, 1699 + 8 * i), durations[i]) << i;
+    }
+    EXPECT_EQ(house.remap, HouseTypeAt(0).remap);
+}
+
+TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
+    House& house = NewHouse(kHouseBadGuy);
+    house.act_like = 0x44;
+    house.flags = 0x05060708;
+    house.harvester_delay = {0x11, 0x12};
+    house.ion_cannon.flags = 0x0D;
+    house.airstrike.countdown = {0x21, 0x22};
+    house.nuclear_missile.held_frames = 0x33;
+    house.built_it = 0x15;
+    house.win_blockers = 0x16;
+    house.strike = {0x17, 0x18};
+    house.end_delay = {0x19, 0x1A};
+    for (int k = 0; k < 4; ++k)
+        house.census[k] = {0x100u + k * 4, 0x101u + k * 4, 0x102u + k * 4, 0x103u + k * 4};
+    int32_t* ints[] = {&house.total_spent,
+                       &house.total_harvested,
+                       &house.live_units,
+                       &house.live_buildings,
+                       &house.max_unit,
+                       &house.max_building,
+                       &house.stored,
+                       &house.credits,
+                       &house.starting_credits,
+                       &house.capacity,
+                       &house.aircraft_factories,
+                       &house.infantry_factories,
+                       &house.vehicle_factories,
+                       &house.construction_factories,
+                       &house.reserved242,
+                       &house.power_output,
+                       &house.power_drain};
+    for (int i = 0; i < 17; ++i) *ints[i] = 0x200 + i;
+    house.edge = 0x2B;
+    for (int i = 0; i < 5; ++i) house.slots[i] = 10 + i;
+    house.flag_location = 0x3031;
+    house.flag_home = 0x3233;
+    house.scheme = 0x34;
+    std::strcpy(house.name, "Abcdefghijk");
+    for (int i = 0; i < 10; ++i) house.units_killed[i] = 0x400 + i;
+    house.units_lost = 0x40A;
+    for (int i = 0; i < 10; ++i) house.buildings_killed[i] = 0x500 + i;
+    house.buildings_lost = 0x50A;
+    house.last_killer = 0x0B;
+    for (int i = 0; i < 324; ++i) house.threat[i] = 0x10000 + i;
+    house.nuke_cell = 0x0FED;
+    house.allies = 0x3FF;
+    house.storage_full = {0x61, 0x62};
+
+    const std::vector<uint8_t> bytes = RecordOf(house);
+    EXPECT_EQ(U32At(bytes, 0), 1u);
+    EXPECT_EQ(bytes[4], 0x44);
+    EXPECT_EQ(U32At(bytes, 5), 0x05060708u);
+    EXPECT_EQ(U32At(bytes, 9), 0x11u);
+    EXPECT_EQ(U32At(bytes, 13), 0x12u);
+    EXPECT_EQ(bytes[17], 0x0D);
+    EXPECT_EQ(U32At(bytes, 45 + 4), 0x21u);
+    EXPECT_EQ(U32At(bytes, 73 + 16), 0x33u);
+    EXPECT_EQ(bytes[101], 0x15);
+    EXPECT_EQ(U32At(bytes, 102), 0x16u);
+    EXPECT_EQ(U32At(bytes, 106), 0x17u);
+    EXPECT_EQ(U32At(bytes, 118), 0x1Au);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(U32At(bytes, 122 + 4 * k), 0x100u + k) << k;
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(U32At(bytes, 186 + 4 * i), 0x200u + i) << i;
+    EXPECT_EQ(bytes[254], 0x2B);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(U32At(bytes, 255 + 4 * i), 10u + i);
+    EXPECT_EQ(U16At(bytes, 275), 0x3031u);
+    EXPECT_EQ(U16At(bytes, 277), 0x3233u);
+    EXPECT_EQ(U32At(bytes, 279), 0u);  // remap pointer
+    EXPECT_EQ(bytes[283], 0x34);
+    EXPECT_EQ(bytes[284], 'A');
+    EXPECT_EQ(bytes[294], 'k');
+    EXPECT_EQ(U32At(bytes, 296), 0x400u);
+    EXPECT_EQ(U32At(bytes, 336), 0x40Au);
+    EXPECT_EQ(U32At(bytes, 340), 0x500u);
+    EXPECT_EQ(U32At(bytes, 380), 0x50Au);
+    EXPECT_EQ(bytes[384], 0x0B);
+    EXPECT_EQ(U32At(bytes, 385), 0x10000u);
+    EXPECT_EQ(U32At(bytes, 385 + 4 * 323), 0x10000u + 323);
+    EXPECT_EQ(U16At(bytes, 1689), 0x0FEDu);
+    EXPECT_EQ(U32At(bytes, 1691), 0x3FFu);
+    EXPECT_EQ(U32At(bytes, 1743), 0x61u);
+    EXPECT_EQ(U32At(bytes, 1747), 0x62u);
+
+    // Read back into a blank record: the same bytes come out again.
+    for (auto& slot : house.slots) slot = -1;
+    const std::vector<uint8_t> again_in = RecordOf(house);
+    House copy{NoInit{}};
+    RecordReader reader(again_in.data(), kHouseRecordSize);
+    ASSERT_TRUE(copy.ReadRecord(reader));
+    EXPECT_EQ(RecordOf(copy), again_in);
+    EXPECT_EQ(copy.type, &HouseTypeAt(1));
+}
+
+TEST_F(HouseRecordTest, RefusesBadTypeAndSlot) {
+    House& house = NewHouse(kHouseGoodGuy);
+    std::vector<uint8_t> bytes = RecordOf(house);
+    House copy{NoInit{}};
+    bytes[0] = 10;
+    RecordReader bad_type(bytes.data(), kHouseRecordSize);
+    EXPECT_FALSE(copy.ReadRecord(bad_type));
+    bytes[0] = 0;
+    bytes[255] = 20;  // past the factory pool
+    bytes[256] = bytes[257] = bytes[258] = 0;
+    RecordReader bad_slot(bytes.data(), kHouseRecordSize);
+    EXPECT_FALSE(copy.ReadRecord(bad_slot));
+}
+
+TEST_F(HouseRecordTest, PoolBlockRoundTrip) {
+    ReadHouses("");
+    HousePool.LiveObjectAt(3)->credits = 777;
+    MemoryRecordStream stream;
+    ASSERT_TRUE(HousePool.SavePool(stream));
+    EXPECT_EQ(stream.Bytes().size(), 4u + 10u * (8u + kHouseRecordSize));
+    ResetHousePool();
+    MemoryRecordStream in(stream.Bytes());
+    ASSERT_TRUE(HousePool.LoadPool(in));
+    ASSERT_EQ(HousePool.LiveCount(), 10);
+    EXPECT_EQ(HouseAt(3)->credits, 777);
+    EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(3)), 3);
+}
+
+TEST_F(HouseRecordTest, TypesAndPlayerIndex) {
+    EXPECT_EQ(HouseTypeFromName("multi6"), 9);
+    EXPECT_EQ(HouseTypeFromName("Nobody"), -1);
+    EXPECT_EQ(HouseTypeFromName(nullptr), -1);
+    EXPECT_EQ(HouseTypeAt(2).remap, NeutralRemap());
+    EXPECT_EQ(HouseTypeAt(1).remap[176], 161);  // scheme 5
+    EXPECT_EQ(HouseTypeAt(1).remap[175], 175);
+    EXPECT_EQ(SchemeRemap(0)[180], 180);
+    RecolorSpecialHouse(1u << 24, false);
+    EXPECT_EQ(HouseTypeAt(3).color1, 205);
+    RecolorSpecialHouse(1u << 24, true);
+    EXPECT_EQ(HouseTypeAt(3).color1, 123);
+
+    ReadHouses("");
+    SetPlayerHouse(HouseAt(4));
+    EXPECT_EQ(PlayerHouseIndex, 4);
+    EXPECT_EQ(ObjectHooks.player_house(), 4);
+    FreeHouse(HouseAt(4));
+    EXPECT_EQ(PlayerHouse, nullptr);
+    EXPECT_EQ(HouseAt(4), nullptr);
+}
+
+TEST_F(HouseRecordTest, BuildDifferences) {
+    EXPECT_TRUE(StartsWithNukePieces(GameVersion::V122));
+    EXPECT_FALSE(StartsWithNukePieces(GameVersion::V118));
+    EXPECT_EQ(ScheduledEndDelay(GameVersion::V122, false), 15);
+    EXPECT_EQ(ScheduledEndDelay(GameVersion::V122, true), 45);
+    EXPECT_EQ(ScheduledEndDelay(GameVersion::V120, true), 15);
+    EXPECT_EQ(ScheduledEndDelay(GameVersion::V119, false), 45);
+}
+
+}  // namespace

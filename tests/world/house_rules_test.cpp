@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include "house_fixture.h"
+#include "objects/target.h"
+#include "world/cell_map.h"
+#include "world/game_session.h"
+
+namespace {
+
+using HouseRulesTest = HouseTest;
+
+TEST_F(HouseRulesTest, MoneyAndStorage) {
+    House& house = NewHouse(kHouseGoodGuy);
+    house.stored = 100;
+    house.credits = 1000;
+    ChargeMoney(house, 300);
+    EXPECT_EQ(house.stored, 0);
+    EXPECT_EQ(house.credits, 800);
+    EXPECT_EQ(house.total_spent, 300);
+    ChargeMoney(house, 1000);  // callers check first; credits may go below 0
+    EXPECT_EQ(house.credits, -200);
+    EXPECT_EQ(MoneyOnHand(house), -200);
+
+    house.capacity = 1000;
+    house.stored = 800;
+    StoreHarvest(house, 500);
+    EXPECT_EQ(house.stored, 1000);
+    EXPECT_TRUE(house.Has(HouseFlag::kStorageFull));
+    EXPECT_EQ(house.total_harvested, 500);
+}
+
+TEST_F(HouseRulesTest, LoweringCapacity) {
+    struct Case {
+        bool keep;
+        int32_t returned, credits;
+        bool full;
+    };
+    for (const Case& c : {Case{false, 0, 300, false}, Case{true, 300, 0, true}}) {
+        ResetHousePool();
+        House& house = NewHouse(kHouseGoodGuy);
+        house.capacity = 1000;
+        house.stored = 700;
+        EXPECT_EQ(ChangeStorageCapacity(house, c.keep, -600), c.returned);
+        EXPECT_EQ(house.capacity, 400);
+        EXPECT_EQ(house.stored, 400);
+        EXPECT_EQ(house.credits, c.credits);
+        EXPECT_EQ(house.Has(HouseFlag::kStorageFull), c.full);
+    }
+    House& house = *HouseAt(0);
+    ChangeStorageCapacity(house, false, -5000);
+    EXPECT_EQ(house.capacity, 0);
+}
+
+TEST_F(HouseRulesTest, SiloGaugeRedrawsOnlyWhenFifthsChange) {
+    SideType silo(ObjectKind::BuildingType, 8);
+    SideType other(ObjectKind::BuildingType, 5);
+    House& house = NewHouse(kHouseGoodGuy);
+    SideObject* silo_building = Make(silo, 0);
+    SideObject* plain = Make(other, 0);
+    house.capacity = 1000;
+    StoreHarvest(house, 100);  // 0 fifths to 0
+    EXPECT_FALSE(silo_building->HasFlag(ObjectFlag::kRedraw));
+    StoreHarvest(house, 150);  // 0 to 1
+    EXPECT_TRUE(silo_building->HasFlag(ObjectFlag::kRedraw));
+    EXPECT_FALSE(plain->HasFlag(ObjectFlag::kRedraw));
+}
+
+TEST_F(HouseRulesTest, PowerRatio) {
+    House& house = NewHouse(kHouseGoodGuy);
+    struct Case {
+        int32_t output, drain;
+        uint32_t ratio;
+    };
+    for (const Case& c : {Case{100, 0, 256}, Case{0, 50, 0}, Case{0, 0, 0}, Case{150, 200, 192},
+                          Case{400, 100, 1024}, Case{-1, 100, 42949670u}}) {
+        house.power_output = c.output;
+        house.power_drain = c.drain;
+        EXPECT_EQ(PowerRatio(house), c.ratio) << c.output << "/" << c.drain;
+    }
+}
+
+TEST_F(HouseRulesTest, ThreatSpread) {
+    House& house = NewHouse(kHouseGoodGuy);
+    SpreadThreat(house, -100, 19);
+    EXPECT_EQ(house.threat[19], -100);
+    EXPECT_EQ(house.threat[18], -50);
+    EXPECT_EQ(house.threat[0], -25);
+    EXPECT_EQ(house.threat[38], -25);
+    EXPECT_EQ(house.threat[37], -50);
+    SpreadThreat(house, 7, 0);  // corner: no write before the map
+    EXPECT_EQ(house.threat[0], -18);
+    EXPECT_EQ(house.threat[1], -50 + 3);
+}
+
+TEST_F(HouseRulesTest, ReadHousesDefaultsAndLimits) {
+    ReadHouses(
+        "[GoodGuy]\r\nMaxUnit=100\r\nMaxBuilding=200\r\nCredits=25\r\nEdge=West\r\n"
+        "[BadGuy]\r\nAllies=Neutral, Multi2\tbogus\r\nEdge=Nowhere\r\n");
+    ASSERT_EQ(HousePool.LiveCount(), 10);
+    const House& good = *HouseAt(0);
+    EXPECT_EQ(good.max_unit, 150);
+    EXPECT_EQ(good.max_building, 200);
+    EXPECT_EQ(good.credits, 2500);
+    EXPECT_EQ(good.starting_credits, 2500);
+    EXPECT_EQ(good.edge, 3);
+    EXPECT_TRUE(IsAlliedWithId(good, kHouseNeutral));  // GoodGuy without Allies
+    const House& bad = *HouseAt(1);
+    EXPECT_EQ(bad.max_unit, 150);
+    EXPECT_EQ(bad.edge, 0);
+    EXPECT_EQ(bad.allies, (1u << 1) | (1u << 2) | (1u << 5));
+    EXPECT_EQ(HouseAt(5)->allies, 1u << 5);
+    for (int id = 0; id < 10; ++id) EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(id)), id);
+}
+
+TEST_F(HouseRulesTest, ReadHousesMultiplayerIgnoresAllies) {
+    GameType = GameMode::Ipx;
+    ReadHouses("[GoodGuy]\r\nAllies=BadGuy\r\n");
+    EXPECT_EQ(HouseAt(0)->allies, 1u);
+}
+
+TEST_F(HouseRulesTest, Alliances) {
+    ReadHouses("");
+    House& good = *HouseAt(0);
+    House& bad = *HouseAt(1);
+    FormAlliance(good, kHouseSpecial);
+    EXPECT_FALSE(IsAlliedWithId(good, kHouseSpecial));
+    ++ScenarioSetupDepth;
+    FormAlliance(good, kHouseSpecial);
+    --ScenarioSetupDepth;
+    EXPECT_TRUE(IsAlliedWithId(good, kHouseSpecial));
+    bad.Set(HouseFlag::kDefeated, true);
+    FormAlliance(bad, 0);
+    EXPECT_FALSE(IsAlliedWithId(bad, 0));
+    EXPECT_FALSE(IsAlliedWithId(good, -1));
+    EXPECT_FALSE(IsAlliedWithHouse(good, nullptr));
+    EXPECT_TRUE(IsAlliedWithId(good, 32));  // modulo 32
+
+    bad.Set(HouseFlag::kDefeated, false);
+    FormAlliance(good, 1);
+    FormAlliance(bad, 0);
+    BreakAlliance(good, 1);
+    EXPECT_FALSE(IsAlliedWithId(good, 1));
+    EXPECT_FALSE(IsAlliedWithId(bad, 0));  // both sides' bits go
+}
+
+TEST_F(HouseRulesTest, MultiplayerAllianceDropsTargetsAndSaysSo) {
+    GameType = GameMode::Ipx;
+    ReadHouses("");
+    static std::vector<int32_t> texts;
+    texts.clear();
+    HouseHooks.add_message = [](int32_t text, const char*, const char*, int32_t, int32_t style,
+                                int32_t ticks) {
+        texts.push_back(text);
+        EXPECT_EQ(style, 0x4046);
+        EXPECT_EQ(ticks, text == 673 ? 1200 : 600);
+    };
+    SideType tank(ObjectKind::UnitType, 1);
+    SideObject* shooter = Make(tank, 4);
+    SideObject* victim = Make(tank, 5);
+    shooter->target = victim->AsTarget();
+    FormAlliance(*HouseAt(4), 5);
+    EXPECT_EQ(shooter->target, kNoTarget);
+    BreakAlliance(*HouseAt(4), 5);
+    EXPECT_EQ(texts, (std::vector<int32_t>{673, 674}));
+}
+
+TEST_F(HouseRulesTest, CensusBitsAndSnapshot) {
+    EXPECT_EQ(CensusBit(40), 1u << 8);
+    EXPECT_EQ(CensusBit(64), 1u);
+    EXPECT_EQ(CensusBit(31), 1u << 31);
+    ReadHouses("");
+    SideType refinery(ObjectKind::BuildingType, 40);
+    SideType tank(ObjectKind::UnitType, 3);
+    SideType soldier(ObjectKind::InfantryType, 2);
+    Make(refinery, 1);
+    Make(tank, 1, true);
+    Make(soldier, 0);  // the human player's, not discovered yet
+    HouseAt(0)->Set(HouseFlag::kHuman, true);
+    TakeCensus();
+    House& bad = *HouseAt(1);
+    EXPECT_EQ(bad.Census(CensusClass::Building).acc_on_map, 1u << 8);
+    EXPECT_EQ(bad.Census(CensusClass::Unit).acc_all, 1u << 3);
+    EXPECT_EQ(bad.Census(CensusClass::Unit).acc_on_map, 0u);
+    EXPECT_EQ(HouseAt(0)->Census(CensusClass::Infantry).acc_all, 0u);
+    SnapshotCensus(bad);
+    EXPECT_EQ(bad.Census(CensusClass::Building).on_map, 1u << 8);
+    EXPECT_EQ(bad.Census(CensusClass::Building).acc_on_map, 0u);
+    EXPECT_EQ(bad.Census(CensusClass::Unit).all, 1u << 3);
+}
+
+TEST_F(HouseRulesTest, KillsAndLosses) {
+    ReadHouses("");
+    RecordHouseLoss(1, 0, true, true);
+    RecordHouseLoss(1, -1, false, true);
+    RecordHouseLoss(1, 0, false, false);
+    RecordHouseCapture(0, 2, true);
+    EXPECT_EQ(HouseAt(1)->buildings_lost, 1);
+    EXPECT_EQ(HouseAt(1)->units_lost, 1);
+    EXPECT_EQ(HouseAt(0)->buildings_killed[1], 1);
+    EXPECT_EQ(HouseAt(0)->units_killed[1], 1);
+    EXPECT_EQ(HouseAt(0)->buildings_killed[2], 1);
+    EXPECT_EQ(HouseAt(1)->last_killer, 0);
+}
+
+// The build rules: each row is one side, rules id, type and levels against the answer.
+struct AllowCase {
+    const char* what;
+    int32_t house;
+    int32_t rules;
+    ObjectKind kind;
+    int8_t type;
+    uint8_t type_level;
+    int32_t build_level;
+    bool human;
+    uint32_t owned_on_map;
+    int32_t prerequisites;
+    bool allowed;
+};
+
+TEST_F(HouseRulesTest, TypeAllowedTable) {
+    constexpr auto B = ObjectKind::BuildingType;
+    constexpr auto U = ObjectKind::UnitType;
+    const AllowCase cases[] = {
+        {"computer ignores prerequisites", 1, 1, U, 1, 1, 10, false, 0, 1 << 5, true},
+        {"human lacks prerequisite", 0, 0, U, 1, 1, 10, true, 0, 1 << 5, false},
+        {"human owns prerequisite", 0, 0, U, 1, 1, 10, true, 1u << 5, 1 << 5, true},
+        {"temple counts as eye", 1, 1, U, 1, 1, 10, true, 1u << 20, 1 << 21, true},
+        {"13 counts as 12", 0, 0, U, 1, 1, 10, true, 1u << 13, 1 << 12, true},
+        {"12 does not count as 13", 0, 0, U, 1, 1, 10, true, 1u << 12, 1 << 13, false},
+        {"level above build level", 0, 0, U, 1, 5, 4, true, 0, 0, false},
+        {"side 1 unit 3 at level 11 needs 22", 1, 1, U, 3, 13, 11, true, 1u << 22, 1 << 5, true},
+        {"side 1 unit 3 at level 11 without 22", 1, 1, U, 3, 13, 11, true, 1u << 5, 0, false},
+        {"side 0 unit 2 below 7", 0, 0, U, 2, 1, 6, true, 0, 0, false},
+        {"side 0 unit 2 at 7", 0, 0, U, 2, 1, 7, true, 0, 0, true},
+        {"side 0 unit 7 below 9", 0, 0, U, 7, 1, 8, true, 0, 0, false},
+        {"side 1 unit 6", 1, 1, U, 6, 1, 15, true, 0, 0, false},
+        {"house 0 temple", 0, 0, B, 20, 1, 15, true, 0, 0, false},
+        {"house 0 building 3", 0, 0, B, 3, 1, 15, true, 0, 0, false},
+        {"house 1 unit 7", 1, 1, U, 7, 1, 15, true, 0, 0, false},
+        {"house 1 eye", 1, 1, B, 21, 1, 15, true, 0, 0, false},
+        {"side 1 building 13 at 12", 1, 1, B, 13, 14, 12, true, 0, 0, true},
+        {"side 1 building 9", 1, 1, B, 9, 1, 15, true, 0, 0, false},
+        {"side 0 wall 60 below 8", 0, 0, B, 60, 1, 7, true, 0, 0, false},
+        {"side 0 level 2 acts as 1", 0, 0, U, 1, 2, 2, true, 0, 0, false},
+    };
+    for (const AllowCase& c : cases) {
+        ResetHousePool();
+        House& house = NewHouse(c.house);
+        house.Set(HouseFlag::kHuman, c.human);
+        house.Census(CensusClass::Building).on_map = c.owned_on_map;
+        BuildLevel = c.build_level;
+        SideType type(c.kind, c.type, 100, c.type_level, c.prerequisites);
+        EXPECT_EQ(TypeAllowed(house, c.rules, &type), c.allowed) << c.what;
+    }
+}
+
+TEST_F(HouseRulesTest, TypeAllowedOwnersBuildableAndMultiplayer) {
+    House& house = NewHouse(kHouseMulti1);
+    house.Set(HouseFlag::kHuman, true);
+    SideType owned_by_1(ObjectKind::UnitType, 1, 100, 1, 0, 1u << 1);
+    EXPECT_FALSE(TypeAllowed(house, 0, &owned_by_1));
+    EXPECT_TRUE(TypeAllowed(house, 1, &owned_by_1));
+    SideType plain(ObjectKind::UnitType, 1);
+    plain.combat_flags = 0;
+    EXPECT_FALSE(TypeAllowed(house, 0, &plain));
+    EXPECT_FALSE(TypeAllowed(house, 0, nullptr));
+
+    // Multiplayer reads the tech level and none of the single-player exceptions.
+    GameType = GameMode::Ipx;
+    BuildLevel = 3;
+    SideType tank(ObjectKind::UnitType, 6, 100, 3);
+    tank.scenario_level = 99;
+    EXPECT_TRUE(TypeAllowed(house, 1, &tank));
+    tank.tech_level = 4;
+    EXPECT_FALSE(TypeAllowed(house, 1, &tank));
+
+    // The wrappers look the type up first.
+    Register(tank);
+    tank.tech_level = 1;
+    EXPECT_TRUE(UnitAllowed(house, 1, 6));
+    EXPECT_FALSE(InfantryAllowed(house, 1, 6));
+}
+
+TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
+    House& house = NewHouse(kHouseGoodGuy);
+    EXPECT_TRUE(ScheduleWin(house));
+    EXPECT_FALSE(ScheduleHouseDestruction(house));
+    EXPECT_TRUE(ScheduleLoss(house));
+    EXPECT_FALSE(house.Has(HouseFlag::kWinScheduled));
+    EXPECT_FALSE(ScheduleWin(house));
+    EXPECT_EQ(house.end_delay.duration, 15);
+
+    GainNukePiece(house, -1);
+    house.flags &= ~HouseFlag::kNukePieces;
+    GainNukePiece(house, -1);
+    EXPECT_TRUE(house.Has(HouseFlag::kNukePiece3));
+    GainNukePiece(house, -1);
+    EXPECT_TRUE(house.Has(HouseFlag::kNukePiece2));
+    house.Set(HouseFlag::kHuman, true);
+    EXPECT_FALSE(HasFullNuke(house));
+    GainNukePiece(house, -1);
+    EXPECT_TRUE(HasFullNuke(house));
+
+    AssignHouseColors(house, 5000, 1, 3);
+    EXPECT_EQ(house.credits, 5000);
+    EXPECT_EQ(house.act_like, 1);
+    EXPECT_EQ(house.remap, SchemeRemap(3));
+    EXPECT_EQ(HouseTypeAt(0).color1, 26);
+    House& bad = NewHouse(kHouseBadGuy);
+    EXPECT_EQ(HouseColorRemap(bad, false, false), SchemeRemap(1));
+    EXPECT_EQ(HouseColorRemap(bad, true, false), SchemeRemap(5));
+}
+
+TEST_F(HouseRulesTest, SellingAWall) {
+    CellMap map;
+    GameMap = &map;
+    map.OneTimeInit();
+    map.Init();
+    House& house = NewHouse(kHouseGoodGuy);
+    SideType sandbags(ObjectKind::BuildingType, 60, 100);
+    Register(sandbags);
+    Cell& cell = map.CellAt(200);
+    cell.overlay = 1;
+    cell.owner = 1;
+    SellWallAt(house, 200);  // another side's wall
+    EXPECT_EQ(cell.overlay, 1);
+    cell.owner = 0;
+    SellWallAt(house, 200);
+    EXPECT_EQ(cell.overlay, kNoOverlay);
+    EXPECT_EQ(cell.owner, kNoHouse);
+    EXPECT_EQ(house.credits, 50);
+    SellWallAt(house, 200);  // nothing left
+    EXPECT_EQ(house.credits, 50);
+    GameMap = nullptr;
+}
+
+TEST_F(HouseRulesTest, HouseFlagsFindRoomNearby) {
+    CellMap map;
+    GameMap = &map;
+    map.OneTimeInit();
+    map.Init();
+    map.SetMapBounds(1, 1, 62, 62);
+    ReadHouses("");
+    House& first = *HouseAt(4);
+    House& second = *HouseAt(5);
+    const CellNumber home = 10 * 64 + 10;
+    EXPECT_FALSE(PlantHouseFlag(first, true, 0));  // outside the playable area
+    ASSERT_TRUE(PlantHouseFlag(first, true, home));
+    EXPECT_EQ(first.flag_home, home);
+    EXPECT_EQ(first.flag_location, CellToTarget(home));
+    EXPECT_EQ(map.CellAt(home).overlay, kFlagPoleOverlay);
+
+    ASSERT_TRUE(PlantHouseFlag(second, false, home));  // taken: the first ring
+    const CellNumber placed = TargetToCellNumber(second.flag_location);
+    EXPECT_NE(placed, home);
+    EXPECT_LE(CoordDistance(CellToCoord(placed), CellToCoord(home)), 384);
+    EXPECT_EQ(second.flag_home, placed);  // no home yet: this becomes it
+
+    DropHouseFlag(first, true, first.flag_location);
+    EXPECT_EQ(first.flag_location, 0);
+    EXPECT_EQ(first.flag_home, 0);
+    EXPECT_EQ(map.CellAt(home).overlay, kNoOverlay);
+    EXPECT_FALSE(map.CellAt(home).flags & kCellHouseFlag);
+    GameMap = nullptr;
+}
+
+}  // namespace

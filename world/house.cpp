@@ -1,0 +1,1011 @@
+#include "world/house.h"
+
+#include <strings.h>
+#include <cstdio>
+#include <cstring>
+
+#include "core/ini_profile.h"
+#include "core/random.h"
+#include "objects/combat_object.h"
+#include "objects/combat_type.h"
+#include "objects/coordinate_math.h"
+#include "objects/damage.h"
+#include "objects/factory.h"
+#include "objects/game_object.h"
+#include "objects/target.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/game_session.h"
+#include "world/house_hooks.h"
+#include "world/overlay.h"
+
+TypedPool<House> HousePool;
+House* PlayerHouse = nullptr;
+int32_t BuildLevel = 0;
+bool BonusMissionMode = false;
+int32_t MultiplayerUnitCount = 0;
+int32_t StartGraceFrames = 0;
+bool Compat107Switch = false;
+HouseWorldHooks HouseHooks;
+
+namespace {
+
+constexpr uint32_t kBonusOptionBit = 1u << 24;
+constexpr int32_t kSiloType = 8;
+constexpr int32_t kAllianceFormedText = 673;
+constexpr int32_t kAllianceBrokenText = 674;
+constexpr int32_t kDefeatedText = 298;
+constexpr int32_t kDefeatedNamelessText = 691;
+constexpr int32_t kMessageStyle = 0x4046;
+
+bool BonusRules() { return (SpecialOptions & kBonusOptionBit) != 0 && BonusMissionMode; }
+
+void PutCountdown(RecordWriter& writer, const FrameCountdown& countdown) {
+    writer.Put32(static_cast<uint32_t>(countdown.start));
+    writer.Put32(static_cast<uint32_t>(countdown.duration));
+}
+FrameCountdown GetCountdown(RecordReader& reader) {
+    FrameCountdown countdown;
+    countdown.start = static_cast<int32_t>(reader.Get32());
+    countdown.duration = static_cast<int32_t>(reader.Get32());
+    return countdown;
+}
+
+// Visits every live object of a pool kind that a side owns.
+template <typename Visit>
+void ForEachOwned(TargetKind kind, int32_t owner, Visit visit) {
+    const ObjectPool* pool = PoolOfKind(kind);
+    if (pool == nullptr) return;
+    for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+        GameObject* object = pool->LiveMapObjectAt(i);
+        if (object != nullptr && object->IsActive() && object->Owner() == owner) visit(*object);
+    }
+}
+
+const CombatType* CombatTypeOf(const GameObject& object) {
+    return dynamic_cast<const CombatType*>(object.TypeOf());
+}
+
+void Message(int32_t text, const House& house, const char* second, int32_t ticks) {
+    if (HouseHooks.add_message != nullptr) {
+        HouseHooks.add_message(text, house.name, second, house.type->color1, kMessageStyle, ticks);
+    }
+}
+void Redraw(bool complete) {
+    if (HouseHooks.request_redraw != nullptr) HouseHooks.request_redraw(complete);
+}
+
+}  // namespace
+
+// ---- Record and pool ----
+
+House::House(int32_t id) {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    type = &HouseTypeAt(id);
+    act_like = static_cast<uint8_t>(id);
+    InitCharge(ion_cannon, 9000, 27, 26, 26, 16);
+    InitCharge(airstrike, 7200, 34, kNoSpeech, 35, 35);
+    InitCharge(nuclear_missile, 12600, 28, kNoSpeech, 35, 16);
+    for (int32_t& slot : slots) slot = -1;
+    built_it = -1;
+    reserved_pair[0] = -1;
+    reserved_pair[1] = 0;
+    last_killer = static_cast<int8_t>(id);
+    std::strcpy(name, "Computer");
+    remap = type->remap;
+    scheme = type->scheme;
+    flags = HouseFlag::kActive | HouseFlag::kRecheckBuildables;
+    if (StartsWithNukePieces(GameBuild::Version())) flags |= HouseFlag::kNukePieces;
+    FormAlliance(*this, id);
+    harvester_delay.Set(0);
+    strike.Set(0);
+    end_delay.Set(0);
+    maintenance.Set(900);
+    ai_step.Set(90);
+    time_step.Set(0);
+    base_attacked.Set(1);
+    low_power.Set(1);
+    reserved_countdown.Set(1);
+    storage_full.Set(1);
+}
+
+SpecialWeaponCharge* House::Charge(int32_t weapon) {
+    switch (weapon) {
+        case kIonCannon: return &ion_cannon;
+        case kNuclearMissile: return &nuclear_missile;
+        case kAirstrike: return &airstrike;
+        default: return nullptr;
+    }
+}
+
+void House::WriteRecord(RecordWriter& w) const {
+    w.Put32(type->id);
+    w.Put8(act_like);
+    w.Put32(flags);
+    PutCountdown(w, harvester_delay);
+    ion_cannon.WriteRecord(w);
+    airstrike.WriteRecord(w);
+    nuclear_missile.WriteRecord(w);
+    w.Put8(static_cast<uint8_t>(built_it));
+    w.Put32(static_cast<uint32_t>(win_blockers));
+    PutCountdown(w, strike);
+    PutCountdown(w, end_delay);
+    for (const CensusMasks& masks : census) {
+        w.Put32(masks.all);
+        w.Put32(masks.on_map);
+        w.Put32(masks.acc_all);
+        w.Put32(masks.acc_on_map);
+    }
+    for (int32_t value :
+         {total_spent, total_harvested, live_units, live_buildings, max_unit, max_building, stored, credits,
+          starting_credits, capacity, aircraft_factories, infantry_factories, vehicle_factories,
+          construction_factories, reserved242, power_output, power_drain}) {
+        w.Put32(static_cast<uint32_t>(value));
+    }
+    w.Put8(edge);
+    for (int32_t slot : slots) w.Put32(static_cast<uint32_t>(slot));
+    w.Put16(flag_location);
+    w.Put16(flag_home);
+    w.Put32(0);
+    w.Put8(scheme);
+    w.PutBytes(name, kHouseNameLength);
+    for (int32_t count : units_killed) w.Put32(static_cast<uint32_t>(count));
+    w.Put32(static_cast<uint32_t>(units_lost));
+    for (int32_t count : buildings_killed) w.Put32(static_cast<uint32_t>(count));
+    w.Put32(static_cast<uint32_t>(buildings_lost));
+    w.Put8(static_cast<uint8_t>(last_killer));
+    for (int32_t value : threat) w.Put32(static_cast<uint32_t>(value));
+    w.Put32(static_cast<uint32_t>(reserved_pair[0]));
+    w.Put32(static_cast<uint32_t>(reserved_pair[1]));
+    w.Put16(nuke_cell);
+    w.Put32(allies);
+    for (const FrameCountdown* countdown : {&maintenance, &ai_step, &time_step, &base_attacked, &low_power,
+                                            &reserved_countdown, &storage_full}) {
+        PutCountdown(w, *countdown);
+    }
+}
+
+bool House::ReadRecord(RecordReader& r) {
+    const uint32_t id = r.Get32();
+    if (id >= static_cast<uint32_t>(kHouseTypeCount)) return false;
+    type = &HouseTypeAt(static_cast<int32_t>(id));
+    act_like = r.Get8();
+    flags = r.Get32();
+    harvester_delay = GetCountdown(r);
+    ion_cannon.ReadRecord(r);
+    airstrike.ReadRecord(r);
+    nuclear_missile.ReadRecord(r);
+    built_it = static_cast<int8_t>(r.Get8());
+    win_blockers = static_cast<int32_t>(r.Get32());
+    strike = GetCountdown(r);
+    end_delay = GetCountdown(r);
+    for (CensusMasks& masks : census) {
+        masks.all = r.Get32();
+        masks.on_map = r.Get32();
+        masks.acc_all = r.Get32();
+        masks.acc_on_map = r.Get32();
+    }
+    for (int32_t* value :
+         {&total_spent, &total_harvested, &live_units, &live_buildings, &max_unit, &max_building, &stored,
+          &credits, &starting_credits, &capacity, &aircraft_factories, &infantry_factories,
+          &vehicle_factories, &construction_factories, &reserved242, &power_output, &power_drain}) {
+        *value = static_cast<int32_t>(r.Get32());
+    }
+    edge = r.Get8();
+    for (int32_t& slot : slots) slot = static_cast<int32_t>(r.Get32());
+    flag_location = r.Get16();
+    flag_home = r.Get16();
+    r.Skip(4);
+    scheme = r.Get8();
+    r.GetBytes(name, kHouseNameLength);
+    name[kHouseNameLength - 1] = 0;
+    remap = IsMultiplayer() ? SchemeRemap(scheme) : type->remap;
+    for (int32_t& count : units_killed) count = static_cast<int32_t>(r.Get32());
+    units_lost = static_cast<int32_t>(r.Get32());
+    for (int32_t& count : buildings_killed) count = static_cast<int32_t>(r.Get32());
+    buildings_lost = static_cast<int32_t>(r.Get32());
+    last_killer = static_cast<int8_t>(r.Get8());
+    for (int32_t& value : threat) value = static_cast<int32_t>(r.Get32());
+    reserved_pair[0] = static_cast<int32_t>(r.Get32());
+    reserved_pair[1] = static_cast<int32_t>(r.Get32());
+    nuke_cell = r.Get16();
+    allies = r.Get32();
+    for (FrameCountdown* countdown : {&maintenance, &ai_step, &time_step, &base_attacked, &low_power,
+                                      &reserved_countdown, &storage_full}) {
+        *countdown = GetCountdown(r);
+    }
+    for (int32_t slot : slots) {
+        if (slot < -1 || slot >= kFactoryPoolCapacity) return false;
+    }
+    return true;
+}
+
+void SetPlayerHouse(House* house) {
+    PlayerHouse = house;
+    const int32_t index = HousePoolIndex(house);
+    PlayerHouseIndex = static_cast<uint8_t>(index < 0 ? 0 : index);
+}
+
+House* AllocateHouse(int32_t id) {
+    if (HousePool.Capacity() == 0) HousePool.SetPoolCapacity(kHousePoolCapacity);
+    void* slot = HousePool.AllocateFromPool();
+    if (slot == nullptr) return nullptr;
+    return ::new (slot) House(id);
+}
+
+void FreeHouse(House* house) {
+    if (house == nullptr) return;
+    house->Set(HouseFlag::kActive, false);
+    if (house == PlayerHouse) SetPlayerHouse(nullptr);
+    HousePool.FreeToPool(house);
+}
+
+void ResetHousePool() {
+    if (HousePool.Capacity() == 0) HousePool.SetPoolCapacity(kHousePoolCapacity);
+    HousePool.ResetPool();
+    SetPlayerHouse(nullptr);
+    if (HouseHooks.clear_house_trigger_lists != nullptr) HouseHooks.clear_house_trigger_lists();
+}
+
+House* HouseAt(int32_t id) {
+    for (int32_t i = 0; i < HousePool.LiveCount(); ++i) {
+        House* house = HousePool.LiveObjectAt(i);
+        if (house->Id() == id) return house;
+    }
+    return nullptr;
+}
+
+void InitHousesOnce() {}
+void HouseDetachTarget(House* /*house*/, Target /*target*/) {}
+int32_t HousePoolIndex(const House* house) { return house == nullptr ? -1 : HousePool.PoolIndexOf(house); }
+
+// ---- Money, storage, power ----
+
+int32_t MoneyOnHand(const House& house) { return house.credits + house.stored; }
+
+void ChargeMoney(House& house, int32_t amount) {
+    const int32_t old_stored = house.stored;
+    if (house.stored >= amount) {
+        house.stored -= amount;
+    } else {
+        house.credits -= amount - house.stored;
+        house.stored = 0;
+    }
+    house.total_spent += amount;
+    RefreshStorageGauges(house, old_stored, house.capacity);
+}
+
+void AddCredits(House& house, int32_t amount) { house.credits += amount; }
+
+void StoreHarvest(House& house, int32_t value) {
+    const int32_t old_stored = house.stored;
+    house.stored += value;
+    if (house.stored > house.capacity) {
+        house.stored = house.capacity;
+        house.Set(HouseFlag::kStorageFull, true);
+    }
+    house.total_harvested += value;
+    RefreshStorageGauges(house, old_stored, house.capacity);
+}
+
+int32_t ChangeStorageCapacity(House& house, bool keep, int32_t delta) {
+    const int32_t old_capacity = house.capacity;
+    house.capacity += delta;
+    if (house.capacity < 0) house.capacity = 0;
+    int32_t returned = 0;
+    if (house.stored > house.capacity) {
+        const int32_t excess = house.stored - house.capacity;
+        house.stored = house.capacity;
+        if (keep) {
+            returned = excess;
+            house.Set(HouseFlag::kStorageFull, true);
+        } else {
+            house.credits += excess;
+        }
+    }
+    RefreshStorageGauges(house, house.stored, old_capacity);
+    return returned;
+}
+
+void RefreshStorageGauges(House& house, int32_t old_stored, int32_t old_capacity) {
+    const int32_t before = old_capacity != 0 ? old_stored * 5 / old_capacity : 0;
+    const int32_t after = house.capacity != 0 ? house.stored * 5 / house.capacity : 0;
+    if (before == after) return;
+    ForEachOwned(TargetKind::Building, house.Id(), [](GameObject& building) {
+        const CombatType* type = CombatTypeOf(building);
+        if (!building.IsOffMap() && type != nullptr && type->id == kSiloType) building.MarkForRedraw();
+    });
+}
+
+uint32_t PowerRatio(const House& house) {
+    if (house.power_output == 0) return 0;
+    if (house.power_drain == 0) return kFullPower;
+    return static_cast<uint32_t>(house.power_output) * 256u / static_cast<uint32_t>(house.power_drain);
+}
+
+void SpreadThreat(House& house, int32_t value, int32_t region) {
+    static constexpr int32_t kOffsets[9] = {-19, -18, -17, -1, 0, 1, 17, 18, 19};
+    static constexpr int32_t kShifts[9] = {2, 1, 2, 1, 0, 1, 2, 1, 2};
+    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    for (int i = 0; i < 9; ++i) {
+        const int32_t at = region + kOffsets[i];
+        if (at < 0 || at >= kThreatRegions * kThreatRegions) continue;
+        const int32_t part = static_cast<int32_t>(magnitude >> kShifts[i]);
+        house.threat[at] += value < 0 ? -part : part;
+    }
+}
+
+// ---- Alliances ----
+
+bool IsAlliedWithId(const House& house, int32_t id) {
+    return id != -1 && (house.allies & CensusBit(id)) != 0;
+}
+bool IsAlliedWithHouse(const House& house, const House* other) {
+    return other != nullptr && IsAlliedWithId(house, other->Id());
+}
+bool IsAlliedWithObject(const House& house, const GameObject* object) {
+    return object != nullptr && IsAlliedWithId(house, object->Owner());
+}
+
+void FormAlliance(House& house, int32_t id) {
+    if (id == -1 || IsAlliedWithId(house, id)) return;
+    if (ScenarioSetupDepth == 0 && (house.IsDefeated() || id == kHouseSpecial)) return;
+    house.allies |= CensusBit(id);
+    if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
+    for (TargetKind kind :
+         {TargetKind::Unit, TargetKind::Infantry, TargetKind::Aircraft, TargetKind::Building}) {
+        ForEachOwned(kind, house.Id(), [&](GameObject& object) {
+            auto* combat = dynamic_cast<CombatObject*>(&object);
+            if (combat == nullptr || object.IsOffMap()) return;
+            GameObject* target = TargetToObject(combat->target);
+            if (target != nullptr && target->IsCombatObject() && IsAlliedWithObject(house, target)) {
+                combat->AssignTarget(kNoTarget);
+            }
+        });
+    }
+    const House* ally = HouseAt(id);
+    Message(kAllianceFormedText, house, ally != nullptr ? ally->name : HouseTypeAt(id).ini_name, 1200);
+    Redraw(false);
+}
+
+void BreakAlliance(House& house, int32_t id) {
+    if (id == -1 || !IsAlliedWithId(house, id)) return;
+    house.allies &= ~CensusBit(id);
+    if (House* other = HouseAt(id); other != nullptr && IsAlliedWithId(*other, house.Id())) {
+        other->allies &= ~CensusBit(house.Id());
+    }
+    if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
+    const House* other = HouseAt(id);
+    Message(kAllianceBrokenText, house, other != nullptr ? other->name : HouseTypeAt(id).ini_name, 600);
+    Redraw(false);
+}
+
+// ---- Build rules ----
+
+namespace {
+
+const CombatType* TypeOfKind(ObjectKind kind, int32_t id) {
+    return HouseHooks.type_of != nullptr ? HouseHooks.type_of(kind, id) : nullptr;
+}
+
+uint32_t WithEquivalences(uint32_t owned) {
+    static constexpr int32_t kPairs[][2] = {{13, 12}, {19, 15}, {3, 2}, {20, 21}, {11, 0}, {10, 9}};
+    uint32_t result = owned;
+    for (const auto& pair : kPairs) {
+        if (owned & CensusBit(pair[0])) result |= CensusBit(pair[1]);
+    }
+    return result;
+}
+
+}  // namespace
+
+bool TypeAllowed(const House& house, int32_t id, const CombatType* type) {
+    if (type == nullptr || !type->HasCombatFlag(CombatTypeFlag::kBuildable)) return false;
+    if ((type->OwnerMask() & 0xFFFFu & CensusBit(id)) == 0) return false;
+    if (!house.IsHuman()) return true;
+    const ObjectKind kind = type->Kind();
+    const bool unit = kind == ObjectKind::UnitType;
+    const bool building = kind == ObjectKind::BuildingType;
+    const int32_t type_id = type->id;
+    uint32_t prerequisites = static_cast<uint32_t>(type->prerequisites);
+    int32_t level = BuildLevel;
+    const bool multiplayer_rules = IsMultiplayer() || BonusRules();
+    if (!multiplayer_rules) {
+        if (id == kHouseBadGuy && unit && type_id == 3 && level == 11) {
+            prerequisites = CensusBit(22);
+            level = type->scenario_level;
+        }
+        if (id == kHouseGoodGuy && unit && ((type_id == 2 && level < 7) || (type_id == 7 && level < 9))) {
+            return false;
+        }
+        if (id == kHouseBadGuy && unit && type_id == 6) return false;
+        if (house.Id() == kHouseGoodGuy && building && (type_id == 20 || type_id == 3)) return false;
+        if (house.Id() == kHouseBadGuy && ((unit && type_id == 7) || (building && type_id == 21)))
+            return false;
+        if (id == kHouseBadGuy && level >= 12 && building && type_id == 13) level = type->scenario_level;
+        if (id == kHouseBadGuy && building && type_id == 9) return false;
+        if (id == kHouseGoodGuy && level < 8 && building && type_id == 60) return false;
+        if (id == kHouseGoodGuy && level == 2) level = 1;
+    }
+    const uint32_t owned = WithEquivalences(house.Census(CensusClass::Building).on_map);
+    if ((prerequisites & ~owned) != 0) return false;
+    if (multiplayer_rules) return type->tech_level <= BuildLevel;
+    return type->scenario_level <= level;
+}
+
+bool BuildingAllowed(const House& house, int32_t id, int32_t type_id) {
+    return TypeAllowed(house, id, TypeOfKind(ObjectKind::BuildingType, type_id));
+}
+bool InfantryAllowed(const House& house, int32_t id, int32_t type_id) {
+    return TypeAllowed(house, id, TypeOfKind(ObjectKind::InfantryType, type_id));
+}
+bool UnitAllowed(const House& house, int32_t id, int32_t type_id) {
+    return TypeAllowed(house, id, TypeOfKind(ObjectKind::UnitType, type_id));
+}
+bool AircraftAllowed(const House& house, int32_t id, int32_t type_id) {
+    return TypeAllowed(house, id, TypeOfKind(ObjectKind::AircraftType, type_id));
+}
+
+// ---- Census ----
+
+void TakeCensus() {
+    struct Pass {
+        TargetKind kind;
+        CensusClass census;
+    };
+    static constexpr Pass kPasses[] = {{TargetKind::Unit, CensusClass::Unit},
+                                       {TargetKind::Infantry, CensusClass::Infantry},
+                                       {TargetKind::Aircraft, CensusClass::Aircraft},
+                                       {TargetKind::Building, CensusClass::Building}};
+    for (const Pass& pass : kPasses) {
+        const ObjectPool* pool = PoolOfKind(pass.kind);
+        if (pool == nullptr) continue;
+        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+            GameObject* object = pool->LiveMapObjectAt(i);
+            if (object == nullptr || !object->IsActive() || object->IsArriving()) continue;
+            const int32_t owner = object->Owner();
+            if (owner < 0 || owner >= kHouseTypeCount) continue;
+            House* house = HouseAt(owner);
+            const CombatType* type = CombatTypeOf(*object);
+            if (house == nullptr || type == nullptr) continue;
+            if (!IsMultiplayer() && house->IsHuman()) {
+                const auto* combat = dynamic_cast<const CombatObject*>(object);
+                if (combat != nullptr && !combat->IsDiscoveredByPlayer()) continue;
+            }
+            CensusMasks& masks = house->Census(pass.census);
+            masks.acc_all |= CensusBit(type->id);
+            if (!object->IsOffMap()) masks.acc_on_map |= CensusBit(type->id);
+        }
+    }
+}
+
+void SnapshotCensus(House& house) {
+    for (CensusMasks& masks : house.census) {
+        masks.all = masks.acc_all;
+        masks.on_map = masks.acc_on_map;
+        masks.acc_all = 0;
+        masks.acc_on_map = 0;
+    }
+}
+
+// ---- Production ----
+
+int32_t ProductionSlotOf(int32_t kind) {
+    switch (kind) {
+        case 1:
+        case 2: return static_cast<int32_t>(ProductionSlot::Infantry);
+        case 3:
+        case 4: return static_cast<int32_t>(ProductionSlot::Vehicle);
+        case 5:
+        case 6: return static_cast<int32_t>(ProductionSlot::Aircraft);
+        case 7:
+        case 8: return static_cast<int32_t>(ProductionSlot::Building);
+        case kSpecialItemKind: return static_cast<int32_t>(ProductionSlot::Special);
+        default: return -1;
+    }
+}
+
+namespace {
+
+ObjectKind TypeKindOf(int32_t kind) {
+    switch (ProductionSlotOf(kind)) {
+        case static_cast<int32_t>(ProductionSlot::Infantry): return ObjectKind::InfantryType;
+        case static_cast<int32_t>(ProductionSlot::Vehicle): return ObjectKind::UnitType;
+        case static_cast<int32_t>(ProductionSlot::Aircraft): return ObjectKind::AircraftType;
+        default: return ObjectKind::BuildingType;
+    }
+}
+
+Factory* SlotFactory(const House& house, int32_t slot) {
+    if (house.slots[slot] < 0) return nullptr;
+    return FactoryPool.ObjectAtIndex(static_cast<uint32_t>(house.slots[slot]));
+}
+
+// The slot and factory of a production kind; 2 for a kind without a slot, 3 for an empty slot, else 0.
+int32_t FactoryOfKind(const House& house, int32_t kind, int32_t& slot, Factory*& factory) {
+    slot = ProductionSlotOf(kind);
+    if (slot < 0) return 2;
+    factory = SlotFactory(house, slot);
+    return factory == nullptr ? 3 : 0;
+}
+
+}  // namespace
+
+int32_t StartProduction(House& house, int32_t type_id, int32_t kind) {
+    const int32_t slot = ProductionSlotOf(kind);
+    if (slot < 0) return 2;
+    Factory* factory = SlotFactory(house, slot);
+    if (factory == nullptr) {
+        factory = AllocateFactory();
+        if (factory == nullptr) return 3;
+        house.slots[slot] = FactoryPool.PoolIndexOf(factory);
+        bool set_up = false;
+        if (kind == kSpecialItemKind) {
+            set_up = SetSpecialItem(*factory, &house, type_id);
+        } else {
+            set_up = SetProductType(*factory, &house, TypeOfKind(TypeKindOf(kind), type_id));
+        }
+        if (!set_up) {
+            FreeFactory(factory);
+            house.slots[slot] = -1;
+            return 3;
+        }
+    } else if (FactoryIsRunning(*factory)) {
+        return 3;
+    }
+    StartFactory(*factory);
+    if (&house == PlayerHouse && HouseHooks.sidebar_set_factory != nullptr) {
+        HouseHooks.sidebar_set_factory(type_id, kind, house.slots[slot]);
+    }
+    return 0;
+}
+
+int32_t HoldProduction(House& house, int32_t kind) {
+    int32_t slot = -1;
+    Factory* factory = nullptr;
+    if (const int32_t refused = FactoryOfKind(house, kind, slot, factory)) return refused;
+    SuspendFactory(*factory);
+    if (&house == PlayerHouse && HouseHooks.sidebar_redraw != nullptr) HouseHooks.sidebar_redraw();
+    return 0;
+}
+
+int32_t CancelProduction(House& house, int32_t kind) {
+    int32_t slot = -1;
+    Factory* factory = nullptr;
+    if (const int32_t refused = FactoryOfKind(house, kind, slot, factory)) return refused;
+    if (&house == PlayerHouse) {
+        if (HouseHooks.sidebar_abandon != nullptr) HouseHooks.sidebar_abandon(kind);
+        if ((kind == 7 || kind == 8) && HouseHooks.clear_placement != nullptr) HouseHooks.clear_placement();
+    }
+    AbandonFactory(*factory);
+    DestroyFactory(*factory);
+    FreeFactory(factory);
+    house.slots[slot] = -1;
+    return 0;
+}
+
+int32_t PlaceFinishedObject(House& house, CellNumber cell, int32_t kind) {
+    if (kind < 1 || kind > 8) return 1;
+    const int32_t slot = ProductionSlotOf(kind);
+    Factory* factory = SlotFactory(house, slot);
+    if (factory == nullptr || !FactoryHasCompleted(*factory) || FactoryProduct(*factory) == nullptr) return 1;
+    GameObject& product = *FactoryProduct(*factory);
+    if (HouseHooks.place_product == nullptr || !HouseHooks.place_product(house, product, cell, kind))
+        return 0;
+    FactoryTakeCompleted(*factory);
+    CancelProduction(house, kind);
+    if (&house == PlayerHouse && cell != static_cast<CellNumber>(-1)) {
+        if (HouseHooks.play_sound != nullptr) HouseHooks.play_sound(47);
+        if (HouseHooks.clear_placement != nullptr) HouseHooks.clear_placement();
+    }
+    return 1;
+}
+
+// ---- Special weapons ----
+
+int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon) {
+    SpecialWeaponCharge* charge = house.Charge(weapon);
+    if (charge == nullptr || !charge->IsReady()) return 1;
+    switch (weapon) {
+        case kIonCannon:
+            if (HouseHooks.ion_blast != nullptr) HouseHooks.ion_blast(house, cell);
+            break;
+        case kNuclearMissile:
+            if (HouseHooks.launch_from_temple != nullptr && HouseHooks.launch_from_temple(house, cell)) {
+                house.nuke_cell = cell;
+                house.Set(HouseFlag::kNukePieces, false);
+            } else if (!IsMultiplayer()) {
+                return 0;
+            } else if (HouseHooks.launch_missile_from_edge != nullptr) {
+                HouseHooks.launch_missile_from_edge(house, cell);
+            }
+            break;
+        default: {
+            int32_t count = IsMultiplayer() ? MultiplayerUnitCount / 5 : BuildLevel / 3;
+            if (count < 1) count = 1;
+            if (count > 3) count = 3;
+            if (HouseHooks.create_airstrike != nullptr) HouseHooks.create_airstrike(house, count, cell);
+            break;
+        }
+    }
+    if (&house == PlayerHouse && HouseHooks.clear_special_targeting != nullptr)
+        HouseHooks.clear_special_targeting();
+    UseCharge(*charge, &house == PlayerHouse);
+    house.Set(HouseFlag::kRecheckBuildables, true);
+    return 1;
+}
+
+bool ChooseSpecialWeaponTarget(House& house, int32_t weapon) {
+    GameObject* best = nullptr;
+    int32_t best_value = 0;
+    const ObjectPool* pool = PoolOfKind(TargetKind::Building);
+    if (pool == nullptr) return false;
+    for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+        GameObject* building = pool->LiveMapObjectAt(i);
+        if (building == nullptr || !building->IsActive() || building->IsOffMap() || building->strength == 0)
+            continue;
+        if (IsAlliedWithObject(house, building)) continue;
+        const int32_t value = building->Value();
+        if (best == nullptr || value > best_value) {
+            best = building;
+            best_value = value;
+        }
+    }
+    if (best == nullptr) return false;
+    FireSpecialWeapon(house, CoordToCell(best->CenterCoord()), weapon);
+    return true;
+}
+
+void GainNukePiece(House& house, int32_t piece) {
+    if (piece == -1) {
+        if (!house.Has(HouseFlag::kNukePiece3)) {
+            piece = 3;
+        } else if (!house.Has(HouseFlag::kNukePiece2)) {
+            piece = 2;
+        } else {
+            piece = 1;
+        }
+    }
+    if (piece >= 1 && piece <= 3) house.Set(HouseFlag::kNukePiece1 << (piece - 1), true);
+}
+
+bool HasFullNuke(const House& house) {
+    if (IsMultiplayer() || !house.IsHuman()) return true;
+    return (house.flags & HouseFlag::kNukePieces) == HouseFlag::kNukePieces;
+}
+
+// ---- End of a side ----
+
+int32_t ScheduledEndDelay(GameVersion build, bool compat107) {
+    const int number = static_cast<int>(build);
+    if (number <= 119) return 45;
+    if (number == 120) return 15;
+    return compat107 ? 45 : 15;
+}
+
+bool StartsWithNukePieces(GameVersion build) { return build != GameVersion::V118; }
+
+namespace {
+
+constexpr uint32_t kEndScheduled =
+    HouseFlag::kWinScheduled | HouseFlag::kLossScheduled | HouseFlag::kDestructScheduled;
+
+void StartEndDelay(House& house) {
+    house.end_delay.Set(ScheduledEndDelay(GameBuild::Version(), Compat107Switch));
+}
+
+}  // namespace
+
+bool ScheduleHouseDestruction(House& house) {
+    if ((house.flags & kEndScheduled) == 0) {
+        house.Set(HouseFlag::kDestructScheduled, true);
+        StartEndDelay(house);
+    }
+    return house.Has(HouseFlag::kDestructScheduled);
+}
+
+bool ScheduleWin(House& house) {
+    if ((house.flags & kEndScheduled) == 0) {
+        house.Set(HouseFlag::kWinScheduled, true);
+        StartEndDelay(house);
+    }
+    return house.Has(HouseFlag::kWinScheduled);
+}
+
+bool ScheduleLoss(House& house) {
+    house.Set(HouseFlag::kWinScheduled, false);
+    if (!house.Has(HouseFlag::kLossScheduled) && !house.Has(HouseFlag::kDestructScheduled)) {
+        house.Set(HouseFlag::kLossScheduled, true);
+        StartEndDelay(house);
+    }
+    return house.Has(HouseFlag::kLossScheduled);
+}
+
+void DestroyAllForces(House& house) {
+    const int32_t owner = house.Id();
+    auto blow_up = [](GameObject& object, int32_t rounds) {
+        for (int32_t i = 0; i < rounds && object.IsActive() && !object.IsOffMap(); ++i) {
+            ExplosionDamage(object.CenterCoord(), 32767, nullptr, 1);
+        }
+    };
+    // Collect first: deleting changes the live lists.
+    auto collect = [owner](TargetKind kind, GameObject** out, int32_t capacity) {
+        int32_t count = 0;
+        ForEachOwned(kind, owner, [&](GameObject& object) {
+            if (!object.IsOffMap() && count < capacity) out[count++] = &object;
+        });
+        return count;
+    };
+    static GameObject* victims[300];
+    int32_t count = collect(TargetKind::Unit, victims, 300);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!victims[i]->IsActive()) continue;
+        blow_up(*victims[i], 6);
+        if (victims[i]->IsActive()) delete victims[i];
+    }
+    count = collect(TargetKind::Aircraft, victims, 300);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!victims[i]->IsActive()) continue;
+        int32_t damage = 32767;
+        victims[i]->TakeDamage(damage, 0, 1, nullptr);
+    }
+    count = collect(TargetKind::Building, victims, 300);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!victims[i]->IsActive()) continue;
+        blow_up(*victims[i], 6);
+        if (victims[i]->IsActive()) delete victims[i];
+    }
+    count = collect(TargetKind::Infantry, victims, 300);
+    for (int32_t i = 0; i < count; ++i) {
+        for (int32_t round = 0; round < 6 && victims[i]->IsActive() && !victims[i]->IsOffMap(); ++round) {
+            const int32_t warhead = RandomBetween(0, 3);
+            ExplosionDamage(victims[i]->CenterCoord(), 32767, nullptr, warhead);
+            if (victims[i]->IsActive()) {
+                int32_t damage = 32767;
+                victims[i]->TakeDamage(damage, 0, warhead, nullptr);
+            }
+        }
+        if (victims[i]->IsActive()) delete victims[i];
+    }
+}
+
+void DeclareHouseDefeated(House& house) {
+    house.Set(HouseFlag::kDefeated, true);
+    if (&house == PlayerHouse) {
+        if (HouseHooks.enter_observer != nullptr) HouseHooks.enter_observer();
+        Redraw(true);
+        Message(kDefeatedText, house, nullptr, 600);
+    } else if (house.IsHuman()) {
+        Message(house.name[0] != 0 ? kDefeatedText : kDefeatedNamelessText, house, nullptr, 600);
+    }
+    int32_t undefeated = 0;
+    int32_t humans = 0;
+    bool all_allied = true;
+    const int32_t last = kHouseMulti1 + PlayerCount;
+    for (int32_t id = kHouseMulti1; id < last && id < kHouseTypeCount; ++id) {
+        const House* side = HouseAt(id);
+        if (side == nullptr || side->IsDefeated()) continue;
+        ++undefeated;
+        if (side->IsHuman()) ++humans;
+        for (int32_t other = kHouseMulti1; other < last && other < kHouseTypeCount; ++other) {
+            const House* peer = HouseAt(other);
+            if (peer != nullptr && !peer->IsDefeated() && !IsAlliedWithHouse(*side, peer)) all_allied = false;
+        }
+    }
+    if (all_allied || undefeated <= 1 || humans == 0) {
+        const bool won = PlayerHouse != nullptr && !PlayerHouse->IsDefeated();
+        if (HouseHooks.end_multiplayer_game != nullptr) HouseHooks.end_multiplayer_game(won);
+    }
+    Redraw(false);
+}
+
+void DeleteHouseAndAssets(House* house) {
+    if (house == nullptr) return;
+    const int32_t owner = house->Id();
+    static GameObject* doomed[300];
+    for (TargetKind kind :
+         {TargetKind::Unit, TargetKind::Infantry, TargetKind::Aircraft, TargetKind::Building}) {
+        int32_t count = 0;
+        ForEachOwned(kind, owner, [&](GameObject& object) {
+            if (count < 300) doomed[count++] = &object;
+        });
+        for (int32_t i = 0; i < count; ++i) delete doomed[i];
+    }
+    // The triggers and team types (with their teams) of the side go through the triggers' code.
+    if (HouseHooks.delete_house_triggers_and_teams != nullptr)
+        HouseHooks.delete_house_triggers_and_teams(*house);
+    FreeHouse(house);
+}
+
+void RecordHouseLoss(int32_t victim, int32_t killer, bool building, bool counts) {
+    House* lost = (victim >= 0 && victim < kHouseTypeCount) ? HouseAt(victim) : nullptr;
+    House* winner = (killer >= 0 && killer < kHouseTypeCount) ? HouseAt(killer) : nullptr;
+    if (lost != nullptr && counts) {
+        if (building) {
+            ++lost->buildings_lost;
+        } else {
+            ++lost->units_lost;
+        }
+    }
+    if (lost != nullptr && winner != nullptr) lost->last_killer = static_cast<int8_t>(killer);
+    if (winner != nullptr && victim >= 0 && victim < kHouseTypeCount) {
+        if (building) {
+            ++winner->buildings_killed[victim];
+        } else {
+            ++winner->units_killed[victim];
+        }
+    }
+}
+
+void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building) {
+    House* capturer = (new_owner >= 0 && new_owner < kHouseTypeCount) ? HouseAt(new_owner) : nullptr;
+    if (capturer == nullptr || old_owner < 0 || old_owner >= kHouseTypeCount) return;
+    if (building) {
+        ++capturer->buildings_killed[old_owner];
+    } else {
+        ++capturer->units_killed[old_owner];
+    }
+}
+
+// ---- House flag ----
+
+void DropHouseFlag(House& house, bool clear_home, Target flag) {
+    if (TargetKindOf(flag) == TargetKind::Cell) {
+        const CellNumber cell = TargetToCellNumber(flag);
+        if (GameMap != nullptr && GameMap->InMapBounds(cell)) CellRemoveFlag(GameMap->CellAt(cell));
+    } else if (flag != kNoTarget && HouseHooks.detach_flag != nullptr) {
+        HouseHooks.detach_flag(flag);
+    }
+    if (house.flag_location == flag) house.flag_location = 0;
+    if (clear_home && house.flag_home != 0 && GameMap != nullptr) {
+        GameMap->CellAt(house.flag_home).overlay = kNoOverlay;
+        Redraw(true);
+        house.flag_home = 0;
+    }
+}
+
+bool PlantHouseFlag(House& house, bool as_home, CellNumber cell) {
+    if (GameMap == nullptr || !GameMap->InMapBounds(cell)) return false;
+    DropHouseFlag(house, as_home, house.flag_location);
+    const int8_t id = static_cast<int8_t>(house.Id());
+    CellNumber placed = cell;
+    bool done = CellPlaceFlag(GameMap->CellAt(cell), id);
+    if (!done) {
+        const bool forwards = RandomBetween(0, 1) == 0;
+        for (int32_t distance = 1; distance <= 31 && !done; ++distance) {
+            const int32_t start = RandomBetween(0, 7);
+            for (int32_t step = 0; step < 8 && !done; ++step) {
+                const int32_t direction = (start + (forwards ? step : -step) + 8) & 7;
+                const Coordinate at =
+                    MoveCoord(distance * 256, static_cast<Facing>(direction * 32), CellToCoord(cell));
+                if ((at & 0xC000C000u) != 0) continue;
+                const CellNumber candidate = CoordToCell(at);
+                if (!GameMap->InMapBounds(candidate)) continue;
+                if (CellPlaceFlag(GameMap->CellAt(candidate), id)) {
+                    done = true;
+                    placed = candidate;
+                }
+            }
+        }
+    }
+    if (!done) return false;
+    house.flag_location = CellToTarget(placed);
+    if (as_home || house.flag_home == 0) {
+        GameMap->CellAt(placed).overlay = kFlagPoleOverlay;
+        house.flag_home = placed;
+    }
+    return true;
+}
+
+bool HandFlagToUnit(House& house, bool clear_home, GameObject* unit) {
+    if (unit == nullptr || unit->IsOffMap()) return false;
+    DropHouseFlag(house, clear_home, house.flag_location);
+    if (HouseHooks.attach_flag != nullptr) HouseHooks.attach_flag(*unit, house.Id());
+    house.flag_location = unit->AsTarget();
+    return true;
+}
+
+// ---- Walls ----
+
+void SellWallAt(House& house, CellNumber cell_number) {
+    if (cell_number == 0 || cell_number >= 4096 || GameMap == nullptr) return;
+    Cell& cell = GameMap->CellAt(cell_number);
+    if (!IsWallOverlay(cell.overlay) || cell.owner != house.Id()) return;
+    // Overlays 1..5 are the walls of building types 60..64.
+    if (cell.overlay >= 1 && cell.overlay <= 5) {
+        if (const CombatType* wall = TypeOfKind(ObjectKind::BuildingType, 59 + cell.overlay)) {
+            AddCredits(house, wall->Cost() / 2);
+        }
+    }
+    cell.overlay = kNoOverlay;
+    cell.overlayData = 0;
+    cell.owner = kNoHouse;
+    CellWallUpdate(cell);
+    for (int32_t facing : {0, 2, 4, 6}) CellWallUpdate(CellNeighbour(cell, facing));
+    CellRecalcLand(cell);
+    CellRedraw(cell, false);
+    BroadcastDetach(CellToTarget(cell_number), true);
+}
+
+// ---- Colours and announcements ----
+
+const uint8_t* HouseColorRemap(const House& house, bool own, bool special) {
+    if (special) return HouseTypeAt(kHouseSpecial).remap;
+    if (IsMultiplayer()) return house.remap;
+    if (own || house.Id() != kHouseBadGuy) return house.type->remap;
+    return SchemeRemap(1);
+}
+
+void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme) {
+    house.credits = credits;
+    house.starting_credits = credits;
+    house.act_like = static_cast<uint8_t>(side);
+    if (scheme < 0 || scheme >= kColorSchemeCount) return;
+    house.scheme = static_cast<uint8_t>(scheme);
+    house.remap = SchemeRemap(scheme);
+    HouseType& type = HouseTypeAt(house.Id());
+    type.color1 = kSchemeColors[scheme].color1;
+    type.color2 = kSchemeColors[scheme].color2;
+}
+
+void AnnounceBaseAttacked(House& house) {
+    if (!house.base_attacked.RunOut()) return;
+    if (PlayerHouse == nullptr || house.type != PlayerHouse->type) return;
+    if (HouseHooks.queue_speech != nullptr) HouseHooks.queue_speech(18);
+    house.base_attacked.Set(1800);
+    if (HouseHooks.trip_attacked != nullptr) HouseHooks.trip_attacked(house);
+}
+
+void* PickTeamToCreate(House& house, bool alerted) {
+    if (HouseHooks.pick_team_type == nullptr) return nullptr;
+    return HouseHooks.pick_team_type(house, house.Census(CensusClass::Unit).all,
+                                     house.Census(CensusClass::Infantry).all,
+                                     alerted && house.Has(HouseFlag::kAlerted));
+}
+
+// ---- Scenario sections ----
+
+namespace {
+
+constexpr const char* kEdgeNames[] = {"North", "East",    "South",     "West",     "Shipping", "Beach",
+                                      "Air",   "Visible", "EnemyBase", "HomeBase", "Ocean"};
+
+int32_t EdgeFromName(const char* name) {
+    for (size_t i = 0; i < sizeof kEdgeNames / sizeof kEdgeNames[0]; ++i) {
+        if (strcasecmp(kEdgeNames[i], name) == 0) return static_cast<int32_t>(i);
+    }
+    return 0;
+}
+
+int32_t AtLeast150(int32_t value) { return value >= 150 ? value : 150; }
+
+}  // namespace
+
+void ReadHouses(const char* ini_text) {
+    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+        House* house = AllocateHouse(id);
+        if (house == nullptr) return;
+        const char* section = HouseTypeAt(id).ini_name;
+        house->max_unit = AtLeast150(ProfileGetInt(section, "MaxUnit", 75, ini_text));
+        house->max_building = AtLeast150(ProfileGetInt(section, "MaxBuilding", 75, ini_text));
+        const int32_t credits = static_cast<int32_t>(
+            static_cast<uint32_t>(ProfileGetInt(section, "Credits", 0, ini_text)) * 100u);
+        house->credits = credits;
+        house->starting_credits = credits;
+        char buffer[128];
+        ProfileGetString(section, "Edge", "", buffer, sizeof buffer, ini_text);
+        house->edge = static_cast<uint8_t>(EdgeFromName(buffer));
+        if (IsMultiplayer()) continue;
+        ProfileGetString(section, "Allies", "", buffer, sizeof buffer, ini_text);
+        if (buffer[0] == 0) {
+            if (id == kHouseGoodGuy) FormAlliance(*house, kHouseNeutral);
+            continue;
+        }
+        char* save = nullptr;
+        for (char* name = strtok_r(buffer, ", \t", &save); name != nullptr;
+             name = strtok_r(nullptr, ", \t", &save)) {
+            const int32_t ally = HouseTypeFromName(name);
+            if (ally != -1) FormAlliance(*house, ally);
+        }
+    }
+}

@@ -1,0 +1,256 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/game_build.h"
+#include "objects/object_kind.h"
+#include "objects/object_pool.h"
+#include "objects/record_stream.h"
+#include "world/game_state.h"
+#include "world/house_type.h"
+#include "world/special_weapon.h"
+
+class CombatType;
+class GameObject;
+
+// One side of the game: money and harvested mineral, power, alliances, unit and building limits,
+// the five production slots, the three special weapons, the house flag of capture-the-flag games,
+// losses and kills, the census of owned types that the build rules read, and the AI's timers. The
+// record is written whole into saved games at its fixed 1751-byte layout.
+
+namespace HouseFlag {
+constexpr uint32_t kActive = 1u << 0;
+constexpr uint32_t kHuman = 1u << 1;
+constexpr uint32_t kProductionAllowed = 1u << 2;
+constexpr uint32_t kAlerted = 1u << 3;
+constexpr uint32_t kDiscovered = 1u << 4;  // pending its "House Discov." trigger event
+constexpr uint32_t kStorageFull = 1u << 5;
+constexpr uint32_t kDefeated = 1u << 6;
+constexpr uint32_t kDestructScheduled = 1u << 7;
+constexpr uint32_t kWinScheduled = 1u << 8;
+constexpr uint32_t kLossScheduled = 1u << 9;
+constexpr uint32_t kCiviliansEvacuated = 1u << 10;
+constexpr uint32_t kRecheckBuildables = 1u << 11;
+constexpr uint32_t kMapRevealed = 1u << 12;
+constexpr uint32_t kAirstrikeGranted = 1u << 13;
+constexpr uint32_t kNukePiece1 = 1u << 14;
+constexpr uint32_t kNukePiece2 = 1u << 15;
+constexpr uint32_t kNukePiece3 = 1u << 16;
+constexpr uint32_t kHarvesterDelivery = 1u << 17;
+constexpr uint32_t kNukePieces = kNukePiece1 | kNukePiece2 | kNukePiece3;
+}  // namespace HouseFlag
+
+// The census masks: per class, the snapshot (all, on the map) and the accumulator (all, on the map).
+enum class CensusClass : int32_t { Building = 0, Unit = 1, Infantry = 2, Aircraft = 3 };
+struct CensusMasks {
+    uint32_t all;
+    uint32_t on_map;
+    uint32_t acc_all;
+    uint32_t acc_on_map;
+};
+// The census bit of a type id: the shift count is taken modulo 32, as the 32-bit shift does.
+constexpr uint32_t CensusBit(int32_t type_id) { return 1u << (static_cast<uint32_t>(type_id) & 31u); }
+
+// The production slots, by the ObjectKind of what they build.
+enum class ProductionSlot : int32_t { Aircraft = 0, Infantry = 1, Vehicle = 2, Building = 3, Special = 4 };
+constexpr int32_t kProductionSlots = 5;
+constexpr int32_t kSpecialItemKind = 24;
+// The slot of an ObjectKind number (1, 2 infantry; 3, 4 vehicles; 5, 6 aircraft; 7, 8 buildings; 24
+// special items); -1 for any other.
+int32_t ProductionSlotOf(int32_t kind);
+
+// Special weapons by number.
+enum SpecialWeapon : int32_t { kIonCannon = 1, kNuclearMissile = 2, kAirstrike = 3 };
+
+constexpr int32_t kThreatRegions = 18;
+constexpr int32_t kHouseNameLength = 12;
+constexpr int32_t kHouseRecordSize = 1751;
+constexpr int32_t kHousePoolCapacity = 12;
+
+struct House {
+    static constexpr uint32_t kRecordSize = kHouseRecordSize;
+
+    // An empty record for a pool block to be read into.
+    explicit House(NoInit) {}
+    // A side of a HouseType id with its construction defaults.
+    explicit House(int32_t id);
+
+    const HouseType* type;
+    uint8_t act_like;  // the HouseType id whose rules and pictures it follows
+    uint32_t flags;
+    FrameCountdown harvester_delay;
+    SpecialWeaponCharge ion_cannon;
+    SpecialWeaponCharge airstrike;
+    SpecialWeaponCharge nuclear_missile;
+    int8_t built_it;  // BuildingType id just completed, -1 none
+    int32_t win_blockers;
+    FrameCountdown strike;
+    FrameCountdown end_delay;
+    CensusMasks census[4];
+    int32_t total_spent;
+    int32_t total_harvested;
+    int32_t live_units;
+    int32_t live_buildings;
+    int32_t max_unit;
+    int32_t max_building;
+    int32_t stored;
+    int32_t credits;
+    int32_t starting_credits;
+    int32_t capacity;
+    int32_t aircraft_factories;
+    int32_t infantry_factories;
+    int32_t vehicle_factories;
+    int32_t construction_factories;
+    int32_t reserved242;
+    int32_t power_output;
+    int32_t power_drain;
+    uint8_t edge;
+    int32_t slots[kProductionSlots];  // Factory pool indexes, -1 none
+    uint16_t flag_location;           // Target of the flag's carrier or cell, 0 none
+    uint16_t flag_home;               // cell, 0 none
+    const uint8_t* remap;
+    uint8_t scheme;
+    char name[kHouseNameLength];
+    int32_t units_killed[kHouseTypeCount];
+    int32_t units_lost;
+    int32_t buildings_killed[kHouseTypeCount];
+    int32_t buildings_lost;
+    int8_t last_killer;
+    int32_t threat[kThreatRegions * kThreatRegions];
+    int32_t reserved_pair[2];
+    uint16_t nuke_cell;
+    uint32_t allies;
+    FrameCountdown maintenance;  // 900-frame step
+    FrameCountdown ai_step;      // 90-frame step
+    FrameCountdown time_step;    // 90-frame "Time" trigger step
+    FrameCountdown base_attacked;
+    FrameCountdown low_power;
+    FrameCountdown reserved_countdown;
+    FrameCountdown storage_full;
+
+    int32_t Id() const { return type->id; }
+    bool Has(uint32_t flag) const { return (flags & flag) != 0; }
+    void Set(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
+    bool IsHuman() const { return Has(HouseFlag::kHuman); }
+    bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
+    CensusMasks& Census(CensusClass kind) { return census[static_cast<int32_t>(kind)]; }
+    const CensusMasks& Census(CensusClass kind) const { return census[static_cast<int32_t>(kind)]; }
+    SpecialWeaponCharge* Charge(int32_t weapon);
+
+    // The HouseType pointer goes to the file as its id, the remap pointer as 0 (rebuilt from the
+    // scheme on load). A HouseType id outside 0..9 refuses the record.
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
+    void EncodePointers() {}
+    void DecodePointers() {}
+};
+
+extern TypedPool<House> HousePool;
+// The local player's side, null none. PlayerHouseIndex follows it (SetPlayerHouse keeps them equal).
+extern House* PlayerHouse;
+void SetPlayerHouse(House* house);
+
+extern int32_t BuildLevel;
+extern bool BonusMissionMode;
+extern int32_t MultiplayerUnitCount;
+extern int32_t StartGraceFrames;
+// The build-1.07 compatibility switch of the command line (-o).
+extern bool Compat107Switch;
+
+// Pool operations. AllocateHouse constructs the side for the id; null when the pool is full.
+House* AllocateHouse(int32_t id);
+void FreeHouse(House* house);
+// Empties the pool (giving it its capacity first) and every side's trigger list.
+void ResetHousePool();
+// The live side of a HouseType id, null none.
+House* HouseAt(int32_t id);
+void InitHousesOnce();
+void HouseDetachTarget(House* house, Target target);
+// The pool index of a side, -1 for null.
+int32_t HousePoolIndex(const House* house);
+
+// Money and storage.
+int32_t MoneyOnHand(const House& house);
+void ChargeMoney(House& house, int32_t amount);
+void AddCredits(House& house, int32_t amount);
+void StoreHarvest(House& house, int32_t value);
+int32_t ChangeStorageCapacity(House& house, bool keep, int32_t delta);
+void RefreshStorageGauges(House& house, int32_t old_stored, int32_t old_capacity);
+// output * 256 / drain, unsigned; 0 without output, 256 without drain.
+uint32_t PowerRatio(const House& house);
+constexpr uint32_t kFullPower = 256;
+// Adds the magnitude of the value, shifted by the neighbour's distance, to a region and its eight
+// neighbours, keeping the sign.
+void SpreadThreat(House& house, int32_t value, int32_t region);
+
+// Alliances.
+bool IsAlliedWithId(const House& house, int32_t id);
+bool IsAlliedWithHouse(const House& house, const House* other);
+bool IsAlliedWithObject(const House& house, const GameObject* object);
+void FormAlliance(House& house, int32_t id);
+void BreakAlliance(House& house, int32_t id);
+
+// Build rules: `id` is the HouseType id whose rules apply.
+bool TypeAllowed(const House& house, int32_t id, const CombatType* type);
+bool BuildingAllowed(const House& house, int32_t id, int32_t type_id);
+bool InfantryAllowed(const House& house, int32_t id, int32_t type_id);
+bool UnitAllowed(const House& house, int32_t id, int32_t type_id);
+bool AircraftAllowed(const House& house, int32_t id, int32_t type_id);
+
+// Census: every live unit, infantry, aircraft and building on the map ORs its type bit into its
+// side's accumulators; each side's AI step copies them into the snapshots.
+void TakeCensus();
+void SnapshotCensus(House& house);
+
+// Production (results: 0 done, 1 nothing to place, 2 bad kind, 3 nothing to do or failed).
+int32_t StartProduction(House& house, int32_t type_id, int32_t kind);
+int32_t HoldProduction(House& house, int32_t kind);
+int32_t CancelProduction(House& house, int32_t kind);
+int32_t PlaceFinishedObject(House& house, CellNumber cell, int32_t kind);
+
+// Special weapons.
+int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon);
+// False when no building of a side not allied with this one stands: then nothing is fired.
+bool ChooseSpecialWeaponTarget(House& house, int32_t weapon);
+void GainNukePiece(House& house, int32_t piece);
+bool HasFullNuke(const House& house);
+
+// End of a side.
+bool ScheduleHouseDestruction(House& house);
+bool ScheduleWin(House& house);
+bool ScheduleLoss(House& house);
+void DestroyAllForces(House& house);
+void DeclareHouseDefeated(House& house);
+void DeleteHouseAndAssets(House* house);
+// The delay of a scheduled end in frames for a build and the -o switch.
+int32_t ScheduledEndDelay(GameVersion build, bool compat107);
+// Build 1.18 starts a side without the nuclear pieces.
+bool StartsWithNukePieces(GameVersion build);
+
+// Kill and loss counts of an object's death (killer -1 none; `counts` false keeps the victim's loss
+// count) and of a capture.
+void RecordHouseLoss(int32_t victim, int32_t killer, bool building, bool counts);
+void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building);
+
+// The house flag of capture the flag. Drop: the carrier drops it or its cell loses it, and with
+// `clear_home` the home pole goes too. Plant: at the cell or, when that cell is taken, on the nearest
+// ring (1..31 cells) that has room; false when nowhere. Hand: the unit on the map carries it.
+void DropHouseFlag(House& house, bool clear_home, Target flag);
+bool PlantHouseFlag(House& house, bool as_home, CellNumber cell);
+bool HandFlagToUnit(House& house, bool clear_home, GameObject* unit);
+constexpr int8_t kFlagPoleOverlay = 27;
+
+// Sells a wall of the side standing in a cell: half the wall type's price back, the overlay gone and
+// the walls around it reconnected.
+void SellWallAt(House& house, CellNumber cell);
+
+// Colours.
+const uint8_t* HouseColorRemap(const House& house, bool own, bool special);
+void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme);
+
+void AnnounceBaseAttacked(House& house);
+// The TeamType a side should create next (through the teams' hook), null none.
+void* PickTeamToCreate(House& house, bool alerted);
+
+// Reads the ten side sections of a scenario and creates the ten sides in id order.
+void ReadHouses(const char* ini_text);

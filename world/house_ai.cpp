@@ -1,0 +1,353 @@
+#include "world/house_ai.h"
+
+#include "core/game_build.h"
+#include "core/random.h"
+#include "objects/combat_type.h"
+#include "objects/game_object.h"
+#include "world/game_session.h"
+#include "world/house.h"
+#include "world/house_hooks.h"
+
+bool GameWinFlag = false;
+bool GameLoseFlag = false;
+
+namespace {
+
+constexpr uint32_t kBonusOptionBit = 1u << 24;
+constexpr uint32_t kFastStrikesBit = 1u << 2;
+constexpr uint32_t kSlowStrikesBit = 1u << 1;
+constexpr uint32_t kNoFreeHarvesterBit = 1u << 1;
+constexpr uint32_t kCaptureTheFlagBit = 1u << 8;
+constexpr int32_t kSpeechLowPower = 15;
+constexpr int32_t kSpeechStorageFull = 39;
+constexpr int32_t kAnnouncementDelay = 1800;
+constexpr int32_t kEyeType = 21;
+constexpr int32_t kTempleType = 20;
+constexpr int32_t kCommType = 4;
+constexpr int32_t kPowerPlantType = 6;
+constexpr int32_t kRefineryType = 7;
+constexpr int32_t kHarvesterType = 10;
+constexpr int32_t kCreatureType = 5;
+constexpr int32_t kSidebarStripDelay = 24;
+
+bool Owns(const House& house, CensusClass kind, int32_t type_id, bool on_map) {
+    const CensusMasks& masks = house.Census(kind);
+    return ((on_map ? masks.on_map : masks.all) & CensusBit(type_id)) != 0;
+}
+
+bool LowPower(const House& house) { return PowerRatio(house) < kFullPower; }
+
+void Speech(int32_t speech) {
+    if (HouseHooks.queue_speech != nullptr) HouseHooks.queue_speech(speech);
+}
+
+void SpecialStripChanged(const House& house) {
+    if (&house == PlayerHouse && HouseHooks.sidebar_special_changed != nullptr)
+        HouseHooks.sidebar_special_changed();
+}
+
+void AddToSpecialStrip(const House& house, int32_t weapon) {
+    if (&house == PlayerHouse && HouseHooks.sidebar_add != nullptr)
+        HouseHooks.sidebar_add(weapon, kSidebarStripDelay);
+}
+
+void ScheduledEnds(House& house) {
+    const bool is_player = &house == PlayerHouse;
+    if (!IsMultiplayer()) {
+        if (house.Has(HouseFlag::kWinScheduled) && house.end_delay.RunOut() && house.win_blockers <= 0) {
+            house.Set(HouseFlag::kWinScheduled, false);
+            (is_player ? GameWinFlag : GameLoseFlag) = true;
+        }
+        if (house.Has(HouseFlag::kLossScheduled) && house.end_delay.RunOut()) {
+            house.Set(HouseFlag::kLossScheduled, false);
+            (is_player ? GameLoseFlag : GameWinFlag) = true;
+        }
+    }
+    if (house.Has(HouseFlag::kDestructScheduled) && house.end_delay.RunOut()) {
+        house.Set(HouseFlag::kDestructScheduled, false);
+        DestroyAllForces(house);
+    }
+}
+
+void StrikeWave(House& house) {
+    if (!house.Has(HouseFlag::kAlerted) || !house.strike.RunOut()) return;
+    const int32_t teams = StrikeWaveSize(BuildLevel);
+    for (int32_t i = 0; i < teams; ++i) {
+        void* team_type = PickTeamToCreate(house, true);
+        if (team_type != nullptr && HouseHooks.create_team != nullptr) {
+            ++ScenarioSetupDepth;
+            HouseHooks.create_team(team_type);
+            --ScenarioSetupDepth;
+        }
+    }
+    int32_t waves;
+    if (SpecialOptions & kFastStrikesBit) {
+        waves = RandomBetween(4, 10);
+    } else if (SpecialOptions & kSlowStrikesBit) {
+        waves = RandomBetween(16, 40);
+    } else {
+        waves = RandomBetween(5, 20);
+    }
+    house.strike.Set(900 * waves);
+}
+
+void Creatures(House& house) {
+    if (!IsMultiplayer() || house.Id() != kHouseSpecial) return;
+    const bool bonus = (SpecialOptions & kBonusOptionBit) != 0 && BonusMissionMode;
+    if (RandomBetween(0, bonus ? 450 : 1000) != 0) return;
+    int32_t type = -1;
+    if (bonus) {
+        type = RandomBetween(18, 21);
+    } else if (BuildLevel >= 7 && !Owns(house, CensusClass::Unit, kCreatureType, false)) {
+        type = kCreatureType;
+    }
+    if (type == -1 || HouseHooks.map_area == nullptr) return;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    HouseHooks.map_area(left, top, width, height);
+    const int32_t row = top + RandomBetween(0, height - 1);
+    const int32_t column = left + RandomBetween(0, width - 1);
+    if (HouseHooks.place_creature != nullptr) {
+        HouseHooks.place_creature(house, type, static_cast<CellNumber>(row * 64 + column));
+    }
+}
+
+void AiStep(House& house) {
+    if (!house.ai_step.RunOut()) return;
+    void* team_type = PickTeamToCreate(house, false);
+    if (team_type != nullptr && HouseHooks.create_team != nullptr) HouseHooks.create_team(team_type);
+    if (IsMultiplayer() && (SpecialOptions & kCaptureTheFlagBit) && house.flag_home != 0 &&
+        HouseHooks.guard_flag_home != nullptr) {
+        HouseHooks.guard_flag_home(house);
+    }
+    Creatures(house);
+    house.ai_step.Set(90);
+}
+
+void LowPowerWear(House& house) {
+    const ObjectPool* pool = PoolOfKind(TargetKind::Building);
+    if (pool == nullptr) return;
+    for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+        GameObject* building = pool->LiveMapObjectAt(i);
+        if (building == nullptr || !building->IsActive() || building->Owner() != house.Id()) continue;
+        if (building->HealthRatio() <= 128) continue;
+        int32_t damage = 1;
+        building->TakeDamage(damage, 0, 2, nullptr);
+    }
+}
+
+void MaintenanceStep(House& house) {
+    if (!house.maintenance.RunOut()) return;
+    if (house.Has(HouseFlag::kHarvesterDelivery) && house.harvester_delay.RunOut()) {
+        house.Set(HouseFlag::kHarvesterDelivery, false);
+        if (HouseHooks.send_harvester != nullptr) HouseHooks.send_harvester(house);
+    }
+    if (LowPower(house)) LowPowerWear(house);
+    house.maintenance.Set(900);
+}
+
+void Announcements(House& house) {
+    if (&house != PlayerHouse) return;
+    if (house.storage_full.RunOut() && house.Has(HouseFlag::kStorageFull)) {
+        house.Set(HouseFlag::kStorageFull, false);
+        if (house.capacity - house.stored < 300 && house.capacity > 500 &&
+            (Owns(house, CensusClass::Building, kPowerPlantType, false) ||
+             Owns(house, CensusClass::Building, kRefineryType, false))) {
+            Speech(kSpeechStorageFull);
+            house.storage_full.Set(kAnnouncementDelay);
+        }
+    }
+    if (house.low_power.RunOut() && LowPower(house) &&
+        Owns(house, CensusClass::Building, kPowerPlantType, false)) {
+        Speech(kSpeechLowPower);
+        house.low_power.Set(kAnnouncementDelay);
+    }
+}
+
+void SpecialWeapons(House& house) {
+    const bool speak = &house == PlayerHouse;
+    const bool low = LowPower(house);
+    SpecialWeaponCharge& ion = house.ion_cannon;
+    const bool has_eye = Owns(house, CensusClass::Building, kEyeType, true);
+    if (ion.IsPresent()) {
+        if (has_eye || ion.IsOneShot()) {
+            bool changed = HoldCharge(ion, low);
+            changed |= UpdateCharge(ion, speak);
+            if (changed) SpecialStripChanged(house);
+        } else if (DisableCharge(ion, false)) {
+            house.Set(HouseFlag::kRecheckBuildables, true);
+        }
+        if (ion.IsReady() && !house.IsHuman()) ChooseSpecialWeaponTarget(house, kIonCannon);
+    } else if (has_eye && (house.act_like == kHouseGoodGuy || IsMultiplayer()) &&
+               (house.IsHuman() || IsMultiplayer())) {
+        EnableCharge(ion, false, speak, low);
+        AddToSpecialStrip(house, kIonCannon);
+    }
+
+    SpecialWeaponCharge& nuke = house.nuclear_missile;
+    const bool has_temple = Owns(house, CensusClass::Building, kTempleType, true);
+    if (nuke.IsPresent()) {
+        if (has_temple || (nuke.IsOneShot() && IsMultiplayer())) {
+            bool changed = HoldCharge(nuke, low);
+            changed |= UpdateCharge(nuke, speak);
+            if (changed) SpecialStripChanged(house);
+        } else if (DisableCharge(nuke, true)) {
+            house.Set(HouseFlag::kRecheckBuildables, true);
+        }
+        if (nuke.IsReady() && !house.IsHuman()) ChooseSpecialWeaponTarget(house, kNuclearMissile);
+    } else if (has_temple && HasFullNuke(house) && house.IsHuman()) {
+        EnableCharge(nuke, !IsMultiplayer(), speak, false);
+        AddToSpecialStrip(house, kNuclearMissile);
+    }
+
+    SpecialWeaponCharge& air = house.airstrike;
+    if (air.IsPresent()) {
+        if (UpdateCharge(air, speak)) SpecialStripChanged(house);
+        if (air.IsReady() && !house.IsHuman()) ChooseSpecialWeaponTarget(house, kAirstrike);
+    }
+    if (house.Has(HouseFlag::kAirstrikeGranted)) {
+        house.Set(HouseFlag::kAirstrikeGranted, false);
+        if (EnableCharge(air, false, speak, false)) {
+            ForceChargeReady(air, speak);
+            AddToSpecialStrip(house, kAirstrike);
+        }
+    }
+}
+
+void MultiplayerDefeat(House& house) {
+    if (!IsMultiplayer() || house.IsDefeated() || GameFrame == 0) return;
+    if (house.Census(CensusClass::Building).on_map != 0 || house.Census(CensusClass::Unit).all != 0 ||
+        house.Census(CensusClass::Infantry).on_map != 0 || house.Census(CensusClass::Aircraft).on_map != 0) {
+        return;
+    }
+    DeclareHouseDefeated(house);
+}
+
+void Radar(House& house) {
+    if (&house != PlayerHouse || HouseHooks.radar_state == nullptr || HouseHooks.radar_activate == nullptr)
+        return;
+    const bool can_show = (Owns(house, CensusClass::Building, kCommType, false) ||
+                           Owns(house, CensusClass::Building, kEyeType, false)) &&
+                          PowerRatio(house) >= kFullPower;
+    const int32_t state = HouseHooks.radar_state();
+    if (state == 1) {
+        if (!can_show) HouseHooks.radar_activate(0);
+    } else if (can_show) {
+        HouseHooks.radar_activate(1);
+    } else if (state == 0) {
+        HouseHooks.radar_activate(4);
+    }
+}
+
+}  // namespace
+
+int32_t StrikeWaveSize(int32_t build_level) {
+    const uint32_t level = build_level <= 0 ? 1u : static_cast<uint32_t>(build_level);
+    return RandomBetween(2, static_cast<int32_t>((level - 1) / 3 + 1));
+}
+
+bool ClampsPowerInSinglePlayer(int32_t build_number) { return build_number > 119; }
+
+void RunHouseAI(House& house) {
+    SnapshotCensus(house);
+    ScheduledEnds(house);
+    if (!IsMultiplayer() && ClampsPowerInSinglePlayer(GameBuild::Number())) {
+        if (house.power_output < 0) house.power_output = 0;
+        if (house.power_drain < 0) house.power_drain = 0;
+    }
+    StrikeWave(house);
+    AiStep(house);
+    MaintenanceStep(house);
+    if (&house == PlayerHouse && house.Census(CensusClass::Building).all == 0 &&
+        HouseHooks.sell_mode_on != nullptr && HouseHooks.sell_mode_on() &&
+        HouseHooks.sell_mode_off != nullptr) {
+        HouseHooks.sell_mode_off();
+    }
+    Announcements(house);
+    if (house.flag_location != 0 && HouseHooks.redraw_flag != nullptr) HouseHooks.redraw_flag(house);
+    bool time_flag = false;
+    if (house.time_step.RunOut()) {
+        time_flag = true;
+        house.time_step.Set(90);
+    }
+    SpecialWeapons(house);
+    MultiplayerDefeat(house);
+    if (HouseHooks.trip_house_triggers != nullptr) HouseHooks.trip_house_triggers(house, time_flag);
+    Radar(house);
+    if (&house == PlayerHouse && house.Has(HouseFlag::kRecheckBuildables)) {
+        house.Set(HouseFlag::kRecheckBuildables, false);
+        if (HouseHooks.sidebar_recheck != nullptr) HouseHooks.sidebar_recheck();
+        if (HouseHooks.update_buildables != nullptr) HouseHooks.update_buildables();
+    }
+}
+
+namespace {
+
+constexpr int32_t kInfantryTypes = 20;
+constexpr int32_t kUnitTypes = 22;
+
+bool IdleMission(Mission mission) {
+    const int32_t id = static_cast<int32_t>(mission);
+    return id == 0 || id == 5 || id == 9 || id == 13;
+}
+
+}  // namespace
+
+int32_t PickAiProduction(House& house, int32_t kind) {
+    const bool infantry = kind == 1 || kind == 2;
+    const bool vehicles = kind == 3 || kind == 4;
+    if (kind == 7 || kind == 8) {
+        if (house.live_buildings >= house.max_building || HouseHooks.next_base_plan_building == nullptr)
+            return -1;
+        return HouseHooks.next_base_plan_building();
+    }
+    if (!infantry && !vehicles) return -1;
+    if (static_cast<uint32_t>(house.live_units) >= static_cast<uint32_t>(house.max_unit)) return -1;
+    const ObjectKind type_kind = infantry ? ObjectKind::InfantryType : ObjectKind::UnitType;
+    auto type_at = [&](int32_t id) {
+        return HouseHooks.type_of != nullptr ? HouseHooks.type_of(type_kind, id) : nullptr;
+    };
+    auto allowed = [&](int32_t id) {
+        return infantry ? InfantryAllowed(house, house.Id(), id) : UnitAllowed(house, house.Id(), id);
+    };
+    if (vehicles && (SpecialOptions & kNoFreeHarvesterBit) == 0 && !house.IsHuman() &&
+        Owns(house, CensusClass::Building, kRefineryType, true) &&
+        !Owns(house, CensusClass::Unit, kHarvesterType, false)) {
+        const CombatType* harvester = type_at(kHarvesterType);
+        if (harvester != nullptr && harvester->scenario_level <= BuildLevel) return kHarvesterType;
+    }
+    const int32_t count = infantry ? kInfantryTypes : kUnitTypes;
+    int32_t weights[kUnitTypes] = {};
+    if (IsMultiplayer()) {
+        for (int32_t id = 0; id < count; ++id) {
+            const CombatType* type = type_at(id);
+            if (type != nullptr && allowed(id) && type->tech_level <= BuildLevel) weights[id] = 16;
+        }
+    }
+    if (HouseHooks.team_needs != nullptr) HouseHooks.team_needs(house, type_kind, weights, count);
+    const ObjectPool* pool = PoolOfKind(infantry ? TargetKind::Infantry : TargetKind::Unit);
+    if (pool != nullptr) {
+        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+            GameObject* object = pool->LiveMapObjectAt(i);
+            if (object == nullptr || !object->IsActive() || object->Owner() != house.Id()) continue;
+            if (HouseHooks.in_team != nullptr && HouseHooks.in_team(*object)) continue;
+            if (IdleMission(object->GetMission())) continue;
+            const auto* type = dynamic_cast<const CombatType*>(object->TypeOf());
+            if (type != nullptr && type->id >= 0 && type->id < count) --weights[type->id];
+        }
+    }
+    int32_t best = 0;
+    int32_t candidates[kUnitTypes];
+    int32_t candidate_count = 0;
+    for (int32_t id = 0; id < count; ++id) {
+        if (weights[id] <= 0 || weights[id] < best) continue;
+        const CombatType* type = type_at(id);
+        if (type == nullptr || !allowed(id) || MoneyOnHand(house) < type->Cost()) continue;
+        if (weights[id] > best) {
+            best = weights[id];
+            candidate_count = 0;
+        }
+        candidates[candidate_count++] = id;
+    }
+    if (candidate_count == 0) return -1;
+    return candidates[RandomBetween(0, candidate_count - 1)];
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "objects/object_kind.h"
+
+struct House;
+
+// The win and lose flags the side AI sets; the main loop ends the scenario on them.
+extern bool GameWinFlag;
+extern bool GameLoseFlag;
+
+// One frame of a side: census snapshot, scheduled ends, power clamp, strike waves, the 90- and
+// 900-frame steps, announcements, the special weapons, multiplayer defeat, side triggers, the radar
+// and the sidebar of the player.
+void RunHouseAI(House& house);
+// The type id a computer side's factory of an ObjectKind should build next, -1 none.
+int32_t PickAiProduction(House& house, int32_t kind);
+// The number of teams a strike wave sends: RandomBetween (2, (level - 1) / 3 + 1), level 0 taken as 1.
+int32_t StrikeWaveSize(int32_t build_level);
+// Builds up to 1.19 keep power output and drain below 0 in single play.
+bool ClampsPowerInSinglePlayer(int32_t build_number);

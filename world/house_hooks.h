@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+
+#include "objects/coordinate.h"
+#include "objects/object_kind.h"
+
+class CombatType;
+class GameObject;
+struct House;
+
+// What the sides need of the parts of the game built beside and above them: the type tables of the
+// concrete classes, the teams and triggers, the reinforcements, the sidebar, radar, message list and
+// speech. The game fills these at start-up; tests fill them with recording fakes. A hook left null
+// does nothing (a type look-up then finds no type, a team pick finds none).
+struct HouseWorldHooks {
+    // The type tables: the combat type of a kind (InfantryType, UnitType, AircraftType, BuildingType)
+    // by id, null none.
+    const CombatType* (*type_of)(ObjectKind kind, int32_t id) = nullptr;
+
+    // Speech and sound (the speak flag of the callers already limits them to the player's side).
+    void (*queue_speech)(int32_t speech) = nullptr;
+    void (*play_sound)(int32_t effect) = nullptr;
+    // A formatted text of the strings file added to the on-screen message list, in a side's colour.
+    void (*add_message)(int32_t text, const char* first, const char* second, int32_t color, int32_t style,
+                        int32_t ticks) = nullptr;
+    void (*request_redraw)(bool complete) = nullptr;
+
+    // The sidebar: the special strip redraws; an entry added to a strip; the factory of an entry; an
+    // entry abandoned; the strips dropping what can no longer be built; a redraw of the strips.
+    void (*sidebar_special_changed)() = nullptr;
+    void (*sidebar_add)(int32_t strip, int32_t id) = nullptr;
+    void (*sidebar_set_factory)(int32_t id, int32_t kind, int32_t factory) = nullptr;
+    void (*sidebar_abandon)(int32_t kind) = nullptr;
+    void (*sidebar_recheck)() = nullptr;
+    void (*sidebar_redraw)() = nullptr;
+    // The radar: its state (0 off, 1 on, 2 absent) and the Activate call (0 off, 1 on, 4 reset).
+    int32_t (*radar_state)() = nullptr;
+    void (*radar_activate)(int32_t control) = nullptr;
+    // The tactical map: sell mode on; switch it off; the placement cursor and the pending placement
+    // cleared; the special-targeting cursor bits cleared.
+    bool (*sell_mode_on)() = nullptr;
+    void (*sell_mode_off)() = nullptr;
+    void (*clear_placement)() = nullptr;
+    void (*clear_special_targeting)() = nullptr;
+    // The local player enters the observer state of a defeated multiplayer side.
+    void (*enter_observer)() = nullptr;
+    // The game's end with the multiplayer score rows (the game flow's).
+    void (*end_multiplayer_game)(bool player_won) = nullptr;
+
+    // Teams and triggers. The TeamType a side should create (null none); a team made from it.
+    void* (*pick_team_type)(House& house, uint32_t unit_census, uint32_t infantry_census,
+                            bool alerted) = nullptr;
+    void (*create_team)(void* team_type) = nullptr;
+    // Trips every trigger of the side's trigger list in the step order; the Time flag of the frame.
+    void (*trip_house_triggers)(House& house, bool time_flag) = nullptr;
+    // "Attacked" for every trigger of the side's list.
+    void (*trip_attacked)(House& house) = nullptr;
+    // The side's triggers and team types deleted (with their teams) before the side goes.
+    void (*delete_house_triggers_and_teams)(House& house) = nullptr;
+    // Empties every side's trigger list (scenario reset).
+    void (*clear_house_trigger_lists)() = nullptr;
+    // Whether an object is a member of a team.
+    bool (*in_team)(const GameObject& object) = nullptr;
+    // Adds to `weights` (one per type id of the kind) what the side's live teams and its autocreate
+    // team types need, for PickAiProduction.
+    void (*team_needs)(const House& house, ObjectKind kind, int32_t* weights, int32_t count) = nullptr;
+    // The first base-plan building that is not standing, -1 none.
+    int32_t (*next_base_plan_building)() = nullptr;
+
+    // Reinforcements and special-weapon deliveries.
+    void (*send_harvester)(House& house) = nullptr;
+    void (*create_airstrike)(House& house, int32_t count, CellNumber cell) = nullptr;
+    void (*ion_blast)(House& house, CellNumber cell) = nullptr;
+    // The side's first live temple starts its missile at the cell; false when it has none.
+    bool (*launch_from_temple)(House& house, CellNumber cell) = nullptr;
+    // The multiplayer missile from the top edge.
+    void (*launch_missile_from_edge)(House& house, CellNumber cell) = nullptr;
+    // A creature vehicle of a type for the side placed near a cell (deleted when it cannot be).
+    void (*place_creature)(House& house, int32_t unit_type, CellNumber cell) = nullptr;
+    // The playable map area.
+    void (*map_area)(int32_t& left, int32_t& top, int32_t& width, int32_t& height) = nullptr;
+    // The product leaves its factory building (-1 cell) or is put down at a cell; false when it cannot.
+    bool (*place_product)(House& house, GameObject& product, CellNumber cell, int32_t kind) = nullptr;
+    // Every live building of the player's side refreshes its buildable lists.
+    void (*update_buildables)() = nullptr;
+    // The flag home guard of capture the flag.
+    void (*guard_flag_home)(House& house) = nullptr;
+    // A vehicle carrying the house flag drops it; a vehicle takes the flag of a side.
+    void (*detach_flag)(Target carrier) = nullptr;
+    void (*attach_flag)(GameObject& unit, int32_t house) = nullptr;
+    // The house flag's carrier or cell redraws.
+    void (*redraw_flag)(House& house) = nullptr;
+};
+
+extern HouseWorldHooks HouseHooks;
+
+// Fills the hooks of the logic pass, the combat level and the object roots that the sides provide.
+void InstallHouseHooks();

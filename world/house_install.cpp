@@ -1,0 +1,67 @@
+#include "objects/combat_hooks.h"
+#include "objects/factory.h"
+#include "objects/object_hooks.h"
+#include "world/house.h"
+#include "world/house_ai.h"
+#include "world/house_hooks.h"
+#include "world/logic_pass.h"
+
+namespace {
+
+House* HouseOfId(int32_t id) { return (id >= 0 && id < kHouseTypeCount) ? HouseAt(id) : nullptr; }
+
+void SpeakCharge(int32_t speech) {
+    if (HouseHooks.queue_speech != nullptr) HouseHooks.queue_speech(speech);
+}
+
+}  // namespace
+
+void InstallHouseHooks() {
+    ChargeSpeechHook = SpeakCharge;
+
+    TheLogicPassHooks.take_census = TakeCensus;
+    TheLogicPassHooks.run_factories = RunFactories;
+    TheLogicPassHooks.house_active = [](int32_t id) { return HouseOfId(id) != nullptr; };
+    TheLogicPassHooks.run_house_ai = [](int32_t id) {
+        if (House* house = HouseOfId(id)) RunHouseAI(*house);
+    };
+
+    ObjectHooks.player_house = []() -> int32_t { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; };
+
+    CombatHooks.houses_allied = [](int32_t a, int32_t b) {
+        const House* house = HouseOfId(a);
+        return house != nullptr && IsAlliedWithId(*house, b);
+    };
+    CombatHooks.house_is_human = [](int32_t id) {
+        const House* house = HouseOfId(id);
+        return house != nullptr && house->IsHuman();
+    };
+    CombatHooks.house_side = [](int32_t id) -> int32_t {
+        const House* house = HouseOfId(id);
+        return house != nullptr ? house->act_like : -1;
+    };
+    CombatHooks.house_defeated = [](int32_t id) {
+        const House* house = HouseOfId(id);
+        return house != nullptr && house->IsDefeated();
+    };
+    CombatHooks.house_money = [](int32_t id) -> int32_t {
+        const House* house = HouseOfId(id);
+        return house != nullptr ? MoneyOnHand(*house) : 0;
+    };
+    CombatHooks.house_spend = [](int32_t id, int32_t credits) {
+        if (House* house = HouseOfId(id)) ChargeMoney(*house, credits);
+    };
+    CombatHooks.house_owns_building_type = [](int32_t id, int32_t type) {
+        const House* house = HouseOfId(id);
+        return house != nullptr && (house->Census(CensusClass::Building).all & CensusBit(type)) != 0;
+    };
+    CombatHooks.house_discovered_by_player = [](int32_t id) {
+        if (House* house = HouseOfId(id)) house->Set(HouseFlag::kDiscovered, true);
+    };
+    CombatHooks.house_record_loss = RecordHouseLoss;
+    CombatHooks.house_record_capture = RecordHouseCapture;
+    CombatHooks.house_set_last_killer = [](int32_t id, int32_t killer) {
+        if (House* house = HouseOfId(id)) house->last_killer = static_cast<int8_t>(killer);
+    };
+    CombatHooks.build_level = []() -> int32_t { return BuildLevel; };
+}

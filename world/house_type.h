@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+// The ten kinds of side a scenario may hold, with their names, tags, colours and colour remaps. A
+// multiplayer setup changes the colours of the side types it hands out, so the records are not const.
+
+constexpr int32_t kHouseTypeCount = 10;
+
+enum HouseTypeId : int8_t {
+    kHouseGoodGuy = 0,
+    kHouseBadGuy = 1,
+    kHouseNeutral = 2,
+    kHouseSpecial = 3,
+    kHouseMulti1 = 4,
+};
+
+struct HouseType {
+    uint8_t id;
+    const char* ini_name;
+    int32_t full_name;  // text number
+    char tag[4];
+    int32_t reserved;
+    uint8_t color1;
+    uint8_t color2;
+    const uint8_t* remap;
+    uint8_t scheme;
+    char letter;  // of the scenario file name
+};
+
+// The six colour schemes' remap tables (identity except the side-colour range 176..191) and the
+// neutral one (identity).
+constexpr int32_t kColorSchemeCount = 6;
+constexpr int32_t kRemapFirst = 176;
+constexpr int32_t kRemapLength = 16;
+const uint8_t* SchemeRemap(int32_t scheme);
+const uint8_t* NeutralRemap();
+// The colour pair AssignHouseColors gives a scheme.
+struct SchemeColors {
+    uint8_t color1;
+    uint8_t color2;
+};
+extern const SchemeColors kSchemeColors[kColorSchemeCount];
+
+// No range check: callers pass 0..9.
+HouseType& HouseTypeAt(int32_t id);
+// The id whose INI name equals the text ignoring case; -1 for an unknown or null name.
+int32_t HouseTypeFromName(const char* name);
+// The bonus-mission look of the "Special" side when option bit 24 and the mode are both set.
+void RecolorSpecialHouse(uint32_t special_options, bool bonus_mission_mode);
+// Puts the ten records back to their table values (a new game, and tests).
+void ResetHouseTypes();
