@@ -205,8 +205,12 @@ void ViewBlit(const PixelView& source, PixelView& destination, int32_t sx, int32
     const int32_t srcPitch = source.Pitch();
     const int32_t dstPitch = destination.Pitch();
     const bool transparent = (flags & kBlitTransparent) != 0;
-    if (!transparent && !BlocksOverlap(src, srcPitch, dst, dstPitch, width, height)) {
-        for (int32_t row = 0; row < height; ++row, src += srcPitch, dst += dstPitch) CopyRow(dst, src, width);
+    if (!BlocksOverlap(src, srcPitch, dst, dstPitch, width, height)) {
+        if (transparent) {
+            TransparentRows(dst, dstPitch, src, srcPitch, width, height);
+        } else {
+            CopyRows(dst, dstPitch, src, srcPitch, width, height);
+        }
         return;
     }
     if (src < dst) {
@@ -314,42 +318,18 @@ void ShadowBlitToScreen(int32_t x, int32_t y, int32_t w, int32_t rows, const Pix
     const int32_t pitch = source.Pitch();
     const uint8_t* src = PixelAt(source, x, y);
     uint8_t* dst = *screen + x + static_cast<intptr_t>(y) * pitch;
-    for (int32_t row = 0; row < rows; ++row, src += pitch, dst += pitch, shadow += w) {
+    const size_t rowBytes = static_cast<size_t>(w);
+    // A block that has not changed at all costs one comparison.
+    const bool unchanged = pitch == w && std::memcmp(src, shadow, rowBytes * static_cast<size_t>(rows)) == 0;
+    for (int32_t row = 0; row < rows && !unchanged; ++row, src += pitch, dst += pitch, shadow += w) {
+        if (std::memcmp(src, shadow, rowBytes) == 0) continue;
+        // Something in this row is written: the cursor goes first when it covers the row.
         const int32_t screenY = y + row;
-        const bool guard = !hidden && screenY >= cursorTop && screenY <= cursorBottom;
-        int32_t i = 0;
-        // Sixteen bytes are compared at once, but only their differing 32-bit words are written.
-        for (; i + 16 <= w; i += 16) {
-            const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(Load128(src + i), Load128(shadow + i)));
-            if (same == 0xFFFF) continue;
-            if (guard && !hidden) {
-                cursor->hide();
-                hidden = true;
-            }
-            for (int word = 0; word < 16; word += 4) {
-                if (((same >> word) & 0xF) == 0xF) continue;
-                std::memcpy(dst + i + word, src + i + word, 4);
-                std::memcpy(shadow + i + word, src + i + word, 4);
-            }
+        if (!hidden && screenY >= cursorTop && screenY <= cursorBottom) {
+            cursor->hide();
+            hidden = true;
         }
-        for (; i + 4 <= w; i += 4) {
-            if (std::memcmp(src + i, shadow + i, 4) == 0) continue;
-            if (guard && !hidden) {
-                cursor->hide();
-                hidden = true;
-            }
-            std::memcpy(dst + i, src + i, 4);
-            std::memcpy(shadow + i, src + i, 4);
-        }
-        for (; i < w; ++i) {
-            if (src[i] == shadow[i]) continue;
-            if (guard && !hidden) {
-                cursor->hide();
-                hidden = true;
-            }
-            dst[i] = src[i];
-            shadow[i] = src[i];
-        }
+        ShadowRow(src, dst, shadow, w);
     }
     if (hidden) cursor->show();
 }

@@ -47,6 +47,24 @@ size_t RunCopyDecode(const uint8_t* source, size_t sourceSize, uint8_t* output, 
     // Fast copies may overshoot by up to 15 bytes, so not when the source lies inside the output.
     const bool separate = source >= output + length || source + sourceSize <= output;
     while (written < length && in < inEnd) {
+        // Short copies from a distance are most of a picture's commands: with room for a 16-byte
+        // move and both bytes of the command present, they skip the general checks.
+        while (separate && length - written >= 16 && inEnd - in >= 2 && in[0] < 0x80) {
+            const uint8_t command = in[0];
+            const size_t distance = static_cast<size_t>(command & 0x0F) << 8 | in[1];
+            if (distance - 1 >= written) return written;  // no distance, or before the output start
+            const size_t count = (command >> 4) + 3;
+            if (distance >= 16) {
+                std::memcpy(output + written, output + written - distance, 16);
+            } else if (distance >= 8) {
+                Copy16(output + written, output + written - distance);
+            } else {
+                CopyWithinOutput(output, written - distance, written, count);
+            }
+            written += count;
+            in += 2;
+        }
+        if (written >= length || in >= inEnd) break;
         const size_t remaining = length - written;
         const bool roomy = separate && remaining >= 16;
         const uint8_t command = *in++;

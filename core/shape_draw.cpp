@@ -44,34 +44,56 @@ void FrameRow(const uint8_t* src, uint8_t* dst, int32_t count, const FrameEffect
     }
 }
 
-using RowLoop = void (*)(const uint8_t*, uint8_t*, int32_t, const FrameEffects&);
+// Draws `rows` rows of a variant, the row loop inlined into the frame loop.
+using FrameLoop = void (*)(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch,
+                           int32_t count, int32_t rows, const FrameEffects& effects);
 
-void PlainRow(const uint8_t* src, uint8_t* dst, int32_t count, const FrameEffects&) {
-    CopyRow(dst, src, count);
+template <bool kTransparent, bool kGhost, bool kFade, bool kShimmer>
+void FrameRows(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t count,
+               int32_t rows, const FrameEffects& effects) {
+    for (int32_t r = 0; r < rows; ++r, src += srcPitch, dst += dstPitch) {
+        FrameRow<kTransparent, kGhost, kFade, kShimmer>(src, dst, count, effects);
+    }
 }
 
-void TransparentRow(const uint8_t* src, uint8_t* dst, int32_t count, const FrameEffects&) {
-    TransparentRowForward(src, dst, count);
+void PlainFrame(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t count,
+                int32_t rows, const FrameEffects&) {
+    if (BlocksOverlap(src, srcPitch, dst, dstPitch, count, rows)) {
+        for (int32_t r = 0; r < rows; ++r, src += srcPitch, dst += dstPitch) CopyRow(dst, src, count);
+        return;
+    }
+    CopyRows(dst, dstPitch, src, srcPitch, count, rows);
+}
+
+void TransparentFrame(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t count,
+                      int32_t rows, const FrameEffects&) {
+    if (BlocksOverlap(src, srcPitch, dst, dstPitch, count, rows)) {
+        for (int32_t r = 0; r < rows; ++r, src += srcPitch, dst += dstPitch) {
+            TransparentRowForward(src, dst, count);
+        }
+        return;
+    }
+    TransparentRows(dst, dstPitch, src, srcPitch, count, rows);
 }
 
 // Indexed by the variant number: +1 transparent, +2 ghost, +4 fade, +8 shimmer.
-constexpr RowLoop kRowLoops[16] = {
-    PlainRow,
-    TransparentRow,
-    FrameRow<false, true, false, false>,
-    FrameRow<true, true, false, false>,
-    FrameRow<false, false, true, false>,
-    FrameRow<true, false, true, false>,
-    FrameRow<false, true, true, false>,
-    FrameRow<true, true, true, false>,
-    FrameRow<false, false, false, true>,
-    FrameRow<true, false, false, true>,
-    FrameRow<false, true, false, true>,
-    FrameRow<true, true, false, true>,
-    FrameRow<false, false, true, true>,
-    FrameRow<true, false, true, true>,
-    FrameRow<false, true, true, true>,
-    FrameRow<true, true, true, true>,
+constexpr FrameLoop kFrameLoops[16] = {
+    PlainFrame,
+    TransparentFrame,
+    FrameRows<false, true, false, false>,
+    FrameRows<true, true, false, false>,
+    FrameRows<false, false, true, false>,
+    FrameRows<true, false, true, false>,
+    FrameRows<false, true, true, false>,
+    FrameRows<true, true, true, false>,
+    FrameRows<false, false, false, true>,
+    FrameRows<true, false, false, true>,
+    FrameRows<false, true, false, true>,
+    FrameRows<true, true, false, true>,
+    FrameRows<false, false, true, true>,
+    FrameRows<true, false, true, true>,
+    FrameRows<false, true, true, true>,
+    FrameRows<true, true, true, true>,
 };
 
 }  // namespace
@@ -132,6 +154,5 @@ void FrameBlitter(int32_t x, int32_t y, int32_t width, int32_t height, const uin
     const int32_t pitch = view.Pitch();
     uint8_t* dst = view.Offset() + x + static_cast<intptr_t>(y) * pitch;
     const uint8_t* src = pixels + static_cast<intptr_t>(skipRows) * width + skipColumns;
-    const RowLoop row = kRowLoops[variant];
-    for (int32_t r = 0; r < rows; ++r, dst += pitch, src += width) row(src, dst, drawWidth, effects);
+    kFrameLoops[variant](src, width, dst, pitch, drawWidth, rows, effects);
 }

@@ -1,5 +1,6 @@
 // The codecs on their hot paths, each beside a plain baseline over the same bytes: run-copy decoding
-// of a full-screen picture and of fills against memcpy and memset, the XOR delta of a 320 × 200
+// of a full-screen picture (its counter "ratio" against memcpy in the same run, beside the decoder as
+// it stood before it was tuned) and of fills against memset, the XOR delta of a 320 × 200
 // frame against memcpy, and keyframe building at chain depths 1, 4 and 8.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "bench/core/earlier_paths.h"
+#include "bench/core/ratio.h"
 #include "core/keyframe_shape.h"
 #include "core/run_copy_codec.h"
 #include "core/xor_delta.h"
@@ -50,16 +53,24 @@ void BM_MemcpyScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyScreen);
 
-void BM_RunCopyDecodePicture(benchmark::State& state) {
-    const std::vector<uint8_t> stream = RunCopyCompress(Picture());
+template <bool kEarlier>
+void RunCopyDecodePicture(benchmark::State& state) {
+    const std::vector<uint8_t> source = Picture();
+    const std::vector<uint8_t> stream = RunCopyCompress(source);
     std::vector<uint8_t> output(kScreen);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(RunCopyDecode(stream.data(), stream.size(), output.data(), kScreen));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kScreen));
+    MeasureAgainst(
+        state, kScreen, 8,
+        [&] {
+            const auto decode = kEarlier ? earlier::RunCopyDecode : RunCopyDecode;
+            benchmark::DoNotOptimize(decode(stream.data(), stream.size(), output.data(), kScreen));
+        },
+        [&] { std::memcpy(output.data(), source.data(), kScreen); });
 }
-BENCHMARK(BM_RunCopyDecodePicture);
+
+void BM_RunCopyDecodePicture(benchmark::State& state) { RunCopyDecodePicture<false>(state); }
+BENCHMARK(BM_RunCopyDecodePicture)->UseManualTime();
+void BM_EarlierRunCopyDecodePicture(benchmark::State& state) { RunCopyDecodePicture<true>(state); }
+BENCHMARK(BM_EarlierRunCopyDecodePicture)->UseManualTime();
 
 void BM_MemsetScreen(benchmark::State& state) {
     std::vector<uint8_t> output(kScreen);

@@ -1,13 +1,17 @@
-// The drawing hot paths, each beside memcpy of the same bytes in the same run (compare the bytes per
-// second): the changed-bytes copy to the screen at 0, 10 and 100 % changed, block copies of a page and
-// of 24 × 24, 300 frame draws of 24 × 24 into the hidden page (plain and transparent), 200 icons, the
-// scaled copy 2× up and down, and the presentation of one frame (indexed to 32-bit).
+// The drawing hot paths, each measured against memcpy (or memcmp) of the same bytes in the same run:
+// the counter "ratio" is the path's time over the baseline's. The changed-bytes copy to the screen at
+// 0, 10 and 100 % changed, block copies of a page and of 24 × 24, 300 frame draws of 24 × 24 into the
+// hidden page (plain and transparent), 200 icons, the scaled copy 2× up and down, and the
+// presentation of one frame (indexed to 32-bit). The Earlier... benchmarks run the paths as they
+// stood before they were tuned, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/core/earlier_paths.h"
+#include "bench/core/ratio.h"
 #include "core/draw_primitives.h"
 #include "core/icon_set.h"
 #include "core/scale_blit.h"
@@ -46,7 +50,10 @@ void Memcpy(benchmark::State& state, size_t bytes, int repeats) {
 void BM_MemcpyScreen(benchmark::State& state) { Memcpy(state, 64000, 1); }
 BENCHMARK(BM_MemcpyScreen);
 
-void BM_ShadowBlitToScreen(benchmark::State& state) {
+// What the changed-bytes copy costs: memcmp of the page when nothing changed, memcpy of it when
+// everything did.
+template <bool kEarlier>
+void ShadowBlit(benchmark::State& state) {
     const int percent = static_cast<int>(state.range(0));
     PixelBuffer page(320, 201);
     const std::vector<uint8_t> picture = Noise(64000, 2, 0);
@@ -59,66 +66,127 @@ void BM_ShadowBlitToScreen(benchmark::State& state) {
             for (int x = 0; x < 320; ++x) stale[x + y * 320] ^= 0x5A;
         }
     }
-    std::vector<uint8_t> shadow(64000);
+    std::vector<uint8_t> shadow(stale);
     uint8_t* base = screen.data();
-    for (auto _ : state) {
-        state.PauseTiming();
-        shadow = stale;
-        state.ResumeTiming();
-        ShadowBlitToScreen(0, 0, 320, 200, page, &base, shadow.data());
-        benchmark::ClobberMemory();
+    const auto blit = [&] {
+        if (kEarlier) {
+            earlier::ShadowBlitToScreen(0, 0, 320, 200, page, &base, shadow.data());
+        } else {
+            ShadowBlitToScreen(0, 0, 320, 200, page, &base, shadow.data());
+        }
+    };
+    const auto baseline = [&] {
+        if (percent == 0) {
+            benchmark::DoNotOptimize(std::memcmp(page.Offset(), shadow.data(), 64000));
+        } else {
+            std::memcpy(screen.data(), page.Offset(), 64000);
+        }
+    };
+    if (percent == 0) {
+        MeasureAgainst(state, 64000, 8, blit, baseline);
+    } else {
+        MeasureAgainst(state, 64000, 4, blit, baseline, [&] { shadow = stale; });
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 64000));
 }
-BENCHMARK(BM_ShadowBlitToScreen)->Arg(0)->Arg(10)->Arg(100);
 
-void BM_ViewBlitPage(benchmark::State& state) {
+void BM_ShadowBlitToScreen(benchmark::State& state) { ShadowBlit<false>(state); }
+BENCHMARK(BM_ShadowBlitToScreen)->Arg(0)->Arg(10)->Arg(100)->UseManualTime();
+void BM_EarlierShadowBlitToScreen(benchmark::State& state) { ShadowBlit<true>(state); }
+BENCHMARK(BM_EarlierShadowBlitToScreen)->Arg(0)->Arg(10)->Arg(100)->UseManualTime();
+
+template <bool kEarlier>
+void ViewBlitPage(benchmark::State& state) {
     PixelBuffer source(320, 200);
     PixelBuffer destination(320, 200);
     const std::vector<uint8_t> picture = Noise(64000, 3, 8);
     std::memcpy(source.Offset(), picture.data(), 64000);
     const uint32_t flags = static_cast<uint32_t>(state.range(0));
-    for (auto _ : state) {
-        ViewBlit(source, destination, 0, 0, 0, 0, 320, 200, flags);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 64000));
+    MeasureAgainst(
+        state, 64000, 8,
+        [&] {
+            if (kEarlier) {
+                earlier::ViewBlit(source, destination, 0, 0, 0, 0, 320, 200, flags);
+            } else {
+                ViewBlit(source, destination, 0, 0, 0, 0, 320, 200, flags);
+            }
+        },
+        [&] { std::memcpy(destination.Offset(), source.Offset(), 64000); });
 }
-BENCHMARK(BM_ViewBlitPage)->Arg(0)->Arg(kBlitTransparent);
+
+void BM_ViewBlitPage(benchmark::State& state) { ViewBlitPage<false>(state); }
+BENCHMARK(BM_ViewBlitPage)->Arg(0)->Arg(kBlitTransparent)->UseManualTime();
+void BM_EarlierViewBlitPage(benchmark::State& state) { ViewBlitPage<true>(state); }
+BENCHMARK(BM_EarlierViewBlitPage)->Arg(0)->Arg(kBlitTransparent)->UseManualTime();
 
 void BM_MemcpyUnit300(benchmark::State& state) { Memcpy(state, kUnitBytes, 300); }
 BENCHMARK(BM_MemcpyUnit300);
 
-void BM_ViewBlitUnit300(benchmark::State& state) {
+// The baseline of the unit-sized paths: 300 copies of one unit's bytes.
+void CopyUnits(std::vector<uint8_t>& to, const std::vector<uint8_t>& from, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(to.data(), from.data(), kUnitBytes);
+        benchmark::ClobberMemory();
+    }
+}
+
+template <bool kEarlier>
+void ViewBlitUnits(benchmark::State& state) {
     PixelBuffer source(320, 200);
     const std::vector<uint8_t> picture = Noise(64000, 4, 8);
     std::memcpy(source.Offset(), picture.data(), 64000);
+    const std::vector<uint8_t> unit(picture.begin(), picture.begin() + kUnitBytes);
+    std::vector<uint8_t> copy(kUnitBytes);
     const uint32_t flags = static_cast<uint32_t>(state.range(0));
-    for (auto _ : state) {
-        for (int i = 0; i < 300; ++i) {
-            ViewBlit(source, HiddenPage, (i * 37) % 290, (i * 13) % 170, (i * 53) % 290, (i * 29) % 170,
-                     kUnit, kUnit, flags);
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kUnitBytes * 300));
+    MeasureAgainst(
+        state, kUnitBytes * 300, 4,
+        [&] {
+            for (int i = 0; i < 300; ++i) {
+                const int32_t sx = (i * 37) % 290, sy = (i * 13) % 170, dx = (i * 53) % 290,
+                              dy = (i * 29) % 170;
+                if (kEarlier) {
+                    earlier::ViewBlit(source, HiddenPage, sx, sy, dx, dy, kUnit, kUnit, flags);
+                } else {
+                    ViewBlit(source, HiddenPage, sx, sy, dx, dy, kUnit, kUnit, flags);
+                }
+            }
+        },
+        [&] { CopyUnits(copy, unit, 300); });
 }
-BENCHMARK(BM_ViewBlitUnit300)->Arg(0)->Arg(kBlitTransparent);
+
+void BM_ViewBlitUnit300(benchmark::State& state) { ViewBlitUnits<false>(state); }
+BENCHMARK(BM_ViewBlitUnit300)->Arg(0)->Arg(kBlitTransparent)->UseManualTime();
+void BM_EarlierViewBlitUnit300(benchmark::State& state) { ViewBlitUnits<true>(state); }
+BENCHMARK(BM_EarlierViewBlitUnit300)->Arg(0)->Arg(kBlitTransparent)->UseManualTime();
 
 // 300 unit-sized frames into the hidden page, as the map draws them: plain and transparent.
-void BM_FrameBlitterUnit300(benchmark::State& state) {
+template <bool kEarlier>
+void FrameUnits(benchmark::State& state) {
     const std::vector<uint8_t> frame = Noise(kUnitBytes, 5, 4);
+    std::vector<uint8_t> copy(kUnitBytes);
     const uint32_t flags = static_cast<uint32_t>(state.range(0));
-    for (auto _ : state) {
-        for (int i = 0; i < 300; ++i) {
-            FrameBlitter((i * 53) % 300 - 4, (i * 29) % 185 - 4, kUnit, kUnit, frame.data(), HiddenPage,
-                         flags);
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kUnitBytes * 300));
+    MeasureAgainst(
+        state, kUnitBytes * 300, 4,
+        [&] {
+            for (int i = 0; i < 300; ++i) {
+                const int32_t x = (i * 53) % 300 - 4, y = (i * 29) % 185 - 4;
+                if (kEarlier) {
+                    earlier::FrameBlitter(x, y, kUnit, kUnit, frame.data(), HiddenPage, flags != 0);
+                } else {
+                    FrameBlitter(x, y, kUnit, kUnit, frame.data(), HiddenPage, flags);
+                }
+            }
+        },
+        [&] { CopyUnits(copy, frame, 300); });
 }
-BENCHMARK(BM_FrameBlitterUnit300)->Arg(0)->Arg(kFrameTransparent)->Arg(kFrameTransparent | kFrameShimmer);
+
+void BM_FrameBlitterUnit300(benchmark::State& state) { FrameUnits<false>(state); }
+BENCHMARK(BM_FrameBlitterUnit300)
+    ->Arg(0)
+    ->Arg(kFrameTransparent)
+    ->Arg(kFrameTransparent | kFrameShimmer)
+    ->UseManualTime();
+void BM_EarlierFrameBlitterUnit300(benchmark::State& state) { FrameUnits<true>(state); }
+BENCHMARK(BM_EarlierFrameBlitterUnit300)->Arg(0)->Arg(kFrameTransparent)->UseManualTime();
 
 void BM_MemcpyUnit200(benchmark::State& state) { Memcpy(state, kUnitBytes, 200); }
 BENCHMARK(BM_MemcpyUnit200);
@@ -163,17 +231,29 @@ void BM_ScaleBlit(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleBlit)->Arg(1)->Arg(0);
 
-void BM_PresentFrameToRgba(benchmark::State& state) {
+// One table look-up a pixel, against memcpy of the 256,000 bytes it writes.
+template <bool kEarlier>
+void PresentFrame(benchmark::State& state) {
     const std::vector<uint8_t> frame = Noise(64000, 8, 0);
     std::vector<uint8_t> dac = Noise(768, 9, 0);
     for (auto& c : dac) c &= 63;
     std::vector<uint32_t> rgba(64000);
-    for (auto _ : state) {
-        platform::FrameToRgba(frame.data(), 320, 200, 0, dac.data(), rgba.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 64000));
+    const std::vector<uint32_t> other(64000, 7);
+    MeasureAgainst(
+        state, 64000, 4,
+        [&] {
+            if (kEarlier) {
+                earlier::FrameToRgba(frame.data(), 320, 200, 0, dac.data(), rgba.data());
+            } else {
+                platform::FrameToRgba(frame.data(), 320, 200, 0, dac.data(), rgba.data());
+            }
+        },
+        [&] { std::memcpy(rgba.data(), other.data(), 64000 * 4); });
 }
-BENCHMARK(BM_PresentFrameToRgba);
+
+void BM_PresentFrameToRgba(benchmark::State& state) { PresentFrame<false>(state); }
+BENCHMARK(BM_PresentFrameToRgba)->UseManualTime();
+void BM_EarlierPresentFrameToRgba(benchmark::State& state) { PresentFrame<true>(state); }
+BENCHMARK(BM_EarlierPresentFrameToRgba)->UseManualTime();
 
 }  // namespace

@@ -31,7 +31,7 @@ class DosFileTest : public FileTest {
 
 TEST_F(DosFileTest, NamesMatchWithoutCaseAndStayBelowTheirDrive) {
     MakeDirectory("Data/Sub");
-    WriteHostFile("8point.fnt", "font");
+    WriteHostFile("grad6fnt.fnt", "font");
     WriteHostFile("TEMPERAT.MIX", "mix");
     WriteHostFile("Data/Sub/Deep.Txt", "deep");
     struct Case {
@@ -39,16 +39,16 @@ TEST_F(DosFileTest, NamesMatchWithoutCaseAndStayBelowTheirDrive) {
         bool found;
     };
     const Case cases[] = {
-        {"8POINT.FNT", true},
+        {"GRAD6FNT.FNT", true},
         {"temperat.mix", true},
         {"DATA\\SUB\\DEEP.TXT", true},
         {"C:\\data\\sub\\deep.txt", true},
         {"\\DATA/Sub\\deep.TXT", true},
-        {".\\8point.fnt", true},
-        {"..\\8point.fnt", false},
-        {"DATA\\..\\8POINT.FNT", false},
+        {".\\grad6fnt.fnt", true},
+        {"..\\grad6fnt.fnt", false},
+        {"DATA\\..\\GRAD6FNT.FNT", false},
         {"/etc/passwd", false},
-        {"Q:\\8POINT.FNT", false},
+        {"Q:\\GRAD6FNT.FNT", false},
         {"", false},
         {"MISSING.BIN", false},
     };

@@ -281,8 +281,8 @@ TEST_F(TextBlitterTest, CellsAreClippedToTheView) {
 using LoadFontTest = FileTest;
 
 TEST_F(LoadFontTest, ReadsTheFontWholeAndRefusesOtherFiles) {
-    WriteHostFile("8POINT.FNT", kFont);
-    uint8_t* font = LoadFont("8point.fnt");
+    WriteHostFile("GRAD6FNT.FNT", kFont);
+    uint8_t* font = LoadFont("grad6fnt.fnt");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(font, font + kFont.size()), kFont);
     MemRelease(font);

@@ -47,8 +47,8 @@ TEST_F(MixArchiveTest, PackedIndexIsInSignedOrderAndEveryNameIsFound) {
     // Names of four bytes or fewer are their own id: these give the extremes of the signed order.
     const std::vector<std::string> names = {
         "\xFF\xFF\xFF\x7F", "\x80\x80\x80\x80", "\x81\x81\x81\xFF", "GENERAL.MIX",
-        "MOUSE.SHP",        "8POINT.FNT",       "TEMPERAT.MIX",     "A",
-        "CONQUER.ENG"};
+        "MOUSE.SHP",        "GRAD6FNT.FNT",     "TEMPERAT.MIX",     "A",
+        "KORVALD.ENG"};
     std::vector<MixMember> members;
     for (const std::string& name : names) members.push_back({name, Bytes(name)});
     PackArchive("ORDER.MIX", members);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -122,4 +124,103 @@ TEST(RunCopyDecode, UnpacksInPlaceFromTheEndOfItsOwnBuffer) {
                                          buffer.data(), expected.size());
     ASSERT_EQ(written, expected.size());
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + written), expected);
+}
+
+namespace {
+
+// The command table followed byte by byte, with no fast paths: what the decoder must compute.
+size_t PlainDecode(const Bytes& stream, Bytes& output) {
+    size_t in = 0;
+    size_t written = 0;
+    const size_t length = output.size();
+    const auto copyFrom = [&](size_t from, size_t count) {
+        for (size_t k = 0; k < count; ++k) output[written + k] = output[from + k];
+        written += count;
+    };
+    while (written < length && in < stream.size()) {
+        const uint8_t command = stream[in++];
+        const size_t left = stream.size() - in;
+        const size_t remaining = length - written;
+        if (command < 0x80) {
+            if (left < 1) break;
+            const size_t distance = static_cast<size_t>(command & 0x0F) << 8 | stream[in++];
+            if (distance == 0 || distance > written) break;
+            copyFrom(written - distance, std::min<size_t>((command >> 4) + 3, remaining));
+        } else if (command == 0x80) {
+            break;
+        } else if (command < 0xC0) {
+            const size_t n = command & 0x3F;
+            if (left < n) break;
+            for (size_t k = 0; k < std::min(n, remaining); ++k) output[written + k] = stream[in + k];
+            written += std::min(n, remaining);
+            in += n;
+        } else if (command < 0xFE) {
+            if (left < 2) break;
+            const size_t from = stream[in] | stream[in + 1] << 8;
+            in += 2;
+            if (from >= written) break;
+            copyFrom(from, std::min<size_t>((command & 0x3F) + 3, remaining));
+        } else if (command == 0xFE) {
+            if (left < 3) break;
+            const size_t count = std::min<size_t>(stream[in] | stream[in + 1] << 8, remaining);
+            for (size_t k = 0; k < count; ++k) output[written + k] = stream[in + 2];
+            written += count;
+            in += 3;
+        } else {
+            if (left < 4) break;
+            const size_t count = std::min<size_t>(stream[in] | stream[in + 1] << 8, remaining);
+            const size_t from = stream[in + 2] | stream[in + 3] << 8;
+            in += 4;
+            if (count == 0) continue;
+            if (from >= written) break;
+            copyFrom(from, count);
+        }
+    }
+    return written;
+}
+
+}  // namespace
+
+// Random command streams, weighted towards short copies at every distance from 1 to 28 (the
+// decoder's fast paths), decoded into buffers whose ends fall in the middle of commands.
+TEST(RunCopyDecode, AgreesWithThePlainCommandWalkOnRandomStreams) {
+    std::mt19937 random(5);
+    size_t total = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        Bytes stream = {0x88, 1, 2, 3, 4, 5, 6, 7, 8};
+        for (int command = 0; command < 60; ++command) {
+            const uint32_t kind = random() % 10;
+            if (kind < 6) {
+                const uint32_t distance = 1 + (random() % 4 == 0 ? random() % 8 + 20 : random() % 20);
+                stream.push_back(static_cast<uint8_t>((random() % 8) << 4 | distance >> 8));
+                stream.push_back(static_cast<uint8_t>(distance));
+            } else if (kind == 6) {
+                const uint8_t n = static_cast<uint8_t>(random() % 40 + 1);
+                stream.push_back(0x80 + n);
+                for (int k = 0; k < n; ++k) stream.push_back(static_cast<uint8_t>(random()));
+            } else if (kind == 7) {
+                stream.insert(stream.end(), {static_cast<uint8_t>(0xC0 + random() % 62),
+                                             static_cast<uint8_t>(random() % 9), 0});
+            } else if (kind == 8) {
+                stream.insert(stream.end(),
+                              {0xFE, static_cast<uint8_t>(random() % 70), 0, static_cast<uint8_t>(random())});
+            } else {
+                stream.insert(stream.end(), {0xFF, static_cast<uint8_t>(random() % 90), 0,
+                                             static_cast<uint8_t>(random() % 9), 0});
+            }
+        }
+        if (trial % 3 == 0) stream.resize(stream.size() - random() % 4);  // a cut last command
+        const size_t length = trial % 2 ? 4000 : random() % 600 + 1;
+        Bytes expected(length, 0xEE);
+        const size_t expectedCount = PlainDecode(stream, expected);
+        Bytes got(length + 32, 0xEE);
+        const size_t count = RunCopyDecode(stream.data(), stream.size(), got.data(), length);
+        ASSERT_EQ(count, expectedCount) << trial;
+        for (size_t k = length; k < got.size(); ++k) ASSERT_EQ(got[k], 0xEE) << "written past the end";
+        got.resize(count);
+        expected.resize(expectedCount);
+        ASSERT_EQ(got, expected) << trial;
+        total += count;
+    }
+    EXPECT_GT(total, 400u * 100) << "the streams end too early to test much";
 }

@@ -1,8 +1,8 @@
 // Registers the input as a MIX archive and reads every file it can find in it, uncached and cached.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -34,23 +34,32 @@ void ReadEveryName() {
     }
 }
 
-bool InTempDirectory() {
-    static const bool ready = [] {
-        char pattern[] = "/tmp/korvald_fuzz_mix_XXXXXX";
-        return mkdtemp(pattern) && chdir(pattern) == 0;
+// The archive file lives in a fresh directory in memory (/dev/shm where there is one) and stays open
+// for the whole run: each input is written over it in place, so the reader's opens find it at once
+// and nothing waits on a disk.
+int ArchiveFile() {
+    static const int file = [] {
+        char inMemory[] = "/dev/shm/korvald_fuzz_mix_XXXXXX";
+        char onDisk[] = "/tmp/korvald_fuzz_mix_XXXXXX";
+        const char* dir = mkdtemp(inMemory);
+        if (!dir) dir = mkdtemp(onDisk);
+        if (!dir || chdir(dir) != 0) return -1;
+        return open("FUZZ.MIX", O_RDWR | O_CREAT | O_TRUNC, 0644);
     }();
-    return ready;
+    return file;
+}
+
+bool WriteArchive(const uint8_t* data, size_t size) {
+    const int file = ArchiveFile();
+    if (file < 0 || ftruncate(file, 0) != 0) return false;
+    return size == 0 || pwrite(file, data, size, 0) == static_cast<ssize_t>(size);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!InTempDirectory() || size > (1 << 20)) return 0;
+    if (size > (1 << 20) || !WriteArchive(data, size)) return 0;
     RequiredDisc = -2;
-    FILE* out = std::fopen("FUZZ.MIX", "wb");
-    if (!out) return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
 
     const std::vector<uint8_t> bytes(data, data + size);
     MixContents contents;
