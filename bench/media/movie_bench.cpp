@@ -15,6 +15,7 @@
 #include "media/movie_player.h"
 #include "media/movie_stream.h"
 #include "media/zva_animation.h"
+#include "tests/support/movie_test_support.h"
 #include "tools/lib/vqa_writer.h"
 #include "tools/lib/zva_writer.h"
 
@@ -72,28 +73,6 @@ void BM_MovieUnpack4x2(benchmark::State& state) {
 }
 BENCHMARK(BM_MovieUnpack4x2);
 
-struct Memory {
-    const std::vector<uint8_t>* bytes;
-    size_t position;
-};
-
-int32_t MemoryIo(MovieHandle* handle, int32_t operation, void* buffer, int32_t size) {
-    auto* m = static_cast<Memory*>(handle->fileObject);
-    switch (operation) {
-        case kMovieFileOpen: m->position = 0; return 0;
-        case kMovieFileClose: return 0;
-        case kMovieFileRead:
-            if (m->bytes->size() - m->position < static_cast<size_t>(size)) return -1;
-            std::memcpy(buffer, m->bytes->data() + m->position, static_cast<size_t>(size));
-            m->position += static_cast<size_t>(size);
-            return 0;
-        case kMovieFileSkip:
-            m->position = (buffer ? m->position : 0) + static_cast<size_t>(size);
-            return m->position <= m->bytes->size() ? 0 : -1;
-        default: return -1;
-    }
-}
-
 // Frames a second of a whole movie, single-stepped so that no clock holds it back.
 void BM_MoviePlayHeadless(benchmark::State& state) {
     VqaSource source;
@@ -108,8 +87,9 @@ void BM_MoviePlayHeadless(benchmark::State& state) {
         return;
     }
     MovieHandle* handle = MovieCreate();
-    MovieSetIoHandler(handle, MemoryIo);
-    Memory memory{&file, 0};
+    MovieSetIoHandler(handle, MemoryMovieIo);
+    MemoryMovie memory;
+    memory.bytes = file;
     int64_t frames = 0;
     for (auto _ : state) {
         handle->fileObject = &memory;

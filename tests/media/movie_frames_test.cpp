@@ -7,7 +7,7 @@
 #include "media/movie_player.h"
 #include "media/movie_stream.h"
 #include "platform/vga.h"
-#include "tests/media/movie_test_support.h"
+#include "tests/support/movie_test_support.h"
 #include "tools/lib/vqa_writer.h"
 
 namespace {

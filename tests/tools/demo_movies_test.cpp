@@ -10,6 +10,7 @@
 #include "media/movie_player.h"
 #include "media/zva_animation.h"
 #include "tests/support/file_fixture.h"
+#include "tests/support/movie_test_support.h"
 
 namespace {
 
@@ -64,28 +65,6 @@ TEST_F(DemoMoviesTest, AnimationsHaveTheFramesTheirScreensNeed) {
     AnimFileClose(anim);
 }
 
-struct Memory {
-    const DemoBytes* bytes;
-    size_t position;
-};
-
-int32_t MemoryIo(MovieHandle* handle, int32_t operation, void* buffer, int32_t size) {
-    auto* m = static_cast<Memory*>(handle->fileObject);
-    switch (operation) {
-        case kMovieFileOpen: m->position = 0; return 0;
-        case kMovieFileClose: return 0;
-        case kMovieFileRead:
-            if (m->bytes->size() - m->position < static_cast<size_t>(size)) return -1;
-            std::memcpy(buffer, m->bytes->data() + m->position, static_cast<size_t>(size));
-            m->position += static_cast<size_t>(size);
-            return 0;
-        case kMovieFileSkip:
-            m->position = (buffer ? m->position : 0) + static_cast<size_t>(size);
-            return m->position <= m->bytes->size() ? 0 : -1;
-        default: return -1;
-    }
-}
-
 int shown = 0;
 int32_t CountShown(uint8_t*, int32_t) {
     ++shown;
@@ -98,9 +77,10 @@ TEST(DemoMovies, MoviesPlayThroughTheGamesPlayer) {
         std::string error;
         ASSERT_TRUE(MakeDemoMovie(Context(), name, bytes, error)) << error;
         MovieHandle* handle = MovieCreate();
-        Memory memory{&bytes, 0};
+        MemoryMovie memory;
+        memory.bytes = bytes;
         handle->fileObject = &memory;
-        MovieSetIoHandler(handle, MemoryIo);
+        MovieSetIoHandler(handle, MemoryMovieIo);
         MovieConfig config;
         MovieDefaultConfig(&config);
         config.retraceSense = 0;
