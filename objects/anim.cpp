@@ -67,14 +67,6 @@ constexpr std::array<int16_t, 16> kAtomCells = [] {
 
 constexpr int16_t kNoCells[] = {E};
 
-void Explode(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) {
-    if (AnimHooks.explosion_damage != nullptr) {
-        AnimHooks.explosion_damage(coord, damage, source, warhead);
-    } else {
-        ExplosionDamage(coord, damage, source, warhead);
-    }
-}
-
 void RandomScorch(Coordinate coord) {
     PlaceSmudge(static_cast<int8_t>(RandomBetween(kFirstScorch, kLastScorch)), coord, -1);
 }
@@ -103,6 +95,14 @@ int32_t TypeIdOf(const GameObject& object) {
 }
 
 }  // namespace
+
+void HookedExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) {
+    if (AnimHooks.explosion_damage != nullptr) {
+        AnimHooks.explosion_damage(coord, damage, source, warhead);
+    } else {
+        ExplosionDamage(coord, damage, source, warhead);
+    }
+}
 
 Anim* CreateAnim(int32_t type_id, Coordinate coord, uint8_t delay, uint8_t loops, bool dark) {
     if (AnimTypeAt(type_id) == nullptr) return nullptr;
@@ -340,7 +340,7 @@ void Anim::Middle() {
                 const CellNumber target = static_cast<CellNumber>(y * 64 + x);
                 if (!CellOnMap(target) || !GameMap->InMapBounds(target)) continue;
                 const Coordinate at = CellToCoord(target);
-                Explode(at, damage, source, kFireWarhead);
+                HookedExplosionDamage(at, damage, source, kFireWarhead);
                 RandomScorch(at);
             }
         }
@@ -364,7 +364,7 @@ void Anim::Middle() {
         if (fire != nullptr && attached_ != nullptr) fire->Attach(attached_);
     }
     // 7.
-    if (id == AnimId::kIonBlast) Explode(centre, 600, BlastSource(kEyeType, true), kIonWarhead);
+    if (id == AnimId::kIonBlast) HookedExplosionDamage(centre, 600, BlastSource(kEyeType, true), kIonWarhead);
 }
 
 void Anim::SpreadFlame() {

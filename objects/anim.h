@@ -32,6 +32,9 @@ struct AnimWorldHooks {
 };
 extern AnimWorldHooks AnimHooks;
 
+// An explosion of the blasts and projectiles: through the hook when it is filled, else ExplosionDamage.
+void HookedExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead);
+
 class Anim : public GameObject {
   public:
     static constexpr uint32_t kRecordSize = 46;
