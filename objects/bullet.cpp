@@ -6,6 +6,7 @@
 #include "core/random.h"
 #include "objects/anim.h"
 #include "objects/combat_hooks.h"
+#include "objects/combat_object.h"
 #include "objects/coordinate_math.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
