@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+
+#include "objects/combat_object.h"
+#include "objects/path_find.h"
+
+// The level of the object tree shared by everything that moves: ground vehicles, infantry and
+// aircraft. It adds a destination, a short path of facings, the point it drives to now with a speed,
+// team membership and a remembered home target; it plans paths, starts and stops the drive, and
+// answers the missions, orders, damage and radio calls every mover shares. The levels above do the
+// driving itself.
+
+class Team;
+
+// Bits of the mobile flag byte.
+namespace MobileFlag {
+constexpr uint8_t kFullLook = 0x04;   // the next look round reveals fully
+constexpr uint8_t kDeploying = 0x08;  //
+constexpr uint8_t kBiting = 0x10;     // a bite in progress
+constexpr uint8_t kRotating = 0x20;   // the turret still turns
+constexpr uint8_t kDriving = 0x40;    //
+constexpr uint8_t kUnloading = 0x80;  // being put ashore by a landing craft; sorts one cell lower
+}  // namespace MobileFlag
+
+// The facings an object keeps of a planned path.
+constexpr int32_t kMobilePathLength = 9;
+// Frames between two path searches of one object.
+constexpr int32_t kPathSearchPause = 15;
+// The buffer a path search fills.
+constexpr int32_t kPathSearchBuffer = 200;
+
+// Mouse actions that become orders of a mover (beyond the combat level's).
+namespace MoveAction {
+constexpr int32_t kMove = 1;
+constexpr int32_t kNoMove = 2;
+constexpr int32_t kEnter = 3;
+constexpr int32_t kSelf = 4;
+constexpr int32_t kAttack = 5;
+constexpr int32_t kHarvest = 6;
+constexpr int32_t kCapture = 9;
+constexpr int32_t kSabotage = 15;
+constexpr int32_t kGuardArea = 19;
+}  // namespace MoveAction
+
+// What movers need of sides, teams and the rest of the world; every entry may be null.
+struct MobileWorldHooks {
+    // The side's count of mobile objects changes by `delta`.
+    void (*house_mobile_count)(int32_t house, int32_t delta) = nullptr;
+    // The side's count of mobile objects now and at the start.
+    int32_t (*house_mobiles_now)(int32_t house) = nullptr;
+    int32_t (*house_mobiles_at_start)(int32_t house) = nullptr;
+    // The side's hunt countdown has run out (and the game's timed-hunt switch is on).
+    bool (*house_hunt_due)(int32_t house) = nullptr;
+    // The multiplayer bases option.
+    bool (*bases_on)() = nullptr;
+    // Teams: a member was hurt by the attacker; a member leaves its team; the team's threat sum, and
+    // whether its type asks for threat-aware routes.
+    void (*team_attacked)(Team& team, GameObject* attacker) = nullptr;
+    void (*team_remove)(Team& team, GameObject& member) = nullptr;
+    bool (*team_threat)(const Team& team, int32_t& threat) = nullptr;
+    // A crate in the cell is applied to the object; false when the object is gone or refused.
+    bool (*apply_crate)(CellNumber cell, GameObject& object) = nullptr;
+    // Speech, by number.
+    void (*speak)(int32_t speech) = nullptr;
+    // The options flag byte of the player's settings.
+    uint8_t (*options_flags)() = nullptr;
+    // The object now stands in a cell whose trigger belongs to its own side.
+    void (*cell_trigger)(CellNumber cell, GameObject& object) = nullptr;
+};
+extern MobileWorldHooks MobileHooks;
+
+class MobileUnit : public CombatObject {
+  public:
+    explicit MobileUnit(int32_t owner_house);
+    // For loading and resetting pools: a missing side is tolerated.
+    explicit MobileUnit(NoInit tag);
+    ~MobileUnit() override;
+
+    // New operations of this level.
+    // The point driven to now, or the target point when not driving.
+    virtual Coordinate HeadToCoord() const;
+    virtual bool StartDrive(Coordinate coord);
+    virtual bool StopDrive();
+    // Harvesters hand over a bale; nothing here.
+    virtual int32_t OffloadBale() { return 0; }
+    // Heads for a spot from which the target can be fired at; true when that is in hand.
+    virtual bool ApproachTarget();
+    // May put a turning manoeuvre in front of a fresh path.
+    virtual void PrependTurnManeuver(PathRecord& /*record*/) {}
+    virtual int32_t SetSpeed(int32_t fraction);
+
+    // Overrides.
+    PassResult CanEnterCell(CellNumber /*cell*/, int32_t /*facing*/) const override {
+        return PassResult::Free;
+    }
+    bool CanSell() const override;
+    Coordinate SortCoord() const override;
+    bool RemoveFromMap() override;
+    bool PlaceOnMap(Coordinate coord, Facing facing) override;
+    void DetachTarget(Target target, bool all) override;
+    void DetachAll(bool all) override;
+    bool MarkOnMap(MarkMode mode) override;
+    void CommandOnObject(int32_t action, GameObject* object) override;
+    void CommandOnCell(int32_t action, CellNumber cell) override;
+    DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
+    RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override;
+    void Sell(int32_t confirm) override;
+    void AssignMission(Mission next) override;
+    int32_t MissionAttack() override;
+    int32_t MissionCapture() override;
+    int32_t MissionGuard() override;
+    int32_t MissionAreaGuard() override;
+    int32_t MissionHunt() override;
+    int32_t MissionTimedHunt() override;
+    int32_t MissionMove() override;
+    int32_t MissionEnter() override;
+    void OverrideMission(Mission mission, Target target, Target destination) override;
+    bool RestoreMission() override;
+    void StopEverything() override;
+    void RespondToAttack(GameObject* attacker) override;
+    Target FindTarget(uint32_t flags) override;
+    void AssignDestination(Target destination) override;
+    using CombatObject::OnCellEntered;
+    // After each cell change: `arrived` is false when crossing into a new cell during a drive step and
+    // true when a drive step has ended.
+    virtual void OnCellEntered(bool arrived);
+    bool IsDriving() const override { return (mobile_flags & MobileFlag::kDriving) != 0; }
+    int32_t ReactionValue(Target threat) const override;
+
+    // Plans a path to the destination into `path`; true when the object now has one.
+    bool PlanPath();
+    // The distance from the object's centre to the target's point, less 64 for each cell of a
+    // building target's width plus height, never below 0.
+    int32_t TargetDistance(Target target) const;
+
+    bool HasMobileFlag(uint8_t flag) const { return (mobile_flags & flag) != 0; }
+    void SetMobileFlag(uint8_t flag, bool on) {
+        mobile_flags =
+            on ? static_cast<uint8_t>(mobile_flags | flag) : static_cast<uint8_t>(mobile_flags & ~flag);
+    }
+    void ClearPath();
+    bool HasPath() const { return path[0] != kPathEnd; }
+    // Drops the first facing of the path.
+    void AdvancePath();
+
+    uint8_t mobile_flags = 0;
+    uint8_t speed = 0;
+    Target home_target = kNoTarget;
+    Target destination = kNoTarget;
+    Target suspended_destination = kNoTarget;
+    Team* team = nullptr;
+    uint8_t spare_byte = 255;
+    int32_t spare_word = 0;
+    uint8_t path[kMobilePathLength] = {kPathEnd, kPathEnd, kPathEnd, kPathEnd, kPathEnd,
+                                       kPathEnd, kPathEnd, kPathEnd, kPathEnd};
+    FrameCountdown path_countdown{0, 0};
+    int32_t retries = 10;
+    FrameCountdown second_countdown{0, 0};
+    Coordinate head_to = 0;
+
+  protected:
+    // The longer of the two weapon ranges.
+    int32_t LongerWeaponRange() const;
+    bool IsGunboat() const;
+    // True when the owner is a human side.
+    bool OwnerIsHuman() const;
+    bool AlliedWith(const GameObject* other) const;
+};
