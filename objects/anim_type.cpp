@@ -143,16 +143,16 @@ AnimType* AnimTypeAt(int32_t id) {
     return &Types[static_cast<size_t>(index)];
 }
 
+const void* LoadLooseOrArchivedShape(const char* name) {
+    DosFile file(name);
+    if (file.IsAvailable()) return LoadFileToMemory(file);
+    return RetrieveMixData(name);
+}
+
 void LoadAnimShapes() {
     for (AnimType& type : Types) {
         char name[16];
         std::snprintf(name, sizeof name, "%s.SHP", type.IniName());
-        DosFile file(name);
-        if (file.IsAvailable()) {
-            // A loose file overrides the archives; its memory stays with the type for the run.
-            type.shape_data = LoadFileToMemory(file);
-        } else {
-            type.shape_data = RetrieveMixData(name);
-        }
+        type.shape_data = LoadLooseOrArchivedShape(name);
     }
 }

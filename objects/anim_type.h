@@ -97,6 +97,9 @@ class AnimType : public ObjectType {
 
 // The type of an id read as a signed byte; null outside the table.
 AnimType* AnimTypeAt(int32_t id);
+// A shape file by name: a loose file read whole into memory (kept for the run) when one can be opened,
+// else the data held in the memory archives; null when neither has it.
+const void* LoadLooseOrArchivedShape(const char* name);
 // Gives every type its shape: "<name>.SHP" from a loose file when one can be opened, else from the
 // archives held in memory.
 void LoadAnimShapes();

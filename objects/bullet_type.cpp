@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/dos_file.h"
-#include "core/mix_archive.h"
-#include "core/picture.h"
+#include "objects/anim_type.h"
 
 namespace {
 
@@ -74,7 +72,6 @@ void LoadBulletShapes() {
         if (type.HasBulletFlag(BulletFlag::kInvisible)) continue;
         char name[16];
         std::snprintf(name, sizeof name, "%s.SHP", type.IniName());
-        DosFile file(name);
-        type.shape_data = file.IsAvailable() ? LoadFileToMemory(file) : RetrieveMixData(name);
+        type.shape_data = LoadLooseOrArchivedShape(name);
     }
 }

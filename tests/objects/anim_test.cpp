@@ -9,6 +9,7 @@
 #include "core/random.h"
 #include "objects/anim.h"
 #include "tests/objects/combat_fixture.h"
+#include "tests/objects/scratch_directory.h"
 #include "world/cell.h"
 #include "world/map_hooks.h"
 #include "world/smudge.h"
@@ -313,31 +314,19 @@ TEST_F(AnimTest, SavedAnimationComesBackWithItsType) {
     EXPECT_TRUE(back->State() & AnimState::kDark);
 }
 
-class AnimShapeTest : public ::testing::Test {
+class AnimShapeTest : public ScratchDirectoryTest {
   protected:
-    void SetUp() override {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-        char pattern[] = "/tmp/korvald_anim_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        ASSERT_EQ(chdir(root_.c_str()), 0);
-    }
     void TearDown() override {
-        EXPECT_EQ(chdir(previous_.c_str()), 0);
-        std::filesystem::remove_all(root_);
         for (int32_t id = 0; id < kAnimTypeCount; ++id) {
             if (id == 0) delete[] static_cast<const uint8_t*>(AnimTypeAt(id)->shape_data);
             AnimTypeAt(id)->shape_data = nullptr;
         }
+        ScratchDirectoryTest::TearDown();
     }
-    std::string previous_;
-    std::string root_;
 };
 
 TEST_F(AnimShapeTest, LooseFileIsUsedInsteadOfTheArchive) {
-    std::ofstream(root_ + "/FBALL1.SHP", std::ios::binary) << "LOOSE";
+    WriteFile("FBALL1.SHP", "LOOSE");
     LoadAnimShapes();
     const auto* data = static_cast<const uint8_t*>(AnimTypeAt(0)->shape_data);
     ASSERT_NE(data, nullptr);

@@ -11,6 +11,7 @@
 #include "objects/bullet.h"
 #include "objects/coordinate_math.h"
 #include "tests/objects/combat_fixture.h"
+#include "tests/objects/scratch_directory.h"
 #include "world/cell.h"
 #include "world/overlay.h"
 
@@ -247,33 +248,21 @@ TEST_F(BulletTest, LaunchHookMakesPlacesAndCountsTheShot) {
     EXPECT_EQ(bullet->target, tank->AsTarget());
 }
 
-class BulletShapeTest : public ::testing::Test {
+class BulletShapeTest : public ScratchDirectoryTest {
   protected:
-    void SetUp() override {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-        char pattern[] = "/tmp/korvald_bullet_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        ASSERT_EQ(chdir(root_.c_str()), 0);
-    }
     void TearDown() override {
-        EXPECT_EQ(chdir(previous_.c_str()), 0);
-        std::filesystem::remove_all(root_);
         for (int32_t id = 0; id < kBulletTypeCount; ++id) {
             auto* type = const_cast<BulletType*>(BulletTypeAt(id));
             delete[] static_cast<const uint8_t*>(type->shape_data);
             type->shape_data = nullptr;
         }
+        ScratchDirectoryTest::TearDown();
     }
-    std::string previous_;
-    std::string root_;
 };
 
 TEST_F(BulletShapeTest, InvisibleTypesLoadNoShape) {
-    std::ofstream(root_ + "/50cal.SHP", std::ios::binary) << "X";
-    std::ofstream(root_ + "/120mm.SHP", std::ios::binary) << "Y";
+    WriteFile("50cal.SHP", "X");
+    WriteFile("120mm.SHP", "Y");
     LoadBulletShapes();
     EXPECT_EQ(BulletTypeAt(0)->shape_data, nullptr);
     EXPECT_EQ(BulletTypeAt(16)->shape_data, nullptr);
