@@ -580,7 +580,6 @@ void Infantry::AI() {
     CombatObject::AI();
     if (!IsActive() || AsTarget() != self) return;
     if (FiringNow() && anim_stage.rate == 0) SetFiring(false);
-    anim_stage.Advance();
     // 2.
     if (GetMission() == Mission::Guard && team == nullptr && GameMap != nullptr && !IsOffMap() &&
         !GameMap->InMapBounds(CoordToCell(coord))) {

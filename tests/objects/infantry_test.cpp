@@ -5,6 +5,7 @@
 
 #include "core/random.h"
 #include "objects/anim.h"
+#include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
@@ -331,6 +332,34 @@ TEST_F(InfantryTest, CommandoAlwaysTaunts) {
     Infantry* rookie = Place(0, 0, 12, 10);
     rookie->CreditKill();  // RandomBetween (0, 5) is never below 0 kills
     EXPECT_FALSE(rookie->infantry_flags & InfantryState::kTaunt);
+}
+
+TEST_F(InfantryTest, SoldierFiresAtItsFireFrame) {
+    ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
+    InstallBulletHooks();
+    struct Case {
+        int32_t type;
+        int32_t fire_frame;
+    };
+    for (const Case& c : {Case{InfantryId::kE1, 2}, Case{2, 3}}) {
+        BulletPool.ResetPool();
+        InfantryPool.ResetPool();
+        Infantry* shooter = Place(c.type, 0, 10, 20);
+        Infantry* enemy = Place(0, 2, 10, 21);
+        enemy->strength = 1000;
+        shooter->AssignTarget(enemy->AsTarget());
+        int32_t frame = 0;
+        int32_t fired_at = -1;
+        for (; frame < 10 && fired_at < 0; ++frame) {
+            shooter->AI();
+            ++GameFrame;
+            if (shooter->rearm != 0) fired_at = frame;
+        }
+        EXPECT_EQ(shooter->action, InfantryAction::kFire) << c.type;
+        EXPECT_EQ(shooter->anim_stage.stage, c.fire_frame) << c.type;
+        EXPECT_GE(fired_at, 0) << c.type;
+    }
+    BulletPool.ResetPool();
 }
 
 class InfantrySectionTest : public InfantryTest {
