@@ -499,6 +499,43 @@ void Infantry::EnterIdleMode(bool /*initial*/) {
     }
 }
 
+// The voice effects by sound id: the commando's, the civilians' and the soldiers'.
+namespace {
+constexpr int8_t kCommandoSelect[] = {11, 12, 13};  // YEAH1, YES1, YO1
+constexpr int8_t kCommandoMove[] = {2, 7, 6};       // GOTIT1, ONIT1, NOPRBLM1
+constexpr int8_t kCommandoAttack[] = {6, 2, 6, 7};  // NOPRBLM1, GOTIT1, NOPRBLM1, ONIT1
+constexpr int8_t kSoldierSelect[] = {19, 26, 26, 32,
+                                     32, 25, 21};  // ACKNO, REPORT1 ×2, YESSIR1 ×2, READY, AWAIT1
+constexpr int8_t kSoldierMove[] = {22, 22, 22, 28,
+                                   27, 29, 20, 20};  // MOVOUT1 ×3, ROGER, RITAWAY, UGOTIT, AFFIRM1 ×2
+constexpr int8_t kSoldierAttack[] = {27, 20, 20, 29,
+                                     24, 32, 32, 32};  // RITAWAY, AFFIRM1 ×2, UGOTIT, NOPROB, YESSIR1 ×3
+constexpr int32_t kGirlYeah = 15;
+constexpr int32_t kGuyYeah = 17;
+constexpr int32_t kGirlOkay = 14;
+constexpr int32_t kGuyOkay = 16;
+constexpr int8_t kTaunts[] = {5, 4, 3, 10};  // LEFTY1, LAUGH1, KEEPEM1, TUFFGUY1
+}  // namespace
+
+void Infantry::Speak(const int8_t* commando, int32_t commando_count, const int8_t* soldier,
+                     int32_t soldier_count, bool attack) {
+    int32_t effect = 0;
+    if (type_->id == InfantryId::kCommando) {
+        effect = commando[TableRandomPick(0, commando_count - 1)];
+    } else if (type_->HasInfantryFlag(InfantryFlag::kCivilianVoice)) {
+        const bool female = type_->HasInfantryFlag(InfantryFlag::kFemale);
+        const bool select = !attack && soldier == kSoldierSelect;
+        effect = select ? (female ? kGirlYeah : kGuyYeah) : (female ? kGirlOkay : kGuyOkay);
+    } else {
+        effect = soldier[TableRandomPick(0, soldier_count - 1)];
+    }
+    SoundAt(effect, coord);
+}
+
+void Infantry::VoiceSelect() { Speak(kCommandoSelect, 3, kSoldierSelect, 7, false); }
+void Infantry::VoiceMove() { Speak(kCommandoMove, 3, kSoldierMove, 8, false); }
+void Infantry::VoiceAttack() { Speak(kCommandoAttack, 4, kSoldierAttack, 8, true); }
+
 void Infantry::CreditKill() {
     if (type_->id == InfantryId::kCommando || RandomBetween(0, 5) < kill_count) {
         infantry_flags |= InfantryState::kTaunt;
@@ -605,6 +642,7 @@ void Infantry::AI() {
         action_timer.Remaining() == 0) {
         infantry_flags &= ~InfantryState::kTaunt;
         DoAction(RandomBetween(0, 1) ? InfantryAction::kGesture1 : InfantryAction::kGesture3, false);
+        if (type_->id == InfantryId::kCommando) SoundAt(kTaunts[TableRandomPick(0, 3)], coord);
     }
     // 6.
     if (TargetIsSet(target) && type_->HasPrimaryWeapon()) {

@@ -97,6 +97,9 @@ class Infantry : public MobileUnit {
     void EnterIdleMode(bool initial) override;
     void RandomIdleAction() override;
     void CreditKill() override;
+    void VoiceSelect() override;
+    void VoiceMove() override;
+    void VoiceAttack() override;
     int32_t MissionAttack() override;
     // The mobile level.
     bool StartDrive(Coordinate coord) override;
@@ -125,6 +128,9 @@ class Infantry : public MobileUnit {
     void TakeSpot(Coordinate at);
     void FreeSpot(Coordinate at);
     void Scream(bool burning);
+    // One of the voices of a reply: the commando's, a civilian's (female or male) or a soldier's.
+    void Speak(const int8_t* commando, int32_t commando_count, const int8_t* soldier, int32_t soldier_count,
+               bool attack);
     bool FiringNow() const { return HasCombatFlag(CombatFlag::kJustFired); }
     void SetFiring(bool on) { SetCombatFlag(CombatFlag::kJustFired, on); }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,36 @@ TEST_F(InfantryTest, SoldierFiresAtItsFireFrame) {
         EXPECT_GE(fired_at, 0) << c.type;
     }
     BulletPool.ResetPool();
+}
+
+TEST_F(InfantryTest, VoicesByKindOfInfantry) {
+    struct Case {
+        int32_t type;
+        void (Infantry::*voice)();
+        std::vector<int32_t> allowed;
+    };
+    const Case cases[] = {
+        {InfantryId::kCommando, &Infantry::VoiceSelect, {11, 12, 13}},
+        {InfantryId::kCommando, &Infantry::VoiceAttack, {2, 6, 7}},
+        {9, &Infantry::VoiceSelect, {15}},  // a woman
+        {9, &Infantry::VoiceMove, {14}},
+        {8, &Infantry::VoiceSelect, {17}},  // a man
+        {8, &Infantry::VoiceAttack, {16}},
+        {0, &Infantry::VoiceSelect, {19, 21, 25, 26, 32}},
+        {0, &Infantry::VoiceMove, {20, 22, 27, 28, 29}},
+        {0, &Infantry::VoiceAttack, {20, 24, 27, 29, 32}},
+    };
+    for (const Case& c : cases) {
+        Infantry* speaker = Place(c.type, 0, 10, 10);
+        for (int32_t i = 0; i < 20; ++i) {
+            sounds.clear();
+            (speaker->*c.voice)();
+            ASSERT_EQ(sounds.size(), 1u);
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), sounds[0]), c.allowed.end())
+                << c.type << " " << sounds[0];
+        }
+        speaker->Delete();
+    }
 }
 
 class InfantrySectionTest : public InfantryTest {
