@@ -5,6 +5,7 @@
 #include "core/random.h"
 #include "objects/anim.h"
 #include "objects/bullet_type.h"
+#include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/target.h"
@@ -601,6 +602,32 @@ void Infantry::RandomIdleAction() {
 // The frame
 
 void Infantry::OnCellEntered(bool arrived) {
+    const Cell* cell = GameMap != nullptr ? &GameMap->CellAt(CoordToCell(coord)) : nullptr;
+    // 1. An engineer at the building it was sent to takes it over and is gone.
+    if (arrived && cell != nullptr && GetMission() == Mission::Capture) {
+        GameObject* building = CellBuildingOccupier(*cell);
+        if (building != nullptr && building->AsTarget() == destination && building->IsCombatObject()) {
+            static_cast<CombatObject*>(building)->CaptureBy(owner);
+            Delete();
+            return;
+        }
+        if (!TargetIsSet(destination)) {
+            EnterIdleMode(false);
+            if (building != nullptr) Scatter(0, true);
+        }
+    }
+    // 2. At the transport it is boarding, standing in the same cell.
+    if (arrived && cell != nullptr && GetMission() == Mission::Enter && contact != nullptr &&
+        contact->AsTarget() == destination && CoordToCell(contact->coord) == CoordToCell(coord) &&
+        contact->IsCombatObject()) {
+        RadioObject* transport = contact;
+        if (TransmitRadio(RadioMessage::ImAPassenger, nullptr, transport) ==
+            RadioMessage::AttachToTransport) {
+            RemoveFromMap();
+            CargoAttach(static_cast<CombatObject*>(transport)->cargo, this);
+            return;
+        }
+    }
     if (arrived) CommenceMission();
     LookAround();
     MobileUnit::OnCellEntered(arrived);

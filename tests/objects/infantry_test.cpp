@@ -393,6 +393,23 @@ TEST_F(InfantryTest, VoicesByKindOfInfantry) {
     }
 }
 
+TEST_F(InfantryTest, EngineerTakesOverTheBuildingItReaches) {
+    TypedPool<Combatant> buildings{TargetKind::Building};
+    ASSERT_TRUE(buildings.SetPoolCapacity(4));
+    FakeCombatType hall{ObjectKind::Building, 4, kNoWeapon};
+    Combatant* building = ::new (buildings.AllocateFromPool()) Combatant(&hall, 2);
+    ++ForcedPlacement;
+    ASSERT_TRUE(building->PlaceOnMap(MakeCoord(20 * 256 + 128, 20 * 256 + 128), 0));
+    Infantry* engineer = Place(InfantryId::kEngineer, 0, 20, 20, 1);
+    --ForcedPlacement;
+    engineer->SetMission(Mission::Capture);
+    engineer->destination = building->AsTarget();
+    engineer->OnCellEntered(true);
+    EXPECT_EQ(building->owner, 0);
+    EXPECT_EQ(InfantryPool.LiveCount(), 0);
+    buildings.ResetPool();
+}
+
 class InfantrySectionTest : public InfantryTest {
   protected:
     static std::string Section(const std::vector<std::string>& values) {
