@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+
+#include "objects/anim_type.h"
+#include "objects/game_object.h"
+#include "objects/object_pool.h"
+
+// Animations on the map: each plays one AnimType, counts frames at the type's rate, loops, sounds
+// when it starts, does the type's work at its key frame, may follow (and burn) an object it is
+// attached to, hands over to the type that follows it, and deletes itself at the end.
+
+constexpr int32_t kAnimPoolCapacity = 50;
+
+// The state flags of an animation.
+namespace AnimState {
+constexpr uint8_t kFinished = 0x01;     // deleted at the next logic step
+constexpr uint8_t kJustCreated = 0x02;  // the first logic step is skipped
+constexpr uint8_t kDark = 0x04;         // drawn through the tactical map's darkening table
+constexpr uint8_t kHidden = 0x08;       // not drawn on this machine
+}  // namespace AnimState
+
+// What animations need of the display and the game above them. Every entry may be null: the
+// explosion then goes to ExplosionDamage, and the screen effects are skipped.
+struct AnimWorldHooks {
+    void (*explosion_damage)(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) = nullptr;
+    // The screen palette toward white (or back to the game palette) over a number of ticks.
+    void (*fade_palette)(bool to_white, int32_t ticks) = nullptr;
+    void (*shake_screen)(int32_t times) = nullptr;
+    // The tactical map's darkening table.
+    const uint8_t* (*dark_table)() = nullptr;
+};
+extern AnimWorldHooks AnimHooks;
+
+// An explosion of the blasts and projectiles: through the hook when it is filled, else ExplosionDamage.
+void HookedExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead);
+
+class Anim : public GameObject {
+  public:
+    static constexpr uint32_t kRecordSize = 46;
+
+    // Puts the animation on the map at the coordinate; it starts at once when there is no delay.
+    Anim(int32_t type_id, Coordinate coord, uint8_t delay = 0, uint8_t loops = 1, bool dark = false);
+    explicit Anim(NoInit tag) : GameObject(tag) {}
+    ~Anim() override;
+
+    Coordinate CenterCoord() const override;
+    void AI() override;
+    ObjectKind Kind() const override { return ObjectKind::Anim; }
+    int32_t Layer() const override;
+    const ObjectType* TypeOf() const override { return type_; }
+    Coordinate SortCoord() const override;
+    void DetachTarget(Target target, bool all) override;
+    bool Render(bool forced) override;
+    const int16_t* OverlapCellList() const override;
+    void Draw(int32_t x, int32_t y, int32_t window) override;
+    bool MarkOnMap(MarkMode mode) override;
+    Target AsTarget() const override;
+    void EncodePointers() override;
+    void DecodePointers() override;
+    virtual bool IsAnimation() const { return true; }
+    virtual const int16_t* AnimCellList() const;
+
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
+
+    // Destroys the animation and gives its slot back.
+    void Delete();
+    void Start();
+    // The key-frame work.
+    void Middle();
+    void Attach(GameObject* object);
+    // No further runs: the animation ends (or hands over) at the end of the current one.
+    void EndAfterRun() { loops_left_ = 0; }
+
+    const AnimType& Type() const { return *type_; }
+    GameObject* Attached() const { return attached_; }
+    uint16_t Frame() const { return frame_; }
+    uint8_t Rate() const { return rate_; }
+    uint8_t LoopsLeft() const { return loops_left_; }
+    uint8_t Delay() const { return delay_; }
+    uint8_t State() const { return state_; }
+    uint8_t DamageFraction() const { return damage_fraction_; }
+
+    int8_t owner = -1;  // the house that caused it; the blasts credit their damage to it
+    uint8_t state_ = 0;
+
+  private:
+    void SetRate();
+    void SpreadFlame();
+    void SpreadNapalm();
+    GameObject* BlastSource(int32_t preferred_building, bool on_map_only) const;
+
+    uint16_t frame_ = 0;
+    uint8_t countdown_ = 0;
+    uint8_t rate_ = 0;
+    GameObject* attached_ = nullptr;
+    uint8_t loops_left_ = 0;
+    AnimType* type_ = nullptr;
+    uint8_t delay_ = 0;
+    uint8_t damage_fraction_ = 0;
+    Target coded_attached_ = 0;
+};
+
+extern TypedPool<Anim> AnimPool;
+
+// A new animation from the pool; null when the pool is full or the type unknown.
+Anim* CreateAnim(int32_t type_id, Coordinate coord, uint8_t delay = 0, uint8_t loops = 1, bool dark = false);
+// Sticks the animation to the object (nothing for null either way).
+void AttachAnimTo(Anim* anim, GameObject* object);
+// Every live animation attached to the object ends at the end of its current run.
+void DetachAnimsFrom(GameObject* object);
+void ResetAnimPool();
+// Marks an animation as not drawn on this machine.
+void HideAnimFromPlayer(Anim* anim);
+// Fills the hooks of the combat level and the map that animations provide.
+void InstallAnimHooks();

@@ -1,0 +1,831 @@
+#include "objects/infantry.h"
+
+#include <algorithm>
+
+#include "core/random.h"
+#include "objects/anim.h"
+#include "objects/bullet_type.h"
+#include "objects/cargo_hold.h"
+#include "objects/combat_hooks.h"
+#include "objects/coordinate_math.h"
+#include "objects/target.h"
+#include "objects/weapons.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/map_hooks.h"
+#include "world/overlay.h"
+#include "world/section_keys.h"
+
+#include <cstdlib>
+#include <string>
+
+InfantryWorldHooks InfantryHooks;
+TypedPool<Infantry> InfantryPool(TargetKind::Infantry);
+
+// clang-format off
+const InfantryActionRow InfantryActionControl[kInfantryActionCount] = {
+    {true, 0}, {true, 0}, {true, 0}, {true, 2}, {true, 1}, {false, 2}, {true, 2}, {false, 3},
+    {true, 1}, {true, 2}, {true, 2}, {false, 2}, {true, 2}, {false, 2}, {false, 2}, {false, 2},
+    {false, 2}, {false, 1}, {false, 2}, {false, 2}, {false, 1}, {false, 2}, {false, 2}, {false, 2},
+    {false, 2}, {false, 2}, {false, 2}, {false, 2}, {false, 2}, {false, 2}, {false, 2}, {true, 2},
+    {true, 2}, {true, 2},
+};
+// clang-format on
+
+namespace {
+
+constexpr int32_t kSurvivorText = 650;
+constexpr int32_t kFireWarhead = 3;
+constexpr int32_t kSoundSabotage = 0;      // BOMBIT1
+constexpr int32_t kSoundCommandoYell = 8;  // RAMYELL1
+constexpr int32_t kSoundFirstScream = 83;  // NUYELL1
+constexpr int32_t kSoundLastScream = 86;
+constexpr int32_t kSoundBurnCry = 92;  // YELL1
+constexpr int32_t kFlameWeapon = 8;
+
+// The eight shape directions of the 32 facing steps.
+constexpr uint8_t kShapeDirection[32] = {0, 0, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 5, 4,
+                                         4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 0};
+
+bool SpecialBit(int32_t bit) { return (SpecialOptions >> bit) & 1; }
+
+void SoundAt(int32_t effect, Coordinate coord) {
+    if (CombatHooks.sound_at != nullptr) CombatHooks.sound_at(effect, coord);
+}
+
+bool IsDeathAction(int32_t action) {
+    return action == InfantryAction::kPunchDeath || action == InfantryAction::kKickDeath ||
+           (action >= InfantryAction::kGunDeath && action <= InfantryAction::kFireDeath);
+}
+
+uint8_t ActionDelay(int32_t action) {
+    const uint8_t delay = InfantryActionControl[action].delay;
+    if ((action == InfantryAction::kIdle1 || action == InfantryAction::kIdle2) &&
+        MapHooks.speedScaledDelay != nullptr) {
+        return static_cast<uint8_t>(MapHooks.speedScaledDelay(delay));
+    }
+    return delay;
+}
+
+}  // namespace
+
+Infantry* CreateInfantry(int32_t type_id, int32_t house) {
+    if (InfantryTypeAt(type_id) == nullptr) return nullptr;
+    void* slot = InfantryPool.AllocateFromPool();
+    if (slot == nullptr) return nullptr;
+    return ::new (slot) Infantry(type_id, house);
+}
+
+void ResetInfantryPool() { InfantryPool.ResetPool(); }
+
+Infantry::Infantry(int32_t type_id, int32_t house) : MobileUnit(house), type_(InfantryTypeAt(type_id)) {
+    action_timer.Set(0);
+    strength = type_->max_strength;
+    ammo = type_->max_ammo;
+}
+
+Infantry::Infantry(NoInit tag) : MobileUnit(tag) { action_timer.Set(0); }
+
+Infantry::~Infantry() {
+    if (GameRunning && type_ != nullptr) RemoveFromMap();
+}
+
+void Infantry::Delete() {
+    this->~Infantry();
+    active &= static_cast<uint8_t>(~1u);
+    InfantryPool.FreeToPool(this);
+}
+
+int32_t Infantry::FullName() const {
+    return (infantry_flags & InfantryState::kSurvivor) ? kSurvivorText : type_->FullName();
+}
+
+Target Infantry::AsTarget() const { return TargetOfPoolElement(TargetKind::Infantry, this); }
+
+bool Infantry::CanBeInterrupted() const {
+    return action == InfantryAction::kNone || InfantryActionControl[action].interruptible;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Spots
+
+void Infantry::TakeSpot(Coordinate at) {
+    if (GameMap == nullptr || at == 0) return;
+    Cell& cell = GameMap->CellAt(CoordToCell(at));
+    cell.occupancy |= static_cast<uint8_t>(1u << SubCellOfCoord(at));
+    cell.infantryOwner = static_cast<uint8_t>(owner);
+}
+
+void Infantry::FreeSpot(Coordinate at) {
+    if (GameMap == nullptr || at == 0) return;
+    Cell& cell = GameMap->CellAt(CoordToCell(at));
+    cell.occupancy &= static_cast<uint8_t>(~(1u << SubCellOfCoord(at)));
+    if ((cell.occupancy & kOccupancySpots) == 0) cell.infantryOwner = 255;
+}
+
+bool Infantry::PlaceOnMap(Coordinate place, Facing facing_value) {
+    if (GameMap == nullptr || !CellOnMap(CoordToCell(place))) return false;
+    const Coordinate spot = CellFreeSpot(GameMap->CellAt(CoordToCell(place)), ScenarioSetupDepth > 0, place);
+    if (spot == 0 || !MobileUnit::PlaceOnMap(spot, facing_value)) return false;
+    facing.current = facing_value;
+    facing.desired = facing_value;
+    if (InfantryHooks.house_owns_infantry_type != nullptr)
+        InfantryHooks.house_owns_infantry_type(owner, type_->id);
+    if (type_->sight == 0) discovery &= static_cast<uint8_t>(~DiscoveryFlag::kByPlayer);
+    TakeSpot(coord);
+    return true;
+}
+
+bool Infantry::RemoveFromMap() {
+    if (!IsOffMap()) {
+        StopDrive();
+        FreeSpot(coord);
+    }
+    return MobileUnit::RemoveFromMap();
+}
+
+bool Infantry::StartDrive(Coordinate where) {
+    if (GameMap == nullptr || where == 0) return false;
+    const CellNumber cell = CoordToCell(where);
+    if (!CellOnMap(cell)) return false;
+    const Facing back = CoordFacing(where, coord);
+    Coordinate spot = CellFreeSpot(GameMap->CellAt(cell), false, MoveCoord(124, back, where));
+    if (spot == 0 && CanEnterCell(cell, -1) == PassResult::Free) {
+        spot = CellFreeSpot(GameMap->CellAt(cell), true, MoveCoord(128, back, where));
+    }
+    if (spot == 0 || !MobileUnit::StartDrive(spot)) return false;
+    FreeSpot(coord);
+    TakeSpot(spot);
+    return true;
+}
+
+bool Infantry::StopDrive() {
+    if (head_to != 0) {
+        FreeSpot(head_to);
+        TakeSpot(coord);
+        DoAction(IsProne() ? InfantryAction::kProne : InfantryAction::kStand, false);
+    }
+    return MobileUnit::StopDrive();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cells
+
+PassResult Infantry::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
+    constexpr int32_t kBlocked = static_cast<int32_t>(PassResult::Blocked);
+    // 1.
+    if (!CellOnMap(cell) || GameMap == nullptr) return PassResult::Blocked;
+    if (HasCombatFlag(CombatFlag::kPlaced) && ScenarioSetupDepth == 0 && !GameMap->InMapBounds(cell)) {
+        return PassResult::Blocked;
+    }
+    const Cell& at = GameMap->CellAt(cell);
+    // 2. Walls stand in the way until they are broken down.
+    if (IsWallOverlay(at.overlay)) return PassResult::Blocked;
+    // 3.
+    const bool armed = type_->HasPrimaryWeapon();
+    const WeaponInfo* weapon = type_->Weapon(0);
+    const BulletType* bullet = weapon != nullptr ? BulletTypeAt(weapon->projectile) : nullptr;
+    const bool burns = bullet != nullptr && bullet->warhead == kFireWarhead;
+    const Mission mission = GetMission();
+    int32_t count = 0;
+    for (const GameObject* other = at.occupiers; other != nullptr; other = other->next) {
+        if (other == this || !other->IsActive()) continue;
+        const ObjectKind kind = other->Kind();
+        const Target as_target = other->AsTarget();
+        if (mission == Mission::Capture || mission == Mission::Sabotage) {
+            if (kind == ObjectKind::Aircraft && static_cast<const RadioObject*>(other)->contact != nullptr)
+                continue;
+            if ((kind == ObjectKind::Building || kind == ObjectKind::Aircraft) &&
+                (as_target == destination || as_target == target)) {
+                return PassResult::Free;
+            }
+        }
+        int32_t value = 0;
+        if (HousesAllied(owner, other->Owner())) {
+            if (kind == ObjectKind::Unit) {
+                value = static_cast<const CombatObject*>(other)->IsDriving() ? 2 : 4;
+            } else if (kind == ObjectKind::Aircraft || kind == ObjectKind::Building ||
+                       kind == ObjectKind::Terrain) {
+                value = kBlocked;
+            }
+        } else if (other->IsCombatObject() &&
+                   static_cast<const CombatObject*>(other)->cloak != CloakState::Visible) {
+            value = 1;
+        } else if (!armed) {
+            value = kBlocked;
+        } else if (kind == ObjectKind::Terrain) {
+            value = (other->TypeOf()->HasFlag(ObjectTypeFlag::kFlammable) && burns) ? 3 : kBlocked;
+        } else {
+            value = 3;
+        }
+        count = std::max(count, value);
+    }
+    // 4.
+    if (count == 0 && LandRowOf(at.land).speed[0] == 0) return PassResult::Blocked;
+    if (count == 0 && (at.occupancy & kOccupiedByVehicle)) return PassResult::Blocked;
+    // 5.
+    const bool all_spots = (at.occupancy & kOccupancySpots) == kOccupancySpots;
+    if (at.infantryOwner != 255 && at.infantryOwner != static_cast<uint8_t>(owner)) {
+        if (HousesAllied(owner, static_cast<int8_t>(at.infantryOwner))) {
+            if (all_spots) count = std::max(count, 2);
+        } else {
+            count = armed ? std::max(count, 3) : kBlocked;
+        }
+    }
+    // 6.
+    if (count == 0 && all_spots) return PassResult::Blocked;
+    return static_cast<PassResult>(count);
+}
+
+const int16_t* Infantry::OverlapCellList() const {
+    return OverlapList(IsSelected() || action >= InfantryAction::kFire ? 36 : 24, coord);
+}
+
+void Infantry::LookAround() {
+    if (!IsOwnedByPlayer() || IsOffMap() || type_->sight == 0) return;
+    if (CombatHooks.reveal_around_for_player != nullptr) {
+        CombatHooks.reveal_around_for_player(CoordToCell(coord), type_->sight);
+    }
+}
+
+Coordinate Infantry::FiringCoord() const {
+    if (type_->id == InfantryId::kE4) return coord;
+    return MakeCoord(CoordX(coord), static_cast<uint16_t>(CoordY(coord) - 53));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Actions
+
+bool Infantry::DoAction(int32_t next, bool forced) {
+    if (next < 0 || next >= kInfantryActionCount) return false;
+    // 1.
+    if (next == action) return false;
+    if (action != InfantryAction::kNone && !forced && !CanBeInterrupted()) return false;
+    // 2.
+    MarkOnMap(MarkMode::Changed);
+    action = static_cast<int8_t>(next);
+    anim_stage.Set(0, ActionDelay(next));
+    // 3.
+    if (strength == 0) StopDrive();
+    // 4.
+    switch (next) {
+        case InfantryAction::kLieDown: infantry_flags |= InfantryState::kProne; break;
+        case InfantryAction::kGetUp: infantry_flags &= ~InfantryState::kProne; break;
+        case InfantryAction::kAcceptFight:
+            infantry_flags |= InfantryState::kFistFight;
+            if (TargetIsSet(target)) {
+                const Facing toward = CoordFacing(coord, TargetToCoord(target));
+                facing.current = toward;
+                facing.desired = toward;
+            }
+            ClearPath();
+            break;
+        case InfantryAction::kFightOver: infantry_flags &= ~InfantryState::kFistFight; break;
+        default: break;
+    }
+    return true;
+}
+
+void Infantry::Scream(bool burning) {
+    if (type_->id == InfantryId::kCommando) {
+        SoundAt(kSoundCommandoYell, coord);
+    } else {
+        SoundAt(burning ? kSoundBurnCry : TableRandomPick(kSoundFirstScream, kSoundLastScream), coord);
+    }
+}
+
+DamageResult Infantry::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) {
+    // 1.
+    SetFiring(false);
+    if (IsProne() && damage != 0) damage >>= 1;
+    // 2.
+    DamageResult result = MobileUnit::TakeDamage(damage, distance, warhead, source);
+    if (damage > 0 && type_->id == InfantryId::kE4 && result != DamageResult::Destroyed) {
+        int32_t more = 5;
+        const DamageResult again = MobileUnit::TakeDamage(more, distance, warhead, source);
+        result = std::max(result, again);
+    }
+    // 3.
+    if (result == DamageResult::None) return result;
+    // 4.
+    if (result == DamageResult::Destroyed) {
+        RespondToAttack(source);
+        StopDrive();
+        StopEverything();
+        SetMission(Mission::None);
+        AssignMission(Mission::Guard);
+        CommenceMission();
+        switch (type_->id) {
+            case InfantryId::kE4:
+                CreateAnim(AnimId::kNapalm1, coord);
+                HookedExplosionDamage(coord, 80, nullptr, 3);
+                break;
+            case InfantryId::kE2:
+                CreateAnim(AnimId::kArtilleryExplosion, coord);
+                HookedExplosionDamage(coord, 30, nullptr, 1);
+                break;
+            case InfantryId::kE5:
+                CreateAnim(AnimId::kChemBall, coord);
+                HookedExplosionDamage(coord, 80, nullptr, 1);
+                break;
+            default: break;
+        }
+        int32_t death = InfantryAction::kNone;
+        bool burning = false;
+        switch (warhead) {
+            case 0:
+            case 8:
+            case 9:
+            case 10: death = InfantryAction::kGunDeath; break;
+            case 1: death = InfantryAction::kExplosionDeath; break;
+            case 2: death = InfantryAction::kShellDeath; break;
+            case 3:
+            case 4:
+            case 5:
+                death = InfantryAction::kFireDeath;
+                burning = true;
+                break;
+            case 6: death = InfantryAction::kPunchDeath; break;
+            case 7: death = InfantryAction::kKickDeath; break;
+            case 11:
+                if (source != nullptr) {
+                    const uint32_t maximum = source->TypeOf()->max_strength;
+                    source->strength =
+                        static_cast<uint16_t>(std::min<uint32_t>(source->strength + 30u, maximum));
+                }
+                death = InfantryAction::kGunDeath;
+                break;
+            default: break;
+        }
+        if (death != InfantryAction::kNone) {
+            Scream(burning);
+            DoAction(death, true);
+        }
+        return result;
+    }
+    // 5.
+    if (source != nullptr) Scatter(source->CenterCoord(), false);
+    if (source != nullptr && fear < 100) {
+        fear = IsFearful() ? 200 : 100;
+    } else {
+        fear = static_cast<uint8_t>(std::min(255, fear + (HealthRatio() > 128 ? 2 : 10)));
+    }
+    return result;
+}
+
+void Infantry::Scatter(Coordinate threat, bool forced) {
+    if (GameMap == nullptr || IsOffMap()) return;
+    // 1.
+    if (IsDriving() || TargetIsSet(destination)) forced = false;
+    if (!IsFearful() && TargetIsSet(target) && !forced) return;
+    if (!CanBeInterrupted()) return;
+    // 2.
+    if (OwnerIsHuman() && !forced && team == nullptr && !SpecialBit(23)) return;
+    if (!IsFearful() && !forced) return;
+    // 3.
+    int32_t start = 0;
+    const Coordinate centre = CellToCoord(CoordToCell(coord));
+    if (threat != 0) {
+        start = CoordFacing(threat, coord) / 32;
+    } else if (coord == centre) {
+        start = facing.current / 32;
+    } else {
+        start = CoordFacing(centre, coord) / 32;
+    }
+    start += RandomBetween(0, 4) - 2;
+    // 4.
+    const CellNumber here = CoordToCell(coord);
+    for (int32_t i = 0; i < 8; ++i) {
+        const int32_t direction = (start + i) & 7;
+        static constexpr int32_t kColumnStep[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+        const int32_t column = here % 64 + kColumnStep[direction];
+        const CellNumber next = static_cast<CellNumber>(here + AdjacentCellOffset[direction]);
+        if (column < 0 || column >= 64 || !CellOnMap(next) || !GameMap->InMapBounds(next)) continue;
+        if (CanEnterCell(next, direction) != PassResult::Free) continue;
+        AssignMission(Mission::Move);
+        AssignDestination(CellToTarget(next));
+    }
+}
+
+RadioMessage Infantry::ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) {
+    switch (message) {
+        case RadioMessage::TakeThisKick:
+        case RadioMessage::TakeThisPunch: {
+            static constexpr int32_t kKicks[3] = {10, 15, 4};
+            static constexpr int32_t kPunches[3] = {4, 7, 1};
+            const bool kick = message == RadioMessage::TakeThisKick;
+            const int32_t roll = RandomBetween(0, 2);
+            int32_t damage = kick ? kKicks[roll] : kPunches[roll];
+            const DamageResult result = TakeDamage(damage, 0, kick ? 7 : 6, this);
+            return result == DamageResult::Destroyed ? RadioMessage::Static : RadioMessage::Roger;
+        }
+        case RadioMessage::FancyFisticuffs:
+            if (from == nullptr || from != contact) return RadioMessage::UnableToComply;
+            target = from->AsTarget();
+            DoAction(InfantryAction::kAcceptFight, true);
+            return RadioMessage::Roger;
+        default: break;
+    }
+    return MobileUnit::ReceiveRadio(from, message, parameter);
+}
+
+void Infantry::DetachTarget(Target which, bool all) {
+    if (which == target) SetFiring(false);
+    MobileUnit::DetachTarget(which, all);
+}
+
+void Infantry::AssignMission(Mission next) {
+    if (next == Mission::Sabotage) SoundAt(kSoundSabotage, coord);
+    infantry_flags &= ~InfantryState::kFistFight;
+    MobileUnit::AssignMission(next);
+}
+
+void Infantry::AssignTarget(Target aim) {
+    ClearPath();
+    CombatObject::AssignTarget(aim);
+}
+
+Target Infantry::FindTarget(uint32_t flags_value) {
+    const int8_t primary = type_->primary;
+    if (primary == kNoWeapon && type_->HasInfantryFlag(InfantryFlag::kCaptures))
+        flags_value |= ScanFlag::kChosenBuildings;
+    if (primary == 0) {
+        if (OwnerIsHuman() && (GetMission() == Mission::Guard || GetMission() == Mission::AreaGuard))
+            return kNoTarget;
+        return CombatObject::FindTarget(flags_value | ScanFlag::kInfantry | ScanFlag::kBuildings);
+    }
+    if (primary == kNoWeapon) {
+        return type_->id == InfantryId::kEngineer ? MobileUnit::FindTarget(flags_value) : kNoTarget;
+    }
+    const WeaponInfo* weapon = WeaponAt(primary);
+    const BulletType* bullet = weapon != nullptr ? BulletTypeAt(weapon->projectile) : nullptr;
+    if (bullet != nullptr && bullet->HasBulletFlag(BulletFlag::kDropping)) flags_value |= ScanFlag::kAircraft;
+    return MobileUnit::FindTarget(flags_value);
+}
+
+FireResult Infantry::CanFireAt(Target aim, int32_t weapon) const {
+    if (FiringNow()) return FireResult::Rearming;
+    if (!TargetIsSet(aim)) return FireResult::NoTarget;
+    if (IsDriving() && SpecialBit(5)) return FireResult::Moving;
+    if (!CanBeInterrupted()) return FireResult::Moving;
+    if (IsDriving()) {
+        const int32_t off = static_cast<int8_t>(CoordFacing(coord, TargetToCoord(aim)) - facing.current);
+        if (off > 32 || off < -32) return FireResult::Moving;
+    }
+    return MobileUnit::CanFireAt(aim, weapon);
+}
+
+GameObject* Infantry::FireAt(Target aim, int32_t weapon) {
+    GameObject* shot = CombatObject::FireAt(aim, weapon);
+    if (shot == nullptr) return nullptr;
+    if (IsFearful() && ammo == 0) {
+        fear = 255;
+        if (GetMission() == Mission::Attack || GetMission() == Mission::Hunt) AssignMission(Mission::Guard);
+    }
+    const WeaponInfo* info = type_->Weapon(weapon);
+    if (info != nullptr && info->sound >= 0) SoundAt(info->sound, coord);
+    return shot;
+}
+
+void Infantry::EnterIdleMode(bool /*initial*/) {
+    if (TargetIsSet(target)) {
+        AssignMission(Mission::Attack);
+    } else if (TargetIsSet(destination)) {
+        AssignMission(Mission::Move);
+    } else if (GameType == GameMode::Single || OwnerIsHuman()) {
+        AssignMission(Mission::Guard);
+    } else {
+        AssignMission(Mission::Hunt);
+    }
+}
+
+// The voice effects by sound id: the commando's, the civilians' and the soldiers'.
+namespace {
+constexpr int8_t kCommandoSelect[] = {11, 12, 13};  // YEAH1, YES1, YO1
+constexpr int8_t kCommandoMove[] = {2, 7, 6};       // GOTIT1, ONIT1, NOPRBLM1
+constexpr int8_t kCommandoAttack[] = {6, 2, 6, 7};  // NOPRBLM1, GOTIT1, NOPRBLM1, ONIT1
+constexpr int8_t kSoldierSelect[] = {19, 26, 26, 32,
+                                     32, 25, 21};  // ACKNO, REPORT1 ×2, YESSIR1 ×2, READY, AWAIT1
+constexpr int8_t kSoldierMove[] = {22, 22, 22, 28,
+                                   27, 29, 20, 20};  // MOVOUT1 ×3, ROGER, RITAWAY, UGOTIT, AFFIRM1 ×2
+constexpr int8_t kSoldierAttack[] = {27, 20, 20, 29,
+                                     24, 32, 32, 32};  // RITAWAY, AFFIRM1 ×2, UGOTIT, NOPROB, YESSIR1 ×3
+constexpr int32_t kGirlYeah = 15;
+constexpr int32_t kGuyYeah = 17;
+constexpr int32_t kGirlOkay = 14;
+constexpr int32_t kGuyOkay = 16;
+constexpr int8_t kTaunts[] = {5, 4, 3, 10};  // LEFTY1, LAUGH1, KEEPEM1, TUFFGUY1
+}  // namespace
+
+void Infantry::Speak(const int8_t* commando, int32_t commando_count, const int8_t* soldier,
+                     int32_t soldier_count, bool attack) {
+    int32_t effect = 0;
+    if (type_->id == InfantryId::kCommando) {
+        effect = commando[TableRandomPick(0, commando_count - 1)];
+    } else if (type_->HasInfantryFlag(InfantryFlag::kCivilianVoice)) {
+        const bool female = type_->HasInfantryFlag(InfantryFlag::kFemale);
+        const bool select = !attack && soldier == kSoldierSelect;
+        effect = select ? (female ? kGirlYeah : kGuyYeah) : (female ? kGirlOkay : kGuyOkay);
+    } else {
+        effect = soldier[TableRandomPick(0, soldier_count - 1)];
+    }
+    SoundAt(effect, coord);
+}
+
+void Infantry::VoiceSelect() { Speak(kCommandoSelect, 3, kSoldierSelect, 7, false); }
+void Infantry::VoiceMove() { Speak(kCommandoMove, 3, kSoldierMove, 8, false); }
+void Infantry::VoiceAttack() { Speak(kCommandoAttack, 4, kSoldierAttack, 8, true); }
+
+void Infantry::CreditKill() {
+    if (type_->id == InfantryId::kCommando || RandomBetween(0, 5) < kill_count) {
+        infantry_flags |= InfantryState::kTaunt;
+        action_timer.Set(30);
+    }
+    ++kill_count;
+}
+
+int32_t Infantry::MissionAttack() {
+    if (type_->id == InfantryId::kEngineer && TargetKindOf(target) == TargetKind::Building) {
+        destination = target;
+        AssignMission(Mission::Capture);
+        return 1;
+    }
+    return MobileUnit::MissionAttack();
+}
+
+void Infantry::RandomIdleAction() {
+    if (action > 1 || IsProne() || IsDriving() || FiringNow()) return;
+    const bool computer = !OwnerIsHuman();
+    // 1.
+    if (IsFearful() && computer && fear > 10) {
+        Scatter(0, true);
+        return;
+    }
+    // 2.
+    if (type_->id == InfantryId::kC10 && RandomBetween(0, 3) == 0) DoAction(InfantryAction::kIdle2, false);
+    // 3.
+    const int32_t r = RandomBetween(0, 55);
+    auto turn = [this] {
+        const Facing toward = static_cast<Facing>(RandomBetween(0, 7) * 32);
+        facing.current = toward;
+        facing.desired = toward;
+    };
+    switch (r) {
+        case 0:
+        case 3:
+        case 4: turn(); break;
+        case 1:
+            DoAction(InfantryAction::kIdle1, false);
+            turn();
+            break;
+        case 2:
+            DoAction(InfantryAction::kIdle2, false);
+            turn();
+            break;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+            if (IsFearful() && computer) Scatter(0, true);
+            break;
+        case 10: DoAction(InfantryAction::kGesture2, false); break;
+        case 11: DoAction(InfantryAction::kGesture4, false); break;
+        case 12: DoAction(InfantryAction::kGesture1, false); break;
+        case 13: DoAction(InfantryAction::kGesture3, false); break;
+        default: break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The frame
+
+void Infantry::OnCellEntered(bool arrived) {
+    const Cell* cell = GameMap != nullptr ? &GameMap->CellAt(CoordToCell(coord)) : nullptr;
+    // 1. An engineer at the building it was sent to takes it over and is gone.
+    if (arrived && cell != nullptr && GetMission() == Mission::Capture) {
+        GameObject* building = CellBuildingOccupier(*cell);
+        if (building != nullptr && building->AsTarget() == destination && building->IsCombatObject()) {
+            static_cast<CombatObject*>(building)->CaptureBy(owner);
+            Delete();
+            return;
+        }
+        if (!TargetIsSet(destination)) {
+            EnterIdleMode(false);
+            if (building != nullptr) Scatter(0, true);
+        }
+    }
+    // 2. At the transport it is boarding, standing in the same cell.
+    if (arrived && cell != nullptr && GetMission() == Mission::Enter && contact != nullptr &&
+        contact->AsTarget() == destination && CoordToCell(contact->coord) == CoordToCell(coord) &&
+        contact->IsCombatObject()) {
+        RadioObject* transport = contact;
+        if (TransmitRadio(RadioMessage::ImAPassenger, nullptr, transport) ==
+            RadioMessage::AttachToTransport) {
+            RemoveFromMap();
+            CargoAttach(static_cast<CombatObject*>(transport)->cargo, this);
+            return;
+        }
+    }
+    if (arrived) CommenceMission();
+    LookAround();
+    MobileUnit::OnCellEntered(arrived);
+    if (arrived && IsActive() && !IsOffMap() && GameMap != nullptr &&
+        GameMap->CellAt(CoordToCell(coord)).land == LandType::Mineral && type_->id != InfantryId::kE5) {
+        int32_t damage = 2;
+        TakeDamage(damage, 0, kFireWarhead, nullptr);
+    }
+}
+
+void Infantry::AI() {
+    const Target self = AsTarget();
+    // 1.
+    CombatObject::AI();
+    if (!IsActive() || AsTarget() != self) return;
+    if (FiringNow() && anim_stage.rate == 0) SetFiring(false);
+    // 2.
+    if (GetMission() == Mission::Guard && team == nullptr && GameMap != nullptr && !IsOffMap() &&
+        !GameMap->InMapBounds(CoordToCell(coord))) {
+        StopEverything();
+        Delete();
+        return;
+    }
+    // 3.
+    if (!IsDriving() && CanBeInterrupted()) CommenceMission();
+    // 4.
+    if (fear != 0 && type_->id != InfantryId::kC10) {
+        --fear;
+        if (fear == 0 && ammo == 0 && type_->HasPrimaryWeapon()) ammo = type_->max_ammo;
+    }
+    if (IsProne()) {
+        if (fear < 10) DoAction(InfantryAction::kGetUp, false);
+    } else if (fear >= 10 && !((IsDriving() || TargetIsSet(destination)) && SpecialBit(5))) {
+        if (type_->HasInfantryFlag(InfantryFlag::kCrawls)) DoAction(InfantryAction::kLieDown, false);
+    }
+    if (IsFearful() && fear > 10 && !IsDriving() && !TargetIsSet(destination)) Scatter(1, false);
+    // 5.
+    if (!TargetIsSet(destination) && !IsProne() && (infantry_flags & InfantryState::kTaunt) &&
+        action_timer.Remaining() == 0) {
+        infantry_flags &= ~InfantryState::kTaunt;
+        DoAction(RandomBetween(0, 1) ? InfantryAction::kGesture1 : InfantryAction::kGesture3, false);
+        if (type_->id == InfantryId::kCommando) SoundAt(kTaunts[TableRandomPick(0, 3)], coord);
+    }
+    // 6.
+    if (TargetIsSet(target) && type_->HasPrimaryWeapon()) {
+        const FireResult can = CanFireAt(target, 0);
+        if (can == FireResult::Ok) {
+            DoAction(IsProne() ? InfantryAction::kFireProne : InfantryAction::kFire, false);
+            SetFiring(true);
+            const Facing toward = CoordFacing(coord, TargetToCoord(target));
+            facing.desired = toward;
+            facing.current = toward;
+            if (target == destination) {
+                destination = kNoTarget;
+                ClearPath();
+            }
+        } else if (can == FireResult::Cloaked) {
+            Uncloak();
+        }
+    }
+    if (FiringNow() && anim_stage.stage == (IsProne() ? type_->fire_prone : type_->fire_standing)) {
+        const Target aim = target;
+        FireAt(aim, 0);
+        if (type_->primary == kFlameWeapon && GameMap != nullptr && TargetIsSet(aim)) {
+            ScatterCellObjects(GameMap->CellAt(TargetToCellNumber(aim)), coord, true);
+        }
+    }
+    // 7.
+    if (action != InfantryAction::kNone) {
+        const InfantryFrames& row = (*type_->frames)[static_cast<size_t>(action)];
+        if (anim_stage.stage >= row.count) {
+            if (IsDeathAction(action)) {
+                Delete();
+                return;
+            }
+            const bool prone = IsProne();
+            DoAction(IsDriving() ? (prone ? InfantryAction::kCrawl : InfantryAction::kWalk)
+                                 : (prone ? InfantryAction::kProne : InfantryAction::kStand),
+                     true);
+        }
+    }
+    // 8.
+    if (FiringNow()) return;
+    // 9.
+    if (IsDriving()) {
+        MarkOnMap(MarkMode::Lift);
+        if (CoordDistance(coord, head_to) > 15) {
+            int32_t pace = speed;
+            if (IsProne())
+                pace = (IsFearful() && !type_->HasInfantryFlag(InfantryFlag::kCrawls)) ? pace * 2 : pace / 2;
+            const int32_t step = (pace * type_->speed + 128) / 256;
+            coord = MoveCoord(step, CoordFacing(coord, head_to), coord);
+            MarkOnMap(MarkMode::Put);
+        } else {
+            AdvancePath();
+            coord = head_to;
+            MarkOnMap(MarkMode::Put);
+            StopDrive();
+            OnCellEntered(true);
+            if (!IsActive() || AsTarget() != self) return;
+            if (TargetIsSet(destination) && TargetToCellNumber(destination) == CoordToCell(coord)) {
+                destination = kNoTarget;
+                ClearPath();
+                if (GetMission() == Mission::Move) EnterIdleMode(false);
+            }
+        }
+        return;
+    }
+    // 10.
+    if (GetMission() == Mission::Guard && queued_mission == Mission::None && TargetIsSet(destination)) {
+        destination = kNoTarget;
+    }
+    if (TargetIsSet(destination) && strength > 0 && GetMission() != Mission::Guard) {
+        if (!HasPath()) {
+            if (path_countdown.Remaining() > 0) return;
+            if (!PlanPath()) {
+                if (CoordDistance(coord, TargetToCoord(destination)) > 639) {
+                    if (--retries <= 0) destination = kNoTarget;
+                } else {
+                    destination = kNoTarget;
+                }
+                StopDrive();
+                return;
+            }
+            retries = 10;
+        }
+        const CellNumber next = static_cast<CellNumber>(CoordToCell(coord) + AdjacentCellOffset[path[0] & 7]);
+        if (CanEnterCell(next, path[0]) != PassResult::Free) {
+            ClearPath();
+            StopDrive();
+            return;
+        }
+        if (StartDrive(CellToCoord(next))) {
+            const Facing toward = CoordFacing(coord, head_to);
+            facing.current = toward;
+            facing.desired = toward;
+            SetSpeed(255);
+            DoAction(IsProne() ? InfantryAction::kCrawl : InfantryAction::kWalk, false);
+        }
+    }
+}
+
+void Infantry::Draw(int32_t x, int32_t y, int32_t window) {
+    if (type_->shape_data != nullptr) {
+        const int32_t direction = kShapeDirection[FacingToFrame32[facing.current]];
+        const int32_t frame =
+            type_->FrameOf(action == InfantryAction::kNone ? 0 : action, anim_stage.stage, direction);
+        DrawCloaked(*this, static_cast<const uint8_t*>(type_->shape_data), frame, x - 2, y + 4, window);
+    }
+    CombatObject::Draw(x, y, window);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The scenario section
+
+void ReadInfantrySection(const char* scenario_text) {
+    for (const SectionLine& line : ReadSectionLines("INFANTRY", scenario_text, "\r\n")) {
+        std::string fields[8];
+        size_t field = 0;
+        for (const char c : line.value) {
+            if (c == ',') {
+                if (++field == 8) break;
+            } else {
+                fields[field] += c;
+            }
+        }
+        const int32_t house =
+            InfantryHooks.house_from_name != nullptr ? InfantryHooks.house_from_name(fields[0].c_str()) : -1;
+        const int32_t type = InfantryTypeFromName(fields[1].c_str());
+        if (house < 0 || type < 0) continue;
+        const int32_t share = std::clamp(std::atoi(fields[2].c_str()), 0, 256);
+        const int32_t cell = std::atoi(fields[3].c_str());
+        const int32_t spot = std::atoi(fields[4].c_str());
+        if (!CellOnMap(cell) || spot < 0 || spot > 4) continue;
+        const Mission mission = MissionFromName(fields[5].c_str());
+        const Facing facing_value = static_cast<Facing>(std::atoi(fields[6].c_str()));
+        Infantry* infantry = CreateInfantry(type, house);
+        if (infantry == nullptr) continue;
+        const Coordinate place =
+            MakeCoord((cell % 64) * 256 + kSpotPositions[spot].x, (cell / 64) * 256 + kSpotPositions[spot].y);
+        if (!infantry->PlaceOnMap(place, facing_value)) {
+            infantry->Delete();
+            continue;
+        }
+        if (MapHooks.findTrigger != nullptr) {
+            Trigger* trigger = MapHooks.findTrigger(fields[7].c_str());
+            if (trigger != nullptr) {
+                infantry->trigger = trigger;
+                if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(trigger);
+            }
+        }
+        const uint32_t product = (static_cast<uint32_t>(infantry->Type().max_strength) * share) & 0xFFFFFF;
+        infantry->strength = static_cast<uint16_t>((product + 128) / 256);
+        if (GameType == GameMode::Single || HouseIsHuman(house)) {
+            infantry->AssignMission(mission);
+            infantry->CommenceMission();
+        } else {
+            infantry->EnterIdleMode(true);
+        }
+    }
+}

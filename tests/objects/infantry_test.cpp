@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "objects/anim.h"
+#include "objects/bullet.h"
+#include "objects/combat_hooks.h"
+#include "objects/infantry.h"
+#include "objects/object_hooks.h"
+#include "objects/target.h"
+#include "tests/objects/combat_fixture.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/map_hooks.h"
+
+namespace {
+
+// Infantry in their own pool on a real cell map, with vehicles and buildings as fake combat objects.
+// Damage is applied as given (no warhead table), and sides 0 and 1 are allied, 2 is their enemy;
+// side 0 is the human player.
+class InfantryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GameMap = &map_;
+        map_.OneTimeInit();
+        map_.Init();
+        map_.SetMapBounds(1, 1, 62, 62);
+        MapHooks = MapServices{};
+        ObjectHooks = ObjectWorldHooks{};
+        CombatHooks = CombatWorldHooks{};
+        MobileHooks = MobileWorldHooks{};
+        InfantryHooks = InfantryWorldHooks{};
+        AnimHooks = AnimWorldHooks{};
+        InstallCellMapObjectHooks();
+        GameType = GameMode::Single;
+        SpecialOptions = 0;
+        ScenarioSetupDepth = 0;
+        GameFrame = 0;
+        GameRunning = true;
+        ForcedPlacement = 0;
+        SeedRandomNumbers(4321);
+        sounds.clear();
+        explosions.clear();
+        triggers_raised = 0;
+        ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
+        ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
+        ASSERT_TRUE(units_.SetPoolCapacity(16));
+        CombatHooks.houses_allied = [](int32_t a, int32_t b) {
+            if (a < 0 || b < 0) return false;
+            return a == b || (a != 2 && b != 2);
+        };
+        CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
+        CombatHooks.sound_at = [](int32_t effect, Coordinate) { sounds.push_back(effect); };
+        AnimHooks.explosion_damage = [](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
+            explosions.push_back({damage, warhead});
+        };
+        InfantryHooks.house_from_name = [](const char* name) -> int32_t {
+            const std::string text = name;
+            if (text == "GoodGuy") return 0;
+            if (text == "BadGuy") return 2;
+            return -1;
+        };
+    }
+    void TearDown() override {
+        InfantryPool.ResetPool();
+        AnimPool.ResetPool();
+        units_.ResetPool();
+        CombatHooks = CombatWorldHooks{};
+        ObjectHooks = ObjectWorldHooks{};
+        MapHooks = MapServices{};
+        InfantryHooks = InfantryWorldHooks{};
+        AnimHooks = AnimWorldHooks{};
+        GameRunning = false;
+        GameMap = nullptr;
+    }
+
+    static Coordinate Spot(int32_t column, int32_t row, int32_t spot) {
+        return MakeCoord(column * 256 + kSpotPositions[spot].x, row * 256 + kSpotPositions[spot].y);
+    }
+    Infantry* Place(int32_t type, int32_t house, int32_t column, int32_t row, int32_t spot = 0) {
+        Infantry* infantry = CreateInfantry(type, house);
+        EXPECT_NE(infantry, nullptr);
+        EXPECT_TRUE(infantry->PlaceOnMap(Spot(column, row, spot), 64));
+        return infantry;
+    }
+    Combatant* Vehicle(int32_t house, int32_t column, int32_t row) {
+        void* slot = units_.AllocateFromPool();
+        Combatant* unit = ::new (slot) Combatant(&tank_, house);
+        ++ForcedPlacement;
+        EXPECT_TRUE(unit->PlaceOnMap(MakeCoord(column * 256 + 128, row * 256 + 128), 0));
+        --ForcedPlacement;
+        return unit;
+    }
+    Cell& CellOf(int32_t column, int32_t row) {
+        return map_.CellAt(static_cast<CellNumber>(row * 64 + column));
+    }
+
+    struct Explosion {
+        int32_t damage;
+        int32_t warhead;
+    };
+    static inline std::vector<int32_t> sounds;
+    static inline std::vector<Explosion> explosions;
+    static inline int32_t triggers_raised = 0;
+    CellMap map_;
+    FakeCombatType tank_{ObjectKind::Unit, 2, kNoWeapon};
+    TypedPool<Combatant> units_{TargetKind::Unit};
+};
+
+TEST_F(InfantryTest, TypeTableAndNames) {
+    EXPECT_EQ(InfantryTypeFromName("e1"), 0);
+    EXPECT_EQ(InfantryTypeFromName("chan"), 19);
+    EXPECT_EQ(InfantryTypeFromName("E7"), -1);
+    EXPECT_EQ(InfantryTypeFromName(nullptr), -1);
+    EXPECT_EQ(InfantryTypeAt(20), nullptr);
+    const InfantryType& e1 = *InfantryTypeAt(0);
+    EXPECT_EQ(e1.flags, 0x8F);
+    EXPECT_EQ(e1.armour, 0);
+    EXPECT_EQ(e1.Kind(), ObjectKind::InfantryType);
+    int32_t width = 0;
+    int32_t height = 0;
+    e1.Dimensions(width, height);
+    EXPECT_EQ(width, 12);
+    EXPECT_EQ(height, 16);
+    // Firing while standing, step 3, facing direction 2: 64 + 3 + 8 × 2.
+    EXPECT_EQ(e1.FrameOf(4, 3, 2), 83);
+    // An action of no frames still shows its first one.
+    EXPECT_EQ(InfantryTypeAt(7)->FrameOf(27, 5, 3), 0);
+
+    struct Case {
+        int32_t id;
+        int32_t plain;  // special option bit 6 clear
+        int32_t own;    // bit 6 set
+    };
+    const Case cases[] = {
+        {0, 101, 101}, {5, 599, 599},  {6, 106, 106},  {7, 35, 218},   {9, 35, 220},
+        {15, 35, 226}, {16, 643, 643}, {17, 227, 227}, {18, 655, 655}, {19, 35, 672},
+    };
+    for (const Case& c : cases) {
+        SpecialOptions = 0;
+        EXPECT_EQ(InfantryTypeAt(c.id)->FullName(), c.plain) << c.id;
+        SpecialOptions = 0x40;
+        EXPECT_EQ(InfantryTypeAt(c.id)->FullName(), c.own) << c.id;
+    }
+    SpecialOptions = 0;
+    Infantry* survivor = CreateInfantry(7, 0);
+    survivor->infantry_flags |= InfantryState::kSurvivor;
+    EXPECT_EQ(survivor->FullName(), 650);
+}
+
+TEST_F(InfantryTest, FiveSpotsFillACellAndCreateAndPlaceThenFails) {
+    for (int32_t i = 0; i < 5; ++i) ASSERT_TRUE(InfantryTypeAt(0)->CreateAndPlace(0, 10 * 64 + 10)) << i;
+    EXPECT_EQ(CellOf(10, 10).occupancy & kOccupancySpots, kOccupancySpots);
+    EXPECT_EQ(CellOf(10, 10).infantryOwner, 0);
+    EXPECT_FALSE(InfantryTypeAt(0)->CreateAndPlace(0, 10 * 64 + 10));
+    EXPECT_EQ(InfantryPool.LiveCount(), 5);
+    // Each stands at its own spot, facing 64.
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(InfantryPool.LiveObjectAt(i)->facing.current, 64);
+    // Leaving frees the spot, and the last to leave clears the cell's owner.
+    for (int32_t i = 0; i < 5; ++i) InfantryPool.LiveObjectAt(0)->Delete();
+    EXPECT_EQ(CellOf(10, 10).occupancy & kOccupancySpots, 0);
+    EXPECT_EQ(CellOf(10, 10).infantryOwner, 255);
+}
+
+TEST_F(InfantryTest, CanEnterCellTable) {
+    Infantry* rifleman = Place(0, 0, 5, 5);  // armed, side 0
+    Infantry* civilian = Place(8, 0, 5, 6);  // unarmed, side 0
+    // Column 20 on: one scene per column.
+    for (int32_t i = 0; i < 5; ++i) Place(0, 0, 20, 20, i);  // own side, five spots
+    for (int32_t i = 0; i < 5; ++i) Place(0, 1, 21, 20, i);  // allied side, five spots
+    Place(0, 2, 22, 20);                                     // an enemy soldier
+    Combatant* moving = Vehicle(1, 23, 20);
+    moving->driving = true;
+    Vehicle(1, 24, 20);  // an allied vehicle at rest
+    Combatant* hidden = Vehicle(2, 25, 20);
+    hidden->cloak = CloakState::Cloaked;
+    CellOf(26, 20).occupancy |= kOccupiedByVehicle;  // reserved by a vehicle on its way
+    CellOf(27, 20).land = LandType::Rock;
+    Vehicle(2, 28, 20);  // an enemy vehicle
+
+    struct Case {
+        const char* what;
+        CellNumber cell;
+        PassResult armed;
+        PassResult unarmed;
+    };
+    const Case cases[] = {
+        {"empty", 30 * 64 + 30, PassResult::Free, PassResult::Free},
+        {"own side, five spots", 20 * 64 + 20, PassResult::Blocked, PassResult::Blocked},
+        {"allied side, five spots", 20 * 64 + 21, PassResult::FriendMoving, PassResult::FriendMoving},
+        {"enemy soldier", 20 * 64 + 22, PassResult::Breakable, PassResult::Blocked},
+        {"allied vehicle moving", 20 * 64 + 23, PassResult::FriendMoving, PassResult::FriendMoving},
+        {"allied vehicle at rest", 20 * 64 + 24, PassResult::FriendParked, PassResult::FriendParked},
+        {"cloaked enemy", 20 * 64 + 25, PassResult::HiddenEnemy, PassResult::HiddenEnemy},
+        {"reserved", 20 * 64 + 26, PassResult::Blocked, PassResult::Blocked},
+        {"rock", 20 * 64 + 27, PassResult::Blocked, PassResult::Blocked},
+        {"enemy vehicle", 20 * 64 + 28, PassResult::Breakable, PassResult::Blocked},
+        {"past the last cell", 4096, PassResult::Blocked, PassResult::Blocked},
+        {"negative", -1, PassResult::Blocked, PassResult::Blocked},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rifleman->CanEnterCell(c.cell, -1), c.armed) << c.what;
+        EXPECT_EQ(civilian->CanEnterCell(c.cell, -1), c.unarmed) << c.what;
+    }
+    // Outside the playable area once placed inside it.
+    rifleman->SetCombatFlag(CombatFlag::kPlaced, true);
+    EXPECT_EQ(rifleman->CanEnterCell(0, -1), PassResult::Blocked);
+    ScenarioSetupDepth = 1;
+    EXPECT_EQ(rifleman->CanEnterCell(0, -1), PassResult::Free);
+}
+
+TEST_F(InfantryTest, ProneInfantryTakesHalfAndFlameTrooperTakesMore) {
+    Infantry* prone = Place(0, 0, 10, 10);
+    prone->infantry_flags |= InfantryState::kProne;
+    int32_t damage = 9;
+    EXPECT_EQ(prone->TakeDamage(damage, 0, 0, nullptr), DamageResult::Damaged);
+    EXPECT_EQ(prone->strength, 50 - 4);
+
+    Infantry* flamer = Place(InfantryId::kE4, 0, 12, 10);
+    damage = 10;
+    flamer->TakeDamage(damage, 0, 0, nullptr);
+    EXPECT_EQ(flamer->strength, 70 - 10 - 5);
+}
+
+TEST_F(InfantryTest, KilledFlameTrooperBurnsAndExplodes) {
+    Infantry* flamer = Place(InfantryId::kE4, 2, 12, 10);
+    int32_t damage = 100;
+    EXPECT_EQ(flamer->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
+    ASSERT_EQ(explosions.size(), 1u);
+    EXPECT_EQ(explosions[0].damage, 80);
+    EXPECT_EQ(explosions[0].warhead, 3);
+    ASSERT_EQ(AnimPool.LiveCount(), 1);
+    EXPECT_EQ(AnimPool.LiveObjectAt(0)->Type().id, AnimId::kNapalm1);
+    EXPECT_EQ(flamer->action, InfantryAction::kGunDeath);
+}
+
+TEST_F(InfantryTest, DeathActionAndCryByWarhead) {
+    struct Case {
+        int32_t type;
+        int32_t warhead;
+        int32_t action;
+        bool burn;
+    };
+    const Case cases[] = {
+        {0, 0, 22, false},  {0, 1, 23, false},  {0, 2, 25, false}, {0, 3, 26, true},
+        {0, 5, 26, true},   {0, 6, 17, false},  {0, 7, 20, false}, {0, 8, 22, false},
+        {0, 10, 22, false}, {0, 11, 22, false}, {6, 3, 26, false},  // the commando's cry is his own
+    };
+    for (const Case& c : cases) {
+        sounds.clear();
+        Infantry* victim = Place(c.type, 2, 30, 30);
+        int32_t damage = 500;
+        ASSERT_EQ(victim->TakeDamage(damage, 0, c.warhead, nullptr), DamageResult::Destroyed);
+        EXPECT_EQ(victim->action, c.action) << c.warhead;
+        ASSERT_EQ(sounds.size(), 1u) << c.warhead;
+        if (c.type == InfantryId::kCommando) {
+            EXPECT_EQ(sounds[0], 8);
+        } else if (c.burn) {
+            EXPECT_EQ(sounds[0], 92);
+        } else {
+            EXPECT_GE(sounds[0], 83);
+            EXPECT_LE(sounds[0], 86);
+        }
+        // The death action plays out, then the object is gone.
+        int32_t frames = 0;
+        while (InfantryPool.LiveCount() > 0 && frames < 200) {
+            victim->AI();
+            ++GameFrame;
+            ++frames;
+        }
+        EXPECT_EQ(InfantryPool.LiveCount(), 0) << c.warhead;
+    }
+}
+
+TEST_F(InfantryTest, FearOfAHitCivilian) {
+    Infantry* attacker = Place(0, 2, 40, 40);
+    struct Case {
+        uint8_t fear;
+        uint16_t strength;  // after the hit
+        uint8_t expected;
+    };
+    // C1, of strength 25: above half health at 13 points or more.
+    for (const Case& c : {Case{50, 20, 200}, Case{150, 10, 160}, Case{150, 12, 160}, Case{150, 14, 152}}) {
+        Infantry* civilian = Place(7, 1, 10, 10);
+        civilian->strength = static_cast<uint16_t>(c.strength + 1);
+        civilian->fear = c.fear;
+        int32_t damage = 1;
+        civilian->TakeDamage(damage, 0, 0, attacker);
+        EXPECT_EQ(civilian->fear, c.expected) << int(c.fear) << " " << c.strength;
+        civilian->Delete();
+    }
+}
+
+TEST_F(InfantryTest, FistFightKickKillsWithItsOwnDeath) {
+    // Find a seed whose first draw of RandomBetween (0, 2) is 1: the kick of 15.
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        SeedRandomNumbers(seed);
+        if (RandomBetween(0, 2) == 1) break;
+    }
+    Infantry* victim = Place(0, 2, 10, 10);
+    victim->strength = 10;
+    SeedRandomNumbers(seed);
+    EXPECT_EQ(victim->ReceiveRadio(nullptr, RadioMessage::TakeThisKick, nullptr), RadioMessage::Static);
+    EXPECT_EQ(victim->action, InfantryAction::kKickDeath);
+
+    // A proposal from anyone but the radio contact is refused.
+    Infantry* other = Place(0, 2, 12, 10);
+    EXPECT_EQ(other->ReceiveRadio(victim, RadioMessage::FancyFisticuffs, nullptr),
+              RadioMessage::UnableToComply);
+}
+
+TEST_F(InfantryTest, HumanInfantryScattersOnlyWhenForcedOrInATeam) {
+    Infantry* civilian = Place(8, 0, 10, 10);
+    civilian->Scatter(MakeCoord(9 * 256, 10 * 256), false);
+    EXPECT_FALSE(TargetIsSet(civilian->destination));
+    civilian->Scatter(MakeCoord(9 * 256, 10 * 256), true);
+    ASSERT_TRUE(TargetIsSet(civilian->destination));
+    EXPECT_EQ(CellDistance(TargetToCellNumber(civilian->destination), 10 * 64 + 10), 1);
+    EXPECT_EQ(civilian->queued_mission, Mission::Move);
+}
+
+TEST_F(InfantryTest, CommandoAlwaysTaunts) {
+    Infantry* commando = Place(InfantryId::kCommando, 0, 10, 10);
+    commando->CreditKill();
+    EXPECT_TRUE(commando->infantry_flags & InfantryState::kTaunt);
+    EXPECT_EQ(commando->action_timer.duration, 30);
+    EXPECT_EQ(commando->kill_count, 1);
+    Infantry* rookie = Place(0, 0, 12, 10);
+    rookie->CreditKill();  // RandomBetween (0, 5) is never below 0 kills
+    EXPECT_FALSE(rookie->infantry_flags & InfantryState::kTaunt);
+}
+
+TEST_F(InfantryTest, SoldierFiresAtItsFireFrame) {
+    ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
+    InstallBulletHooks();
+    struct Case {
+        int32_t type;
+        int32_t fire_frame;
+    };
+    for (const Case& c : {Case{InfantryId::kE1, 2}, Case{2, 3}}) {
+        BulletPool.ResetPool();
+        InfantryPool.ResetPool();
+        Infantry* shooter = Place(c.type, 0, 10, 20);
+        Infantry* enemy = Place(0, 2, 10, 21);
+        enemy->strength = 1000;
+        shooter->AssignTarget(enemy->AsTarget());
+        int32_t frame = 0;
+        int32_t fired_at = -1;
+        for (; frame < 10 && fired_at < 0; ++frame) {
+            shooter->AI();
+            ++GameFrame;
+            if (shooter->rearm != 0) fired_at = frame;
+        }
+        EXPECT_EQ(shooter->action, InfantryAction::kFire) << c.type;
+        EXPECT_EQ(shooter->anim_stage.stage, c.fire_frame) << c.type;
+        EXPECT_GE(fired_at, 0) << c.type;
+    }
+    BulletPool.ResetPool();
+}
+
+TEST_F(InfantryTest, VoicesByKindOfInfantry) {
+    struct Case {
+        int32_t type;
+        void (Infantry::*voice)();
+        std::vector<int32_t> allowed;
+    };
+    const Case cases[] = {
+        {InfantryId::kCommando, &Infantry::VoiceSelect, {11, 12, 13}},
+        {InfantryId::kCommando, &Infantry::VoiceAttack, {2, 6, 7}},
+        {9, &Infantry::VoiceSelect, {15}},  // a woman
+        {9, &Infantry::VoiceMove, {14}},
+        {8, &Infantry::VoiceSelect, {17}},  // a man
+        {8, &Infantry::VoiceAttack, {16}},
+        {0, &Infantry::VoiceSelect, {19, 21, 25, 26, 32}},
+        {0, &Infantry::VoiceMove, {20, 22, 27, 28, 29}},
+        {0, &Infantry::VoiceAttack, {20, 24, 27, 29, 32}},
+    };
+    for (const Case& c : cases) {
+        Infantry* speaker = Place(c.type, 0, 10, 10);
+        for (int32_t i = 0; i < 20; ++i) {
+            sounds.clear();
+            (speaker->*c.voice)();
+            ASSERT_EQ(sounds.size(), 1u);
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), sounds[0]), c.allowed.end())
+                << c.type << " " << sounds[0];
+        }
+        speaker->Delete();
+    }
+}
+
+TEST_F(InfantryTest, EngineerTakesOverTheBuildingItReaches) {
+    TypedPool<Combatant> buildings{TargetKind::Building};
+    ASSERT_TRUE(buildings.SetPoolCapacity(4));
+    FakeCombatType hall{ObjectKind::Building, 4, kNoWeapon};
+    Combatant* building = ::new (buildings.AllocateFromPool()) Combatant(&hall, 2);
+    ++ForcedPlacement;
+    ASSERT_TRUE(building->PlaceOnMap(MakeCoord(20 * 256 + 128, 20 * 256 + 128), 0));
+    Infantry* engineer = Place(InfantryId::kEngineer, 0, 20, 20, 1);
+    --ForcedPlacement;
+    engineer->SetMission(Mission::Capture);
+    engineer->destination = building->AsTarget();
+    engineer->OnCellEntered(true);
+    EXPECT_EQ(building->owner, 0);
+    EXPECT_EQ(InfantryPool.LiveCount(), 0);
+    buildings.ResetPool();
+}
+
+class InfantrySectionTest : public InfantryTest {
+  protected:
+    static std::string Section(const std::vector<std::string>& values) {
+        std::string text = "[INFANTRY]\r\n";
+        for (size_t i = 0; i < values.size(); ++i) text += std::to_string(i) + "=" + values[i] + "\r\n";
+        return text;
+    }
+};
+
+TEST_F(InfantrySectionTest, LinesOfTheSection) {
+    static Trigger* const kTrigger = reinterpret_cast<Trigger*>(0x1000);
+    MapHooks.findTrigger = [](const char* name) -> Trigger* {
+        return std::string(name) == "alarm" ? kTrigger : nullptr;
+    };
+    MapHooks.raiseTriggerHolders = [](Trigger*) { ++triggers_raised; };
+    ScenarioSetupDepth = 1;
+    const std::string text = Section({
+        "GoodGuy,E1,256,1234,0,Guard,64,None",  // the worked line
+        "GoodGuy,E1,128,1300,2,Guard,0,alarm",  // strength 25 of 50, with a trigger
+        "Nobody,E1,256,1400,0,Guard,0,None",    // no such house
+        "GoodGuy,E9,256,1401,0,Guard,0,None",   // no such type
+        "GoodGuy,E1,256,4096,0,Guard,0,None",   // no such cell
+        "GoodGuy,E1,256,1402,5,Guard,0,None",   // no such spot
+        "GoodGuy,E1,900,1403,0,Guard,0,None",   // strength clamped to full
+        "GoodGuy,E1,256,64,0,Guard,0,alarm",    // no spot free: deleted, no trigger taken
+    });
+    for (int32_t i = 0; i < 5; ++i) {
+        CellOf(0, 1).occupancy |= static_cast<uint8_t>(1u << i);
+    }
+    CellOf(0, 1).infantryOwner = 0;
+    ReadInfantrySection(text.c_str());
+    ScenarioSetupDepth = 0;
+    ASSERT_EQ(InfantryPool.LiveCount(), 3);
+    const Infantry* first = InfantryPool.LiveObjectAt(0);
+    EXPECT_EQ(first->coord, MakeCoord(18 * 256 + 128, 19 * 256 + 128));
+    EXPECT_EQ(first->facing.current, 64);
+    EXPECT_EQ(first->strength, 50);
+    EXPECT_EQ(first->GetMission(), Mission::Guard);
+    EXPECT_EQ(first->trigger, nullptr);
+    const Infantry* second = InfantryPool.LiveObjectAt(1);
+    EXPECT_EQ(second->strength, 25);
+    EXPECT_EQ(second->coord, Spot(1300 % 64, 1300 / 64, 2));
+    EXPECT_EQ(second->trigger, kTrigger);
+    EXPECT_EQ(InfantryPool.LiveObjectAt(2)->strength, 50);
+    EXPECT_EQ(triggers_raised, 1);
+}
+
+TEST_F(InfantrySectionTest, SixthLineInAFullCellAndComputerHousesInMultiplayer) {
+    GameType = GameMode::Ipx;
+    ScenarioSetupDepth = 1;
+    std::vector<std::string> lines;
+    for (int32_t spot = 0; spot < 5; ++spot)
+        lines.push_back("BadGuy,E1,256,650," + std::to_string(spot) + ",Guard,0,None");
+    lines.push_back("BadGuy,E1,256,650,0,Guard,0,None");
+    ReadInfantrySection(Section(lines).c_str());
+    ScenarioSetupDepth = 0;
+    ASSERT_EQ(InfantryPool.LiveCount(), 5);
+    // A computer house's infantry ignores its mission and goes hunting.
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(InfantryPool.LiveObjectAt(i)->GetMission(), Mission::Hunt);
+}
+
+}  // namespace
