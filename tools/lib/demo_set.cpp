@@ -7,6 +7,7 @@
 #include "tools/lib/demo_cursors.h"
 #include "tools/lib/demo_fonts.h"
 #include "tools/lib/demo_interface.h"
+#include "tools/lib/demo_theater.h"
 #include "tools/lib/demo_title.h"
 #include "tools/lib/file_io.h"
 #include "tools/lib/mix_writer.h"
@@ -122,6 +123,7 @@ std::vector<DemoMember> GameArchiveMembers() {
     std::vector<DemoMember> members;
     for (const std::string& name : InterfaceShapeNames()) members.push_back({name, MakeInterfaceShape});
     members.push_back({"TRANS.ICN", MakePlacement});
+    for (DemoMember& overlay : SharedOverlayMembers()) members.push_back(std::move(overlay));
     return members;
 }
 
@@ -135,6 +137,7 @@ const std::vector<DemoOutput>& DemoSetTable() {
         {"LOCAL.MIX", DemoFolder::kProgram, true, LocalMembers()},
         {"GENERAL.MIX", DemoFolder::kData, true, {{"TITLE.CPS", MakeTitle}}},
         {"KORVALD.MIX", DemoFolder::kData, true, GameArchiveMembers()},
+        {"TEMPERAT.MIX", DemoFolder::kData, true, TemperateMembers()},
         {"TRANSIT.MIX", DemoFolder::kData, true, {}},
         {"MOVIES.MIX", DemoFolder::kData, true, {}},
         {"SCORES.MIX", DemoFolder::kData, true, {}},
