@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/mix_archive.h"
 #include "core/search_path.h"
 #include "platform/disc.h"
+#include "tools/lib/demo_theater_art.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 #include "world/terrain.h"
@@ -57,6 +59,7 @@ class TheaterOnDisc : public testing::Test {
 
     void TearDown() override {
         LoadTemplateShapes(Theater::None);
+        LoadOverlayShapes(Theater::None);
         archives_.clear();
         ClearSearchPath();
         RequiredDisc = -1;
@@ -169,6 +172,21 @@ TEST_F(TheaterOnDisc, TerrainSmudgesAndMineralsHaveTheFramesTheMapDraws) {
         }
     }
     for (int n = 1; n <= 12; ++n) EXPECT_EQ(CheckFrames("KR" + std::to_string(n) + ".TEM", 24, 24), 12) << n;
+}
+
+TEST_F(TheaterOnDisc, CivilianBuildingsHaveTheirLooksAtTheirSizes) {
+    for (int number = 1; number <= 37; ++number) {
+        char name[16];
+        std::snprintf(name, sizeof name, number == 19 ? "V%02d.SHP" : "V%02d.TEM", number);
+        int width = 1, height = 1;
+        CivilianSize(number, width, height);
+        // Whole, damaged, rubble; V20 to V23 loop three frames of each look, V19 fourteen.
+        const int expect = number == 19 ? 29 : (number >= 20 && number <= 23) ? 7 : 3;
+        EXPECT_EQ(CheckFrames(name, width * 24, height * 24), expect) << name;
+    }
+    // The overlay reader finds V12 to V18 in the theater too.
+    LoadOverlayShapes(Theater::Temperate);
+    for (int id = 20; id <= 26; ++id) EXPECT_NE(OverlayShape(id), nullptr) << OverlayTypeTable[id].name;
 }
 
 TEST_F(TheaterOnDisc, SharedOverlaysHaveAFrameForEveryConnectionAndDamageStage) {

@@ -123,7 +123,7 @@ std::vector<DemoMember> GameArchiveMembers() {
     std::vector<DemoMember> members;
     for (const std::string& name : InterfaceShapeNames()) members.push_back({name, MakeInterfaceShape});
     members.push_back({"TRANS.ICN", MakePlacement});
-    for (DemoMember& overlay : SharedOverlayMembers()) members.push_back(std::move(overlay));
+    for (DemoMember& overlay : SharedMapMembers()) members.push_back(std::move(overlay));
     return members;
 }
 

@@ -289,6 +289,14 @@ bool MakeSharedOverlay(const DemoContext&, const std::string& name, DemoBytes& o
     return MakeFrames(OverlayFrames(BaseName(name)), out, error);
 }
 
+bool MakeCivilian(const DemoContext&, const std::string& name, DemoBytes& out, std::string& error) {
+    return MakeFrames(CivilianFrames(BaseName(name)), out, error);
+}
+
+std::string CivilianName(int number) {
+    return std::string(number < 10 ? "V0" : "V") + std::to_string(number);
+}
+
 bool MakeTheaterPalette(const DemoContext& context, const std::string&, DemoBytes& out, std::string&) {
     out.assign(context.palette.begin(), context.palette.end());
     return true;
@@ -381,13 +389,16 @@ std::vector<DemoMember> TemperateMembers() {
         members.push_back({std::string(row.name) + kExtension, MakeSmudge});
     for (const OverlayTypeRow& row : OverlayTypeTable)
         if (row.flags & kOverlayMineral) members.push_back({std::string(row.name) + kExtension, MakeMineral});
+    // V19 has one shape for every theater; the others are drawn for each.
+    for (int number = 1; number <= 37; ++number)
+        if (number != 19) members.push_back({CivilianName(number) + kExtension, MakeCivilian});
     for (const char* table : kColourTables)
         members.push_back({std::string("T") + table + ".MRF", MakeColourTable});
     return members;
 }
 
-std::vector<DemoMember> SharedOverlayMembers() {
-    std::vector<DemoMember> members;
+std::vector<DemoMember> SharedMapMembers() {
+    std::vector<DemoMember> members = {{"V19.SHP", MakeCivilian}};
     for (const OverlayTypeRow& row : OverlayTypeTable)
         if (!(row.flags & kOverlayTheater))
             members.push_back({std::string(row.name) + ".SHP", MakeSharedOverlay});
@@ -474,6 +485,12 @@ bool DrawTheaterSheet(Canvas& sheet, int& y, const std::vector<DemoFile>& files,
     for (const OverlayTypeRow& row : OverlayTypeTable)
         if ((row.flags & kOverlayMineral) &&
             !DrawKeyframes(sheet, x, y, lineHeight, *theater, std::string(row.name) + kExtension, 1, error))
+            return false;
+    y += lineHeight + 6, x = 4, lineHeight = 0;
+    for (int number = 1; number <= 37; ++number)
+        if (!DrawKeyframes(sheet, x, y, lineHeight, number == 19 ? *game : *theater,
+                           CivilianName(number) + (number == 19 ? ".SHP" : kExtension), number == 19 ? 4 : 1,
+                           error))
             return false;
     y += lineHeight + 6, x = 4, lineHeight = 0;
     for (const OverlayTypeRow& row : OverlayTypeTable)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tools/lib/draw_model.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 #include "world/terrain.h"
@@ -505,5 +506,180 @@ std::vector<Canvas> OverlayFrames(const std::string& type) {
         }
         frames.push_back(frame);
     }
+    return frames;
+}
+
+void CivilianSize(int number, int& width, int& height) {
+    width = height = 1;
+    switch (number) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 20:
+        case 21:
+        case 24:
+        case 25: width = height = 2; break;
+        case 5:
+        case 6:
+        case 7:
+        case 22:
+        case 26:
+        case 30:
+        case 31:
+        case 32:
+        case 33: width = 2; break;
+        case 37: width = 4, height = 2; break;
+        default: break;
+    }
+}
+
+namespace {
+
+constexpr Ramp kRoofRed{216, 8, 1};
+constexpr Ramp kWalls{224, 8, 1};
+constexpr Ramp kPaleSand{192, 6, 1};
+
+// A house: walls and a pitched roof with its ridge along the longer side, in model units.
+Model HouseModel(int halfX, int halfY, int wall, int ridge, const Ramp& roof, const Ramp& walls) {
+    Model model;
+    constexpr int u = kSub;
+    model.AddBox({-halfX * u, -halfY * u, 0}, {halfX * u, halfY * u, wall * u}, walls);
+    const int x0 = -halfX * u, x1 = halfX * u, y0 = -halfY * u, y1 = halfY * u, zw = wall * u, zr = ridge * u;
+    if (halfX >= halfY) {
+        model.faces.push_back(
+            {{{x0 - u, y0 - u, zw}, {x1 + u, y0 - u, zw}, {x1 + u, 0, zr}, {x0 - u, 0, zr}}, roof});
+        model.faces.push_back(
+            {{{x1 + u, y1 + u, zw}, {x0 - u, y1 + u, zw}, {x0 - u, 0, zr}, {x1 + u, 0, zr}}, roof});
+        model.faces.push_back({{{x1, y0, zw}, {x1, y1, zw}, {x1, 0, zr}}, walls});
+        model.faces.push_back({{{x0, y1, zw}, {x0, y0, zw}, {x0, 0, zr}}, walls});
+    } else {
+        model.faces.push_back(
+            {{{x1 + u, y0 - u, zw}, {x1 + u, y1 + u, zw}, {0, y1 + u, zr}, {0, y0 - u, zr}}, roof});
+        model.faces.push_back(
+            {{{x0 - u, y1 + u, zw}, {x0 - u, y0 - u, zw}, {0, y0 - u, zr}, {0, y1 + u, zr}}, roof});
+        model.faces.push_back({{{x0, y0, zw}, {x1, y0, zw}, {0, y0, zr}}, walls});
+        model.faces.push_back({{{x1, y1, zw}, {x0, y1, zw}, {0, y1, zr}}, walls});
+    }
+    return model;
+}
+
+// Windows along the lit south wall: dark panes with a light sill.
+void DrawWindows(Canvas& frame, int centreX, int baseY, int halfX, int wall, bool lit) {
+    for (int x = centreX - halfX + 3; x + 2 <= centreX + halfX - 2; x += 5) {
+        for (int y = baseY - wall + 2; y < baseY - wall + 5 && y < baseY - 1; ++y) {
+            frame.Set(x, y, lit ? 233 : 198);
+            frame.Set(x + 1, y, lit ? 234 : 11);
+        }
+    }
+}
+
+// Damage: soot and holes over the drawn building.
+void Damage(Canvas& frame, int seed) {
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x) {
+            const uint8_t c = frame.At(x, y);
+            if (c == 0 || c == kShadow) continue;
+            const int soot = ValueNoise(x, y, 5, seed);
+            if (soot > 190)
+                frame.Set(x, y, HashByte(x, y, seed) < 128 ? 46 : 47);
+            else if (soot > 160)
+                frame.Set(x, y, DitherRamp(ramps::kGrey, 150, x, y));
+        }
+}
+
+// Rubble: heaps of broken wall and roof over the footprint.
+void Rubble(Canvas& frame, int seed) {
+    const int w = frame.Width(), h = frame.Height();
+    for (int y = h / 3; y < h - 2; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+            const int heap = ValueNoise(x, y, 4, seed) - std::abs(x - w / 2) * 160 / w;
+            if (heap < 100) continue;
+            const int slope = ValueNoise(x + 1, y + 1, 4, seed) - ValueNoise(x - 1, y - 1, 4, seed);
+            const Ramp ramp = HashByte(x / 3, y / 3, seed) < 60 ? kRoofRed : ramps::kRock;
+            frame.Set(x, y, DitherRamp(ramp, 120 + slope * 3, x, y));
+            if (heap < 112 && frame.At(x + 1, y + 1) == 0) frame.Set(x + 1, y + 1, kShadow);
+        }
+}
+
+// The pump of V19: a frame tower and a beam that nods through its 14 animation frames.
+void DrawPump(Canvas& frame, int step) {
+    const int baseY = frame.Height() - 4;
+    for (int x = 4; x < 20; ++x) frame.Set(x + 2, baseY + 1, kShadow);
+    for (int y = baseY - 12; y <= baseY; ++y) {
+        frame.Set(9 + (baseY - y) / 4, y, 130);
+        frame.Set(15 - (baseY - y) / 4, y, 132);
+    }
+    const int lift = SinTurn(step * 256 / 14) * 4 / 4096;
+    frame.Line(4, baseY - 12 + lift, 20, baseY - 12 - lift, 61);
+    frame.Line(4, baseY - 11 + lift, 20, baseY - 11 - lift, 58);
+    frame.FillRect(2, baseY - 14 + lift, 3, 5, 128);
+    frame.Line(3, baseY - 9 + lift, 3, baseY, 45);
+}
+
+}  // namespace
+
+std::vector<Canvas> CivilianFrames(const std::string& type) {
+    if (type.size() != 3 || type[0] != 'V') return {};
+    const int number = std::atoi(type.c_str() + 1);
+    if (number < 1 || number > 37) return {};
+    int cellsWide = 1, cellsHigh = 1;
+    CivilianSize(number, cellsWide, cellsHigh);
+    const Canvas blank(cellsWide * 24, cellsHigh * 24);
+    const int seed = NameSeed(type);
+    const int animated = number == 19 ? 14 : (number >= 20 && number <= 23) ? 3 : 1;
+    auto draw = [&](int step, bool damaged) {
+        Canvas frame = blank;
+        if (number == 19) {
+            DrawPump(frame, step);
+        } else if (number >= 12 && number <= 18) {
+            // Farm plots and haystacks: crop rows in a low fence.
+            for (int y = 3; y < 21; ++y)
+                for (int x = 3; x < 21; ++x) {
+                    const bool row = (number % 2 == 0 ? x : y) % 3 == 0;
+                    frame.Set(x, y,
+                              row ? 57
+                                  : DitherRamp(number < 15 ? ramps::kFoliage : ramps::kSand,
+                                               90 + HashByte(x, y, seed) / 4, x, y));
+                }
+            frame.Frame(2, 2, 20, 20, 55);
+            if (number >= 16) {
+                for (int y = 6; y < 15; ++y)
+                    for (int x = 7; x < 17; ++x) {
+                        const int dx = (x - 12) * 256 / 5, dy = (y - 11) * 256 / 4;
+                        if (dx * dx + dy * dy < 65536)
+                            frame.Set(x, y, DitherRamp(ramps::kSand, SphereLevel(dx, dy), x, y));
+                    }
+            }
+        } else {
+            const int halfX = cellsWide * 12 - 4 - HashByte(seed, 1, 1) % 3;
+            const int halfY = cellsHigh * 8 - 3 - HashByte(seed, 2, 1) % 2;
+            const int wall = 5 + cellsHigh * 2 + HashByte(seed, 3, 1) % 3;
+            const int ridge = wall + 4 + cellsHigh * 2;
+            const Ramp roof = number % 3 == 0 ? ramps::kBrown : number % 3 == 1 ? kRoofRed : ramps::kSteel;
+            const Ramp walls = number % 2 ? kWalls : kPaleSand;
+            const int centreY = blank.Height() - 4 - halfY * 3 / 4;
+            DrawModel(frame, HouseModel(halfX, halfY, wall, ridge, roof, walls),
+                      {0, 8, blank.Width() / 2, centreY, true, kShadow});
+            DrawWindows(frame, blank.Width() / 2, centreY + halfY * 3 / 4, halfX, wall,
+                        animated > 1 && step == 1);
+            // A door in the middle of the south wall.
+            const int doorX = blank.Width() / 2 - 1, doorY = centreY + halfY * 3 / 4 - 1;
+            for (int y = doorY - 3; y <= doorY; ++y) {
+                frame.Set(doorX, y, 62);
+                frame.Set(doorX + 1, y, 63);
+            }
+        }
+        if (damaged) Damage(frame, seed);
+        return frame;
+    };
+    std::vector<Canvas> frames;
+    for (int look = 0; look < 2; ++look)
+        for (int step = 0; step < animated; ++step) frames.push_back(draw(step, look == 1));
+    if (animated == 1) frames.resize(2);
+    Canvas rubble = blank;
+    Rubble(rubble, seed);
+    frames.push_back(rubble);
+    // V20 to V23 keep 0 to 2 as their loop, 3 to 5 damaged, 6 the rubble.
     return frames;
 }

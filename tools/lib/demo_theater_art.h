@@ -32,3 +32,9 @@ std::vector<Canvas> MineralFrames(int variant);                    // KR1 to KR1
 std::vector<Canvas> OverlayFrames(const std::string& type);
 // The frame counts those overlays need.
 int OverlayFrameCount(const std::string& type);
+
+// The civilian buildings V01 to V37: a main shape of the building's size with its whole, damaged
+// and rubble looks (V19 and V20 to V23 also animate). The name is "V01" ... "V37".
+std::vector<Canvas> CivilianFrames(const std::string& type);
+// Their footprints in cells.
+void CivilianSize(int number, int& width, int& height);
