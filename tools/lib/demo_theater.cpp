@@ -91,7 +91,8 @@ void PickEdges(int width, int height, int id, int& from, int& to) {
 uint8_t GroundColour(Ground ground, int x, int y, int seed) {
     switch (ground) {
         case Ground::Grass: {
-            const int broad = ValueNoise(x, y, 12, 1, kGroundPeriod) - 128;
+            const int broad =
+                (ValueNoise(x, y, 32, 1, kGroundPeriod) * 2 + ValueNoise(x, y, 12, 4, kGroundPeriod)) / 3 - 128;
             const int fine = ValueNoise(x, y, 3, 2, kGroundPeriod) - 128;
             const int speck = HashByte(x % kGroundPeriod, y % kGroundPeriod, 3);
             if (speck < 5) return 84;                 // a lit blade
@@ -440,6 +441,76 @@ bool DrawKeyframes(Canvas& sheet, int& x, int& y, int& lineHeight, const DemoByt
     return true;
 }
 
+// A small battlefield put together from the built files as the map draws it: clear ground with its
+// repeating icons, templates stamped over it, then smudges, overlays, terrain and buildings, their
+// shadow pixels darkening the ground through the theater's UNITS table.
+bool DrawBattlefield(Canvas& sheet, int& y, const DemoBytes& theater, std::string& error) {
+    constexpr int kCellsWide = 26, kCellsHigh = 10;
+    Canvas field(kCellsWide * kIcon, kCellsHigh * kIcon);
+    DemoBytes clear, units;
+    if (!ExtractMixMember(theater, "CLEAR1.TEM", clear, error) ||
+        !ExtractMixMember(theater, "TUNITS.MRF", units, error))
+        return false;
+    auto stampIcon = [&](const DemoBytes& set, int icon, int cx, int cy) {
+        const uint8_t* pixels = IconSetPixels(set.data()) + IconSetMap(set.data())[icon] * kIcon * kIcon;
+        for (int py = 0; py < kIcon; ++py)
+            for (int px = 0; px < kIcon; ++px)
+                field.Set(cx * kIcon + px, cy * kIcon + py, pixels[py * kIcon + px]);
+    };
+    for (int cy = 0; cy < kCellsHigh; ++cy)
+        for (int cx = 0; cx < kCellsWide; ++cx) stampIcon(clear, (cy & 3) * 4 + (cx & 3), cx, cy);
+    struct Placed {
+        const char* name;
+        int cx, cy;
+    };
+    static constexpr Placed kTemplates[] = {{"RV05", 1, 0}, {"RV08", 2, 3}, {"RV09", 2, 5}, {"BRIDGE1", 3, 6},
+                                            {"D01", 8, 0},  {"D07", 8, 2},  {"D10", 11, 2}, {"S03", 16, 5},
+                                            {"S08", 18, 5}, {"P01", 13, 7}, {"SH1", 22, 0}, {"W2", 24, 0}};
+    for (const Placed& placed : kTemplates) {
+        DemoBytes set;
+        if (!ExtractMixMember(theater, std::string(placed.name) + kExtension, set, error)) return false;
+        const TemplateTypeRow& row = TemplateRowOf(TemplateTypeFromName(placed.name));
+        for (int i = 0; i < row.width * row.height; ++i)
+            if (placed.cx + i % row.width < kCellsWide && placed.cy + i / row.width < kCellsHigh)
+                stampIcon(set, i, placed.cx + i % row.width, placed.cy + i / row.width);
+    }
+    auto drawShape = [&](const std::string& name, int frame, int x, int yy) {
+        DemoBytes file;
+        if (!ExtractMixMember(theater, name, file, error)) return false;
+        const int width = KeyframeWidth(file.data()), height = KeyframeHeight(file.data());
+        std::vector<uint8_t> pixels(width * height);
+        BuildKeyframe(file.data(), file.size(), static_cast<uint16_t>(frame), pixels.data(), pixels.size());
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < width; ++px) {
+                const uint8_t c = pixels[py * width + px];
+                if (c == 0) continue;
+                const uint8_t under = field.At(x + px, yy + py);
+                field.Set(x + px, yy + py, c == kShadowColour ? units[256 + under] : c);
+            }
+        return true;
+    };
+    static constexpr Placed kSmudges[] = {{"CR1", 14, 4}, {"CR3", 15, 3}, {"SC2", 12, 5}};
+    for (const Placed& placed : kSmudges)
+        if (!drawShape(std::string(placed.name) + kExtension, 4, placed.cx * kIcon, placed.cy * kIcon))
+            return false;
+    for (int i = 0; i < 14; ++i) {
+        const int cx = 19 + i % 5, cy = 1 + i / 5 + (i % 2);
+        if (!drawShape("KR" + std::to_string(1 + i % 12) + kExtension, 11 - (i * 5) % 9, cx * kIcon,
+                       cy * kIcon))
+            return false;
+    }
+    static constexpr Placed kObjects[] = {{"T01", 0, 4},  {"T05", 6, 6},    {"TC01", 5, 0}, {"T08", 12, 0},
+                                          {"V01", 9, 5},  {"V05", 13, 5},   {"V26", 10, 8}, {"TC02", 15, 0},
+                                          {"T03", 24, 6}, {"SPLIT2", 21, 7}};
+    for (const Placed& placed : kObjects)
+        if (!drawShape(std::string(placed.name) + kExtension, placed.name[0] == 'S' ? 12 : 0,
+                       placed.cx * kIcon, placed.cy * kIcon))
+            return false;
+    sheet.Stamp(field, 4, y);
+    y += field.Height() + 6;
+    return true;
+}
+
 }  // namespace
 
 bool DrawTheaterSheet(Canvas& sheet, int& y, const std::vector<DemoFile>& files, std::string& error) {
@@ -450,6 +521,7 @@ bool DrawTheaterSheet(Canvas& sheet, int& y, const std::vector<DemoFile>& files,
         if (file.path == std::string(kDemoDataFolder) + "/KORVALD.MIX") game = &file.bytes;
     }
     if (theater == nullptr || game == nullptr) return error = "no theater archive", false;
+    if (!DrawBattlefield(sheet, y, *theater, error)) return false;
     // Every template through the icon-set reader, each laid out as it stands on the map.
     int x = 4, lineHeight = 0;
     for (const TemplateTypeRow& row : TemplateTypeTable) {

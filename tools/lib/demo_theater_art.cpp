@@ -135,9 +135,9 @@ const TerrainTypeRow* TerrainRowNamed(const std::string& name) {
 }
 
 int NameSeed(const std::string& name) {
-    int seed = 17;
+    uint32_t seed = 17;
     for (const char c : name) seed = seed * 31 + static_cast<unsigned char>(c);
-    return seed & 0xFFFF;
+    return static_cast<int>(seed & 0xFFFF);
 }
 
 }  // namespace
