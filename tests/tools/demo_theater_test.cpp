@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -161,6 +162,14 @@ TEST_F(TheaterOnDisc, TerrainSmudgesAndMineralsHaveTheFramesTheMapDraws) {
         // Blossom trees open over frames 1 to 22 and release to 30; trees crumble after frame 1.
         const int least = (row.flags & kTerrainBlossoms) ? 31 : row.flammable ? 3 : 1;
         EXPECT_GE(frames, least);
+        // Lit from one side, they cast a shadow in the shadow colour; nothing of theirs takes a side's
+        // colour.
+        const std::string name = std::string(row.name) + ".TEM";
+        std::vector<uint8_t> first(width * 24 * height * 24);
+        BuildKeyframe(RetrieveMixData(name.c_str()), MemberSize(name), 0, first.data(), first.size());
+        EXPECT_NE(std::count(first.begin(), first.end(), kShadowColour), 0);
+        EXPECT_EQ(std::count_if(first.begin(), first.end(), [](uint8_t c) { return c >= 176 && c <= 191; }),
+                  0);
     }
     for (const SmudgeTypeRow& row : SmudgeTypeTable) {
         SCOPED_TRACE(row.name);
