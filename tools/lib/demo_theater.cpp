@@ -92,7 +92,8 @@ uint8_t GroundColour(Ground ground, int x, int y, int seed) {
     switch (ground) {
         case Ground::Grass: {
             const int broad =
-                (ValueNoise(x, y, 32, 1, kGroundPeriod) * 2 + ValueNoise(x, y, 12, 4, kGroundPeriod)) / 3 - 128;
+                (ValueNoise(x, y, 32, 1, kGroundPeriod) * 2 + ValueNoise(x, y, 12, 4, kGroundPeriod)) / 3 -
+                128;
             const int fine = ValueNoise(x, y, 3, 2, kGroundPeriod) - 128;
             const int speck = HashByte(x % kGroundPeriod, y % kGroundPeriod, 3);
             if (speck < 5) return 84;                 // a lit blade
@@ -101,40 +102,79 @@ uint8_t GroundColour(Ground ground, int x, int y, int seed) {
             return DitherRamp(ramps::kGrass, 110 + broad / 2 + fine / 3, x, y);
         }
         case Ground::Sand:
-            return DitherRamp(
-                ramps::kSand,
-                60 + (ValueNoise(x, y, 4, seed + 4) - 128) / 3 + (HashByte(x, y, seed) < 20 ? 60 : 0), x, y);
+            return DitherRamp(ramps::kSand,
+                              60 + (ValueNoise(x, y, 4, seed + 4, kGroundPeriod) - 128) / 3 +
+                                  (HashByte(x, y, seed) < 20 ? 60 : 0),
+                              x, y);
         case Ground::Water: {
-            const int swell = (SinTurn((x * 3 + y * 5) * 4 + ValueNoise(x, y, 8, seed + 5)) / 64);
+            const int swell =
+                (SinTurn((x * 8 + y * 16) / 3 + ValueNoise(x, y, 8, seed + 5, kGroundPeriod)) / 64);
             if (HashByte(x, y, seed + 6) < 4) return static_cast<uint8_t>(32 + HashByte(x, y, seed + 7) % 7);
-            return DitherRamp(ramps::kBlue, 150 + swell / 2 + (ValueNoise(x, y, 6, seed + 8) - 128) / 3, x,
+            return DitherRamp(ramps::kBlue,
+                              150 + swell / 2 + (ValueNoise(x, y, 6, seed + 8, kGroundPeriod) - 128) / 3, x,
                               y);
         }
         case Ground::Rock: {
             // A rough height field lit from the north-west.
             auto height = [&](int px, int py) {
-                return ValueNoise(px, py, 10, seed + 9) + ValueNoise(px, py, 4, seed + 10) / 3;
+                return ValueNoise(px, py, 12, seed + 9, kGroundPeriod) +
+                       ValueNoise(px, py, 4, seed + 10, kGroundPeriod) / 3;
             };
             const int slope = height(x + 2, y + 2) - height(x - 2, y - 2);
             return DitherRamp(ramps::kRock, 120 + slope + HashByte(x, y, seed) / 12, x, y);
         }
         case Ground::Dirt:
-            return DitherRamp(Ramp{152, 5, 1}, 110 + (ValueNoise(x, y, 3, seed + 11) - 128) / 3, x, y);
+            return DitherRamp(Ramp{152, 5, 1},
+                              110 + (ValueNoise(x, y, 3, seed + 11, kGroundPeriod) - 128) / 3, x, y);
         case Ground::Rough: {
-            if (ValueNoise(x, y, 4, seed + 12) > 170) {
-                return DitherRamp(
-                    ramps::kRock,
-                    90 +
-                        (ValueNoise(x + 1, y + 1, 4, seed + 12) - ValueNoise(x - 1, y - 1, 4, seed + 12)) * 4,
-                    x, y);
+            if (ValueNoise(x, y, 4, seed + 12, kGroundPeriod) > 170) {
+                return DitherRamp(ramps::kRock,
+                                  90 + (ValueNoise(x + 1, y + 1, 4, seed + 12, kGroundPeriod) -
+                                        ValueNoise(x - 1, y - 1, 4, seed + 12, kGroundPeriod)) *
+                                           4,
+                                  x, y);
             }
-            return DitherRamp(ramps::kBrown, 150 + (ValueNoise(x, y, 3, seed + 13) - 128) / 3, x, y);
+            return DitherRamp(ramps::kBrown, 150 + (ValueNoise(x, y, 3, seed + 13, kGroundPeriod) - 128) / 3,
+                              x, y);
         }
         case Ground::Plank:
             return DitherRamp(ramps::kBrown, (x % 4 == 0 ? 170 : 90) + HashByte(x, y, seed) / 10, x, y);
         case Ground::Foam: return HashByte(x, y, seed + 14) < 128 ? 15 : 146;
     }
     return 0;
+}
+
+// The ground textures repeat every kGroundPeriod pixels, so each is worked out once and looked up:
+// one table a kind of ground, and two tables of the noise that pushes borders about.
+struct GroundTextures {
+    std::vector<uint8_t> colours[8];
+    std::vector<int8_t> warpX, warpY;
+
+    GroundTextures() {
+        constexpr int kArea = kGroundPeriod * kGroundPeriod;
+        for (int g = 0; g < 8; ++g) {
+            colours[g].resize(kArea);
+            for (int i = 0; i < kArea; ++i)
+                colours[g][i] = GroundColour(static_cast<Ground>(g), i % kGroundPeriod, i / kGroundPeriod, 0);
+        }
+        warpX.resize(kArea);
+        warpY.resize(kArea);
+        for (int i = 0; i < kArea; ++i) {
+            const int x = i % kGroundPeriod, y = i / kGroundPeriod;
+            warpX[i] = static_cast<int8_t>((ValueNoise(x, y, 8, 1, kGroundPeriod) - 128) / 14);
+            warpY[i] = static_cast<int8_t>((ValueNoise(x, y, 8, 2, kGroundPeriod) - 128) / 14);
+        }
+    }
+
+    // The texture at a pixel of a template; the seed moves each template to its own part of it.
+    int At(int x, int y, int seed) const {
+        return (y + seed * 7) % kGroundPeriod * kGroundPeriod + (x + seed * 13) % kGroundPeriod;
+    }
+};
+
+const GroundTextures& Textures() {
+    static const GroundTextures textures;
+    return textures;
 }
 
 // Lays out a template's ground: the land of each icon, with the borders between different lands
@@ -147,12 +187,13 @@ Canvas DrawTemplate(uint8_t id) {
     const int width = iconsWide * kIcon;
     const int height = iconsHigh * kIcon;
     const int seed = id * 101 + 7;
+    const GroundTextures& textures = Textures();
     std::vector<Ground> ground(width * height, Ground::Grass);
     if (id != kClearTemplate) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const int wx = x + (ValueNoise(x, y, 8, seed) - 128) / 14;
-                const int wy = y + (ValueNoise(x, y, 8, seed + 1) - 128) / 14;
+                const int wx = x + textures.warpX[textures.At(x, y, seed)];
+                const int wy = y + textures.warpY[textures.At(x, y, seed)];
                 const int column = std::clamp(wx / kIcon, 0, iconsWide - 1);
                 const int line = std::clamp(wy / kIcon, 0, iconsHigh - 1);
                 ground[y * width + x] =
@@ -212,7 +253,8 @@ Canvas DrawTemplate(uint8_t id) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const int edge = std::min({x, y, width - 1 - x, height - 1 - y});
-                if (edge < 2 + ValueNoise(x, y, 5, seed + 3) / 40 && ground[y * width + x] == Ground::Rock)
+                if (edge < 9 && ground[y * width + x] == Ground::Rock &&
+                    edge < 2 + ValueNoise(x, y, 5, seed + 3) / 40)
                     ground[y * width + x] = Ground::Grass;
             }
     }
@@ -225,7 +267,9 @@ Canvas DrawTemplate(uint8_t id) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const Ground g = ground[y * width + x];
-            uint8_t colour = GroundColour(g, x, y, seed);
+            // Grass keeps its place in the repeating pattern so that it joins the clear ground.
+            uint8_t colour =
+                textures.colours[static_cast<int>(g)][textures.At(x, y, g == Ground::Grass ? 0 : seed)];
             auto at = [&](int dx, int dy) {
                 const int px = std::clamp(x + dx, 0, width - 1), py = std::clamp(y + dy, 0, height - 1);
                 return ground[py * width + px];

@@ -52,8 +52,11 @@ void DrawTree(Canvas& canvas, int baseX, int baseY, int radius, int seed, int le
                          r * (140 + HashByte(i, seed, 9) / 4) / 256});
     }
     // The shadow on the ground to the south-east, then the trunk, then the crown.
-    for (int y = 0; y < canvas.Height(); ++y)
-        for (int x = 0; x < canvas.Width(); ++x) {
+    // Everything lies within this box around the crown and its shadow.
+    const int left = std::max(0, cx - 2 * r - 2), right = std::min(canvas.Width(), cx + 2 * r + 6);
+    const int top = std::max(0, cy - 2 * r - 2), bottom = std::min(canvas.Height(), baseY + r + 2);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
             const int dx = (x - (cx + r / 2 + 2)) * 256 / std::max(1, r + 1);
             const int dy = (y - (baseY - 1)) * 256 / std::max(1, r / 2 + 1);
             if (dx * dx + dy * dy < 65536) canvas.Set(x, y, kShadow);
@@ -64,8 +67,8 @@ void DrawTree(Canvas& canvas, int baseX, int baseY, int radius, int seed, int le
         canvas.Set(cx, y, burnt ? 46 : 61);
     }
     const Ramp crown = burnt ? Ramp{52, 12, 1} : ramps::kFoliage;
-    for (int y = 0; y < canvas.Height(); ++y)
-        for (int x = 0; x < canvas.Width(); ++x) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
             int best = -1;
             for (const Blob& blob : blobs) {
                 const int dx = (x - blob.x) * 256 / std::max(1, blob.radius);
