@@ -9,21 +9,8 @@
 
 namespace {
 
-// The floor of the square root, bit by bit.
-int32_t IntegerSqrt(int32_t v) {
-    if (v <= 0) return 0;
-    uint32_t n = static_cast<uint32_t>(v);
-    uint32_t root = 0;
-    for (uint32_t bit = 1u << 30; bit; bit >>= 2) {
-        if (n >= root + bit) {
-            n -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-    }
-    return static_cast<int32_t>(root);
-}
+// The floor of the square root; 0 for what is not above 0.
+int32_t RootOf(int32_t v) { return v > 0 ? static_cast<int32_t>(IntegerSqrt(static_cast<uint64_t>(v))) : 0; }
 
 // Continents as a smooth pattern of longitude (256ths of a turn) and latitude rows.
 bool IsLand(int longitude, int row) {
@@ -35,9 +22,9 @@ bool IsLand(int longitude, int row) {
 // A globe of radius r at (cx, cy), turned by `turn`, lit from the north-west; grey when not coloured.
 void DrawGlobe(Canvas& canvas, int cx, int cy, int r, int turn, bool coloured, int zoom = 256) {
     for (int y = -r; y <= r; ++y) {
-        const int half = IntegerSqrt(r * r - y * y);
+        const int half = RootOf(r * r - y * y);
         for (int x = -half; x <= half; ++x) {
-            const int z = IntegerSqrt(r * r - x * x - y * y);
+            const int z = RootOf(r * r - x * x - y * y);
             const int longitude = turn + x * 64 * 256 / zoom / (half + 1);
             const int row = (y * 64 * 256 / zoom) / (r + 1);
             // Light from the upper left: brightest where the surface faces it.
@@ -75,7 +62,7 @@ std::vector<std::vector<uint8_t>> ChooseFrames() {
         const bool first = angle < 64;
         const Ramp face = first ? ramps::kSteel : ramps::kRed;
         for (int y = -56; y <= 56; ++y) {
-            const int half = IntegerSqrt(56 * 56 - y * y) * width / 56;
+            const int half = RootOf(56 * 56 - y * y) * width / 56;
             for (int x = -half; x <= half; ++x) {
                 const int level = std::clamp(96 + (y * 80 + x * 40) / 56, 0, 255);
                 canvas.Set(160 + x, 78 + y, DitherRamp(face, level, 160 + x, 78 + y));

@@ -9,6 +9,7 @@
 #include "tools/lib/demo_interface.h"
 #include "tools/lib/demo_movies.h"
 #include "tools/lib/demo_sounds.h"
+#include "tools/lib/demo_theater.h"
 #include "tools/lib/demo_title.h"
 #include "tools/lib/file_io.h"
 #include "tools/lib/mix_writer.h"
@@ -130,6 +131,7 @@ std::vector<DemoMember> GameArchiveMembers() {
     std::vector<DemoMember> members;
     for (const std::string& name : InterfaceShapeNames()) members.push_back({name, MakeInterfaceShape});
     members.push_back({"TRANS.ICN", MakePlacement});
+    for (DemoMember& overlay : SharedMapMembers()) members.push_back(std::move(overlay));
     return members;
 }
 
@@ -164,6 +166,7 @@ const std::vector<DemoOutput>& DemoSetTable() {
         {"LOCAL.MIX", DemoFolder::kProgram, true, LocalMembers()},
         {"GENERAL.MIX", DemoFolder::kData, true, {{"TITLE.CPS", MakeTitle}}},
         {"KORVALD.MIX", DemoFolder::kData, true, GameArchiveMembers()},
+        {"TEMPERAT.MIX", DemoFolder::kData, true, TemperateMembers()},
         {"TRANSIT.MIX", DemoFolder::kData, true, Members(DemoAnimationNames(), MakeDemoAnimation)},
         {"MOVIES.MIX", DemoFolder::kData, true, Members(DemoMovieNames(), MakeDemoMovie)},
         {"SCORES.MIX", DemoFolder::kData, false, {{"SCORES.MIX", MakeScoresArchive}}},

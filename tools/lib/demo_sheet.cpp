@@ -9,6 +9,7 @@
 #include "core/surface.h"
 #include "tools/lib/demo_cursors.h"
 #include "tools/lib/demo_interface.h"
+#include "tools/lib/demo_theater.h"
 #include "tools/lib/mix_writer.h"
 #include "tools/lib/png_palette.h"
 
@@ -32,7 +33,7 @@ bool Member(const std::vector<DemoFile>& files, const std::string& archive, cons
 
 class Sheet {
   public:
-    Sheet() : canvas_(kSheetWidth, 4000, kBackground) {}
+    Sheet() : canvas_(kSheetWidth, 8000, kBackground) {}
 
     Canvas& Pixels() { return canvas_; }
     int& Y() { return y_; }
@@ -217,7 +218,8 @@ bool DrawContactSheet(const DemoContext& context, const std::vector<DemoFile>& f
     const uint8_t* const font = CurrentFont;
     const int16_t spacing = FontCharSpacing;
     const bool drawn = DrawFonts(drawing, files, error) && DrawCursors(drawing, files, error) &&
-                       DrawShapes(drawing, files, error) && DrawTitle(drawing, context, files, error);
+                       DrawShapes(drawing, files, error) && DrawTitle(drawing, context, files, error) &&
+                       DrawTheaterSheet(drawing.Pixels(), drawing.Y(), files, error);
     if (font) FontSelect(font);
     CurrentFont = font;
     FontCharSpacing = spacing;

@@ -16,6 +16,22 @@ uint8_t DitherRamp(const Ramp& ramp, int level, int x, int y) {
     return ramp.Entry(index + (fraction > kBayer[y & 3][x & 3] ? 1 : 0));
 }
 
+uint64_t IntegerSqrt(uint64_t n) {
+    uint64_t root = 0;
+    uint64_t bit = uint64_t{1} << 62;
+    while (bit > n) bit >>= 2;
+    while (bit != 0) {
+        if (n >= root + bit) {
+            n -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+        bit >>= 2;
+    }
+    return root;
+}
+
 int32_t SinTurn(int angle) {
     // A quarter of a sine, 65 values of 4096 × sin(i × 90° / 64).
     static constexpr int16_t kQuarter[65] = {

@@ -93,6 +93,9 @@ class Canvas {
 // with a 4 × 4 ordered pattern.
 uint8_t DitherRamp(const Ramp& ramp, int level, int x, int y);
 
+// The integer square root (the largest r with r × r <= n).
+uint64_t IntegerSqrt(uint64_t n);
+
 // Integer sine and cosine of 256ths of a full turn, scaled by 4096.
 int32_t SinTurn(int angle);
 int32_t CosTurn(int angle);

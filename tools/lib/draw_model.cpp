@@ -14,22 +14,6 @@ Vector Cross(const Vector& a, const Vector& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-uint64_t IntegerSqrt(uint64_t n) {
-    uint64_t root = 0;
-    uint64_t bit = uint64_t{1} << 62;
-    while (bit > n) bit >>= 2;
-    while (bit != 0) {
-        if (n >= root + bit) {
-            n -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    return root;
-}
-
 // Toward the viewer (south, above) and toward the light (north-west, above).
 constexpr Vector kViewer{0, -3, 4};
 constexpr Vector kLight{-2, 2, 3};

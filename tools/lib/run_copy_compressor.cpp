@@ -32,7 +32,11 @@ struct Choice {
 class Compressor {
   public:
     Compressor(const uint8_t* data, size_t size)
-        : data_(data), size_(size), head_(size_t{1} << kHashBits, -1), previous_(size, -1) {}
+        : data_(data),
+          size_(size),
+          bits_(HashBits(size)),
+          head_(size_t{1} << bits_, -1),
+          previous_(size, -1) {}
 
     std::vector<uint8_t> Run(RunCopyEnd end) {
         size_t position = 0;
@@ -56,10 +60,18 @@ class Compressor {
     }
 
   private:
-    static uint32_t Hash(const uint8_t* p) {
+    // A hash table about twice the input's size (at most 2^kHashBits heads): a small frame does not
+    // pay for clearing a table made for a whole picture.
+    static int HashBits(size_t size) {
+        int bits = 8;
+        while (bits < kHashBits && (size_t{1} << bits) < size * 2) ++bits;
+        return bits;
+    }
+
+    uint32_t Hash(const uint8_t* p) const {
         const uint32_t value = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                static_cast<uint32_t>(p[2]) << 16;
-        return (value * 2654435761u) >> (32 - kHashBits);
+        return (value * 2654435761u) >> (32 - bits_);
     }
 
     void Insert(size_t position) {
@@ -140,6 +152,7 @@ class Compressor {
 
     const uint8_t* data_;
     size_t size_;
+    int bits_;
     std::vector<int32_t> head_;
     std::vector<int32_t> previous_;
     std::vector<uint8_t> literals_;
