@@ -25,6 +25,7 @@
 #include "core/string_table.h"
 #include "core/surface.h"
 #include "platform/disc.h"
+#include "tests/tools/built_demo_set.h"
 #include "tools/lib/demo_movies.h"
 #include "tools/lib/demo_sheet.h"
 #include "tools/lib/file_io.h"
@@ -50,7 +51,7 @@ class DemoSetOnDisc : public testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
         std::string error;
-        ASSERT_TRUE(WriteDemoSet(KORVALD_DEMO_DATA, root_, error)) << error;
+        ASSERT_TRUE(PlaceDemoSet(root_, error)) << error;
     }
     static void TearDownTestSuite() {
         std::error_code ignored;

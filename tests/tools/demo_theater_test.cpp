@@ -17,6 +17,7 @@
 #include "core/mix_archive.h"
 #include "core/search_path.h"
 #include "platform/disc.h"
+#include "tests/tools/built_demo_set.h"
 #include "tools/lib/demo_theater_art.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
@@ -36,7 +37,7 @@ class TheaterOnDisc : public testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
         std::string error;
-        ASSERT_TRUE(WriteDemoSet(KORVALD_DEMO_DATA, root_, error)) << error;
+        ASSERT_TRUE(PlaceDemoSet(root_, error)) << error;
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
