@@ -1,8 +1,19 @@
 #pragma once
 
-#include <filesystem>
-#include <string>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_file.h"
+#include "core/mix_archive.h"
+#include "core/search_path.h"
+#include "platform/disc.h"
 #include "tools/lib/demo_set.h"
 
 // The demo data set for the on-disc tests: a copy of the one the build made in its folder, which is
@@ -26,3 +37,51 @@ inline bool PlaceDemoSet(const std::string& root, std::string& error) {
     }
     return WriteDemoSet(KORVALD_DEMO_DATA, root, error);
 }
+
+// The set placed once for a test suite in a fresh folder that stands for the program's directory,
+// with DATA/ as the data path and no disc checks; each test registers the archives it reads.
+class DemoArchivesOnDisc : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/korvald_demo_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::string error;
+        ASSERT_TRUE(PlaceDemoSet(root_, error)) << error;
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    // Registers `registered` in order and holds `cached` in memory, as the game does.
+    void OpenArchives(std::initializer_list<const char*> registered,
+                      std::initializer_list<const char*> cached) {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previous_ = cwd;
+        ASSERT_EQ(chdir(root_.c_str()), 0);
+        ClearSearchPath();
+        platform::SetDiscDirectory("", "");
+        RequiredDisc = -2;
+        SetSearchPath(kDemoDataFolder);
+        for (const char* name : registered) archives_.push_back(std::make_unique<MixFile>(name));
+        for (const char* name : cached) ASSERT_TRUE(CacheMixFile(name)) << name;
+    }
+    void CloseArchives() {
+        archives_.clear();
+        ClearSearchPath();
+        RequiredDisc = -1;
+        EXPECT_EQ(chdir(previous_.c_str()), 0);
+    }
+
+    // The member's size from its archive's index, or -1.
+    static int32_t MemberSize(const std::string& name) {
+        int32_t size = -1;
+        return LocateMixEntry(name.c_str(), nullptr, nullptr, nullptr, &size) ? size : -1;
+    }
+
+    static inline std::string root_;
+    std::string previous_;
+    std::vector<std::unique_ptr<MixFile>> archives_;
+};

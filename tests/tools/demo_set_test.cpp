@@ -44,55 +44,18 @@ const DemoContext& Context() {
 
 // The set written into a fresh directory that stands for the program's directory, with DATA/ as the
 // data path and no disc checks, and the archives registered in the game's order.
-class DemoSetOnDisc : public testing::Test {
+class DemoSetOnDisc : public DemoArchivesOnDisc {
   protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/korvald_demo_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        std::string error;
-        ASSERT_TRUE(PlaceDemoSet(root_, error)) << error;
-    }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-
     void SetUp() override {
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-        ASSERT_EQ(chdir(root_.c_str()), 0);
-        ClearSearchPath();
-        platform::SetDiscDirectory("", "");
-        RequiredDisc = -2;
-        SetSearchPath(kDemoDataFolder);
-        for (const char* name : {"LOCAL.MIX", "GENERAL.MIX", "KORVALD.MIX", "TRANSIT.MIX", "MOVIES.MIX",
-                                 "SCORES.MIX", "SOUNDS.MIX", "SPEECH.MIX"}) {
-            archives_.push_back(std::make_unique<MixFile>(name));
-        }
-        ASSERT_TRUE(CacheMixFile("LOCAL.MIX"));
-        ASSERT_TRUE(CacheMixFile("KORVALD.MIX"));
+        OpenArchives({"LOCAL.MIX", "GENERAL.MIX", "KORVALD.MIX", "TRANSIT.MIX", "MOVIES.MIX", "SCORES.MIX",
+                      "SOUNDS.MIX", "SPEECH.MIX"},
+                     {"LOCAL.MIX", "KORVALD.MIX"});
     }
-
     void TearDown() override {
-        archives_.clear();
         FontSelect(nullptr);
         CurrentFont = nullptr;
-        ClearSearchPath();
-        RequiredDisc = -1;
-        EXPECT_EQ(chdir(previous_.c_str()), 0);
+        CloseArchives();
     }
-
-    // The member's size from its archive's index, or -1.
-    static int32_t MemberSize(const char* name) {
-        int32_t size = -1;
-        return LocateMixEntry(name, nullptr, nullptr, nullptr, &size) ? size : -1;
-    }
-
-    static inline std::string root_;
-    std::string previous_;
-    std::vector<std::unique_ptr<MixFile>> archives_;
 };
 
 TEST(DemoSet, TwoBuildsAreByteIdentical) {

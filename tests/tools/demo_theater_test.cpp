@@ -30,47 +30,13 @@ bool InTemperate(uint8_t theaters) { return theaters & TheaterBit(Theater::Tempe
 
 // The set written to a fresh folder, with the theater archive and the game's main archive
 // registered and held in memory as the game holds them while a temperate scenario plays.
-class TheaterOnDisc : public testing::Test {
+class TheaterOnDisc : public DemoArchivesOnDisc {
   protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/korvald_theater_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        std::string error;
-        ASSERT_TRUE(PlaceDemoSet(root_, error)) << error;
-    }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-
-    void SetUp() override {
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-        ASSERT_EQ(chdir(root_.c_str()), 0);
-        ClearSearchPath();
-        platform::SetDiscDirectory("", "");
-        RequiredDisc = -2;
-        SetSearchPath(kDemoDataFolder);
-        for (const char* name : {"KORVALD.MIX", "TEMPERAT.MIX"})
-            archives_.push_back(std::make_unique<MixFile>(name));
-        ASSERT_TRUE(CacheMixFile("KORVALD.MIX"));
-        ASSERT_TRUE(CacheMixFile("TEMPERAT.MIX"));
-    }
-
+    void SetUp() override { OpenArchives({"KORVALD.MIX", "TEMPERAT.MIX"}, {"KORVALD.MIX", "TEMPERAT.MIX"}); }
     void TearDown() override {
         LoadTemplateShapes(Theater::None);
         LoadOverlayShapes(Theater::None);
-        archives_.clear();
-        ClearSearchPath();
-        RequiredDisc = -1;
-        EXPECT_EQ(chdir(previous_.c_str()), 0);
-    }
-
-    static int32_t MemberSize(const std::string& name) {
-        int32_t size = -1;
-        return LocateMixEntry(name.c_str(), nullptr, nullptr, nullptr, &size) ? size : -1;
+        CloseArchives();
     }
 
     // Every frame of a keyframe member builds; returns its frame count (0 when it is missing).
@@ -87,10 +53,6 @@ class TheaterOnDisc : public testing::Test {
                 << name << " frame " << n;
         return KeyframeCount(shape);
     }
-
-    static inline std::string root_;
-    std::string previous_;
-    std::vector<std::unique_ptr<MixFile>> archives_;
 };
 
 TEST_F(TheaterOnDisc, EveryTemperateTemplateLoadsWithACompleteLandMap) {
