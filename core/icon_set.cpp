@@ -1,5 +1,6 @@
 #include "core/icon_set.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -84,6 +85,13 @@ uint8_t* IconSetLoad(const char* name, uint8_t* buffer, uint32_t size) {
     const uint32_t flagBytes = IffFindChunk(handle, IffId("TRNS"));
     const uint32_t mapBytes = IffFindChunk(handle, IffId("MAP "));
     const uint64_t needed = uint64_t{kIconSetHeaderSize} + pixelBytes + flagBytes + mapBytes;
+    // Chunk lengths come from the file: together they can never be more than the file holds, or a
+    // few bytes could ask for a huge image and a map of millions of positions.
+    const uint64_t fileBytes = static_cast<uint64_t>(std::max<int32_t>(HandleSize(handle), 0));
+    if (needed - kIconSetHeaderSize > fileBytes) {
+        IffClose(handle);
+        return nullptr;
+    }
     bool owned = false;
     if (!buffer && iconBytes > 0 && needed <= 0x7FFFFFFF) {
         size = static_cast<uint32_t>(needed);
@@ -110,9 +118,9 @@ uint8_t* IconSetLoad(const char* name, uint8_t* buffer, uint32_t size) {
     const uint32_t storedIcons = pixelsRead / iconBytes;
     WriteLittle16(buffer + 4, mapBytes ? mapBytes : storedIcons);
     const uint32_t flagsRead = IffReadChunk(handle, IffId("TRNS"), buffer + flagOffset, flagBytes);
-    IffReadChunk(handle, IffId("MAP "), buffer + mapOffset, mapBytes);
+    const uint32_t mapRead = IffReadChunk(handle, IffId("MAP "), buffer + mapOffset, mapBytes);
     IffClose(handle);
-    if (!IconsInside(buffer, storedIcons, flagsRead)) {
+    if (mapRead != mapBytes || !IconsInside(buffer, storedIcons, flagsRead)) {
         if (owned) delete[] buffer;
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -75,4 +76,17 @@ TEST_F(IconSetFileTest, RefusesWhatItCannotHold) {
     noFlags.transparency = {0};
     WriteHostFile("NOFLAGS.TEM", BuildIconSetFile(noFlags));
     EXPECT_EQ(IconSetLoad("NOFLAGS.TEM", nullptr, 0), nullptr);
+
+    // A map chunk whose length claims more than the file holds: refused at once, however large the
+    // claim, and a claim only a little too long (the map cut short) as well.
+    for (const uint32_t claim : {0x2B000002u, 5u}) {
+        std::vector<uint8_t> cut = BuildIconSetFile(source);
+        const auto tag = std::search(cut.begin(), cut.end(), std::begin("MAP "), std::begin("MAP ") + 4);
+        ASSERT_NE(tag, cut.end());
+        const size_t at = static_cast<size_t>(tag - cut.begin()) + 4;
+        for (int i = 0; i < 4; ++i) cut[at + i] = static_cast<uint8_t>(claim >> (24 - 8 * i));
+        cut.resize(std::min(cut.size(), at + 4 + 3));
+        WriteHostFile("CUT.TEM", cut);
+        EXPECT_EQ(IconSetLoad("CUT.TEM", nullptr, 0), nullptr) << claim;
+    }
 }
