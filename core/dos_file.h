@@ -67,22 +67,13 @@ class DosFile {
 // "FILE ERROR", "(" name ")" when a name is given, ": ", the error text and ". ".
 void FormatFileError(char* out, int capacity, FileErrorCode code, const char* name);
 
-// The FILE ERROR prompt goes to standard output in text mode, or, once a font is loaded in a graphics
-// mode, into text window 1 of the screen (what it covers is saved and put back on a retry). Before any
-// font is loaded a graphics mode is left for the start-up mode first, and no retry is offered. The key
-// is read from the key queue while the keyboard is installed and input can arrive (a window, or an
-// input script with events left); otherwise the prompt takes the Esc path.
-//
-// What the prompt needs from code above the core library, installed at start-up; null members do
-// nothing (the key wait then uses the key queue as above).
-struct FileErrorPromptHooks {
-    void (*mouse_hide)() = nullptr;
-    void (*mouse_show)() = nullptr;
-    // Empties the key queue and waits for a key; returns its key code.
-    int (*wait_for_key)() = nullptr;
-};
-
-void SetFileErrorPromptHooks(const FileErrorPromptHooks& hooks);
+// The FILE ERROR prompt that `Error` shows: given the error, whether a retry is offered and the file
+// name, it returns true when the player chose to retry and false when the error is given up (the
+// program then ends with exit code 255). The screen and keyboard prompt (file_error_prompt.h)
+// installs itself at start-up; without one the message goes to standard output and the error is
+// given up, since no answer can come.
+using FileErrorPromptHook = bool (*)(FileErrorCode code, bool retry, const char* name);
+void SetFileErrorPromptHook(FileErrorPromptHook hook);
 
 // Runs the game's shut-down routine (`ShutDownHook`) and ends the program with exit code 255: the end
 // of a file error given up or a refused data disc.

@@ -5,13 +5,17 @@
 #include <string>
 
 #include "core/memory.h"
-#include "core/mix_archive.h"
 
 int32_t RequiredDisc = -1;
 
 namespace {
 
 RequireDiscHook require_disc_hook = nullptr;
+ArchiveLookupHook archive_lookup = nullptr;
+
+bool FindArchived(const char* name, ArchivedFile* found) {
+    return archive_lookup && archive_lookup(name, found);
+}
 
 GameFile* FileHandleTable() {
     static GameFile table[kFileHandleCount];
@@ -28,6 +32,7 @@ GameFile* OpenEntry(int16_t handle) {
 }  // namespace
 
 void SetRequireDiscHook(RequireDiscHook hook) { require_disc_hook = hook; }
+void SetArchiveLookupHook(ArchiveLookupHook hook) { archive_lookup = hook; }
 
 int RequestDisc(int disc) {
     if (require_disc_hook) return require_disc_hook(disc);
@@ -46,7 +51,8 @@ GameFile::GameFile(const char* name) { GameFile::SetName(name); }
 GameFile::~GameFile() { GameFile::Close(); }
 
 bool GameFile::IsAvailable(bool) {
-    if (LocateMixEntry(FileName(), nullptr, nullptr, nullptr, nullptr)) return true;
+    ArchivedFile found;
+    if (FindArchived(FileName(), &found)) return true;
     return DosFile::IsAvailable(false);
 }
 
@@ -63,29 +69,25 @@ bool GameFile::Open(FileRights rights) {
     if (rights != FileRights::Read) return SearchPathFile::Open(rights);
     if (DosFile::IsAvailable(false)) return SearchPathFile::Open(FileRights::Read);
 
-    const uint8_t* data = nullptr;
-    MixFile* archive = nullptr;
-    int32_t offset = 0;
-    int32_t size = 0;
-    if (!LocateMixEntry(FileName(), &data, &archive, &offset, &size)) {
-        return SearchPathFile::Open(FileRights::Read);
-    }
-    if (data) {
-        data_ = data;
-        length_ = size;
+    ArchivedFile found;
+    if (!FindArchived(FileName(), &found)) return SearchPathFile::Open(FileRights::Read);
+    if (found.data) {
+        data_ = found.data;
+        length_ = found.size;
         position_ = 0;
         return true;
     }
 
     const std::string member = FileName();
-    const bool opened = Open(archive->Path(), FileRights::Read);
+    const std::string archive = found.archive_path;
+    const bool opened = Open(archive.c_str(), FileRights::Read);
     const uint8_t search = search_flags_;
     search_flags_ |= kSearchOff;
     SetName(member.c_str());
     search_flags_ = search;
     if (!opened) return false;
-    start_ = offset;
-    length_ = size;
+    start_ = found.offset;
+    length_ = found.size;
     position_ = 0;
     in_archive_ = 1;
     return true;

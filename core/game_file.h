@@ -28,6 +28,19 @@ int RequestDisc(int disc);
 // Asks for `RequiredDisc`; when that is refused, shuts down and ends the program with exit code 255.
 void RequireDiscOrExit();
 
+// Where a file lies inside a registered archive: either `data`, its bytes in a cached body, or
+// (uncached, `data` null) `offset` bytes into the archive file at `archive_path`; `size` bytes long.
+struct ArchivedFile {
+    const uint8_t* data = nullptr;
+    const char* archive_path = nullptr;
+    int32_t offset = 0;
+    int32_t size = 0;
+};
+// The look-up of a name in the registered archives, filled by the archive module when the first
+// archive registers; null (no archives): nothing is archived.
+using ArchiveLookupHook = bool (*)(const char* name, ArchivedFile* found);
+void SetArchiveLookupHook(ArchiveLookupHook hook);
+
 class GameFile : public SearchPathFile {
   public:
     GameFile() = default;

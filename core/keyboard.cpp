@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/mouse.h"
 #include "core/timer.h"
 #include "platform/input_script.h"
 #include "platform/keyboard_controller.h"
@@ -16,6 +15,8 @@ int32_t MouseClickY = 0;
 const InputStateBlock KeyboardBlockImage{};
 
 namespace {
+
+void (*pointerMoved)() = nullptr;
 
 // Scan code 00h to 58h → key number.
 constexpr uint8_t kScanTable[89] = {
@@ -220,7 +221,7 @@ uint16_t KeyboardPointer(uint16_t code) {
     }
     block.queuedX = static_cast<int16_t>(block.pointerX);
     block.queuedY = static_cast<int16_t>(block.pointerY);
-    MouseFollowPointer();
+    if (pointerMoved) pointerMoved();
     return kKeyPointerMove;
 }
 
@@ -460,3 +461,5 @@ bool KeyIsDown(uint16_t code) {
     platform::PumpWindowEvents();
     return Down(MapExtended(KeyNumber(code)));
 }
+
+void SetPointerMovedHook(void (*hook)()) { pointerMoved = hook; }

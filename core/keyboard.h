@@ -50,6 +50,9 @@ void KeyboardInstall(const InputStateBlock& image);
 // Disconnects the handler; true when everything was restored.
 bool KeyboardRemove();
 bool KeyboardInstalled();
+// What runs after the keyboard pointer moved the pointer, so that a drawn cursor follows it: the
+// mouse sets it while it is installed (null: nothing).
+void SetPointerMovedHook(void (*hook)());
 
 // The keyboard interrupt: handles the byte in the controller's data port.
 void KeyboardInterrupt();

@@ -36,6 +36,13 @@ int32_t ReadI32(const uint8_t* p) {
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
+bool LocateForGameFile(const char* name, ArchivedFile* found) {
+    MixFile* archive = nullptr;
+    if (!LocateMixEntry(name, &found->data, &archive, &found->offset, &found->size)) return false;
+    found->archive_path = archive->Path();
+    return true;
+}
+
 std::unique_ptr<char[]> CopyText(const char* text) {
     const size_t length = std::strlen(text);
     auto copy = std::make_unique<char[]>(length + 1);
@@ -100,6 +107,7 @@ MixFile::MixFile(const char* name) {
     file.Close();
 
     ClearLinks();
+    SetArchiveLookupHook(LocateForGameFile);
     if (first_archive) {
         AddTail(*first_archive);
     } else {

@@ -6,7 +6,7 @@
 #include "core/draw_primitives.h"
 #include "core/keyboard.h"
 #include "core/shape_file.h"
-#include "core/video_mode.h"
+#include "core/video_state.h"
 #include "platform/mouse_driver.h"
 #include "platform/vga.h"
 #include "platform/window_events.h"
@@ -170,6 +170,7 @@ void MouseReinit() {
     }
     platform::MouseDriverSetYRange(0, static_cast<int16_t>(ScreenHeight - 1));
     MouseInstalled = true;
+    SetPointerMovedHook(MouseFollowPointer);
     block.handlerDisabled = 1;
     platform::MouseDriverSetPosition(static_cast<int16_t>(block.halveX ? 320 : block.pointerX),
                                      static_cast<int16_t>(block.pointerY));
@@ -180,6 +181,7 @@ void MouseReinit() {
 void MouseRemove() {
     if (!MouseInstalled) return;
     MouseInstalled = false;
+    SetPointerMovedHook(nullptr);
     platform::MouseDriverSetHandler(0, nullptr);
     platform::RemoveWindowEventSink(platform::MouseDriverSink);
     SetShadowBlitCursor(nullptr);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/timer.h"
-#include "core/video_mode.h"
+#include "core/video_state.h"
 #include "platform/timer_service.h"
 #include "platform/vga.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/block_clip.h"
 #include "core/pixel_runs.h"
-#include "core/video_mode.h"
+#include "core/video_state.h"
 
 namespace {
 

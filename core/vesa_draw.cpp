@@ -7,7 +7,7 @@
 #include "core/draw_primitives.h"
 #include "core/pixel_runs.h"
 #include "core/scale_blit.h"
-#include "core/video_mode.h"
+#include "core/video_state.h"
 
 uint8_t* (*VesaPrint)(PixelView&, const char*, int32_t, int32_t, uint8_t, uint8_t) = nullptr;
 

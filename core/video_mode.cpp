@@ -14,35 +14,22 @@
 #include "platform/vga.h"
 #include "platform/window.h"
 
-int32_t CurrentVideoMode = -1;
-int32_t RestoreVideoMode = -1;
-int32_t ScreenWidth = 320;
-int32_t ScreenHeight = 200;
-int32_t RetraceSense = 0;
-
 DrawRoutines DrawRoutineTable = {ViewBlit,       ScaleBlit,     ViewClear,    ViewToBuffer,
                                  ViewWritePixel, ViewReadPixel, BufferToView, ViewBlit,
                                  ViewBlit,       ScaleBlit,     ScaleBlit,    TextBlitter};
-
-uint32_t VesaBankTable[kVesaMaxBanks];
-int32_t VesaBankCount = 0;
 
 namespace {
 
 uint8_t controllerInfo[256];
 uint8_t modeInfo[256];
 bool modeInfoValid = false;
-int32_t mappedBank = -1;
-uintptr_t nextBankAddress = 0;
 bool firstSet = true;
 
 bool IsVesaMode(int32_t mode) { return mode >= kFirstVesaMode && mode <= kLastVesaMode; }
 
 void ForgetVesaState() {
     modeInfoValid = false;
-    mappedBank = -1;
-    nextBankAddress = 0;
-    VesaBankCount = 0;
+    VesaForgetBanks();
 }
 
 }  // namespace
@@ -65,11 +52,6 @@ void InstallVesaDrawSet() {
                         VesaScaleFromScreen,
                         VesaScaleScreenToScreen,
                         VesaPrint};
-}
-
-int32_t VideoModeGet() {
-    if (CurrentVideoMode != -1) return CurrentVideoMode;
-    return platform::BiosGetVideoMode() & 0xFF;
 }
 
 int32_t VideoModeSet(int32_t mode) {
@@ -164,23 +146,8 @@ void VesaBankTableBuild() {
     VesaBankCount = static_cast<int32_t>(banks < kVesaMaxBanks ? banks : kVesaMaxBanks);
     for (int32_t i = 0; i < VesaBankCount; ++i) VesaBankTable[i] = static_cast<uint32_t>(i) * step;
     platform::VesaSetWindow(0, 0);
-    mappedBank = 0;
-    nextBankAddress = reinterpret_cast<uintptr_t>(platform::VideoMemory()) + platform::kVideoWindowSize;
+    VesaBanksMappedFirst();
 }
-
-uint8_t* VesaSetBank(const uint8_t* address) {
-    const uintptr_t base = reinterpret_cast<uintptr_t>(platform::VideoMemory());
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(address) - base;
-    const int32_t bank = static_cast<int32_t>(offset / platform::kVideoWindowSize);
-    nextBankAddress = base + static_cast<uintptr_t>(bank + 1) * platform::kVideoWindowSize;
-    if (bank != mappedBank && bank >= 0 && bank < VesaBankCount) {
-        platform::VesaSetWindow(0, VesaBankTable[bank]);
-        mappedBank = bank;
-    }
-    return platform::VideoMemory() + offset % platform::kVideoWindowSize;
-}
-
-const uint8_t* VesaNextBankAddress() { return reinterpret_cast<const uint8_t*>(nextBankAddress); }
 
 void VesaModeInfoDump(FILE* stream) {
     const auto line = [stream](const char* label, const char* format, unsigned value) {

@@ -4,63 +4,17 @@
 #include <cstdio>
 
 #include "core/surface.h"
+#include "core/video_state.h"
 
-// Video modes: VGA mode 13h (320 × 200, one linear 64,000-byte frame in the video window) and the
+// Video modes (the state they leave, read by the drawing and cursor code, is in video_state.h): VGA
+// mode 13h (320 × 200, one linear 64,000-byte frame in the video window) and the
 // VESA modes 100h to 10Ch, whose larger frames are reached through the 64 KB window moved from bank
 // to bank. Each kind of mode installs its set of drawing routines in `DrawRoutineTable`, so that code
 // drawing through the table works in both. Also the retrace waits and the screen shake.
 
-// The mode last set; −1 until the first query or set.
-extern int32_t CurrentVideoMode;
-// The mode that VideoModeSet (−1) returns to; −1 until set.
-extern int32_t RestoreVideoMode;
-extern int32_t ScreenWidth;
-extern int32_t ScreenHeight;
-// 1 when the retrace bit of the input status register reads set more often than clear.
-extern int32_t RetraceSense;
-
-constexpr int32_t kVideoMode13 = 0x13;
-constexpr int32_t kFirstVesaMode = 0x100;
-constexpr int32_t kLastVesaMode = 0x10C;
-
-// The drawing routines of the current mode, one slot each.
-using BlitRoutine = void (*)(const PixelView& source, PixelView& destination, int32_t sx, int32_t sy,
-                             int32_t dx, int32_t dy, int32_t w, int32_t h, uint32_t flags);
-using ScaleRoutine = void (*)(const PixelView& source, PixelView& destination, int32_t sx, int32_t sy,
-                              int32_t dx, int32_t dy, int32_t sourceWidth, int32_t sourceHeight,
-                              int32_t destinationWidth, int32_t destinationHeight, int32_t transparent,
-                              const uint8_t* remap);
-using ClearRoutine = void (*)(PixelView& view, uint8_t colour);
-using ToBufferRoutine = void (*)(const PixelView& view, int32_t x, int32_t y, int32_t w, int32_t h,
-                                 uint8_t* buffer, uint32_t length);
-using PutPixelRoutine = void (*)(PixelView& view, int32_t x, int32_t y, uint8_t colour);
-using GetPixelRoutine = uint8_t (*)(const PixelView& view, int32_t x, int32_t y);
-using FromBufferRoutine = void (*)(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* buffer,
-                                   PixelView& view);
-using PrintRoutine = uint8_t* (*)(PixelView& view, const char* text, int32_t x, int32_t y, uint8_t foreground,
-                                  uint8_t background);
-
-struct DrawRoutines {
-    BlitRoutine blitToScreen;          // 0: buffer view to the screen view
-    ScaleRoutine scaleToScreen;        // 1
-    ClearRoutine clear;                // 2
-    ToBufferRoutine toBuffer;          // 3: screen view to a plain buffer
-    PutPixelRoutine putPixel;          // 4
-    GetPixelRoutine getPixel;          // 5
-    FromBufferRoutine bufferToScreen;  // 6
-    BlitRoutine blitFromScreen;        // 7: screen view to a buffer view
-    BlitRoutine blitScreenToScreen;    // 8
-    ScaleRoutine scaleFromScreen;      // 9
-    ScaleRoutine scaleScreenToScreen;  // 10
-    PrintRoutine print;                // 11: the current font's text printer
-};
-extern DrawRoutines DrawRoutineTable;
-
 void InstallLinearDrawSet();
 void InstallVesaDrawSet();
 
-// The cached mode; while it is −1, the BIOS's mode (not cached).
-int32_t VideoModeGet();
 // Sets a mode (−1: the restore mode): 1 on success or when it is already set, 0 when a VESA mode
 // could not be set (the previous mode is set again).
 int32_t VideoModeSet(int32_t mode);
@@ -76,16 +30,7 @@ int32_t VesaModeSet(int32_t mode);
 int32_t VesaModeWidth();
 int32_t VesaModeHeight();
 void VesaBankTableBuild();
-// Maps the bank of a linear screen address (the frame seen as linear from the window's start) and
-// returns its address in the window.
-uint8_t* VesaSetBank(const uint8_t* address);
-// The first linear address of the bank after the one VesaSetBank mapped last.
-const uint8_t* VesaNextBankAddress();
 void VesaModeInfoDump(FILE* stream);
-
-constexpr int kVesaMaxBanks = 20;
-extern uint32_t VesaBankTable[kVesaMaxBanks];
-extern int32_t VesaBankCount;
 
 // Retrace and shake.
 int32_t DetectRetraceSense();

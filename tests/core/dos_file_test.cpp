@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_error_prompt.h"
 #include "core/font.h"
 #include "core/keyboard.h"
 #include "core/search_path.h"
@@ -18,13 +19,18 @@
 #include "platform/dos_files.h"
 #include "platform/input_script.h"
 #include "tests/core/binary_font.h"
-#include "tests/support/file_fixture.h"
 #include "tests/support/exit_trap.h"
+#include "tests/support/file_fixture.h"
 
 class DosFileTest : public FileTest {
   protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        InstallFileErrorPrompt();
+    }
     void TearDown() override {
         SetFileErrorPromptHooks({});
+        SetFileErrorPromptHook(nullptr);
         FileTest::TearDown();
     }
 };
@@ -232,6 +238,17 @@ TEST_F(DosFileTest, PromptInTextModeTakesTheEscPathWithoutAKeyboard) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "FILE ERROR(RULES.INI): No such file or directory. \n"
               " Press any key to retry.\n Press <ESC> to exit program.\n");
+}
+
+// Without the game's prompt installed nothing can answer: the message goes to standard output and
+// the error is given up.
+TEST_F(DosFileTest, WithoutAPromptTheErrorIsPrintedAndGivenUp) {
+    SetFileErrorPromptHook(nullptr);
+    testing::internal::CaptureStdout();
+    const int code = CaptureExitCode([] { DosFile("RULES.INI").Open(FileRights::Read); });
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "FILE ERROR(RULES.INI): No such file or directory. \n Press any key to exit program.\n");
 }
 
 // In a graphics mode with a font the prompt goes into text window 1, framed, over a saved copy of

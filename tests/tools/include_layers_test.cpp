@@ -1,0 +1,106 @@
+// The include graph of the sources: every include points down the layers (platform, core, the
+// engines media and net side by side, the simulation world and objects, the tools), and inside the
+// platform and core layers no two modules (a header with its source) reach each other, so the order
+// of the modules can be read from their includes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFolders[] = {"platform", "core", "media", "net", "world", "objects", "tools/lib"};
+
+int LayerOf(const std::string& folder) {
+    if (folder == "platform") return 0;
+    if (folder == "core") return 1;
+    if (folder == "media" || folder == "net") return 2;
+    if (folder == "world" || folder == "objects") return 3;
+    return 4;
+}
+
+// "core/video_mode" and the like: the module each file of the folders includes, by module.
+std::map<std::string, std::set<std::string>> IncludeGraph() {
+    std::map<std::string, std::set<std::string>> graph;
+    const fs::path root = KORVALD_SOURCE_DIR;
+    for (const char* folder : kFolders) {
+        for (const auto& entry : fs::directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".h" && extension != ".cpp") continue;
+            const std::string module = std::string(folder) + "/" + entry.path().stem().string();
+            auto& includes = graph[module];
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);) {
+                const std::string prefix = "#include \"";
+                if (line.rfind(prefix, 0) != 0) continue;
+                const size_t end = line.find(".h\"", prefix.size());
+                if (end == std::string::npos) continue;
+                const std::string target = line.substr(prefix.size(), end - prefix.size());
+                if (target != module) includes.insert(target);
+            }
+        }
+    }
+    return graph;
+}
+
+std::string FolderOf(const std::string& module) {
+    if (module.rfind("tools/lib/", 0) == 0) return "tools/lib";
+    return module.substr(0, module.find('/'));
+}
+
+}  // namespace
+
+TEST(IncludeLayers, EveryIncludePointsDownTheLayers) {
+    const auto graph = IncludeGraph();
+    ASSERT_FALSE(graph.empty());
+    for (const auto& [module, includes] : graph) {
+        const std::string from = FolderOf(module);
+        for (const std::string& target : includes) {
+            const std::string to = FolderOf(target);
+            if (to == "tests" || to == "tools") continue;
+            EXPECT_LE(LayerOf(to), LayerOf(from)) << module << " includes " << target;
+            if (LayerOf(to) == 2 && LayerOf(from) == 2) {
+                EXPECT_EQ(to, from) << module << " includes " << target;
+            }
+        }
+    }
+}
+
+TEST(IncludeLayers, NoTwoPlatformOrCoreModulesReachEachOther) {
+    const auto graph = IncludeGraph();
+    // Depth-first search for a back edge among the modules of the two lowest layers.
+    std::map<std::string, int> state;  // 0 unseen, 1 on the path, 2 done
+    std::vector<std::string> path;
+    std::string cycle;
+    std::function<void(const std::string&)> visit = [&](const std::string& module) {
+        state[module] = 1;
+        path.push_back(module);
+        const auto found = graph.find(module);
+        if (found != graph.end()) {
+            for (const std::string& target : found->second) {
+                if (LayerOf(FolderOf(target)) > 1 || !cycle.empty()) continue;
+                if (state[target] == 1) {
+                    for (auto at = std::find(path.begin(), path.end(), target); at != path.end(); ++at)
+                        cycle += *at + " -> ";
+                    cycle += target;
+                } else if (state[target] == 0) {
+                    visit(target);
+                }
+            }
+        }
+        path.pop_back();
+        state[module] = 2;
+    };
+    for (const auto& [module, includes] : graph) {
+        if (LayerOf(FolderOf(module)) <= 1 && state[module] == 0) visit(module);
+    }
+    EXPECT_EQ(cycle, "");
+}
