@@ -83,10 +83,18 @@ inline void TransparentRowBackward(const uint8_t* src, uint8_t* dst, int32_t cou
     }
 }
 
-// Copies a row skipping colour 0 between rows that do not overlap. A row's last block may overlap
-// the one before it: it is blended from the destination as it was, before any store, which gives
-// the overlapped bytes the values they get anyway and spares a load waiting on a partial store.
-inline void TransparentRow(const uint8_t* src, uint8_t* dst, int32_t count) {
+// The long-row paths, thirty-two bytes at a time on processors that have the wider registers (chosen
+// once, when first used), else sixteen: the rows below call them from kWideRowBytes on.
+constexpr int32_t kWideRowBytes = 256;
+void TransparentRowWide(const uint8_t* src, uint8_t* dst, int32_t count);
+// The whole 64-byte blocks of a changed-bytes row; returns how many bytes it did.
+int32_t ShadowRowWide(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t count);
+
+// Copies a row skipping colour 0 between rows that do not overlap, sixteen bytes at a time. A row's
+// last block may overlap the one before it: it is blended from the destination as it was, before
+// any store, which gives the overlapped bytes the values they get anyway and spares a load waiting
+// on a partial store.
+inline void TransparentRowNarrow(const uint8_t* src, uint8_t* dst, int32_t count) {
     if (count >= 16) {
         const int32_t last = count - 16;
         const __m128i tail = TransparentBlend(Load128(src + last), Load128(dst + last));
@@ -112,6 +120,15 @@ inline void TransparentRow(const uint8_t* src, uint8_t* dst, int32_t count) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + count - 8), TransparentBlend(st, dt));
     } else {
         TransparentRowScalar(src, dst, count);
+    }
+}
+
+// Copies a row skipping colour 0 between rows that do not overlap.
+inline void TransparentRow(const uint8_t* src, uint8_t* dst, int32_t count) {
+    if (count >= kWideRowBytes) {
+        TransparentRowWide(src, dst, count);
+    } else {
+        TransparentRowNarrow(src, dst, count);
     }
 }
 
@@ -195,10 +212,10 @@ inline int EqualWords(__m128i s, const uint8_t* shadow) {
     return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(s, Load128(shadow))));
 }
 
-// The changed-bytes copy of one row (see ShadowRowScalar), sixteen bytes compared at once.
-inline void ShadowRow(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t count) {
+// The whole 64-byte blocks of a changed-bytes row, sixteen bytes compared at once; a block is stored
+// whole when every word differs (a fresh picture). Returns how many bytes it did.
+inline int32_t ShadowBlocks64(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t count) {
     int32_t i = 0;
-    // Sixty-four bytes at once: stored whole when every word differs (a fresh picture).
     for (; i + 64 <= count; i += 64) {
         const __m128i s0 = Load128(src + i), s1 = Load128(src + i + 16);
         const __m128i s2 = Load128(src + i + 32), s3 = Load128(src + i + 48);
@@ -223,6 +240,13 @@ inline void ShadowRow(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t
         ShadowBlock16(s2, _mm_movemask_ps(_mm_castsi128_ps(e2)), dst + i + 32, shadow + i + 32);
         ShadowBlock16(s3, _mm_movemask_ps(_mm_castsi128_ps(e3)), dst + i + 48, shadow + i + 48);
     }
+    return i;
+}
+
+// The changed-bytes copy of one row (see ShadowRowScalar).
+inline void ShadowRow(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t count) {
+    int32_t i = count >= kWideRowBytes ? ShadowRowWide(src, dst, shadow, count)
+                                       : ShadowBlocks64(src, dst, shadow, count);
     for (; i + 16 <= count; i += 16) {
         const __m128i s = Load128(src + i);
         ShadowBlock16(s, EqualWords(s, shadow + i), dst + i, shadow + i);

@@ -8,17 +8,25 @@
 
 namespace {
 
-// Each fast row is run against its plain form over widths 1 to 70 at every source and destination
-// alignment, on buffers with guard bytes around the row, so that a byte written past either end or a
-// tail block handled wrongly shows as a difference somewhere in the buffer.
-constexpr int kMaxWidth = 70;
+// Each fast row is run against its plain form over widths 1 to 70, and the long rows that take the
+// wide paths, at every source and destination alignment, on buffers with guard bytes around the row,
+// so that a byte written past either end or a tail block handled wrongly shows as a difference
+// somewhere in the buffer.
+std::vector<int> Widths() {
+    std::vector<int> widths;
+    for (int width = 1; width <= 70; ++width) widths.push_back(width);
+    for (int width = kWideRowBytes - 6; width <= kWideRowBytes + 40; ++width) widths.push_back(width);
+    for (const int width : {320, 383, 384, 385, 640}) widths.push_back(width);
+    return widths;
+}
 constexpr int kAlignments = 16;
-constexpr size_t kBuffer = kMaxWidth + 2 * kAlignments + 16;
+// The buffer a row of that width is tested in.
+size_t BufferFor(int width) { return static_cast<size_t>(width) + 2 * kAlignments + 16; }
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Random(std::mt19937& random, int zeroEvery) {
-    Bytes bytes(kBuffer);
+Bytes Random(std::mt19937& random, int zeroEvery, size_t size) {
+    Bytes bytes(size);
     for (auto& b : bytes) {
         b = static_cast<uint8_t>(random() % 255 + 1);
         if (zeroEvery && random() % zeroEvery == 0) b = 0;
@@ -29,11 +37,13 @@ Bytes Random(std::mt19937& random, int zeroEvery) {
 template <typename Fast, typename Plain>
 void ExpectRowsAgree(Fast fast, Plain plain, int zeroEvery) {
     std::mt19937 random(static_cast<uint32_t>(zeroEvery + 1));
-    for (int width = 1; width <= kMaxWidth; ++width) {
-        const Bytes source = Random(random, zeroEvery);
-        const Bytes before = Random(random, 0);
-        for (int from = 0; from < kAlignments; ++from) {
-            for (int to = 0; to < kAlignments; ++to) {
+    for (const int width : Widths()) {
+        const Bytes source = Random(random, zeroEvery, BufferFor(width));
+        const Bytes before = Random(random, 0, BufferFor(width));
+        // Long rows differ from the short ones only in their bulk: a few alignments serve for them.
+        const int step = width > 70 ? 5 : 1;
+        for (int from = 0; from < kAlignments; from += step) {
+            for (int to = 0; to < kAlignments; to += step) {
                 Bytes expected = before;
                 Bytes got = before;
                 plain(source.data() + from, expected.data() + to + 8, width);
@@ -51,6 +61,7 @@ TEST(PixelRuns, FastRowsMatchThePlainRowsAtEveryWidthAndAlignment) {
                     0);
     for (const int zeroEvery : {1, 2, 4, 64}) {  // 1: all transparent
         ExpectRowsAgree(TransparentRow, TransparentRowScalar, zeroEvery);
+        ExpectRowsAgree(TransparentRowNarrow, TransparentRowScalar, zeroEvery);
         ExpectRowsAgree(TransparentRowForward, TransparentRowScalar, zeroEvery);
         ExpectRowsAgree(TransparentRowBackward, TransparentRowScalar, zeroEvery);
         ExpectRowsAgree([](const uint8_t* s, uint8_t* d, int32_t n) { TransparentRows(d, n, s, n, n, 1); },
@@ -88,18 +99,18 @@ TEST(PixelRuns, BlockCopiesMatchRowByRowCopies) {
 TEST(PixelRuns, ChangedBytesRowMatchesThePlainRowForEveryMixOfEqualWords) {
     std::mt19937 random(3);
     for (const int equalEvery : {1, 2, 5, 1000}) {  // 1: nothing changed
-        for (int width = 1; width <= kMaxWidth; ++width) {
-            for (int from = 0; from < kAlignments; ++from) {
+        for (const int width : Widths()) {
+            for (int from = 0; from<kAlignments; from += width> 70 ? 5 : 1) {
                 const int to = (from * 7) % kAlignments;
-                const Bytes source = Random(random, 0);
-                Bytes shadow = Random(random, 0);
-                for (size_t i = 0; i + 4 <= kBuffer; i += 4) {
+                const Bytes source = Random(random, 0, BufferFor(width));
+                Bytes shadow = Random(random, 0, BufferFor(width));
+                for (size_t i = 0; i + 4 <= BufferFor(width); i += 4) {
                     if (random() % equalEvery == 0) {
                         for (size_t k = i; k < i + 4; ++k) shadow[k] = source[k];
                     }
                 }
                 if (random() % 2) shadow[from + width / 2] = source[from + width / 2];  // one equal byte
-                const Bytes screen = Random(random, 0);
+                const Bytes screen = Random(random, 0, BufferFor(width));
                 Bytes expectedShadow = shadow, gotShadow = shadow;
                 Bytes expectedScreen = screen, gotScreen = screen;
                 ShadowRowScalar(source.data() + from, expectedScreen.data() + to,
