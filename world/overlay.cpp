@@ -1,7 +1,6 @@
 #include "world/overlay.h"
 
 #include <cstdio>
-#include <new>
 #include <utility>
 
 #include "core/mix_archive.h"
@@ -10,6 +9,7 @@
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 #include "world/section_keys.h"
+#include "world/transient_map_object.h"
 
 namespace {
 
@@ -231,11 +231,7 @@ Overlay::~Overlay() {
     if (GameRunning) RemoveFromMap();
 }
 
-void Overlay::Delete() {
-    this->~Overlay();
-    active &= static_cast<uint8_t>(~1u);
-    OverlayPool.FreeToPool(this);
-}
+void Overlay::Delete() { DestroyInPool(OverlayPool, *this); }
 
 bool Overlay::MarkOnMap(MarkMode mode) {
     if (mode != MarkMode::Put || type_ == nullptr || !GameObject::MarkOnMap(mode)) return false;
@@ -247,23 +243,18 @@ bool Overlay::MarkOnMap(MarkMode mode) {
 }
 
 void Overlay::WriteRecord(RecordWriter& writer) const {
-    GameObject::WriteRecord(writer);
-    writer.Put32(type_ != nullptr ? static_cast<uint32_t>(type_->id) : 0xFFFFFFFF);
-    writer.Skip(kRecordSize - writer.Position());
+    WriteTransientRecord(*this, type_ != nullptr ? type_->id : -1, kRecordSize, writer);
 }
 
 bool Overlay::ReadRecord(RecordReader& reader) {
-    GameObject::ReadRecord(reader);
-    const uint32_t id = reader.Get32();
+    const uint32_t id = ReadTransientRecord(*this, reader);
     type_ = id < kOverlayTypeCount ? OverlayTypeAt(static_cast<int32_t>(id)) : nullptr;
     return type_ != nullptr;
 }
 
 Overlay* AllocateOverlay(int8_t typeId) {
     if (OverlayTypeAt(typeId) == nullptr) return nullptr;
-    if (OverlayPool.Capacity() == 0) OverlayPool.SetPoolCapacity(kPoolLayouts[5].capacity);
-    void* slot = OverlayPool.AllocateFromPool();
-    return slot != nullptr ? ::new (slot) Overlay(typeId) : nullptr;
+    return ConstructInPool(OverlayPool, kPoolLayouts[5].capacity, typeId);
 }
 
 void FreeOverlay(Overlay* object) {
@@ -271,6 +262,7 @@ void FreeOverlay(Overlay* object) {
 }
 
 void ResetOverlayPool() {
+    SizePoolOnFirstUse(OverlayPool, kPoolLayouts[5].capacity);
     OverlayPool.ResetPool();
     OverlayPlacementOwner = kNoHouse;
 }
@@ -279,13 +271,9 @@ bool CreateOverlay(int8_t id, CellNumber cell, int8_t owner) {
     if (!CellOnMap(cell)) return false;
     Overlay* overlay = AllocateOverlay(id);
     if (overlay == nullptr) return false;
-    const int32_t index = OverlayPool.PoolIndexOf(overlay);
     OverlayPlacementOwner = owner;
-    overlay->PlaceOnMap(CellToCoord(cell), 0);
+    PutDownAndRelease(OverlayPool, *overlay, CellToCoord(cell));
     OverlayPlacementOwner = kNoHouse;
-    // An overlay whose placement was refused before it could delete itself (no game running) must not
-    // keep the pool's only element.
-    if (OverlayPool.SlotInUse(static_cast<uint32_t>(index))) overlay->Delete();
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "core/mix_archive.h"
@@ -12,6 +11,7 @@
 #include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/section_keys.h"
+#include "world/transient_map_object.h"
 
 // clang-format off
 const std::array<SmudgeTypeRow, kSmudgeTypeCount> SmudgeTypeTable = {{
@@ -161,11 +161,7 @@ Smudge::~Smudge() {
     if (GameRunning) RemoveFromMap();
 }
 
-void Smudge::Delete() {
-    this->~Smudge();
-    active &= static_cast<uint8_t>(~1u);
-    SmudgePool.FreeToPool(this);
-}
+void Smudge::Delete() { DestroyInPool(SmudgePool, *this); }
 
 bool Smudge::MarkOnMap(MarkMode mode) {
     if (mode != MarkMode::Put || type_ == nullptr || !GameObject::MarkOnMap(mode)) return false;
@@ -175,23 +171,18 @@ bool Smudge::MarkOnMap(MarkMode mode) {
 }
 
 void Smudge::WriteRecord(RecordWriter& writer) const {
-    GameObject::WriteRecord(writer);
-    writer.Put32(type_ != nullptr ? static_cast<uint32_t>(type_->id) : 0xFFFFFFFF);
-    writer.Skip(kRecordSize - writer.Position());
+    WriteTransientRecord(*this, type_ != nullptr ? type_->id : -1, kRecordSize, writer);
 }
 
 bool Smudge::ReadRecord(RecordReader& reader) {
-    GameObject::ReadRecord(reader);
-    const uint32_t id = reader.Get32();
+    const uint32_t id = ReadTransientRecord(*this, reader);
     type_ = id < kSmudgeTypeCount ? SmudgeTypeAt(static_cast<int32_t>(id)) : nullptr;
     return type_ != nullptr;
 }
 
 Smudge* AllocateSmudge(int8_t typeId) {
     if (SmudgeTypeAt(typeId) == nullptr) return nullptr;
-    if (SmudgePool.Capacity() == 0) SmudgePool.SetPoolCapacity(kPoolLayouts[4].capacity);
-    void* slot = SmudgePool.AllocateFromPool();
-    return slot != nullptr ? ::new (slot) Smudge(typeId) : nullptr;
+    return ConstructInPool(SmudgePool, kPoolLayouts[4].capacity, typeId);
 }
 
 void FreeSmudge(Smudge* object) {
@@ -199,6 +190,7 @@ void FreeSmudge(Smudge* object) {
 }
 
 void ResetSmudgePool() {
+    SizePoolOnFirstUse(SmudgePool, kPoolLayouts[4].capacity);
     SmudgePool.ResetPool();
     SmudgePlacementOwner = kNoHouse;
 }
@@ -207,12 +199,9 @@ bool PlaceSmudge(int8_t id, Coordinate coord, int8_t owner) {
     if (coord == kNoCoordinate) return false;
     Smudge* smudge = AllocateSmudge(id);
     if (smudge == nullptr) return false;
-    const int32_t index = SmudgePool.PoolIndexOf(smudge);
     SmudgePlacementOwner = owner;
-    smudge->PlaceOnMap(coord, 0);
+    PutDownAndRelease(SmudgePool, *smudge, coord);
     SmudgePlacementOwner = kNoHouse;
-    // A smudge whose placement is refused deletes itself.
-    if (SmudgePool.SlotInUse(static_cast<uint32_t>(index))) smudge->Delete();
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "world/cell_map.h"
 #include "world/game_state.h"
 #include "world/section_keys.h"
+#include "world/transient_map_object.h"
 
 // clang-format off
 const std::array<TemplateTypeRow, kTemplateTypeCount> TemplateTypeTable = {{
@@ -379,11 +379,7 @@ Template::~Template() {
     if (GameRunning) RemoveFromMap();
 }
 
-void Template::Delete() {
-    this->~Template();
-    active &= static_cast<uint8_t>(~1u);
-    TemplatePool.FreeToPool(this);
-}
+void Template::Delete() { DestroyInPool(TemplatePool, *this); }
 
 bool Template::MarkOnMap(MarkMode mode) {
     if (type_ == nullptr || type_->IconSet() == nullptr || !GameObject::MarkOnMap(mode)) return false;
@@ -399,40 +395,34 @@ bool Template::MarkOnMap(MarkMode mode) {
 Target Template::AsTarget() const { return TargetOfPoolElement(TargetKind::Template, this); }
 
 void Template::WriteRecord(RecordWriter& writer) const {
-    GameObject::WriteRecord(writer);
-    writer.Put32(type_ != nullptr ? type_->id : 0xFFFFFFFF);
-    writer.Skip(kRecordSize - writer.Position());
+    WriteTransientRecord(*this, type_ != nullptr ? type_->id : -1, kRecordSize, writer);
 }
 
 bool Template::ReadRecord(RecordReader& reader) {
-    GameObject::ReadRecord(reader);
-    const uint32_t id = reader.Get32();
+    const uint32_t id = ReadTransientRecord(*this, reader);
     type_ = id < kTemplateTypeCount ? TileTemplateTypeAt(static_cast<uint8_t>(id)) : nullptr;
     return type_ != nullptr;
 }
 
 Template* AllocateTemplate(uint8_t typeId) {
     if (TileTemplateTypeAt(typeId) == nullptr) return nullptr;
-    if (TemplatePool.Capacity() == 0) TemplatePool.SetPoolCapacity(kPoolLayouts[3].capacity);
-    void* slot = TemplatePool.AllocateFromPool();
-    return slot != nullptr ? ::new (slot) Template(typeId) : nullptr;
+    return ConstructInPool(TemplatePool, kPoolLayouts[3].capacity, typeId);
 }
 
 void FreeTemplate(Template* object) {
     if (object != nullptr) object->Delete();
 }
 
-void ResetTemplatePool() { TemplatePool.ResetPool(); }
+void ResetTemplatePool() {
+    SizePoolOnFirstUse(TemplatePool, kPoolLayouts[3].capacity);
+    TemplatePool.ResetPool();
+}
 
 bool PlaceTemplate(uint8_t id, CellNumber cell) {
     if (!CellOnMap(cell)) return false;
     Template* placed = AllocateTemplate(id);
     if (placed == nullptr) return false;
-    const int32_t index = TemplatePool.PoolIndexOf(placed);
-    placed->PlaceOnMap(CellToCoord(cell), 0);
-    // A template whose placement was refused (no game running, no icon set) must not keep the pool's
-    // only element.
-    if (TemplatePool.SlotInUse(static_cast<uint32_t>(index))) placed->Delete();
+    PutDownAndRelease(TemplatePool, *placed, CellToCoord(cell));
     return true;
 }
 
