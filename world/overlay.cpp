@@ -228,7 +228,7 @@ Overlay::Overlay(NoInit tag) : GameObject(tag) {
 }
 
 Overlay::~Overlay() {
-    if (GameRunning) RemoveFromMap();
+    if (GameRunning && type_ != nullptr) RemoveFromMap();
 }
 
 void Overlay::Delete() { DestroyInPool(OverlayPool, *this); }

@@ -122,7 +122,7 @@ class Overlay : public GameObject {
     explicit Overlay(int8_t typeId);
     // Also forgets the placement owner.
     explicit Overlay(NoInit tag);
-    // While a game runs the overlay is taken off the map first.
+    // While a game runs an overlay of a known type is taken off the map first.
     ~Overlay() override;
 
     ObjectKind Kind() const override { return ObjectKind::Overlay; }

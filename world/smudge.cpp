@@ -158,7 +158,7 @@ Smudge::Smudge(int8_t typeId) : type_(SmudgeTypeAt(typeId)) {}
 Smudge::Smudge(NoInit tag) : GameObject(tag) { type_ = nullptr; }
 
 Smudge::~Smudge() {
-    if (GameRunning) RemoveFromMap();
+    if (GameRunning && type_ != nullptr) RemoveFromMap();
 }
 
 void Smudge::Delete() { DestroyInPool(SmudgePool, *this); }

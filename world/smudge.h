@@ -85,7 +85,7 @@ class Smudge : public GameObject {
     // Off the map; see PlaceSmudge for laying one.
     explicit Smudge(int8_t typeId);
     explicit Smudge(NoInit tag);
-    // While a game runs the smudge is taken off the map first.
+    // While a game runs a smudge of a known type is taken off the map first.
     ~Smudge() override;
 
     ObjectKind Kind() const override { return ObjectKind::Smudge; }

@@ -376,7 +376,7 @@ Template::Template(uint8_t typeId) : type_(TileTemplateTypeAt(typeId)) {}
 Template::Template(NoInit tag) : GameObject(tag) { type_ = nullptr; }
 
 Template::~Template() {
-    if (GameRunning) RemoveFromMap();
+    if (GameRunning && type_ != nullptr) RemoveFromMap();
 }
 
 void Template::Delete() { DestroyInPool(TemplatePool, *this); }

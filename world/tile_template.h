@@ -103,7 +103,7 @@ class Template : public GameObject {
     // Off the map; see PlaceTemplate for putting one down.
     explicit Template(uint8_t typeId);
     explicit Template(NoInit tag);
-    // While a game runs the template is taken off the map first.
+    // While a game runs a template of a known type is taken off the map first.
     ~Template() override;
 
     ObjectKind Kind() const override { return ObjectKind::Template; }
