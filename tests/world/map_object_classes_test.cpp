@@ -225,6 +225,8 @@ TEST_F(MapObjectClassTest, RecordsHoldTheObjectLevelAndTheTypeId) {
     ResetTemplatePool();
     MemoryRecordStream badTemplate(bad);
     EXPECT_FALSE(TemplatePool.LoadPool(badTemplate));
+    ResetOverlayPool();  // the pools take their single element here when nothing used them yet
+    ResetSmudgePool();
     bad[12 + 20] = 30;
     MemoryRecordStream badOverlay(bad);
     EXPECT_FALSE(OverlayPool.LoadPool(badOverlay));
