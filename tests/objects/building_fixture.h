@@ -49,7 +49,7 @@ class BuildingTest : public ::testing::Test {
   protected:
     CellMap map_;
     TypedPool<Combatant> units_{TargetKind::Unit};
-    TypedPool<Combatant> infantry_{TargetKind::Infantry};
+    TypedPool<Combatant> infantry_{TargetKind::None};
     TypedPool<Combatant> aircraft_{TargetKind::Aircraft};
 
     static std::vector<std::string> calls;
