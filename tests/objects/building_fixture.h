@@ -49,6 +49,8 @@ class BuildingTest : public ::testing::Test {
   protected:
     CellMap map_;
     TypedPool<Combatant> units_{TargetKind::Unit};
+    // Stand-ins for infantry; infantry targets resolve through the game's own infantry pool, which
+    // tests of real infantry among buildings use.
     TypedPool<Combatant> infantry_{TargetKind::None};
     TypedPool<Combatant> aircraft_{TargetKind::Aircraft};
 

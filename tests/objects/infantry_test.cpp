@@ -379,6 +379,9 @@ TEST_F(InfantryTest, VoicesByKindOfInfantry) {
         {0, &Infantry::VoiceSelect, {19, 21, 25, 26, 32}},
         {0, &Infantry::VoiceMove, {20, 22, 27, 28, 29}},
         {0, &Infantry::VoiceAttack, {20, 24, 27, 29, 32}},
+        {InfantryId::kPeldrim, &Infantry::VoiceSelect, {93, 94, 95, 96}},
+        {InfantryId::kPeldrim, &Infantry::VoiceMove, {98, 99}},
+        {InfantryId::kPeldrim, &Infantry::VoiceAttack, {16}},  // as the other civilians
     };
     for (const Case& c : cases) {
         Infantry* speaker = Place(c.type, 0, 10, 10);
