@@ -121,6 +121,9 @@ class Infantry : public MobileUnit {
 
     // Destroys the object and gives its slot back.
     void Delete();
+    // A `delete` through any base pointer (a crushed or unplaceable infantry) gives the slot back to the
+    // pool as well.
+    static void operator delete(void* element);
 
     const InfantryType& Type() const { return *type_; }
     bool IsProne() const { return (infantry_flags & InfantryState::kProne) != 0; }
