@@ -608,6 +608,7 @@ int32_t Building::ExitObject(GameObject* product) {
         if (contact == nullptr) {
             placed = object->PlaceOnMap(DockingCoord(), landing);
             if (placed) {
+                if (BuildingHooks.land_aircraft != nullptr) BuildingHooks.land_aircraft(*object);
                 TransmitRadio(RadioMessage::ComeIn, nullptr, object);
                 TransmitRadio(RadioMessage::TetherEstablished, nullptr, nullptr);
             }
@@ -745,6 +746,7 @@ void Building::OnConstructed(bool captured) {
                 ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::AircraftType), kind, owner)
                 : nullptr;
         if (craft == nullptr) return;
+        if (BuildingHooks.land_aircraft != nullptr) BuildingHooks.land_aircraft(*craft);
         ++ScenarioSetupDepth;
         const bool placed = craft->PlaceOnMap(DockingCoord(), kind == 0 ? 0 : 32);
         --ScenarioSetupDepth;

@@ -48,6 +48,8 @@ struct BuildingWorldHooks {
     // A temporary team of a cargo plane carrying an object of the product's kind and type to unload
     // at the building; false when it could not be sent.
     bool (*send_air_delivery)(int32_t house, int32_t kind, int32_t type, Target building) = nullptr;
+    // The aircraft is put down: its altitude becomes 0.
+    void (*land_aircraft)(CombatObject& aircraft) = nullptr;
     // An animation by name at a coordinate (delay, loops), attached to the object when given.
     void (*anim)(const char* name, Coordinate coord, int32_t delay, int32_t loops, GameObject* to) = nullptr;
     void (*sound)(const char* name, Coordinate coord) = nullptr;

@@ -183,13 +183,18 @@ TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
     EXPECT_EQ(afld->ExitObject(MakeUnit(harvester_type, 1)), 0);
 
     // The pad in the west half: the first aircraft lands, the second comes in from the west edge.
+    BuildingHooks.land_aircraft = [](CombatObject& craft) { static_cast<Combatant&>(craft).altitude = 0; };
     Building* pad = Place(BuildingId::kHpad, 0, 10, 30);
     Combatant* first = MakeUnit(orca_type, 0);
+    first->altitude = 256;
     EXPECT_EQ(pad->ExitObject(first), 2);
+    EXPECT_EQ(first->altitude, 0);
     EXPECT_EQ(first->coord, pad->DockingCoord());
     EXPECT_EQ(pad->contact, first);
     Combatant* second = MakeUnit(orca_type, 0);
+    second->altitude = 256;
     EXPECT_EQ(pad->ExitObject(second), 2);
+    EXPECT_EQ(second->altitude, 256);  // still flying in
     EXPECT_EQ(CoordToCell(second->coord) % 64, 0);
     EXPECT_EQ(second->queued_mission, Mission::Move);
 }
@@ -291,4 +296,18 @@ TEST_F(BuildingObjectTest, PlayerBuildingsTellThePowerBarAndTheSidebar) {
     EXPECT_EQ(Count("power bar"), before + 1);
     ASSERT_TRUE(won->CaptureBy(0));
     EXPECT_EQ(Count("power bar"), before + 1);
+}
+
+TEST_F(BuildingObjectTest, HelipadComesWithALandedAircraft) {
+    BuildingHooks.land_aircraft = [](CombatObject& craft) {
+        calls.push_back(craft.IsOffMap() ? "land before placing" : "land after placing");
+    };
+    Building* pad = Place(BuildingId::kHpad, 1, 10, 10);
+    FinishBuildUp(pad);
+    EXPECT_EQ(Count("make 6 2"), 1);  // the second side's helicopter
+    EXPECT_EQ(Count("land before placing"), 1);
+    ASSERT_EQ(aircraft_.LiveCount(), 1);
+    Combatant* craft = aircraft_.LiveObjectAt(0);
+    EXPECT_EQ(craft->coord, pad->DockingCoord());
+    EXPECT_EQ(pad->contact, craft);
 }
