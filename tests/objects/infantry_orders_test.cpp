@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -379,6 +380,20 @@ TEST_F(InfantryOrdersTest, LeavingATransport) {
         EXPECT_EQ(man->action, c.gesture) << c.type << " " << c.house;
         EXPECT_EQ(Sounds(9), c.rock_and_roll);
         EXPECT_FALSE(man->IsLeavingTransport());
+        man->contact = nullptr;
+        man->Delete();
+    }
+
+    // On its way out it keeps telling the transport to redraw itself.
+    {
+        apc->heard.clear();
+        Infantry* man = Man(InfantryId::kE1, 0, 21, 30);
+        man->contact = apc;
+        man->SetMobileFlag(MobileFlag::kUnloading, true);
+        ASSERT_TRUE(man->StartDrive(CellToCoord(CellOf(22, 30))));
+        man->SetSpeed(255);
+        man->AI();
+        EXPECT_NE(std::find(apc->heard.begin(), apc->heard.end(), RadioMessage::WeBumped), apc->heard.end());
         man->contact = nullptr;
         man->Delete();
     }
