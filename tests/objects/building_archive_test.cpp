@@ -1,46 +1,38 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/game_file.h"
 #include "core/keyframe_shape.h"
 #include "core/mix_archive.h"
-#include "core/search_path.h"
-#include "platform/disc.h"
 #include "tests/objects/building_fixture.h"
-#include "tools/lib/file_io.h"
+#include "tests/support/file_fixture.h"
 #include "tools/lib/keyframe_shape_writer.h"
 #include "tools/lib/mix_writer.h"
 
 namespace {
+
+// The scratch directory of the file tests, entered and left around a building test.
+class ScratchFiles : public FileTest {
+  public:
+    void TestBody() override {}
+    void Enter() { SetUp(); }
+    void Leave() { TearDown(); }
+    using FileTest::PackArchive;
+};
 
 // Building shapes read from an archive that our own writers pack into a scratch directory.
 class BuildingArchiveTest : public BuildingTest {
   protected:
     void SetUp() override {
         BuildingTest::SetUp();
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-        char pattern[] = "/tmp/korvald_shapes_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        ASSERT_EQ(chdir(root_.c_str()), 0);
-        ClearSearchPath();
-        platform::SetDiscDirectory("", "");
-        RequiredDisc = -2;
+        files_.Enter();
     }
     void TearDown() override {
         BuildingTest::TearDown();  // puts the fake shapes back before the archive goes
         archive_.reset();
-        RequiredDisc = -1;
-        EXPECT_EQ(chdir(previous_.c_str()), 0);
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        files_.Leave();
     }
 
     // A keyframe shape of `frames` frames of 4 × 2 pixels.
@@ -51,18 +43,14 @@ class BuildingArchiveTest : public BuildingTest {
         return WriteKeyframeShape(images, 4, 2, PlanKeyframes(images));
     }
     void OpenArchive(const std::vector<MixMember>& members) {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(PackMixArchive(members, bytes, error)) << error;
-        ASSERT_TRUE(WriteWholeFile(root_ + "/SHAPES.MIX", bytes));
+        files_.PackArchive("SHAPES.MIX", members);
         archive_ = std::make_unique<MixFile>("SHAPES.MIX");
         ASSERT_TRUE(archive_->IsRegistered());
         ASSERT_TRUE(archive_->Cache());
     }
 
+    ScratchFiles files_;
     std::unique_ptr<MixFile> archive_;
-    std::string previous_;
-    std::string root_;
 };
 
 TEST_F(BuildingArchiveTest, BuildUpRateAndSaleComeFromTheArchivedShapes) {
