@@ -141,9 +141,12 @@ class Infantry : public MobileUnit {
     // May this unarmed capturer head for the building on its own (single play spares the later
     // scenarios)?
     bool MayHeadForCapture(const GameObject& building) const;
-    // The destination's cell is reached by way of the path; false when the frame has nothing more to do.
+    // One frame's work toward the destination while standing: keep, plan or drop the path, deal with
+    // a blocked next cell, or start the drive into it.
     void StepTowardDestination();
+    // The scolding of a move given up, once, when the order was acknowledged by voice.
     void SayScold();
+    // The neighbour the first step of the path leads into.
     CellNumber NextPathCell() const;
     void TakeSpot(Coordinate at);
     void FreeSpot(Coordinate at);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,23 +16,38 @@
 
 namespace {
 
-// A vehicle or aircraft that answers radio messages from a script and records what it hears.
+// A vehicle or aircraft that answers radio messages from a script and records what it hears. It
+// lives in a pool that never runs destructors, so it keeps everything in fixed arrays.
 class Transport : public Combatant {
   public:
     using Combatant::Combatant;
     RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override {
-        heard.push_back(message);
-        const auto answer = answers.find(message);
-        if (answer == answers.end()) return Combatant::ReceiveRadio(from, message, parameter);
-        if (message == RadioMessage::ComeIn && answer->second == RadioMessage::Roger) contact = from;
+        if (heard_count_ < kHeardCapacity) heard_[heard_count_++] = message;
+        const int32_t index = static_cast<int32_t>(message);
+        if (index < 0 || index >= kRadioMessageCount || !scripted_[index])
+            return Combatant::ReceiveRadio(from, message, parameter);
+        const RadioMessage answer = answers_[index];
+        if (message == RadioMessage::ComeIn && answer == RadioMessage::Roger) contact = from;
         if (message == RadioMessage::OverAndOut) contact = nullptr;
-        return answer->second;
+        return answer;
     }
     int32_t PipCount() const override { return pips; }
 
-    std::map<RadioMessage, RadioMessage> answers;
+    void Answer(RadioMessage message, RadioMessage answer) {
+        scripted_[static_cast<int32_t>(message)] = true;
+        answers_[static_cast<int32_t>(message)] = answer;
+    }
+    std::vector<RadioMessage> Heard() const { return {heard_, heard_ + heard_count_}; }
+    void ClearHeard() { heard_count_ = 0; }
+
     int32_t pips = 0;
-    std::vector<RadioMessage> heard;
+
+  private:
+    static constexpr int32_t kHeardCapacity = 32;
+    bool scripted_[kRadioMessageCount] = {};
+    RadioMessage answers_[kRadioMessageCount] = {};
+    RadioMessage heard_[kHeardCapacity] = {};
+    int32_t heard_count_ = 0;
 };
 
 // Infantry of the game's own pool among real buildings; houses 0 (the human player, side 0) and 1
@@ -157,7 +171,7 @@ TEST_F(InfantryOrdersTest, ActionsOfferedOverObjects) {
     Building* own_barracks = Standing(BuildingId::kPyle, 0, 40, 10);
     Transport* plane = Carrier(transport_plane_, 1, 10, 30);
     Transport* apc = Carrier(apc_, 0, 20, 30);
-    apc->answers[RadioMessage::MayIBecomePassenger] = RadioMessage::Roger;
+    apc->Answer(RadioMessage::MayIBecomePassenger, RadioMessage::Roger);
     Infantry* commando = Man(InfantryId::kCommando, 0, 5, 40);
     Infantry* engineer = Man(InfantryId::kEngineer, 0, 6, 40);
     Infantry* rifleman = Man(InfantryId::kE1, 0, 7, 40);
@@ -242,12 +256,14 @@ TEST_F(InfantryOrdersTest, BoardingHandshake) {
         Transport* apc = Carrier(apc_, 0, 20, 30);
         Transport* other = Carrier(apc_, 0, 25, 30);
         if (c.busy) apc->contact = other;
-        apc->answers = {{R::ComeIn, c.come_in}, {R::TryingToLoad, c.load}, {R::OverAndOut, R::Roger}};
+        apc->Answer(R::ComeIn, c.come_in);
+        apc->Answer(R::TryingToLoad, c.load);
+        apc->Answer(R::OverAndOut, R::Roger);
         Infantry* man = Man(InfantryId::kE1, 0, 22, 30);
         man->SetMission(Mission::Enter);
         man->AssignDestination(apc->AsTarget());
         man->CommenceMission();
-        EXPECT_EQ(apc->heard, c.heard) << c.what;
+        EXPECT_EQ(apc->Heard(), c.heard) << c.what;
         EXPECT_EQ(man->GetMission(), c.mission) << c.what;
         EXPECT_EQ(man->contact == apc, c.in_contact) << c.what;
         EXPECT_EQ(man->destination, apc->AsTarget()) << c.what;
@@ -368,14 +384,14 @@ TEST_F(InfantryOrdersTest, LeavingATransport) {
     };
     for (const Case& c : cases) {
         calls.clear();
-        apc->heard.clear();
+        apc->ClearHeard();
         Infantry* man = Man(c.type, c.house, 21, 30);
         man->contact = apc;
         man->SetMobileFlag(MobileFlag::kUnloading, true);
         man->OnCellEntered(true);
         // "I'm clear." ends the contact.
-        ASSERT_FALSE(apc->heard.empty());
-        EXPECT_EQ(apc->heard.front(), RadioMessage::ImClear) << c.type;
+        ASSERT_FALSE(apc->Heard().empty());
+        EXPECT_EQ(apc->Heard().front(), RadioMessage::ImClear) << c.type;
         EXPECT_EQ(man->contact, nullptr);
         EXPECT_EQ(man->action, c.gesture) << c.type << " " << c.house;
         EXPECT_EQ(Sounds(9), c.rock_and_roll);
@@ -386,14 +402,15 @@ TEST_F(InfantryOrdersTest, LeavingATransport) {
 
     // On its way out it keeps telling the transport to redraw itself.
     {
-        apc->heard.clear();
+        apc->ClearHeard();
         Infantry* man = Man(InfantryId::kE1, 0, 21, 30);
         man->contact = apc;
         man->SetMobileFlag(MobileFlag::kUnloading, true);
         ASSERT_TRUE(man->StartDrive(CellToCoord(CellOf(22, 30))));
         man->SetSpeed(255);
         man->AI();
-        EXPECT_NE(std::find(apc->heard.begin(), apc->heard.end(), RadioMessage::WeBumped), apc->heard.end());
+        const std::vector<RadioMessage> heard = apc->Heard();
+        EXPECT_NE(std::find(heard.begin(), heard.end(), RadioMessage::WeBumped), heard.end());
         man->contact = nullptr;
         man->Delete();
     }
