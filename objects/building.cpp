@@ -154,7 +154,7 @@ bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
         CombatHooks.cell_visible_to_player != nullptr && CombatHooks.cell_visible_to_player(cell);
     if ((!IsDiscoveredByPlayer() && visible) || GameType != GameMode::Single) MarkDiscoveredBy(player);
     if (!HouseIsHuman(owner)) MarkDiscoveredBy(owner);
-    if (IsOwnedByPlayer() && ObjectHooks.request_redraw != nullptr) ObjectHooks.request_redraw();
+    if (IsOwnedByPlayer()) PowerBarAndMapChanged();
     return true;
 }
 
@@ -205,7 +205,19 @@ bool Building::RemoveFromMap() {
         BuildingHooks.add_drain(owner, -static_cast<int32_t>(type->drain));
     if (BuildingHooks.change_storage != nullptr)
         BuildingHooks.change_storage(owner, -static_cast<int32_t>(type->storage), true);
+    if (owner == LocalPlayerHouseId()) PowerBarAndMapChanged();
+    // The sidebar asks every factory search again, which must not find this building any more.
+    if (IsOwnedByPlayer() && ScenarioSetupDepth == 0 && BuildingHooks.recheck_strips != nullptr) {
+        flags |= ObjectFlag::kOffMap;
+        BuildingHooks.recheck_strips();
+        flags &= static_cast<uint8_t>(~ObjectFlag::kOffMap);
+    }
     return CombatObject::RemoveFromMap();
+}
+
+void Building::PowerBarAndMapChanged() {
+    if (BuildingHooks.power_bar_changed != nullptr) BuildingHooks.power_bar_changed();
+    if (ObjectHooks.request_redraw != nullptr) ObjectHooks.request_redraw();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -596,6 +608,7 @@ int32_t Building::ExitObject(GameObject* product) {
         if (contact == nullptr) {
             placed = object->PlaceOnMap(DockingCoord(), landing);
             if (placed) {
+                if (BuildingHooks.land_aircraft != nullptr) BuildingHooks.land_aircraft(*object);
                 TransmitRadio(RadioMessage::ComeIn, nullptr, object);
                 TransmitRadio(RadioMessage::TetherEstablished, nullptr, nullptr);
             }
@@ -733,6 +746,7 @@ void Building::OnConstructed(bool captured) {
                 ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::AircraftType), kind, owner)
                 : nullptr;
         if (craft == nullptr) return;
+        if (BuildingHooks.land_aircraft != nullptr) BuildingHooks.land_aircraft(*craft);
         ++ScenarioSetupDepth;
         const bool placed = craft->PlaceOnMap(DockingCoord(), kind == 0 ? 0 : 32);
         --ScenarioSetupDepth;

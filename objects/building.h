@@ -143,6 +143,8 @@ class Building : public CombatObject {
     void SpawnSurvivors(GameObject* demolisher_object);
     int32_t SamAttack();
     void Redraw() { MarkOnMap(MarkMode::Changed); }
+    // The player's power or buildings changed: the power bar and the map are drawn again.
+    void PowerBarAndMapChanged();
     bool AnswersRoger(RadioMessage message, int32_t* parameter = nullptr);
 };
 

@@ -4,6 +4,7 @@
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/infantry.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/smudge.h"
@@ -165,6 +166,11 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
         CombatObject* man = MakeInfantry(CrewType(), owner);
         if (man == nullptr) continue;
         if (!PlaceSurvivor(man, CellToCoord(static_cast<CellNumber>(Cell() + *p)))) continue;
+        // A civilian leaving a proper building is named as a survivor, not by its type.
+        if (auto* civilian = dynamic_cast<Infantry*>(man);
+            civilian != nullptr && civilian->Type().IsCivilian() && type->BuildupShape() != nullptr) {
+            civilian->infantry_flags |= InfantryState::kSurvivor;
+        }
         man->strength = static_cast<uint16_t>(RandomBetween(5, man->TypeOf()->max_strength));
         man->Scatter(0, true);
         if (demolisher_object != nullptr && !HousesAllied(demolisher_object->Owner(), owner)) {
@@ -383,6 +389,7 @@ bool Building::CaptureBy(int32_t house) {
         if (old == 0) BuildingHooks.speech(25);
         if (old == 1) BuildingHooks.speech(24);
     }
+    if (old == LocalPlayerHouseId()) PowerBarAndMapChanged();
     // 3.
     if (BuildingHooks.add_power != nullptr) BuildingHooks.add_power(old, -PowerOutput());
     if (BuildingHooks.add_drain != nullptr) BuildingHooks.add_drain(old, -static_cast<int32_t>(type->drain));

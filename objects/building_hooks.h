@@ -48,6 +48,8 @@ struct BuildingWorldHooks {
     // A temporary team of a cargo plane carrying an object of the product's kind and type to unload
     // at the building; false when it could not be sent.
     bool (*send_air_delivery)(int32_t house, int32_t kind, int32_t type, Target building) = nullptr;
+    // The aircraft is put down: its altitude becomes 0.
+    void (*land_aircraft)(CombatObject& aircraft) = nullptr;
     // An animation by name at a coordinate (delay, loops), attached to the object when given.
     void (*anim)(const char* name, Coordinate coord, int32_t delay, int32_t loops, GameObject* to) = nullptr;
     void (*sound)(const char* name, Coordinate coord) = nullptr;
@@ -92,6 +94,10 @@ struct BuildingWorldHooks {
     // The sidebar: whether the house may build a type of a kind, and the offer of it on a strip.
     bool (*type_allowed)(int32_t house, int32_t kind, int32_t type) = nullptr;
     void (*add_to_strip)(int32_t type, int32_t kind) = nullptr;
+    // The sidebar drops the entries that no factory of the player's house can build any longer.
+    void (*recheck_strips)() = nullptr;
+    // The power bar redraws itself with the player's house's new power and drain.
+    void (*power_bar_changed)() = nullptr;
     // A delay in frames at the current game speed (unchanged when null).
     int32_t (*speed_scaled_delay)(int32_t frames) = nullptr;
 };

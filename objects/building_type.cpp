@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "core/game_build.h"
+#include "core/keyframe_shape.h"
+#include "core/mix_archive.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/object_pool.h"
@@ -505,6 +507,11 @@ int32_t (*shape_frame_count)(const void* shape) = nullptr;
 
 int32_t BuildingShapeFrames(const void* shape) {
     return shape != nullptr && shape_frame_count != nullptr ? shape_frame_count(shape) : 0;
+}
+
+BuildingShapeSource ArchivedBuildingShapes() {
+    return {[](const char* file) -> const void* { return RetrieveMixData(file); },
+            [](const void* shape) -> int32_t { return KeyframeCount(static_cast<const uint8_t*>(shape)); }};
 }
 
 void LoadBuildingShapes(const BuildingShapeSource& source) {

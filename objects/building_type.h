@@ -165,6 +165,8 @@ struct BuildingShapeSource {
 // The weapons factory's door overlay ("WEAP2").
 extern const void* WeaponsFactoryDoorShape;
 void LoadBuildingShapes(const BuildingShapeSource& source);
+// The game's source: the members of the cached archives, counted as keyframe shapes.
+BuildingShapeSource ArchivedBuildingShapes();
 // The frame count of a loaded shape through the source's counter, 0 without one.
 int32_t BuildingShapeFrames(const void* shape);
 // Types with theater shapes load their main shape again with the theater's extension.

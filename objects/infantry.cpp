@@ -4,6 +4,7 @@
 
 #include "core/random.h"
 #include "objects/anim.h"
+#include "objects/building.h"
 #include "objects/bullet_type.h"
 #include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
@@ -38,17 +39,42 @@ namespace {
 constexpr int32_t kSurvivorText = 650;
 constexpr int32_t kFireWarhead = 3;
 constexpr int32_t kSoundSabotage = 0;      // BOMBIT1
+constexpr int32_t kSoundComeOn = 1;        // CMON1
+constexpr int32_t kSoundRockAndRoll = 9;   // ROKROLL1
+constexpr int32_t kSoundScold = 61;        // SCOLD2
+constexpr int32_t kSoundPlan = 97;         // MPLAN3
+constexpr int32_t kSoundCrystal = 100;     // MKRYST1
 constexpr int32_t kSoundCommandoYell = 8;  // RAMYELL1
 constexpr int32_t kSoundFirstScream = 83;  // NUYELL1
 constexpr int32_t kSoundLastScream = 86;
 constexpr int32_t kSoundBurnCry = 92;  // YELL1
 constexpr int32_t kFlameWeapon = 8;
+// The building type that single play keeps from capture in its later scenarios, and the first such
+// scenario.
+constexpr int32_t kGuardedBuildingType = 21;
+constexpr int32_t kFirstGuardedScenario = 13;
+// The aircraft type an engineer may take over while it carries nobody.
+constexpr int32_t kCapturableAircraftType = 0;
+// Frames a sabotage charge burns, and the flashes that show it.
+constexpr int32_t kChargeFrames = 20;
 
 // The eight shape directions of the 32 facing steps.
 constexpr uint8_t kShapeDirection[32] = {0, 0, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 5, 4,
                                          4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 0};
 
 bool SpecialBit(int32_t bit) { return (SpecialOptions >> bit) & 1; }
+
+int32_t ScenarioNumber() {
+    return MobileHooks.scenario_number != nullptr ? MobileHooks.scenario_number() : 0;
+}
+
+int32_t TypeIdOf(const GameObject& object) { return static_cast<const CombatType*>(object.TypeOf())->id; }
+
+bool IsCapturableBuilding(const GameObject& object) {
+    return object.Kind() == ObjectKind::Building &&
+           (static_cast<const CombatType*>(object.TypeOf())->BuildingFlags() &
+            BuildingTypeFlag::kCapturable) != 0;
+}
 
 void SoundAt(int32_t effect, Coordinate coord) {
     if (CombatHooks.sound_at != nullptr) CombatHooks.sound_at(effect, coord);
@@ -91,10 +117,13 @@ Infantry::~Infantry() {
     if (GameRunning && type_ != nullptr) RemoveFromMap();
 }
 
-void Infantry::Delete() {
-    this->~Infantry();
-    active &= static_cast<uint8_t>(~1u);
-    InfantryPool.FreeToPool(this);
+void Infantry::Delete() { delete this; }
+
+void Infantry::operator delete(void* element) {
+    // The object's life has ended; its slot keeps the cleared active bit for those who look at it.
+    Entity* entity = static_cast<Infantry*>(element);
+    entity->active &= static_cast<uint8_t>(~1u);
+    InfantryPool.FreeToPool(element);
 }
 
 int32_t Infantry::FullName() const {
@@ -201,6 +230,8 @@ PassResult Infantry::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
                 return PassResult::Free;
             }
         }
+        if (mission == Mission::Enter && IsLeavingTransport() && as_target == destination)
+            return PassResult::Free;
         int32_t value = 0;
         if (HousesAllied(owner, other->Owner())) {
             if (kind == ObjectKind::Unit) {
@@ -222,7 +253,7 @@ PassResult Infantry::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
         count = std::max(count, value);
     }
     // 4.
-    if (count == 0 && LandRowOf(at.land).speed[0] == 0) return PassResult::Blocked;
+    if (count == 0 && !IsLeavingTransport() && LandRowOf(at.land).speed[0] == 0) return PassResult::Blocked;
     if (count == 0 && (at.occupancy & kOccupiedByVehicle)) return PassResult::Blocked;
     // 5.
     const bool all_spots = (at.occupancy & kOccupancySpots) == kOccupancySpots;
@@ -444,6 +475,89 @@ void Infantry::AssignMission(Mission next) {
 void Infantry::AssignTarget(Target aim) {
     ClearPath();
     CombatObject::AssignTarget(aim);
+    // An unarmed engineer has no use for a target but to walk into it.
+    if (TargetIsSet(destination) || type_->HasPrimaryWeapon() ||
+        !type_->HasInfantryFlag(InfantryFlag::kCaptures))
+        return;
+    const GameObject* building = TargetToObject(aim);
+    if (building != nullptr && IsCapturableBuilding(*building) && MayHeadForCapture(*building)) {
+        AssignDestination(aim);
+    }
+}
+
+bool Infantry::MayHeadForCapture(const GameObject& building) const {
+    return GameType != GameMode::Single ||
+           (TypeIdOf(building) != kGuardedBuildingType && ScenarioNumber() < kFirstGuardedScenario);
+}
+
+int32_t Infantry::ActionOnObject(GameObject* object) const {
+    int32_t action = CombatObject::ActionOnObject(object);
+    if (action == CombatAction::kSelf) action = CombatAction::kNone;
+    if (object == nullptr) return action;
+    if (type_->id == InfantryId::kCommando && action == CombatAction::kAttack &&
+        object->Kind() == ObjectKind::Building) {
+        return MoveAction::kSabotage;
+    }
+    if (IsOwnedByPlayer() && object != this && object->IsCombatObject() &&
+        HousesAllied(owner, object->Owner())) {
+        auto* self = const_cast<Infantry*>(this);
+        auto* host = static_cast<RadioObject*>(object);
+        if (host->ReceiveRadio(self, RadioMessage::MayIBecomePassenger, &RadioScratch) == RadioMessage::Roger)
+            return MoveAction::kEnter;
+    }
+    if (type_->HasInfantryFlag(InfantryFlag::kCaptures) && action == CombatAction::kAttack &&
+        object->Owner() != owner) {
+        bool capturable = false;
+        if (object->Kind() == ObjectKind::Aircraft) {
+            capturable = TypeIdOf(*object) == kCapturableAircraftType &&
+                         static_cast<const CombatObject*>(object)->PipCount() == 0;
+        } else if (IsCapturableBuilding(*object)) {
+            capturable = GameType != GameMode::Single || TypeIdOf(*object) != kGuardedBuildingType ||
+                         ScenarioNumber() < kFirstGuardedScenario;
+        }
+        if (capturable) return MoveAction::kCapture;
+        if (!type_->HasPrimaryWeapon()) return CombatAction::kNone;
+    }
+    return action;
+}
+
+void Infantry::CommandOnObject(int32_t action, GameObject* object) {
+    // The order was chosen under other circumstances: it falls back to what it is made of.
+    if (action != ActionOnObject(object)) {
+        switch (action) {
+            case MoveAction::kEnter: action = CombatAction::kMove; break;
+            case MoveAction::kCapture:
+            case MoveAction::kSabotage: action = CombatAction::kAttack; break;
+            default: action = CombatAction::kNone; break;
+        }
+    }
+    MobileUnit::CommandOnObject(action, object);
+}
+
+void Infantry::AssignDestination(Target where) {
+    if (TargetIsSet(where)) StopDrive();
+    if (OwnerIsHuman() && IsProne() && where == destination && !IsFearful())
+        DoAction(InfantryAction::kGetUp, false);
+    const bool entering = GetMission() == Mission::Enter || queued_mission == Mission::Enter;
+    GameObject* object = TargetToObject(where);
+    RadioObject* host =
+        object != nullptr && object->IsCombatObject() ? static_cast<RadioObject*>(object) : nullptr;
+    if (entering && contact == nullptr && host != nullptr) {
+        if (host->contact != nullptr) {
+            // Another passenger is boarding: wait for the transport.
+            home_target = where;
+        } else if (SendRadio(RadioMessage::ComeIn, host) == RadioMessage::Roger) {
+            if (SendRadio(RadioMessage::TryingToLoad, nullptr) != RadioMessage::Roger) {
+                SendRadio(RadioMessage::OverAndOut, nullptr);
+                AssignMission(Mission::Move);
+            }
+        } else {
+            AssignMission(Mission::Move);
+        }
+    } else {
+        ClearPath();
+    }
+    MobileUnit::AssignDestination(where);
 }
 
 Target Infantry::FindTarget(uint32_t flags_value) {
@@ -515,7 +629,9 @@ constexpr int32_t kGirlYeah = 15;
 constexpr int32_t kGuyYeah = 17;
 constexpr int32_t kGirlOkay = 14;
 constexpr int32_t kGuyOkay = 16;
-constexpr int8_t kTaunts[] = {5, 4, 3, 10};  // LEFTY1, LAUGH1, KEEPEM1, TUFFGUY1
+constexpr int8_t kTaunts[] = {5, 4, 3, 10};            // LEFTY1, LAUGH1, KEEPEM1, TUFFGUY1
+constexpr int8_t kPeldrimSelect[] = {93, 94, 95, 96};  // MYES1, MCOMND1, MHELLO1, MHMMM1
+constexpr int8_t kPeldrimMove[] = {98, 99};            // MCOURSE1, MYESYES1
 }  // namespace
 
 void Infantry::Speak(const int8_t* commando, int32_t commando_count, const int8_t* soldier,
@@ -533,9 +649,27 @@ void Infantry::Speak(const int8_t* commando, int32_t commando_count, const int8_
     SoundAt(effect, coord);
 }
 
-void Infantry::VoiceSelect() { Speak(kCommandoSelect, 3, kSoldierSelect, 7, false); }
-void Infantry::VoiceMove() { Speak(kCommandoMove, 3, kSoldierMove, 8, false); }
-void Infantry::VoiceAttack() { Speak(kCommandoAttack, 4, kSoldierAttack, 8, true); }
+void Infantry::VoiceSelect() {
+    if (type_->id == InfantryId::kPeldrim) {
+        SoundAt(kPeldrimSelect[TableRandomPick(0, 3)], coord);
+        return;
+    }
+    Speak(kCommandoSelect, 3, kSoldierSelect, 7, false);
+}
+
+void Infantry::VoiceMove() {
+    infantry_flags |= InfantryState::kAcknowledged;
+    if (type_->id == InfantryId::kPeldrim) {
+        SoundAt(kPeldrimMove[TableRandomPick(0, 1)], coord);
+        return;
+    }
+    Speak(kCommandoMove, 3, kSoldierMove, 8, false);
+}
+
+void Infantry::VoiceAttack() {
+    infantry_flags |= InfantryState::kAcknowledged;
+    Speak(kCommandoAttack, 4, kSoldierAttack, 8, true);
+}
 
 void Infantry::CreditKill() {
     if (type_->id == InfantryId::kCommando || RandomBetween(0, 5) < kill_count) {
@@ -578,10 +712,17 @@ void Infantry::RandomIdleAction() {
         case 1:
             DoAction(InfantryAction::kIdle1, false);
             turn();
+            if (type_->id == InfantryId::kPeldrim && !IsSelected() && IsDiscoveredByPlayer() &&
+                RandomBetween(0, 19) == 0) {
+                SoundAt(RandomBetween(0, 1) ? kSoundCrystal : kSoundPlan, coord);
+            }
             break;
         case 2:
             DoAction(InfantryAction::kIdle2, false);
             turn();
+            if (type_->id == InfantryId::kCommando && IsOwnedByPlayer() && !IsSelected() &&
+                RandomBetween(0, 2) == 0)
+                SoundAt(kSoundComeOn, coord);
             break;
         case 5:
         case 6:
@@ -628,6 +769,35 @@ void Infantry::OnCellEntered(bool arrived) {
             return;
         }
     }
+    // 3. A saboteur at its building sets the charge and runs.
+    if (arrived && cell != nullptr && GetMission() == Mission::Sabotage) {
+        GameObject* occupier = CellBuildingOccupier(*cell);
+        if (occupier != nullptr && occupier->Kind() == ObjectKind::Building &&
+            occupier->AsTarget() == destination) {
+            auto* building = static_cast<Building*>(occupier);
+            building->SetBuildingFlag(BuildingFlag::kCharge, true);
+            building->countdown.Set(kChargeFrames);
+            building->Flash(kChargeFrames);
+            building->demolisher = AsTarget();
+            destination = kNoTarget;
+            Uncloak();
+            rearm = static_cast<uint8_t>(RearmTime(false));
+            const uint32_t options = SpecialOptions;
+            SpecialOptions |= 1u << 23;
+            Scatter(building->CenterCoord(), true);
+            SpecialOptions = options;
+        }
+    }
+    // 4. Put down by a transport: clear of it now.
+    if (arrived && cell != nullptr && IsLeavingTransport()) {
+        TransmitRadio(RadioMessage::ImClear, nullptr, nullptr);
+        const bool first_side = CombatHooks.house_side != nullptr && CombatHooks.house_side(owner) == 0;
+        DoAction(first_side ? InfantryAction::kGesture1 : InfantryAction::kGesture3, false);
+        if (type_->id == InfantryId::kCommando) SoundAt(kSoundRockAndRoll, coord);
+        if ((cell->occupancy & kOccupancySpots) == kOccupancySpots)
+            ScatterCellObjects(GameMap->CellAt(CoordToCell(coord)), 0, true);
+    }
+    // 5.
     if (arrived) CommenceMission();
     LookAround();
     MobileUnit::OnCellEntered(arrived);
@@ -715,6 +885,7 @@ void Infantry::AI() {
     if (IsDriving()) {
         MarkOnMap(MarkMode::Lift);
         if (CoordDistance(coord, head_to) > 15) {
+            if (IsLeavingTransport()) TransmitRadio(RadioMessage::WeBumped, nullptr, nullptr);
             int32_t pace = speed;
             if (IsProne())
                 pace = (IsFearful() && !type_->HasInfantryFlag(InfantryFlag::kCrawls)) ? pace * 2 : pace / 2;
@@ -734,39 +905,85 @@ void Infantry::AI() {
                 if (GetMission() == Mission::Move) EnterIdleMode(false);
             }
         }
-        return;
-    }
-    // 10.
-    if (GetMission() == Mission::Guard && queued_mission == Mission::None && TargetIsSet(destination)) {
-        destination = kNoTarget;
-    }
-    if (TargetIsSet(destination) && strength > 0 && GetMission() != Mission::Guard) {
-        if (!HasPath()) {
-            if (path_countdown.Remaining() > 0) return;
-            if (!PlanPath()) {
-                if (CoordDistance(coord, TargetToCoord(destination)) > 639) {
-                    if (--retries <= 0) destination = kNoTarget;
-                } else {
-                    destination = kNoTarget;
-                }
-                StopDrive();
-                return;
-            }
-            retries = 10;
+    } else {
+        // 10.
+        if (GetMission() == Mission::Guard && queued_mission == Mission::None && TargetIsSet(destination)) {
+            destination = kNoTarget;
         }
-        const CellNumber next = static_cast<CellNumber>(CoordToCell(coord) + AdjacentCellOffset[path[0] & 7]);
-        if (CanEnterCell(next, path[0]) != PassResult::Free) {
+        if (TargetIsSet(destination) && strength > 0 && GetMission() != Mission::Guard)
+            StepTowardDestination();
+    }
+    // 11.
+    infantry_flags &= ~InfantryState::kAcknowledged;
+}
+
+CellNumber Infantry::NextPathCell() const {
+    return static_cast<CellNumber>(CoordToCell(coord) + AdjacentCellOffset[path[0] & 7]);
+}
+
+void Infantry::SayScold() {
+    if ((infantry_flags & InfantryState::kAcknowledged) == 0) return;
+    infantry_flags &= ~InfantryState::kAcknowledged;
+    SoundAt(kSoundScold, coord);
+}
+
+void Infantry::StepTowardDestination() {
+    const int32_t distance = CoordDistance(coord, TargetToCoord(destination));
+    // A path planned earlier may run into a cell that has filled up since; near the goal only the steps
+    // that lead there are kept.
+    if (HasPath()) {
+        if (!CellOnMap(NextPathCell()) || CanEnterCell(NextPathCell(), path[0]) != PassResult::Free) {
             ClearPath();
+        } else {
+            const int32_t cells = std::max(distance / 256, 1);
+            if (cells < kMobilePathLength) path[cells] = kPathEnd;
+        }
+    }
+    if (!HasPath()) {
+        if (path_countdown.Remaining() > 0) return;
+        if (!PlanPath()) {
+            if (distance > 639 || IsLeavingTransport()) {
+                if (--retries <= 0) {
+                    destination = kNoTarget;
+                    SayScold();
+                }
+            } else {
+                destination = kNoTarget;
+            }
             StopDrive();
             return;
         }
-        if (StartDrive(CellToCoord(next))) {
-            const Facing toward = CoordFacing(coord, head_to);
-            facing.current = toward;
-            facing.desired = toward;
-            SetSpeed(255);
-            DoAction(IsProne() ? InfantryAction::kCrawl : InfantryAction::kWalk, false);
+        retries = 10;
+    }
+    const CellNumber next = NextPathCell();
+    const PassResult pass = CellOnMap(next) ? CanEnterCell(next, path[0]) : PassResult::Blocked;
+    if (pass != PassResult::Free) {
+        const Mission now = GetMission();
+        if ((now == Mission::Move || now == Mission::Enter) && OwnerIsHuman() && !IsLeavingTransport() &&
+            distance < 512) {
+            destination = kNoTarget;
         }
+        if (pass == PassResult::Breakable && GameMap != nullptr && CellOnMap(next)) {
+            Cell& blocker = GameMap->CellAt(next);
+            GameObject* occupier = CellFirstOccupier(blocker);
+            if (occupier != nullptr) {
+                if (!AlliedWith(occupier))
+                    OverrideMission(Mission::Attack, occupier->AsTarget(), destination);
+            } else if (IsWallOverlay(blocker.overlay)) {
+                OverrideMission(Mission::Attack, CellToTarget(next), destination);
+            }
+        }
+        ClearPath();
+        StopDrive();
+        SayScold();
+        return;
+    }
+    if (StartDrive(CellToCoord(next))) {
+        const Facing toward = CoordFacing(coord, head_to);
+        facing.current = toward;
+        facing.desired = toward;
+        SetSpeed(255);
+        DoAction(IsProne() ? InfantryAction::kCrawl : InfantryAction::kWalk, false);
     }
 }
 

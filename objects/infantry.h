@@ -18,6 +18,8 @@ constexpr uint32_t kSurvivor = 0x01;   // named by text 650 instead of its type
 constexpr uint32_t kTaunt = 0x02;      // a taunt is pending
 constexpr uint32_t kProne = 0x04;      //
 constexpr uint32_t kFistFight = 0x08;  //
+// An order was acknowledged by voice this frame: a move given up at once scolds the player.
+constexpr uint32_t kAcknowledged = 0x10;
 }  // namespace InfantryState
 
 // The animation actions with a role in the code.
@@ -62,6 +64,9 @@ struct InfantryWorldHooks {
     int32_t (*house_from_name)(const char* name) = nullptr;
     // The type's bit in the house's masks of infantry types owned.
     void (*house_owns_infantry_type)(int32_t house, int32_t type) = nullptr;
+    // The house may train the type in a barracks showing the designs of `side` (type buildable, the
+    // side's bit in its owner mask, and for a human house its prerequisites and build level).
+    bool (*infantry_allowed)(int32_t house, int32_t side, int32_t type) = nullptr;
 };
 extern InfantryWorldHooks InfantryHooks;
 
@@ -94,6 +99,9 @@ class Infantry : public MobileUnit {
     GameObject* FireAt(Target target, int32_t weapon) override;
     FireResult CanFireAt(Target target, int32_t weapon) const override;
     Coordinate FiringCoord() const override;
+    int32_t ActionOnObject(GameObject* object) const override;
+    void CommandOnObject(int32_t action, GameObject* object) override;
+    void AssignDestination(Target destination) override;
     void EnterIdleMode(bool initial) override;
     void RandomIdleAction() override;
     void CreditKill() override;
@@ -113,10 +121,15 @@ class Infantry : public MobileUnit {
 
     // Destroys the object and gives its slot back.
     void Delete();
+    // A `delete` through any base pointer (a crushed or unplaceable infantry) gives the slot back to the
+    // pool as well.
+    static void operator delete(void* element);
 
     const InfantryType& Type() const { return *type_; }
     bool IsProne() const { return (infantry_flags & InfantryState::kProne) != 0; }
     bool IsFearful() const { return type_->HasInfantryFlag(InfantryFlag::kFearful); }
+    // Being put down by a transport: some cells are open to it that are not otherwise.
+    bool IsLeavingTransport() const { return HasMobileFlag(MobileFlag::kUnloading); }
 
     int8_t action = InfantryAction::kNone;
     FrameCountdown action_timer{0, 0};
@@ -125,6 +138,16 @@ class Infantry : public MobileUnit {
 
   private:
     bool CanBeInterrupted() const;
+    // May this unarmed capturer head for the building on its own (single play spares the later
+    // scenarios)?
+    bool MayHeadForCapture(const GameObject& building) const;
+    // One frame's work toward the destination while standing: keep, plan or drop the path, deal with
+    // a blocked next cell, or start the drive into it.
+    void StepTowardDestination();
+    // The scolding of a move given up, once, when the order was acknowledged by voice.
+    void SayScold();
+    // The neighbour the first step of the path leads into.
+    CellNumber NextPathCell() const;
     void TakeSpot(Coordinate at);
     void FreeSpot(Coordinate at);
     void Scream(bool burning);

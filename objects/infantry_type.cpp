@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/mix_archive.h"
+#include "objects/building.h"
 #include "objects/infantry.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -118,6 +119,25 @@ int32_t InfantryType::FrameOf(int32_t action, int32_t step, int32_t direction) c
 }
 
 GameObject* InfantryType::CreateObject(int32_t house) const { return CreateInfantry(id, house); }
+
+Building* InfantryType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
+    Building* found = nullptr;
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        Building* b = BuildingPool.LiveObjectAt(i);
+        if (b == nullptr || b->IsOffMap() || b->owner != house || b->GetMission() == Mission::Selling)
+            continue;
+        if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::InfantryType)) continue;
+        if ((owners & (1u << (b->design_side & 15))) == 0) continue;
+        if (check_allowed && InfantryHooks.infantry_allowed != nullptr &&
+            !InfantryHooks.infantry_allowed(house, b->design_side, id)) {
+            continue;
+        }
+        if (!even_if_busy && b->contact != nullptr) continue;
+        if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
+        found = b;
+    }
+    return found;
+}
 
 bool InfantryType::CreateAndPlace(int32_t house, CellNumber cell) const {
     if (!CellOnMap(cell) || GameMap == nullptr) return false;

@@ -77,6 +77,11 @@ class InfantryType : public CombatType {
     GameObject* CreateObject(int32_t house) const override;
     bool CreateAndPlace(int32_t house, CellNumber cell) const override;
     const int16_t* OccupyCellList(bool placement) const override;
+    Building* FindFactory(int32_t house) const override { return FindFactory(house, false, false); }
+    // The building that will train this type for the house: a live barracks of the house whose
+    // designs the type belongs to, allowed to train it when `check_allowed`, without a radio contact
+    // unless `even_if_busy`; the primary one at once, else the last in the live list. Null when none.
+    Building* FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const;
 
     bool HasInfantryFlag(uint32_t flag) const { return (infantry_flags & flag) != 0; }
     bool IsCivilian() const { return HasCombatFlag(CombatTypeFlag::kGenericName); }

@@ -49,7 +49,9 @@ class BuildingTest : public ::testing::Test {
   protected:
     CellMap map_;
     TypedPool<Combatant> units_{TargetKind::Unit};
-    TypedPool<Combatant> infantry_{TargetKind::Infantry};
+    // Stand-ins for infantry; infantry targets resolve through the game's own infantry pool, which
+    // tests of real infantry among buildings use.
+    TypedPool<Combatant> infantry_{TargetKind::None};
     TypedPool<Combatant> aircraft_{TargetKind::Aircraft};
 
     static std::vector<std::string> calls;

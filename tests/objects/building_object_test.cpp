@@ -183,13 +183,18 @@ TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
     EXPECT_EQ(afld->ExitObject(MakeUnit(harvester_type, 1)), 0);
 
     // The pad in the west half: the first aircraft lands, the second comes in from the west edge.
+    BuildingHooks.land_aircraft = [](CombatObject& craft) { static_cast<Combatant&>(craft).altitude = 0; };
     Building* pad = Place(BuildingId::kHpad, 0, 10, 30);
     Combatant* first = MakeUnit(orca_type, 0);
+    first->altitude = 256;
     EXPECT_EQ(pad->ExitObject(first), 2);
+    EXPECT_EQ(first->altitude, 0);
     EXPECT_EQ(first->coord, pad->DockingCoord());
     EXPECT_EQ(pad->contact, first);
     Combatant* second = MakeUnit(orca_type, 0);
+    second->altitude = 256;
     EXPECT_EQ(pad->ExitObject(second), 2);
+    EXPECT_EQ(second->altitude, 256);  // still flying in
     EXPECT_EQ(CoordToCell(second->coord) % 64, 0);
     EXPECT_EQ(second->queued_mission, Mission::Move);
 }
@@ -246,4 +251,63 @@ TEST_F(BuildingObjectTest, PrimaryFactoryToggles) {
     EXPECT_FALSE(a->HasCombatFlag(CombatFlag::kPrimary));
     EXPECT_FALSE(b->TogglePrimary());
     EXPECT_EQ(Count("speech 23"), 2);
+}
+
+// The power bar hears of every change to the player's buildings; the sidebar rechecks its strips when
+// one of them goes, at a moment when the factory search no longer finds it.
+TEST_F(BuildingObjectTest, PlayerBuildingsTellThePowerBarAndTheSidebar) {
+    static Building* leaving = nullptr;
+    static std::vector<bool> off_map_during_recheck;
+    off_map_during_recheck.clear();
+    BuildingHooks.power_bar_changed = [] { calls.push_back("power bar"); };
+    BuildingHooks.recheck_strips = [] { off_map_during_recheck.push_back(leaving->IsOffMap()); };
+
+    Building* mine = Standing(BuildingId::kPyle, 0, 10, 10);
+    Building* theirs = Standing(BuildingId::kPyle, 1, 20, 10);
+    EXPECT_EQ(Count("power bar"), 1);
+
+    leaving = theirs;
+    EXPECT_TRUE(theirs->RemoveFromMap());
+    EXPECT_EQ(Count("power bar"), 1);
+    EXPECT_TRUE(off_map_during_recheck.empty());
+
+    leaving = mine;
+    EXPECT_TRUE(mine->RemoveFromMap());
+    EXPECT_EQ(Count("power bar"), 2);
+    EXPECT_EQ(off_map_during_recheck, std::vector<bool>{true});
+    EXPECT_TRUE(mine->IsOffMap());
+
+    // While a scenario is being set up the strips are left alone.
+    Building* later = Standing(BuildingId::kGtwr, 0, 30, 10);
+    leaving = later;
+    ++ScenarioSetupDepth;
+    EXPECT_TRUE(later->RemoveFromMap());
+    --ScenarioSetupDepth;
+    EXPECT_EQ(off_map_during_recheck.size(), 1u);
+    EXPECT_EQ(Count("power bar"), 4);
+
+    // Losing a building to capture redraws the bar; winning one does not.
+    int32_t capturable = 0;
+    while (!BuildingTypeAt(capturable)->Has(BuildingTypeFlag::kCapturable)) ++capturable;
+    Building* taken = Standing(capturable, 0, 40, 10);
+    Building* won = Standing(capturable, 1, 40, 20);
+    const int32_t before = Count("power bar");
+    ASSERT_TRUE(taken->CaptureBy(1));
+    EXPECT_EQ(Count("power bar"), before + 1);
+    ASSERT_TRUE(won->CaptureBy(0));
+    EXPECT_EQ(Count("power bar"), before + 1);
+}
+
+TEST_F(BuildingObjectTest, HelipadComesWithALandedAircraft) {
+    BuildingHooks.land_aircraft = [](CombatObject& craft) {
+        calls.push_back(craft.IsOffMap() ? "land before placing" : "land after placing");
+    };
+    Building* pad = Place(BuildingId::kHpad, 1, 10, 10);
+    FinishBuildUp(pad);
+    EXPECT_EQ(Count("make 6 2"), 1);  // the second side's helicopter
+    EXPECT_EQ(Count("land before placing"), 1);
+    ASSERT_EQ(aircraft_.LiveCount(), 1);
+    Combatant* craft = aircraft_.LiveObjectAt(0);
+    EXPECT_EQ(craft->coord, pad->DockingCoord());
+    EXPECT_EQ(pad->contact, craft);
 }

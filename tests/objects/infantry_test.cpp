@@ -12,6 +12,7 @@
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "tests/objects/combat_fixture.h"
+#include "tests/objects/vehicle_fixture.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -379,6 +380,9 @@ TEST_F(InfantryTest, VoicesByKindOfInfantry) {
         {0, &Infantry::VoiceSelect, {19, 21, 25, 26, 32}},
         {0, &Infantry::VoiceMove, {20, 22, 27, 28, 29}},
         {0, &Infantry::VoiceAttack, {20, 24, 27, 29, 32}},
+        {InfantryId::kPeldrim, &Infantry::VoiceSelect, {93, 94, 95, 96}},
+        {InfantryId::kPeldrim, &Infantry::VoiceMove, {98, 99}},
+        {InfantryId::kPeldrim, &Infantry::VoiceAttack, {16}},  // as the other civilians
     };
     for (const Case& c : cases) {
         Infantry* speaker = Place(c.type, 0, 10, 10);
@@ -391,6 +395,29 @@ TEST_F(InfantryTest, VoicesByKindOfInfantry) {
         }
         speaker->Delete();
     }
+}
+
+TEST_F(InfantryTest, VehicleCrushesEnemyInfantry) {
+    TypedPool<TestVehicle> vehicles{TargetKind::Unit};
+    ASSERT_TRUE(vehicles.SetPoolCapacity(2));
+    FakeCombatType tank{ObjectKind::Unit, 1, 0};
+    auto* vehicle = ::new (vehicles.AllocateFromPool()) TestVehicle(&tank, 0);
+    ++ForcedPlacement;
+    ASSERT_TRUE(vehicle->PlaceOnMap(MakeCoord(30 * 256 + 128, 30 * 256 + 128), 0));
+    ++ScenarioSetupDepth;  // the spots of a vehicle's cell are taken only as a scenario is set up
+    Infantry* enemy = Place(InfantryId::kE1, 2, 30, 30, 1);
+    Infantry* friendly = Place(InfantryId::kE1, 1, 30, 30, 4);
+    --ScenarioSetupDepth;
+    --ForcedPlacement;
+    ASSERT_TRUE(enemy->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable));
+    const uint8_t friendly_spot = static_cast<uint8_t>(1u << 4);
+    vehicle->CrushInCell(static_cast<CellNumber>(30 * 64 + 30), false);
+    // The enemy is gone from its pool and its spot; the ally stands.
+    EXPECT_EQ(InfantryPool.LiveCount(), 1);
+    EXPECT_EQ(InfantryPool.LiveObjectAt(0), friendly);
+    EXPECT_EQ(CellOf(30, 30).occupancy & kOccupancySpots, friendly_spot);
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 64), sounds.end());  // SQUISH2
+    vehicles.ResetPool();
 }
 
 TEST_F(InfantryTest, EngineerTakesOverTheBuildingItReaches) {
