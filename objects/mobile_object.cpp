@@ -727,11 +727,12 @@ bool MobileUnit::ReadRecord(RecordReader& reader) {
     second_countdown.start = static_cast<int32_t>(reader.Get32());
     second_countdown.duration = static_cast<int32_t>(reader.Get32());
     head_to = reader.Get32();
-    if (reader.Overflowed() || team_target > 0xFFFFu) return false;
-    for (const uint8_t step : path) {
-        if (step > 7 && step != kPathEnd) return false;
-    }
-    return CombatLevelsInRange(*this, coded_next, coded_trigger, coded_contact) &&
+    bool good = !reader.Overflowed() && team_target <= 0xFFFFu;
+    for (const uint8_t step : path) good = good && (step <= 7 || step == kPathEnd);
+    good = good && CombatLevelsInRange(*this, coded_next, coded_trigger, coded_contact) &&
            RecordTargetInRange(home_target) && RecordTargetInRange(destination) &&
            RecordTargetInRange(suspended_destination) && RecordTargetOfKind(coded_team, TargetKind::Team);
+    // A refused object never lived: without an owner its destructor leaves the side's books alone.
+    if (!good) owner = -1;
+    return good;
 }

@@ -604,6 +604,8 @@ bool TrackedVehicle::ReadRecord(RecordReader& reader) {
     accumulator = reader.Get8();
     track_control = static_cast<int8_t>(reader.Get8());
     track_step = reader.Get8();
-    return lower && !reader.Overflowed() && load <= kHarvesterCapacity && track_control >= -1 &&
-           track_control < kTrackControlCount;
+    const bool good = lower && !reader.Overflowed() && load <= kHarvesterCapacity && track_control >= -1 &&
+                      track_control < kTrackControlCount;
+    if (!good) owner = -1;  // see MobileUnit::ReadRecord
+    return good;
 }

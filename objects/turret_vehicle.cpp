@@ -221,5 +221,7 @@ bool TurretVehicle::ReadRecord(RecordReader& reader) {
     reload.duration = static_cast<int32_t>(reader.Get32());
     turret.current = reader.Get8();
     turret.desired = reader.Get8();
-    return lower && !reader.Overflowed();
+    const bool good = lower && !reader.Overflowed();
+    if (!good) owner = -1;  // see MobileUnit::ReadRecord
+    return good;
 }

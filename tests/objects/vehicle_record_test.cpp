@@ -192,7 +192,12 @@ TEST_F(VehicleRecordTest, ReaderRefusesValuesOutOfRange) {
         ASSERT_NE(slot, nullptr);
         auto* read = ::new (slot) SavedVehicle(NoInit{});
         RecordReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        EXPECT_EQ(read->ReadRecord(reader), c.accepted) << c.what;
+        const bool accepted = read->ReadRecord(reader);
+        EXPECT_EQ(accepted, c.accepted) << c.what;
+        // A refused object never lived: no owner for its destructor to count off.
+        if (!accepted) {
+            EXPECT_EQ(read->owner, -1) << c.what;
+        }
         vehicles_.FreeToPool(slot);
     }
     // A record cut short is refused.
