@@ -34,6 +34,11 @@ constexpr int32_t kSavedWaypointCount = 28;
 constexpr int32_t kSavedBookmarkCount = 4;
 constexpr int32_t kSavedBriefingSize = 512;
 struct SavedScenarioState {
+    SavedScenarioState() {
+        for (int16_t& waypoint : waypoints) waypoint = -1;
+        for (uint16_t& bookmark : bookmarks) bookmark = 0xFFFF;
+    }
+
     int32_t scenario_number = 0;
     int8_t direction = 0;
     int8_t variant = 0;
@@ -43,8 +48,8 @@ struct SavedScenarioState {
     char lose_movie[kSavedMovieNameSize] = {};
     char brief_movie[kSavedMovieNameSize] = {};
     char action_movie[kSavedMovieNameSize] = {};
-    int16_t waypoints[kSavedWaypointCount] = {};
-    uint16_t bookmarks[kSavedBookmarkCount] = {};
+    int16_t waypoints[kSavedWaypointCount];   // -1 unset
+    uint16_t bookmarks[kSavedBookmarkCount];  // 0xFFFF unset
     char briefing[kSavedBriefingSize] = {};
 };
 
