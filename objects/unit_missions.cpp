@@ -260,7 +260,9 @@ int32_t Unit::MissionUnload() {
                 return 15;
             }
             case 1:
-                if (!HasMobileFlag(MobileFlag::kRotating)) {
+                // The carrier has no turret, so the rotating bit never shows its hull turning: the
+                // ramp opens once the hull has reached the facing too.
+                if (!HasMobileFlag(MobileFlag::kRotating) && facing.current == facing.desired) {
                     OpenDoor();
                     if (door.state == DoorAnimator::kOpening) {
                         mission_status = 2;
