@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "objects/object_pool.h"
+#include "objects/saved_record.h"
 #include "objects/turret_vehicle.h"
 #include "objects/unit_type.h"
 
@@ -133,6 +134,13 @@ class Unit : public TargetingVehicle {
     // The pixel shift of the body and of the turret.
     void BodyShift(int32_t& dx, int32_t& dy) const;
     void TurretShift(int32_t& dx, int32_t& dy) const;
+
+    // Saved games: the record of this level after the turret level's (the type as its id, the carried
+    // flag), padded to kRecordSize; ReadRecord refuses a type or flag out of range and then leaves the
+    // type unset.
+    static constexpr uint32_t kRecordSize = 172;
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
 
     uint8_t carried_flag = kNoFlag;
 
