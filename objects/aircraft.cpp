@@ -208,9 +208,11 @@ int32_t Aircraft::ExitObject(GameObject* passenger) {
         if (!GameMap->InMapBounds(next)) continue;
         const auto cell = static_cast<CellNumber>(next);
         if (leaving->CanEnterCell(cell, -1) != PassResult::Free) continue;
-        // The passenger starts under the aircraft, which it may not enter by the cell rule.
+        // The passenger starts under the aircraft, in a cell that the aircraft itself fills.
         ++ForcedPlacement;
+        ++ScenarioSetupDepth;
         const bool placed = leaving->PlaceOnMap(coord, static_cast<Facing>(direction * 32));
+        --ScenarioSetupDepth;
         --ForcedPlacement;
         if (!placed) return 0;
         leaving->AssignMission(Mission::Move);
