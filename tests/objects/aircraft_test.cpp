@@ -7,6 +7,8 @@
 #include "core/random.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
+#include "objects/building.h"
+#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
@@ -19,7 +21,7 @@
 namespace {
 
 // Aircraft in their own pool on a real cell map whose playable area is cells (1, 1) to (62, 62).
-// House 0 is the human player, house 1 a computer side; nobody is allied with anybody else. The
+// House 0 is the human player, houses 1 and 2 are allied computer sides. The
 // hooks record layer changes, shots, animations, refunds and speech.
 class AircraftTest : public ::testing::Test {
   protected:
@@ -46,6 +48,14 @@ class AircraftTest : public ::testing::Test {
         refunds.clear();
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(16));
+        ASSERT_TRUE(BuildingPool.SetPoolCapacity(8));
+        BuildingHooks = BuildingWorldHooks{};
+        money = 0;
+        CombatHooks.houses_allied = [](int32_t a, int32_t b) {
+            return a >= 0 && (a == b || (a > 0 && b > 0));
+        };
+        CombatHooks.house_money = [](int32_t) { return money; };
+        CombatHooks.house_owns_building_type = [](int32_t, int32_t) { return true; };
         ObjectHooks.player_house = [] { return 0; };
         ObjectHooks.submit_to_layer = [](int32_t layer, GameObject&) {
             log.push_back("submit " + std::to_string(layer));
@@ -66,6 +76,8 @@ class AircraftTest : public ::testing::Test {
     void TearDown() override {
         AircraftPool.ResetPool();
         InfantryPool.ResetPool();
+        BuildingPool.ResetPool();
+        BuildingHooks = BuildingWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         ObjectHooks = ObjectWorldHooks{};
         MobileHooks = MobileWorldHooks{};
@@ -86,6 +98,15 @@ class AircraftTest : public ::testing::Test {
         aircraft->altitude = altitude;
         EXPECT_TRUE(aircraft->PlaceOnMap(CellToCoord(CellAt(column, row)), facing));
         return aircraft;
+    }
+    // A building as the scenario puts it down, its top-left cell at (column, row).
+    static Building* Standing(int32_t type, int32_t house, int32_t column, int32_t row) {
+        ++ScenarioSetupDepth;
+        Building* b = new Building(type, house);
+        const bool placed = b->PlaceOnMap(CellToCoord(CellAt(column, row)), 0);
+        --ScenarioSetupDepth;
+        EXPECT_TRUE(placed);
+        return b;
     }
     bool Stands(const GameObject& object, CellNumber cell) {
         for (GameObject* o = map_.CellAt(cell).occupiers; o != nullptr; o = o->next)
@@ -108,6 +129,7 @@ class AircraftTest : public ::testing::Test {
     };
     static inline std::vector<std::string> log;
     static inline std::vector<Refund> refunds;
+    static inline int32_t money = 0;
     CellMap map_;
 };
 
@@ -406,6 +428,169 @@ TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
     ASSERT_EQ(refunds.size(), 1u);
     EXPECT_EQ(refunds[0].house, 1);
     EXPECT_EQ(refunds[0].credits, -300);
+}
+
+// A helipad that lets an aircraft out sets it down on the pad, landed and tied to it.
+TEST_F(AircraftTest, HelipadSetsItsAircraftDownLanded) {
+    Building* pad = Standing(BuildingId::kHpad, 0, 20, 20);
+    Aircraft* orca = CreateAircraft(AircraftId::kOrca, 0);
+    ASSERT_EQ(orca->altitude, kFlightHeight);
+    log.clear();
+    EXPECT_EQ(pad->ExitObject(orca), 2);
+    EXPECT_EQ(orca->altitude, 0);
+    EXPECT_EQ(orca->Layer(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"submit 0"}));
+    EXPECT_EQ(orca->coord, pad->DockingCoord());
+    EXPECT_EQ(orca->body.current, 32);
+    EXPECT_EQ(orca->contact, pad);
+    EXPECT_TRUE(orca->HasCombatFlag(CombatFlag::kTethered));
+    EXPECT_EQ(orca->speed, 0);
+}
+
+// A flying helicopter sent into a helipad flies over it, lands on it and reports in.
+TEST_F(AircraftTest, HelicopterEntersAHelipad) {
+    Building* pad = Standing(BuildingId::kHpad, 1, 30, 20);
+    Aircraft* heli = Place(AircraftId::kHelicopter, 1, 20, 30);
+    heli->destination = pad->AsTarget();
+    heli->AssignMission(Mission::Enter);
+    heli->CommenceMission();
+    for (int32_t frame = 0; frame < 800 && !(heli->altitude == 0 && !heli->IsLanding()); ++frame)
+        Frame(*heli);
+    Frame(*heli);  // the landing step reports in
+    EXPECT_EQ(heli->altitude, 0);
+    EXPECT_EQ(heli->contact, pad);
+    EXPECT_EQ(pad->contact, heli);
+    EXPECT_LE(CoordDistance(heli->coord, pad->DockingCoord()), 16);
+    EXPECT_EQ(pad->queued_mission, Mission::Repair);
+    EXPECT_TRUE(Stands(*heli, CoordToCell(heli->coord)));
+}
+
+// On the ground, a computer side's damaged helicopter with the money goes to a repair facility (an
+// allied one will do); one out of ammunition goes to a helipad of its own side only.
+TEST_F(AircraftTest, ComputerHelicopterSeeksRepairThenItsOwnHelipad) {
+    Building* allied_fix = Standing(BuildingId::kFix, 2, 40, 40);
+    Building* allied_pad = Standing(BuildingId::kHpad, 2, 10, 40);
+    Aircraft* heli = Place(AircraftId::kHelicopter, 1, 30, 30, 0);
+    heli->contact = nullptr;
+    heli->strength = 62;  // health ratio 127
+
+    money = 99;
+    heli->MissionGuard();
+    EXPECT_EQ(heli->queued_mission, Mission::None);
+    money = 100;
+    EXPECT_EQ(heli->MissionGuard(), 1);
+    EXPECT_EQ(heli->queued_mission, Mission::Enter);
+    EXPECT_EQ(heli->destination, allied_fix->AsTarget());
+
+    heli->queued_mission = Mission::None;
+    heli->destination = kNoTarget;
+    heli->strength = 125;
+    heli->ammo = 0;
+    EXPECT_EQ(heli->MissionGuard(), 45);  // the only helipad is an ally's: it rises instead
+    EXPECT_NE(heli->destination, allied_pad->AsTarget());
+    Building* own_pad = Standing(BuildingId::kHpad, 1, 50, 10);
+    heli->queued_mission = Mission::None;
+    heli->altitude = 0;
+    heli->flight_flags = 0;
+    EXPECT_EQ(heli->MissionGuard(), 1);
+    EXPECT_EQ(heli->queued_mission, Mission::Enter);
+    EXPECT_EQ(heli->destination, own_pad->AsTarget());
+}
+
+// A helicopter attacks from a free point inside its weapon's reach and fires until its ammunition is
+// spent, then goes idle.
+TEST_F(AircraftTest, HelicopterAttacksFromAPositionUntilOutOfAmmunition) {
+    Aircraft* orca = Place(AircraftId::kOrca, 1, 10, 30, 0);
+    const Target aim = CellToTarget(CellAt(30, 30));
+    orca->AssignTarget(aim);
+    orca->AssignMission(Mission::Attack);
+    orca->CommenceMission();
+    int32_t frame = 0;
+    for (; frame < 2000 && Count("shot") == 0; ++frame) Frame(*orca);
+    ASSERT_EQ(Count("shot"), 1);
+    // At the centre of the cell of a point 1024 - 384 from the target: inside the weapon's reach.
+    const int32_t distance = CoordDistance(orca->coord, TargetToCoord(aim));
+    EXPECT_GE(distance, 384);
+    EXPECT_LE(distance, 1024);
+    EXPECT_LE(CoordDistance(orca->coord, CellToCoord(CoordToCell(orca->coord))), 16);
+    EXPECT_EQ(orca->altitude, kFlightHeight);
+    for (; frame < 4000 && orca->ammo > 0; ++frame) Frame(*orca);
+    EXPECT_EQ(Count("shot"), 6);
+    for (int32_t i = 0; i < 100; ++i) Frame(*orca);
+    EXPECT_EQ(orca->GetMission(), Mission::Move);
+}
+
+// Voice replies come from a generator of their own: ordering a move never moves the shared ones.
+TEST_F(AircraftTest, VoicesDrawFromTheirOwnGenerator) {
+    static std::vector<int32_t> voices;
+    voices.clear();
+    AircraftHooks.voice = [](int32_t effect, int32_t) { voices.push_back(effect); };
+    Aircraft* heli = Place(AircraftId::kHelicopter, 0, 10, 10);
+    const uint8_t table = NextTableRandom();
+    SeedRandomNumbers(1234);
+    const uint32_t seeded = RandomLibraryState;
+    for (int32_t i = 0; i < 20; ++i) {
+        heli->VoiceMove();
+        heli->VoiceAttack();
+        heli->VoiceSelect();
+    }
+    EXPECT_EQ(RandomLibraryState, seeded);
+    SeedRandomNumbers(1234);
+    EXPECT_EQ(NextTableRandom(), table);
+    ASSERT_EQ(voices.size(), 60u);
+    for (size_t i = 0; i < voices.size(); i += 3) {
+        EXPECT_TRUE(voices[i] == 22 || voices[i] == 19 || voices[i] == 20);
+        EXPECT_TRUE(voices[i + 1] == 20 || voices[i + 1] == 19 || voices[i + 1] == 32);
+        EXPECT_TRUE(voices[i + 2] == 31 || voices[i + 2] == 30 || voices[i + 2] == 32 || voices[i + 2] == 21);
+    }
+    static bool on = false;
+    AircraftHooks.voices_on = [] { return on; };
+    heli->VoiceMove();
+    EXPECT_EQ(voices.size(), 60u);
+}
+
+// The radio answers that depend on the aircraft's state.
+TEST_F(AircraftTest, RadioAnswers) {
+    Aircraft* tran = Place(AircraftId::kTransport, 0, 10, 10, 0);
+    Aircraft* heli = Place(AircraftId::kHelicopter, 0, 20, 10);
+    Infantry* own = CreateInfantry(0, 0);
+    Infantry* foreign = CreateInfantry(0, 1);
+    tran->contact = nullptr;
+    int32_t none = 0;
+    // May I become a passenger: a transport with room and no contact, for its own side.
+    EXPECT_EQ(tran->ReceiveRadio(own, RadioMessage::MayIBecomePassenger, &none), RadioMessage::Roger);
+    EXPECT_EQ(tran->ReceiveRadio(foreign, RadioMessage::MayIBecomePassenger, &none),
+              RadioMessage::UnableToComply);
+    EXPECT_EQ(heli->ReceiveRadio(own, RadioMessage::MayIBecomePassenger, &none),
+              RadioMessage::UnableToComply);
+    // Do you need to move: not with a destination, nor while climbing or descending.
+    heli->destination = kNoTarget;
+    EXPECT_EQ(heli->ReceiveRadio(own, RadioMessage::NeedToMove, &none), RadioMessage::Roger);
+    heli->SetFlightFlag(FlightFlag::kLanding, true);
+    EXPECT_EQ(heli->ReceiveRadio(own, RadioMessage::NeedToMove, &none), RadioMessage::UnableToComply);
+    heli->SetFlightFlag(FlightFlag::kLanding, false);
+    // Prepared to fight: airborne with ammunition left, or landed with a full load.
+    const struct {
+        int32_t altitude;
+        int32_t ammo;
+        RadioMessage answer;
+    } rows[] = {{kFlightHeight, 1, RadioMessage::Roger},
+                {kFlightHeight, 0, RadioMessage::UnableToComply},
+                {0, 15, RadioMessage::Roger},
+                {0, 14, RadioMessage::UnableToComply}};
+    for (const auto& row : rows) {
+        heli->altitude = row.altitude;
+        heli->ammo = row.ammo;
+        EXPECT_EQ(heli->ReceiveRadio(own, RadioMessage::PreparedToFight, &none), row.answer)
+            << row.altitude << " " << row.ammo;
+    }
+    heli->AssignTarget(CellToTarget(CellAt(40, 40)));
+    EXPECT_EQ(heli->ReceiveRadio(own, RadioMessage::PreparedToFight, &none), RadioMessage::UnableToComply);
+    // A passenger boarding fills the hold: the fifth shuts the ramp.
+    tran->door.Open(4, 5);
+    for (int32_t i = 0; i < 4; ++i) CargoAttach(tran->cargo, CreateInfantry(0, 0));
+    EXPECT_EQ(tran->ReceiveRadio(own, RadioMessage::ImAPassenger, &none), RadioMessage::AttachToTransport);
+    EXPECT_EQ(tran->door.state, DoorAnimator::kClosing);
 }
 
 }  // namespace
