@@ -138,3 +138,10 @@ void LoadAircraftShapes() {
     LeftRotorShape = RetrieveMixData("LROTOR.SHP");
     RightRotorShape = RetrieveMixData("RROTOR.SHP");
 }
+
+void InstallAircraftHooks() {
+    BuildingHooks.aircraft_type_cost = [](int32_t type) {
+        const AircraftType* aircraft = AircraftTypeAt(type);
+        return aircraft != nullptr ? aircraft->cost : 0;
+    };
+}

@@ -172,6 +172,10 @@ TEST_F(AircraftTest, TypeTable) {
     EXPECT_TRUE(AircraftTypeAt(AircraftId::kCargoPlane)->IsTransporter());
     EXPECT_TRUE(AircraftTypeAt(AircraftId::kTransport)->IsTransporter());
     EXPECT_FALSE(AircraftTypeAt(AircraftId::kBomber)->HasFlag(ObjectTypeFlag::kSelectable));
+    // The price the helipad's own cost is figured from.
+    InstallAircraftHooks();
+    EXPECT_EQ(BuildingHooks.aircraft_type_cost(AircraftId::kOrca), 1200);
+    EXPECT_EQ(BuildingHooks.aircraft_type_cost(9), 0);
 }
 
 TEST_F(AircraftTest, DerivedNumbers) {
