@@ -597,4 +597,68 @@ TEST_F(AircraftTest, RadioAnswers) {
     EXPECT_EQ(tran->door.state, DoorAnimator::kClosing);
 }
 
+// The drawing: the body frame by the body facing, the shadow below, the raised and bobbing body, and
+// the rotor above it; the attack craft shows its fast frames at speed.
+TEST_F(AircraftTest, DrawingOfBodyShadowAndRotor) {
+    struct Shape {
+        const void* shape;
+        int32_t frame;
+        int32_t x;
+        int32_t y;
+        uint32_t flags;
+    };
+    static std::vector<Shape> drawn;
+    drawn.clear();
+    static const uint8_t body_shape[4] = {};
+    static const uint8_t rotor_shape[4] = {};
+    CombatHooks.draw_shape = [](const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t,
+                                uint32_t flags, const uint8_t*, const uint8_t*) {
+        drawn.push_back({shape, frame, x, y, flags});
+    };
+    auto* heli_type = const_cast<AircraftType*>(AircraftTypeAt(AircraftId::kHelicopter));
+    auto* orca_type = const_cast<AircraftType*>(AircraftTypeAt(AircraftId::kOrca));
+    heli_type->shape_data = body_shape;
+    orca_type->shape_data = body_shape;
+    RightRotorShape = rotor_shape;
+
+    Aircraft* heli = Place(AircraftId::kHelicopter, 0, 10, 10, kFlightHeight, 64);
+    const int32_t frame = (32 - FacingToFrame32[64]) % 32;
+    const int32_t bobs[] = {0, 0, 0, 1, 1, 1, 0};  // the hover counter runs 1, 2, 3 ...
+    for (const int32_t bob : bobs) {
+        drawn.clear();
+        heli->Draw(100, 100, 2);
+        ASSERT_EQ(drawn.size(), 3u);
+        EXPECT_EQ(drawn[0].frame, frame);  // shadow
+        EXPECT_EQ(drawn[0].x, 101);
+        EXPECT_EQ(drawn[0].y, 102);
+        EXPECT_EQ(drawn[1].frame, frame);  // body
+        EXPECT_EQ(drawn[1].y, 100 + bob - kFlightHeight);
+        EXPECT_EQ(drawn[2].shape, rotor_shape);
+        EXPECT_EQ(drawn[2].frame, heli->hover % 4);
+        EXPECT_EQ(drawn[2].y, 100 - kFlightHeight - 2);
+    }
+    // Landed: no bob, the slow rotor frames drawn translucent.
+    heli->altitude = 0;
+    drawn.clear();
+    heli->Draw(100, 100, 2);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[1].y, 100);
+    EXPECT_EQ(drawn[2].frame, heli->hover % 8 + 4);
+    EXPECT_NE(drawn[2].flags & 0x1000, 0u);
+
+    Aircraft* orca = Place(AircraftId::kOrca, 0, 20, 20, kFlightHeight, 64);
+    drawn.clear();
+    orca->Draw(50, 50, 2);
+    ASSERT_EQ(drawn.size(), 2u);  // no rotor
+    EXPECT_EQ(drawn[1].frame, frame + 32);
+    orca->SetSpeed(0);
+    drawn.clear();
+    orca->Draw(50, 50, 2);
+    EXPECT_EQ(drawn[1].frame, frame);
+
+    heli_type->shape_data = nullptr;
+    orca_type->shape_data = nullptr;
+    RightRotorShape = nullptr;
+}
+
 }  // namespace
