@@ -57,6 +57,8 @@ extern AircraftWorldHooks AircraftHooks;
 
 class Aircraft : public MobileUnit {
   public:
+    static constexpr uint32_t kRecordSize = 178;
+
     Aircraft(int32_t type_id, int32_t house);
     explicit Aircraft(NoInit tag);
     ~Aircraft() override;
@@ -143,6 +145,12 @@ class Aircraft : public MobileUnit {
     bool InTransit() const { return HasCombatFlag(CombatFlag::kArriving); }
     // Deletes the object and gives its slot back.
     void Delete() { delete this; }
+
+    // Saved games: the record of this level after the mobile level's (the type as its id), padded to
+    // kRecordSize; ReadRecord refuses a type, altitude or flight flag out of range and then leaves the
+    // type unset.
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
 
     FlightPhysics flight{};
     FacingPair body{0, 0};  // the drawn facing; the combat level's facing is the flight direction

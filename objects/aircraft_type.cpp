@@ -9,6 +9,7 @@
 #include "objects/aircraft.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
+#include "world/save_game.h"
 
 const void* LeftRotorShape = nullptr;
 const void* RightRotorShape = nullptr;
@@ -140,6 +141,14 @@ void LoadAircraftShapes() {
 }
 
 void InstallAircraftHooks() {
+    SaveGameHooks.aircraft.save = [](RecordStream& stream) { return AircraftPool.SavePool(stream); };
+    SaveGameHooks.aircraft.load = [](RecordStream& stream) { return AircraftPool.LoadPool(stream); };
+    SaveGameHooks.aircraft.encode = [] { AircraftPool.EncodePoolPointers(); };
+    SaveGameHooks.aircraft.decode = [] { AircraftPool.DecodePoolPointers(); };
+    SaveGameHooks.aircraft.reset = [] {
+        if (AircraftPool.Capacity() == 0) AircraftPool.SetPoolCapacity(kAircraftPoolCapacity);
+        ResetAircraftPool();
+    };
     BuildingHooks.aircraft_type_cost = [](int32_t type) {
         const AircraftType* aircraft = AircraftTypeAt(type);
         return aircraft != nullptr ? aircraft->cost : 0;
