@@ -102,11 +102,6 @@ void Aircraft::operator delete(void* element) {
     AircraftPool.FreeToPool(element);
 }
 
-bool Aircraft::IsLive() const {
-    const int32_t index = AircraftPool.PoolIndexOf(this);
-    return index >= 0 && AircraftPool.SlotInUse(static_cast<uint32_t>(index)) && IsActive();
-}
-
 Aircraft::Aircraft(int32_t type_id, int32_t house) : MobileUnit(house), type_(AircraftTypeAt(type_id)) {
     sight_countdown.Set(0);
     if (!type_->HasCombatFlag(CombatTypeFlag::kDoubleShot)) discovery |= DiscoveryFlag::kDoubleShot;
@@ -231,7 +226,7 @@ void Aircraft::AI() {
     // 1.
     if (!IsLanding() && !IsTakingOff()) CommenceMission();
     MobileUnit::AI();
-    if (!IsLive() || IsOffMap()) return;
+    if (AsAircraft(this) == nullptr || IsOffMap()) return;  // gone into a hold or out of the game
     if (!IsLanding() && !IsTakingOff()) CommenceMission();
     // 2. and 3.
     TurnAndFly();

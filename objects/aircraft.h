@@ -64,8 +64,6 @@ class Aircraft : public MobileUnit {
     ~Aircraft() override;
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* element);
-    // Still in its pool slot: false once the aircraft has deleted itself.
-    bool IsLive() const;
 
     // The roots and the combat level.
     ObjectKind Kind() const override { return ObjectKind::Aircraft; }
@@ -186,7 +184,8 @@ extern TypedPool<Aircraft> AircraftPool;
 // A new aircraft of the type for the house, off the map at flight height; null when the pool is full
 // or the type unknown.
 Aircraft* CreateAircraft(int32_t type_id, int32_t house);
-// The object as an aircraft when it lives in the aircraft pool, else null.
+// The object as an aircraft when it lives in the aircraft pool, else null: also the test whether an
+// aircraft that may have deleted itself (shot down, or gone off the map) is still there.
 Aircraft* AsAircraft(GameObject* object);
 // Forgets every aircraft; the pool keeps its room.
 void ResetAircraftPool();

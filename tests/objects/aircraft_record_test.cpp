@@ -114,7 +114,7 @@ TEST_F(AircraftRecordTest, ReaderRefusesValuesOutOfRange) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
-        std::memcpy(bytes.data() + c.offset, c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty()) std::memcpy(bytes.data() + c.offset, c.bytes.data(), c.bytes.size());
         void* slot = AircraftPool.AllocateFromPool();
         ASSERT_NE(slot, nullptr);
         auto* read = ::new (slot) Aircraft(NoInit{});

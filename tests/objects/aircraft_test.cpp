@@ -316,8 +316,8 @@ TEST_F(AircraftTest, BomberDropsThreeLoadsThenRetreats) {
     EXPECT_EQ(Count("shot"), 9);
     EXPECT_EQ(a10->reloads, 0);
     EXPECT_EQ(a10->ammo, 0);
-    for (; frame < 6000 && a10->IsLive(); ++frame) Frame(*a10);
-    EXPECT_FALSE(a10->IsLive());
+    for (; frame < 6000 && AsAircraft(a10) != nullptr; ++frame) Frame(*a10);
+    EXPECT_EQ(AsAircraft(a10), nullptr);
     EXPECT_EQ(AircraftPool.LiveCount(), 0);
     EXPECT_EQ(Count("shot"), 9);
 }
@@ -426,8 +426,8 @@ TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
     EXPECT_EQ(c17->GetMission(), Mission::Retreat);
     EXPECT_EQ(c17->facing.desired, heading);
 
-    for (int32_t frame = 0; frame < 2000 && c17->IsLive(); ++frame) Frame(*c17);
-    EXPECT_FALSE(c17->IsLive());
+    for (int32_t frame = 0; frame < 2000 && AsAircraft(c17) != nullptr; ++frame) Frame(*c17);
+    EXPECT_EQ(AsAircraft(c17), nullptr);
     EXPECT_EQ(InfantryPool.LiveCount(), 0);
     ASSERT_EQ(refunds.size(), 1u);
     EXPECT_EQ(refunds[0].house, 1);
