@@ -1,5 +1,7 @@
 #include "world/game_world.h"
 
+#include "world/save_game.h"
+
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
@@ -255,4 +257,5 @@ void InstallGameWorld(TacticalMap* map) {
     InstallObjectHooks();
     InstallMapHooks();
     SetGameCheckObjectsHook(SumCheckedObjects);
+    InstallSaveGameHooks();
 }

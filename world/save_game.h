@@ -91,6 +91,11 @@ struct SaveGameWorldHooks {
 };
 extern SaveGameWorldHooks SaveGameHooks;
 
+// Fills SaveGameHooks from the scenario module (its state, reset, score record and base plan) and
+// with the pools of the team types, teams, triggers and units; the aircraft fill their own entry
+// (InstallAircraftHooks). The game start-up calls it.
+void InstallSaveGameHooks();
+
 // The whole world to a stream and back. WriteGameTo codes the pointers, writes, and decodes them again
 // whatever happens. ReadGameFrom reads a stream of `size` bytes: false before the reset for a short
 // header or another version, false after it (with the world reset again) for anything else wrong.
