@@ -63,7 +63,9 @@ bool Building::ReadRecord(RecordReader& reader) {
     if (reader.Overflowed() || type_id >= static_cast<uint32_t>(kBuildingTypeCount)) return false;
     if (factory_number > static_cast<uint32_t>(FactoryPool.Capacity())) return false;
     if (!AnimStateInRange(state) || !AnimStateInRange(queued)) return false;
-    if (!RecordHouseInRange(design_side) || (last_attacker != 255 && !RecordHouseInRange(last_attacker))) {
+    // 255: no side (a building whose owner has no side object).
+    if ((design_side != 255 && !RecordHouseInRange(design_side)) ||
+        (last_attacker != 255 && !RecordHouseInRange(last_attacker))) {
         return false;
     }
     if (!RecordTargetInRange(demolisher) ||

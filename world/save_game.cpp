@@ -28,6 +28,7 @@ constexpr uint32_t kMaxListCount = 4096;
 // three bytes of the shift register, padded to 12.
 constexpr uint32_t kRandomBlockSize = 12;
 constexpr uint8_t kNoTheaterByte = 0xFF;
+constexpr size_t kSaveBufferReserve = 256 * 1024;
 
 // The House pool, the one pool of this file's own; the rest come from the object pools' table.
 bool SaveHouses(RecordStream& stream) { return HousePool.SavePool(stream); }
@@ -445,6 +446,13 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, uint32_t lim
     return ok;
 }
 
+// An empty buffer with room for a large world, so that writing does not grow it step by step.
+std::vector<uint8_t> EmptySaveBuffer() {
+    std::vector<uint8_t> buffer;
+    buffer.reserve(kSaveBufferReserve);
+    return buffer;
+}
+
 bool SlotPath(int32_t slot, std::string& path) {
     char name[16];
     return SavedGameName(slot, name) && platform::ResolveDosName(name, path);
@@ -547,7 +555,7 @@ bool ReadGameFrom(RecordStream& stream, uint32_t size) {
 }
 
 bool SaveGameToPath(const std::string& path, const char* description) {
-    MemoryRecordStream stream;
+    MemoryRecordStream stream(EmptySaveBuffer());
     if (!WriteGameTo(stream, description)) return false;
     return WriteFile(path, stream.Bytes());
 }

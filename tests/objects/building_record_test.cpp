@@ -102,6 +102,7 @@ TEST_F(BuildingRecordTest, ReaderRefusesValuesOutOfRange) {
                          {"last factory", level + 4, {kFactoryPoolCapacity}, true},
                          {"factory past the pool", level + 4, {kFactoryPoolCapacity + 1}, false},
                          {"side 12", level + 8, {12}, false},
+                         {"no side", level + 8, {255}, true},
                          {"animation state 6", level + 18, {6}, false},
                          {"queued state none", level + 19, {255}, true},
                          {"queued state 9", level + 19, {9}, false},
