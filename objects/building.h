@@ -8,7 +8,7 @@
 #include "objects/object_pool.h"
 #include "world/game_state.h"
 
-class Factory;
+struct Factory;
 
 // Bits of the building's own flag byte.
 namespace BuildingFlag {

@@ -25,7 +25,7 @@ void CheckRecordCases(TypedPool<T>& pool, const std::vector<uint8_t>& good,
                       std::initializer_list<RecordCase> cases, Refused refused) {
     for (const RecordCase& c : cases) {
         std::vector<uint8_t> bytes = good;
-        std::memcpy(bytes.data() + c.offset, c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty()) std::memcpy(bytes.data() + c.offset, c.bytes.data(), c.bytes.size());
         void* slot = pool.AllocateFromPool();
         ASSERT_NE(slot, nullptr);
         T* read = ::new (slot) T(NoInit{});
