@@ -88,10 +88,16 @@ Target Trooper::FindTarget(uint32_t flags) {
     return quarry;
 }
 
+Trooper::~Trooper() {
+    if (IsMarked() && GameMap != nullptr) CellRemoveOccupier(GameMap->CellAt(CoordToCell(coord)), this);
+}
+
 void Trooper::operator delete(void* element) {
-    auto* trooper = static_cast<Trooper*>(element);
-    if (trooper->IsMarked()) CellRemoveOccupier(GameMap->CellAt(CoordToCell(trooper->coord)), trooper);
-    if (ObjectPool* pool = PoolOfKind(PoolKindOf(trooper->Kind()))) pool->FreeToPool(element);
+    // The object is gone by now: each pool ignores an element that is not one of its slots.
+    for (TargetKind kind :
+         {TargetKind::Unit, TargetKind::Infantry, TargetKind::Aircraft, TargetKind::Building}) {
+        if (ObjectPool* pool = PoolOfKind(kind)) pool->FreeToPool(element);
+    }
 }
 
 void TeamTest::SetUp() {

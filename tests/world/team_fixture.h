@@ -33,6 +33,7 @@ class TroopType : public CombatType {
 class Trooper : public MobileUnit {
   public:
     Trooper(const TroopType* type, int32_t owner);
+    ~Trooper() override;
 
     const ObjectType* TypeOf() const override { return type_; }
     ObjectKind Kind() const override;
