@@ -457,12 +457,19 @@ void TripSideEvents(Trigger& trigger, House& house, bool time_flag) {
 }
 
 // The side's list as it stands, so that triggers deleted while it is walked are skipped and none is
-// missed.
-std::vector<Trigger*> SnapshotOf(int32_t id) {
-    std::vector<Trigger*> snapshot;
+// missed. A list holds each live trigger at most once.
+struct ListSnapshot {
+    Trigger* triggers[kTriggerPoolCapacity];
+    int32_t count = 0;
+};
+
+ListSnapshot SnapshotOf(int32_t id) {
+    ListSnapshot snapshot;
     if (id < 0 || id >= kHouseTypeCount) return snapshot;
     const GrowingVector<Trigger*>& list = HouseTriggerLists[id];
-    for (int32_t i = 0; i < list.Count(); ++i) snapshot.push_back(list[static_cast<uint32_t>(i)]);
+    for (int32_t i = 0; i < list.Count() && snapshot.count < kTriggerPoolCapacity; ++i) {
+        snapshot.triggers[snapshot.count++] = list[static_cast<uint32_t>(i)];
+    }
     return snapshot;
 }
 
@@ -472,14 +479,17 @@ bool StillListed(int32_t id, Trigger* trigger) { return HouseTriggerLists[id].Fi
 
 void TripHouseTriggers(House& house, bool time_flag) {
     const int32_t id = house.Id();
-    for (Trigger* trigger : SnapshotOf(id)) {
-        if (StillListed(id, trigger)) TripSideEvents(*trigger, house, time_flag);
+    const ListSnapshot snapshot = SnapshotOf(id);
+    for (int32_t i = 0; i < snapshot.count; ++i) {
+        if (StillListed(id, snapshot.triggers[i])) TripSideEvents(*snapshot.triggers[i], house, time_flag);
     }
 }
 
 void TripHouseTriggersAttacked(House& house) {
     const int32_t id = house.Id();
-    for (Trigger* trigger : SnapshotOf(id)) {
+    const ListSnapshot snapshot = SnapshotOf(id);
+    for (int32_t i = 0; i < snapshot.count; ++i) {
+        Trigger* trigger = snapshot.triggers[i];
         if (StillListed(id, trigger)) TripHouseTrigger(*trigger, 0, id, TriggerEventId::Attacked);
     }
 }
