@@ -54,7 +54,6 @@ constexpr const char* kActionNames[kTriggerActionCount] = {
 };
 
 constexpr int32_t kTriggerValueLength = 127;
-constexpr int32_t kKeyListLength = 8192;
 constexpr int32_t kDropZoneAnim = 58;
 constexpr int32_t kDropZoneWaypoint = 25;
 constexpr int32_t kAllowWinDelay = 60;
@@ -227,18 +226,6 @@ bool Spring(Trigger& trigger, Holder holder, GameObject* object, TriggerEventId 
     if (!sprung && trigger.Event() == TriggerEventId::Time) trigger.counter = 1;
     if (sprung && trigger.persistence == 0) DeleteTrigger(&trigger);
     return sprung;
-}
-
-std::vector<std::string> TriggerKeys(const char* ini_text) {
-    std::vector<char> list(kKeyListLength, '\0');
-    std::vector<std::string> keys;
-    if (ProfileGetString("Triggers", nullptr, "", list.data(), kKeyListLength, ini_text) == nullptr)
-        return keys;
-    for (const char* key = list.data(); *key != '\0' && key < list.data() + kKeyListLength;
-         key += std::strlen(key) + 1) {
-        keys.emplace_back(key);
-    }
-    return keys;
 }
 
 }  // namespace
@@ -520,7 +507,7 @@ void ParseTrigger(Trigger& trigger, const char* value, const char* name) {
 
 void ReadTriggers(const char* ini_text) {
     char value[kTriggerValueLength + 1];
-    for (const std::string& key : TriggerKeys(ini_text)) {
+    for (const std::string& key : SectionKeys("Triggers", ini_text)) {
         Trigger* trigger = AllocateTrigger();
         if (trigger == nullptr) break;
         ProfileGetString("Triggers", key.c_str(), "", value, sizeof value, ini_text);
