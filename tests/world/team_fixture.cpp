@@ -84,7 +84,8 @@ bool Trooper::MarkOnMap(MarkMode mode) {
 }
 
 Target Trooper::FindTarget(uint32_t flags) {
-    scans.push_back(flags);
+    if (scan_count < 8) scans[scan_count] = flags;
+    ++scan_count;
     return quarry;
 }
 

@@ -44,7 +44,9 @@ class Trooper : public MobileUnit {
     void EnterIdleMode(bool) override { ++idled; }
     static void operator delete(void* element);
 
-    std::vector<uint32_t> scans;
+    // The scan flags of the first target searches (the pools are emptied without destructors).
+    uint32_t scans[8] = {};
+    int32_t scan_count = 0;
     Target quarry = kNoTarget;
     int32_t idled = 0;
 

@@ -189,8 +189,9 @@ TEST_F(TeamRulesTest, AttackMissionsSearchWithTheirQuarry) {
     Team* team = TeamOfMembers(type, house, members);
     for (int32_t frame = 0; frame < 400 && TeamLives(team); ++frame) team->RunTeamAI(), ++GameFrame;
     EXPECT_FALSE(TeamLives(team));  // the script ran out after three time limits
-    ASSERT_EQ(members[0]->scans.size(), 3u);
-    EXPECT_EQ(members[0]->scans, (std::vector<uint32_t>{24, 256, 32}));
+    ASSERT_EQ(members[0]->scan_count, 3);
+    EXPECT_EQ(std::vector<uint32_t>(members[0]->scans, members[0]->scans + 3),
+              (std::vector<uint32_t>{24, 256, 32}));
     EXPECT_EQ(members[0]->team, nullptr);
     EXPECT_EQ(members[0]->target, enemy->AsTarget());
 }
