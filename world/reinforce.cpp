@@ -148,9 +148,11 @@ void SendAircraftOnTheirWay(CombatObject& aircraft) {
     aircraft.CommenceMission();
 }
 
-bool KeepsFailedTempTeamType() { return GameBuild::Number() <= static_cast<int>(GameVersion::V119); }
-
 }  // namespace
+
+bool KeepsFailedTempTeamType(GameVersion build) {
+    return static_cast<int>(build) <= static_cast<int>(GameVersion::V119);
+}
 
 CellNumber EdgeCellFor(int32_t house, int32_t source) {
     if (TeamHooks.find_edge_cell != nullptr) return TeamHooks.find_edge_cell(house, source);
@@ -394,7 +396,7 @@ bool SendTempTeamReinforcement(House* house, const CombatType* object_type, cons
     }
     const bool delivered = DeliverReinforcements(type);
     // The failed delivery's team may already have taken its temporary type with it.
-    if (!delivered && !IsMultiplayer() && !KeepsFailedTempTeamType()) FreeTeamType(type);
+    if (!delivered && !IsMultiplayer() && !KeepsFailedTempTeamType(GameBuild::Version())) FreeTeamType(type);
     return delivered;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/game_build.h"
 #include "objects/coordinate.h"
 #include "objects/mission_id.h"
 
@@ -34,6 +35,9 @@ bool SendTempTeamReinforcement(House* house, const CombatType* object_type, cons
 // Up to `count` aircraft of a type enter at the side's edge with the mission, target and destination.
 void CreateAircraftForHouse(House& house, int32_t aircraft_type, int32_t count, Mission mission,
                             Target target, Target destination);
+
+// Builds 1.19 and older keep the temporary TeamType of a failed single-object delivery.
+bool KeepsFailedTempTeamType(GameVersion build);
 
 // The entry cell of a source for a side, through the tactical map (see TeamHooks.find_edge_cell).
 CellNumber EdgeCellFor(int32_t house, int32_t source);

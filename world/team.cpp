@@ -126,7 +126,12 @@ Team::~Team() {
     if (!GameRunning) return;
     const int32_t index = type != nullptr ? type->PoolIndex() : -1;
     if (index >= 0 && TeamTypeLiveTeams[index] > 0) --TeamTypeLiveTeams[index];
-    while (first_member != nullptr) RemoveTeamMember(*this, -1, first_member);
+    for (MobileUnit* member = first_member; member != nullptr;) {
+        MobileUnit* next = NextTeamMember(*member);
+        if (member->team == this) RemoveTeamMember(*this, -1, member);
+        member = next;
+    }
+    first_member = nullptr;
     if (index >= 0 && type->temporary && TeamTypeLiveTeams[index] == 0) FreeTeamType(type);
 }
 
@@ -385,7 +390,7 @@ void DisbandTeamsBelowPriority(int32_t priority) {
     for (int32_t i = 0; i < TeamPool.LiveCount(); ++i) {
         Team& team = *TeamPool.LiveObjectAt(i);
         if (team.type == nullptr || team.type->priority >= priority) continue;
-        while (team.first_member != nullptr) RemoveTeamMember(team, -1, team.first_member);
+        ForEachMember(team, [&](MobileUnit& member) { RemoveTeamMember(team, -1, &member); });
         team.Set(TeamFlag::kRecount, true);
         team.Set(TeamFlag::kSuspended, true);
         team.suspension.Set(kTeamSuspension);

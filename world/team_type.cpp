@@ -95,7 +95,8 @@ void AddMember(TeamType& type, const char* name, int32_t count) {
     ++type.member_count;
 }
 
-// The names of the keys of a section, in order.
+}  // namespace
+
 std::vector<std::string> SectionKeys(const char* section, const char* ini_text) {
     std::vector<char> list(kKeyListLength, '\0');
     std::vector<std::string> keys;
@@ -106,8 +107,6 @@ std::vector<std::string> SectionKeys(const char* section, const char* ini_text) 
     }
     return keys;
 }
-
-}  // namespace
 
 int32_t TeamMissionFromName(const char* name) {
     if (name == nullptr) return -1;

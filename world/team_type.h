@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "objects/combat_type.h"
 #include "objects/object_pool.h"
@@ -123,6 +125,9 @@ TeamType* PickTeamType(const House& house, uint32_t unit_mask, uint32_t infantry
 // The member type of a name: an infantry type, then a vehicle type, then an aircraft type (a later
 // match wins); null for a name that no type has.
 const CombatType* TeamMemberTypeFromName(const char* name);
+
+// The key names of a scenario section in their order (the readers of teams and triggers walk them).
+std::vector<std::string> SectionKeys(const char* section, const char* ini_text);
 
 void ParseTeamType(TeamType& type, const char* value, const char* name);
 void ReadTeamTypes(const char* ini_text);

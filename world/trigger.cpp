@@ -54,7 +54,6 @@ constexpr const char* kActionNames[kTriggerActionCount] = {
 };
 
 constexpr int32_t kTriggerValueLength = 127;
-constexpr int32_t kKeyListLength = 8192;
 constexpr int32_t kDropZoneAnim = 58;
 constexpr int32_t kDropZoneWaypoint = 25;
 constexpr int32_t kAllowWinDelay = 60;
@@ -227,18 +226,6 @@ bool Spring(Trigger& trigger, Holder holder, GameObject* object, TriggerEventId 
     if (!sprung && trigger.Event() == TriggerEventId::Time) trigger.counter = 1;
     if (sprung && trigger.persistence == 0) DeleteTrigger(&trigger);
     return sprung;
-}
-
-std::vector<std::string> TriggerKeys(const char* ini_text) {
-    std::vector<char> list(kKeyListLength, '\0');
-    std::vector<std::string> keys;
-    if (ProfileGetString("Triggers", nullptr, "", list.data(), kKeyListLength, ini_text) == nullptr)
-        return keys;
-    for (const char* key = list.data(); *key != '\0' && key < list.data() + kKeyListLength;
-         key += std::strlen(key) + 1) {
-        keys.emplace_back(key);
-    }
-    return keys;
 }
 
 }  // namespace
@@ -457,12 +444,19 @@ void TripSideEvents(Trigger& trigger, House& house, bool time_flag) {
 }
 
 // The side's list as it stands, so that triggers deleted while it is walked are skipped and none is
-// missed.
-std::vector<Trigger*> SnapshotOf(int32_t id) {
-    std::vector<Trigger*> snapshot;
+// missed. A list holds each live trigger at most once.
+struct ListSnapshot {
+    Trigger* triggers[kTriggerPoolCapacity];
+    int32_t count = 0;
+};
+
+ListSnapshot SnapshotOf(int32_t id) {
+    ListSnapshot snapshot;
     if (id < 0 || id >= kHouseTypeCount) return snapshot;
     const GrowingVector<Trigger*>& list = HouseTriggerLists[id];
-    for (int32_t i = 0; i < list.Count(); ++i) snapshot.push_back(list[static_cast<uint32_t>(i)]);
+    for (int32_t i = 0; i < list.Count() && snapshot.count < kTriggerPoolCapacity; ++i) {
+        snapshot.triggers[snapshot.count++] = list[static_cast<uint32_t>(i)];
+    }
     return snapshot;
 }
 
@@ -472,14 +466,17 @@ bool StillListed(int32_t id, Trigger* trigger) { return HouseTriggerLists[id].Fi
 
 void TripHouseTriggers(House& house, bool time_flag) {
     const int32_t id = house.Id();
-    for (Trigger* trigger : SnapshotOf(id)) {
-        if (StillListed(id, trigger)) TripSideEvents(*trigger, house, time_flag);
+    const ListSnapshot snapshot = SnapshotOf(id);
+    for (int32_t i = 0; i < snapshot.count; ++i) {
+        if (StillListed(id, snapshot.triggers[i])) TripSideEvents(*snapshot.triggers[i], house, time_flag);
     }
 }
 
 void TripHouseTriggersAttacked(House& house) {
     const int32_t id = house.Id();
-    for (Trigger* trigger : SnapshotOf(id)) {
+    const ListSnapshot snapshot = SnapshotOf(id);
+    for (int32_t i = 0; i < snapshot.count; ++i) {
+        Trigger* trigger = snapshot.triggers[i];
         if (StillListed(id, trigger)) TripHouseTrigger(*trigger, 0, id, TriggerEventId::Attacked);
     }
 }
@@ -510,7 +507,7 @@ void ParseTrigger(Trigger& trigger, const char* value, const char* name) {
 
 void ReadTriggers(const char* ini_text) {
     char value[kTriggerValueLength + 1];
-    for (const std::string& key : TriggerKeys(ini_text)) {
+    for (const std::string& key : SectionKeys("Triggers", ini_text)) {
         Trigger* trigger = AllocateTrigger();
         if (trigger == nullptr) break;
         ProfileGetString("Triggers", key.c_str(), "", value, sizeof value, ini_text);

@@ -84,14 +84,21 @@ bool Trooper::MarkOnMap(MarkMode mode) {
 }
 
 Target Trooper::FindTarget(uint32_t flags) {
-    scans.push_back(flags);
+    if (scan_count < 8) scans[scan_count] = flags;
+    ++scan_count;
     return quarry;
 }
 
+Trooper::~Trooper() {
+    if (IsMarked() && GameMap != nullptr) CellRemoveOccupier(GameMap->CellAt(CoordToCell(coord)), this);
+}
+
 void Trooper::operator delete(void* element) {
-    auto* trooper = static_cast<Trooper*>(element);
-    if (trooper->IsMarked()) CellRemoveOccupier(GameMap->CellAt(CoordToCell(trooper->coord)), trooper);
-    if (ObjectPool* pool = PoolOfKind(PoolKindOf(trooper->Kind()))) pool->FreeToPool(element);
+    // The object is gone by now: each pool ignores an element that is not one of its slots.
+    for (TargetKind kind :
+         {TargetKind::Unit, TargetKind::Infantry, TargetKind::Aircraft, TargetKind::Building}) {
+        if (ObjectPool* pool = PoolOfKind(kind)) pool->FreeToPool(element);
+    }
 }
 
 void TeamTest::SetUp() {

@@ -33,6 +33,7 @@ class TroopType : public CombatType {
 class Trooper : public MobileUnit {
   public:
     Trooper(const TroopType* type, int32_t owner);
+    ~Trooper() override;
 
     const ObjectType* TypeOf() const override { return type_; }
     ObjectKind Kind() const override;
@@ -43,7 +44,9 @@ class Trooper : public MobileUnit {
     void EnterIdleMode(bool) override { ++idled; }
     static void operator delete(void* element);
 
-    std::vector<uint32_t> scans;
+    // The scan flags of the first target searches (the pools are emptied without destructors).
+    uint32_t scans[8] = {};
+    int32_t scan_count = 0;
     Target quarry = kNoTarget;
     int32_t idled = 0;
 
