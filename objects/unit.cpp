@@ -158,12 +158,13 @@ Unit::~Unit() {
 }
 
 void Unit::Delete() {
-    if (IsLive()) delete this;
+    if (UnitIsLive(this)) delete this;
 }
 
-bool Unit::IsLive() const {
-    const int32_t index = UnitPool.PoolIndexOf(this);
-    return index >= 0 && UnitPool.SlotInUse(static_cast<uint32_t>(index)) && IsActive();
+bool UnitIsLive(const Unit* unit) {
+    // Only the pointer's value is used: the object may have ended its life already.
+    const int32_t index = UnitPool.PoolIndexOf(static_cast<const void*>(unit));
+    return index >= 0 && UnitPool.SlotInUse(static_cast<uint32_t>(index));
 }
 
 void Unit::operator delete(void* element) {
@@ -236,7 +237,7 @@ void Unit::LookAround() {
 void Unit::AI() {
     if (!IsDriving() && door.state == DoorAnimator::kClosed) CommenceMission();
     TargetingVehicle::AI();
-    if (!IsLive()) return;
+    if (!UnitIsLive(this)) return;
     if (!InTeam() && GetMission() == Mission::Guard && !IsOffMap() && !InsideMapBounds(CoordToCell(coord))) {
         StopEverything();
         Delete();
@@ -483,7 +484,7 @@ void Unit::OnCellEntered(bool arrived) {
         }
         if (HasMobileFlag(MobileFlag::kDeploying)) {
             Deploy();
-            if (!IsLive()) return;
+            if (!UnitIsLive(this)) return;
         }
         if (IsArriving() && !InsideMapBounds(here) &&
             (HasTrackedFlag(TrackedFlag::kLeavingMap) || cargo.count == 0)) {
@@ -511,7 +512,7 @@ void Unit::OnCellEntered(bool arrived) {
         }
     }
     CrushInCell(here, false);
-    if (!IsLive()) return;
+    if (!UnitIsLive(this)) return;
     if (HasMobileFlag(MobileFlag::kFullLook)) SetMobileFlag(MobileFlag::kFullLook, false);
     LookAround();
     if (arrived) {
@@ -541,19 +542,22 @@ void Unit::OnCellEntered(bool arrived) {
     TargetingVehicle::OnCellEntered(arrived);
 }
 
+// The drive's cells change: the vehicle is lifted off the map around the change, when it stands marked
+// on it. While the tracked level has lifted it for a drive step it is left as it is, or it would be
+// listed in a cell it is about to leave.
 bool Unit::StartDrive(Coordinate where) {
-    const bool on_map = !IsOffMap();
-    if (on_map) MarkOnMap(MarkMode::Lift);
+    const bool lift = !IsOffMap() && IsMarked();
+    if (lift) MarkOnMap(MarkMode::Lift);
     const bool started = TargetingVehicle::StartDrive(where);
-    if (on_map) MarkOnMap(MarkMode::Put);
+    if (lift) MarkOnMap(MarkMode::Put);
     return started;
 }
 
 bool Unit::StopDrive() {
-    const bool on_map = !IsOffMap() && IsDriving();
-    if (on_map) MarkOnMap(MarkMode::Lift);
+    const bool lift = !IsOffMap() && IsMarked() && IsDriving();
+    if (lift) MarkOnMap(MarkMode::Lift);
     const bool stopped = TargetingVehicle::StopDrive();
-    if (on_map) MarkOnMap(MarkMode::Put);
+    if (lift) MarkOnMap(MarkMode::Put);
     return stopped;
 }
 

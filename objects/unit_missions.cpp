@@ -218,8 +218,8 @@ bool Unit::UnloadAtShore() {
             SetupScope setup;
             ok = passenger->PlaceOnMap(at, 0);
         }
-        MobileUnit* mover = AsMover(passenger);
-        if (!ok || mover == nullptr) {
+        MobileUnit* mover = ok ? AsMover(passenger) : nullptr;
+        if (mover == nullptr) {
             DeletePassenger(passenger);
             continue;
         }
@@ -331,7 +331,7 @@ int32_t Unit::MissionUnload() {
             mission_status = 1;
         } else if (mission_status == 1 && !IsDriving()) {
             Deploy();
-            if (!IsLive()) return 1;
+            if (!UnitIsLive(this)) return 1;
             if (HasMobileFlag(MobileFlag::kDeploying)) {
                 mission_status = 2;
             } else {
@@ -445,7 +445,7 @@ int32_t Unit::MissionHunt() {
     if (IsType(kBaseVehicle)) {
         if (mission_status == 0) {
             if (FindDeploySpot() && Deploy()) {
-                if (!IsLive()) return 15;
+                if (!UnitIsLive(this)) return 15;
                 mission_status = 1;
             }
         } else if (!HasMobileFlag(MobileFlag::kDeploying)) {

@@ -374,7 +374,7 @@ TEST_F(DeployTest, AVehicleThatDoesNotFitTellsOnlyItsPlayerAndStaysAVehicle) {
         mcv->AssignMission(Mission::Unload);
         mcv->CommenceMission();
         Run(mcv, 3);
-        EXPECT_TRUE(mcv->IsLive());
+        EXPECT_TRUE(UnitIsLive(mcv));
         EXPECT_FALSE(mcv->HasMobileFlag(MobileFlag::kDeploying));
         mcv->CommenceMission();
         EXPECT_EQ(mcv->GetMission(), Mission::Guard);

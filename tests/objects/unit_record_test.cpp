@@ -101,7 +101,7 @@ TEST_F(UnitRecordTest, ReaderRefusesValuesOutOfRange) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
-        std::memcpy(bytes.data() + c.offset, c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty()) std::memcpy(bytes.data() + c.offset, c.bytes.data(), c.bytes.size());
         void* slot = UnitPool.AllocateFromPool();
         ASSERT_NE(slot, nullptr);
         auto* read = ::new (slot) Unit(NoInit{});

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "core/random.h"
+#include "objects/anim.h"
+#include "objects/bullet.h"
 #include "objects/cargo_hold.h"
+#include "objects/damage.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "tests/objects/unit_fixture.h"
@@ -503,6 +506,60 @@ TEST_F(UnitTest, ACarrierTakesPassengersOfItsSideWhileItHasRoom) {
               RadioMessage::AttachToTransport);
     EXPECT_EQ(apc->door.state, DoorAnimator::kClosing);
     EXPECT_EQ(apc->PipCount(), 5);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// A battle
+
+// Two sides of hunting vehicles with real projectiles, explosions and crew survivors, run for a while:
+// every live vehicle stays listed in the cell it stands in, and destroyed ones leave their cells.
+TEST_F(UnitTest, ABattleOfHuntingVehiclesKeepsTheMapConsistent) {
+    ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
+    ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
+    InstallDamageHook();
+    InstallBulletHooks();
+    InstallAnimHooks();
+    CombatHooks.logic_count = [] { return UnitPool.LiveCount(); };
+    CombatHooks.logic_at = [](int32_t i) -> GameObject* { return UnitPool.LiveObjectAt(i); };
+    GameType = GameMode::Ipx;
+    const int32_t types[] = {UnitTypeId::kLightTank, UnitTypeId::kFlameTank, UnitTypeId::kJeep,
+                             UnitTypeId::kArtillery, UnitTypeId::kRocketLauncher};
+    for (int32_t side = 1; side <= 2; ++side) {
+        for (int32_t i = 0; i < 10; ++i) {
+            Unit* unit = Place(types[i % 5], side, 20 + i * 2, side == 1 ? 20 : 28, side == 1 ? 128 : 0);
+            unit->AssignMission(Mission::Hunt);
+        }
+    }
+    auto step = [](auto& pool) {
+        for (int32_t i = 0; i < pool.LiveCount();) {
+            const int32_t before = pool.LiveCount();
+            pool.LiveObjectAt(i)->AI();
+            if (pool.LiveCount() >= before) ++i;
+        }
+    };
+    for (int32_t frame = 0; frame < 1500; ++frame) {
+        ++GameFrame;
+        step(UnitPool);
+        step(InfantryPool);
+        step(BulletPool);
+        step(AnimPool);
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+            const Unit* unit = UnitPool.LiveObjectAt(i);
+            if (unit->IsOffMap()) continue;
+            bool listed = false;
+            for (GameObject* o = map_.CellAt(CoordToCell(unit->coord)).occupiers; o != nullptr; o = o->next)
+                listed |= o == unit;
+            ASSERT_TRUE(listed) << "frame " << frame << " vehicle " << i << " type " << unit->TypeIdOf();
+        }
+    }
+    EXPECT_LT(UnitPool.LiveCount(), 20);  // the battle was fought
+    int32_t listed = 0;
+    for (CellNumber cell = 0; cell < 4096; ++cell)
+        for (GameObject* o = map_.CellAt(cell).occupiers; o != nullptr; o = o->next)
+            listed += o->Kind() == ObjectKind::Unit ? 1 : 0;
+    EXPECT_EQ(listed, UnitPool.LiveCount());
+    BulletPool.ResetPool();
+    AnimPool.ResetPool();
 }
 
 // ---------------------------------------------------------------------------------------------------
