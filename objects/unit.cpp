@@ -13,6 +13,7 @@
 #include "objects/coordinate_math.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
+#include "objects/path_find.h"
 #include "objects/target.h"
 #include "objects/weapons.h"
 #include "world/cell.h"
@@ -88,18 +89,6 @@ Cell* UnitMapCell(int32_t cell) {
 
 bool InsideMapBounds(int32_t cell) {
     return GameMap != nullptr && CellOnMap(cell) && GameMap->InMapBounds(cell);
-}
-
-// The neighbour of a cell in an eight-way direction; -1 off the map or across its left or right edge.
-int32_t NeighbourCell(int32_t cell, int32_t direction) {
-    if (!CellOnMap(cell)) return -1;
-    const int32_t column = cell & 63;
-    const int32_t dx = direction == 1 || direction == 2 || direction == 3 ? 1
-                       : direction >= 5 && direction <= 7                 ? -1
-                                                                          : 0;
-    if (column + dx < 0 || column + dx > 63) return -1;
-    const int32_t next = cell + AdjacentCellOffset[static_cast<size_t>(direction & 7)];
-    return CellOnMap(next) ? next : -1;
 }
 
 // The projectile warhead of a weapon, -1 unknown.
@@ -573,7 +562,7 @@ void Unit::Scatter(Coordinate threat, bool forced) {
     const CellNumber here = CoordToCell(coord);
     for (int32_t i = 0; i < 8; ++i) {
         const int32_t direction = (base + i) & 7;
-        const int32_t next = NeighbourCell(here, direction);
+        const int32_t next = PathStepCell(here, direction);
         if (next < 0 || !InsideMapBounds(next)) continue;
         if (CanEnterCell(static_cast<CellNumber>(next), direction * 32) == PassResult::Free) {
             AssignDestination(CellToTarget(static_cast<CellNumber>(next)));
@@ -591,7 +580,7 @@ int32_t Unit::PickFreeAdjacentCell(GameObject* object, CellNumber& cell) {
     int32_t best_score = 0;
     bool any = false;
     for (int32_t index = 0; index < 8; ++index) {
-        const int32_t next = NeighbourCell(here, index);
+        const int32_t next = PathStepCell(here, index);
         int32_t score = -128;
         if (next >= 0) {
             if (object != nullptr) {
@@ -625,7 +614,7 @@ int32_t Unit::PickFreeAdjacentCell(GameObject* object, CellNumber& cell) {
         cell = 0;
         return 128;
     }
-    cell = static_cast<CellNumber>(NeighbourCell(here, best));
+    cell = static_cast<CellNumber>(PathStepCell(here, best));
     return kFacingOut[best];
 }
 
