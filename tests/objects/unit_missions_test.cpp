@@ -385,6 +385,17 @@ TEST_F(DeployTest, AVehicleThatDoesNotFitTellsOnlyItsPlayerAndStaysAVehicle) {
     }
 }
 
+TEST_F(DeployTest, OnHuntItDeploysWhereItFits) {
+    Unit* mcv = BaseVehicle(1, 160);
+    mcv->AssignMission(Mission::Hunt);
+    mcv->CommenceMission();
+    Run(mcv, 20);
+    EXPECT_EQ(UnitPool.LiveCount(), 0);
+    ASSERT_EQ(BuildingPool.LiveCount(), 1);
+    EXPECT_EQ(CoordToCell(BuildingPool.LiveObjectAt(0)->coord), CellAt(19, 19));
+    EXPECT_TRUE(log.empty());  // a computer side's vehicle says nothing
+}
+
 TEST_F(DeployTest, FindDeploySpotTestsItsOwnCellThenTheOffsetsInOrder) {
     Unit* mcv = BaseVehicle(1);
     EXPECT_TRUE(mcv->FindDeploySpot());
