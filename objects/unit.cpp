@@ -13,6 +13,7 @@
 #include "objects/coordinate_math.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
+#include "objects/path_find.h"
 #include "objects/target.h"
 #include "objects/weapons.h"
 #include "world/cell.h"
@@ -90,18 +91,6 @@ bool InsideMapBounds(int32_t cell) {
     return GameMap != nullptr && CellOnMap(cell) && GameMap->InMapBounds(cell);
 }
 
-// The neighbour of a cell in an eight-way direction; -1 off the map or across its left or right edge.
-int32_t NeighbourCell(int32_t cell, int32_t direction) {
-    if (!CellOnMap(cell)) return -1;
-    const int32_t column = cell & 63;
-    const int32_t dx = direction == 1 || direction == 2 || direction == 3 ? 1
-                       : direction >= 5 && direction <= 7                 ? -1
-                                                                          : 0;
-    if (column + dx < 0 || column + dx > 63) return -1;
-    const int32_t next = cell + AdjacentCellOffset[static_cast<size_t>(direction & 7)];
-    return CellOnMap(next) ? next : -1;
-}
-
 // The projectile warhead of a weapon, -1 unknown.
 int32_t WeaponWarhead(int32_t weapon) {
     const WeaponInfo* info = WeaponAt(weapon);
@@ -158,12 +147,13 @@ Unit::~Unit() {
 }
 
 void Unit::Delete() {
-    if (IsLive()) delete this;
+    if (UnitIsLive(this)) delete this;
 }
 
-bool Unit::IsLive() const {
-    const int32_t index = UnitPool.PoolIndexOf(this);
-    return index >= 0 && UnitPool.SlotInUse(static_cast<uint32_t>(index)) && IsActive();
+bool UnitIsLive(const Unit* unit) {
+    // Only the pointer's value is used: the object may have ended its life already.
+    const int32_t index = UnitPool.PoolIndexOf(static_cast<const void*>(unit));
+    return index >= 0 && UnitPool.SlotInUse(static_cast<uint32_t>(index));
 }
 
 void Unit::operator delete(void* element) {
@@ -236,7 +226,7 @@ void Unit::LookAround() {
 void Unit::AI() {
     if (!IsDriving() && door.state == DoorAnimator::kClosed) CommenceMission();
     TargetingVehicle::AI();
-    if (!IsLive()) return;
+    if (!UnitIsLive(this)) return;
     if (!InTeam() && GetMission() == Mission::Guard && !IsOffMap() && !InsideMapBounds(CoordToCell(coord))) {
         StopEverything();
         Delete();
@@ -483,7 +473,7 @@ void Unit::OnCellEntered(bool arrived) {
         }
         if (HasMobileFlag(MobileFlag::kDeploying)) {
             Deploy();
-            if (!IsLive()) return;
+            if (!UnitIsLive(this)) return;
         }
         if (IsArriving() && !InsideMapBounds(here) &&
             (HasTrackedFlag(TrackedFlag::kLeavingMap) || cargo.count == 0)) {
@@ -511,7 +501,7 @@ void Unit::OnCellEntered(bool arrived) {
         }
     }
     CrushInCell(here, false);
-    if (!IsLive()) return;
+    if (!UnitIsLive(this)) return;
     if (HasMobileFlag(MobileFlag::kFullLook)) SetMobileFlag(MobileFlag::kFullLook, false);
     LookAround();
     if (arrived) {
@@ -541,19 +531,22 @@ void Unit::OnCellEntered(bool arrived) {
     TargetingVehicle::OnCellEntered(arrived);
 }
 
+// The drive's cells change: the vehicle is lifted off the map around the change, when it stands marked
+// on it. While the tracked level has lifted it for a drive step it is left as it is, or it would be
+// listed in a cell it is about to leave.
 bool Unit::StartDrive(Coordinate where) {
-    const bool on_map = !IsOffMap();
-    if (on_map) MarkOnMap(MarkMode::Lift);
+    const bool lift = !IsOffMap() && IsMarked();
+    if (lift) MarkOnMap(MarkMode::Lift);
     const bool started = TargetingVehicle::StartDrive(where);
-    if (on_map) MarkOnMap(MarkMode::Put);
+    if (lift) MarkOnMap(MarkMode::Put);
     return started;
 }
 
 bool Unit::StopDrive() {
-    const bool on_map = !IsOffMap() && IsDriving();
-    if (on_map) MarkOnMap(MarkMode::Lift);
+    const bool lift = !IsOffMap() && IsMarked() && IsDriving();
+    if (lift) MarkOnMap(MarkMode::Lift);
     const bool stopped = TargetingVehicle::StopDrive();
-    if (on_map) MarkOnMap(MarkMode::Put);
+    if (lift) MarkOnMap(MarkMode::Put);
     return stopped;
 }
 
@@ -569,7 +562,7 @@ void Unit::Scatter(Coordinate threat, bool forced) {
     const CellNumber here = CoordToCell(coord);
     for (int32_t i = 0; i < 8; ++i) {
         const int32_t direction = (base + i) & 7;
-        const int32_t next = NeighbourCell(here, direction);
+        const int32_t next = PathStepCell(here, direction);
         if (next < 0 || !InsideMapBounds(next)) continue;
         if (CanEnterCell(static_cast<CellNumber>(next), direction * 32) == PassResult::Free) {
             AssignDestination(CellToTarget(static_cast<CellNumber>(next)));
@@ -587,7 +580,7 @@ int32_t Unit::PickFreeAdjacentCell(GameObject* object, CellNumber& cell) {
     int32_t best_score = 0;
     bool any = false;
     for (int32_t index = 0; index < 8; ++index) {
-        const int32_t next = NeighbourCell(here, index);
+        const int32_t next = PathStepCell(here, index);
         int32_t score = -128;
         if (next >= 0) {
             if (object != nullptr) {
@@ -621,7 +614,7 @@ int32_t Unit::PickFreeAdjacentCell(GameObject* object, CellNumber& cell) {
         cell = 0;
         return 128;
     }
-    cell = static_cast<CellNumber>(NeighbourCell(here, best));
+    cell = static_cast<CellNumber>(PathStepCell(here, best));
     return kFacingOut[best];
 }
 

@@ -109,8 +109,6 @@ class Unit : public TargetingVehicle {
 
     // Destroys the vehicle and gives its slot back; nothing when it is gone already.
     void Delete();
-    // Still in its pool slot: false once the vehicle has deleted itself.
-    bool IsLive() const;
     static void operator delete(void* element);
 
     // The flag of a side: taken when nothing is carried, and given up.
@@ -159,6 +157,9 @@ extern TypedPool<Unit> UnitPool;
 // unknown.
 Unit* CreateUnit(int32_t type_id, int32_t house);
 void ResetUnitPool();
+// Still in its pool slot: false once the vehicle has deleted itself. Only the pointer's value is read,
+// so it may be asked of a vehicle that is gone.
+bool UnitIsLive(const Unit* unit);
 // The scenario's UNITS section: "label=house,type,strength,cell,facing,mission,trigger" lines in the
 // section's order, each creating and placing one vehicle.
 void ReadUnits(const char* scenario_text);

@@ -5,6 +5,7 @@
 #include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/path_find.h"
 #include "objects/target.h"
 #include "objects/unit.h"
 #include "world/cell.h"
@@ -43,17 +44,6 @@ struct SetupScope {
 Cell* MissionCell(int32_t cell) {
     if (GameMap == nullptr || !CellOnMap(cell)) return nullptr;
     return &GameMap->CellAt(static_cast<CellNumber>(cell));
-}
-
-// The neighbour in an eight-way direction; -1 off the map or across its left or right edge.
-int32_t StepCell(int32_t cell, int32_t direction) {
-    if (!CellOnMap(cell)) return -1;
-    direction &= 7;
-    const int32_t dx = (direction >= 1 && direction <= 3) ? 1 : (direction >= 5 ? -1 : 0);
-    const int32_t column = cell & 63;
-    if (column + dx < 0 || column + dx > 63) return -1;
-    const int32_t next = cell + AdjacentCellOffset[static_cast<size_t>(direction)];
-    return CellOnMap(next) ? next : -1;
 }
 
 MobileUnit* AsMover(GameObject* object) {
@@ -196,7 +186,7 @@ bool Unit::UnloadAtShore() {
     if (cargo.count == 0) return true;
     if (TargetIsSet(destination)) return false;
     const CellNumber here = CoordToCell(coord);
-    const int32_t ahead = StepCell(here, ((facing.current + 16) / 32) % 8);
+    const int32_t ahead = PathStepCell(here, ((facing.current + 16) / 32) % 8);
     MarkOnMap(MarkMode::Lift);
     const Cell* ahead_cell = MissionCell(ahead);
     const bool open = ahead_cell != nullptr && GameMap->InMapBounds(ahead) &&
@@ -218,8 +208,8 @@ bool Unit::UnloadAtShore() {
             SetupScope setup;
             ok = passenger->PlaceOnMap(at, 0);
         }
-        MobileUnit* mover = AsMover(passenger);
-        if (!ok || mover == nullptr) {
+        MobileUnit* mover = ok ? AsMover(passenger) : nullptr;
+        if (mover == nullptr) {
             DeletePassenger(passenger);
             continue;
         }
@@ -288,7 +278,7 @@ int32_t Unit::MissionUnload() {
                 bool placed = false;
                 for (int32_t i = 0; i < 8 && !placed; ++i) {
                     const Facing d = static_cast<Facing>(facing.current + 128 + i);
-                    const int32_t cell = StepCell(here, ((d + 16) / 32) % 8);
+                    const int32_t cell = PathStepCell(here, ((d + 16) / 32) % 8);
                     if (cell < 0 ||
                         passenger->CanEnterCell(static_cast<CellNumber>(cell), -1) != PassResult::Free) {
                         continue;
@@ -331,7 +321,7 @@ int32_t Unit::MissionUnload() {
             mission_status = 1;
         } else if (mission_status == 1 && !IsDriving()) {
             Deploy();
-            if (!IsLive()) return 1;
+            if (!UnitIsLive(this)) return 1;
             if (HasMobileFlag(MobileFlag::kDeploying)) {
                 mission_status = 2;
             } else {
@@ -445,7 +435,7 @@ int32_t Unit::MissionHunt() {
     if (IsType(kBaseVehicle)) {
         if (mission_status == 0) {
             if (FindDeploySpot() && Deploy()) {
-                if (!IsLive()) return 15;
+                if (!UnitIsLive(this)) return 15;
                 mission_status = 1;
             }
         } else if (!HasMobileFlag(MobileFlag::kDeploying)) {

@@ -94,7 +94,7 @@ class UnitTest : public ::testing::Test {
     // Runs the vehicle's frame logic; stops early when it is gone. The frames run.
     static int32_t Run(Unit* unit, int32_t frames) {
         int32_t frame = 0;
-        for (; frame < frames && unit->IsLive(); ++frame) {
+        for (; frame < frames && UnitIsLive(unit); ++frame) {
             ++GameFrame;
             unit->AI();
         }

@@ -374,7 +374,7 @@ TEST_F(DeployTest, AVehicleThatDoesNotFitTellsOnlyItsPlayerAndStaysAVehicle) {
         mcv->AssignMission(Mission::Unload);
         mcv->CommenceMission();
         Run(mcv, 3);
-        EXPECT_TRUE(mcv->IsLive());
+        EXPECT_TRUE(UnitIsLive(mcv));
         EXPECT_FALSE(mcv->HasMobileFlag(MobileFlag::kDeploying));
         mcv->CommenceMission();
         EXPECT_EQ(mcv->GetMission(), Mission::Guard);
@@ -383,6 +383,17 @@ TEST_F(DeployTest, AVehicleThatDoesNotFitTellsOnlyItsPlayerAndStaysAVehicle) {
         EXPECT_EQ(BuildingPool.LiveCount(), 0);
         mcv->Delete();
     }
+}
+
+TEST_F(DeployTest, OnHuntItDeploysWhereItFits) {
+    Unit* mcv = BaseVehicle(1, 160);
+    mcv->AssignMission(Mission::Hunt);
+    mcv->CommenceMission();
+    Run(mcv, 20);
+    EXPECT_EQ(UnitPool.LiveCount(), 0);
+    ASSERT_EQ(BuildingPool.LiveCount(), 1);
+    EXPECT_EQ(CoordToCell(BuildingPool.LiveObjectAt(0)->coord), CellAt(19, 19));
+    EXPECT_TRUE(log.empty());  // a computer side's vehicle says nothing
 }
 
 TEST_F(DeployTest, FindDeploySpotTestsItsOwnCellThenTheOffsetsInOrder) {

@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "core/random.h"
+#include "objects/anim.h"
+#include "objects/bullet.h"
+#include "objects/cargo_hold.h"
+#include "objects/damage.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "tests/objects/unit_fixture.h"
@@ -390,6 +394,172 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
     jeep->TurretShift(dx, dy);
     EXPECT_EQ(dx, 0);
     EXPECT_EQ(dy, -4);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Damage and death
+
+TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
+    MapHooks.playAnim = [](int32_t anim, Coordinate) { log.push_back("anim " + std::to_string(anim)); };
+    MapHooks.explosionDamage = [](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
+        log.push_back("blast " + std::to_string(damage) + " " + std::to_string(warhead));
+    };
+    UnitHooks.shake_screen = [](int32_t amount) { log.push_back("shake " + std::to_string(amount)); };
+    UnitHooks.schedule_house_destruction = [](int32_t house) {
+        log.push_back("end " + std::to_string(house));
+    };
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t ammo;  // -2: as built
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"launcher with rounds left", UnitTypeId::kRocketLauncher, 2, {"anim 10", "blast 200 3"}},
+        {"launcher without", UnitTypeId::kRocketLauncher, 0, {"anim 3"}},
+        {"flame tank", UnitTypeId::kFlameTank, -2, {"anim 10", "blast 200 3"}},
+        {"heavy tank", UnitTypeId::kHeavyTank, -2, {"anim 7", "shake 3"}},
+        {"radar vehicle", UnitTypeId::kRadarVehicle, -2, {"anim 3", "end 1"}},
+        {"creature", UnitTypeId::kTyrannosaur, -2, {"sound 107", "anim 74", "shake 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        Unit* unit = Place(c.type, 1, 30, 30);
+        if (c.ammo != -2) unit->ammo = c.ammo;
+        int32_t damage = 5000;
+        EXPECT_EQ(unit->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
+        EXPECT_EQ(UnitPool.LiveCount(), 0);
+        EXPECT_EQ(CellOf(30, 30).occupiers == nullptr || CellOf(30, 30).occupiers->IsInfantry(), true);
+        EXPECT_EQ(log, c.expected);
+        while (InfantryPool.LiveCount() > 0) InfantryPool.LiveObjectAt(0)->Delete();
+    }
+}
+
+TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
+    CombatHooks.attached_anim = [](int32_t anim, Coordinate, GameObject*) {
+        log.push_back("attach " + std::to_string(anim));
+    };
+    Unit* apc = Place(UnitTypeId::kCarrier, 0, 30, 30);
+    CargoAttach(apc->cargo, CreateInfantry(0, 0));
+    CargoAttach(apc->cargo, CreateInfantry(0, 0));
+    int32_t damage = 5000;
+    apc->TakeDamage(damage, 0, 0, nullptr);
+    EXPECT_EQ(UnitPool.LiveCount(), 0);
+    ASSERT_EQ(InfantryPool.LiveCount(), 2);  // the passengers, and no crew beside them
+    for (int32_t i = 0; i < 2; ++i) EXPECT_FALSE(InfantryPool.LiveObjectAt(i)->IsOffMap());
+
+    EXPECT_EQ(log, std::vector<std::string>{"speech 30"});  // the player hears of the loss
+    log.clear();
+    Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
+    damage = 100;  // 200 of 300 left: above half
+    tank->TakeDamage(damage, 0, 0, nullptr);
+    EXPECT_TRUE(log.empty());
+    damage = 60;
+    tank->TakeDamage(damage, 0, 0, nullptr);
+    EXPECT_EQ(log, std::vector<std::string>{"attach 35"});
+
+    // The gunboat hit by warhead 4 takes three times its strength.
+    Unit* boat = Place(UnitTypeId::kGunboat, 1, 40, 40);
+    damage = 1;
+    EXPECT_EQ(boat->TakeDamage(damage, 0, 4, nullptr), DamageResult::Destroyed);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Orders and radio
+
+TEST_F(UnitTest, AGroupOrderThisVehicleCannotCarryOutBecomesItsOwn) {
+    static std::vector<Mission> ordered;
+    ordered.clear();
+    CombatHooks.queue_mission_event = [](Target, Mission mission, Target, Target) {
+        ordered.push_back(mission);
+        return true;
+    };
+    Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
+    Unit* enemy = Place(UnitTypeId::kLightTank, 1, 25, 20);
+    ASSERT_EQ(tank->ActionOnObject(enemy), CombatAction::kAttack);
+    tank->CommandOnObject(MoveAction::kCapture, enemy);      // a capture order to the group: attack
+    tank->CommandOnObject(MoveAction::kEnter, enemy);        // enter: move
+    tank->CommandOnObject(CombatAction::kGuardArea, enemy);  // anything else: nothing
+    tank->CommandOnObject(CombatAction::kAttack, enemy);     // its own action stands
+    EXPECT_EQ(ordered, (std::vector<Mission>{Mission::Attack, Mission::Move, Mission::Attack}));
+}
+
+TEST_F(UnitTest, ACarrierTakesPassengersOfItsSideWhileItHasRoom) {
+    Unit* apc = Place(UnitTypeId::kCarrier, 0, 20, 20);
+    Unit* stranger = Place(UnitTypeId::kLightTank, 1, 22, 20);
+    Unit* friendly = Place(UnitTypeId::kLightTank, 0, 24, 20);
+    Unit* tank = Place(UnitTypeId::kLightTank, 0, 26, 20);
+    EXPECT_EQ(apc->ReceiveRadio(friendly, RadioMessage::MayIBecomePassenger, nullptr), RadioMessage::Roger);
+    EXPECT_EQ(apc->ReceiveRadio(stranger, RadioMessage::MayIBecomePassenger, nullptr),
+              RadioMessage::UnableToComply);
+    EXPECT_EQ(tank->ReceiveRadio(friendly, RadioMessage::MayIBecomePassenger, nullptr),
+              RadioMessage::UnableToComply);
+    for (int32_t i = 0; i < 5; ++i) CargoAttach(apc->cargo, CreateInfantry(0, 0));
+    EXPECT_EQ(apc->ReceiveRadio(friendly, RadioMessage::MayIBecomePassenger, nullptr),
+              RadioMessage::UnableToComply);
+    // The fifth passenger aboard closes the door.
+    apc->door.Open(2, 1);
+    apc->door.Update();
+    ASSERT_EQ(apc->door.state, DoorAnimator::kOpen);
+    EXPECT_EQ(apc->ReceiveRadio(friendly, RadioMessage::ImAPassenger, nullptr),
+              RadioMessage::AttachToTransport);
+    EXPECT_EQ(apc->door.state, DoorAnimator::kClosing);
+    EXPECT_EQ(apc->PipCount(), 5);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// A battle
+
+// Two sides of hunting vehicles with real projectiles, explosions and crew survivors, run for a while:
+// every live vehicle stays listed in the cell it stands in, and destroyed ones leave their cells.
+TEST_F(UnitTest, ABattleOfHuntingVehiclesKeepsTheMapConsistent) {
+    ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
+    ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
+    InstallDamageHook();
+    InstallBulletHooks();
+    InstallAnimHooks();
+    CombatHooks.logic_count = [] { return UnitPool.LiveCount(); };
+    CombatHooks.logic_at = [](int32_t i) -> GameObject* { return UnitPool.LiveObjectAt(i); };
+    GameType = GameMode::Ipx;
+    const int32_t types[] = {UnitTypeId::kLightTank, UnitTypeId::kFlameTank, UnitTypeId::kJeep,
+                             UnitTypeId::kArtillery, UnitTypeId::kRocketLauncher};
+    for (int32_t side = 1; side <= 2; ++side) {
+        for (int32_t i = 0; i < 10; ++i) {
+            Unit* unit = Place(types[i % 5], side, 20 + i * 2, side == 1 ? 20 : 28, side == 1 ? 128 : 0);
+            unit->AssignMission(Mission::Hunt);
+        }
+    }
+    auto step = [](auto& pool) {
+        for (int32_t i = 0; i < pool.LiveCount();) {
+            const int32_t before = pool.LiveCount();
+            pool.LiveObjectAt(i)->AI();
+            if (pool.LiveCount() >= before) ++i;
+        }
+    };
+    for (int32_t frame = 0; frame < 1500; ++frame) {
+        ++GameFrame;
+        step(UnitPool);
+        step(InfantryPool);
+        step(BulletPool);
+        step(AnimPool);
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+            const Unit* unit = UnitPool.LiveObjectAt(i);
+            if (unit->IsOffMap()) continue;
+            bool listed = false;
+            for (GameObject* o = map_.CellAt(CoordToCell(unit->coord)).occupiers; o != nullptr; o = o->next)
+                listed |= o == unit;
+            ASSERT_TRUE(listed) << "frame " << frame << " vehicle " << i << " type " << unit->TypeIdOf();
+        }
+    }
+    EXPECT_LT(UnitPool.LiveCount(), 20);  // the battle was fought
+    int32_t listed = 0;
+    for (CellNumber cell = 0; cell < 4096; ++cell)
+        for (GameObject* o = map_.CellAt(cell).occupiers; o != nullptr; o = o->next)
+            listed += o->Kind() == ObjectKind::Unit ? 1 : 0;
+    EXPECT_EQ(listed, UnitPool.LiveCount());
+    BulletPool.ResetPool();
+    AnimPool.ResetPool();
 }
 
 // ---------------------------------------------------------------------------------------------------
