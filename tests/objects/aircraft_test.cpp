@@ -661,4 +661,28 @@ TEST_F(AircraftTest, DrawingOfBodyShadowAndRotor) {
     RightRotorShape = nullptr;
 }
 
+// The factory of an aircraft type: a helipad of the house whose design side may own the type, the
+// primary one before any other, none being sold, and only where the house may build the type.
+TEST_F(AircraftTest, FactoryOfAnAircraftType) {
+    const AircraftType& orca = *AircraftTypeAt(AircraftId::kOrca);        // owners without side 1
+    const AircraftType& heli = *AircraftTypeAt(AircraftId::kHelicopter);  // owners without side 0
+    Building* first = Standing(BuildingId::kHpad, 1, 10, 10);
+    Building* second = Standing(BuildingId::kHpad, 1, 20, 10);
+    Standing(BuildingId::kHpad, 2, 30, 10);
+    first->design_side = 0;
+    second->design_side = 0;
+    EXPECT_EQ(orca.FindFactory(1, false), second);  // the last one found
+    EXPECT_EQ(heli.FindFactory(1, false), nullptr);
+    first->SetCombatFlag(CombatFlag::kPrimary, true);
+    EXPECT_EQ(orca.FindFactory(1, false), first);
+    first->SetMission(Mission::Selling);
+    EXPECT_EQ(orca.FindFactory(1, false), second);
+    EXPECT_EQ(orca.FindFactory(3), nullptr);
+    BuildingHooks.type_allowed = [](int32_t, int32_t kind, int32_t type) {
+        return kind != static_cast<int32_t>(ObjectKind::AircraftType) || type != AircraftId::kOrca;
+    };
+    EXPECT_EQ(orca.FindFactory(1, false), second);
+    EXPECT_EQ(orca.FindFactory(1), nullptr);
+}
+
 }  // namespace
