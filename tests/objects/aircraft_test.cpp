@@ -685,4 +685,29 @@ TEST_F(AircraftTest, FactoryOfAnAircraftType) {
     EXPECT_EQ(orca.FindFactory(1), nullptr);
 }
 
+// A soldier trying to board a landed transport is sent to the free cell beside it, or, standing there
+// already, to the transport itself; a flying transport only says yes.
+TEST_F(AircraftTest, BoardingSoldierIsGuidedToTheRamp) {
+    Aircraft* tran = Place(AircraftId::kTransport, 0, 20, 20, 0);
+    tran->contact = nullptr;
+    Infantry* far = CreateInfantry(0, 0);
+    ASSERT_TRUE(far->PlaceOnMap(CellToCoord(CellAt(24, 20)), 0));
+    far->destination = kNoTarget;
+    int32_t none = 0;
+    EXPECT_EQ(tran->ReceiveRadio(far, RadioMessage::TryingToLoad, &none), RadioMessage::Roger);
+    EXPECT_EQ(tran->door.state, DoorAnimator::kOpening);
+    EXPECT_EQ(far->destination, CellToTarget(CellAt(20, 21)));  // south of the transport
+
+    Infantry* near = CreateInfantry(0, 0);
+    ASSERT_TRUE(near->PlaceOnMap(CellToCoord(CellAt(20, 21)), 0));
+    near->destination = kNoTarget;
+    EXPECT_EQ(tran->ReceiveRadio(near, RadioMessage::TryingToLoad, &none), RadioMessage::Roger);
+    EXPECT_EQ(near->destination, tran->AsTarget());
+
+    Aircraft* flying = Place(AircraftId::kTransport, 0, 40, 40);
+    Infantry* below = CreateInfantry(0, 0);
+    EXPECT_EQ(flying->ReceiveRadio(below, RadioMessage::TryingToLoad, &none), RadioMessage::Roger);
+    EXPECT_EQ(flying->door.state, DoorAnimator::kClosed);
+}
+
 }  // namespace
