@@ -115,6 +115,9 @@ class Infantry : public MobileUnit {
 
     // Destroys the object and gives its slot back.
     void Delete();
+    // A `delete` through any base pointer (a crushed or unplaceable infantry) gives the slot back to the
+    // pool as well.
+    static void operator delete(void* element);
 
     // Saved games: the record of this level after the mobile level's (the type as its id), padded to
     // kRecordSize; ReadRecord refuses a type or action out of range and then leaves the type unset.
