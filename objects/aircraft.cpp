@@ -7,6 +7,7 @@
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -70,15 +71,6 @@ void DrawRotor(const void* shape, int32_t frame, int32_t x, int32_t y, int32_t w
 }
 
 }  // namespace
-
-// Infantry free their own pool slot; the other classes free theirs through their delete.
-void Aircraft::DeletePassenger(GameObject* passenger) {
-    if (passenger->Kind() == ObjectKind::Infantry) {
-        static_cast<Infantry*>(passenger)->Delete();
-    } else {
-        delete passenger;
-    }
-}
 
 Aircraft* CreateAircraft(int32_t type_id, int32_t house) {
     if (AircraftTypeAt(type_id) == nullptr) return nullptr;

@@ -174,7 +174,6 @@ class Aircraft : public MobileUnit {
     int32_t MissionUnloadTransport();
     void AssignAndStart(Mission next);
     bool EnterDock(int32_t building_type, bool allied);
-    static void DeletePassenger(GameObject* passenger);
 
     const AircraftType* type_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"

@@ -661,4 +661,53 @@ TEST_F(AircraftTest, DrawingOfBodyShadowAndRotor) {
     RightRotorShape = nullptr;
 }
 
+// The factory of an aircraft type: a helipad of the house whose design side may own the type, the
+// primary one before any other, none being sold, and only where the house may build the type.
+TEST_F(AircraftTest, FactoryOfAnAircraftType) {
+    const AircraftType& orca = *AircraftTypeAt(AircraftId::kOrca);        // owners without side 1
+    const AircraftType& heli = *AircraftTypeAt(AircraftId::kHelicopter);  // owners without side 0
+    Building* first = Standing(BuildingId::kHpad, 1, 10, 10);
+    Building* second = Standing(BuildingId::kHpad, 1, 20, 10);
+    Standing(BuildingId::kHpad, 2, 30, 10);
+    first->design_side = 0;
+    second->design_side = 0;
+    EXPECT_EQ(orca.FindFactory(1, false), second);  // the last one found
+    EXPECT_EQ(heli.FindFactory(1, false), nullptr);
+    first->SetCombatFlag(CombatFlag::kPrimary, true);
+    EXPECT_EQ(orca.FindFactory(1, false), first);
+    first->SetMission(Mission::Selling);
+    EXPECT_EQ(orca.FindFactory(1, false), second);
+    EXPECT_EQ(orca.FindFactory(3), nullptr);
+    BuildingHooks.type_allowed = [](int32_t, int32_t kind, int32_t type) {
+        return kind != static_cast<int32_t>(ObjectKind::AircraftType) || type != AircraftId::kOrca;
+    };
+    EXPECT_EQ(orca.FindFactory(1, false), second);
+    EXPECT_EQ(orca.FindFactory(1), nullptr);
+}
+
+// A soldier trying to board a landed transport is sent to the free cell beside it, or, standing there
+// already, to the transport itself; a flying transport only says yes.
+TEST_F(AircraftTest, BoardingSoldierIsGuidedToTheRamp) {
+    Aircraft* tran = Place(AircraftId::kTransport, 0, 20, 20, 0);
+    tran->contact = nullptr;
+    Infantry* far = CreateInfantry(0, 0);
+    ASSERT_TRUE(far->PlaceOnMap(CellToCoord(CellAt(24, 20)), 0));
+    far->destination = kNoTarget;
+    int32_t none = 0;
+    EXPECT_EQ(tran->ReceiveRadio(far, RadioMessage::TryingToLoad, &none), RadioMessage::Roger);
+    EXPECT_EQ(tran->door.state, DoorAnimator::kOpening);
+    EXPECT_EQ(far->destination, CellToTarget(CellAt(20, 21)));  // south of the transport
+
+    Infantry* near = CreateInfantry(0, 0);
+    ASSERT_TRUE(near->PlaceOnMap(CellToCoord(CellAt(20, 21)), 0));
+    near->destination = kNoTarget;
+    EXPECT_EQ(tran->ReceiveRadio(near, RadioMessage::TryingToLoad, &none), RadioMessage::Roger);
+    EXPECT_EQ(near->destination, tran->AsTarget());
+
+    Aircraft* flying = Place(AircraftId::kTransport, 0, 40, 40);
+    Infantry* below = CreateInfantry(0, 0);
+    EXPECT_EQ(flying->ReceiveRadio(below, RadioMessage::TryingToLoad, &none), RadioMessage::Roger);
+    EXPECT_EQ(flying->door.state, DoorAnimator::kClosed);
+}
+
 }  // namespace
