@@ -91,10 +91,13 @@ Infantry::~Infantry() {
     if (GameRunning && type_ != nullptr) RemoveFromMap();
 }
 
-void Infantry::Delete() {
-    this->~Infantry();
-    active &= static_cast<uint8_t>(~1u);
-    InfantryPool.FreeToPool(this);
+void Infantry::Delete() { delete this; }
+
+void Infantry::operator delete(void* element) {
+    // The object's life has ended; its slot keeps the cleared active bit for those who look at it.
+    Entity* entity = static_cast<Infantry*>(element);
+    entity->active &= static_cast<uint8_t>(~1u);
+    InfantryPool.FreeToPool(element);
 }
 
 int32_t Infantry::FullName() const {
