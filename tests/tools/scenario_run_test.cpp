@@ -48,7 +48,7 @@ int SummaryCount(const std::string& out, const std::string& word) {
 }
 
 int ObjectCount(const std::string& out) {
-    return SummaryCount(out, "infantry") + SummaryCount(out, "buildings");
+    return SummaryCount(out, "infantry") + SummaryCount(out, "units") + SummaryCount(out, "buildings");
 }
 
 // The newest change to the sources the run depends on: two builds compare their lines only when

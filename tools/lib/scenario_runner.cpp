@@ -19,6 +19,7 @@
 #include "objects/building.h"
 #include "objects/bullet.h"
 #include "objects/infantry.h"
+#include "objects/unit.h"
 #include "platform/disc.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
@@ -171,9 +172,9 @@ uint32_t FrameCheck() {
 }
 
 void PrintSummary(const char* result) {
-    std::printf("SUMMARY infantry %d buildings %d bullets %d anims %d terrain %d", InfantryPool.LiveCount(),
-                BuildingPool.LiveCount(), BulletPool.LiveCount(), AnimPool.LiveCount(),
-                TerrainPool.LiveCount());
+    std::printf("SUMMARY infantry %d units %d buildings %d bullets %d anims %d terrain %d",
+                InfantryPool.LiveCount(), UnitPool.LiveCount(), BuildingPool.LiveCount(),
+                BulletPool.LiveCount(), AnimPool.LiveCount(), TerrainPool.LiveCount());
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {
         const House* house = HouseAt(id);
         if (house != nullptr) std::printf(" %s %d", house->type->ini_name, house->credits);
