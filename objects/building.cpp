@@ -1,6 +1,7 @@
 #include "objects/building.h"
 
 #include "core/random.h"
+#include "objects/aircraft.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
@@ -594,6 +595,7 @@ int32_t Building::ExitObject(GameObject* product) {
         ++ScenarioSetupDepth;
         bool placed = false;
         if (contact == nullptr) {
+            if (Aircraft* aircraft = AsAircraft(object)) aircraft->altitude = 0;
             placed = object->PlaceOnMap(DockingCoord(), landing);
             if (placed) {
                 TransmitRadio(RadioMessage::ComeIn, nullptr, object);
@@ -733,6 +735,7 @@ void Building::OnConstructed(bool captured) {
                 ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::AircraftType), kind, owner)
                 : nullptr;
         if (craft == nullptr) return;
+        if (Aircraft* aircraft = AsAircraft(craft)) aircraft->altitude = 0;
         ++ScenarioSetupDepth;
         const bool placed = craft->PlaceOnMap(DockingCoord(), kind == 0 ? 0 : 32);
         --ScenarioSetupDepth;
