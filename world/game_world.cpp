@@ -1,5 +1,7 @@
 #include "world/game_world.h"
 
+#include "world/save_game.h"
+
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
@@ -329,4 +331,5 @@ void InstallGameWorld(TacticalMap* map) {
     InstallTriggerHooks();
     InstallScenarioHooks();
     SetGameCheckObjectsHook(SumCheckedObjects);
+    InstallSaveGameHooks();
 }

@@ -34,6 +34,11 @@ constexpr int32_t kSavedWaypointCount = 28;
 constexpr int32_t kSavedBookmarkCount = 4;
 constexpr int32_t kSavedBriefingSize = 512;
 struct SavedScenarioState {
+    SavedScenarioState() {
+        for (int16_t& waypoint : waypoints) waypoint = -1;
+        for (uint16_t& bookmark : bookmarks) bookmark = 0xFFFF;
+    }
+
     int32_t scenario_number = 0;
     int8_t direction = 0;
     int8_t variant = 0;
@@ -43,8 +48,8 @@ struct SavedScenarioState {
     char lose_movie[kSavedMovieNameSize] = {};
     char brief_movie[kSavedMovieNameSize] = {};
     char action_movie[kSavedMovieNameSize] = {};
-    int16_t waypoints[kSavedWaypointCount] = {};
-    uint16_t bookmarks[kSavedBookmarkCount] = {};
+    int16_t waypoints[kSavedWaypointCount];   // -1 unset
+    uint16_t bookmarks[kSavedBookmarkCount];  // 0xFFFF unset
     char briefing[kSavedBriefingSize] = {};
 };
 
@@ -85,6 +90,11 @@ struct SaveGameWorldHooks {
     SavedPoolHooks units;
 };
 extern SaveGameWorldHooks SaveGameHooks;
+
+// Fills SaveGameHooks from the scenario module (its state, reset, score record and base plan) and
+// with the pools of the team types, teams, triggers and units; the aircraft fill their own entry
+// (InstallAircraftHooks). The game start-up calls it.
+void InstallSaveGameHooks();
 
 // The whole world to a stream and back. WriteGameTo codes the pointers, writes, and decodes them again
 // whatever happens. ReadGameFrom reads a stream of `size` bytes: false before the reset for a short

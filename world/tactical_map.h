@@ -68,6 +68,11 @@ class TacticalMap : public CellMap {
     int32_t ViewHeight() const { return view_height_; }
     CellNumber ViewTopLeftCell() const { return CoordToCell(tactical_coord_); }
 
+    // The cell map's part of the saved-game image, then the view: its position, the position pending
+    // for the next render and its size.
+    void WriteImage(RecordWriter& writer) const override;
+    bool ReadImage(RecordReader& reader) override;
+
     Theater CurrentTheaterOfMap() const { return theater_; }
     int16_t Bookmark(int32_t i) const { return bookmarks_[i]; }
     void SetBookmark(int32_t i, int16_t cell) { bookmarks_[i] = cell; }

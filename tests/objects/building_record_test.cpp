@@ -7,6 +7,7 @@
 #include "objects/factory.h"
 #include "objects/target.h"
 #include "tests/objects/building_fixture.h"
+#include "tests/objects/record_cases.h"
 
 // The saved-game record of a building: a round trip through a pool block with and without a factory,
 // its layout after the combat level, and the values a reader refuses.
@@ -92,43 +93,27 @@ TEST_F(BuildingRecordTest, ReaderRefusesValuesOutOfRange) {
     b->EncodePointers();
     const std::vector<uint8_t> good = Record(*b);
     const uint32_t level = kCombatObjectRecordSize;
-    struct Case {
-        const char* what;
-        uint32_t offset;
-        std::vector<uint8_t> bytes;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"unchanged", 0, {}, true},
-        {"type 64", level, {64}, true},
-        {"type 65", level, {65}, false},
-        {"type above a byte", level + 1, {1}, false},
-        {"last factory", level + 4, {kFactoryPoolCapacity}, true},
-        {"factory past the pool", level + 4, {kFactoryPoolCapacity + 1}, false},
-        {"side 12", level + 8, {12}, false},
-        {"animation state 6", level + 18, {6}, false},
-        {"queued state none", level + 19, {255}, true},
-        {"queued state 9", level + 19, {9}, false},
-        {"last attacker none", level + 20, {255}, true},
-        {"last attacker 40", level + 20, {40}, false},
-        {"demolisher of kind 15", level + 21, {0x00, 0xF0}, false},
-        {"owner 77", kRadioObjectRecordSize + 21, {77}, false},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = good;
-        std::memcpy(bytes.data() + c.offset, c.bytes.data(), c.bytes.size());
-        void* slot = BuildingPool.AllocateFromPool();
-        ASSERT_NE(slot, nullptr);
-        auto* read = ::new (slot) Building(NoInit{});
-        RecordReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        const bool accepted = read->ReadRecord(reader);
-        EXPECT_EQ(accepted, c.accepted) << c.what;
-        // A refused record leaves no type, so its destructor does nothing.
-        if (!accepted) {
-            EXPECT_EQ(read->type, nullptr) << c.what;
-        }
-        BuildingPool.FreeToPool(slot);
-    }
+    CheckRecordCases(BuildingPool, good,
+                     {
+                         {"unchanged", 0, {}, true},
+                         {"type 64", level, {64}, true},
+                         {"type 65", level, {65}, false},
+                         {"type above a byte", level + 1, {1}, false},
+                         {"last factory", level + 4, {kFactoryPoolCapacity}, true},
+                         {"factory past the pool", level + 4, {kFactoryPoolCapacity + 1}, false},
+                         {"side 12", level + 8, {12}, false},
+                         {"animation state 6", level + 18, {6}, false},
+                         {"queued state none", level + 19, {255}, true},
+                         {"queued state 9", level + 19, {9}, false},
+                         {"last attacker none", level + 20, {255}, true},
+                         {"last attacker 40", level + 20, {40}, false},
+                         {"demolisher of kind 15", level + 21, {0x00, 0xF0}, false},
+                         {"owner 77", kRadioObjectRecordSize + 21, {77}, false},
+                     },
+                     [](Building& read, const char* what) {
+                         // Without a type its destructor does nothing.
+                         EXPECT_EQ(read.type, nullptr) << what;
+                     });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
+#include "tests/objects/record_cases.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
 
@@ -86,37 +87,21 @@ TEST_F(InfantryRecordTest, ReaderRefusesValuesOutOfRange) {
     ASSERT_NE(infantry, nullptr);
     const std::vector<uint8_t> good = Record(*infantry);
     const uint32_t level = kMobileUnitRecordSize;
-    struct Case {
-        const char* what;
-        uint32_t offset;
-        std::vector<uint8_t> bytes;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"unchanged", 0, {}, true},
-        {"last type", level, {kInfantryTypeCount - 1}, true},
-        {"type past the table", level, {kInfantryTypeCount}, false},
-        {"no action", level + 4, {0xFF}, true},
-        {"action 34", level + 4, {kInfantryActionCount}, false},
-        {"action -2", level + 4, {0xFE}, false},
-        {"a mobile-level field", kCombatObjectRecordSize + 17, {9}, false},  // path facing 9
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = good;
-        std::memcpy(bytes.data() + c.offset, c.bytes.data(), c.bytes.size());
-        void* slot = InfantryPool.AllocateFromPool();
-        ASSERT_NE(slot, nullptr);
-        auto* read = ::new (slot) Infantry(NoInit{});
-        RecordReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        const bool accepted = read->ReadRecord(reader);
-        EXPECT_EQ(accepted, c.accepted) << c.what;
-        if (!accepted) {
-            // Never lived: no owner for the destructor to count off, no type to remove from the map.
-            EXPECT_EQ(read->owner, -1) << c.what;
-            EXPECT_EQ(read->TypeOf(), nullptr) << c.what;
-        }
-        InfantryPool.FreeToPool(slot);
-    }
+    CheckRecordCases(InfantryPool, good,
+                     {
+                         {"unchanged", 0, {}, true},
+                         {"last type", level, {kInfantryTypeCount - 1}, true},
+                         {"type past the table", level, {kInfantryTypeCount}, false},
+                         {"no action", level + 4, {0xFF}, true},
+                         {"action 34", level + 4, {kInfantryActionCount}, false},
+                         {"action -2", level + 4, {0xFE}, false},
+                         {"a mobile-level field", kCombatObjectRecordSize + 17, {9}, false},  // path facing 9
+                     },
+                     [](Infantry& read, const char* what) {
+                         // Never lived: no owner for the destructor to count off, no type to remove.
+                         EXPECT_EQ(read.owner, -1) << what;
+                         EXPECT_EQ(read.TypeOf(), nullptr) << what;
+                     });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "objects/target.h"
 #include "objects/turret_vehicle.h"
 #include "tests/objects/combat_fixture.h"
+#include "tests/objects/record_cases.h"
 
 // The saved-game records of the mobile, tracked and turret levels: their bytes, a round trip through
 // a pool block with the team pointer coded, and the values a reader refuses.
@@ -161,45 +162,29 @@ TEST_F(VehicleRecordTest, ReaderRefusesValuesOutOfRange) {
     const std::vector<uint8_t> good = Record(*v);
     const uint32_t mobile = kCombatObjectRecordSize;
     const uint32_t tracked = kMobileUnitRecordSize;
-    struct Case {
-        const char* what;
-        uint32_t offset;
-        std::vector<uint8_t> bytes;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"unchanged", 0, {}, true},
-        {"path facing 8", mobile + 17, {8}, false},
-        {"path end early", mobile + 17, {kPathEnd}, true},
-        {"team of another kind", mobile + 8, {0x01, 0x20}, false},
-        {"team above 16 bits", mobile + 10, {0x01}, false},
-        {"team past the pool", mobile + 8, {0x09, 0xB0}, false},
-        {"destination of kind 13", mobile + 4, {0x00, 0xD0}, false},
-        {"home target kind 0 with an index", mobile + 2, {0x05, 0x00}, false},
-        {"load past the capacity", tracked, {kHarvesterCapacity + 1}, false},
-        {"track control 68", tracked + 3, {68}, false},
-        {"track control -1", tracked + 3, {0xFF}, true},
-        {"track control -2", tracked + 3, {0xFE}, false},
-        {"owner 12", kRadioObjectRecordSize + 21, {12, 0, 0, 0}, false},
-        {"owner -1", kRadioObjectRecordSize + 21, {0xFF, 0xFF, 0xFF, 0xFF}, true},
-        {"mission 22", kGameObjectRecordSize, {22}, false},
-        {"trigger of another kind", 14, {0x01, 0x20}, false},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = good;
-        std::memcpy(bytes.data() + c.offset, c.bytes.data(), c.bytes.size());
-        void* slot = vehicles_.AllocateFromPool();
-        ASSERT_NE(slot, nullptr);
-        auto* read = ::new (slot) SavedVehicle(NoInit{});
-        RecordReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        const bool accepted = read->ReadRecord(reader);
-        EXPECT_EQ(accepted, c.accepted) << c.what;
-        // A refused object never lived: no owner for its destructor to count off.
-        if (!accepted) {
-            EXPECT_EQ(read->owner, -1) << c.what;
-        }
-        vehicles_.FreeToPool(slot);
-    }
+    CheckRecordCases(vehicles_, good,
+                     {
+                         {"unchanged", 0, {}, true},
+                         {"path facing 8", mobile + 17, {8}, false},
+                         {"path end early", mobile + 17, {kPathEnd}, true},
+                         {"team of another kind", mobile + 8, {0x01, 0x20}, false},
+                         {"team above 16 bits", mobile + 10, {0x01}, false},
+                         {"team past the pool", mobile + 8, {0x09, 0xB0}, false},
+                         {"destination of kind 13", mobile + 4, {0x00, 0xD0}, false},
+                         {"home target kind 0 with an index", mobile + 2, {0x05, 0x00}, false},
+                         {"load past the capacity", tracked, {kHarvesterCapacity + 1}, false},
+                         {"track control 68", tracked + 3, {68}, false},
+                         {"track control -1", tracked + 3, {0xFF}, true},
+                         {"track control -2", tracked + 3, {0xFE}, false},
+                         {"owner 12", kRadioObjectRecordSize + 21, {12, 0, 0, 0}, false},
+                         {"owner -1", kRadioObjectRecordSize + 21, {0xFF, 0xFF, 0xFF, 0xFF}, true},
+                         {"mission 22", kGameObjectRecordSize, {22}, false},
+                         {"trigger of another kind", 14, {0x01, 0x20}, false},
+                     },
+                     [](SavedVehicle& read, const char* what) {
+                         // A refused object never lived: no owner for its destructor to count off.
+                         EXPECT_EQ(read.owner, -1) << what;
+                     });
     // A record cut short is refused.
     RecordReader cut(good.data(), SavedVehicle::kRecordSize - 1);
     auto* read = ::new (vehicles_.AllocateFromPool()) SavedVehicle(NoInit{});
