@@ -2,6 +2,8 @@
 
 #include "world/save_game.h"
 
+#include "objects/aircraft.h"
+#include "objects/aircraft_type.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
@@ -25,6 +27,7 @@
 #include "world/house_hooks.h"
 #include "world/logic_pass.h"
 #include "world/map_hooks.h"
+#include "world/save_game.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
@@ -57,12 +60,14 @@ void SizePools() {
     SizePool(TriggerPool, "Trigger");
     SizePool(TeamTypePool, "TeamType");
     SizePool(TeamPool, "Team");
+    SizePool(AircraftPool, "Aircraft");
 }
 
 // The objects of the other classes, by the ObjectKind number of their type.
 CombatObject* MakeObject(int32_t kind, int32_t type, int32_t house) {
     if (kind == static_cast<int32_t>(ObjectKind::InfantryType)) return CreateInfantry(type, house);
     if (kind == static_cast<int32_t>(ObjectKind::UnitType)) return CreateUnit(type, house);
+    if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) return CreateAircraft(type, house);
     return nullptr;
 }
 
@@ -72,6 +77,8 @@ const CombatType* TypeOf(ObjectKind kind, int32_t id) {
         case ObjectKind::InfantryType: return InfantryTypeAt(id);
         case ObjectKind::Unit:
         case ObjectKind::UnitType: return UnitTypeAt(id);
+        case ObjectKind::Aircraft:
+        case ObjectKind::AircraftType: return AircraftTypeAt(id);
         case ObjectKind::Building:
         case ObjectKind::BuildingType: return BuildingTypeAt(id);
         default: return nullptr;
@@ -289,6 +296,7 @@ void InstallScenarioHooks() {
         ResetTeamPool();
         ResetTriggerPool();
         ResetUnitPool();
+        ResetAircraftPool();
         TheBasePlan.Clear();
     };
     TeamHooks.tactical_view = [](CellNumber& cell, int32_t& width, int32_t& height) {
@@ -330,6 +338,8 @@ void InstallGameWorld(TacticalMap* map) {
     InstallTeamHooks();
     InstallTriggerHooks();
     InstallScenarioHooks();
+    InstallAircraftHooks();
+    InstallSaveGameHooks();
     SetGameCheckObjectsHook(SumCheckedObjects);
     InstallSaveGameHooks();
 }

@@ -106,6 +106,30 @@ TEST(ScenarioRun, EveryBuildPrintsTheSameLines) {
     if (compared == 0) GTEST_SKIP() << "no other build of these sources has run yet";
 }
 
+// A run loaded from a save made at frame F prints, from F on, what the run that made it printed.
+TEST(ScenarioRun, ARunFromASavedGameGoesOnExactlyAsTheOneThatSavedIt) {
+    const std::string save =
+        (fs::temp_directory_path() / ("korvald_run_" + std::to_string(getpid()) + ".sav")).string();
+    const RunnerOutput whole = RunScenario(kBattle + " --frames 1000 --every 50 --save 400:" + save);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_TRUE(fs::exists(save));
+    const RunnerOutput loaded = RunScenario("--load " + save + " --frames 1000 --every 50");
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    const size_t from = whole.out.find("\n400 ");
+    ASSERT_NE(from, std::string::npos);
+    EXPECT_EQ(loaded.out, whole.out.substr(from + 1));
+
+    // A damaged save is refused with exit code 1 and one line.
+    {
+        std::ofstream cut(save, std::ios::binary | std::ios::trunc);
+        cut << "not a saved game";
+    }
+    const RunnerOutput refused = RunScenario("--load " + save);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(save), std::string::npos);
+    fs::remove(save);
+}
+
 TEST(ScenarioRun, ALongBattleEndsWithFewerObjects) {
     const RunnerOutput start = RunScenario(kBattle + " --frames 0");
     ASSERT_EQ(start.status, 0) << start.err;
