@@ -315,6 +315,14 @@ void InstallScenarioHooks() {
 
 TacticalMap& HeadlessTacticalMap() { return TheHeadlessMap; }
 
+void RunGameFrame() {
+    SortLayerPass(DisplayLayers[0]);
+    RunLogicPass(ObjectLogicList);
+    ProcessEventQueue();
+    if (StartGraceFrames > 0) --StartGraceFrames;
+    ++GameFrame;
+}
+
 void InstallGameWorld(TacticalMap* map) {
     SizePools();
     TacticalMap* installed = map != nullptr ? map : &TheHeadlessMap;

@@ -82,14 +82,6 @@ std::string BattleDescription() {
     return text + infantry_lines + unit_lines + building_lines;
 }
 
-void StepFrame() {
-    SortLayerPass(DisplayLayers[0]);
-    RunLogicPass(ObjectLogicList);
-    ProcessEventQueue();
-    if (StartGraceFrames > 0) --StartGraceFrames;
-    ++GameFrame;
-}
-
 int32_t LiveObjects() {
     return InfantryPool.LiveCount() + UnitPool.LiveCount() + AircraftPool.LiveCount() +
            BuildingPool.LiveCount() + BulletPool.LiveCount() + AnimPool.LiveCount();
@@ -145,7 +137,7 @@ struct Battle {
                 aircraft->AssignMission(Mission::Hunt);
             }
         }
-        for (int i = 0; i < kWarmUpFrames; ++i) StepFrame();
+        for (int i = 0; i < kWarmUpFrames; ++i) RunGameFrame();
         objects = LiveObjects();
         MemoryRecordStream stream;
         if (!WriteGameTo(stream, "battle")) return;
@@ -200,7 +192,7 @@ void BM_BattleFrame(benchmark::State& state) {
         ScenarioSetupDepth = 0;
         objects += LiveObjects();
         const auto start = Clock::now();
-        for (int i = 0; i < kFramesPerRound; ++i) StepFrame();
+        for (int i = 0; i < kFramesPerRound; ++i) RunGameFrame();
         const double round = std::chrono::duration<double>(Clock::now() - start).count();
         const auto walk_start = Clock::now();
         for (int i = 0; i < kFramesPerRound; ++i) WalkObjects();

@@ -183,15 +183,6 @@ void PrintSummary(const char* result) {
     std::printf(" result %s\n", result);
 }
 
-// One frame of the main loop without input or drawing.
-void StepFrame() {
-    SortLayerPass(DisplayLayers[0]);
-    RunLogicPass(ObjectLogicList);
-    ProcessEventQueue();
-    if (StartGraceFrames > 0) --StartGraceFrames;
-    ++GameFrame;
-}
-
 }  // namespace
 
 int RunScenarioCommand(std::span<const char* const> args) {
@@ -251,7 +242,7 @@ int RunScenarioCommand(std::span<const char* const> args) {
             return Fail(options.save_file, "cannot be written");
         }
         if (GameFrame >= static_cast<uint64_t>(options.frames)) break;
-        StepFrame();
+        RunGameFrame();
         if (GameWinFlag || GameLoseFlag) {
             result = GameWinFlag ? "win" : "lose";
             break;
