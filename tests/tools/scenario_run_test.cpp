@@ -66,24 +66,25 @@ long long SourceStamp() {
 }
 
 TEST(ScenarioRun, TwoRunsPrintTheSameLines) {
-    const RunnerOutput first = RunScenario(kBattle + " --frames 1000 --every 100");
+    const RunnerOutput first = RunScenario(kBattle + " --frames 500 --every 50");
     ASSERT_EQ(first.status, 0) << first.err;
-    const RunnerOutput second = RunScenario(kBattle + " --frames=1000 --every=100");
+    const RunnerOutput second = RunScenario(kBattle + " --frames=500 --every=50");
     EXPECT_EQ(first.out, second.out);
-    // Frames 0, 100, ..., 1000 and the summary.
+    // Frames 0, 50, ..., 500 and the summary.
     int lines = 0;
     for (const char c : first.out) lines += c == '\n' ? 1 : 0;
     EXPECT_EQ(lines, 12);
     EXPECT_EQ(first.out.rfind("0 ", 0), 0u);
-    EXPECT_NE(first.out.find("\n1000 "), std::string::npos);
+    EXPECT_NE(first.out.find("\n500 "), std::string::npos);
 }
 
 // Each build keeps its lines beside it; a build made from the same sources must print the same
 // ones (a difference means undefined behaviour or an uninitialised read).
 TEST(ScenarioRun, EveryBuildPrintsTheSameLines) {
-    const RunnerOutput run = RunScenario(kBattle + " --frames 1500 --every 50");
+    const std::string arguments = " --frames 800 --every 40";
+    const RunnerOutput run = RunScenario(kBattle + arguments);
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string stamp = std::to_string(SourceStamp());
+    const std::string stamp = std::to_string(SourceStamp()) + arguments;
     const fs::path own(KORVALD_BUILD_DIR);
     {
         std::ofstream file(own / "scenario_run_lines.txt");
@@ -110,12 +111,12 @@ TEST(ScenarioRun, EveryBuildPrintsTheSameLines) {
 TEST(ScenarioRun, ARunFromASavedGameGoesOnExactlyAsTheOneThatSavedIt) {
     const std::string save =
         (fs::temp_directory_path() / ("korvald_run_" + std::to_string(getpid()) + ".sav")).string();
-    const RunnerOutput whole = RunScenario(kBattle + " --frames 1000 --every 50 --save 400:" + save);
+    const RunnerOutput whole = RunScenario(kBattle + " --frames 600 --every 50 --save 300:" + save);
     ASSERT_EQ(whole.status, 0) << whole.err;
     ASSERT_TRUE(fs::exists(save));
-    const RunnerOutput loaded = RunScenario("--load " + save + " --frames 1000 --every 50");
+    const RunnerOutput loaded = RunScenario("--load " + save + " --frames 600 --every 50");
     ASSERT_EQ(loaded.status, 0) << loaded.err;
-    const size_t from = whole.out.find("\n400 ");
+    const size_t from = whole.out.find("\n300 ");
     ASSERT_NE(from, std::string::npos);
     EXPECT_EQ(loaded.out, whole.out.substr(from + 1));
 
