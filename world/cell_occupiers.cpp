@@ -206,11 +206,9 @@ void CellDraw(const Cell& cell, int32_t y, int32_t x) {
                         window.height);
     }
     if (MapHooks.drawShape == nullptr) return;
-    if (cell.smudge != kNoSmudge) DrawSmudge(cell.smudge, cell.smudgeData, x, y);
-    if (cell.overlay != kNoOverlay) {
-        MapHooks.drawShape(OverlayShape(cell.overlay), cell.overlayData, x + 12, y + 12, kTacticalWindow,
-                           0x20, nullptr, nullptr);
-    }
+    if (const SmudgeType* smudge = SmudgeTypeAt(cell.smudge)) smudge->DrawSmudge(cell.smudgeData, x, y);
+    if (const OverlayType* overlay = OverlayTypeAt(cell.overlay))
+        overlay->DrawOverlayIcon(cell.overlayData, x, y);
     if ((cell.flags & kCellPlacementGrid) && MapHooks.placementIcons != nullptr) {
         const bool pending = MapHooks.placementPending != nullptr && MapHooks.placementPending();
         DrawIconClipped(*CurrentDrawSurface, MapHooks.placementIcons(), pending && IsCellClear(cell) ? 0 : 2,

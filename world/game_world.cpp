@@ -2,6 +2,8 @@
 
 #include "world/save_game.h"
 
+#include "objects/aircraft.h"
+#include "objects/aircraft_type.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
@@ -14,6 +16,9 @@
 #include "objects/mobile_object.h"
 #include "objects/object_hooks.h"
 #include "objects/object_pool.h"
+#include "objects/unit.h"
+#include "objects/unit_type.h"
+#include "world/base_plan.h"
 #include "world/cell.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
@@ -22,9 +27,14 @@
 #include "world/house_hooks.h"
 #include "world/logic_pass.h"
 #include "world/map_hooks.h"
+#include "world/save_game.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"
+#include "world/team.h"
+#include "world/team_hooks.h"
+#include "world/team_type.h"
 #include "world/terrain.h"
+#include "world/trigger.h"
 
 namespace {
 
@@ -46,11 +56,18 @@ void SizePools() {
     SizePool(BuildingPool, "Building");
     SizePool(AnimPool, "Anim");
     SizePool(HousePool, "House");
+    SizePool(UnitPool, "Unit");
+    SizePool(TriggerPool, "Trigger");
+    SizePool(TeamTypePool, "TeamType");
+    SizePool(TeamPool, "Team");
+    SizePool(AircraftPool, "Aircraft");
 }
 
 // The objects of the other classes, by the ObjectKind number of their type.
 CombatObject* MakeObject(int32_t kind, int32_t type, int32_t house) {
     if (kind == static_cast<int32_t>(ObjectKind::InfantryType)) return CreateInfantry(type, house);
+    if (kind == static_cast<int32_t>(ObjectKind::UnitType)) return CreateUnit(type, house);
+    if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) return CreateAircraft(type, house);
     return nullptr;
 }
 
@@ -58,6 +75,10 @@ const CombatType* TypeOf(ObjectKind kind, int32_t id) {
     switch (kind) {
         case ObjectKind::Infantry:
         case ObjectKind::InfantryType: return InfantryTypeAt(id);
+        case ObjectKind::Unit:
+        case ObjectKind::UnitType: return UnitTypeAt(id);
+        case ObjectKind::Aircraft:
+        case ObjectKind::AircraftType: return AircraftTypeAt(id);
         case ObjectKind::Building:
         case ObjectKind::BuildingType: return BuildingTypeAt(id);
         default: return nullptr;
@@ -69,6 +90,10 @@ void SumCheckedObjects(uint32_t* check) {
     for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
         const Infantry* infantry = InfantryPool.LiveObjectAt(i);
         CrcStep(check, infantry->coord + infantry->facing.current);
+    }
+    for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+        const Unit* unit = UnitPool.LiveObjectAt(i);
+        CrcStep(check, unit->coord + unit->facing.current + unit->turret.current);
     }
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
         const Building* building = BuildingPool.LiveObjectAt(i);
@@ -190,6 +215,25 @@ void InstallObjectHooks() {
         if (House* house = HouseOf(id)) house->Census(CensusClass::Infantry).acc_all |= CensusBit(type);
     };
 
+    UnitHooks.house_from_name = HouseTypeFromName;
+    UnitHooks.house_owns_unit_type = [](int32_t id, int32_t type) {
+        if (House* house = HouseOf(id)) house->Census(CensusClass::Unit).acc_all |= CensusBit(type);
+    };
+    UnitHooks.schedule_house_destruction = [](int32_t id) {
+        if (House* house = HouseOf(id)) ScheduleHouseDestruction(*house);
+    };
+    UnitHooks.plant_flag = [](int32_t id, CellNumber cell) {
+        if (House* house = HouseOf(id)) PlantHouseFlag(*house, false, cell);
+    };
+    UnitHooks.hand_flag_to_unit = [](int32_t id, GameObject& unit) {
+        if (House* house = HouseOf(id)) HandFlagToUnit(*house, false, &unit);
+    };
+    UnitHooks.flag_home_cell = [](int32_t id) -> CellNumber {
+        House* house = HouseOf(id);
+        return house != nullptr ? static_cast<CellNumber>(house->flag_home) : 0;
+    };
+    UnitHooks.sort_ground_layer = []() { SortLayerPass(DisplayLayers[0]); };
+
     HouseHooks.type_of = TypeOf;
     HouseHooks.map_area = [](int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
         if (GameMap == nullptr) return;
@@ -233,9 +277,51 @@ void InstallMapHooks() {
     TheLogicPassHooks.drop_random_crate = []() { return GameMap != nullptr && GameMap->DropRandomCrate(); };
 }
 
+// The scenario's readers and resets of the classes outside the scenario's own files.
+void InstallScenarioHooks() {
+    ScenarioHooks.read_team_types = ReadTeamTypes;
+    ScenarioHooks.read_triggers = ReadTriggers;
+    ScenarioHooks.read_units = ReadUnits;
+    ScenarioHooks.read_base_plan = [](const char* text) { ReadBasePlan(TheBasePlan, text); };
+    ScenarioHooks.remove_base_plan_node = [](int32_t type) {
+        for (int32_t i = 0; i < TheBasePlan.nodes.Count(); ++i) {
+            if (TheBasePlan.nodes[i].type == type) {
+                TheBasePlan.nodes.DeleteAt(i);
+                return;
+            }
+        }
+    };
+    ScenarioHooks.reset_other_classes = []() {
+        ResetTeamTypePool();
+        ResetTeamPool();
+        ResetTriggerPool();
+        ResetUnitPool();
+        ResetAircraftPool();
+        TheBasePlan.Clear();
+    };
+    TeamHooks.tactical_view = [](CellNumber& cell, int32_t& width, int32_t& height) {
+        const TacticalMap* map = GameTacticalMap();
+        if (map == nullptr) return;
+        cell = map->ViewTopLeftCell();
+        width = map->ViewWidth();
+        height = map->ViewHeight();
+    };
+    TeamHooks.waypoint_cell = [](int32_t waypoint) -> int32_t {
+        return waypoint >= 0 && waypoint < kWaypointCount ? Waypoints[waypoint] : -1;
+    };
+}
+
 }  // namespace
 
 TacticalMap& HeadlessTacticalMap() { return TheHeadlessMap; }
+
+void RunGameFrame() {
+    SortLayerPass(DisplayLayers[0]);
+    RunLogicPass(ObjectLogicList);
+    ProcessEventQueue();
+    if (StartGraceFrames > 0) --StartGraceFrames;
+    ++GameFrame;
+}
 
 void InstallGameWorld(TacticalMap* map) {
     SizePools();
@@ -256,6 +342,12 @@ void InstallGameWorld(TacticalMap* map) {
     InstallBuildingHooks();
     InstallObjectHooks();
     InstallMapHooks();
+    InstallUnitHooks();
+    InstallTeamHooks();
+    InstallTriggerHooks();
+    InstallScenarioHooks();
+    InstallAircraftHooks();
+    InstallSaveGameHooks();
     SetGameCheckObjectsHook(SumCheckedObjects);
     InstallSaveGameHooks();
 }

@@ -15,5 +15,9 @@ class TacticalMap;
 // tactical map of the world's own.
 void InstallGameWorld(TacticalMap* map = nullptr);
 
+// One frame of the main loop's world work, without input or drawing: the ground layer's sort pass,
+// the logic pass, the event queue, the grace countdown, and the frame counter raised by one.
+void RunGameFrame();
+
 // The headless tactical map that InstallGameWorld installs when it is given none.
 TacticalMap& HeadlessTacticalMap();

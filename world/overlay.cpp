@@ -1,12 +1,15 @@
 #include "world/overlay.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "core/mix_archive.h"
+#include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 #include "world/section_keys.h"
+#include "world/transient_map_object.h"
 
 namespace {
 
@@ -59,13 +62,56 @@ const std::array<OverlayTypeRow, kOverlayTypeCount> OverlayTypeTable = {{
 // clang-format on
 
 int32_t CrateCount = 0;
+int8_t OverlayPlacementOwner = kNoHouse;
 
 namespace {
 
-const uint8_t* OverlayShapes[kOverlayTypeCount] = {};
-std::vector<uint8_t> OverlayRadarIcons[kOverlayTypeCount];
+template <size_t... I>
+std::array<OverlayType, sizeof...(I)> BuildOverlayTypes(std::index_sequence<I...>) {
+    return {OverlayType(static_cast<int8_t>(I), OverlayTypeTable[I])...};
+}
+
+std::array<OverlayType, kOverlayTypeCount>& Types() {
+    static std::array<OverlayType, kOverlayTypeCount> types =
+        BuildOverlayTypes(std::make_index_sequence<kOverlayTypeCount>());
+    return types;
+}
 
 }  // namespace
+
+TypedPool<Overlay> OverlayPool(TargetKind::None);
+static_assert(kPoolLayouts[5].record_size == Overlay::kRecordSize);
+
+OverlayType::OverlayType(int8_t typeId, const OverlayTypeRow& typeRow)
+    : ObjectType(typeRow.text, typeRow.name, false, false, (typeRow.objectFlags & kOverlayCrushable) != 0,
+                 true, false, (typeRow.objectFlags & kOverlayTargetable) != 0, true, false, 0, 0),
+      id(typeId),
+      row(typeRow) {}
+
+bool OverlayType::CreateAndPlace(int32_t /*house*/, CellNumber cell) const {
+    return CreateOverlay(id, cell, kNoHouse);
+}
+
+GameObject* OverlayType::CreateObject(int32_t /*house*/) const { return AllocateOverlay(id); }
+
+void OverlayType::DrawOverlayIcon(int32_t frame, int32_t x, int32_t y) const {
+    if (MapHooks.drawShape == nullptr) return;
+    MapHooks.drawShape(static_cast<const uint8_t*>(shape_data), frame, x + 12, y + 12, kTacticalWindow, 0x20,
+                       nullptr, nullptr);
+}
+
+const uint8_t* OverlayType::OverlayRadarIcon(int32_t frame) const {
+    if (frame < 0) return nullptr;
+    const size_t at = 2 + static_cast<size_t>(frame) * 9;
+    return at + 9 <= radarIcons.size() ? radarIcons.data() + at : nullptr;
+}
+
+const OverlayType* OverlayTypeAt(int32_t id) {
+    const int8_t signedId = static_cast<int8_t>(id);
+    return signedId >= 0 && signedId < kOverlayTypeCount ? &Types()[signedId] : nullptr;
+}
+
+void InitOverlayTypesOnce() {}
 
 const OverlayTypeRow* OverlayRowOf(int32_t id) {
     return id >= 0 && id < kOverlayTypeCount ? &OverlayTypeTable[id] : nullptr;
@@ -92,32 +138,29 @@ int8_t OverlayTypeFromName(const char* name) {
     return static_cast<int8_t>(IndexOfName(OverlayTypeTable, name));
 }
 
-const uint8_t* OverlayShape(int32_t id) { return OverlayRowOf(id) != nullptr ? OverlayShapes[id] : nullptr; }
+const uint8_t* OverlayShape(int32_t id) {
+    const OverlayType* type = OverlayRowOf(id) != nullptr ? &Types()[id] : nullptr;
+    return type != nullptr ? static_cast<const uint8_t*>(type->shape_data) : nullptr;
+}
 
 const uint8_t* OverlayRadarIcon(int32_t id, int32_t frame) {
-    if (OverlayRowOf(id) == nullptr || frame < 0) return nullptr;
-    const std::vector<uint8_t>& icons = OverlayRadarIcons[id];
-    const size_t at = 2 + static_cast<size_t>(frame) * 9;
-    return at + 9 <= icons.size() ? icons.data() + at : nullptr;
+    return OverlayRowOf(id) != nullptr ? Types()[id].OverlayRadarIcon(frame) : nullptr;
 }
 
 void LoadOverlayShapes(Theater theater) {
-    for (int id = 0; id < kOverlayTypeCount; ++id) {
-        const OverlayTypeRow& row = OverlayTypeTable[id];
+    for (OverlayType& type : Types()) {
         char name[16];
-        std::snprintf(name, sizeof name, "%s.%s", row.name,
-                      (row.flags & kOverlayTheater) ? TheaterExtension(theater) : "SHP");
-        OverlayShapes[id] = RetrieveMixData(name);
-        OverlayRadarIcons[id] = MapHooks.buildRadarIcons != nullptr
-                                    ? MapHooks.buildRadarIcons(OverlayShapes[id], 0, -1)
-                                    : std::vector<uint8_t>();
+        std::snprintf(name, sizeof name, "%s.%s", type.IniName(),
+                      (type.row.flags & kOverlayTheater) ? TheaterExtension(theater) : "SHP");
+        type.shape_data = RetrieveMixData(name);
+        type.radarIcons = MapHooks.buildRadarIcons != nullptr
+                              ? MapHooks.buildRadarIcons(static_cast<const uint8_t*>(type.shape_data), 0, -1)
+                              : std::vector<uint8_t>();
+        type.radar_icon = type.radarIcons.empty() ? nullptr : type.radarIcons.data();
     }
 }
 
 namespace {
-
-// The overlay pool holds one element: while an overlay is being placed no other can be created.
-bool PlacingOverlay = false;
 
 bool PutRoad(Cell& cell) {
     const bool onRoad = cell.overlay == kOverlayRoad && cell.overlayData == 0;
@@ -177,11 +220,60 @@ bool PutOverlayIntoCell(int8_t id, CellNumber number, int8_t owner) {
     return true;
 }
 
+Overlay::Overlay(int8_t typeId) : type_(OverlayTypeAt(typeId)) {}
+
+Overlay::Overlay(NoInit tag) : GameObject(tag) {
+    type_ = nullptr;
+    OverlayPlacementOwner = kNoHouse;
+}
+
+Overlay::~Overlay() {
+    if (GameRunning && type_ != nullptr) RemoveFromMap();
+}
+
+void Overlay::Delete() { DestroyInPool(OverlayPool, *this); }
+
+bool Overlay::MarkOnMap(MarkMode mode) {
+    if (mode != MarkMode::Put || type_ == nullptr || !GameObject::MarkOnMap(mode)) return false;
+    // The rules run while this overlay still holds the pool's only element, so the concrete they ask
+    // for in neighbouring cells is never created.
+    const bool placed = PutOverlayIntoCell(type_->id, CoordToCell(coord), OverlayPlacementOwner);
+    Delete();
+    return placed;
+}
+
+void Overlay::WriteRecord(RecordWriter& writer) const {
+    WriteTransientRecord(*this, type_ != nullptr ? type_->id : -1, kRecordSize, writer);
+}
+
+bool Overlay::ReadRecord(RecordReader& reader) {
+    const uint32_t id = ReadTransientRecord(*this, reader);
+    type_ = id < kOverlayTypeCount ? OverlayTypeAt(static_cast<int32_t>(id)) : nullptr;
+    return type_ != nullptr;
+}
+
+Overlay* AllocateOverlay(int8_t typeId) {
+    if (OverlayTypeAt(typeId) == nullptr) return nullptr;
+    return ConstructInPool(OverlayPool, kPoolLayouts[5].capacity, typeId);
+}
+
+void FreeOverlay(Overlay* object) {
+    if (object != nullptr) object->Delete();
+}
+
+void ResetOverlayPool() {
+    SizePoolOnFirstUse(OverlayPool, kPoolLayouts[5].capacity);
+    OverlayPool.ResetPool();
+    OverlayPlacementOwner = kNoHouse;
+}
+
 bool CreateOverlay(int8_t id, CellNumber cell, int8_t owner) {
-    if (PlacingOverlay || OverlayRowOf(id) == nullptr) return false;
-    PlacingOverlay = true;
-    PutOverlayIntoCell(id, cell, owner);
-    PlacingOverlay = false;
+    if (!CellOnMap(cell)) return false;
+    Overlay* overlay = AllocateOverlay(id);
+    if (overlay == nullptr) return false;
+    OverlayPlacementOwner = owner;
+    PutDownAndRelease(OverlayPool, *overlay, CellToCoord(cell));
+    OverlayPlacementOwner = kNoHouse;
     return true;
 }
 

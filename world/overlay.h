@@ -2,8 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "objects/coordinate.h"
+#include "objects/game_object.h"
+#include "objects/object_pool.h"
+#include "objects/object_type.h"
 #include "world/cell.h"
 #include "world/theater.h"
 
@@ -54,6 +58,35 @@ struct OverlayTypeRow {
 
 extern const std::array<OverlayTypeRow, kOverlayTypeCount> OverlayTypeTable;
 
+// The static type of an overlay, one per table row.
+class OverlayType : public ObjectType {
+  public:
+    OverlayType(int8_t id, const OverlayTypeRow& row);
+
+    ObjectKind Kind() const override { return ObjectKind::OverlayType; }
+    // Overlays cover whole cells: placed at the cell's corner.
+    Coordinate FixupCoord(Coordinate coord) const override { return coord & 0xFF00FF00; }
+    // An Overlay of this type put into the cell without owner; true when the overlay pool had an
+    // element.
+    bool CreateAndPlace(int32_t house, CellNumber cell) const override;
+    // An Overlay of this type off the map, null when the pool has no element.
+    GameObject* CreateObject(int32_t house) const override;
+
+    // Draws a frame of the shape centred in the cell whose top-left corner is at x, y.
+    void DrawOverlayIcon(int32_t frame, int32_t x, int32_t y) const;
+    // The 9-byte radar block (3 × 3 pixels) of a frame, null when there is none.
+    const uint8_t* OverlayRadarIcon(int32_t frame) const;
+
+    int8_t id;
+    const OverlayTypeRow& row;        // land, damage stages, strength and the overlay flags
+    std::vector<uint8_t> radarIcons;  // two header bytes, then 9 bytes a frame
+};
+
+// The type of an id read as a signed byte, null outside the table (none included).
+const OverlayType* OverlayTypeAt(int32_t id);
+// Called once at game initialisation: the types are built before that, so there is nothing to do.
+void InitOverlayTypesOnce();
+
 // The row of an id, null for an id outside the table (none included).
 const OverlayTypeRow* OverlayRowOf(int32_t id);
 bool IsWallOverlay(int32_t id);
@@ -78,8 +111,56 @@ extern int32_t CrateCount;
 // refused wall.
 bool PutOverlayIntoCell(int8_t id, CellNumber cell, int8_t owner);
 
-// Creates an overlay and places it (CreateAndPlace of the type): false, creating nothing, while
-// another overlay is being placed, since the overlay pool holds a single element.
+// An overlay on the map lives only while it writes itself into its cell: putting it down applies the
+// rules of its kind, and it then deletes itself at once. Its pool holds a single element, so nothing
+// that asks for another overlay during a placement gets one.
+class Overlay : public GameObject {
+  public:
+    static constexpr uint32_t kRecordSize = 30;
+
+    // Off the map; see CreateOverlay for putting one down.
+    explicit Overlay(int8_t typeId);
+    // Also forgets the placement owner.
+    explicit Overlay(NoInit tag);
+    // While a game runs an overlay of a known type is taken off the map first.
+    ~Overlay() override;
+
+    ObjectKind Kind() const override { return ObjectKind::Overlay; }
+    const ObjectType* TypeOf() const override { return type_; }
+    // The cells draw the overlays.
+    void Draw(int32_t, int32_t, int32_t) override {}
+    // Only putting down does something (PutOverlayIntoCell with the placement owner), after which
+    // the overlay deletes itself; false for a refused wall.
+    bool MarkOnMap(MarkMode mode) override;
+
+    // The object level, then the type as its id; the last 6 bytes are unused.
+    void WriteRecord(RecordWriter& writer) const;
+    // False for a type id outside the table.
+    bool ReadRecord(RecordReader& reader);
+
+    const OverlayType* Type() const { return type_; }
+
+    // Destroys the object and gives its slot back to the pool.
+    void Delete();
+
+  private:
+    const OverlayType* type_ = nullptr;
+};
+
+extern TypedPool<Overlay> OverlayPool;
+// The owner the overlay being placed gives a wall's cell; kNoHouse outside a placement.
+extern int8_t OverlayPlacementOwner;
+
+// An overlay of the type off the map; null for an unknown id or while the pool's element is taken.
+Overlay* AllocateOverlay(int8_t typeId);
+// Destroys an overlay (null: nothing) and frees its element.
+void FreeOverlay(Overlay* object);
+// Forgets every overlay and the placement owner (at a scenario reset).
+void ResetOverlayPool();
+
+// Creates an overlay and puts it into the cell, the owner going to walls (CreateAndPlace of the
+// type). True when the pool had an element; false, creating nothing, for an unknown id, a cell off
+// the map, or while another overlay is being placed. Nothing is placed while no game runs.
 bool CreateOverlay(int8_t id, CellNumber cell, int8_t owner);
 // The concrete asked for in a cell (the partner of a concrete cell, or a gap).
 void RequestConcrete(Cell& cell);

@@ -141,8 +141,10 @@ bool BeginScenario(const char* name, bool show_briefing) {
     if (!ReadScenarioFile(name)) return false;
     const bool bonus = (SpecialOptions & kBonusMissionOption) && BonusMissionMode;
     if (ScenarioNumber < 20 && !bonus) {
-        if (!(ScenarioNumber == 1 && PlayerFaction != 0))
+        // A restart (no briefing) plays neither the intro nor the briefing movie again.
+        if (show_briefing && !(ScenarioNumber == 1 && PlayerFaction != 0)) {
             Call(ScenarioFlow.play_movie, ScenarioMovies.intro, -1);
+        }
         if (show_briefing && (ScenarioNumber > 1 || PlayerFaction == 1)) {
             Call(ScenarioFlow.set_first_mission, ScenarioNumber == 1);
             Call(ScenarioFlow.play_movie, ScenarioMovies.brief, -1);

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/mix_archive.h"
 #include "world/cell_map.h"
+#include "world/game_state.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/section_keys.h"
+#include "world/transient_map_object.h"
 
 // clang-format off
 const std::array<SmudgeTypeRow, kSmudgeTypeCount> SmudgeTypeTable = {{
@@ -31,9 +34,10 @@ const std::array<SmudgeTypeRow, kSmudgeTypeCount> SmudgeTypeTable = {{
 }};
 // clang-format on
 
+int8_t SmudgePlacementOwner = kNoHouse;
+
 namespace {
 
-const uint8_t* SmudgeShapes[kSmudgeTypeCount] = {};
 int16_t OccupyListBuffer[4 * 2 + 1];
 
 bool IsCraterSmudge(int32_t id) {
@@ -41,7 +45,45 @@ bool IsCraterSmudge(int32_t id) {
     return row != nullptr && (row->flags & kSmudgeCrater);
 }
 
+template <size_t... I>
+std::array<SmudgeType, sizeof...(I)> BuildSmudgeTypes(std::index_sequence<I...>) {
+    return {SmudgeType(static_cast<int8_t>(I), SmudgeTypeTable[I])...};
+}
+
+std::array<SmudgeType, kSmudgeTypeCount>& Types() {
+    static std::array<SmudgeType, kSmudgeTypeCount> types =
+        BuildSmudgeTypes(std::make_index_sequence<kSmudgeTypeCount>());
+    return types;
+}
+
 }  // namespace
+
+TypedPool<Smudge> SmudgePool(TargetKind::None);
+static_assert(kPoolLayouts[4].record_size == Smudge::kRecordSize);
+
+SmudgeType::SmudgeType(int8_t typeId, const SmudgeTypeRow& typeRow)
+    : ObjectType(typeRow.text, typeRow.name, false, false, false, true, false, false, true, true, 0, 0),
+      id(typeId),
+      row(typeRow) {}
+
+bool SmudgeType::CreateAndPlace(int32_t /*house*/, CellNumber cell) const {
+    return CellOnMap(cell) && PlaceSmudge(id, CellToCoord(cell), kNoHouse);
+}
+
+GameObject* SmudgeType::CreateObject(int32_t /*house*/) const { return AllocateSmudge(id); }
+
+const int16_t* SmudgeType::OccupyCellList(bool /*placement*/) const { return SmudgeOccupyList(id); }
+
+const int16_t* SmudgeType::OverlapCellList() const { return SmudgeOccupyList(id); }
+
+void SmudgeType::DrawSmudge(int32_t frame, int32_t x, int32_t y) const { ::DrawSmudge(id, frame, x, y); }
+
+const SmudgeType* SmudgeTypeAt(int32_t id) {
+    const int8_t signedId = static_cast<int8_t>(id);
+    return signedId >= 0 && signedId < kSmudgeTypeCount ? &Types()[signedId] : nullptr;
+}
+
+void InitSmudgeTypesOnce() {}
 
 const SmudgeTypeRow* SmudgeRowOf(int32_t id) {
     return id >= 0 && id < kSmudgeTypeCount ? &SmudgeTypeTable[id] : nullptr;
@@ -68,13 +110,15 @@ const int16_t* SmudgeOccupyList(int8_t id) {
     return OccupyListBuffer;
 }
 
-const uint8_t* SmudgeShape(int32_t id) { return SmudgeRowOf(id) != nullptr ? SmudgeShapes[id] : nullptr; }
+const uint8_t* SmudgeShape(int32_t id) {
+    return SmudgeRowOf(id) != nullptr ? static_cast<const uint8_t*>(Types()[id].shape_data) : nullptr;
+}
 
 void LoadSmudgeShapes(Theater theater) {
-    for (int id = 0; id < kSmudgeTypeCount; ++id) {
+    for (SmudgeType& type : Types()) {
         char name[16];
-        std::snprintf(name, sizeof name, "%s.%s", SmudgeTypeTable[id].name, TheaterExtension(theater));
-        SmudgeShapes[id] = RetrieveMixData(name);
+        std::snprintf(name, sizeof name, "%s.%s", type.IniName(), TheaterExtension(theater));
+        type.shape_data = RetrieveMixData(name);
     }
 }
 
@@ -107,6 +151,58 @@ void PutSmudgeIntoCells(int8_t id, Coordinate coord, int8_t owner) {
             CellRedraw(cell, false);
         }
     }
+}
+
+Smudge::Smudge(int8_t typeId) : type_(SmudgeTypeAt(typeId)) {}
+
+Smudge::Smudge(NoInit tag) : GameObject(tag) { type_ = nullptr; }
+
+Smudge::~Smudge() {
+    if (GameRunning && type_ != nullptr) RemoveFromMap();
+}
+
+void Smudge::Delete() { DestroyInPool(SmudgePool, *this); }
+
+bool Smudge::MarkOnMap(MarkMode mode) {
+    if (mode != MarkMode::Put || type_ == nullptr || !GameObject::MarkOnMap(mode)) return false;
+    PutSmudgeIntoCells(type_->id, coord, SmudgePlacementOwner);
+    Delete();
+    return true;
+}
+
+void Smudge::WriteRecord(RecordWriter& writer) const {
+    WriteTransientRecord(*this, type_ != nullptr ? type_->id : -1, kRecordSize, writer);
+}
+
+bool Smudge::ReadRecord(RecordReader& reader) {
+    const uint32_t id = ReadTransientRecord(*this, reader);
+    type_ = id < kSmudgeTypeCount ? SmudgeTypeAt(static_cast<int32_t>(id)) : nullptr;
+    return type_ != nullptr;
+}
+
+Smudge* AllocateSmudge(int8_t typeId) {
+    if (SmudgeTypeAt(typeId) == nullptr) return nullptr;
+    return ConstructInPool(SmudgePool, kPoolLayouts[4].capacity, typeId);
+}
+
+void FreeSmudge(Smudge* object) {
+    if (object != nullptr) object->Delete();
+}
+
+void ResetSmudgePool() {
+    SizePoolOnFirstUse(SmudgePool, kPoolLayouts[4].capacity);
+    SmudgePool.ResetPool();
+    SmudgePlacementOwner = kNoHouse;
+}
+
+bool PlaceSmudge(int8_t id, Coordinate coord, int8_t owner) {
+    if (coord == kNoCoordinate) return false;
+    Smudge* smudge = AllocateSmudge(id);
+    if (smudge == nullptr) return false;
+    SmudgePlacementOwner = owner;
+    PutDownAndRelease(SmudgePool, *smudge, coord);
+    SmudgePlacementOwner = kNoHouse;
+    return true;
 }
 
 void RemoveBibFromCells(int8_t id, CellNumber cell) {

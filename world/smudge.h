@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "objects/coordinate.h"
+#include "objects/game_object.h"
+#include "objects/object_pool.h"
+#include "objects/object_type.h"
 #include "world/cell.h"
 #include "world/theater.h"
 
@@ -24,6 +27,33 @@ struct SmudgeTypeRow {
 };
 
 extern const std::array<SmudgeTypeRow, kSmudgeTypeCount> SmudgeTypeTable;
+
+// The static type of a smudge, one per table row.
+class SmudgeType : public ObjectType {
+  public:
+    SmudgeType(int8_t id, const SmudgeTypeRow& row);
+
+    ObjectKind Kind() const override { return ObjectKind::SmudgeType; }
+    // A Smudge of this type laid at the cell's centre without owner; true when the smudge pool had an
+    // element. (A smudge keeps the exact coordinate it is given: craters take their look from it.)
+    bool CreateAndPlace(int32_t house, CellNumber cell) const override;
+    // A Smudge of this type off the map, null when the pool has no element.
+    GameObject* CreateObject(int32_t house) const override;
+    // The width × height rectangle (SmudgeOccupyList), for both lists.
+    const int16_t* OccupyCellList(bool placement) const override;
+    const int16_t* OverlapCellList() const override;
+
+    // Draws a frame of the shape at x, y of the tactical view window (no remap).
+    void DrawSmudge(int32_t frame, int32_t x, int32_t y) const;
+
+    int8_t id;
+    const SmudgeTypeRow& row;  // size and the crater and bib flags
+};
+
+// The type of an id read as a signed byte, null outside the table (none included).
+const SmudgeType* SmudgeTypeAt(int32_t id);
+// Called once at game initialisation: the types are built before that, so there is nothing to do.
+void InitSmudgeTypesOnce();
 
 // The row of an id, null for an id outside the table (none included).
 const SmudgeTypeRow* SmudgeRowOf(int32_t id);
@@ -46,8 +76,54 @@ void DrawSmudge(int32_t id, int32_t frame, int32_t x, int32_t y);
 // playable rectangle are skipped.
 void PutSmudgeIntoCells(int8_t id, Coordinate coord, int8_t owner);
 
-// Creates a smudge at the coordinate and puts it on the map (the Smudge object's life): true when it
-// could be created.
+// A smudge on the map lives only while it writes itself into the cells: putting it down lays it, and
+// it then deletes itself at once. Its pool holds a single element.
+class Smudge : public GameObject {
+  public:
+    static constexpr uint32_t kRecordSize = 30;
+
+    // Off the map; see PlaceSmudge for laying one.
+    explicit Smudge(int8_t typeId);
+    explicit Smudge(NoInit tag);
+    // While a game runs a smudge of a known type is taken off the map first.
+    ~Smudge() override;
+
+    ObjectKind Kind() const override { return ObjectKind::Smudge; }
+    const ObjectType* TypeOf() const override { return type_; }
+    // The cells draw the smudges.
+    void Draw(int32_t, int32_t, int32_t) override {}
+    // Only putting down does something (PutSmudgeIntoCells with the placement owner), after which the
+    // smudge deletes itself.
+    bool MarkOnMap(MarkMode mode) override;
+
+    // The object level, then the type as its id; the last 6 bytes are unused.
+    void WriteRecord(RecordWriter& writer) const;
+    // False for a type id outside the table.
+    bool ReadRecord(RecordReader& reader);
+
+    const SmudgeType* Type() const { return type_; }
+
+    // Destroys the object and gives its slot back to the pool.
+    void Delete();
+
+  private:
+    const SmudgeType* type_ = nullptr;
+};
+
+extern TypedPool<Smudge> SmudgePool;
+// The owner the smudge being laid gives a bib's cells; kNoHouse outside a placement.
+extern int8_t SmudgePlacementOwner;
+
+// A smudge of the type off the map; null for an unknown id or while the pool's element is taken.
+Smudge* AllocateSmudge(int8_t typeId);
+// Destroys a smudge (null: nothing) and frees its element.
+void FreeSmudge(Smudge* object);
+// Forgets every smudge (at a scenario reset).
+void ResetSmudgePool();
+
+// Creates a smudge and lays it at the exact coordinate, the owner going to a bib's cells. True when
+// the pool had an element; false for an unknown id or no coordinate. Nothing is laid while no game
+// runs.
 bool PlaceSmudge(int8_t id, Coordinate coord, int8_t owner);
 
 // A bib's rectangle from the cell loses its smudge and owner, except cells that hold a wall.

@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/icon_set.h"
 #include "core/ini_profile.h"
 #include "core/mix_archive.h"
+#include "objects/target.h"
 #include "world/cell_map.h"
+#include "world/game_state.h"
 #include "world/section_keys.h"
+#include "world/transient_map_object.h"
 
 // clang-format off
 const std::array<TemplateTypeRow, kTemplateTypeCount> TemplateTypeTable = {{
@@ -234,19 +238,81 @@ const std::array<TemplateTypeRow, kTemplateTypeCount> TemplateTypeTable = {{
 
 namespace {
 
-const uint8_t* TemplateShapes[kTemplateTypeCount] = {};
 int16_t OccupyListBuffer[64 + 1];
 
+template <size_t... I>
+std::array<TileTemplateType, sizeof...(I)> BuildTemplateTypes(std::index_sequence<I...>) {
+    return {TileTemplateType(static_cast<uint8_t>(I), TemplateTypeTable[I])...};
+}
+
+std::array<TileTemplateType, kTemplateTypeCount>& Types() {
+    static std::array<TileTemplateType, kTemplateTypeCount> types =
+        BuildTemplateTypes(std::make_index_sequence<kTemplateTypeCount>());
+    return types;
+}
+
+// Set while a template that has just been put down deletes itself: the removal from the map that its
+// destructor makes must leave the stamped cells alone.
+bool DeletingPlacedTemplate = false;
+
+// Visits the cells of the playable rectangle that the template's non-empty icons cover from the cell
+// at its top-left corner: put down stamps them, lift clears those that still show this template's
+// icon (unless the template is deleting itself); every cell reached is redrawn and its land recomputed.
+void MarkTemplateCells(uint8_t id, CellNumber cell, MarkMode mode) {
+    const TemplateTypeRow& row = TemplateTypeTable[id];
+    for (int r = 0; r < row.height; ++r) {
+        for (int c = 0; c < row.width; ++c) {
+            const int32_t target = cell + r * 64 + c;
+            const uint8_t position = static_cast<uint8_t>(r * row.width + c);
+            if (!GameMap->InMapBounds(target) || TemplateIconIsEmpty(id, position)) continue;
+            Cell& stamped = GameMap->CellAt(static_cast<CellNumber>(target));
+            if (mode == MarkMode::Put) {
+                const bool clear = id == kClearTemplate;
+                stamped.templateType = clear ? kNoTemplate : id;
+                stamped.icon = clear ? 0 : position;
+            } else if (mode == MarkMode::Lift && !DeletingPlacedTemplate && stamped.templateType == id &&
+                       stamped.icon == position) {
+                stamped.templateType = kNoTemplate;
+                stamped.icon = 0;
+            }
+            CellRedraw(stamped, false);
+            CellRecalcLand(stamped);
+        }
+    }
+}
+
 }  // namespace
+
+TypedPool<Template> TemplatePool(TargetKind::Template);
+static_assert(kPoolLayouts[3].record_size == Template::kRecordSize);
+
+TileTemplateType::TileTemplateType(uint8_t typeId, const TemplateTypeRow& typeRow)
+    : ObjectType(typeRow.text, typeRow.name, false, false, false, true, false, false, true, true, 0, 0),
+      id(typeId),
+      row(typeRow) {}
+
+bool TileTemplateType::CreateAndPlace(int32_t /*house*/, CellNumber cell) const {
+    return PlaceTemplate(id, cell);
+}
+
+GameObject* TileTemplateType::CreateObject(int32_t /*house*/) const { return AllocateTemplate(id); }
+
+const int16_t* TileTemplateType::OccupyCellList(bool /*placement*/) const { return TemplateOccupyList(id); }
+
+const TileTemplateType* TileTemplateTypeAt(uint8_t id) {
+    return id < kTemplateTypeCount ? &Types()[id] : nullptr;
+}
+
+void InitTemplateTypesOnce() {}
 
 const TemplateTypeRow& TemplateRowOf(uint8_t id) {
     return TemplateTypeTable[id < kTemplateTypeCount ? id : kClearTemplate];
 }
 
-const uint8_t* TemplateShape(uint8_t id) { return id < kTemplateTypeCount ? TemplateShapes[id] : nullptr; }
+const uint8_t* TemplateShape(uint8_t id) { return id < kTemplateTypeCount ? Types()[id].IconSet() : nullptr; }
 
 void SetTemplateShape(uint8_t id, const uint8_t* shape) {
-    if (id < kTemplateTypeCount) TemplateShapes[id] = shape;
+    if (id < kTemplateTypeCount) Types()[id].shape_data = shape;
 }
 
 uint8_t TemplateTypeFromName(const char* name) {
@@ -290,36 +356,73 @@ const int16_t* TemplateOccupyList(uint8_t id) {
 void LoadTemplateShapes(Theater theater) {
     CurrentTheater = theater;
     for (int id = 0; id < kTemplateTypeCount; ++id) {
-        TemplateShapes[id] = nullptr;
-        const TemplateTypeRow& row = TemplateTypeTable[id];
-        if (!(row.theaters & TheaterBit(theater))) continue;
+        TileTemplateType& type = Types()[id];
+        type.shape_data = nullptr;
+        if (!(type.row.theaters & TheaterBit(theater))) continue;
         char name[16];
-        std::snprintf(name, sizeof name, "%s.%s", row.name, TheaterExtension(theater));
-        TemplateShapes[id] = RetrieveMixData(name);
+        std::snprintf(name, sizeof name, "%s.%s", type.IniName(), TheaterExtension(theater));
+        type.shape_data = RetrieveMixData(name);
     }
 }
 
 bool StampTemplate(uint8_t id, CellNumber cell, bool put) {
     if (TemplateShape(id) == nullptr) return false;
-    const TemplateTypeRow& row = TemplateTypeTable[id];
-    for (int r = 0; r < row.height; ++r) {
-        for (int c = 0; c < row.width; ++c) {
-            const int32_t target = cell + r * 64 + c;
-            const uint8_t position = static_cast<uint8_t>(r * row.width + c);
-            if (!GameMap->InMapBounds(target) || TemplateIconIsEmpty(id, position)) continue;
-            Cell& stamped = GameMap->CellAt(static_cast<CellNumber>(target));
-            if (put) {
-                const bool clear = id == kClearTemplate;
-                stamped.templateType = clear ? kNoTemplate : id;
-                stamped.icon = clear ? 0 : position;
-            } else if (stamped.templateType == id && stamped.icon == position) {
-                stamped.templateType = kNoTemplate;
-                stamped.icon = 0;
-            }
-            CellRedraw(stamped, false);
-            CellRecalcLand(stamped);
-        }
+    MarkTemplateCells(id, cell, put ? MarkMode::Put : MarkMode::Lift);
+    return true;
+}
+
+Template::Template(uint8_t typeId) : type_(TileTemplateTypeAt(typeId)) {}
+
+Template::Template(NoInit tag) : GameObject(tag) { type_ = nullptr; }
+
+Template::~Template() {
+    if (GameRunning && type_ != nullptr) RemoveFromMap();
+}
+
+void Template::Delete() { DestroyInPool(TemplatePool, *this); }
+
+bool Template::MarkOnMap(MarkMode mode) {
+    if (type_ == nullptr || type_->IconSet() == nullptr || !GameObject::MarkOnMap(mode)) return false;
+    MarkTemplateCells(type_->id, CoordToCell(coord), mode);
+    if (mode == MarkMode::Put) {
+        DeletingPlacedTemplate = true;
+        Delete();
+        DeletingPlacedTemplate = false;
     }
+    return true;
+}
+
+Target Template::AsTarget() const { return TargetOfPoolElement(TargetKind::Template, this); }
+
+void Template::WriteRecord(RecordWriter& writer) const {
+    WriteTransientRecord(*this, type_ != nullptr ? type_->id : -1, kRecordSize, writer);
+}
+
+bool Template::ReadRecord(RecordReader& reader) {
+    const uint32_t id = ReadTransientRecord(*this, reader);
+    type_ = id < kTemplateTypeCount ? TileTemplateTypeAt(static_cast<uint8_t>(id)) : nullptr;
+    return type_ != nullptr;
+}
+
+Template* AllocateTemplate(uint8_t typeId) {
+    if (TileTemplateTypeAt(typeId) == nullptr) return nullptr;
+    return ConstructInPool(TemplatePool, kPoolLayouts[3].capacity, typeId);
+}
+
+void FreeTemplate(Template* object) {
+    if (object != nullptr) object->Delete();
+}
+
+void ResetTemplatePool() {
+    SizePoolOnFirstUse(TemplatePool, kPoolLayouts[3].capacity);
+    TemplatePool.ResetPool();
+}
+
+bool PlaceTemplate(uint8_t id, CellNumber cell) {
+    if (!CellOnMap(cell)) return false;
+    Template* placed = AllocateTemplate(id);
+    if (placed == nullptr) return false;
+    PutDownAndRelease(TemplatePool, *placed, CellToCoord(cell));
     return true;
 }
 

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "objects/coordinate.h"
+#include "objects/game_object.h"
+#include "objects/object_pool.h"
+#include "objects/object_type.h"
 #include "world/cell.h"
 #include "world/theater.h"
 
@@ -30,6 +33,32 @@ struct TemplateTypeRow {
 };
 
 extern const std::array<TemplateTypeRow, kTemplateTypeCount> TemplateTypeTable;
+
+// The static type of a template, one per table row. Its shape data is the icon set of the current
+// theater (null when the theater has none).
+class TileTemplateType : public ObjectType {
+  public:
+    TileTemplateType(uint8_t id, const TemplateTypeRow& row);
+
+    ObjectKind Kind() const override { return ObjectKind::TileTemplateType; }
+    // Templates cover whole cells: placed at the cell's corner.
+    Coordinate FixupCoord(Coordinate coord) const override { return coord & 0xFF00FF00; }
+    // A Template of this type put down at the cell; true when the template pool had an element.
+    bool CreateAndPlace(int32_t house, CellNumber cell) const override;
+    // A Template of this type off the map, null when the pool has no element.
+    GameObject* CreateObject(int32_t house) const override;
+    const int16_t* OccupyCellList(bool placement) const override;
+
+    const uint8_t* IconSet() const { return static_cast<const uint8_t*>(shape_data); }
+
+    uint8_t id;
+    const TemplateTypeRow& row;  // theaters, default land, size and the alternate land's icons
+};
+
+// The type of an id, null past the table.
+const TileTemplateType* TileTemplateTypeAt(uint8_t id);
+// Called once at game initialisation: the types are built before that, so there is nothing to do.
+void InitTemplateTypesOnce();
 
 // The row of an id; an id outside the table acts as the clear template.
 const TemplateTypeRow& TemplateRowOf(uint8_t id);
@@ -64,8 +93,54 @@ void LoadTemplateShapes(Theater theater);
 // lifted (cells that still show this template's icon lose it). False when it has no icon set.
 bool StampTemplate(uint8_t id, CellNumber cell, bool put);
 
-// Creates the template at the cell and puts it down (the Template object's life): false for an
-// unknown id or a cell off the map.
+// A template on the map lives only while it stamps itself into the cells: putting it down stamps it,
+// and it then deletes itself at once, leaving the stamped cells as they are. Its pool holds a single
+// element.
+class Template : public GameObject {
+  public:
+    static constexpr uint32_t kRecordSize = 30;
+
+    // Off the map; see PlaceTemplate for putting one down.
+    explicit Template(uint8_t typeId);
+    explicit Template(NoInit tag);
+    // While a game runs a template of a known type is taken off the map first.
+    ~Template() override;
+
+    ObjectKind Kind() const override { return ObjectKind::Template; }
+    const ObjectType* TypeOf() const override { return type_; }
+    // The cells draw the templates.
+    void Draw(int32_t, int32_t, int32_t) override {}
+    // Put down stamps the cells and deletes the template; lifted clears the cells that still show its
+    // icons. False, doing nothing, without an icon set or when the object level refuses the mode.
+    bool MarkOnMap(MarkMode mode) override;
+    Target AsTarget() const override;
+
+    // The object level, then the type as its id; the last 6 bytes are unused.
+    void WriteRecord(RecordWriter& writer) const;
+    // False for a type id outside the table.
+    bool ReadRecord(RecordReader& reader);
+
+    const TileTemplateType* Type() const { return type_; }
+
+    // Destroys the object and gives its slot back to the pool.
+    void Delete();
+
+  private:
+    const TileTemplateType* type_ = nullptr;
+};
+
+extern TypedPool<Template> TemplatePool;
+
+// A template of the type off the map; null for an unknown id or while the pool's element is taken.
+Template* AllocateTemplate(uint8_t typeId);
+// Destroys a template (null: nothing) and frees its element.
+void FreeTemplate(Template* object);
+// Forgets every template (at a scenario reset).
+void ResetTemplatePool();
+
+// Creates a template at the cell and puts it down, which stamps it into the cells and deletes it.
+// True when the pool had an element; false for an unknown id or a cell off the map. Nothing is
+// stamped while no game runs, or when the type has no icon set; the template is deleted then too.
 bool PlaceTemplate(uint8_t id, CellNumber cell);
 
 // The scenario's TEMPLATE section: "cell=NAME" lines in the section's order. Names that match no

@@ -124,7 +124,8 @@ void BM_TacticalViewRedraw(benchmark::State& state) {
     for (auto _ : state) {
         for (int32_t row = 0; row < kViewRows; ++row) {
             for (int32_t column = 0; column < kViewColumns; ++column) {
-                CellDraw(map.CellAt(static_cast<CellNumber>((row + 1) * 64 + column + 1)), row * 24, column * 24);
+                CellDraw(map.CellAt(static_cast<CellNumber>((row + 1) * 64 + column + 1)), row * 24,
+                         column * 24);
             }
         }
         benchmark::ClobberMemory();
@@ -186,14 +187,43 @@ BENCHMARK(BM_ReadEveryCell);
 void BM_GrowMineralsPass(benchmark::State& state) {
     BenchMap& map = Map();
     SpecialOptions = 1u << 19 | 1u << 20;
+    GameRunning = true;  // the spread's overlays are only put down while a game runs
     for (auto _ : state) {
         state.PauseTiming();
         SeedMinerals(map);
         state.ResumeTiming();
         for (int call = 0; call < 137; ++call) map.GrowMinerals();
     }
+    GameRunning = false;
     SpecialOptions = 0;
 }
 BENCHMARK(BM_GrowMineralsPass);
+
+// Roads laid on 400 clear cells: through the short-lived Overlay object (pool, placing, deleting)
+// against the cell rules alone.
+template <bool kThroughObject>
+void LayRoads(benchmark::State& state) {
+    BenchMap& map = Map();
+    GameRunning = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        map.Init();
+        map.SetMapBounds(1, 1, 62, 62);
+        state.ResumeTiming();
+        for (int32_t i = 0; i < 400; ++i) {
+            const CellNumber cell = static_cast<CellNumber>(64 * (8 + i / 20) + 10 + i % 20);
+            if constexpr (kThroughObject) {
+                CreateOverlay(kOverlayRoad, cell, kNoHouse);
+            } else {
+                PutOverlayIntoCell(kOverlayRoad, cell, kNoHouse);
+            }
+        }
+    }
+    GameRunning = false;
+}
+void BM_RoadsThroughOverlayObjects(benchmark::State& state) { LayRoads<true>(state); }
+void BM_RoadsByCellRules(benchmark::State& state) { LayRoads<false>(state); }
+BENCHMARK(BM_RoadsByCellRules);
+BENCHMARK(BM_RoadsThroughOverlayObjects);
 
 }  // namespace

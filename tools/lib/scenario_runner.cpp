@@ -19,6 +19,7 @@
 #include "objects/building.h"
 #include "objects/bullet.h"
 #include "objects/infantry.h"
+#include "objects/unit.h"
 #include "platform/disc.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
@@ -28,6 +29,7 @@
 #include "world/house.h"
 #include "world/house_ai.h"
 #include "world/logic_pass.h"
+#include "world/save_game.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 #include "world/terrain.h"
@@ -171,9 +173,9 @@ uint32_t FrameCheck() {
 }
 
 void PrintSummary(const char* result) {
-    std::printf("SUMMARY infantry %d buildings %d bullets %d anims %d terrain %d", InfantryPool.LiveCount(),
-                BuildingPool.LiveCount(), BulletPool.LiveCount(), AnimPool.LiveCount(),
-                TerrainPool.LiveCount());
+    std::printf("SUMMARY infantry %d units %d buildings %d bullets %d anims %d terrain %d",
+                InfantryPool.LiveCount(), UnitPool.LiveCount(), BuildingPool.LiveCount(),
+                BulletPool.LiveCount(), AnimPool.LiveCount(), TerrainPool.LiveCount());
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {
         const House* house = HouseAt(id);
         if (house != nullptr) std::printf(" %s %d", house->type->ini_name, house->credits);
@@ -181,35 +183,27 @@ void PrintSummary(const char* result) {
     std::printf(" result %s\n", result);
 }
 
-// One frame of the main loop without input or drawing.
-void StepFrame() {
-    SortLayerPass(DisplayLayers[0]);
-    RunLogicPass(ObjectLogicList);
-    ProcessEventQueue();
-    if (StartGraceFrames > 0) --StartGraceFrames;
-    ++GameFrame;
-}
-
 }  // namespace
 
 int RunScenarioCommand(std::span<const char* const> args) {
     RunOptions options;
     if (!ParseOptions(args, options)) return Usage();
-    if (!options.load_file.empty() || options.save_frame >= 0) {
-        return Fail(options.load_file.empty() ? options.save_file : options.load_file,
-                    "saved games are not part of this build");
-    }
-
     std::string folder = options.data.empty() ? ProgramFolder() : options.data;
     std::string name = options.scenario;
-    const bool is_path = name.find('/') != std::string::npos ||
-                         (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".INI") == 0);
+    const bool is_path =
+        !name.empty() && (name.find('/') != std::string::npos ||
+                          (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".INI") == 0));
     if (is_path) {
         const fs::path path = fs::absolute(name);
         folder = path.parent_path().string();
         name = path.stem().string();
         if (!fs::exists(path)) return Fail(options.scenario, "no such file");
     }
+    // Saved games are named from where the run was started.
+    const std::string save_file =
+        options.save_file.empty() ? std::string() : fs::absolute(options.save_file).string();
+    const std::string load_file =
+        options.load_file.empty() ? std::string() : fs::absolute(options.load_file).string();
     DataSet data;
     if (!data.Open(folder)) return Fail(folder, "not a data folder");
 
@@ -218,17 +212,23 @@ int RunScenarioCommand(std::span<const char* const> args) {
     ResetEventQueues();
     SeedRandomNumbers(0);
     InstallGameWorld();
-    ScenarioNumbersFromName(name);
-    std::snprintf(ScenarioName, sizeof ScenarioName, "%s", name.c_str());
-    const std::string file = name + ".INI";
-    if (!FileExists(file.c_str())) return Fail(options.scenario, "no such scenario");
     // Objects go onto the map only while a game runs.
     GameRunning = true;
-    if (!BeginScenario(ScenarioName, false)) {
-        return Fail(options.scenario, "cannot be read (no side for the player, or the sides do not fit)");
+    if (!load_file.empty()) {
+        if (!fs::exists(load_file)) return Fail(options.load_file, "no such file");
+        if (!LoadGameFromPath(load_file))
+            return Fail(options.load_file, "not a saved game of this version, or damaged");
+    } else {
+        ScenarioNumbersFromName(name);
+        std::snprintf(ScenarioName, sizeof ScenarioName, "%s", name.c_str());
+        const std::string file = name + ".INI";
+        if (!FileExists(file.c_str())) return Fail(options.scenario, "no such scenario");
+        if (!BeginScenario(ScenarioName, false)) {
+            return Fail(options.scenario, "cannot be read (no side for the player, or the sides do not fit)");
+        }
+        if (options.all_computer && PlayerHouse != nullptr) PlayerHouse->Set(HouseFlag::kHuman, false);
     }
     ScenarioSetupDepth = 0;
-    if (options.all_computer && PlayerHouse != nullptr) PlayerHouse->Set(HouseFlag::kHuman, false);
     GameWinFlag = false;
     GameLoseFlag = false;
 
@@ -237,8 +237,12 @@ int RunScenarioCommand(std::span<const char* const> args) {
         if (GameFrame % static_cast<uint64_t>(options.every) == 0) {
             std::printf("%u %08X\n", GameFrame, FrameCheck());
         }
+        if (static_cast<int64_t>(GameFrame) == options.save_frame &&
+            !SaveGameToPath(save_file, "kvtool scenario run")) {
+            return Fail(options.save_file, "cannot be written");
+        }
         if (GameFrame >= static_cast<uint64_t>(options.frames)) break;
-        StepFrame();
+        RunGameFrame();
         if (GameWinFlag || GameLoseFlag) {
             result = GameWinFlag ? "win" : "lose";
             break;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "objects/game_object.h"
+#include "objects/object_pool.h"
+#include "objects/record_stream.h"
+
+// What the map objects that live only while they write themselves into the cells (templates,
+// overlays, smudges) share. Each class has a pool of a single element, sized when it is first used;
+// an object put down writes its cells and deletes itself at once.
+
+// Gives the pool its capacity the first time it is used.
+template <typename T>
+void SizePoolOnFirstUse(TypedPool<T>& pool, int32_t capacity) {
+    if (pool.Capacity() == 0) pool.SetPoolCapacity(capacity);
+}
+
+// A new object in the pool's free element, null when it is taken.
+template <typename T, typename... Args>
+T* ConstructInPool(TypedPool<T>& pool, int32_t capacity, Args... args) {
+    SizePoolOnFirstUse(pool, capacity);
+    void* slot = pool.AllocateFromPool();
+    return slot != nullptr ? ::new (slot) T(args...) : nullptr;
+}
+
+// Destroys the object and gives its element back.
+template <typename T>
+void DestroyInPool(TypedPool<T>& pool, T& object) {
+    object.~T();
+    object.active &= static_cast<uint8_t>(~1u);
+    pool.FreeToPool(&object);
+}
+
+// Puts the object down at the coordinate, where it deletes itself. An object whose placement was
+// refused before that (no game running, nothing to mark) is deleted here, so that it never keeps the
+// pool's only element.
+template <typename T>
+void PutDownAndRelease(TypedPool<T>& pool, T& object, Coordinate coord) {
+    const int32_t index = pool.PoolIndexOf(&object);
+    object.PlaceOnMap(coord, 0);
+    if (pool.SlotInUse(static_cast<uint32_t>(index))) DestroyInPool(pool, object);
+}
+
+// The record: the object level, the type as its id (-1 none), the rest of the record unused.
+inline void WriteTransientRecord(const GameObject& object, int32_t typeId, uint32_t recordSize,
+                                 RecordWriter& writer) {
+    object.WriteRecord(writer);
+    writer.Put32(static_cast<uint32_t>(typeId));
+    writer.Skip(recordSize - writer.Position());
+}
+
+// Reads the object level and answers the type id as it stands in the record.
+inline uint32_t ReadTransientRecord(GameObject& object, RecordReader& reader) {
+    object.ReadRecord(reader);
+    return reader.Get32();
+}
