@@ -606,9 +606,10 @@ int32_t Building::ExitObject(GameObject* product) {
         ++ScenarioSetupDepth;
         bool placed = false;
         if (contact == nullptr) {
+            // Set down before it is placed, so that it stands in the pad's cell on the ground.
+            if (BuildingHooks.land_aircraft != nullptr) BuildingHooks.land_aircraft(*object);
             placed = object->PlaceOnMap(DockingCoord(), landing);
             if (placed) {
-                if (BuildingHooks.land_aircraft != nullptr) BuildingHooks.land_aircraft(*object);
                 TransmitRadio(RadioMessage::ComeIn, nullptr, object);
                 TransmitRadio(RadioMessage::TetherEstablished, nullptr, nullptr);
             }

@@ -8,7 +8,7 @@
 #include "objects/object_pool.h"
 #include "world/game_state.h"
 
-class Factory;
+struct Factory;
 
 // Bits of the building's own flag byte.
 namespace BuildingFlag {
@@ -30,7 +30,17 @@ extern int32_t TempleStruck;
 // A structure on the map.
 class Building : public CombatObject {
   public:
+    static constexpr uint32_t kRecordSize = 134;
+
     Building(int32_t type_id, int32_t house);
+    // For loading: the fields come from the record; without a type the destructor does nothing.
+    explicit Building(NoInit tag)
+        : CombatObject(tag),
+          type(nullptr),
+          design_side(0),
+          countdown{0, 0},
+          last_attacker(0),
+          exit_countdown{0, 0} {}
     ~Building() override;
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* element);
@@ -117,6 +127,14 @@ class Building : public CombatObject {
     // The frame the drawing would show now.
     int32_t DrawFrame() const;
 
+    // Saved games: the factory as its pool index plus 1 (0 none), and the record of this level after
+    // the combat level's, padded to kRecordSize; ReadRecord refuses a type, factory number, state,
+    // side or target out of range.
+    void EncodePointers() override;
+    void DecodePointers() override;
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
+
     const BuildingType* type;
     Factory* factory = nullptr;
     uint8_t design_side;  // whose designs it builds and whose owner-mask bit it uses
@@ -128,6 +146,8 @@ class Building : public CombatObject {
     Target demolisher = kNoTarget;
     uint32_t last_strength = 0;
     FrameCountdown exit_countdown;
+    // The factory number while pointers are coded for a saved game.
+    uint16_t coded_factory = 0;
 
   private:
     void LoadStage(BuildingAnimState state);
@@ -149,6 +169,9 @@ class Building : public CombatObject {
 };
 
 extern TypedPool<Building> BuildingPool;
+
+// Empties the building pool when a scenario is cleared.
+void ResetBuildingPool();
 
 // The object as a combat object, null when it is none.
 inline CombatObject* BuildingAsCombat(GameObject* object) {

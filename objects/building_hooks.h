@@ -7,7 +7,7 @@
 class CombatObject;
 class GameObject;
 class Trigger;
-class Factory;
+struct Factory;
 
 // What the buildings need of the sides, the factories, the other object classes, triggers and sound,
 // beyond what the combat level's hooks give. The game fills these at start-up; tests fill them with

@@ -72,6 +72,8 @@ extern InfantryWorldHooks InfantryHooks;
 
 class Infantry : public MobileUnit {
   public:
+    static constexpr uint32_t kRecordSize = 167;
+
     Infantry(int32_t type_id, int32_t house);
     explicit Infantry(NoInit tag);
     ~Infantry() override;
@@ -124,6 +126,11 @@ class Infantry : public MobileUnit {
     // A `delete` through any base pointer (a crushed or unplaceable infantry) gives the slot back to the
     // pool as well.
     static void operator delete(void* element);
+
+    // Saved games: the record of this level after the mobile level's (the type as its id), padded to
+    // kRecordSize; ReadRecord refuses a type or action out of range and then leaves the type unset.
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
 
     const InfantryType& Type() const { return *type_; }
     bool IsProne() const { return (infantry_flags & InfantryState::kProne) != 0; }

@@ -4,6 +4,7 @@
 #include "core/random.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/saved_record.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -673,4 +674,65 @@ int32_t MobileUnit::MissionEnter() {
         EnterIdleMode(false);
     }
     return 7;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Saved games
+
+void MobileUnit::EncodePointers() {
+    CombatObject::EncodePointers();
+    coded_team = TargetOfPoolElement(TargetKind::Team, team);
+}
+
+void MobileUnit::DecodePointers() {
+    CombatObject::DecodePointers();
+    team = TargetToTeam(coded_team);
+}
+
+void MobileUnit::WriteRecord(RecordWriter& writer) const {
+    CombatObject::WriteRecord(writer);
+    writer.Put8(mobile_flags);
+    writer.Put8(speed);
+    writer.Put16(home_target);
+    writer.Put16(destination);
+    writer.Put16(suspended_destination);
+    writer.Put32(coded_team);
+    writer.Put8(spare_byte);
+    writer.Put32(static_cast<uint32_t>(spare_word));
+    writer.PutBytes(path, sizeof path);
+    writer.Put32(static_cast<uint32_t>(path_countdown.start));
+    writer.Put32(static_cast<uint32_t>(path_countdown.duration));
+    writer.Put32(static_cast<uint32_t>(retries));
+    writer.Put32(static_cast<uint32_t>(second_countdown.start));
+    writer.Put32(static_cast<uint32_t>(second_countdown.duration));
+    writer.Put32(head_to);
+}
+
+bool MobileUnit::ReadRecord(RecordReader& reader) {
+    CombatObject::ReadRecord(reader);
+    mobile_flags = reader.Get8();
+    speed = reader.Get8();
+    home_target = reader.Get16();
+    destination = reader.Get16();
+    suspended_destination = reader.Get16();
+    const uint32_t team_target = reader.Get32();
+    coded_team = static_cast<Target>(team_target);
+    team = nullptr;
+    spare_byte = reader.Get8();
+    spare_word = static_cast<int32_t>(reader.Get32());
+    reader.GetBytes(path, sizeof path);
+    path_countdown.start = static_cast<int32_t>(reader.Get32());
+    path_countdown.duration = static_cast<int32_t>(reader.Get32());
+    retries = static_cast<int32_t>(reader.Get32());
+    second_countdown.start = static_cast<int32_t>(reader.Get32());
+    second_countdown.duration = static_cast<int32_t>(reader.Get32());
+    head_to = reader.Get32();
+    bool good = !reader.Overflowed() && team_target <= 0xFFFFu;
+    for (const uint8_t step : path) good = good && (step <= 7 || step == kPathEnd);
+    good = good && CombatLevelsInRange(*this, coded_next, coded_trigger, coded_contact) &&
+           RecordTargetInRange(home_target) && RecordTargetInRange(destination) &&
+           RecordTargetInRange(suspended_destination) && RecordTargetOfKind(coded_team, TargetKind::Team);
+    // A refused object never lived: without an owner its destructor leaves the side's books alone.
+    if (!good) owner = -1;
+    return good;
 }

@@ -67,6 +67,9 @@ struct MobileWorldHooks {
 };
 extern MobileWorldHooks MobileHooks;
 
+// The record bytes up to this level.
+constexpr uint32_t kMobileUnitRecordSize = kCombatObjectRecordSize + 50;
+
 class MobileUnit : public CombatObject {
   public:
     explicit MobileUnit(int32_t owner_house);
@@ -124,6 +127,13 @@ class MobileUnit : public CombatObject {
     virtual void OnCellEntered(bool arrived);
     bool IsDriving() const override { return (mobile_flags & MobileFlag::kDriving) != 0; }
     int32_t ReactionValue(Target threat) const override;
+    void EncodePointers() override;
+    void DecodePointers() override;
+
+    // The record fields of this level (after the combat level's), written field by field; false when a
+    // field read is out of its range.
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
 
     // Plans a path to the destination into `path`; true when the object now has one.
     bool PlanPath();
@@ -155,6 +165,8 @@ class MobileUnit : public CombatObject {
     int32_t retries = 10;
     FrameCountdown second_countdown{0, 0};
     Coordinate head_to = 0;
+    // The team as a Target while pointers are coded for a saved game.
+    Target coded_team = 0;
 
   protected:
     // The longer of the two weapon ranges.

@@ -120,6 +120,10 @@ class TrackedVehicle : public MobileUnit {
             on ? static_cast<uint8_t>(tracked_flags | flag) : static_cast<uint8_t>(tracked_flags & ~flag);
     }
     bool OnTrack() const { return track_control >= 0; }
+
+    // The record fields of this level (after the mobile level's); false when a field is out of range.
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
     int32_t TypeId() const { return CombatTypeOf()->id; }
 
     uint8_t load = 0;
@@ -135,3 +139,6 @@ class TrackedVehicle : public MobileUnit {
     // Asks the occupiers of the cell to move when an allied object is parked there.
     void NudgeParkedFriend(int32_t cell);
 };
+
+// The record bytes up to this level.
+constexpr uint32_t kTrackedVehicleRecordSize = kMobileUnitRecordSize + 5;

@@ -41,6 +41,11 @@ class TurretVehicle : public TrackedVehicle {
     // The facing shots leave by: the turret's, or the hull's without a turret.
     Facing AimingFacing() const { return HasTurret() ? turret.current : facing.current; }
 
+    // The record fields of this level (after the tracked level's): the reload countdown and the
+    // turret facing. TargetingVehicle adds none.
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
+
     FrameCountdown reload{0, 0};
     FacingPair turret{0, 0};
 
@@ -55,3 +60,6 @@ class TargetingVehicle : public TurretVehicle {
 
     void AI() override;
 };
+
+// The record bytes up to the turret level (TargetingVehicle adds none).
+constexpr uint32_t kTurretVehicleRecordSize = kTrackedVehicleRecordSize + 10;

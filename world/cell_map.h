@@ -5,6 +5,7 @@
 #include "core/bit_vector.h"
 #include "core/vector.h"
 #include "objects/coordinate.h"
+#include "objects/record_stream.h"
 #include "world/screen_layer.h"
 
 class GameObject;
@@ -24,6 +25,11 @@ class CellMap : public ScreenLayer {
     void Init() override;
     void EncodePointers() override;
     void DecodePointers() override;
+    // This level's part of the map object's image in a saved game (the levels above add theirs after
+    // calling it): the playable area, the cell counts, the mineral growth scan and the redraw flags.
+    // ReadImage refuses counts, bounds and candidate cells out of range.
+    virtual void WriteImage(RecordWriter& writer) const;
+    virtual bool ReadImage(RecordReader& reader);
 
     virtual void AllocCells();
     virtual void FreeCells();

@@ -7,7 +7,7 @@
 
 constexpr int32_t kHouseTypeCount = 10;
 
-enum HouseTypeId : int8_t {
+enum HouseTypeNumber : int8_t {
     kHouseGoodGuy = 0,
     kHouseBadGuy = 1,
     kHouseNeutral = 2,

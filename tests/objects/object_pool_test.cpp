@@ -179,7 +179,8 @@ TEST(PoolBlock, MalformedBlocksFailWithoutTouchingOtherSlots) {
 }
 
 TEST(PoolRegistry, TheLatestPoolOfAKindResolvesUntilItGoes) {
-    EXPECT_EQ(PoolOfKind(TargetKind::Team), nullptr);
+    // The game's own pool of the kind, when the program links one, is the one displaced.
+    ObjectPool* const game_pool = PoolOfKind(TargetKind::Team);
     {
         TypedPool<Slot> outer(TargetKind::Team);
         EXPECT_EQ(PoolOfKind(TargetKind::Team), &outer);
@@ -192,7 +193,7 @@ TEST(PoolRegistry, TheLatestPoolOfAKindResolvesUntilItGoes) {
         EXPECT_EQ(PoolOfKind(TargetKind::Team), &outer);
         EXPECT_EQ(outer.MapObjectAt(0), nullptr);  // not a pool of map objects
     }
-    EXPECT_EQ(PoolOfKind(TargetKind::Team), nullptr);
+    EXPECT_EQ(PoolOfKind(TargetKind::Team), game_pool);
 
     // Pools that go out of order leave the chain intact.
     auto* first = new TypedPool<Slot>(TargetKind::Team);
@@ -200,7 +201,7 @@ TEST(PoolRegistry, TheLatestPoolOfAKindResolvesUntilItGoes) {
     delete first;
     EXPECT_EQ(PoolOfKind(TargetKind::Team), second);
     delete second;
-    EXPECT_EQ(PoolOfKind(TargetKind::Team), nullptr);
+    EXPECT_EQ(PoolOfKind(TargetKind::Team), game_pool);
 }
 
 }  // namespace

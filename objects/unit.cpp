@@ -1,0 +1,1037 @@
+#include "objects/unit.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "core/keyframe_shape.h"
+#include "core/random.h"
+#include "objects/building.h"
+#include "objects/building_hooks.h"
+#include "objects/cargo_hold.h"
+#include "objects/combat_hooks.h"
+#include "objects/coordinate_math.h"
+#include "objects/infantry.h"
+#include "objects/object_hooks.h"
+#include "objects/path_find.h"
+#include "objects/target.h"
+#include "objects/weapons.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/map_hooks.h"
+#include "world/overlay.h"
+#include "world/section_keys.h"
+
+// The creature mode needs the bonus missions (set by the sides' set-up).
+extern bool BonusMissionMode;
+
+UnitWorldHooks UnitHooks;
+TypedPool<Unit> UnitPool(TargetKind::Unit);
+
+// clang-format off
+const PixelOffset kRecoilOffsets[32] = {
+    {0, 1}, {0, 1}, {0, 1}, {-1, 1}, {-1, 1}, {-1, 1}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, -1},
+    {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}, {1, -1}, {1, -1}, {1, -1},
+    {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {0, 1}, {0, 1},
+};
+const PixelOffset kMountOffsets[32] = {
+    {1, 2}, {-1, 1}, {-2, 0}, {-3, 0}, {-3, 1}, {-4, -1}, {-4, -1}, {-5, -2}, {-5, -3}, {-5, -3}, {-3, -3},
+    {-3, -4}, {-3, -4}, {-3, -5}, {-2, -5}, {-1, -5}, {0, -5}, {1, -6}, {2, -5}, {3, -5}, {4, -5}, {6, -4},
+    {6, -3}, {6, -3}, {6, -3}, {5, -1}, {5, -1}, {4, 0}, {3, 0}, {2, 0}, {2, 1}, {1, 2},
+};
+// clang-format on
+
+namespace {
+
+using namespace UnitTypeId;
+
+constexpr int32_t kRefineryType = 7;
+constexpr int32_t kRepairFacility = 17;
+constexpr int32_t kFireWarhead = 3;
+constexpr int32_t kBurnAnim = 35;
+constexpr int32_t kGunboatHitAnim = 40;
+constexpr int32_t kCreatureDeathSound = 107;
+constexpr int32_t kCreatureYes = 105;
+constexpr int32_t kCreatureMoveOut = 104;
+constexpr int32_t kCivilianSurvivor = 7;
+constexpr int32_t kCivilianCrew = 13;
+constexpr int32_t kSoldierCrew = 0;
+constexpr int32_t kMineralHealPause = 16;
+
+constexpr int8_t kSelectVoices[] = {31, 30, 32, 32, 32, 21};
+constexpr int8_t kMoveVoices[] = {22, 22, 22, 19, 20, 20};
+constexpr int8_t kAttackVoices[] = {20, 19, 32, 32, 32};
+
+// The voices' own generator: voices are picked only on the ordering machine, so they must not draw
+// from a generator that shared game logic uses.
+uint32_t voice_state = 0x2545F491u;
+
+int32_t VoicePick(int32_t count) {
+    voice_state ^= voice_state << 13;
+    voice_state ^= voice_state >> 17;
+    voice_state ^= voice_state << 5;
+    return static_cast<int32_t>(voice_state % static_cast<uint32_t>(count));
+}
+
+bool SpecialBit(int32_t bit) { return ((SpecialOptions >> bit) & 1) != 0; }
+
+bool CreatureMode() { return SpecialBit(24) && BonusMissionMode; }
+
+int32_t SpeedScaled(int32_t delay) {
+    return MapHooks.speedScaledDelay != nullptr ? MapHooks.speedScaledDelay(delay) : delay;
+}
+
+Cell* UnitMapCell(int32_t cell) {
+    if (GameMap == nullptr || !CellOnMap(cell)) return nullptr;
+    return &GameMap->CellAt(static_cast<CellNumber>(cell));
+}
+
+bool InsideMapBounds(int32_t cell) {
+    return GameMap != nullptr && CellOnMap(cell) && GameMap->InMapBounds(cell);
+}
+
+// The projectile warhead of a weapon, -1 unknown.
+int32_t WeaponWarhead(int32_t weapon) {
+    const WeaponInfo* info = WeaponAt(weapon);
+    if (info == nullptr || CombatHooks.projectile_traits == nullptr) return -1;
+    ProjectileTraits traits{};
+    if (!CombatHooks.projectile_traits(info->projectile, traits)) return -1;
+    return traits.warhead;
+}
+
+}  // namespace
+
+void DeletePassenger(GameObject* passenger) {
+    if (passenger == nullptr) return;
+    if (passenger->Kind() == ObjectKind::Infantry) {
+        static_cast<Infantry*>(passenger)->Delete();
+    } else if (passenger->Kind() == ObjectKind::Unit) {
+        static_cast<Unit*>(passenger)->Delete();
+    } else {
+        delete passenger;
+    }
+}
+
+void SeedUnitVoices(uint32_t seed) { voice_state = seed != 0 ? seed : 0x2545F491u; }
+
+// ---------------------------------------------------------------------------------------------------
+// Life
+
+Unit* CreateUnit(int32_t type_id, int32_t house) {
+    if (UnitTypeAt(type_id) == nullptr) return nullptr;
+    void* slot = UnitPool.AllocateFromPool();
+    if (slot == nullptr) return nullptr;
+    return ::new (slot) Unit(type_id, house);
+}
+
+void ResetUnitPool() { UnitPool.ResetPool(); }
+
+Unit::Unit(int32_t type_id, int32_t house) : TargetingVehicle(house), type_(UnitTypeAt(type_id)) {
+    strength = type_->max_strength;
+    reload.Set(0);
+    ammo = type_->max_ammo;
+    SetCombatFlag(CombatFlag::kCloakable, type_->HasOwnFlag(UnitOwnFlag::kCloakable));
+    if (type_->HasOwnFlag(UnitOwnFlag::kAnimated)) {
+        anim_stage.Set(0, static_cast<uint8_t>(SpeedScaled(3)));
+    }
+}
+
+Unit::Unit(NoInit tag) : TargetingVehicle(tag) {}
+
+Unit::~Unit() {
+    if (!GameRunning || type_ == nullptr) return;
+    while (GameObject* passenger = CargoDetachFirst(cargo)) DeletePassenger(passenger);
+    RemoveFromMap();
+    if (team != nullptr && MobileHooks.team_remove != nullptr) MobileHooks.team_remove(*team, *this);
+}
+
+void Unit::Delete() {
+    if (UnitIsLive(this)) delete this;
+}
+
+bool UnitIsLive(const Unit* unit) {
+    // Only the pointer's value is used: the object may have ended its life already.
+    const int32_t index = UnitPool.PoolIndexOf(static_cast<const void*>(unit));
+    return index >= 0 && UnitPool.SlotInUse(static_cast<uint32_t>(index));
+}
+
+void Unit::operator delete(void* element) {
+    auto* unit = static_cast<Unit*>(element);
+    static_cast<Entity*>(unit)->active = 0;
+    UnitPool.FreeToPool(element);
+}
+
+Target Unit::AsTarget() const { return TargetOfPoolElement(TargetKind::Unit, this); }
+
+bool Unit::InTeam() const {
+    if (UnitHooks.in_team != nullptr) return UnitHooks.in_team(*this);
+    return team != nullptr;
+}
+
+bool Unit::IsPlayerControllable() const {
+    if (IsType(kGunboat) || IsType(kLandingCraft)) return false;
+    return TargetingVehicle::IsPlayerControllable();
+}
+
+Coordinate Unit::SortCoord() const {
+    if (IsType(kLandingCraft) && HasCombatFlag(CombatFlag::kTethered)) {
+        return MakeCoord(CoordX(coord), static_cast<uint32_t>(CoordY(coord) - 128));
+    }
+    if (HasMobileFlag(MobileFlag::kUnloading)) return MobileUnit::SortCoord();
+    return MakeCoord(CoordX(coord), static_cast<uint32_t>(CoordY(coord) + 128));
+}
+
+bool Unit::RemoveFromMap() {
+    if (!IsOffMap()) StopDrive();
+    return TargetingVehicle::RemoveFromMap();
+}
+
+bool Unit::PlaceOnMap(Coordinate where, Facing facing_value) {
+    const Facing eighth = static_cast<Facing>((facing_value + 16) & 0xE0);
+    if (ScenarioSetupDepth > 0) ++ForcedPlacement;
+    const bool placed = TargetingVehicle::PlaceOnMap(where, eighth);
+    if (ScenarioSetupDepth > 0) --ForcedPlacement;
+    if (!placed) return false;
+    if (UnitHooks.house_owns_unit_type != nullptr) UnitHooks.house_owns_unit_type(owner, type_->id);
+    if (HasCombatFlag(CombatFlag::kCloakable)) {
+        cloak = CloakState::Cloaked;
+        cloak_stage.Set(0, 0);
+    }
+    anim_stage.stage = 0;
+    if (IsType(kGunboat) || IsType(kLandingCraft)) SetCombatFlag(CombatFlag::kArriving, true);
+    if (IsType(kGunboat)) anim_stage.Set(0, 2);
+    return true;
+}
+
+const int16_t* Unit::OverlapCellList() const {
+    static constexpr int16_t kGunboatOverlap[] = {-3, -2, 2, 3, kCellListEnd};
+    if (IsType(kGunboat)) return kGunboatOverlap;
+    const bool big = IsSelected() || HasMobileFlag(MobileFlag::kBiting) ||
+                     type_->HasOwnFlag(UnitOwnFlag::kLarge) || HasFlag(ObjectFlag::kAnimAttached);
+    const int16_t* list = OverlapList(big ? 48 : 24, coord);
+    return list[0] == kCellListEnd ? list : list + 1;
+}
+
+void Unit::LookAround() {
+    if (!IsOwnedByPlayer() || IsOffMap() || type_->sight == 0) return;
+    if (CombatHooks.reveal_around_for_player != nullptr) {
+        CombatHooks.reveal_around_for_player(CoordToCell(coord), type_->sight);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Frame logic
+
+void Unit::AI() {
+    if (!IsDriving() && door.state == DoorAnimator::kClosed) CommenceMission();
+    TargetingVehicle::AI();
+    if (!UnitIsLive(this)) return;
+    if (!InTeam() && GetMission() == Mission::Guard && !IsOffMap() && !InsideMapBounds(CoordToCell(coord))) {
+        StopEverything();
+        Delete();
+        return;
+    }
+    if (IsType(kRocketLauncher) && ammo < type_->max_ammo) {
+        if (IsDriving()) {
+            reload.Set(reload.Remaining() + 1);
+        } else if (reload.RunOut()) {
+            ++ammo;
+            if (ammo < type_->max_ammo) reload.Set(kLauncherReload);
+        }
+    }
+    if (IsType(kLandingCraft)) MarkOnMap(MarkMode::Changed);
+    const bool every_sixteenth = (GameFrame % kMineralHealPause) == 0;
+    if (IsType(kHeavyTank) && every_sixteenth && HealthRatio() < 128) ++strength;
+    if (IsType(kMineralVehicle) && every_sixteenth && strength < type_->max_strength) {
+        const Cell* here = UnitMapCell(CoordToCell(coord));
+        if (here != nullptr && here->land == LandType::Mineral) ++strength;
+    }
+    if (type_->HasCombatFlag(CombatTypeFlag::kTransporter)) {
+        if (door.state != DoorAnimator::kClosed && GetMission() != Mission::Unload &&
+            SendRadio(RadioMessage::TryingToBecomePassenger, nullptr) != RadioMessage::Roger) {
+            CloseDoor();
+        }
+    }
+    if (!IsDriving() && door.state == DoorAnimator::kClosed) CommenceMission();
+    if (HasCombatFlag(CombatFlag::kJustFired)) {
+        SetCombatFlag(CombatFlag::kJustFired, false);
+        MarkOnMap(MarkMode::Changed);
+    }
+    if (type_->HasOwnFlag(UnitOwnFlag::kAnimated)) {
+        if (anim_stage.rate == 0) anim_stage.Set(anim_stage.stage, 2);
+        const int32_t frames =
+            type_->shape_data != nullptr ? KeyframeCount(static_cast<const uint8_t*>(type_->shape_data)) : 0;
+        if (frames > 1 && anim_stage.stage >= frames - 1) anim_stage.stage = 0;
+    }
+    if (type_->IsCreature() && CreatureMode() && (IsDriving() || HasMobileFlag(MobileFlag::kBiting))) {
+        const bool short_cycle =
+            IsDriving() || IsType(UnitTypeId::kTyrannosaur) || IsType(UnitTypeId::kRaptor);
+        const int32_t last = short_cycle ? 7 : 11;
+        if (anim_stage.stage > last) {
+            if (HasMobileFlag(MobileFlag::kBiting)) {
+                SetMobileFlag(MobileFlag::kBiting, false);
+                anim_stage.rate = 0;
+            }
+            anim_stage.stage = 0;
+        }
+    }
+    if (cloak == CloakState::Cloaked && CarriesFlag()) Shimmer();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Damage
+
+DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) {
+    if (IsType(kGunboat) && warhead == 4) damage = strength * 3;
+    const bool was_selected = IsSelected() && IsOwnedByPlayer();
+    const DamageResult result = TargetingVehicle::TakeDamage(damage, distance, warhead, source);
+    if (result == DamageResult::Destroyed) {
+        RespondToAttack(source);
+        int32_t anim = type_->death_anim;
+        if (IsType(kRocketLauncher) && ammo > 0) anim = kExplodingDeathAnim;
+        if (type_->IsCreature() && CombatHooks.sound_at != nullptr && GameBuild::AtLeast(GameVersion::V120)) {
+            CombatHooks.sound_at(kCreatureDeathSound, coord);
+        }
+        if (MapHooks.playAnim != nullptr) MapHooks.playAnim(anim, coord);
+        if (anim == kExplodingDeathAnim && MapHooks.explosionDamage != nullptr) {
+            MapHooks.explosionDamage(coord, 200, nullptr, kFireWarhead);
+        }
+        if (type_->max_strength > 400 && UnitHooks.shake_screen != nullptr) UnitHooks.shake_screen(3);
+        const Coordinate where = coord;
+        MarkOnMap(MarkMode::Lift);
+        if (type_->HasCombatFlag(CombatTypeFlag::kCrew) && cargo.count == 0 && RandomBetween(0, 1) == 0) {
+            const int32_t crew = IsArmed() ? kSoldierCrew : kCivilianSurvivor;
+            if (Infantry* survivor = CreateInfantry(crew, owner)) {
+                if (!IsArmed()) survivor->infantry_flags |= InfantryState::kSurvivor;
+                survivor->strength =
+                    static_cast<uint16_t>(RandomBetween(5, survivor->Type().max_strength / 2));
+                if (survivor->PlaceOnMap(where, 0)) {
+                    survivor->Scatter(0, true);
+                    survivor->AssignMission(HouseIsHuman(owner) ? Mission::Guard : Mission::Hunt);
+                    if (was_selected) survivor->Select();
+                } else {
+                    survivor->Delete();
+                }
+            }
+        }
+        if (IsType(kLandingCraft)) {
+            KillPassengers(*this, source);
+        } else {
+            while (GameObject* passenger = CargoDetachFirst(cargo)) {
+                if (passenger->IsInfantry() && passenger->PlaceOnMap(where, 0)) {
+                    passenger->Scatter(0, true);
+                    if (was_selected) passenger->Select();
+                } else {
+                    passenger->RecordKill(source);
+                    DeletePassenger(passenger);
+                }
+            }
+        }
+        if (IsType(kRadarVehicle) && UnitHooks.schedule_house_destruction != nullptr) {
+            UnitHooks.schedule_house_destruction(owner);
+        }
+        Delete();
+        return result;
+    }
+    if (result == DamageResult::None) return result;
+    if (HealthRatio() < 128 && !HasFlag(ObjectFlag::kAnimAttached) && !IsType(kMineralVehicle) &&
+        !type_->IsCreature() && CombatHooks.attached_anim != nullptr) {
+        CombatHooks.attached_anim(kBurnAnim, MakeCoord(CoordX(coord), CoordY(coord) - 84u), this);
+    }
+    if (IsType(kGunboat) && result == DamageResult::BelowHalf && CombatHooks.attached_anim != nullptr) {
+        CombatHooks.attached_anim(kGunboatHitAnim, ScatterCoord(false, 64, coord), this);
+    }
+    const bool hostile = source != nullptr && !HousesAllied(owner, source->Owner());
+    if (!InTeam() && !HasCombatFlag(CombatFlag::kTethered) && hostile &&
+        (!HouseIsHuman(owner) || SpecialBit(11))) {
+        const bool close_enough = !IsArmed() || (CoordDistance(coord, source->CenterCoord()) < 384 &&
+                                                 WeaponWarhead(type_->primary) != kFireWarhead);
+        const int32_t level = CombatHooks.build_level != nullptr ? CombatHooks.build_level() : 0;
+        const bool allowed =
+            GameType != GameMode::Single || !IsType(kHarvester) || level > 8 || SpecialBit(2);
+        if (close_enough && allowed && !SpecialBit(1) && Crushes() && source->IsCombatObject() &&
+            source->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable)) {
+            AssignDestination(source->AsTarget());
+            AssignMission(Mission::Move);
+        } else if (IsType(kHarvester) && load > 0 && HealthRatio() < 128) {
+            if (CombatObject* refinery = FindDockBuilding(kRefineryType, false)) {
+                if (SendRadio(RadioMessage::ComeIn, refinery) == RadioMessage::Roger) {
+                    AssignMission(Mission::Enter);
+                }
+            }
+        }
+    }
+    if (IsType(kHarvester) && !HouseIsHuman(owner) && source != nullptr && source->IsCombatObject()) {
+        CallForHelp(*this, *static_cast<CombatObject*>(source));
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Radio
+
+RadioMessage Unit::ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) {
+    switch (message) {
+        case RadioMessage::OverAndOut:
+            if (GetMission() == Mission::Return) AssignMission(Mission::Guard);
+            return TargetingVehicle::ReceiveRadio(from, message, parameter);
+        case RadioMessage::TryingToLoad: {
+            if (!IsType(kCarrier) || cargo.count >= type_->MaxPassengers()) {
+                return TargetingVehicle::ReceiveRadio(from, message, parameter);
+            }
+            TargetingVehicle::ReceiveRadio(from, message, parameter);
+            if (IsDriving() || HasMobileFlag(MobileFlag::kRotating) || HasCombatFlag(CombatFlag::kTethered)) {
+                return RadioMessage::Roger;
+            }
+            if (from == nullptr ||
+                TransmitRadio(RadioMessage::NeedToMove, nullptr, from) != RadioMessage::Roger) {
+                return RadioMessage::Roger;
+            }
+            CellNumber cell = 0;
+            const Facing toward = static_cast<Facing>(PickFreeAdjacentCell(from, cell));
+            if (cell == 0) {
+                TransmitRadio(RadioMessage::OverAndOut, nullptr, from);
+                return RadioMessage::Roger;
+            }
+            int32_t where = static_cast<int32_t>(CellToTarget(cell));
+            TurnTo(toward);
+            if (HasMobileFlag(MobileFlag::kRotating)) {
+                if (door.state != DoorAnimator::kClosed) CloseDoor();
+            } else if (door.state != DoorAnimator::kOpen) {
+                OpenDoor();
+            }
+            const RadioMessage answer = TransmitRadio(RadioMessage::MoveToLocation, &where, from);
+            if (answer == RadioMessage::NowWhat && door.state == DoorAnimator::kOpen) {
+                int32_t self = static_cast<int32_t>(AsTarget());
+                TransmitRadio(RadioMessage::TetherEstablished, &self, from);
+                where = static_cast<int32_t>(CellToTarget(cell));
+                if (TransmitRadio(RadioMessage::MoveToLocation, &where, from) == RadioMessage::Roger) {
+                    from->Unselect();
+                } else {
+                    TransmitRadio(RadioMessage::OverAndOut, nullptr, from);
+                }
+            }
+            return RadioMessage::Roger;
+        }
+        case RadioMessage::MayIBecomePassenger:
+            if (type_->HasCombatFlag(CombatTypeFlag::kTransporter) && cargo.count < type_->MaxPassengers() &&
+                from != nullptr && from->Owner() == owner) {
+                return RadioMessage::Roger;
+            }
+            return RadioMessage::UnableToComply;
+        case RadioMessage::ImAPassenger:
+            if (cargo.count >= type_->MaxPassengers()) CloseDoor();
+            return RadioMessage::AttachToTransport;
+        case RadioMessage::BackupIntoRefinery:
+            TargetingVehicle::ReceiveRadio(from, message, parameter);
+            if (!HasMobileFlag(MobileFlag::kRotating) && facing.current != 160) {
+                TurnTo(160);
+            } else if (!IsDriving()) {
+                const CellNumber north = static_cast<CellNumber>(CoordToCell(coord) - 64);
+                if (CellOnMap(north)) {
+                    StartTrack(kTrackLandingRun, CellToCoord(north));
+                    SetSpeed(128);
+                }
+            }
+            return RadioMessage::Roger;
+        default: return TargetingVehicle::ReceiveRadio(from, message, parameter);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cells
+
+void Unit::OnCellEntered(bool arrived) {
+    const CellNumber here = CoordToCell(coord);
+    if (arrived) {
+        if (HasCombatFlag(CombatFlag::kTethered) && GetMission() == Mission::Enter && contact != nullptr) {
+            const Cell* cell = UnitMapCell(here);
+            if (cell != nullptr && CellBuildingOccupier(*cell) == contact) {
+                const RadioMessage answer = SendRadio(RadioMessage::ImAPassenger, contact);
+                if (answer == RadioMessage::Roger || answer == RadioMessage::AttachToTransport) {
+                    auto* building = static_cast<CombatObject*>(contact);
+                    MarkOnMap(MarkMode::Lift);
+                    RemoveFromMap();
+                    CargoAttach(building->cargo, this);
+                    return;
+                }
+                Scatter(0, true);
+            }
+        } else if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr) {
+            if (SendRadio(RadioMessage::ImClear, contact) == RadioMessage::RunAway) {
+                if (!TargetIsSet(destination)) Scatter(0, true);
+            } else if (IsType(kHarvester)) {
+                if (TargetIsSet(home_target)) {
+                    AssignMission(Mission::Harvest);
+                    AssignDestination(home_target);
+                    home_target = kNoTarget;
+                } else if (!TargetIsSet(destination)) {
+                    Scatter(0, true);
+                }
+            }
+        }
+        if (HasMobileFlag(MobileFlag::kDeploying)) {
+            Deploy();
+            if (!UnitIsLive(this)) return;
+        }
+        if (IsArriving() && !InsideMapBounds(here) &&
+            (HasTrackedFlag(TrackedFlag::kLeavingMap) || cargo.count == 0)) {
+            if (IsType(kGunboat)) {
+                AssignMission(Mission::Hunt);
+                const int32_t row = here >> 6;
+                const int32_t left = GameMap != nullptr ? GameMap->MapX() : 0;
+                const int32_t width = GameMap != nullptr ? GameMap->MapWidth() : 64;
+                if ((here & 63) <= left) {
+                    AssignDestination(CellToTarget(static_cast<CellNumber>(row * 64 + left + width)));
+                    SetDesiredFacing(facing, 64);
+                } else {
+                    AssignDestination(CellToTarget(static_cast<CellNumber>(row * 64 + left - 1)));
+                    SetDesiredFacing(facing, 192);
+                }
+                SetSpeed(255);
+                return;
+            }
+            ++ForcedPlacement;
+            MarkOnMap(MarkMode::Put);
+            --ForcedPlacement;
+            StopEverything();
+            Delete();
+            return;
+        }
+    }
+    CrushInCell(here, false);
+    if (!UnitIsLive(this)) return;
+    if (HasMobileFlag(MobileFlag::kFullLook)) SetMobileFlag(MobileFlag::kFullLook, false);
+    LookAround();
+    if (arrived) {
+        CommenceMission();
+        if (SpecialBit(5) && (IsType(kSamLauncher) || IsType(kArtillery) || IsType(kRocketLauncher)) &&
+            !TargetIsSet(destination) && !HasPath()) {
+            rearm = static_cast<uint8_t>(std::min(255, RearmTime(true) * 2));
+        }
+    }
+    const Cell* cell = UnitMapCell(here);
+    if (cell != nullptr && !CarriesFlag() && (cell->flags & kCellHouseFlag) != 0 && cell->owner != owner &&
+        UnitHooks.hand_flag_to_unit != nullptr) {
+        UnitHooks.hand_flag_to_unit(cell->owner, *this);
+    }
+    if (CarriesFlag()) {
+        if (carried_flag == LocalPlayerHouseId() && !IsOwnedByPlayer() &&
+            CombatHooks.reveal_around_for_player != nullptr) {
+            CombatHooks.reveal_around_for_player(here, type_->sight);
+        }
+        if (arrived && UnitHooks.flag_home_cell != nullptr && UnitHooks.flag_home_cell(owner) == here) {
+            const int32_t flag = carried_flag;
+            if (UnitHooks.plant_flag != nullptr) UnitHooks.plant_flag(flag, here);
+            carried_flag = kNoFlag;
+            if (UnitHooks.schedule_house_destruction != nullptr) UnitHooks.schedule_house_destruction(flag);
+        }
+    }
+    TargetingVehicle::OnCellEntered(arrived);
+}
+
+// The drive's cells change: the vehicle is lifted off the map around the change, when it stands marked
+// on it. While the tracked level has lifted it for a drive step it is left as it is, or it would be
+// listed in a cell it is about to leave.
+bool Unit::StartDrive(Coordinate where) {
+    const bool lift = !IsOffMap() && IsMarked();
+    if (lift) MarkOnMap(MarkMode::Lift);
+    const bool started = TargetingVehicle::StartDrive(where);
+    if (lift) MarkOnMap(MarkMode::Put);
+    return started;
+}
+
+bool Unit::StopDrive() {
+    const bool lift = !IsOffMap() && IsMarked() && IsDriving();
+    if (lift) MarkOnMap(MarkMode::Lift);
+    const bool stopped = TargetingVehicle::StopDrive();
+    if (lift) MarkOnMap(MarkMode::Put);
+    return stopped;
+}
+
+void Unit::Scatter(Coordinate threat, bool forced) {
+    if (IsType(kGunboat) || IsType(kLandingCraft)) return;
+    if (!forced && (TargetIsSet(target) || TargetIsSet(destination)) && RandomBetween(1, 4) != 1) return;
+    int32_t base = 0;
+    if (threat != 0) {
+        base = (CoordDirection(threat, coord) >> 5) + RandomBetween(-1, 1);
+    } else {
+        base = facing.current >> 5;
+    }
+    const CellNumber here = CoordToCell(coord);
+    for (int32_t i = 0; i < 8; ++i) {
+        const int32_t direction = (base + i) & 7;
+        const int32_t next = PathStepCell(here, direction);
+        if (next < 0 || !InsideMapBounds(next)) continue;
+        if (CanEnterCell(static_cast<CellNumber>(next), direction * 32) == PassResult::Free) {
+            AssignDestination(CellToTarget(static_cast<CellNumber>(next)));
+        }
+    }
+}
+
+int32_t Unit::PickFreeAdjacentCell(GameObject* object, CellNumber& cell) {
+    static constexpr int32_t kFacingOut[8] = {128, 160, 224, 224, 32, 32, 32, 96};
+    const CellNumber here = CoordToCell(coord);
+    const int32_t reference = static_cast<int8_t>(
+        static_cast<uint8_t>(object != nullptr ? CoordFacing(coord, object->CenterCoord())
+                                               : static_cast<Facing>(facing.current + 128)));
+    int32_t best = 0;
+    int32_t best_score = 0;
+    bool any = false;
+    for (int32_t index = 0; index < 8; ++index) {
+        const int32_t next = PathStepCell(here, index);
+        int32_t score = -128;
+        if (next >= 0) {
+            if (object != nullptr) {
+                if (CoordToCell(object->coord) == next ||
+                    object->CanEnterCell(static_cast<CellNumber>(next), -1) == PassResult::Free) {
+                    score = 128;
+                }
+            } else {
+                const Cell& neighbour = GameMap->CellAt(static_cast<CellNumber>(next));
+                bool open = LandRowOf(neighbour.land).speed[0] != 0 &&
+                            (neighbour.occupancy &
+                             (kOccupiedByVehicle | kOccupiedByTerrain | kOccupiedByBuilding)) == 0 &&
+                            (neighbour.occupancy & kOccupancySpots) != kOccupancySpots;
+                for (GameObject* other = neighbour.occupiers; open && other != nullptr; other = other->next) {
+                    if (!HousesAllied(owner, other->Owner())) open = false;
+                }
+                if (open) score = 128;
+            }
+        }
+        const int32_t direction = static_cast<int8_t>(static_cast<uint8_t>(index * 32));
+        score -= std::abs(reference - direction);
+        if (index == 4) score -= 100;
+        if (index == 3 || index == 5) score += 64;
+        if (!any || score > best_score) {
+            best = index;
+            best_score = score;
+            any = true;
+        }
+    }
+    if (best_score <= 0) {
+        cell = 0;
+        return 128;
+    }
+    cell = static_cast<CellNumber>(PathStepCell(here, best));
+    return kFacingOut[best];
+}
+
+PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
+    if (!CellOnMap(cell) || GameMap == nullptr) return PassResult::Blocked;
+    if (IsType(kGunboat)) return PassResult::Free;
+    if (!IsArriving() && ScenarioSetupDepth == 0 && !GameMap->InMapBounds(cell)) return PassResult::Blocked;
+    const Cell& place = GameMap->CellAt(cell);
+    if (const OverlayTypeRow* overlay = OverlayRowOf(place.overlay)) {
+        if ((overlay->flags & kOverlayCrate) != 0 && !HouseIsHuman(owner)) return PassResult::Blocked;
+        if ((overlay->flags & kOverlayWall) != 0) {
+            const WarheadInfo* warhead = WarheadAt(WeaponWarhead(type_->primary));
+            const bool breaks =
+                warhead != nullptr &&
+                ((overlay->flags & kOverlayWooden) != 0 ? warhead->wooden_walls : warhead->walls) != 0;
+            if (breaks && !HouseIsHuman(owner) && !HousesAllied(owner, place.owner))
+                return PassResult::Breakable;
+            return PassResult::Blocked;
+        }
+    }
+    const int32_t column = Locomotion();
+    if (column < 0 || column > 6 || LandRowOf(place.land).speed[column] == 0) return PassResult::Blocked;
+    PassResult result = PassResult::Free;
+    bool crushable_met = false;
+    bool object_met = false;
+    auto raise = [&result](PassResult at_least) {
+        if (static_cast<uint8_t>(at_least) > static_cast<uint8_t>(result)) result = at_least;
+    };
+    for (const GameObject* other = place.occupiers; other != nullptr; other = other->next) {
+        if (other == this || !other->IsActive()) continue;
+        if (other == contact &&
+            (HasCombatFlag(CombatFlag::kTethered) ||
+             (other->Kind() == ObjectKind::Building &&
+              static_cast<const CombatObject*>(other)->CombatTypeOf()->id == kRepairFacility))) {
+            object_met = true;
+            continue;
+        }
+        const bool allied = HousesAllied(owner, other->Owner());
+        if (allied) {
+            object_met = true;
+            const bool mover = other->Kind() == ObjectKind::Unit || other->Kind() == ObjectKind::Infantry;
+            const auto* mobile = mover ? static_cast<const MobileUnit*>(other) : nullptr;
+            if (mobile != nullptr && TargetIsSet(mobile->destination)) {
+                raise(PassResult::FriendMoving);
+                const int32_t theirs = mobile->facing.current >> 5;
+                const int32_t ours = facing.current >> 5;
+                if (((theirs + 4) & 7) == ours && CoordDistance(coord, other->coord) < 512)
+                    raise(PassResult::Blocked);
+            } else {
+                raise(other->Kind() == ObjectKind::Building ? PassResult::Blocked : PassResult::FriendParked);
+            }
+            continue;
+        }
+        const bool cloaked =
+            other->IsCombatObject() && static_cast<const CombatObject*>(other)->cloak == CloakState::Cloaked;
+        if (cloaked) {
+            object_met = true;
+            raise(PassResult::HiddenEnemy);
+            continue;
+        }
+        if (Crushes() && other->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable)) {
+            crushable_met = true;
+            continue;
+        }
+        object_met = true;
+        raise(PassResult::Breakable);
+        if (!IsArmed()) {
+            raise(PassResult::Blocked);
+        } else if (other->Kind() == ObjectKind::Terrain) {
+            const bool burns = other->TypeOf()->HasFlag(ObjectTypeFlag::kFlammable) &&
+                               WeaponWarhead(type_->primary) == kFireWarhead;
+            if (!burns) raise(PassResult::Blocked);
+        }
+    }
+    if (object_met) return result;
+    if (crushable_met) {
+        return (place.occupancy & kOccupiedByVehicle) != 0 ? PassResult::FriendMoving : PassResult::Free;
+    }
+    if (place.occupancy == 0) return PassResult::Free;
+    if ((place.occupancy & kOccupiedByVehicle) != 0 || HousesAllied(owner, place.owner))
+        return PassResult::FriendMoving;
+    if (Crushes()) return PassResult::Free;
+    return IsArmed() ? PassResult::Breakable : PassResult::Blocked;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Orders
+
+int32_t Unit::ActionOnObject(GameObject* object) const {
+    int32_t action = TargetingVehicle::ActionOnObject(object);
+    if (object == nullptr) return action;
+    if (action == CombatAction::kAttack && !CanOrderAttack()) {
+        action = Crushes() && object->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable) ? CombatAction::kMove
+                                                                                    : CombatAction::kSelect;
+    }
+    if (action == CombatAction::kSelf) {
+        const bool deploys = IsType(kBaseVehicle) && [this] {
+            const BuildingType* yard = BuildingTypeAt(6);
+            return yard != nullptr && yard->CanPlaceAt(static_cast<CellNumber>(CoordToCell(coord) - 65));
+        }();
+        if (!deploys && !(type_->HasCombatFlag(CombatTypeFlag::kTransporter) && cargo.count > 0)) {
+            action = CombatAction::kSelect;
+        }
+    }
+    if (IsOwnedByPlayer() && object->Kind() == ObjectKind::Building && HousesAllied(owner, object->Owner()) &&
+        object != this) {
+        auto* self = const_cast<Unit*>(this);
+        auto* building = static_cast<RadioObject*>(object);
+        if (self->TransmitRadio(RadioMessage::MayIBecomePassenger, nullptr, building) ==
+            RadioMessage::Roger) {
+            return MoveAction::kEnter;
+        }
+        const auto* combat = static_cast<const CombatObject*>(object);
+        if (action == CombatAction::kSelect && combat->CombatTypeOf()->id == kRepairFacility &&
+            building->contact == nullptr && combat->cargo.count == 0) {
+            return CombatAction::kMove;
+        }
+    }
+    return action;
+}
+
+int32_t Unit::ActionOnCell(CellNumber cell) const {
+    const int32_t action = TargetingVehicle::ActionOnCell(cell);
+    const Cell* place = UnitMapCell(cell);
+    if (action == CombatAction::kMove && type_->IsHarvester() && place != nullptr &&
+        place->land == LandType::Mineral) {
+        return MoveAction::kHarvest;
+    }
+    return action;
+}
+
+void Unit::CommandOnObject(int32_t action, GameObject* object) {
+    if (action != ActionOnObject(object)) {
+        if (action == MoveAction::kEnter) {
+            action = CombatAction::kMove;
+        } else if (action == MoveAction::kCapture || action == MoveAction::kSabotage) {
+            action = CombatAction::kAttack;
+        } else {
+            action = CombatAction::kNone;
+        }
+    }
+    TargetingVehicle::CommandOnObject(action, object);
+}
+
+FireResult Unit::CanFireAt(Target aim, int32_t weapon) const {
+    const FireResult result = TargetingVehicle::CanFireAt(aim, weapon);
+    if (result != FireResult::Ok || !type_->HasOwnFlag(UnitOwnFlag::kBiter)) return result;
+    auto* self = const_cast<Unit*>(this);
+    if (!HasMobileFlag(MobileFlag::kBiting)) {
+        self->SetMobileFlag(MobileFlag::kBiting, true);
+        self->anim_stage.Set(0, static_cast<uint8_t>(SpeedScaled(2)));
+        return FireResult::NotReady;
+    }
+    return anim_stage.stage < 4 ? FireResult::NotReady : FireResult::Ok;
+}
+
+void Unit::StopEverything() {
+    if (CarriesFlag() && UnitHooks.plant_flag != nullptr) {
+        const int32_t flag = carried_flag;
+        carried_flag = kNoFlag;
+        UnitHooks.plant_flag(flag, CoordToCell(coord));
+    }
+    TargetingVehicle::StopEverything();
+}
+
+const uint8_t* Unit::RemapTable() const {
+    if ((IsType(kHarvester) || IsType(kBaseVehicle)) && CombatHooks.house_remap != nullptr) {
+        return CombatHooks.house_remap(owner, flash.Toggled());
+    }
+    return TargetingVehicle::RemapTable();
+}
+
+int32_t Unit::CrewType() const {
+    if (IsArmed()) return TargetingVehicle::CrewType();
+    return RandomBetween(0, 1) == 0 ? kCivilianCrew : kCivilianSurvivor;
+}
+
+int32_t Unit::PipCount() const {
+    if (type_->HasCombatFlag(CombatTypeFlag::kTransporter)) return cargo.count;
+    if (type_->IsHarvester()) return (load * 256 / kHarvesterCapacity * 7 + 128) / 256;
+    return 0;
+}
+
+void Unit::Speak(const int8_t* effects, int32_t count) {
+    if (UnitHooks.voices_on != nullptr && !UnitHooks.voices_on()) return;
+    const int32_t effect = effects[VoicePick(count)];
+    if (UnitHooks.voice != nullptr) UnitHooks.voice(effect, -1 - UnitPool.PoolIndexOf(this));
+}
+
+void Unit::VoiceSelect() {
+    if (type_->IsCreature()) {
+        static constexpr int8_t kYes[] = {kCreatureYes};
+        if (GameBuild::AtLeast(GameVersion::V120)) Speak(kYes, 1);
+        return;
+    }
+    Speak(kSelectVoices, 6);
+}
+
+void Unit::VoiceMove() {
+    if (type_->IsCreature()) {
+        static constexpr int8_t kMoveOut[] = {kCreatureMoveOut};
+        if (GameBuild::AtLeast(GameVersion::V120)) Speak(kMoveOut, 1);
+        return;
+    }
+    Speak(kMoveVoices, 6);
+}
+
+void Unit::VoiceAttack() {
+    if (type_->IsCreature()) {
+        static constexpr int8_t kMoveOut[] = {kCreatureMoveOut};
+        if (GameBuild::AtLeast(GameVersion::V120)) Speak(kMoveOut, 1);
+        return;
+    }
+    Speak(kAttackVoices, 5);
+}
+
+void Unit::AttachFlag(int32_t house) {
+    if (house == kNoFlag || house < 0 || CarriesFlag()) return;
+    carried_flag = static_cast<uint8_t>(house);
+    MarkOnMap(MarkMode::Changed);
+}
+
+void Unit::DetachFlag() {
+    if (!CarriesFlag()) return;
+    carried_flag = kNoFlag;
+    MarkOnMap(MarkMode::Changed);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing
+
+bool Unit::HarvestingInPlace() const {
+    return HasTrackedFlag(TrackedFlag::kHarvesting) && facing.current == facing.desired &&
+           !TargetIsSet(destination) && !IsDriving();
+}
+
+int32_t Unit::BodyFrame() const {
+    const int32_t h = FacingToFrame32[facing.current];
+    const int32_t t = FacingToFrame32[turret.current];
+    const int32_t hull_eighth = ((facing.current + 16) >> 5) & 7;
+    if (IsType(kGunboat)) {
+        int32_t frame = (32 - t) % 32;
+        if (hull_eighth >= 1 && hull_eighth <= 3) frame += 96;
+        if (HealthRatio() < 128) frame += 32;
+        if (HealthRatio() < 64) frame += 32;
+        return frame;
+    }
+    if (HarvestingInPlace()) {
+        static constexpr int32_t kHarvestOffset[6] = {0, 1, 2, 3, 2, 1};
+        // Eight harvest directions of four frames each.
+        return (((32 - h) % 32 + 2) / 4 % 8) * 4 + 32 + kHarvestOffset[anim_stage.stage % 6];
+    }
+    if (type_->HasOwnFlag(UnitOwnFlag::kAnimated)) return anim_stage.stage;
+    if (type_->IsCreature()) {
+        const int32_t d = (8 - (facing.current >> 5)) % 8;
+        if (HasMobileFlag(MobileFlag::kBiting)) {
+            const int32_t k = IsType(UnitTypeId::kTyrannosaur) || IsType(UnitTypeId::kRaptor) ? 8 : 12;
+            return d * k + anim_stage.stage + 80;
+        }
+        if (IsDriving()) return anim_stage.stage + 16 + 8 * d;
+        return d;
+    }
+    if (door.state != DoorAnimator::kClosed && (facing.current == 32 || facing.current == 224)) {
+        return (facing.current == 32 ? 32 : 35) + door.DrawStage();
+    }
+    return (32 - h) % 32;
+}
+
+int32_t Unit::TurretFrame() const {
+    if (!type_->HasCombatFlag(CombatTypeFlag::kTurret) || type_->HasOwnFlag(UnitOwnFlag::kWaterCraft))
+        return -1;
+    int32_t frame = (32 - FacingToFrame32[turret.current]) % 32 + 32;
+    if (IsType(kRocketLauncher)) {
+        if (ammo <= 0) {
+            frame += 64;
+        } else if (ammo == 1) {
+            frame += 32;
+        }
+    }
+    return frame;
+}
+
+void Unit::BodyShift(int32_t& dx, int32_t& dy) const {
+    dx = 0;
+    dy = 0;
+    if (IsType(kArtillery) && HasCombatFlag(CombatFlag::kJustFired)) {
+        const PixelOffset& shift = kRecoilOffsets[FacingToFrame32[facing.current]];
+        dx = shift.x;
+        dy = shift.y;
+    }
+}
+
+void Unit::TurretShift(int32_t& dx, int32_t& dy) const {
+    dx = 0;
+    dy = 0;
+    if (HasCombatFlag(CombatFlag::kJustFired)) {
+        const PixelOffset& shift = kRecoilOffsets[FacingToFrame32[turret.current]];
+        dx += shift.x;
+        dy += shift.y;
+    }
+    if (IsType(kRocketLauncher) || IsType(kSamLauncher)) {
+        const PixelOffset& shift = kMountOffsets[FacingToFrame32[facing.current]];
+        dx += shift.x;
+        dy += shift.y;
+    }
+    if (IsType(kJeep) || IsType(UnitTypeId::kBuggy)) dy -= 4;
+}
+
+void Unit::Draw(int32_t x, int32_t y, int32_t window) {
+    const auto* shape = static_cast<const uint8_t*>(type_->shape_data);
+    if (shape == nullptr) return;
+    if (CloakLevel(false) != 5) {
+        const int32_t hull_eighth = ((facing.current + 16) >> 5) & 7;
+        const bool eastward = hull_eighth >= 1 && hull_eighth <= 3;
+        if (IsType(kGunboat) && WakeShape != nullptr && CombatHooks.draw_shape != nullptr) {
+            const int32_t frame = anim_stage.stage % 6 + (eastward ? 0 : 6);
+            CombatHooks.draw_shape(WakeShape, frame, eastward ? x - 1 : x + 3, y + 3, window, 0, nullptr,
+                                   nullptr);
+        }
+        int32_t dx = 0;
+        int32_t dy = 0;
+        BodyShift(dx, dy);
+        DrawCloaked(*this, shape, BodyFrame(), x + dx, y + dy, window);
+        if (type_->HasOwnFlag(UnitOwnFlag::kRadarDish)) {
+            DrawCloaked(*this, shape, 32 + static_cast<int32_t>(GameFrame % 32), x, y - 5, window);
+        }
+        const int32_t turret_frame = TurretFrame();
+        if (turret_frame >= 0) {
+            TurretShift(dx, dy);
+            DrawCloaked(*this, shape, turret_frame, x + dx, y + dy, window);
+        }
+    }
+    if (CarriesFlag() && MapHooks.flagShape != nullptr && CombatHooks.draw_shape != nullptr) {
+        const uint8_t* flag = MapHooks.flagShape();
+        const uint8_t* remap =
+            CombatHooks.house_remap != nullptr ? CombatHooks.house_remap(carried_flag, false) : nullptr;
+        if (flag != nullptr) {
+            CombatHooks.draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x, y, window, 0x100 | 0x200,
+                                   remap, nullptr);
+        }
+    }
+    TargetingVehicle::Draw(x, y, window);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The scenario section
+
+void ReadUnits(const char* scenario_text) {
+    for (const SectionLine& line : ReadSectionLines("UNITS", scenario_text, "\r\n")) {
+        std::string fields[7];
+        size_t field = 0;
+        for (const char c : line.value) {
+            if (c == ',') {
+                if (++field == 7) break;
+            } else {
+                fields[field] += c;
+            }
+        }
+        const int32_t house =
+            UnitHooks.house_from_name != nullptr ? UnitHooks.house_from_name(fields[0].c_str()) : -1;
+        const int32_t type = UnitTypeFromName(fields[1].c_str());
+        if (house < 0 || type < 0) continue;
+        const int64_t share = std::clamp<int64_t>(std::atoll(fields[2].c_str()), 0, 256);
+        const int32_t cell = std::atoi(fields[3].c_str());
+        const Facing facing_value = static_cast<Facing>(std::atoi(fields[4].c_str()));
+        const Mission mission = MissionFromName(fields[5].c_str());
+        if (!CellOnMap(cell)) continue;
+        Unit* unit = CreateUnit(type, house);
+        if (unit == nullptr) continue;
+        if (!unit->PlaceOnMap(CellToCoord(static_cast<CellNumber>(cell)), facing_value)) {
+            unit->Delete();
+            continue;
+        }
+        // The trigger counts this holder only once it stands on the map.
+        if (MapHooks.findTrigger != nullptr) {
+            if (Trigger* trigger = MapHooks.findTrigger(fields[6].c_str())) {
+                unit->trigger = trigger;
+                if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(trigger);
+            }
+        }
+        unit->strength =
+            static_cast<uint16_t>((static_cast<int64_t>(unit->Type().max_strength) * share + 128) / 256);
+        if (GameType == GameMode::Single || HouseIsHuman(house)) {
+            unit->AssignMission(mission);
+            unit->CommenceMission();
+        } else {
+            unit->EnterIdleMode(true);
+        }
+        if (type == kGunboat) {
+            unit->facing.current = 192;
+            unit->facing.desired = 192;
+            unit->AssignMission(Mission::Hunt);
+            const int32_t left = GameMap != nullptr ? GameMap->MapX() : 0;
+            unit->AssignDestination(CellToTarget(static_cast<CellNumber>((cell / 64) * 64 + left - 1)));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Hooks of other classes
+
+void InstallUnitHooks() {
+    BuildingHooks.offload_bale = [](CombatObject& harvester) -> int32_t {
+        if (harvester.Kind() != ObjectKind::Unit) return 0;
+        return static_cast<Unit&>(harvester).OffloadBale();
+    };
+    BuildingHooks.carries_mineral = [](const CombatObject& harvester) {
+        return harvester.Kind() == ObjectKind::Unit && static_cast<const Unit&>(harvester).load > 0;
+    };
+    BuildingHooks.drive_track = [](CombatObject& vehicle, int32_t track, CellNumber cell, int32_t speed) {
+        if (vehicle.Kind() != ObjectKind::Unit) return;
+        auto& unit = static_cast<Unit&>(vehicle);
+        unit.StartTrack(track, CellToCoord(cell));
+        unit.SetSpeed(speed);
+    };
+    BuildingHooks.unit_type_cost = [](int32_t type) -> int32_t {
+        const UnitType* record = UnitTypeAt(type);
+        return record != nullptr ? record->Cost() : 0;
+    };
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+
+#include "objects/object_pool.h"
+#include "objects/saved_record.h"
+#include "objects/turret_vehicle.h"
+#include "objects/unit_type.h"
+
+// Ground vehicles on the map: tanks, the harvester, the base vehicle, the carrier, the landing craft,
+// the gunboat, the radar vehicle and the creatures. This level holds what depends on the vehicle
+// type: carrying a side's flag, boarding, the special cases of damage and death, passability, the
+// voices, the drawing, the scenario section that places vehicles, and the type-specific missions
+// (harvesting, unloading passengers, deploying into a base).
+
+constexpr int32_t kUnitPoolCapacity = 300;
+
+namespace TrackedFlag {
+constexpr uint8_t kHarvesting = 0x01;  // harvesting where it stands
+}  // namespace TrackedFlag
+constexpr uint8_t kNoFlag = 255;
+
+// What vehicles need of the sides, the map view and the sound beyond the levels below; every entry
+// may be null.
+struct UnitWorldHooks {
+    // The house id of a house type's INI name, -1 for none.
+    int32_t (*house_from_name)(const char* name) = nullptr;
+    // The type joins the side's two census masks of vehicle types.
+    void (*house_owns_unit_type)(int32_t house, int32_t type) = nullptr;
+    // The side is scheduled for destruction (its radar vehicle was lost, or its flag reached home).
+    void (*schedule_house_destruction)(int32_t house) = nullptr;
+    // The voices switch of the player's settings.
+    bool (*voices_on)() = nullptr;
+    // A voice without position; `variation` tells the mixer which object speaks.
+    void (*voice)(int32_t effect, int32_t variation) = nullptr;
+    void (*shake_screen)(int32_t amount) = nullptr;
+    // The side's flag: planted at a cell, handed to a vehicle entering its cell, and its home cell.
+    void (*plant_flag)(int32_t flag_house, CellNumber cell) = nullptr;
+    void (*hand_flag_to_unit)(int32_t flag_house, GameObject& unit) = nullptr;
+    CellNumber (*flag_home_cell)(int32_t house) = nullptr;
+    // The beach (edge source 5) of the side, as a cell; -1 none.
+    CellNumber (*beach_cell)(int32_t house) = nullptr;
+    // The ground layer is sorted once.
+    void (*sort_ground_layer)() = nullptr;
+    // Teams: whether the object belongs to one (the mobile level's team pointer answers otherwise).
+    bool (*in_team)(const GameObject& object) = nullptr;
+};
+extern UnitWorldHooks UnitHooks;
+
+// The unloading points of a landing craft's passengers, from the corner of its cell.
+constexpr Coordinate kShoreUnloadPoints[4] = {0x800080, 0x400040, 0x4000C0, 0xC00040};
+
+class Unit : public TargetingVehicle {
+  public:
+    Unit(int32_t type_id, int32_t house);
+    explicit Unit(NoInit tag);
+    ~Unit() override;
+
+    const UnitType& Type() const { return *type_; }
+    int32_t TypeIdOf() const { return type_->id; }
+
+    // The roots and the combat level.
+    ObjectKind Kind() const override { return ObjectKind::Unit; }
+    const ObjectType* TypeOf() const override { return type_; }
+    Target AsTarget() const override;
+    Coordinate TargetCoord() const override { return CenterCoord(); }
+    PassResult CanEnterCell(CellNumber cell, int32_t facing) const override;
+    void AI() override;
+    int32_t ActionOnObject(GameObject* object) const override;
+    int32_t ActionOnCell(CellNumber cell) const override;
+    bool IsPlayerControllable() const override;
+    Coordinate SortCoord() const override;
+    bool RemoveFromMap() override;
+    bool PlaceOnMap(Coordinate coord, Facing facing) override;
+    const int16_t* OverlapCellList() const override;
+    void Draw(int32_t x, int32_t y, int32_t window) override;
+    void LookAround() override;
+    void CommandOnObject(int32_t action, GameObject* object) override;
+    DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
+    void Scatter(Coordinate threat, bool forced) override;
+    RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override;
+    int32_t CrewType() const override;
+    int32_t PickFreeAdjacentCell(GameObject* object, CellNumber& cell) override;
+    int32_t PipCount() const override;
+    void VoiceSelect() override;
+    void VoiceMove() override;
+    void VoiceAttack() override;
+    void StopEverything() override;
+    FireResult CanFireAt(Target target, int32_t weapon) const override;
+    const uint8_t* RemapTable() const override;
+    bool CarriesFlag() const override { return carried_flag != kNoFlag; }
+    void EnterIdleMode(bool initial) override;
+    // The missions.
+    int32_t MissionHarvest() override;
+    int32_t MissionUnload() override;
+    int32_t MissionGuard() override;
+    int32_t MissionMove() override;
+    int32_t MissionAttack() override;
+    int32_t MissionHunt() override;
+    // The lower levels.
+    int32_t Locomotion() const override { return type_->movement; }
+    int32_t RateOfTurn() const override { return type_->rate_of_turn; }
+    uint8_t UnitFlags() const override { return static_cast<uint8_t>(type_->own_flags); }
+    bool Crushes() const override { return type_->HasOwnFlag(UnitOwnFlag::kCrusher); }
+    bool StartDrive(Coordinate coord) override;
+    bool StopDrive() override;
+    using TrackedVehicle::OnCellEntered;
+    void OnCellEntered(bool arrived) override;
+
+    // Destroys the vehicle and gives its slot back; nothing when it is gone already.
+    void Delete();
+    static void operator delete(void* element);
+
+    // The flag of a side: taken when nothing is carried, and given up.
+    void AttachFlag(int32_t house);
+    void DetachFlag();
+
+    // The harvester's search and work; the doors; the landing craft's beach and shore; deployment.
+    bool FindMineral();
+    bool HarvestStep();
+    void OpenDoor();
+    void CloseDoor();
+    void HeadForBeach();
+    bool UnloadAtShore();
+    bool FindDeploySpot();
+    bool Deploy();
+
+    // The body frame the drawing uses now (the creatures' frames by their own rule).
+    int32_t BodyFrame() const;
+    // The turret frame, or -1 for a type that draws none.
+    int32_t TurretFrame() const;
+    // The pixel shift of the body and of the turret.
+    void BodyShift(int32_t& dx, int32_t& dy) const;
+    void TurretShift(int32_t& dx, int32_t& dy) const;
+
+    // Saved games: the record of this level after the turret level's (the type as its id, the carried
+    // flag), padded to kRecordSize; ReadRecord refuses a type or flag out of range and then leaves the
+    // type unset.
+    static constexpr uint32_t kRecordSize = 172;
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
+
+    uint8_t carried_flag = kNoFlag;
+
+  private:
+    bool IsType(int32_t id) const { return type_->id == id; }
+    bool InTeam() const;
+    bool HarvestingInPlace() const;
+    void Speak(const int8_t* effects, int32_t count);
+
+    const UnitType* type_ = nullptr;
+};
+
+extern TypedPool<Unit> UnitPool;
+
+// A new vehicle of the type for the house, off the map; null when the pool is full or the type is
+// unknown.
+Unit* CreateUnit(int32_t type_id, int32_t house);
+void ResetUnitPool();
+// Still in its pool slot: false once the vehicle has deleted itself. Only the pointer's value is read,
+// so it may be asked of a vehicle that is gone.
+bool UnitIsLive(const Unit* unit);
+// The scenario's UNITS section: "label=house,type,strength,cell,facing,mission,trigger" lines in the
+// section's order, each creating and placing one vehicle.
+void ReadUnits(const char* scenario_text);
+// Fills the hooks of other classes that are only about vehicles: the refinery's bale handling, its
+// exit drive and the vehicle prices.
+void InstallUnitHooks();
+// Starts the voice generator again (voices draw from a generator of their own, apart from the game
+// logic's).
+void SeedUnitVoices(uint32_t seed);
+// Deletes a passenger taken out of a hold by its own class's rule.
+void DeletePassenger(GameObject* passenger);
+
+// Pixel offsets by the 32-step facing index.
+struct PixelOffset {
+    int8_t x;
+    int8_t y;
+};
+extern const PixelOffset kRecoilOffsets[32];
+extern const PixelOffset kMountOffsets[32];

@@ -1,0 +1,82 @@
+// Saved games as a damaged file gives them: a valid saved game of a small world, with the input read as
+// edits of it (each edit: a 16-bit offset into the file, modulo its size, and a byte to store there;
+// a first input byte of 0xFF also cuts the file at the offset of the first edit). Whatever the file,
+// a load either succeeds, and the world saves and loads again, or fails leaving an empty world.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/random.h"
+#include "objects/infantry.h"
+#include "world/cell_map.h"
+#include "world/display_layer.h"
+#include "world/game_state.h"
+#include "world/game_world.h"
+#include "world/house.h"
+#include "world/save_game.h"
+
+namespace {
+
+const std::vector<uint8_t>& ValidSave() {
+    static std::vector<uint8_t> bytes;
+    if (!bytes.empty()) return bytes;
+    InstallGameWorld();
+    GameRunning = true;
+    SeedRandomNumbers(7);
+    ResetSavedWorld();
+    AllocateHouse(0);
+    AllocateHouse(1);
+    SetPlayerHouse(HouseAt(0));
+    for (int32_t n = 0; n < 6; ++n) {
+        Infantry* infantry = CreateInfantry(n % 3, n % 2);
+        infantry->PlaceOnMap(MakeCoord((10 + n * 3) * 256 + 128, (10 + n) * 256 + 128), 64);
+        if (n > 0) infantry->target = InfantryPool.LiveObjectAt(n - 1)->AsTarget();
+    }
+    SelectedList.Add(InfantryPool.LiveObjectAt(0));
+    MemoryRecordStream stream;
+    if (!WriteGameTo(stream, "Fuzz")) std::abort();
+    bytes = stream.Bytes();
+    return bytes;
+}
+
+bool Load(const std::vector<uint8_t>& bytes) {
+    MemoryRecordStream stream(bytes);
+    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size()));
+}
+
+bool WorldIsEmpty() {
+    if (HousePool.LiveCount() != 0 || InfantryPool.LiveCount() != 0 || ObjectLogicList.Count() != 0 ||
+        SelectedList.Count() != 0) {
+        return false;
+    }
+    for (uint32_t i = 0; i < GameMap->Size(); ++i) {
+        const Cell& cell = (*GameMap)[i];
+        if (cell.occupiers != nullptr || cell.overlappers[0] != nullptr) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> file = ValidSave();
+    const bool cut = size > 0 && data[0] == 0xFF;
+    for (size_t i = cut ? 1 : 0; i + 3 <= size; i += 3) {
+        const size_t at = (data[i] | data[i + 1] << 8) % file.size();
+        if (cut && i == 1) file.resize(at + 1);
+        if (at < file.size()) file[at] = data[i + 2];
+    }
+    if (!Load(file)) {
+        // Past a good header the world was reset, and is reset again after the failure.
+        const bool good_header =
+            file.size() >= 53 && file[49] == 0x6D && file[50] == 0x17 && file[51] == 0x00 && file[52] == 0x01;
+        if (good_header && !WorldIsEmpty()) std::abort();
+        return 0;
+    }
+    // What loaded saves and loads again the same.
+    MemoryRecordStream once;
+    if (!WriteGameTo(once, "Again") || !Load(once.Bytes())) std::abort();
+    MemoryRecordStream twice;
+    if (!WriteGameTo(twice, "Again") || twice.Bytes() != once.Bytes()) std::abort();
+    return 0;
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "objects/aircraft.h"
+#include "objects/combat_hooks.h"
+#include "objects/object_hooks.h"
+#include "objects/target.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/save_game.h"
+
+// The saved-game record of an aircraft: a round trip through the pool block the saved game writes,
+// the layout of its own fields after the mobile level, and the values refused.
+
+namespace {
+
+class AircraftRecordTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GameMap = &map_;
+        map_.OneTimeInit();
+        map_.Init();
+        ObjectHooks = ObjectWorldHooks{};
+        CombatHooks = CombatWorldHooks{};
+        MobileHooks = MobileWorldHooks{};
+        SaveGameHooks.aircraft = SavedPoolHooks{};
+        ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
+    }
+    void TearDown() override {
+        ResetAircraftPool();
+        SaveGameHooks.aircraft = SavedPoolHooks{};
+        GameMap = nullptr;
+    }
+    static std::vector<uint8_t> Record(const Aircraft& aircraft) {
+        std::vector<uint8_t> bytes(Aircraft::kRecordSize, 0xEE);
+        RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        aircraft.WriteRecord(writer);
+        EXPECT_FALSE(writer.Overflowed());
+        EXPECT_EQ(writer.Position(), Aircraft::kRecordSize);
+        return bytes;
+    }
+
+    CellMap map_;
+};
+
+TEST_F(AircraftRecordTest, RoundTripThroughTheSavedGameHooks) {
+    InstallAircraftHooks();
+    Aircraft* pad_partner = CreateAircraft(AircraftId::kTransport, 0);
+    Aircraft* orca = CreateAircraft(AircraftId::kOrca, 1);
+    ASSERT_NE(orca, nullptr);
+    orca->flight.accumulator = 7;
+    orca->flight.speed = 20;
+    orca->body = {64, 60};
+    orca->flight_flags = FlightFlag::kLanding;
+    orca->hover = 9;
+    orca->altitude = 12;
+    orca->sight_countdown = {100, 15};
+    orca->reloads = 2;
+    orca->destination = CellToTarget(900);
+    orca->contact = pad_partner;
+
+    SaveGameHooks.aircraft.encode();
+    const std::vector<uint8_t> bytes = Record(*orca);
+    const uint8_t* level = bytes.data() + kMobileUnitRecordSize;
+    const std::vector<uint8_t> fields(level, level + 26);
+    const std::vector<uint8_t> expected = {7,  0, 0, 0, 20,  4, 0, 0, 0,  64, 60, 1, 9,
+                                           12, 0, 0, 0, 100, 0, 0, 0, 15, 0,  0,  0, 2};
+    EXPECT_EQ(fields, expected);
+    for (uint32_t i = kMobileUnitRecordSize + 26; i < Aircraft::kRecordSize; ++i) EXPECT_EQ(bytes[i], 0);
+
+    MemoryRecordStream stream;
+    ASSERT_TRUE(SaveGameHooks.aircraft.save(stream));
+    SaveGameHooks.aircraft.reset();
+    EXPECT_EQ(AircraftPool.LiveCount(), 0);
+    MemoryRecordStream in(stream.Bytes());
+    ASSERT_TRUE(SaveGameHooks.aircraft.load(in));
+    SaveGameHooks.aircraft.decode();
+    ASSERT_EQ(AircraftPool.LiveCount(), 2);
+    Aircraft* loaded = AircraftPool.LiveObjectAt(1);
+    EXPECT_EQ(loaded->Type().id, AircraftId::kOrca);
+    EXPECT_EQ(loaded->owner, 1);
+    EXPECT_EQ(loaded->altitude, 12);
+    EXPECT_TRUE(loaded->IsLanding());
+    EXPECT_EQ(loaded->reloads, 2);
+    EXPECT_EQ(loaded->contact, AircraftPool.LiveObjectAt(0));
+    EXPECT_EQ(loaded->destination, CellToTarget(900));
+    loaded->EncodePointers();
+    EXPECT_EQ(Record(*loaded), bytes);
+}
+
+TEST_F(AircraftRecordTest, ReaderRefusesValuesOutOfRange) {
+    Aircraft* heli = CreateAircraft(AircraftId::kHelicopter, 1);
+    ASSERT_NE(heli, nullptr);
+    const std::vector<uint8_t> good = Record(*heli);
+    const uint32_t level = kMobileUnitRecordSize;
+    struct Case {
+        const char* what;
+        uint32_t offset;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"unchanged", 0, {}, true},
+        {"last type", level + 5, {kAircraftTypeCount - 1}, true},
+        {"type past the table", level + 5, {kAircraftTypeCount}, false},
+        {"landed", level + 13, {0}, true},
+        {"altitude 25", level + 13, {25}, false},
+        {"altitude -1", level + 13, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+        {"all flight flags", level + 11, {7}, true},
+        {"an unknown flight flag", level + 11, {8}, false},
+        {"a mobile-level field", kCombatObjectRecordSize + 17, {9}, false},  // path facing 9
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        if (!c.bytes.empty()) std::memcpy(bytes.data() + c.offset, c.bytes.data(), c.bytes.size());
+        void* slot = AircraftPool.AllocateFromPool();
+        ASSERT_NE(slot, nullptr);
+        auto* read = ::new (slot) Aircraft(NoInit{});
+        RecordReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        const bool accepted = read->ReadRecord(reader);
+        EXPECT_EQ(accepted, c.accepted) << c.what;
+        if (!accepted) {
+            EXPECT_EQ(read->owner, -1) << c.what;
+            EXPECT_EQ(read->TypeOf(), nullptr) << c.what;
+        }
+        AircraftPool.FreeToPool(slot);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "objects/building.h"
+#include "objects/building_hooks.h"
+#include "objects/combat_hooks.h"
+#include "objects/infantry.h"
+#include "objects/object_hooks.h"
+#include "objects/unit.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/game_state.h"
+#include "world/map_hooks.h"
+#include "world/overlay.h"
+
+// Vehicles in their own pool on a real cell map whose playable area is cells (1, 1) to (62, 62), with
+// infantry and buildings in theirs. Side 0 is the human player, 1 a computer side allied with nobody.
+class UnitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GameMap = &map_;
+        map_.OneTimeInit();
+        map_.Init();
+        map_.SetMapBounds(1, 1, 62, 62);
+        MapHooks = MapServices{};
+        ObjectHooks = ObjectWorldHooks{};
+        CombatHooks = CombatWorldHooks{};
+        MobileHooks = MobileWorldHooks{};
+        UnitHooks = UnitWorldHooks{};
+        InfantryHooks = InfantryWorldHooks{};
+        BuildingHooks = BuildingWorldHooks{};
+        InstallCellMapObjectHooks();
+        InstallUnitHooks();
+        GameType = GameMode::Single;
+        SpecialOptions = 0;
+        ScenarioSetupDepth = 0;
+        GameFrame = 1;
+        GameRunning = true;
+        ForcedPlacement = 0;
+        SeedRandomNumbers(777);
+        SeedUnitVoices(1);
+        log.clear();
+        ASSERT_TRUE(UnitPool.SetPoolCapacity(kUnitPoolCapacity));
+        ASSERT_TRUE(InfantryPool.SetPoolCapacity(32));
+        ASSERT_TRUE(BuildingPool.SetPoolCapacity(16));
+        ObjectHooks.player_house = [] { return 0; };
+        CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a >= 0 && a == b; };
+        CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
+        CombatHooks.sound_at = [](int32_t effect, Coordinate) {
+            log.push_back("sound " + std::to_string(effect));
+        };
+        MobileHooks.speak = [](int32_t speech) { log.push_back("speech " + std::to_string(speech)); };
+        UnitHooks.house_from_name = [](const char* name) -> int32_t {
+            const std::string text = name;
+            if (text == "GoodGuy") return 0;
+            if (text == "BadGuy") return 1;
+            return -1;
+        };
+    }
+    void TearDown() override {
+        UnitPool.ResetPool();
+        InfantryPool.ResetPool();
+        BuildingPool.ResetPool();
+        MapHooks = MapServices{};
+        ObjectHooks = ObjectWorldHooks{};
+        CombatHooks = CombatWorldHooks{};
+        MobileHooks = MobileWorldHooks{};
+        UnitHooks = UnitWorldHooks{};
+        BuildingHooks = BuildingWorldHooks{};
+        GameRunning = false;
+        GameMap = nullptr;
+    }
+
+    static CellNumber CellAt(int32_t column, int32_t row) {
+        return static_cast<CellNumber>(row * 64 + column);
+    }
+    Cell& CellOf(int32_t column, int32_t row) { return map_.CellAt(CellAt(column, row)); }
+
+    // A vehicle of the type placed at the centre of the cell.
+    Unit* Place(int32_t type, int32_t house, int32_t column, int32_t row, Facing facing = 0) {
+        Unit* unit = CreateUnit(type, house);
+        EXPECT_NE(unit, nullptr);
+        if (unit == nullptr) return nullptr;
+        ++ForcedPlacement;
+        EXPECT_TRUE(unit->PlaceOnMap(CellToCoord(CellAt(column, row)), facing));
+        --ForcedPlacement;
+        return unit;
+    }
+    // Runs the vehicle's frame logic; stops early when it is gone. The frames run.
+    static int32_t Run(Unit* unit, int32_t frames) {
+        int32_t frame = 0;
+        for (; frame < frames && UnitIsLive(unit); ++frame) {
+            ++GameFrame;
+            unit->AI();
+        }
+        return frame;
+    }
+    // Fills a rectangle of cells with a land type.
+    void Land(int32_t left, int32_t top, int32_t right, int32_t bottom, LandType land) {
+        for (int32_t row = top; row <= bottom; ++row)
+            for (int32_t column = left; column <= right; ++column) CellOf(column, row).land = land;
+    }
+
+    // A mineral overlay of the stage in the cell (the land follows it).
+    void Mineral(int32_t column, int32_t row, int32_t stage) {
+        Cell& cell = CellOf(column, row);
+        cell.overlay = kOverlayFirstMineral;
+        cell.overlayData = static_cast<uint8_t>(stage);
+        CellRecalcLand(cell);
+    }
+
+    CellMap map_;
+    static inline std::vector<std::string> log;
+};

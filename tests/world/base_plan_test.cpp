@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "objects/building_hooks.h"
+#include "tests/world/team_fixture.h"
+#include "world/base_plan.h"
+#include "world/house_hooks.h"
+
+// The building type table's look-up (its header and the side types' header both name the side ids).
+int32_t BuildingTypeFromName(const char* name);
+
+namespace {
+
+class BasePlanTest : public TeamTest {
+  protected:
+    void SetUp() override {
+        TeamTest::SetUp();
+        fact_id = BuildingTypeFromName("FACT");
+        proc_id = BuildingTypeFromName("PROC");
+        ASSERT_GE(fact_id, 0);
+        ASSERT_GE(proc_id, 0);
+        ASSERT_NE(fact_id, proc_id);
+    }
+    // A building of a type id standing at a coordinate.
+    Trooper* BuildingAt(const TroopType& type, Coordinate coord) {
+        auto* building = static_cast<Trooper*>(type.CreateObject(1));
+        EXPECT_TRUE(building->PlaceOnMap(coord, 0));
+        return building;
+    }
+    static Coordinate Coord(int32_t column, int32_t row, int32_t x = 128, int32_t y = 128) {
+        return MakeCoord(static_cast<uint32_t>(column * 256 + x), static_cast<uint32_t>(row * 256 + y));
+    }
+
+    int32_t fact_id = -1;
+    int32_t proc_id = -1;
+};
+
+std::string Node(const char* type, Coordinate coord) {
+    return std::string(type) + "," + std::to_string(coord);
+}
+
+TEST_F(BasePlanTest, ReadsNodesInKeyOrderAndStopsAtAGap) {
+    const std::string ini =
+        "[Basic]\r\nPlayer=BadGuy\r\n[Base]\r\nCount=5\r\n002=" + Node("FACT", Coord(5, 5)) +
+        "\r\n000=" + Node("PROC", Coord(9, 9)) + "\r\n001=" + Node("NOTHING", Coord(2, 2)) +
+        "\r\n004=" + Node("FACT", Coord(7, 7)) + "\r\n";
+    BasePlan plan;
+    ReadBasePlan(plan, ini.c_str());
+    ASSERT_EQ(plan.Count(), 3);  // 003 is missing: 004 is never read
+    EXPECT_EQ(plan.nodes[0].type, proc_id);
+    EXPECT_EQ(plan.nodes[0].coordinate, Coord(9, 9));
+    EXPECT_EQ(plan.nodes[1].type, -1);
+    EXPECT_EQ(plan.nodes[2].type, fact_id);
+    EXPECT_EQ(plan.player_is_good_guy, 0);
+    BasePlan good;
+    ReadBasePlan(good, "[Base]\r\nCount=0\r\n");
+    EXPECT_EQ(good.player_is_good_guy, 1);
+    EXPECT_EQ(good.Count(), 0);
+}
+
+TEST_F(BasePlanTest, OnlyTheRightTypeAtTheExactCoordinateStands) {
+    const TroopType fact(ObjectKind::BuildingType, static_cast<int8_t>(fact_id), "FACT");
+    const TroopType proc(ObjectKind::BuildingType, static_cast<int8_t>(proc_id), "PROC");
+    BasePlan plan;
+    plan.nodes.Add({static_cast<int8_t>(fact_id), Coord(5, 5)});
+    plan.nodes.Add({-1, Coord(8, 8)});
+    plan.nodes.Add({static_cast<int8_t>(fact_id), Coord(12, 12)});
+    plan.nodes.Add({static_cast<int8_t>(fact_id), MakeCoord(100 * 256, 5 * 256)});  // off the map
+    EXPECT_EQ(NextBasePlanNode(plan, fact_id), &plan.nodes[0]);
+    // Same cell, another coordinate: not the planned building.
+    Trooper* shifted = BuildingAt(fact, Coord(5, 5, 10, 10));
+    EXPECT_FALSE(IsBaseNodeBuilt(plan, 0));
+    shifted->RemoveFromMap();
+    // The right coordinate with the wrong type neither.
+    Trooper* wrong = BuildingAt(proc, Coord(5, 5));
+    EXPECT_FALSE(IsBaseNodeBuilt(plan, 0));
+    wrong->RemoveFromMap();
+    Trooper* right = BuildingAt(fact, Coord(5, 5));
+    EXPECT_EQ(BuildingOnBaseNode(plan, 0), right);
+    // Two nodes of one type: the first one missing. The unknown type and the node off the map never
+    // count as built, and the computer never waits for them.
+    EXPECT_EQ(NextBasePlanNode(plan, fact_id), &plan.nodes[2]);
+    EXPECT_EQ(NextBasePlanNode(plan, -1), &plan.nodes[2]);
+    EXPECT_FALSE(IsBaseNodeBuilt(plan, 1));
+    EXPECT_EQ(BuildingOnBaseNode(plan, 3), nullptr);
+    BuildingAt(fact, Coord(12, 12));
+    EXPECT_EQ(NextBasePlanNode(plan, -1), nullptr);
+    EXPECT_EQ(NextBasePlanNode(plan, proc_id), nullptr);
+}
+
+TEST_F(BasePlanTest, SaveBlockBytesAndTheirChecks) {
+    BasePlan plan;
+    plan.player_is_good_guy = 1;
+    plan.nodes.Add({7, 0x05800A80});
+    plan.nodes.Add({-1, 0x01020304});
+    MemoryRecordStream stream;
+    ASSERT_TRUE(SaveBasePlan(plan, stream));
+    const std::vector<uint8_t> expected = {29,   0,    0,    0,    1,    2, 0, 0, 0,   7,
+                                           0x80, 0x0A, 0x80, 0x05, 0xFF, 4, 3, 2, 0x01};
+    EXPECT_EQ(stream.Bytes(), expected);
+
+    BasePlan loaded;
+    MemoryRecordStream in(expected);
+    ASSERT_TRUE(LoadBasePlan(loaded, in));
+    ASSERT_EQ(loaded.Count(), 2);
+    EXPECT_EQ(loaded.nodes[0], plan.nodes[0]);
+    EXPECT_EQ(loaded.nodes[1], plan.nodes[1]);
+    EXPECT_EQ(loaded.player_is_good_guy, 1);
+
+    std::vector<uint8_t> wrong_tag = expected;
+    wrong_tag[0] = 28;
+    MemoryRecordStream bad_tag(wrong_tag);
+    BasePlan refused;
+    EXPECT_FALSE(LoadBasePlan(refused, bad_tag));
+    MemoryRecordStream short_node(std::vector<uint8_t>(expected.begin(), expected.end() - 1));
+    EXPECT_FALSE(LoadBasePlan(refused, short_node));
+
+    BasePlan empty;
+    MemoryRecordStream none;
+    ASSERT_TRUE(SaveBasePlan(empty, none));
+    EXPECT_EQ(none.Bytes(), (std::vector<uint8_t>{29, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(BasePlanTest, HooksServeTheComputersBuildingChoice) {
+    TheBasePlan.nodes.Add({static_cast<int8_t>(proc_id), Coord(20, 21)});
+    ASSERT_NE(HouseHooks.next_base_plan_building, nullptr);
+    EXPECT_EQ(HouseHooks.next_base_plan_building(), proc_id);
+    CellNumber cell = 0;
+    ASSERT_TRUE(BuildingHooks.next_base_plan_node(1, proc_id, cell));
+    EXPECT_EQ(cell, CellAt(20, 21));
+    EXPECT_FALSE(BuildingHooks.next_base_plan_node(1, fact_id, cell));
+}
+
+}  // namespace

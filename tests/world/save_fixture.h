@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/cell_map.h"
+
+// A world for the saved-game tests: a cell map, the game's own pools, and every hook empty. The
+// sides are made in a file of their own (the side and building headers name the side ids apart).
+
+// Sides 0 and 1, `player` the player's; and what the tests read of them.
+void MakeTestSides(int32_t player);
+int32_t LiveSideCount();
+int32_t PlayerSideId();
+int32_t SideCredits(int32_t id);
+void SetSideCredits(int32_t id, int32_t credits);
+void SetBuildLevelAndGrace(int32_t level, int32_t grace);
+
+class SaveGameTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Two sides, two buildings, three infantry (one selected), a cell trigger-free map with a smudge
+    // and a mapped cell, the logic list and the draw layers filled the way placement fills them.
+    void MakeBattle();
+    // The saved game of the present world, as bytes.
+    static std::vector<uint8_t> Save(const char* description = "Battle");
+    static bool Load(const std::vector<uint8_t>& bytes);
+    // True when nothing is left: every pool empty, the lists empty, every cell clear.
+    static bool WorldIsEmpty();
+
+    CellMap map_;
+};

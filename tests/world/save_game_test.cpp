@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "objects/building.h"
+#include "objects/infantry.h"
+#include "objects/target.h"
+#include "tests/world/save_fixture.h"
+#include "world/display_layer.h"
+#include "world/game_state.h"
+#include "world/save_game.h"
+
+namespace {
+
+// Where the parts of a file start.
+constexpr uint32_t kHeaderSize = 53;  // description, scenario, side, version
+constexpr uint32_t kImageStart = kHeaderSize + 1 + 4;
+constexpr uint32_t kCellCountAt = kImageStart + kMapImageSize;
+constexpr uint32_t kCellEntrySize = 2 + 4 + 33;
+// The globals from the frame on, and the optional tail: the Action movie name and the generators.
+constexpr uint32_t kRandomTail = 12;
+constexpr uint32_t kActionTail = 14;
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, uint32_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+void PutU32(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The offset of the first pool block (House), after the saved cells of a file without cell triggers.
+uint32_t PoolsStart(const std::vector<uint8_t>& bytes) {
+    return kCellCountAt + 4 + U32At(bytes, kCellCountAt) * kCellEntrySize;
+}
+// The offset of pool block `n` (0 House … 14 Factory).
+uint32_t PoolBlockAt(const std::vector<uint8_t>& bytes, int32_t n) {
+    static const uint32_t kSizes[15] = {1751, 159, 69, 29, 178, 46, 134, 60, 167, 30, 30, 30, 38, 172, 28};
+    uint32_t at = PoolsStart(bytes);
+    for (int32_t i = 0; i < n; ++i) at += 4 + U32At(bytes, at) * (8 + kSizes[i]);
+    return at;
+}
+
+using SaveLayoutTest = SaveGameTest;
+
+TEST_F(SaveLayoutTest, EmptyWorldHasTheGoldenLayout) {
+    SetBuildLevelAndGrace(3, 0x1122);
+    const std::vector<uint8_t> bytes = Save("Empty");
+    const char text[] = "Empty\r\n\0\x1A";
+    std::vector<uint8_t> expected(text, text + 9);
+    expected.reserve(bytes.size());
+    auto put8 = [&](uint32_t v) { expected.push_back(static_cast<uint8_t>(v)); };
+    auto put16 = [&](uint32_t v) { put8(v), put8(v >> 8); };
+    auto put32 = [&](uint32_t v) { put16(v), put16(v >> 16); };
+    auto zeros = [&](uint32_t n) { expected.insert(expected.end(), n, 0); };
+    zeros(44 - 9);
+    put32(0);           // scenario
+    put8(0xFF);         // no player side
+    put32(0x0100176D);  // version
+    put8(0xFF);         // no theater
+    put32(kMapImageSize);
+    // The image: the cell map's fields first, from the redraw flags and the playable area.
+    ASSERT_GE(bytes.size(), kImageStart + 17);
+    const std::vector<uint8_t> image(bytes.begin() + kImageStart,
+                                     bytes.begin() + kImageStart + kMapImageSize);
+    const std::vector<uint8_t> image_start = {0x03, 1, 0, 0, 0, 1, 0, 0, 0, 62, 0, 0, 0, 62, 0, 0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 17), image_start);
+    expected.insert(expected.end(), image.begin(), image.end());
+    put32(0);                               // no saved cell
+    for (int i = 0; i < 15; ++i) put32(0);  // fifteen empty pool blocks
+    for (int i = 0; i < 4; ++i) put32(0);   // logic list and three draw layers
+    put32(48), zeros(48);                   // score record
+    put32(29), put8(0), put32(0);           // empty base plan
+    put32(0xFFFFFFFF), put32(0), put32(0);  // player side, scenario, frame
+    zeros(28);                              // win and lose movies
+    put32(0);                               // no selection
+    for (int i = 0; i < 28; ++i) put16(0xFFFF);
+    put8(0), put8(0), put32(0), put32(0);  // direction, variant, carried money and share
+    put32(3);
+    zeros(14);  // brief movie
+    for (int i = 0; i < 4; ++i) put16(0xFFFF);
+    put32(0x1122);
+    zeros(512 + 14);  // briefing, action movie
+    put32(RandomLibraryState), put32(RandomTableIndex);
+    put8(RandomShiftState.s0), put8(RandomShiftState.s1), put8(RandomShiftState.s2), put8(0);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(bytes.size(), 2309u);
+}
+
+TEST(SaveHeaderTest, DescriptionIsCutToItsFieldWithALineEnd) {
+    struct Case {
+        std::string description;
+        std::string text;
+    };
+    const std::string forty(40, 'x');
+    const Case cases[] = {
+        {"", ""},
+        {"Mission 3", "Mission 3"},
+        {forty, forty},
+        {forty + "overflow", forty},
+    };
+    for (const Case& c : cases) {
+        uint8_t header[kSaveDescriptionField];
+        std::memset(header, 0xCC, sizeof header);
+        BuildSaveHeader(c.description.c_str(), header);
+        std::vector<uint8_t> expected(c.text.begin(), c.text.end());
+        const uint8_t end[] = {'\r', '\n', 0, 0x1A};
+        expected.insert(expected.end(), end, end + 4);
+        expected.resize(kSaveDescriptionField, 0);
+        EXPECT_EQ(std::vector<uint8_t>(header, header + sizeof header), expected) << c.description;
+    }
+}
+
+using SaveRoundTripTest = SaveGameTest;
+
+TEST_F(SaveRoundTripTest, LoadingGivesBackTheSameWorld) {
+    MakeBattle();
+    SetSideCredits(1, 4321);
+    const int32_t logic = ObjectLogicList.Count();
+    const std::vector<uint8_t> saved = Save();
+    EXPECT_GT(U32At(saved, kCellCountAt), 0u);
+
+    ResetSavedWorld();
+    ASSERT_TRUE(WorldIsEmpty());
+    ASSERT_TRUE(Load(saved));
+    EXPECT_EQ(Save(), saved);  // nothing lost or changed on the way
+
+    EXPECT_EQ(PlayerSideId(), 0);
+    EXPECT_EQ(SideCredits(1), 4321);
+    EXPECT_EQ(GameFrame, 1234u);
+    EXPECT_EQ(ObjectLogicList.Count(), logic);
+    ASSERT_EQ(BuildingPool.LiveCount(), 2);
+    ASSERT_EQ(InfantryPool.LiveCount(), 3);
+    Infantry* first = InfantryPool.LiveObjectAt(0);
+    Infantry* second = InfantryPool.LiveObjectAt(1);
+    Infantry* enemy = InfantryPool.LiveObjectAt(2);
+    EXPECT_EQ(first->contact, second);
+    EXPECT_EQ(TargetToObject(first->target), enemy);
+    EXPECT_EQ(TargetToObject(BuildingPool.LiveObjectAt(1)->target), first);
+    // The cells hold the objects again, and the selection is back.
+    bool found = false;
+    for (GameObject* o = map_.CellAt(20 * 64 + 20).occupiers; o != nullptr; o = o->next) found |= o == first;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(map_.CellAt(40 * 64 + 40).smudge, 3);
+    ASSERT_EQ(SelectedList.Count(), 1);
+    EXPECT_EQ(SelectedList[0], second);
+}
+
+TEST_F(SaveRoundTripTest, AFileWithoutTheLastGlobalsLoadsAndKeepsWhatItLacks) {
+    static bool had_action;
+    static std::string action;
+    SaveGameHooks.gather_scenario = [](SavedScenarioState& s) {
+        s.scenario_number = 7;
+        std::strcpy(s.action_movie, "ACTION1");
+    };
+    SaveGameHooks.restore_scenario = [](const SavedScenarioState& s, bool has_action) {
+        had_action = has_action;
+        action = has_action ? s.action_movie : "kept";
+    };
+    MakeBattle();
+    SeedRandomNumbers(99);
+    const uint32_t saved_state = RandomLibraryState;
+    const std::vector<uint8_t> saved = Save();
+
+    SeedRandomNumbers(5);
+    ASSERT_TRUE(Load(saved));
+    EXPECT_TRUE(had_action);
+    EXPECT_EQ(action, "ACTION1");
+    EXPECT_EQ(RandomLibraryState, saved_state);
+
+    // Without the generators: the loaded game goes on from the present ones.
+    SeedRandomNumbers(5);
+    const uint32_t present = RandomLibraryState;
+    ASSERT_TRUE(Load(std::vector<uint8_t>(saved.begin(), saved.end() - kRandomTail)));
+    EXPECT_EQ(action, "ACTION1");
+    EXPECT_EQ(RandomLibraryState, present);
+    // A file of the builds that end after the briefing.
+    ASSERT_TRUE(Load(std::vector<uint8_t>(saved.begin(), saved.end() - kRandomTail - kActionTail)));
+    EXPECT_FALSE(had_action);
+    EXPECT_EQ(action, "kept");
+    EXPECT_EQ(InfantryPool.LiveCount(), 3);
+}
+
+using SaveRefusalTest = SaveGameTest;
+
+TEST_F(SaveRefusalTest, EveryCutIsRefusedAndLeavesAConsistentWorld) {
+    MakeBattle();
+    const std::vector<uint8_t> saved = Save();
+    const uint32_t size = static_cast<uint32_t>(saved.size());
+    // A header cut short is refused before anything changes.
+    for (uint32_t length = 0; length < kHeaderSize; ++length) {
+        EXPECT_FALSE(Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length))) << length;
+    }
+    EXPECT_EQ(Save(), saved);
+    // Past the header the world is reset again: nothing half read stays.
+    for (uint32_t length = kHeaderSize; length < size; ++length) {
+        const bool short_tail = length == size - kRandomTail || length == size - kRandomTail - kActionTail;
+        const bool loaded = Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length));
+        ASSERT_EQ(loaded, short_tail) << length;
+        if (!loaded) {
+            ASSERT_TRUE(WorldIsEmpty()) << length;
+        }
+    }
+}
+
+TEST_F(SaveRefusalTest, ValuesOutOfRangeAreRefused) {
+    MakeBattle();
+    const std::vector<uint8_t> saved = Save();
+    const uint32_t first_cell = kCellCountAt + 4;
+    const uint32_t buildings = PoolBlockAt(saved, 6);
+    ASSERT_EQ(U32At(saved, buildings), 2u);
+    const uint32_t lists = PoolBlockAt(saved, 15);
+    ASSERT_GT(U32At(saved, lists), 0u);
+    struct Case {
+        const char* what;
+        uint32_t at;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"theater 4", kHeaderSize, {4}},
+        {"image of 1431 bytes", kHeaderSize + 1, {0x97, 0x05}},
+        {"playable area past the map", kImageStart + 9, {64}},
+        {"cell count past the map", kCellCountAt, {0x01, 0x10}},
+        {"cell 4096", first_cell, {0x00, 0x10}},
+        {"cell record of 32 bytes", first_cell + 2, {32}},
+        {"cell land byte 7", first_cell + 6 + 32, {7}},
+        {"cells out of order", first_cell + kCellEntrySize, {0, 0}},
+        {"building record of 133 bytes", buildings + 8, {133}},
+        {"building slot past the pool", buildings + 4, {0x2C, 0x01}},
+        {"building type 65", buildings + 12 + 82, {65}},
+        {"more anims than the pool holds", PoolBlockAt(saved, 5), {51}},
+        {"an overlay object", PoolBlockAt(saved, 9), {1}},
+        {"a unit without a unit class", PoolBlockAt(saved, 13), {1}},
+        {"logic entry naming a free slot", lists + 4, {0x05, 0x30}},
+        {"logic entry naming a cell", lists + 5, {0x10}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = saved;
+        std::memcpy(bytes.data() + c.at, c.bytes.data(), c.bytes.size());
+        EXPECT_FALSE(Load(bytes)) << c.what;
+        EXPECT_TRUE(WorldIsEmpty()) << c.what;
+    }
+    // Bytes past the end of the globals are refused too.
+    std::vector<uint8_t> longer = saved;
+    longer.push_back(0);
+    EXPECT_FALSE(Load(longer));
+    EXPECT_TRUE(Load(saved));
+}
+
+TEST_F(SaveRefusalTest, AnotherVersionIsRefusedBeforeTheWorldChanges) {
+    MakeBattle();
+    std::vector<uint8_t> saved = Save();
+    PutU32(saved, 49, 0x0100176C);
+    EXPECT_FALSE(Load(saved));
+    EXPECT_EQ(InfantryPool.LiveCount(), 3);
+    PutU32(saved, 49, 0x0100176D);
+    EXPECT_EQ(Save(), saved);
+}
+
+class SaveSlotTest : public SaveGameTest {
+  protected:
+    // Each test runs in a fresh directory, the current drive meanwhile.
+    void SetUp() override {
+        SaveGameTest::SetUp();
+        previous_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/korvald_saves_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::filesystem::current_path(root_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(root_);
+        SaveGameTest::TearDown();
+    }
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path previous_;
+    std::string root_;
+};
+
+TEST_F(SaveSlotTest, SlotsAreListedAndAFailedSaveKeepsTheOldOne) {
+    MakeBattle();
+    ASSERT_TRUE(WriteSavedGame(7, "Before the bridge"));
+    char description[kSaveDescriptionLength + 1];
+    int32_t scenario = -1;
+    int32_t side = -1;
+    ASSERT_TRUE(ReadSaveDescription(7, description, scenario, side));
+    EXPECT_STREQ(description, "Before the bridge");
+    EXPECT_EQ(scenario, 0);
+    EXPECT_EQ(side, 0);
+    EXPECT_FALSE(ReadSaveDescription(8, description, scenario, side));
+    const std::string slot = root_ + "/SAVEGAME.007";
+    const std::string before = Contents(slot);
+
+    // The temporary file cannot be made: the save fails and the slot keeps its game.
+    ASSERT_TRUE(std::filesystem::create_directory(slot + ".tmp"));
+    EXPECT_FALSE(WriteSavedGame(7, "After the bridge"));
+    EXPECT_EQ(Contents(slot), before);
+    std::filesystem::remove(slot + ".tmp");
+    // A part of the world that cannot be written fails the save before the file is touched, and the
+    // world keeps its pointers.
+    SaveGameHooks.units.save = [](RecordStream&) { return false; };
+    EXPECT_FALSE(WriteSavedGame(7, "After the bridge"));
+    EXPECT_EQ(Contents(slot), before);
+    EXPECT_FALSE(std::filesystem::exists(slot + ".tmp"));
+    SaveGameHooks.units.save = nullptr;
+    ResetSavedWorld();
+    ASSERT_TRUE(ReadSavedGame(7));
+    EXPECT_EQ(InfantryPool.LiveCount(), 3);
+    EXPECT_FALSE(ReadSavedGame(8));
+    EXPECT_FALSE(WriteSavedGame(1000, "no such slot"));
+
+    // Another version is not listed.
+    std::string other = before;
+    other[49] = 0x6C;
+    std::ofstream(slot, std::ios::binary) << other;
+    EXPECT_FALSE(ReadSaveDescription(7, description, scenario, side));
+}
+
+}  // namespace

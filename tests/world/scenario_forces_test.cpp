@@ -1,0 +1,207 @@
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "objects/infantry.h"
+#include "tests/world/scenario_fixture.h"
+#include "world/house.h"
+#include "world/scenario_start.h"
+#include "world/tactical_map.h"
+
+namespace {
+
+TEST(StartingForces, RowsAndSharesByBuildLevel) {
+    EXPECT_EQ(LastRowForLevel(kStartingUnitRows, 8, 4), 3);
+    EXPECT_EQ(LastRowForLevel(kStartingInfantryRows, 5, 4), 2);
+    EXPECT_EQ(LastRowForLevel(kStartingUnitRows, 8, 5), 5);  // both rows of level 5
+    EXPECT_EQ(LastRowForLevel(kStartingUnitRows, 8, 1), 0);
+    EXPECT_EQ(LastRowForLevel(kStartingInfantryRows, 5, 98), 4);
+
+    // 10 units: 6 vehicles over rows 0, 1, 2, 3, 0, 1 and 4 infantry over rows 0, 1, 2, 0.
+    int32_t units[8];
+    int32_t infantry[5];
+    DealStartingShares(10 * 2 / 3, 3, units);
+    DealStartingShares(10 - 10 * 2 / 3, 2, infantry);
+    EXPECT_EQ(std::vector<int32_t>(units, units + 4), (std::vector<int32_t>{2, 2, 1, 1}));
+    EXPECT_EQ(std::vector<int32_t>(infantry, infantry + 3), (std::vector<int32_t>{2, 1, 1}));
+}
+
+TEST(StartingForces, MultiplierOfComputerSides) {
+    struct Case {
+        bool computer;
+        bool bases;
+        int32_t houses;
+        int32_t players;
+        int32_t multiplier;
+    };
+    const Case cases[] = {
+        {false, true, 4, 4, 1},  // every side human: no division
+        {true, true, 4, 2, 1},   // 3 / 2
+        {true, true, 4, 3, 3},   // 3 / 1
+        {true, true, 6, 1, 1},   // 3 / 5 is 0, at least 1
+        {true, false, 4, 3, 1},  // no bases
+        {false, true, 4, 3, 1},  // the human side
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StartingForceMultiplier(c.computer, c.bases, c.houses, c.players), c.multiplier)
+            << c.computer << c.bases << c.houses << c.players;
+    }
+}
+
+using StartCells = ScenarioFolder;
+
+TEST_F(StartCells, CellsStayInsideThePlayableArea) {
+    GameMap->SetMapBounds(10, 10, 20, 15);
+    const int32_t top_left = 10 * 64 + 10;
+    EXPECT_EQ(CellInDirection(top_left, 0, 3), top_left);               // north on the top row
+    EXPECT_EQ(CellInDirection(top_left, 7, 3), top_left);               // north-west in the corner
+    EXPECT_EQ(CellInDirection(top_left, 2, 3), top_left + 3);           // east
+    EXPECT_EQ(CellInDirection(top_left, 3, 2), top_left + 2 * 64 + 2);  // south-east
+    EXPECT_EQ(CellInDirection(top_left, 4, 40), 24 * 64 + 10);          // south to the bottom row
+    EXPECT_EQ(CellInDirection(top_left + 65, 9, 3), top_left + 65);     // no such direction
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(JitterCell(top_left + 130, 0), top_left + 130);
+        const int32_t moved = JitterCell(top_left, 4);
+        EXPECT_TRUE(GameMap->InMapBounds(moved)) << moved;
+        EXPECT_LE(CellDistance(moved, top_left), 6);
+    }
+}
+
+TEST_F(StartCells, SpreadPutsTheFarthestCandidateNextAndLaterOnesWinTies) {
+    GameMap->SetMapBounds(1, 1, 62, 62);
+    const int16_t chosen[] = {0};
+    const int16_t tied[] = {10, 10 * 64, 5};
+    EXPECT_EQ(FarthestStartCell(chosen, 1, tied, 3), 1);
+    const int16_t points[] = {65, 65 + 60, 60 * 64 + 1, 66, 60 * 64 + 61};
+    int16_t spread[5];
+    SpreadStartPositions(points, 5, spread);
+    std::vector<int16_t> sorted(spread, spread + 5);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int16_t> expected(points, points + 5);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+    // The two neighbours 65 and 66 are never both among the first four.
+    int near = 0;
+    for (int i = 0; i < 4; ++i) near += (spread[i] == 65 || spread[i] == 66) ? 1 : 0;
+    EXPECT_EQ(near, 1);
+}
+
+// A multiplayer map with four start points and no objects of its own.
+class MultiplayerStart : public ScenarioFolder {
+  protected:
+    void SetUp() override {
+        ScenarioFolder::SetUp();
+        WriteScenario("SCM01EA", R"([Basic]
+Player=Multi1
+[MAP]
+X=2
+Y=2
+Width=50
+Height=50
+Theater=TEMPERATE
+[Waypoints]
+0=@5:5
+1=@45:5
+2=@5:45
+3=@45:45
+)");
+        GameType = GameMode::Ipx;
+        ScenarioNumber = 1;
+        ScenarioSide = 3;
+        BuildLevel = 4;
+        MultiplayerUnitCount = 10;
+        MultiHouseCount = 4;
+        MultiplayerCredits = 3000;
+        MultiplayerBases = true;
+        MultiplayerCrates = false;
+    }
+    void TearDown() override {
+        GameType = GameMode::Single;
+        PlayerCount = 0;
+        ScenarioFolder::TearDown();
+    }
+    void Players(int32_t count, bool computers) {
+        PlayerCount = count;
+        for (int32_t i = 0; i < count; ++i) {
+            PlayerIds[i] = static_cast<uint8_t>(i << 4 | (i & 1));
+            std::snprintf(PlayerNames[i], kPlayerNameSize, "Player%d", i);
+        }
+        PlayerId = PlayerIds[0];
+        MultiplayerAIPlayers = computers;
+    }
+    // Live infantry by owner.
+    static std::map<int32_t, int32_t> InfantryByOwner() {
+        std::map<int32_t, int32_t> counts;
+        for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) ++counts[InfantryPool.LiveObjectAt(i)->owner];
+        return counts;
+    }
+};
+
+TEST_F(MultiplayerStart, TwoPlayersGetTheirSidesAndLevelFourInfantry) {
+    Players(2, false);
+    ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
+    // The sides nobody took are gone; the two players' have names, colours and credits.
+    int32_t sides = 0;
+    for (int32_t id = 4; id < 10; ++id) {
+        const House* house = HouseAt(id);
+        if (house == nullptr) continue;
+        ++sides;
+        EXPECT_TRUE(house->IsHuman());
+        EXPECT_EQ(house->credits, 3000);
+        EXPECT_EQ(house->max_unit, 10);
+    }
+    EXPECT_EQ(sides, 2);
+    ASSERT_NE(PlayerHouse, nullptr);
+    EXPECT_EQ(PlayerHouse->Id(), PlayerHouseIds[0]);
+    EXPECT_STREQ(PlayerHouse->name, "Player0");
+    // 4 infantry each (rows 0, 1, 2, 0: E1, E1, E2 or E3, E3), on playable cells near their start.
+    const std::map<int32_t, int32_t> counts = InfantryByOwner();
+    EXPECT_EQ(counts, (std::map<int32_t, int32_t>{{PlayerHouseIds[0], 4}, {PlayerHouseIds[1], 4}}));
+    for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
+        EXPECT_TRUE(GameMap->InMapBounds(CoordToCell(InfantryPool.LiveObjectAt(i)->coord)));
+    }
+}
+
+TEST_F(MultiplayerStart, OneComputerSideWithThreeHumansGetsThreefoldForces) {
+    Players(3, true);
+    ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
+    int32_t computer = -1;
+    for (int32_t id = 4; id < 8; ++id) {
+        if (HouseAt(id) != nullptr && !HouseAt(id)->IsHuman()) computer = id;
+    }
+    ASSERT_NE(computer, -1);
+    EXPECT_EQ(HouseAt(computer)->max_unit, 30);
+    EXPECT_EQ(InfantryByOwner()[computer], 12);
+    for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
+        const Infantry* infantry = InfantryPool.LiveObjectAt(i);
+        if (infantry->owner == computer) {
+            EXPECT_EQ(infantry->GetMission(), Mission::TimedHunt);
+        }
+    }
+}
+
+TEST_F(MultiplayerStart, TheSameSeedGivesTheSameStart) {
+    Players(2, true);
+    std::vector<uint32_t> first;
+    for (int run = 0; run < 2; ++run) {
+        SeedRandomNumbers(77);
+        ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
+        std::vector<uint32_t> coords;
+        for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i)
+            coords.push_back(InfantryPool.LiveObjectAt(i)->coord);
+        if (run == 0) first = coords;
+        EXPECT_EQ(coords, first);
+    }
+    EXPECT_EQ(first.size(), 4u * 2u + 4u * 2u);  // two humans and two computers, multiplier 3 / 2 = 1
+}
+
+TEST_F(MultiplayerStart, SidesThatCannotBeHandedOutRefuseTheStart) {
+    Players(5, false);  // more players than sides
+    EXPECT_FALSE(ReadScenarioFile("SCM01EA"));
+    Players(2, false);
+    PlayerIds[1] = 6 << 4;  // a colour without a scheme
+    EXPECT_FALSE(ReadScenarioFile("SCM01EA"));
+    EXPECT_EQ(ScenarioSetupDepth, 0);
+}
+
+}  // namespace

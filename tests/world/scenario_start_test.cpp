@@ -1,0 +1,256 @@
+#include <string>
+#include <vector>
+
+#include "objects/building.h"
+#include "tests/world/scenario_fixture.h"
+#include "world/house.h"
+#include "world/scenario_start.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+// Everything the sequences ask of the interface, in order.
+std::vector<std::string> Log;
+int BoxAnswer = 0;
+int BriefingAnswer = 0;
+
+void Note(const std::string& line) { Log.push_back(line); }
+
+void InstallRecorders() {
+    Log.clear();
+    BoxAnswer = 0;
+    BriefingAnswer = 0;
+    ScenarioFlow = ScenarioFlowHooks{};
+    ScenarioFlow.play_movie = [](const char* name, int32_t theme) {
+        Note(std::string("movie ") + name + " " + std::to_string(theme));
+    };
+    ScenarioFlow.queue_theme = [](int32_t theme) { Note("theme " + std::to_string(theme)); };
+    ScenarioFlow.show_result = [](int32_t a, int32_t b, int32_t speech) {
+        Note("result " + std::to_string(a) + " " + std::to_string(b) + " speech " + std::to_string(speech));
+    };
+    ScenarioFlow.mission_score_screen = []() { Note("score"); };
+    ScenarioFlow.multiplayer_score_screen = []() { Note("multiplayer score"); };
+    ScenarioFlow.play_ending = [](int32_t faction) { Note("ending " + std::to_string(faction)); };
+    ScenarioFlow.territory_map = []() {
+        Note("territory");
+        ScenarioDirection = 0;
+        ScenarioVariant = 0;
+    };
+    ScenarioFlow.briefing_box = [](const char* text, int32_t b1, int32_t b2) -> int32_t {
+        Note(std::string("briefing ") + text + "/" + std::to_string(b1) + "/" + std::to_string(b2));
+        return BriefingAnswer;
+    };
+    TheWorldHooks.message_box = [](int text, int, int) {
+        Note("box " + std::to_string(text));
+        return BoxAnswer;
+    };
+    TheWorldHooks.exit_program = [](int code) { Note("exit " + std::to_string(code)); };
+}
+
+bool Logged(const std::string& line) {
+    for (const std::string& entry : Log) {
+        if (entry == line) return true;
+    }
+    return false;
+}
+
+class Campaign : public ScenarioFolder {
+  protected:
+    void SetUp() override {
+        ScenarioFolder::SetUp();
+        InstallRecorders();
+        ScenarioSide = 0;
+        PlayerFaction = 0;
+        ScenarioDirection = 0;
+        ScenarioVariant = 0;
+        SabotagedBuildingType = 255;
+        CarriedMoney = 0;
+    }
+    void TearDown() override {
+        ScenarioFlow = ScenarioFlowHooks{};
+        TheWorldHooks.message_box = nullptr;
+        TheWorldHooks.exit_program = nullptr;
+        ScenarioFolder::TearDown();
+    }
+    // A campaign mission with its movie names and a few buildings.
+    void Mission(const char* name, const char* player = "GoodGuy", const std::string& extra = "") {
+        WriteScenario(
+            name, std::string("[Basic]\nPlayer=") + player +
+                      "\nIntro=IN\nBrief=BR\nWin=WI\nLose=LO\nAction=AC\n"
+                      "[MAP]\nX=2\nY=2\nWidth=40\nHeight=40\n[GoodGuy]\nCredits=10\n[BadGuy]\nCredits=10\n" +
+                      extra);
+    }
+    void Begin(uint32_t number, const char* name) {
+        ScenarioNumber = number;
+        std::snprintf(ScenarioName, sizeof ScenarioName, "%s", name);
+        ASSERT_TRUE(BeginScenario(ScenarioName, true));
+        Log.clear();
+    }
+};
+
+TEST_F(Campaign, StartPlaysIntroBriefAndActionOrTheBoxFromTwenty) {
+    Mission("SCG02EA");
+    ScenarioNumber = 2;
+    ASSERT_TRUE(BeginScenario("SCG02EA", true));
+    EXPECT_EQ(Log, (std::vector<std::string>{"movie IN -1", "movie BR -1", "movie AC -1", "theme 14"}));
+
+    WriteScenario("SCG22EA", "[Basic]\nBrief=BR\nAction=AC\n[Briefing]\nGo north.\n");
+    Log.clear();
+    ScenarioNumber = 22;
+    std::snprintf(ScenarioName, sizeof ScenarioName, "SCG22EA");
+    ASSERT_TRUE(BeginScenario("SCG22EA", true));
+    // No BR.VQA: the briefing box stands in for the movie.
+    EXPECT_EQ(Log, (std::vector<std::string>{"movie BR -1", "movie AC -1", "briefing Go north. /37/0",
+                                             "theme 14"}));
+}
+
+TEST_F(Campaign, WinningSixAfterTheAirfieldWasBlownUpSkipsSeven) {
+    Mission("SCG06EA");
+    Mission("SCG07EA");
+    Mission("SCG08EA");
+    Begin(6, "SCG06EA");
+    SabotagedBuildingType = 11;
+    PlayerHouse->credits = 4321;
+    DoWinSequence();
+    EXPECT_EQ(ScenarioNumber, 8u);
+    EXPECT_STREQ(ScenarioName, "SCG08EA");
+    EXPECT_TRUE(Logged("result 647 22 speech 0"));
+    EXPECT_TRUE(Logged("movie WI -1"));
+    EXPECT_TRUE(Logged("score"));
+    EXPECT_TRUE(Logged("territory"));
+    EXPECT_EQ(CarriedMoney, 4321);
+    EXPECT_EQ(SabotagedBuildingType, 255);
+}
+
+TEST_F(Campaign, ReachingSevenRemovesTheFirstEnemyBuildingOfTheSabotagedType) {
+    static std::vector<int32_t> removed_nodes;
+    removed_nodes.clear();
+    ScenarioHooks.remove_base_plan_node = [](int32_t type) { removed_nodes.push_back(type); };
+    Mission("SCG06EA");
+    Mission("SCG07EA", "GoodGuy",
+            "[STRUCTURES]\nGoodGuy,GTWR,256,@5:5,0,None\nBadGuy,GTWR,256,@20:20,0,None\n"
+            "BadGuy,GTWR,256,@25:25,0,None\nBadGuy,PYLE,256,@30:20,0,None\n");
+    Begin(6, "SCG06EA");
+    const int32_t tower = BuildingTypeFromName("GTWR");
+    SabotagedBuildingType = static_cast<uint8_t>(tower);
+    DoWinSequence();
+    ASSERT_EQ(ScenarioNumber, 7u);
+    int32_t enemy_towers = 0;
+    int32_t own_towers = 0;
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        const Building* building = BuildingPool.LiveObjectAt(i);
+        if (building->Type()->id != tower) continue;
+        (building->owner == kHouseGoodGuy ? own_towers : enemy_towers)++;
+        if (building->owner != kHouseGoodGuy) {
+            EXPECT_EQ(CoordToCell(building->coord), 25 * 64 + 25);
+        }
+    }
+    EXPECT_EQ(own_towers, 1);
+    EXPECT_EQ(enemy_towers, 1);
+    EXPECT_EQ(removed_nodes, (std::vector<int32_t>{tower}));
+    ScenarioHooks.remove_base_plan_node = nullptr;
+}
+
+TEST_F(Campaign, NuclearPiecesGoIntoTheNextMission) {
+    Mission("SCG03EA");
+    Mission("SCG04EA");
+    Begin(3, "SCG03EA");
+    PlayerHouse->flags &= ~(HouseFlag::kNukePiece2 | HouseFlag::kNukePiece3);
+    DoWinSequence();
+    ASSERT_EQ(ScenarioNumber, 4u);
+    ASSERT_NE(PlayerHouse, nullptr);
+    EXPECT_EQ(PlayerHouse->flags & HouseFlag::kNukePieces, HouseFlag::kNukePiece1);
+    EXPECT_TRUE(PlayerHouse->Has(HouseFlag::kRecheckBuildables));  // the other flags as the new side has them
+}
+
+TEST_F(Campaign, EndingsExitWithZeroAndTheExpansionEndsAfterTheScore) {
+    struct Case {
+        uint32_t number;
+        const char* player;
+        bool bonus;
+        std::vector<std::string> tail;
+    };
+    const Case cases[] = {
+        {15, "GoodGuy", false, {"movie WI -1", "ending 0", "exit 0"}},
+        {13, "BadGuy", false, {"movie WI -1", "ending 1", "exit 0"}},
+        {5, "GoodGuy", true, {"movie WI -1", "exit 0"}},
+        {21, "GoodGuy", false, {"movie WI -1", "score"}},
+    };
+    for (const Case& c : cases) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SC%c%02uEA", c.player[0] == 'G' ? 'G' : 'B', c.number);
+        Mission(name, c.player);
+        Begin(c.number, name);
+        SpecialOptions = c.bonus ? kBonusMissionOption : 0;
+        BonusMissionMode = c.bonus;
+        GameRunning = true;
+        DoWinSequence();
+        SpecialOptions = 0;
+        BonusMissionMode = false;
+        ASSERT_GE(Log.size(), c.tail.size());
+        EXPECT_EQ(std::vector<std::string>(Log.end() - static_cast<long>(c.tail.size()), Log.end()), c.tail)
+            << c.number;
+        EXPECT_EQ(ScenarioNumber, c.number);
+        EXPECT_EQ(GameRunning, c.number < 20) << c.number;
+    }
+}
+
+TEST_F(Campaign, LosingAndRestartingSkipsTheIntroAndBriefing) {
+    Mission("SCG05EA");
+    Begin(5, "SCG05EA");
+    BoxAnswer = 0;  // restart
+    DoLoseSequence();
+    EXPECT_EQ(Log, (std::vector<std::string>{"result 647 23 speech 1", "movie LO -1", "box 656",
+                                             "movie AC -1", "theme 14"}));
+    EXPECT_TRUE(GameRunning);
+
+    Log.clear();
+    BoxAnswer = 1;  // give up
+    DoLoseSequence();
+    EXPECT_EQ(Log, (std::vector<std::string>{"result 647 23 speech 1", "movie LO -1", "box 656"}));
+    EXPECT_FALSE(GameRunning);
+
+    GameRunning = true;
+    Log.clear();
+    AskRestartMission();
+    EXPECT_EQ(Log, (std::vector<std::string>{"box 706", "movie AC -1", "theme 14"}));
+}
+
+TEST_F(Campaign, MultiplayerRoundsCountUpToThree) {
+    Mission("SCM02EA");
+    Begin(2, "SCM02EA");
+    GameType = GameMode::Ipx;
+    MultiplayerGamesPlayed = 0;
+    MultiplayerScoreRound = 2;
+    DoWinSequence();
+    DoLoseSequence();
+    GameType = GameMode::Single;
+    EXPECT_EQ(MultiplayerGamesPlayed, 2);
+    EXPECT_EQ(MultiplayerScoreRound, 3);
+    EXPECT_FALSE(GameRunning);
+    EXPECT_FALSE(Logged("movie WI -1"));
+}
+
+TEST_F(Campaign, BriefingBoxTruthTable) {
+    std::snprintf(ScenarioMovies.brief, kMovieNameSize, "BR");
+    std::snprintf(ScenarioMovies.action, kMovieNameSize, "AC");
+    std::snprintf(BriefingText, kBriefingSize, "Text.");
+    // No movie: the box has the single button 37 and the answer is "replay".
+    EXPECT_FALSE(ShowBriefingDialog(nullptr, 40, 41));
+    EXPECT_TRUE(ShowBriefingDialog("SCG01EA", 40, 41));
+    EXPECT_EQ(Log.back(), "briefing Text./37/0");
+    // With a movie: the first button means no replay, the second a replay.
+    WriteText("AC.VQA", "movie");
+    BriefingAnswer = 0;
+    EXPECT_FALSE(ShowBriefingDialog("SCG01EA", 40, 41));
+    EXPECT_EQ(Log.back(), "briefing Text./40/41");
+    BriefingAnswer = 1;
+    EXPECT_TRUE(ShowBriefingDialog("SCG01EA", 40, 41));
+    // Without a briefing there is no box at all.
+    const size_t boxes = Log.size();
+    BriefingText[0] = 0;
+    EXPECT_FALSE(ShowBriefingDialog("SCG01EA", 40, 41));
+    EXPECT_EQ(Log.size(), boxes);
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+#include "world/game_world.h"
+
+#include "world/save_game.h"
+
+#include "objects/aircraft.h"
+#include "objects/aircraft_type.h"
+#include "objects/anim.h"
+#include "objects/building.h"
+#include "objects/building_hooks.h"
+#include "objects/bullet.h"
+#include "objects/combat_hooks.h"
+#include "objects/damage.h"
+#include "objects/factory.h"
+#include "objects/infantry.h"
+#include "objects/infantry_type.h"
+#include "objects/mobile_object.h"
+#include "objects/object_hooks.h"
+#include "objects/object_pool.h"
+#include "objects/unit.h"
+#include "objects/unit_type.h"
+#include "world/base_plan.h"
+#include "world/cell.h"
+#include "world/display_layer.h"
+#include "world/event_queue.h"
+#include "world/game_check.h"
+#include "world/house.h"
+#include "world/house_hooks.h"
+#include "world/logic_pass.h"
+#include "world/map_hooks.h"
+#include "world/save_game.h"
+#include "world/scenario.h"
+#include "world/tactical_map.h"
+#include "world/team.h"
+#include "world/team_hooks.h"
+#include "world/team_type.h"
+#include "world/terrain.h"
+#include "world/trigger.h"
+
+namespace {
+
+TacticalMap TheHeadlessMap;
+
+House* HouseOf(int32_t id) { return id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr; }
+
+template <typename Pool>
+void SizePool(Pool& pool, const char* name) {
+    const PoolLayout* layout = PoolLayoutOf(name);
+    if (layout != nullptr && pool.Capacity() == 0) pool.SetPoolCapacity(layout->capacity);
+}
+
+void SizePools() {
+    SizePool(FactoryPool, "Factory");
+    SizePool(TerrainPool, "Terrain");
+    SizePool(InfantryPool, "Infantry");
+    SizePool(BulletPool, "Bullet");
+    SizePool(BuildingPool, "Building");
+    SizePool(AnimPool, "Anim");
+    SizePool(HousePool, "House");
+    SizePool(UnitPool, "Unit");
+    SizePool(TriggerPool, "Trigger");
+    SizePool(TeamTypePool, "TeamType");
+    SizePool(TeamPool, "Team");
+    SizePool(AircraftPool, "Aircraft");
+}
+
+// The objects of the other classes, by the ObjectKind number of their type.
+CombatObject* MakeObject(int32_t kind, int32_t type, int32_t house) {
+    if (kind == static_cast<int32_t>(ObjectKind::InfantryType)) return CreateInfantry(type, house);
+    if (kind == static_cast<int32_t>(ObjectKind::UnitType)) return CreateUnit(type, house);
+    if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) return CreateAircraft(type, house);
+    return nullptr;
+}
+
+const CombatType* TypeOf(ObjectKind kind, int32_t id) {
+    switch (kind) {
+        case ObjectKind::Infantry:
+        case ObjectKind::InfantryType: return InfantryTypeAt(id);
+        case ObjectKind::Unit:
+        case ObjectKind::UnitType: return UnitTypeAt(id);
+        case ObjectKind::Aircraft:
+        case ObjectKind::AircraftType: return AircraftTypeAt(id);
+        case ObjectKind::Building:
+        case ObjectKind::BuildingType: return BuildingTypeAt(id);
+        default: return nullptr;
+    }
+}
+
+// The game check covers infantry, then units, then buildings, each in its pool's live-list order.
+void SumCheckedObjects(uint32_t* check) {
+    for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
+        const Infantry* infantry = InfantryPool.LiveObjectAt(i);
+        CrcStep(check, infantry->coord + infantry->facing.current);
+    }
+    for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+        const Unit* unit = UnitPool.LiveObjectAt(i);
+        CrcStep(check, unit->coord + unit->facing.current + unit->turret.current);
+    }
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        const Building* building = BuildingPool.LiveObjectAt(i);
+        CrcStep(check, building->coord + building->facing.current);
+    }
+}
+
+void InstallBuildingHooks() {
+    BuildingHooks.scenario_number = []() -> int32_t { return static_cast<int32_t>(ScenarioNumber); };
+    BuildingHooks.house_type_from_name = HouseTypeFromName;
+    BuildingHooks.make_object = MakeObject;
+    BuildingHooks.add_power = [](int32_t id, int32_t delta) {
+        if (House* house = HouseOf(id)) house->power_output += delta;
+    };
+    BuildingHooks.add_drain = [](int32_t id, int32_t delta) {
+        if (House* house = HouseOf(id)) house->power_drain += delta;
+    };
+    BuildingHooks.change_storage = [](int32_t id, int32_t delta, bool keep) {
+        if (House* house = HouseOf(id)) ChangeStorageCapacity(*house, keep, delta);
+    };
+    BuildingHooks.stored_mineral = [](int32_t id) -> int32_t {
+        House* house = HouseOf(id);
+        return house != nullptr ? house->stored : 0;
+    };
+    BuildingHooks.storage_capacity = [](int32_t id) -> int32_t {
+        House* house = HouseOf(id);
+        return house != nullptr ? house->capacity : 0;
+    };
+    BuildingHooks.store_harvest = [](int32_t id, int32_t amount) {
+        if (House* house = HouseOf(id)) StoreHarvest(*house, amount);
+    };
+    BuildingHooks.credit = [](int32_t id, int32_t amount) {
+        if (House* house = HouseOf(id)) AddCredits(*house, amount);
+    };
+    BuildingHooks.power_ratio = [](int32_t id) -> int32_t {
+        House* house = HouseOf(id);
+        return house != nullptr ? static_cast<int32_t>(PowerRatio(*house)) : static_cast<int32_t>(kFullPower);
+    };
+    BuildingHooks.factory_count = [](int32_t id, int32_t kind, int32_t delta) {
+        House* house = HouseOf(id);
+        if (house == nullptr) return;
+        switch (static_cast<ObjectKind>(kind)) {
+            case ObjectKind::AircraftType: house->aircraft_factories += delta; break;
+            case ObjectKind::InfantryType: house->infantry_factories += delta; break;
+            case ObjectKind::UnitType: house->vehicle_factories += delta; break;
+            case ObjectKind::BuildingType: house->construction_factories += delta; break;
+            default: break;
+        }
+    };
+    BuildingHooks.building_count = [](int32_t id, int32_t delta) {
+        if (House* house = HouseOf(id)) house->live_buildings += delta;
+    };
+    BuildingHooks.owns_building = [](int32_t id, int32_t type) {
+        if (House* house = HouseOf(id)) {
+            CensusMasks& census = house->Census(CensusClass::Building);
+            census.acc_all |= CensusBit(type);
+        }
+    };
+    BuildingHooks.building_allowed = [](int32_t id, int32_t type, int32_t design_side) {
+        House* house = HouseOf(id);
+        return house != nullptr && BuildingAllowed(*house, design_side, type);
+    };
+    BuildingHooks.production_allowed = [](int32_t id) {
+        House* house = HouseOf(id);
+        return house != nullptr && house->Has(HouseFlag::kProductionAllowed);
+    };
+    BuildingHooks.find_trigger = [](const char* name) -> Trigger* {
+        return MapHooks.findTrigger != nullptr ? MapHooks.findTrigger(name) : nullptr;
+    };
+    BuildingHooks.trigger_attached = [](Trigger& trigger) {
+        if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(&trigger);
+    };
+    BuildingHooks.allocate_factory = AllocateFactory;
+    BuildingHooks.set_product = [](Factory& factory, int32_t id, int32_t kind, int32_t type) {
+        return SetProductType(factory, HouseOf(id), TypeOf(static_cast<ObjectKind>(kind), type));
+    };
+    BuildingHooks.start_factory = [](Factory& factory) { StartFactory(factory); };
+    BuildingHooks.factory_completed = FactoryHasCompleted;
+    BuildingHooks.factory_running = FactoryIsRunning;
+    BuildingHooks.factory_product = FactoryProduct;
+    BuildingHooks.factory_take_completed = FactoryTakeCompleted;
+    BuildingHooks.abandon_factory = [](Factory& factory) { AbandonFactory(factory); };
+    BuildingHooks.free_factory = [](Factory& factory) {
+        DestroyFactory(factory);
+        FreeFactory(&factory);
+    };
+    BuildingHooks.queue_primary = [](Target building) {
+        GameEvent event;
+        return QueueEvent(MakeTargetEvent(event, EventType::Primary, building));
+    };
+}
+
+void InstallObjectHooks() {
+    CombatHooks.logic_count = []() -> int32_t { return static_cast<int32_t>(ObjectLogicList.Count()); };
+    CombatHooks.logic_at = [](int32_t index) -> GameObject* { return ObjectLogicList[index]; };
+    CombatHooks.cell_visible_to_player = [](CellNumber cell) {
+        return GameMap != nullptr && CellOnMap(cell) && (GameMap->CellAt(cell).flags & kCellVisible) != 0;
+    };
+    CombatHooks.cell_mapped_for_player = [](CellNumber cell) {
+        return GameMap != nullptr && CellOnMap(cell) && (GameMap->CellAt(cell).flags & kCellMapped) != 0;
+    };
+    CombatHooks.reveal_around_for_player = [](CellNumber cell, int32_t radius) {
+        if (GameMap != nullptr) GameMap->RevealAround(false, radius, cell);
+    };
+    CombatHooks.queue_mission_event = [](Target object, Mission mission, Target target, Target destination) {
+        return QueueMegaMissionEvent(object, static_cast<uint8_t>(mission), target, destination);
+    };
+
+    MobileHooks.bases_on = []() { return MultiplayerBases; };
+    MobileHooks.scenario_number = []() -> int32_t { return static_cast<int32_t>(ScenarioNumber); };
+    MobileHooks.house_hunt_due = [](int32_t id) {
+        House* house = HouseOf(id);
+        // The hunt countdown of a computer side is the House's reserved countdown.
+        return HuntTimerMode == 1 && house != nullptr && house->reserved_countdown.RunOut();
+    };
+
+    InfantryHooks.house_from_name = HouseTypeFromName;
+    InfantryHooks.house_owns_infantry_type = [](int32_t id, int32_t type) {
+        if (House* house = HouseOf(id)) house->Census(CensusClass::Infantry).acc_all |= CensusBit(type);
+    };
+
+    UnitHooks.house_from_name = HouseTypeFromName;
+    UnitHooks.house_owns_unit_type = [](int32_t id, int32_t type) {
+        if (House* house = HouseOf(id)) house->Census(CensusClass::Unit).acc_all |= CensusBit(type);
+    };
+    UnitHooks.schedule_house_destruction = [](int32_t id) {
+        if (House* house = HouseOf(id)) ScheduleHouseDestruction(*house);
+    };
+    UnitHooks.plant_flag = [](int32_t id, CellNumber cell) {
+        if (House* house = HouseOf(id)) PlantHouseFlag(*house, false, cell);
+    };
+    UnitHooks.hand_flag_to_unit = [](int32_t id, GameObject& unit) {
+        if (House* house = HouseOf(id)) HandFlagToUnit(*house, false, &unit);
+    };
+    UnitHooks.flag_home_cell = [](int32_t id) -> CellNumber {
+        House* house = HouseOf(id);
+        return house != nullptr ? static_cast<CellNumber>(house->flag_home) : 0;
+    };
+    UnitHooks.sort_ground_layer = []() { SortLayerPass(DisplayLayers[0]); };
+
+    HouseHooks.type_of = TypeOf;
+    HouseHooks.map_area = [](int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
+        if (GameMap == nullptr) return;
+        left = GameMap->MapX();
+        top = GameMap->MapY();
+        width = GameMap->MapWidth();
+        height = GameMap->MapHeight();
+    };
+    HouseHooks.update_buildables = []() {
+        for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i)
+            BuildingPool.LiveObjectAt(i)->UpdateBuildables();
+    };
+}
+
+void InstallMapHooks() {
+    MapHooks.houseExists = [](int8_t id) { return HouseOf(id) != nullptr; };
+    MapHooks.houseIsHuman = [](int8_t id) {
+        House* house = HouseOf(id);
+        return house != nullptr && house->IsHuman();
+    };
+    MapHooks.housesAllied = [](int8_t a, int8_t b) {
+        House* house = HouseOf(a);
+        return house != nullptr && IsAlliedWithId(*house, b);
+    };
+    MapHooks.houseColor = [](int8_t id) -> int32_t {
+        House* house = HouseOf(id);
+        return house != nullptr ? house->type->color1 : 0;
+    };
+    MapHooks.adjustThreat = [](int8_t id, int32_t region, int32_t value) {
+        if (House* house = HouseOf(id)) SpreadThreat(*house, value, region);
+    };
+    MapHooks.regionThreat = [](int8_t id, int32_t region) -> int32_t {
+        House* house = HouseOf(id);
+        if (house == nullptr || region < 0 || region >= kThreatRegions * kThreatRegions) return 0;
+        return house->threat[region];
+    };
+
+    TheLogicPassHooks.grow_minerals = []() {
+        if (GameMap != nullptr) GameMap->GrowMinerals();
+    };
+    TheLogicPassHooks.drop_random_crate = []() { return GameMap != nullptr && GameMap->DropRandomCrate(); };
+}
+
+// The scenario's readers and resets of the classes outside the scenario's own files.
+void InstallScenarioHooks() {
+    ScenarioHooks.read_team_types = ReadTeamTypes;
+    ScenarioHooks.read_triggers = ReadTriggers;
+    ScenarioHooks.read_units = ReadUnits;
+    ScenarioHooks.read_base_plan = [](const char* text) { ReadBasePlan(TheBasePlan, text); };
+    ScenarioHooks.remove_base_plan_node = [](int32_t type) {
+        for (int32_t i = 0; i < TheBasePlan.nodes.Count(); ++i) {
+            if (TheBasePlan.nodes[i].type == type) {
+                TheBasePlan.nodes.DeleteAt(i);
+                return;
+            }
+        }
+    };
+    ScenarioHooks.reset_other_classes = []() {
+        ResetTeamTypePool();
+        ResetTeamPool();
+        ResetTriggerPool();
+        ResetUnitPool();
+        ResetAircraftPool();
+        TheBasePlan.Clear();
+    };
+    TeamHooks.tactical_view = [](CellNumber& cell, int32_t& width, int32_t& height) {
+        const TacticalMap* map = GameTacticalMap();
+        if (map == nullptr) return;
+        cell = map->ViewTopLeftCell();
+        width = map->ViewWidth();
+        height = map->ViewHeight();
+    };
+    TeamHooks.waypoint_cell = [](int32_t waypoint) -> int32_t {
+        return waypoint >= 0 && waypoint < kWaypointCount ? Waypoints[waypoint] : -1;
+    };
+}
+
+}  // namespace
+
+TacticalMap& HeadlessTacticalMap() { return TheHeadlessMap; }
+
+void RunGameFrame() {
+    SortLayerPass(DisplayLayers[0]);
+    RunLogicPass(ObjectLogicList);
+    ProcessEventQueue();
+    if (StartGraceFrames > 0) --StartGraceFrames;
+    ++GameFrame;
+}
+
+void InstallGameWorld(TacticalMap* map) {
+    SizePools();
+    TacticalMap* installed = map != nullptr ? map : &TheHeadlessMap;
+    if (GameMap != installed) {
+        GameMap = installed;
+        installed->OneTimeInit();
+    }
+    for (DisplayLayer& layer : DisplayLayers) layer.OneTimeInit();
+    ObjectLogicList.OneTimeInit();
+
+    InstallCellMapObjectHooks();
+    InstallLayerHooks();
+    InstallHouseHooks();
+    InstallDamageHook();
+    InstallAnimHooks();
+    InstallBulletHooks();
+    InstallBuildingHooks();
+    InstallObjectHooks();
+    InstallMapHooks();
+    InstallUnitHooks();
+    InstallTeamHooks();
+    InstallTriggerHooks();
+    InstallScenarioHooks();
+    InstallAircraftHooks();
+    InstallSaveGameHooks();
+    SetGameCheckObjectsHook(SumCheckedObjects);
+    InstallSaveGameHooks();
+}

@@ -1,0 +1,603 @@
+#include "world/save_game.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/random.h"
+#include "objects/game_object.h"
+#include "objects/saved_record.h"
+#include "objects/target.h"
+#include "platform/dos_files.h"
+#include "world/cell_map.h"
+#include "world/display_layer.h"
+#include "world/game_state.h"
+#include "world/house.h"
+#include "world/save_game_pools.h"
+#include "world/theater.h"
+
+SaveGameWorldHooks SaveGameHooks;
+
+namespace {
+
+constexpr uint32_t kBasePlanTag = 29;
+constexpr uint32_t kBasePlanNodeSize = 5;
+// The longest list a file may give: every object of every pool.
+constexpr uint32_t kMaxListCount = 4096;
+// The random generators follow the Action movie name: the library state, the table index and the
+// three bytes of the shift register, padded to 12.
+constexpr uint32_t kRandomBlockSize = 12;
+constexpr uint8_t kNoTheaterByte = 0xFF;
+constexpr size_t kSaveBufferReserve = 256 * 1024;
+
+// The House pool, the one pool of this file's own; the rest come from the object pools' table.
+bool SaveHouses(RecordStream& stream) { return HousePool.SavePool(stream); }
+bool LoadHouses(RecordStream& stream) { return HousePool.LoadPool(stream); }
+void EncodeHouses() { HousePool.EncodePoolPointers(); }
+void DecodeHouses() { HousePool.DecodePoolPointers(); }
+
+void SavedPools(PoolSlot out[kSavedPoolCount]) {
+    SavedObjectPools(out);
+    out[0] = {SaveHouses, LoadHouses, EncodeHouses, DecodeHouses};
+}
+
+// The pointer coding of every pool; the House pool is coded last and decoded first, the others in
+// file order.
+void EncodePools(const PoolSlot pools[kSavedPoolCount]) {
+    for (int32_t i = 1; i < kSavedPoolCount; ++i) {
+        if (pools[i].encode != nullptr) pools[i].encode();
+    }
+    if (pools[0].encode != nullptr) pools[0].encode();
+}
+void DecodePools(const PoolSlot pools[kSavedPoolCount]) {
+    for (int32_t i = 0; i < kSavedPoolCount; ++i) {
+        if (pools[i].decode != nullptr) pools[i].decode();
+    }
+}
+
+bool WriteBytes(RecordStream& stream, const void* data, uint32_t count) {
+    return stream.WriteAll(data, count);
+}
+bool Write8(RecordStream& stream, uint8_t value) { return stream.WriteAll(&value, 1); }
+bool Write16(RecordStream& stream, uint16_t value) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    return stream.WriteAll(bytes, 2);
+}
+bool Read8(RecordStream& stream, uint8_t& value) { return stream.ReadAll(&value, 1); }
+bool Read16(RecordStream& stream, uint16_t& value) {
+    uint8_t bytes[2];
+    if (!stream.ReadAll(bytes, 2)) return false;
+    value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    return true;
+}
+bool ReadI32(RecordStream& stream, int32_t& value) {
+    uint32_t raw = 0;
+    if (!stream.ReadU32(raw)) return false;
+    value = static_cast<int32_t>(raw);
+    return true;
+}
+
+Target TargetOf(const GameObject* object) { return object != nullptr ? object->AsTarget() : kNoTarget; }
+
+// A list as u32 count and count u32 Targets.
+bool WriteObjectList(RecordStream& stream, const GrowingVector<GameObject*>& list) {
+    if (!stream.WriteU32(static_cast<uint32_t>(list.Count()))) return false;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        if (!stream.WriteU32(TargetOf(list[i]))) return false;
+    }
+    return true;
+}
+// Reads a list of object Targets, each in range.
+bool ReadTargetList(RecordStream& stream, std::vector<Target>& out) {
+    uint32_t count = 0;
+    if (!stream.ReadU32(count) || count > kMaxListCount) return false;
+    out.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t entry = 0;
+        if (!stream.ReadU32(entry) || entry > 0xFFFFu) return false;
+        const Target target = static_cast<Target>(entry);
+        if (target == kNoTarget || TargetKindOf(target) == TargetKind::Cell || !RecordTargetInRange(target)) {
+            return false;
+        }
+        out.push_back(target);
+    }
+    return true;
+}
+// Fills a list with the objects of the Targets; false when one names no live object.
+bool RebuildList(GrowingVector<GameObject*>& list, const std::vector<Target>& targets) {
+    list.Clear();
+    for (const Target target : targets) {
+        GameObject* object = TargetToObject(target);
+        if (object == nullptr || !list.Add(object)) return false;
+    }
+    return true;
+}
+
+// A cell is written unless it is entirely clear.
+bool CellIsSaved(const Cell& cell) {
+    return cell.templateType != kNoTemplate || cell.overlay != kNoOverlay || cell.smudge != kNoSmudge ||
+           (cell.flags & (0x04 | 0x08 | kCellHasTrigger)) != 0 || cell.occupancy != 0 ||
+           cell.occupiers != nullptr || cell.overlappers[0] != nullptr || cell.overlappers[1] != nullptr ||
+           cell.overlappers[2] != nullptr;
+}
+
+Trigger* CellTriggerAt(uint32_t cell) { return cell < CellTriggers.Size() ? CellTriggers[cell] : nullptr; }
+
+// The map block: theater, the map object's image, the saved cells. The cells' object slots hold
+// Targets (the map is coded before this runs).
+bool WriteMapBlock(RecordStream& stream) {
+    const uint8_t theater =
+        CurrentTheater == Theater::None ? kNoTheaterByte : static_cast<uint8_t>(CurrentTheater);
+    if (!Write8(stream, theater)) return false;
+    uint8_t image[kMapImageSize] = {};
+    RecordWriter writer(image, sizeof image);
+    GameMap->WriteImage(writer);
+    if (writer.Overflowed()) return false;
+    if (!stream.WriteU32(kMapImageSize) || !WriteBytes(stream, image, sizeof image)) return false;
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < GameMap->Size(); ++i) count += CellIsSaved((*GameMap)[i]) ? 1 : 0;
+    if (!stream.WriteU32(count)) return false;
+    for (uint32_t i = 0; i < GameMap->Size(); ++i) {
+        const Cell& cell = (*GameMap)[i];
+        if (!CellIsSaved(cell)) continue;
+        uint8_t record[kCellRecordSize];
+        WriteCellRecord(cell, record);
+        if (!Write16(stream, static_cast<uint16_t>(i)) || !stream.WriteU32(kCellRecordSize) ||
+            !WriteBytes(stream, record, sizeof record)) {
+            return false;
+        }
+        if ((cell.flags & kCellHasTrigger) != 0 &&
+            !stream.WriteU32(TargetOfPoolElement(TargetKind::Trigger, CellTriggerAt(i)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The object Targets of a cell record just read, for the check after decoding.
+struct SavedCellObjects {
+    uint16_t cell;
+    Target slots[4];
+};
+
+Target SlotTarget(const GameObject* slot) { return static_cast<Target>(reinterpret_cast<uintptr_t>(slot)); }
+
+bool ReadMapBlock(RecordStream& stream, std::vector<SavedCellObjects>& objects,
+                  std::vector<std::pair<uint16_t, Target>>& triggers) {
+    uint8_t theater = 0;
+    if (!Read8(stream, theater) || (theater > 3 && theater != kNoTheaterByte)) return false;
+    uint32_t size = 0;
+    if (!stream.ReadU32(size) || size != kMapImageSize) return false;
+    uint8_t image[kMapImageSize];
+    if (!stream.ReadAll(image, sizeof image)) return false;
+    RecordReader reader(image, sizeof image);
+    if (!GameMap->ReadImage(reader)) return false;
+    CurrentTheater = theater == kNoTheaterByte ? Theater::None : static_cast<Theater>(theater);
+    if (CurrentTheater != Theater::None) GameMap->LoadTheater(theater);
+    GameMap->ClearCells();
+    uint32_t count = 0;
+    if (!stream.ReadU32(count) || count > static_cast<uint32_t>(kMapCellCount)) return false;
+    int32_t last = -1;
+    for (uint32_t n = 0; n < count; ++n) {
+        uint16_t number = 0;
+        uint32_t record_size = 0;
+        uint8_t record[kCellRecordSize];
+        if (!Read16(stream, number) || !CellOnMap(number) || number <= last) return false;
+        if (!stream.ReadU32(record_size) || record_size != kCellRecordSize ||
+            !stream.ReadAll(record, sizeof record)) {
+            return false;
+        }
+        last = number;
+        Cell& cell = GameMap->CellAt(static_cast<CellNumber>(number));
+        if (!ReadCellRecord(record, cell)) return false;
+        SavedCellObjects saved{number,
+                               {SlotTarget(cell.occupiers), SlotTarget(cell.overlappers[0]),
+                                SlotTarget(cell.overlappers[1]), SlotTarget(cell.overlappers[2])}};
+        for (int32_t i = 0; i < 4; ++i) {
+            const uintptr_t raw = i == 0 ? reinterpret_cast<uintptr_t>(cell.occupiers)
+                                         : reinterpret_cast<uintptr_t>(cell.overlappers[i - 1]);
+            if (raw > 0xFFFFu || !RecordTargetInRange(saved.slots[i]) ||
+                TargetKindOf(saved.slots[i]) == TargetKind::Cell) {
+                return false;
+            }
+        }
+        objects.push_back(saved);
+        if ((cell.flags & kCellHasTrigger) != 0) {
+            uint32_t trigger = 0;
+            if (!stream.ReadU32(trigger) || trigger > 0xFFFFu ||
+                !RecordTargetOfKind(static_cast<Target>(trigger), TargetKind::Trigger)) {
+                return false;
+            }
+            triggers.emplace_back(number, static_cast<Target>(trigger));
+        }
+    }
+    return true;
+}
+
+bool WriteScoreAndBasePlan(RecordStream& stream) {
+    uint8_t score[kScoreRecordSize] = {};
+    if (SaveGameHooks.gather_score != nullptr) SaveGameHooks.gather_score(score);
+    if (!stream.WriteU32(kScoreRecordSize) || !WriteBytes(stream, score, sizeof score)) return false;
+    if (SaveGameHooks.save_base_plan != nullptr) return SaveGameHooks.save_base_plan(stream);
+    return stream.WriteU32(kBasePlanTag) && Write8(stream, 0) && stream.WriteU32(0);
+}
+
+bool ReadScoreAndBasePlan(RecordStream& stream, uint8_t score[kScoreRecordSize]) {
+    uint32_t size = 0;
+    if (!stream.ReadU32(size) || size != kScoreRecordSize || !stream.ReadAll(score, kScoreRecordSize))
+        return false;
+    if (SaveGameHooks.load_base_plan != nullptr) return SaveGameHooks.load_base_plan(stream);
+    // Without a base plan to hold them, the nodes are read over.
+    uint32_t tag = 0;
+    uint8_t flag = 0;
+    uint32_t count = 0;
+    if (!stream.ReadU32(tag) || tag != kBasePlanTag || !Read8(stream, flag) || !stream.ReadU32(count) ||
+        count > kMaxListCount) {
+        return false;
+    }
+    uint8_t node[kBasePlanNodeSize];
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!stream.ReadAll(node, sizeof node)) return false;
+    }
+    return true;
+}
+
+// A fixed-size text field, always terminated when read back.
+bool WriteName(RecordStream& stream, const char* name, uint32_t size) {
+    std::vector<uint8_t> field(size, 0);
+    std::strncpy(reinterpret_cast<char*>(field.data()), name, size - 1);
+    return WriteBytes(stream, field.data(), size);
+}
+bool ReadName(RecordStream& stream, char* name, uint32_t size) {
+    if (!stream.ReadAll(name, size)) return false;
+    name[size - 1] = '\0';
+    return true;
+}
+
+// What the globals block read, put in place only when the whole file was good.
+struct LoadedGlobals {
+    int32_t player_house = -1;
+    uint32_t frame = 0;
+    std::vector<Target> selected;
+    int32_t build_level = 0;
+    int32_t grace_frames = 0;
+    SavedScenarioState scenario;
+    bool has_action = false;
+    bool has_random = false;
+    uint32_t random_state = 0;
+    uint32_t random_index = 0;
+    ShiftRegister shift{};
+};
+
+bool ReadGlobals(RecordStream& stream, LoadedGlobals& g) {
+    SavedScenarioState& s = g.scenario;
+    int32_t scenario = 0;
+    int32_t frame = 0;
+    if (!ReadI32(stream, g.player_house) || !ReadI32(stream, scenario) || !ReadI32(stream, frame))
+        return false;
+    if (!RecordHouseInRange(g.player_house)) return false;
+    s.scenario_number = scenario;
+    g.frame = static_cast<uint32_t>(frame);
+    if (!ReadName(stream, s.win_movie, kSavedMovieNameSize) ||
+        !ReadName(stream, s.lose_movie, kSavedMovieNameSize)) {
+        return false;
+    }
+    if (!ReadTargetList(stream, g.selected)) return false;
+    for (int16_t& waypoint : s.waypoints) {
+        uint16_t cell = 0;
+        if (!Read16(stream, cell)) return false;
+        waypoint = static_cast<int16_t>(cell);
+        if (waypoint != -1 && !CellOnMap(waypoint)) return false;
+    }
+    uint8_t direction = 0;
+    uint8_t variant = 0;
+    int32_t fraction = 0;
+    if (!Read8(stream, direction) || !Read8(stream, variant) || !ReadI32(stream, s.carried_money) ||
+        !ReadI32(stream, fraction) || !ReadI32(stream, g.build_level)) {
+        return false;
+    }
+    s.direction = static_cast<int8_t>(direction);
+    s.variant = static_cast<int8_t>(variant);
+    s.carry_over_fraction = static_cast<uint32_t>(fraction);
+    if (!ReadName(stream, s.brief_movie, kSavedMovieNameSize)) return false;
+    for (uint16_t& bookmark : s.bookmarks) {
+        if (!Read16(stream, bookmark) || (bookmark != 0xFFFF && !CellOnMap(bookmark))) return false;
+    }
+    return ReadI32(stream, g.grace_frames) && ReadName(stream, s.briefing, kSavedBriefingSize);
+}
+
+// The optional tail of the globals: the Action movie name (builds before 1.20 end without it) and the
+// random generators.
+bool ReadGlobalsTail(RecordStream& stream, uint32_t bytes_left, LoadedGlobals& g) {
+    if (bytes_left == 0) return true;
+    if (bytes_left < static_cast<uint32_t>(kSavedMovieNameSize)) return false;
+    if (!ReadName(stream, g.scenario.action_movie, kSavedMovieNameSize)) return false;
+    g.has_action = true;
+    bytes_left -= kSavedMovieNameSize;
+    if (bytes_left == 0) return true;
+    if (bytes_left != kRandomBlockSize) return false;
+    uint8_t pad[3];
+    if (!stream.ReadU32(g.random_state) || !stream.ReadU32(g.random_index) || !Read8(stream, g.shift.s0) ||
+        !Read8(stream, g.shift.s1) || !Read8(stream, g.shift.s2) || !stream.ReadAll(pad, 1) ||
+        g.random_index > 255) {
+        return false;
+    }
+    g.has_random = true;
+    return true;
+}
+
+// The world between the header and the end of the file, read after the reset; nothing is decoded
+// unless all of it was good.
+bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
+    if (GameMap == nullptr) return false;
+    std::vector<SavedCellObjects> cell_objects;
+    std::vector<std::pair<uint16_t, Target>> cell_triggers;
+    if (!ReadMapBlock(stream, cell_objects, cell_triggers)) return false;
+    PoolSlot pools[kSavedPoolCount];
+    SavedPools(pools);
+    for (const PoolSlot& pool : pools) {
+        if (!pool.load(stream)) return false;
+    }
+    std::vector<Target> logic;
+    std::vector<Target> layers[kDisplayLayerCount];
+    if (!ReadTargetList(stream, logic)) return false;
+    for (std::vector<Target>& layer : layers) {
+        if (!ReadTargetList(stream, layer)) return false;
+    }
+    uint8_t score[kScoreRecordSize];
+    if (!ReadScoreAndBasePlan(stream, score)) return false;
+    LoadedGlobals globals;
+    if (!ReadGlobals(stream, globals)) return false;
+    if (!ReadGlobalsTail(stream, size - stream.ReadPosition(), globals)) return false;
+
+    // Every pointer back, and a check that each Target of the map and the lists names a live object.
+    GameMap->DecodePointers();
+    DecodePools(pools);
+    for (const SavedCellObjects& saved : cell_objects) {
+        const Cell& cell = GameMap->CellAt(static_cast<CellNumber>(saved.cell));
+        const GameObject* decoded[4] = {cell.occupiers, cell.overlappers[0], cell.overlappers[1],
+                                        cell.overlappers[2]};
+        for (int32_t i = 0; i < 4; ++i) {
+            if (saved.slots[i] != kNoTarget && decoded[i] == nullptr) return false;
+        }
+    }
+    for (const auto& [cell, trigger] : cell_triggers) {
+        Trigger* object = TargetToTrigger(trigger);
+        if (object == nullptr || cell >= CellTriggers.Size()) return false;
+        CellTriggers[cell] = object;
+    }
+    if (!RebuildList(ObjectLogicList, logic)) return false;
+    for (int32_t i = 0; i < kDisplayLayerCount; ++i) {
+        if (!RebuildList(DisplayLayers[i], layers[i])) return false;
+    }
+    if (!RebuildList(SelectedList, globals.selected)) return false;
+    House* player = globals.player_house >= 0 ? HouseAt(globals.player_house) : nullptr;
+    if (globals.player_house >= 0 && player == nullptr) return false;
+
+    SetPlayerHouse(player);
+    GameFrame = globals.frame;
+    BuildLevel = globals.build_level;
+    StartGraceFrames = globals.grace_frames;
+    if (globals.has_random) {
+        RandomLibraryState = globals.random_state;
+        RandomTableIndex = globals.random_index;
+        RandomShiftState = globals.shift;
+    }
+    if (SaveGameHooks.restore_score != nullptr) SaveGameHooks.restore_score(score);
+    if (SaveGameHooks.restore_scenario != nullptr) {
+        SaveGameHooks.restore_scenario(globals.scenario, globals.has_action);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SaveMiscGlobals(RecordStream& stream);
+
+namespace {
+
+bool WriteWorld(RecordStream& stream, const char* description, const SavedScenarioState& scenario,
+                const PoolSlot pools[kSavedPoolCount]) {
+    uint8_t header[kSaveDescriptionField];
+    BuildSaveHeader(description, header);
+    const uint8_t side = PlayerHouse != nullptr ? static_cast<uint8_t>(PlayerHouse->Id()) : 0xFF;
+    if (!WriteBytes(stream, header, sizeof header) ||
+        !stream.WriteU32(static_cast<uint32_t>(scenario.scenario_number)) || !Write8(stream, side) ||
+        !stream.WriteU32(kSavedGameVersion)) {
+        return false;
+    }
+    if (!WriteMapBlock(stream)) return false;
+    for (int32_t i = 0; i < kSavedPoolCount; ++i) {
+        if (!pools[i].save(stream)) return false;
+    }
+    if (!WriteObjectList(stream, ObjectLogicList)) return false;
+    for (const DisplayLayer& layer : DisplayLayers) {
+        if (!WriteObjectList(stream, layer)) return false;
+    }
+    return WriteScoreAndBasePlan(stream) && SaveMiscGlobals(stream);
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, uint32_t limit) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    bytes.clear();
+    uint8_t chunk[16384];
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > limit) ok = false;
+        if (got < sizeof chunk || !ok) break;
+    }
+    ok = ok && std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+// An empty buffer with room for a large world, so that writing does not grow it step by step.
+std::vector<uint8_t> EmptySaveBuffer() {
+    std::vector<uint8_t> buffer;
+    buffer.reserve(kSaveBufferReserve);
+    return buffer;
+}
+
+bool SlotPath(int32_t slot, std::string& path) {
+    char name[16];
+    return SavedGameName(slot, name) && platform::ResolveDosName(name, path);
+}
+
+}  // namespace
+
+void BuildSaveHeader(const char* description, uint8_t out[kSaveDescriptionField]) {
+    std::memset(out, 0, kSaveDescriptionField);
+    const char* text = description != nullptr ? description : "";
+    size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(kSaveDescriptionLength)) length = kSaveDescriptionLength;
+    std::memcpy(out, text, length);
+    out[length] = '\r';
+    out[length + 1] = '\n';
+    out[length + 2] = 0;
+    out[length + 3] = 0x1A;
+}
+
+bool SavedGameName(int32_t slot, char out[16]) {
+    if (slot < 0 || slot > 999) return false;
+    std::snprintf(out, 16, "SAVEGAME.%03d", static_cast<int>(slot));
+    return true;
+}
+
+bool SaveMiscGlobals(RecordStream& stream) {
+    SavedScenarioState s;
+    if (SaveGameHooks.gather_scenario != nullptr) SaveGameHooks.gather_scenario(s);
+    const int32_t player = PlayerHouse != nullptr ? PlayerHouse->Id() : -1;
+    bool ok = stream.WriteU32(static_cast<uint32_t>(player)) &&
+              stream.WriteU32(static_cast<uint32_t>(s.scenario_number)) && stream.WriteU32(GameFrame) &&
+              WriteName(stream, s.win_movie, kSavedMovieNameSize) &&
+              WriteName(stream, s.lose_movie, kSavedMovieNameSize) && WriteObjectList(stream, SelectedList);
+    for (const int16_t waypoint : s.waypoints) ok = ok && Write16(stream, static_cast<uint16_t>(waypoint));
+    ok = ok && Write8(stream, static_cast<uint8_t>(s.direction)) &&
+         Write8(stream, static_cast<uint8_t>(s.variant)) &&
+         stream.WriteU32(static_cast<uint32_t>(s.carried_money)) && stream.WriteU32(s.carry_over_fraction) &&
+         stream.WriteU32(static_cast<uint32_t>(BuildLevel)) &&
+         WriteName(stream, s.brief_movie, kSavedMovieNameSize);
+    for (const uint16_t bookmark : s.bookmarks) ok = ok && Write16(stream, bookmark);
+    ok = ok && stream.WriteU32(static_cast<uint32_t>(StartGraceFrames)) &&
+         WriteName(stream, s.briefing, kSavedBriefingSize) &&
+         WriteName(stream, s.action_movie, kSavedMovieNameSize);
+    // The generators, so that a loaded game draws the numbers the saved one would have drawn.
+    const uint8_t pad = 0;
+    return ok && stream.WriteU32(RandomLibraryState) && stream.WriteU32(RandomTableIndex) &&
+           Write8(stream, RandomShiftState.s0) && Write8(stream, RandomShiftState.s1) &&
+           Write8(stream, RandomShiftState.s2) && Write8(stream, pad);
+}
+
+void ResetSavedWorld() {
+    ResetHousePool();
+    ResetObjectPools();
+    if (SaveGameHooks.reset_base_plan != nullptr) SaveGameHooks.reset_base_plan();
+    ObjectLogicList.Clear();
+    for (DisplayLayer& layer : DisplayLayers) layer.Clear();
+    ResetSelectedList();
+    for (uint32_t i = 0; i < CellTriggers.Size(); ++i) CellTriggers[i] = nullptr;
+    if (GameMap != nullptr) GameMap->ClearCells();
+    if (SaveGameHooks.reset_scenario != nullptr) SaveGameHooks.reset_scenario();
+}
+
+bool WriteGameTo(RecordStream& stream, const char* description) {
+    if (GameMap == nullptr) return false;
+    SavedScenarioState scenario;
+    if (SaveGameHooks.gather_scenario != nullptr) SaveGameHooks.gather_scenario(scenario);
+    PoolSlot pools[kSavedPoolCount];
+    SavedPools(pools);
+    // Pointers become Targets for the records, and come back whatever the writing gave.
+    GameMap->EncodePointers();
+    EncodePools(pools);
+    const bool ok = WriteWorld(stream, description, scenario, pools);
+    GameMap->DecodePointers();
+    DecodePools(pools);
+    return ok;
+}
+
+bool ReadGameFrom(RecordStream& stream, uint32_t size) {
+    // The whole file is read into memory first: the globals' tail is known by what is left.
+    std::vector<uint8_t> bytes;
+    if (size > kSavedGameMaxSize) return false;
+    bytes.resize(size);
+    if (!stream.ReadAll(bytes.data(), size)) return false;
+    MemoryRecordStream in(std::move(bytes));
+    uint8_t header[kSaveDescriptionField];
+    uint32_t scenario = 0;
+    uint8_t side = 0;
+    uint32_t version = 0;
+    if (!in.ReadAll(header, sizeof header) || !in.ReadU32(scenario) || !Read8(in, side)) return false;
+    // The version is checked before anything changes.
+    if (!in.ReadU32(version) || version != kSavedGameVersion) return false;
+    ResetSavedWorld();
+    if (!ReadWorld(in, size)) {
+        ResetSavedWorld();
+        return false;
+    }
+    ScenarioSetupDepth = 0;
+    if (SaveGameHooks.after_load != nullptr) SaveGameHooks.after_load();
+    return true;
+}
+
+bool SaveGameToPath(const std::string& path, const char* description) {
+    MemoryRecordStream stream(EmptySaveBuffer());
+    if (!WriteGameTo(stream, description)) return false;
+    return WriteFile(path, stream.Bytes());
+}
+
+bool LoadGameFromPath(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes, kSavedGameMaxSize)) return false;
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    MemoryRecordStream stream(std::move(bytes));
+    return ReadGameFrom(stream, size);
+}
+
+bool WriteSavedGame(int32_t slot, const char* description) {
+    std::string path;
+    return SlotPath(slot, path) && SaveGameToPath(path, description);
+}
+
+bool ReadSavedGame(int32_t slot) {
+    std::string path;
+    return SlotPath(slot, path) && LoadGameFromPath(path);
+}
+
+bool ReadSaveDescription(int32_t slot, char* description, int32_t& scenario, int32_t& side) {
+    std::string path;
+    if (!SlotPath(slot, path)) return false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    uint8_t header[kSaveDescriptionField + 9];
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    if (!read) return false;
+    // The text ends at its zero; the line end before it is cut.
+    char text[kSaveDescriptionLength + 3] = {};
+    std::memcpy(text, header, sizeof text - 1);
+    size_t length = std::strlen(text);
+    if (length >= 2 && text[length - 2] == '\r' && text[length - 1] == '\n') length -= 2;
+    if (length > static_cast<size_t>(kSaveDescriptionLength)) length = kSaveDescriptionLength;
+    std::memcpy(description, text, length);
+    description[length] = '\0';
+    const uint8_t* p = header + kSaveDescriptionField;
+    scenario = static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+    side = p[4];
+    const uint32_t version = p[5] | p[6] << 8 | p[7] << 16 | static_cast<uint32_t>(p[8]) << 24;
+    return version == kSavedGameVersion;
+}

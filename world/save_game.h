@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "objects/record_stream.h"
+
+// Saved games. A saved game is one file holding the whole world: a header that the load dialog lists
+// (description, scenario, side, version), the map object's image and every cell that is not clear,
+// the fifteen object pools, the logic and draw lists, the score record, the base plan and the
+// scenario's globals. Pointers are written as Targets, type ids, side ids or pool indexes and turned
+// back after loading.
+//
+// Writing is checked at every step and goes to a temporary file that is renamed over the slot only
+// after a good close, so a failed save leaves the old one as it was. Loading checks the header and the
+// version before anything changes, then resets the world and reads it; a file refused after that
+// point resets the world again, so it is never left half read.
+
+constexpr uint32_t kSavedGameVersion = 0x0100176D;
+// The header's description field and the longest description it keeps.
+constexpr uint32_t kSaveDescriptionField = 44;
+constexpr int32_t kSaveDescriptionLength = 40;
+// The size of the map object's image and of the score record in the file.
+constexpr uint32_t kMapImageSize = 1432;
+constexpr uint32_t kScoreRecordSize = 48;
+// The text the load dialog shows for a file it refuses.
+constexpr int32_t kSaveRefusedText = 244;
+// The longest file a load accepts.
+constexpr uint32_t kSavedGameMaxSize = 16u << 20;
+
+// The scenario's state that a saved game keeps, as the scenario module holds it.
+constexpr int32_t kSavedMovieNameSize = 14;
+constexpr int32_t kSavedWaypointCount = 28;
+constexpr int32_t kSavedBookmarkCount = 4;
+constexpr int32_t kSavedBriefingSize = 512;
+struct SavedScenarioState {
+    SavedScenarioState() {
+        for (int16_t& waypoint : waypoints) waypoint = -1;
+        for (uint16_t& bookmark : bookmarks) bookmark = 0xFFFF;
+    }
+
+    int32_t scenario_number = 0;
+    int8_t direction = 0;
+    int8_t variant = 0;
+    int32_t carried_money = 0;
+    uint32_t carry_over_fraction = 0;
+    char win_movie[kSavedMovieNameSize] = {};
+    char lose_movie[kSavedMovieNameSize] = {};
+    char brief_movie[kSavedMovieNameSize] = {};
+    char action_movie[kSavedMovieNameSize] = {};
+    int16_t waypoints[kSavedWaypointCount];   // -1 unset
+    uint16_t bookmarks[kSavedBookmarkCount];  // 0xFFFF unset
+    char briefing[kSavedBriefingSize] = {};
+};
+
+// The pool block of a class that fills it in: its SavePool, LoadPool, pointer coding and reset.
+struct SavedPoolHooks {
+    bool (*save)(RecordStream& stream) = nullptr;
+    bool (*load)(RecordStream& stream) = nullptr;
+    void (*encode)() = nullptr;
+    void (*decode)() = nullptr;
+    void (*reset)() = nullptr;
+};
+
+// What a saved game needs of the scenario, the interface and the classes that fill their own entries;
+// every entry may be null. A pool without hooks is written empty, and a file that holds elements of
+// it is refused.
+struct SaveGameWorldHooks {
+    // The scenario's state before a save, and back after a load (`has_action` false: the file ends
+    // before the Action movie name, and the current one stays).
+    void (*gather_scenario)(SavedScenarioState& state) = nullptr;
+    void (*restore_scenario)(const SavedScenarioState& state, bool has_action) = nullptr;
+    // The scenario reset, run before a load and again after a load that failed past it.
+    void (*reset_scenario)() = nullptr;
+    // The score record: filled before a save (zeros without a hook), given back after a load.
+    void (*gather_score)(uint8_t record[kScoreRecordSize]) = nullptr;
+    void (*restore_score)(const uint8_t record[kScoreRecordSize]) = nullptr;
+    // The base-plan block; without hooks an empty plan is written and one is read over.
+    bool (*save_base_plan)(RecordStream& stream) = nullptr;
+    bool (*load_base_plan)(RecordStream& stream) = nullptr;
+    void (*reset_base_plan)() = nullptr;
+    // After a good load: the sidebar buttons are reset and the map flagged for a complete redraw;
+    // the pending placement object, when there is one, becomes the placement cursor again.
+    void (*after_load)() = nullptr;
+    // The pools of the classes that live outside this library's files.
+    SavedPoolHooks team_types;
+    SavedPoolHooks teams;
+    SavedPoolHooks triggers;
+    SavedPoolHooks aircraft;
+    SavedPoolHooks units;
+};
+extern SaveGameWorldHooks SaveGameHooks;
+
+// Fills SaveGameHooks from the scenario module (its state, reset, score record and base plan) and
+// with the pools of the team types, teams, triggers and units; the aircraft fill their own entry
+// (InstallAircraftHooks). The game start-up calls it.
+void InstallSaveGameHooks();
+
+// The whole world to a stream and back. WriteGameTo codes the pointers, writes, and decodes them again
+// whatever happens. ReadGameFrom reads a stream of `size` bytes: false before the reset for a short
+// header or another version, false after it (with the world reset again) for anything else wrong.
+bool WriteGameTo(RecordStream& stream, const char* description);
+bool ReadGameFrom(RecordStream& stream, uint32_t size);
+
+// The same over a host file. The save goes to "<path>.tmp", renamed over `path` after a good close;
+// on any failure the temporary file is removed and `path` is untouched.
+bool SaveGameToPath(const std::string& path, const char* description);
+bool LoadGameFromPath(const std::string& path);
+
+// The game's slots: "SAVEGAME.%03d" (slot 0 to 999) on the current drive.
+bool WriteSavedGame(int32_t slot, const char* description);
+bool ReadSavedGame(int32_t slot);
+// The header of a slot for the load dialog: the description (at most kSaveDescriptionLength
+// characters and a zero, in `description`), the scenario and the side. True when the whole header
+// was read and the version is ours.
+bool ReadSaveDescription(int32_t slot, char* description, int32_t& scenario, int32_t& side);
+
+// The slot's file name, "SAVEGAME.%03d"; false for a slot outside 0 to 999.
+bool SavedGameName(int32_t slot, char out[16]);
+
+// Empties everything a saved game holds: pools, lists, cells and cell triggers, the selection; then
+// the scenario reset hook.
+void ResetSavedWorld();
+
+// The parts of the file, for tests and the fuzz target.
+// The 44 header bytes of a description: cut to kSaveDescriptionLength characters, CR, LF, a zero,
+// 0x1A, zeros after.
+void BuildSaveHeader(const char* description, uint8_t out[kSaveDescriptionField]);
+// The globals block: the scenario's state, the frame, the selection, the build level, the grace
+// frames, the briefing, the Action movie name and, last, the random generators.
+bool SaveMiscGlobals(RecordStream& stream);

@@ -1,0 +1,97 @@
+#include <cstring>
+
+#include "objects/unit.h"
+#include "world/base_plan.h"
+#include "world/save_game.h"
+#include "world/scenario.h"
+#include "world/scenario_start.h"
+#include "world/tactical_map.h"
+#include "world/team.h"
+#include "world/team_type.h"
+#include "world/trigger.h"
+
+// Fills the saved game's hooks from the scenario, the teams, triggers and base plan, and the units.
+
+namespace {
+
+void CopyName(char* to, const char* from) {
+    std::strncpy(to, from, kSavedMovieNameSize - 1);
+    to[kSavedMovieNameSize - 1] = '\0';
+}
+
+void GatherScenario(SavedScenarioState& s) {
+    s.scenario_number = static_cast<int32_t>(ScenarioNumber);
+    s.direction = ScenarioDirection;
+    s.variant = ScenarioVariant;
+    s.carried_money = CarriedMoney;
+    s.carry_over_fraction = CarryOverFraction;
+    CopyName(s.win_movie, ScenarioMovies.win);
+    CopyName(s.lose_movie, ScenarioMovies.lose);
+    CopyName(s.brief_movie, ScenarioMovies.brief);
+    CopyName(s.action_movie, ScenarioMovies.action);
+    for (int32_t i = 0; i < kSavedWaypointCount; ++i) s.waypoints[i] = Waypoints[i];
+    if (const TacticalMap* map = GameTacticalMap()) {
+        for (int32_t i = 0; i < kSavedBookmarkCount; ++i)
+            s.bookmarks[i] = static_cast<uint16_t>(map->Bookmark(i));
+    }
+    std::memcpy(s.briefing, BriefingText, kSavedBriefingSize);
+    s.briefing[kSavedBriefingSize - 1] = '\0';
+}
+
+void RestoreScenario(const SavedScenarioState& s, bool has_action) {
+    ScenarioNumber = static_cast<uint32_t>(s.scenario_number);
+    ScenarioDirection = s.direction;
+    ScenarioVariant = s.variant;
+    CarriedMoney = s.carried_money;
+    CarryOverFraction = s.carry_over_fraction;
+    CopyName(ScenarioMovies.win, s.win_movie);
+    CopyName(ScenarioMovies.lose, s.lose_movie);
+    CopyName(ScenarioMovies.brief, s.brief_movie);
+    if (has_action) CopyName(ScenarioMovies.action, s.action_movie);
+    for (int32_t i = 0; i < kSavedWaypointCount; ++i) Waypoints[i] = s.waypoints[i];
+    if (TacticalMap* map = GameTacticalMap()) {
+        for (int32_t i = 0; i < kSavedBookmarkCount; ++i)
+            map->SetBookmark(i, static_cast<int16_t>(s.bookmarks[i]));
+    }
+    std::memcpy(BriefingText, s.briefing, kSavedBriefingSize);
+    BriefingText[kSavedBriefingSize - 1] = '\0';
+    // The side follows the player's faction; the name is built again from the numbers.
+    const int32_t faction = PlayerFaction;
+    if (faction == 0 || faction == 1) ScenarioSide = static_cast<int8_t>(faction);
+    ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
+}
+
+template <typename T, TypedPool<T>* P, void (*Reset)(), int32_t Capacity>
+SavedPoolHooks PoolHooks() {
+    SavedPoolHooks hooks;
+    hooks.save = [](RecordStream& stream) { return P->SavePool(stream); };
+    hooks.load = [](RecordStream& stream) { return P->LoadPool(stream); };
+    hooks.encode = [] { P->EncodePoolPointers(); };
+    hooks.decode = [] { P->DecodePoolPointers(); };
+    hooks.reset = [] {
+        if (P->Capacity() == 0) P->SetPoolCapacity(Capacity);
+        Reset();
+    };
+    return hooks;
+}
+
+}  // namespace
+
+void InstallSaveGameHooks() {
+    SaveGameHooks.gather_scenario = GatherScenario;
+    SaveGameHooks.restore_scenario = RestoreScenario;
+    SaveGameHooks.reset_scenario = ResetScenario;
+    SaveGameHooks.gather_score = [](uint8_t record[kScoreRecordSize]) {
+        std::memcpy(record, ScoreRecord.bytes, kScoreRecordSize);
+    };
+    SaveGameHooks.restore_score = [](const uint8_t record[kScoreRecordSize]) {
+        std::memcpy(ScoreRecord.bytes, record, kScoreRecordSize);
+    };
+    SaveGameHooks.save_base_plan = [](RecordStream& stream) { return SaveBasePlan(TheBasePlan, stream); };
+    SaveGameHooks.load_base_plan = [](RecordStream& stream) { return LoadBasePlan(TheBasePlan, stream); };
+    SaveGameHooks.reset_base_plan = [] { TheBasePlan.Clear(); };
+    SaveGameHooks.team_types = PoolHooks<TeamType, &TeamTypePool, ResetTeamTypePool, kTeamTypePoolCapacity>();
+    SaveGameHooks.teams = PoolHooks<Team, &TeamPool, ResetTeamPool, kTeamPoolCapacity>();
+    SaveGameHooks.triggers = PoolHooks<Trigger, &TriggerPool, ResetTriggerPool, kTriggerPoolCapacity>();
+    SaveGameHooks.units = PoolHooks<Unit, &UnitPool, ResetUnitPool, kUnitPoolCapacity>();
+}

@@ -1,0 +1,296 @@
+#include "world/scenario.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/game_file.h"
+#include "core/ini_profile.h"
+#include "core/random.h"
+#include "objects/building.h"
+#include "objects/infantry.h"
+#include "world/game_check.h"
+#include "world/house.h"
+#include "world/house_type.h"
+#include "world/overlay.h"
+#include "world/scenario_start.h"
+#include "world/smudge.h"
+#include "world/tactical_map.h"
+#include "world/terrain.h"
+#include "world/tile_template.h"
+#include "world/world_hooks.h"
+
+uint32_t ScenarioNumber = 1;
+int8_t ScenarioSide = 0;
+int8_t ScenarioDirection = 0;
+int8_t ScenarioVariant = 0;
+char ScenarioName[kScenarioNameSize] = {};
+int8_t PlayerFaction = 0;
+ScenarioMovieNames ScenarioMovies = {"x", "x", "x", "x", "x"};
+int8_t ScenarioTheme = -1;
+int32_t CarriedMoney = 0;
+uint32_t CarryOverFraction = 256;
+int32_t CarryOverLimit = -1;
+char BriefingText[kBriefingSize] = {};
+char ScenarioText[kScenarioTextSize] = {};
+
+char PlayerNames[kMaxPlayers][kPlayerNameSize] = {};
+int32_t MultiplayerCredits = 3000;
+bool MultiplayerBases = true;
+bool MultiplayerCrates = false;
+bool MultiplayerAIPlayers = false;
+int32_t HuntTimerMode = 0;
+int32_t MultiHouseCount = 4;
+uint8_t PlayerHouseIds[kMaxPlayers] = {};
+
+ScenarioWorldHooks ScenarioHooks;
+
+namespace {
+
+// Raises ScenarioSetupDepth for a scope and lowers it again on every way out.
+struct SetupDepthScope {
+    SetupDepthScope() { ++ScenarioSetupDepth; }
+    ~SetupDepthScope() { --ScenarioSetupDepth; }
+    SetupDepthScope(const SetupDepthScope&) = delete;
+    SetupDepthScope& operator=(const SetupDepthScope&) = delete;
+};
+
+void Background() {
+    if (TheWorldHooks.background != nullptr) TheWorldHooks.background();
+}
+
+// Reads the whole file (at most the buffer less one byte) into the shared text buffer; false when it
+// is not there.
+bool LoadText(const char* file_name) {
+    std::memset(ScenarioText, 0, sizeof ScenarioText);
+    GameFile file(file_name);
+    if (!file.IsAvailable() || !file.Open(FileRights::Read)) return false;
+    int32_t size = file.Size();
+    if (size > kScenarioTextSize - 1) size = kScenarioTextSize - 1;
+    const int32_t read = size > 0 ? file.Read(ScenarioText, size) : 0;
+    file.Close();
+    ScenarioText[read > 0 ? read : 0] = 0;
+    return true;
+}
+
+bool VariantFileExists(uint32_t number, char side, char direction, char variant) {
+    char name[32];
+    std::snprintf(name, sizeof name, "SC%c%02u%c%c.INI", side, number, direction, variant);
+    return FileExists(name);
+}
+
+char SideLetter(int32_t side) {
+    const int32_t type = side == 0 ? kHouseGoodGuy : side == 1 ? kHouseBadGuy : side == 2 ? 3 : 4;
+    return HouseTypeAt(type).letter;
+}
+
+void ReadMovieNames(const char* text) {
+    ProfileGetString("Basic", "Intro", "x", ScenarioMovies.intro, kMovieNameSize, text);
+    ProfileGetString("Basic", "Brief", "x", ScenarioMovies.brief, kMovieNameSize, text);
+    ProfileGetString("Basic", "Win", "x", ScenarioMovies.win, kMovieNameSize, text);
+    ProfileGetString("Basic", "Lose", "x", ScenarioMovies.lose, kMovieNameSize, text);
+    ProfileGetString("Basic", "Action", "x", ScenarioMovies.action, kMovieNameSize, text);
+}
+
+bool SetUpSinglePlayer(const char* text) {
+    char name[127];
+    ProfileGetString("Basic", "Player", "GoodGuy", name, sizeof name, text);
+    House* player = HouseAt(HouseTypeFromName(name));
+    // A scenario without a player's side cannot be played.
+    if (player == nullptr) return false;
+    SetPlayerHouse(player);
+    player->Set(HouseFlag::kHuman, true);
+    const int32_t percent = ProfileGetInt("Basic", "CarryOverMoney", 100, text);
+    CarryOverFraction = static_cast<uint32_t>(percent) * 256u / 100u;
+    CarryOverLimit = ProfileGetInt("Basic", "CarryOverCap", -1, text);
+    const int32_t carried = CarryOverAmount(CarriedMoney, CarryOverFraction, CarryOverLimit);
+    player->credits += carried;
+    player->starting_credits += carried;
+    if (SpecialOptions & kBonusMissionOption) player->act_like = static_cast<uint8_t>(PlayerFaction);
+    return true;
+}
+
+bool SetUpSidesForPlayers() {
+    if (!MultiplayerAIPlayers) {
+        DropUnusedMultiHouses();
+    } else {
+        DrawHuntTimers();
+    }
+    const int32_t depth = ScenarioSetupDepth;
+    ScenarioSetupDepth = 0;
+    const bool placed = CreateStartingForces();
+    ScenarioSetupDepth = depth;
+    if (!placed) return false;
+    if (MultiplayerCrates && GameMap != nullptr) {
+        for (int32_t i = 0; i < PlayerCount; ++i) GameMap->DropRandomCrate();
+    }
+    if (ScenarioHooks.center_on_own_forces != nullptr) ScenarioHooks.center_on_own_forces();
+    return true;
+}
+
+}  // namespace
+
+void ScenarioFileName(char* out, uint32_t number, int32_t side, int32_t direction, int32_t variant) {
+    const char side_letter = SideLetter(side);
+    char direction_letter = 'W';
+    if (direction == 0) {
+        direction_letter = 'E';
+    } else if (direction != 1) {
+        direction_letter = RandomBetween(0, 1) == 0 ? 'W' : 'E';
+    }
+    char variant_letter = 'L';
+    if (variant >= 0 && variant <= 3) {
+        variant_letter = static_cast<char>('A' + variant);
+    } else if (variant == -1) {
+        int32_t count = 0;
+        while (count < 4 &&
+               VariantFileExists(number, side_letter, direction_letter, static_cast<char>('A' + count))) {
+            ++count;
+        }
+        variant_letter = count == 0 ? 'X' : static_cast<char>('A' + RandomBetween(0, count - 1));
+    }
+    std::snprintf(out, kScenarioNameSize, "SC%c%02u%c%c", side_letter, number, direction_letter,
+                  variant_letter);
+}
+
+int32_t CarryOverAmount(int32_t money, uint32_t fraction, int32_t limit) {
+    // Worked in 64 bits, so a large amount saturates instead of wrapping.
+    int64_t amount = static_cast<int64_t>(money) * static_cast<int64_t>(fraction) + 128;
+    if (amount < 0) amount = 0;
+    if (amount & ~static_cast<int64_t>(0xFFFFFF)) amount = 0xFFFFFF;
+    amount >>= 8;
+    int32_t result = static_cast<int32_t>(amount);
+    if (limit != -1 && result > limit) result = limit;
+    return result;
+}
+
+int32_t ScenarioBuildLevel(const char* text, GameVersion build) {
+    int32_t level = BuildLevel;
+    if (!IsMultiplayer()) {
+        const int32_t number = static_cast<int32_t>(ScenarioNumber);
+        level = (number < 16 || build == GameVersion::V107)
+                    ? number
+                    : ProfileGetInt("Basic", "BuildLevel", number, text);
+    }
+    if ((SpecialOptions & kBonusMissionOption) && BonusMissionMode) level = 98;
+    return level;
+}
+
+int32_t BriefingLimit(GameVersion build) {
+    return static_cast<int>(build) >= static_cast<int>(GameVersion::V120) ? 511 : 255;
+}
+
+void ReadBriefing(const char* text, const char* section, int32_t limit) {
+    BriefingText[0] = 0;
+    int32_t length = 0;
+    for (int32_t n = 1;; ++n) {
+        char key[12];
+        std::snprintf(key, sizeof key, "%d", n);
+        char value[kBriefingSize];
+        ProfileGetString(section, key, "", value, sizeof value, text);
+        if (value[0] == 0) break;
+        const int32_t room = limit - length;
+        const int32_t take =
+            static_cast<int32_t>(std::strlen(value)) < room ? static_cast<int32_t>(std::strlen(value)) : room;
+        std::memcpy(BriefingText + length, value, static_cast<size_t>(take > 0 ? take : 0));
+        length += take > 0 ? take : 0;
+        // The blank only while it fits: the text never passes its limit.
+        if (length < limit) BriefingText[length++] = ' ';
+        BriefingText[length] = 0;
+    }
+}
+
+int32_t ScenarioDisc(uint32_t number, int32_t side, bool multiplayer, GameVersion build) {
+    if (number < 20 || multiplayer) {
+        if (number == 1) return -1;
+        if (side == 0) return 0;
+        if (side == 1) return 1;
+        return -1;
+    }
+    return static_cast<int>(build) >= static_cast<int>(GameVersion::V120) ? 2 : -1;
+}
+
+bool ReadScenarioIni(const char* name, bool full_read) {
+    const SetupDepthScope depth;
+    std::memset(ScenarioText, 0, sizeof ScenarioText);
+    if (full_read) ResetScenario();
+
+    if (RequiredDisc != -2) {
+        RequiredDisc = ScenarioDisc(ScenarioNumber, ScenarioSide, IsMultiplayer(), GameBuild::Version());
+        if (RequestDisc(RequiredDisc) == 0 && TheWorldHooks.exit_program != nullptr) {
+            TheWorldHooks.exit_program(255);
+            return false;
+        }
+    }
+
+    char file_name[kScenarioNameSize + 8];
+    std::snprintf(file_name, sizeof file_name, "%s.INI", name);
+    if (!LoadText(file_name)) return false;
+    const char* text = ScenarioText;
+
+    ScenarioCheck = 0;
+    for (const char* c = text; *c != 0; ++c) CrcStep(&ScenarioCheck, static_cast<uint8_t>(*c));
+
+    ReadMovieNames(text);
+    BuildLevel = ScenarioBuildLevel(text, GameBuild::Version());
+    ScenarioTheme = -1;
+    char theme[128];
+    ProfileGetString("Basic", "Theme", "No Theme", theme, sizeof theme, text);
+    if (ScenarioHooks.theme_from_name != nullptr) {
+        ScenarioTheme = static_cast<int8_t>(ScenarioHooks.theme_from_name(theme));
+    }
+
+    if (ScenarioHooks.read_team_types != nullptr) ScenarioHooks.read_team_types(text);
+    ReadHouses(text);
+    Background();
+
+    if (!IsMultiplayer()) {
+        if (!SetUpSinglePlayer(text)) return false;
+    } else if (!AssignMultiplayerHouses()) {
+        return false;
+    }
+
+    if (ScenarioHooks.read_triggers != nullptr) ScenarioHooks.read_triggers(text);
+    Background();
+    if (TacticalMap* map = GameTacticalMap()) map->ReadMapSection(text, kScenarioTextSize);
+    Background();
+
+    if (full_read && GameMap != nullptr) {
+        char map_name[kScenarioNameSize + 8];
+        std::snprintf(map_name, sizeof map_name, "%s.BIN", name);
+        if (FileExists(map_name)) {
+            GameMap->ReadMapBinary(ScenarioCheck, name);
+        } else {
+            ReadTemplates(text);
+        }
+        Background();
+    }
+
+    ReadTerrains(text);
+    Background();
+    if (ScenarioHooks.read_units != nullptr) ScenarioHooks.read_units(text);
+    Background();
+    ReadInfantrySection(text);
+    Background();
+    ReadStructures(text);
+    Background();
+    if (ScenarioHooks.read_base_plan != nullptr) ScenarioHooks.read_base_plan(text);
+    Background();
+    ReadOverlays(text);
+    Background();
+    ReadSmudges(text);
+    Background();
+
+    const int32_t limit = BriefingLimit(GameBuild::Version());
+    ReadBriefing(text, "Briefing", limit);
+    if (BriefingText[0] == 0 && LoadText("MISSION.INI")) {
+        // MISSION.INI files each scenario's briefing under the scenario's name.
+        ReadBriefing(ScenarioText, ScenarioName, limit);
+    }
+
+    if (GameMap != nullptr) GameMap->SeedMineralFields();
+
+    if (IsMultiplayer() || ScenarioSide == 3 || ScenarioSide == 4) {
+        if (!SetUpSidesForPlayers()) return false;
+    }
+    return true;
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/game_build.h"
+#include "world/game_session.h"
+
+// A scenario: the INI file "SC" + side letter + number + direction + variant (".INI"), with its cell
+// map (".BIN") beside it. Reading one fills the whole world through the section readers of every
+// class; a multiplayer game then gives each player a side and every side its starting forces.
+
+// ---- The scenario state ----
+
+extern uint32_t ScenarioNumber;
+// 0 the first faction (G), 1 the second (B), 2 J, 3 and above M; it also chooses the data disc.
+extern int8_t ScenarioSide;
+// 0 east, 1 west, other random.
+extern int8_t ScenarioDirection;
+// 0-3 variants A-D, -1 one of the existing ones at random, other L.
+extern int8_t ScenarioVariant;
+constexpr int32_t kScenarioNameSize = 16;
+extern char ScenarioName[kScenarioNameSize];
+// The faction chosen on the side-selection screen (HouseType id 0 or 1).
+extern int8_t PlayerFaction;
+
+constexpr int32_t kMovieNameSize = 14;
+struct ScenarioMovieNames {
+    char intro[kMovieNameSize];
+    char brief[kMovieNameSize];
+    char win[kMovieNameSize];
+    char lose[kMovieNameSize];
+    char action[kMovieNameSize];
+};
+extern ScenarioMovieNames ScenarioMovies;
+// The music theme of the scenario, -1 none.
+extern int8_t ScenarioTheme;
+// The player's credits at the end of the previous mission, the share of them carried over (of 256)
+// and its cap (-1 none).
+extern int32_t CarriedMoney;
+extern uint32_t CarryOverFraction;
+extern int32_t CarryOverLimit;
+constexpr int32_t kBriefingSize = 512;
+extern char BriefingText[kBriefingSize];
+
+// The shared text buffer the scenario is read into (and MISSION.INI for the briefing fallback).
+constexpr int32_t kScenarioTextSize = 65536;
+extern char ScenarioText[kScenarioTextSize];
+
+// ---- Multiplayer settings (set by the multiplayer setup) and state ----
+
+constexpr int32_t kPlayerNameSize = 12;
+extern char PlayerNames[kMaxPlayers][kPlayerNameSize];
+extern int32_t MultiplayerCredits;
+extern bool MultiplayerBases;
+extern bool MultiplayerCrates;
+extern bool MultiplayerAIPlayers;
+// 1 makes computer sides start hunting on their hunt countdown.
+extern int32_t HuntTimerMode;
+// 4, or 6 when the settings unlock six multiplayer sides.
+extern int32_t MultiHouseCount;
+// The HouseType id given to each player, in player order.
+extern uint8_t PlayerHouseIds[kMaxPlayers];
+
+constexpr uint32_t kBonusMissionOption = 1u << 24;
+constexpr uint32_t kCaptureTheFlagOption = 1u << 8;
+
+// ---- What the scenario needs of the classes and layers that are not the world's ----
+
+// The section readers and resets of classes outside the world's files, the theme names of the music
+// and the calls up to the interface. A hook left null does nothing (a reader reads nothing).
+struct ScenarioWorldHooks {
+    void (*read_team_types)(const char* text) = nullptr;
+    void (*read_triggers)(const char* text) = nullptr;
+    void (*read_units)(const char* text) = nullptr;
+    void (*read_base_plan)(const char* text) = nullptr;
+    // Removes the base plan's first node of a building type.
+    void (*remove_base_plan_node)(int32_t building_type) = nullptr;
+    // Empties the pools and lists of those classes (team types, teams, triggers, units, aircraft,
+    // the base plan) at the scenario reset.
+    void (*reset_other_classes)() = nullptr;
+    // The theme number of a theme name, -1 when unknown.
+    int32_t (*theme_from_name)(const char* name) = nullptr;
+    // Centres the view on the player's forces after a multiplayer start.
+    void (*center_on_own_forces)() = nullptr;
+    // The radar shows the multiplayer player list.
+    void (*show_player_names)() = nullptr;
+};
+extern ScenarioWorldHooks ScenarioHooks;
+
+// ---- Scenario files ----
+
+// Builds "SC%c%02d%c%c" into `out` (at least kScenarioNameSize bytes).
+void ScenarioFileName(char* out, uint32_t number, int32_t side, int32_t direction, int32_t variant);
+
+// Reads "<name>.INI" from the game files; with `full_read` the world is reset first and the cell map
+// read as well. False when the file is missing or names no player side (single play), or when the
+// multiplayer sides cannot be set up.
+bool ReadScenarioIni(const char* name, bool full_read);
+
+// The carried-over credits: money × fraction (of 256), rounded, capped at 0xFFFFFF × 256 before the
+// shift, and at most the limit when it is not -1.
+int32_t CarryOverAmount(int32_t money, uint32_t fraction, int32_t limit);
+// The build level a scenario reads: single play takes the scenario number below 16, else the
+// [Basic] BuildLevel (build 1.07: always the number); bonus missions use 98.
+int32_t ScenarioBuildLevel(const char* text, GameVersion build);
+// The longest briefing a build keeps: 511 characters, 255 before build 1.20.
+int32_t BriefingLimit(GameVersion build);
+// Fills BriefingText from the section's keys 1, 2, 3, ... up to the first empty one, each value
+// followed by a blank, at most `limit` characters in all.
+void ReadBriefing(const char* text, const char* section, int32_t limit);
+// The data disc a scenario needs (-1 any).
+int32_t ScenarioDisc(uint32_t number, int32_t side, bool multiplayer, GameVersion build);
+
+// ---- Multiplayer sides and starting forces ----
+
+// False when the sides cannot be handed out (more players than sides, a colour outside 0-5).
+bool AssignMultiplayerHouses();
+void DropUnusedMultiHouses();
+void DrawHuntTimers();
+// False when no playable cell is left for a start (empty bounds).
+bool CreateStartingForces();
+
+class GameObject;
+bool PlaceNearCell(GameObject* object, int32_t cell);
+void SpreadStartPositions(const int16_t* cells, int32_t n, int16_t* out);
+int32_t FarthestStartCell(const int16_t* chosen, int32_t chosen_count, const int16_t* candidates,
+                          int32_t candidate_count);
+int32_t JitterCell(int32_t cell, int32_t distance);
+int32_t CellInDirection(int32_t cell, int32_t direction, int32_t distance);
+
+// The starting-force rows: a build level and, for each of the two sides, a count and a type id.
+struct StartingForceRow {
+    uint32_t level;
+    int32_t count[2];
+    uint8_t type[2];
+};
+extern const StartingForceRow kStartingUnitRows[8];
+extern const StartingForceRow kStartingInfantryRows[5];
+// The repeat count of each row from 0 to `last` when `share` is dealt out one at a time.
+void DealStartingShares(int32_t share, int32_t last, int32_t* repeats);
+// The last row whose level is at most the build level.
+int32_t LastRowForLevel(const StartingForceRow* rows, int32_t count, int32_t level);
+// The multiplier of a side's forces.
+int32_t StartingForceMultiplier(bool computer, bool bases, int32_t house_count, int32_t player_count);

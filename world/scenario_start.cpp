@@ -1,0 +1,276 @@
+#include "world/scenario_start.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/game_file.h"
+#include "objects/anim.h"
+#include "objects/building.h"
+#include "objects/bullet.h"
+#include "objects/factory.h"
+#include "objects/game_object.h"
+#include "objects/infantry.h"
+#include "world/cell_map.h"
+#include "world/display_layer.h"
+#include "world/game_state.h"
+#include "world/house.h"
+#include "world/logic_pass.h"
+#include "world/overlay.h"
+#include "world/scenario.h"
+#include "world/terrain.h"
+#include "world/world_hooks.h"
+
+MissionScoreRecord ScoreRecord = {};
+uint8_t SabotagedBuildingType = 255;
+int32_t MultiplayerGamesPlayed = 0;
+int32_t MultiplayerScoreRound = 0;
+ScenarioFlowHooks ScenarioFlow;
+
+namespace {
+
+constexpr int32_t kAirfieldType = 11;
+constexpr int32_t kDefaultTheme = 14;
+
+template <typename... Params, typename... Args>
+void Call(void (*hook)(Params...), Args... args) {
+    if (hook != nullptr) hook(args...);
+}
+
+bool MouseHidden() { return ScenarioFlow.mouse_hidden != nullptr && ScenarioFlow.mouse_hidden(); }
+
+bool MovieFileExists(const char* movie) {
+    char file_name[kMovieNameSize + 8];
+    std::snprintf(file_name, sizeof file_name, "%s.VQA", movie);
+    return FileExists(file_name);
+}
+
+int32_t PlayerHouseType() { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; }
+
+// The win and lose sequences' common start: the cursor back, the mouse hidden, the chat closed, the
+// result texts and speech.
+void ShowResult(int32_t text, int32_t speech) {
+    Call(ScenarioFlow.default_cursor);
+    Call(ScenarioFlow.hide_mouse);
+    if (IsMultiplayer()) Call(ScenarioFlow.close_chat);
+    if (ScenarioFlow.show_result != nullptr) ScenarioFlow.show_result(647, text, speech);
+}
+
+void EndMultiplayerRound() {
+    if (!PlaybackOn) {
+        ++MultiplayerGamesPlayed;
+        Call(ScenarioFlow.multiplayer_score_screen);
+        if (MultiplayerScoreRound < 3) ++MultiplayerScoreRound;
+    }
+    GameRunning = false;
+}
+
+void ExitProgram(int code) { Call(TheWorldHooks.exit_program, code); }
+
+// Scenario 7 after the first faction sabotaged the airfield in 6: the enemy's first building of that
+// type goes, with its base-plan node.
+void RemoveSabotagedBuilding() {
+    if (SabotagedBuildingType == 255) return;
+    if (ScenarioNumber == 7 && PlayerHouseType() == kHouseGoodGuy) {
+        for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+            Building* building = BuildingPool.LiveObjectAt(i);
+            if (building->IsOffMap() || building->owner == PlayerHouseType() ||
+                building->Type()->id != SabotagedBuildingType) {
+                continue;
+            }
+            building->RemoveFromMap();
+            delete building;
+            break;
+        }
+        if (ScenarioHooks.remove_base_plan_node != nullptr) {
+            ScenarioHooks.remove_base_plan_node(SabotagedBuildingType);
+        }
+    }
+    SabotagedBuildingType = 255;
+}
+
+}  // namespace
+
+void ResetScenario() {
+    StartGraceFrames = 450;
+    CrateCount = 0;
+    StopCrateTimer();
+
+    if (GameMap != nullptr) GameMap->Init();
+    std::memset(&ScoreRecord, 0, sizeof ScoreRecord);
+    ObjectLogicList.Init();
+    // The draw layers hold the objects about to be freed as well.
+    for (DisplayLayer& layer : DisplayLayers) layer.Init();
+
+    ResetHousePool();
+    ResetSelectedList();
+    ResetAnimPool();
+    BuildingPool.ResetPool();
+    ResetBulletPool();
+    ResetInfantryPool();
+    ResetTerrainPool();
+    FactoryPool.ResetPool();
+    // Team types, teams, triggers, aircraft, units and the base plan.
+    Call(ScenarioHooks.reset_other_classes);
+}
+
+void FinishScenarioRead() {
+    ++ScenarioSetupDepth;
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) BuildingPool.LiveObjectAt(i)->UpdateBuildables();
+    if (GameMap != nullptr) GameMap->FlagToRedraw(true);
+    if (IsMultiplayer()) Call(ScenarioHooks.show_player_names);
+    --ScenarioSetupDepth;
+}
+
+bool ReadScenarioFile(const char* name) {
+    ResetScenario();
+    ++ScenarioSetupDepth;
+    if (!ReadScenarioIni(name, true)) {
+        if (ScenarioFlow.fade_to_game_palette != nullptr) ScenarioFlow.fade_to_game_palette(7);
+        Call(ScenarioFlow.show_mouse);
+        WorldMessageBox(243, 37, 0);
+        Call(ScenarioFlow.hide_mouse);
+        --ScenarioSetupDepth;
+        return false;
+    }
+    FinishScenarioRead();
+    --ScenarioSetupDepth;
+    return true;
+}
+
+bool BeginScenario(const char* name, bool show_briefing) {
+    if (!ReadScenarioFile(name)) return false;
+    const bool bonus = (SpecialOptions & kBonusMissionOption) && BonusMissionMode;
+    if (ScenarioNumber < 20 && !bonus) {
+        // A restart (no briefing) plays neither the intro nor the briefing movie again.
+        if (show_briefing && !(ScenarioNumber == 1 && PlayerFaction != 0)) {
+            Call(ScenarioFlow.play_movie, ScenarioMovies.intro, -1);
+        }
+        if (show_briefing && (ScenarioNumber > 1 || PlayerFaction == 1)) {
+            Call(ScenarioFlow.set_first_mission, ScenarioNumber == 1);
+            Call(ScenarioFlow.play_movie, ScenarioMovies.brief, -1);
+        }
+        Call(ScenarioFlow.play_movie, ScenarioMovies.action, static_cast<int32_t>(ScenarioTheme));
+        if (ScenarioTheme == -1) Call(ScenarioFlow.queue_theme, kDefaultTheme);
+    } else {
+        Call(ScenarioFlow.play_movie, ScenarioMovies.brief, -1);
+        Call(ScenarioFlow.play_movie, ScenarioMovies.action, static_cast<int32_t>(ScenarioTheme));
+        if (!IsMultiplayer() && !MovieFileExists(ScenarioMovies.brief)) {
+            Call(ScenarioFlow.clear_screen);
+            Call(ScenarioFlow.set_game_palette);
+            ShowBriefingDialog(ScenarioName, 37, 0);
+            if (ScenarioTheme == -1) Call(ScenarioFlow.queue_theme, kDefaultTheme);
+        }
+    }
+    Call(ScenarioFlow.apply_game_options);
+    return true;
+}
+
+void DoWinSequence() {
+    ShowResult(22, 0);
+    if (IsMultiplayer()) {
+        EndMultiplayerRound();
+        Call(ScenarioFlow.show_mouse);
+        return;
+    }
+    const int32_t player_type = PlayerHouseType();
+    if (RequiredDisc != -2) {
+        const bool expansion = ScenarioNumber >= 20 && GameBuild::AtLeast(GameVersion::V120);
+        RequiredDisc = expansion ? 2 : player_type == kHouseGoodGuy ? 0 : 1;
+    }
+    Call(ScenarioFlow.play_movie, ScenarioMovies.win, -1);
+    Call(ScenarioFlow.clear_keys);
+    if (!PlaybackOn) {
+        if (ScenarioNumber >= 20) {
+            Call(ScenarioFlow.clear_keys);
+            Call(ScenarioFlow.mission_score_screen);
+            GameRunning = false;
+            Call(ScenarioFlow.show_mouse);
+            return;
+        }
+        const bool bonus = (SpecialOptions & kBonusMissionOption) && BonusMissionMode;
+        if ((player_type == kHouseBadGuy && ScenarioNumber == 13) ||
+            (player_type == kHouseGoodGuy && ScenarioNumber == 15)) {
+            Call(ScenarioFlow.play_ending, player_type);
+            ExitProgram(0);
+            return;
+        }
+        if (bonus && ScenarioNumber == 5) {
+            ExitProgram(0);
+            return;
+        }
+        if (!bonus) {
+            Call(ScenarioFlow.clear_keys);
+            Call(ScenarioFlow.mission_score_screen);
+            if (ScenarioNumber == 6 && player_type == kHouseGoodGuy &&
+                SabotagedBuildingType == kAirfieldType) {
+                ScenarioNumber = 7;
+            }
+            Call(ScenarioFlow.territory_map);
+        }
+        ++ScenarioNumber;
+        Call(ScenarioFlow.clear_keys);
+    }
+    CarriedMoney = PlayerHouse != nullptr ? PlayerHouse->credits : 0;
+    const uint32_t pieces = PlayerHouse != nullptr ? PlayerHouse->flags & HouseFlag::kNukePieces : 0;
+    ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
+    BeginScenario(ScenarioName, true);
+    if (PlayerHouse != nullptr) PlayerHouse->flags = (PlayerHouse->flags & ~HouseFlag::kNukePieces) | pieces;
+    RemoveSabotagedBuilding();
+    Call(ScenarioFlow.render_map);
+    if (ScenarioFlow.fade_to_game_palette != nullptr) ScenarioFlow.fade_to_game_palette(7);
+    Call(ScenarioFlow.show_mouse);
+}
+
+void DoLoseSequence() {
+    ShowResult(23, 1);
+    if (IsMultiplayer()) {
+        EndMultiplayerRound();
+        Call(ScenarioFlow.show_mouse);
+        return;
+    }
+    Call(ScenarioFlow.play_movie, ScenarioMovies.lose, -1);
+    Call(ScenarioFlow.set_game_palette);
+    Call(ScenarioFlow.show_mouse);
+    if (PlaybackOn || WorldMessageBox(656, 18, 19) != 0) {
+        Call(ScenarioFlow.hide_mouse);
+        GameRunning = false;
+    } else {
+        Call(ScenarioFlow.hide_mouse);
+        Call(ScenarioFlow.clear_keys);
+        BeginScenario(ScenarioName, false);
+        Call(ScenarioFlow.render_map);
+    }
+    if (ScenarioFlow.fade_to_game_palette != nullptr) ScenarioFlow.fade_to_game_palette(7);
+    Call(ScenarioFlow.show_mouse);
+}
+
+void AskRestartMission() {
+    const bool hidden = MouseHidden();
+    if (hidden && GameBuild::AtLeast(GameVersion::V119)) Call(ScenarioFlow.show_mouse);
+    WorldMessageBox(706, 0, 0);
+    Call(ScenarioFlow.default_cursor);
+    Call(ScenarioFlow.clear_keys);
+    BeginScenario(ScenarioName, false);
+    if (hidden && GameBuild::AtLeast(GameVersion::V119)) Call(ScenarioFlow.hide_mouse);
+    Call(ScenarioFlow.clear_keys);
+    Call(ScenarioFlow.render_map);
+}
+
+bool ShowBriefingDialog(const char* name, int32_t button1, int32_t button2) {
+    if (name == nullptr || name[0] == 0) return false;
+    const bool brief = MovieFileExists(ScenarioMovies.brief);
+    const bool movie =
+        GameBuild::AtLeast(GameVersion::V120) ? brief || MovieFileExists(ScenarioMovies.action) : brief;
+    if (!movie) {
+        button1 = 37;
+        button2 = 0;
+    }
+    if (BriefingText[0] == 0) return false;
+    const bool hidden = MouseHidden();
+    const bool mouse = hidden && GameBuild::AtLeast(GameVersion::V119);
+    if (mouse) Call(ScenarioFlow.show_mouse);
+    const int32_t choice =
+        ScenarioFlow.briefing_box != nullptr ? ScenarioFlow.briefing_box(BriefingText, button1, button2) : 0;
+    if (mouse) Call(ScenarioFlow.hide_mouse);
+    return !(choice == 0 && movie);
+}

@@ -1,0 +1,171 @@
+#include "objects/building_hooks.h"
+#include "objects/combat_hooks.h"
+#include "objects/mobile_object.h"
+#include "objects/object_hooks.h"
+#include "objects/path_find.h"
+#include "world/base_plan.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/house.h"
+#include "world/house_hooks.h"
+#include "world/logic_pass.h"
+#include "world/map_hooks.h"
+#include "world/reinforce.h"
+#include "world/team.h"
+#include "world/team_hooks.h"
+#include "world/team_type.h"
+#include "world/trigger.h"
+
+TeamWorldHooks TeamHooks;
+
+namespace {
+
+constexpr int32_t kHarvesterType = 10;
+constexpr int32_t kAirstrikeAircraftType = 1;
+constexpr int32_t kInfantryNeedCap = 5;
+
+bool AsksForSafeRoutes(const Team& team, int32_t& threat) {
+    if (team.type == nullptr || !team.type->Has(TeamTypeFlag::kAvoidThreat)) return false;
+    threat = team.threat;
+    return true;
+}
+
+// What the side's teams and autocreate team types need of a kind, added to the production weights.
+void TeamNeeds(const House& house, ObjectKind kind, int32_t* weights, int32_t count) {
+    const bool infantry = kind == ObjectKind::InfantryType;
+    auto weight_of = [&](const CombatType* type) -> int32_t* {
+        if (type == nullptr || type->Kind() != kind || type->id < 0 || type->id >= count) return nullptr;
+        return &weights[type->id];
+    };
+    for (int32_t i = 0; i < TeamPool.LiveCount(); ++i) {
+        const Team& team = *TeamPool.LiveObjectAt(i);
+        if (team.house != &house || team.type == nullptr) continue;
+        const bool full = team.Has(TeamFlag::kFull);
+        if (infantry && !team.type->Has(TeamTypeFlag::kReinforce) && full) continue;
+        if (!infantry && full) continue;
+        for (int32_t entry = 0; entry < team.type->member_count; ++entry) {
+            int32_t* weight = weight_of(team.type->members[entry]);
+            if (weight == nullptr) continue;
+            *weight = infantry ? *weight + team.type->member_counts[entry] + 1 : 1;
+        }
+    }
+    for (int32_t i = 0; i < TeamTypePool.LiveCount(); ++i) {
+        const TeamType& type = *TeamTypePool.LiveObjectAt(i);
+        if (type.house != house.Id() || !type.Has(TeamTypeFlag::kAutocreate)) continue;
+        if (type.Has(TeamTypeFlag::kAlertOnly) && !house.Has(HouseFlag::kAlerted)) continue;
+        for (int32_t entry = 0; entry < type.member_count; ++entry) {
+            int32_t* weight = weight_of(type.members[entry]);
+            if (weight == nullptr) continue;
+            if (*weight < type.member_counts[entry]) *weight = type.member_counts[entry];
+            if (infantry && *weight > kInfantryNeedCap) *weight = kInfantryNeedCap;
+        }
+    }
+}
+
+// The type kind of a production kind number (1, 2 infantry; 3, 4 vehicles; 5, 6 aircraft).
+ObjectKind TypeKindOfProduct(int32_t kind) {
+    if (kind == 1 || kind == 2) return ObjectKind::InfantryType;
+    if (kind == 5 || kind == 6) return ObjectKind::AircraftType;
+    return ObjectKind::UnitType;
+}
+
+// The side's triggers go first (with their holders), then its team types with their teams; nothing
+// keeps a reference to a freed type.
+void DeleteHouseTriggersAndTeams(House& house) {
+    for (int32_t i = TriggerPool.LiveCount() - 1; i >= 0; --i) {
+        Trigger* trigger = TriggerPool.LiveObjectAt(i);
+        if (trigger != nullptr && trigger->house == house.Id()) DeleteTrigger(trigger);
+    }
+    for (int32_t i = TeamTypePool.LiveCount() - 1; i >= 0; --i) {
+        TeamType* type = TeamTypePool.LiveObjectAt(i);
+        if (type == nullptr || type->house != house.Id()) continue;
+        DestroyTeamsOfType(type);
+        for (int32_t t = 0; t < TriggerPool.LiveCount(); ++t) {
+            Trigger* trigger = TriggerPool.LiveObjectAt(t);
+            if (trigger->team_type == type) trigger->team_type = nullptr;
+        }
+        if (TeamTypePool.LiveObjectAt(i) == type) FreeTeamType(type);
+    }
+}
+
+void TripCellTriggerOfSide(CellNumber cell, GameObject& object) {
+    if (!CellOnMap(cell) || GameMap == nullptr) return;
+    Trigger* trigger = CellTrigger(GameMap->CellAt(cell));
+    if (trigger != nullptr && trigger->house == object.Owner()) {
+        TripCellTrigger(*trigger, cell, TriggerEventId::PlayerEnters);
+    }
+}
+
+}  // namespace
+
+void InstallTeamHooks() {
+    TheLogicPassHooks.run_teams = RunAllTeams;
+    HouseHooks.pick_team_type = [](House& house, uint32_t units, uint32_t infantry, bool alerted) -> void* {
+        return PickTeamType(house, units, infantry, alerted);
+    };
+    HouseHooks.create_team = [](void* type) { CreateTeamFromType(static_cast<TeamType*>(type)); };
+    HouseHooks.in_team = [](const GameObject& object) { return TeamOf(object) != nullptr; };
+    HouseHooks.team_needs = TeamNeeds;
+    HouseHooks.next_base_plan_building = []() -> int32_t {
+        const BasePlanNode* node = NextBasePlanNode(TheBasePlan, -1);
+        return node != nullptr ? node->type : -1;
+    };
+    HouseHooks.send_harvester = [](House& house) {
+        const CombatType* harvester = HouseHooks.type_of != nullptr
+                                          ? HouseHooks.type_of(ObjectKind::UnitType, kHarvesterType)
+                                          : nullptr;
+        SendTempTeamReinforcement(&house, harvester, nullptr, -1, 0);
+    };
+    HouseHooks.create_airstrike = [](House& house, int32_t count, CellNumber cell) {
+        CreateAircraftForHouse(house, kAirstrikeAircraftType, count, Mission::Hunt, CellToTarget(cell),
+                               kNoTarget);
+    };
+    ObjectHooks.teams_detach = [](Target target, bool /*all*/) {
+        for (int32_t i = 0; i < TeamPool.LiveCount(); ++i)
+            TeamDetachTarget(*TeamPool.LiveObjectAt(i), target);
+    };
+    CombatHooks.disband_teams_below_priority = DisbandTeamsBelowPriority;
+    MobileHooks.team_attacked = [](Team& team, GameObject* attacker) {
+        TeamMemberAttacked(team, attacker, true, nullptr);
+    };
+    MobileHooks.team_remove = [](Team& team, GameObject& member) { RemoveTeamMember(team, -1, &member); };
+    MobileHooks.team_threat = AsksForSafeRoutes;
+    PathHooks.team_threat = [](const GameObject& object, int32_t& threat) {
+        const Team* team = TeamOf(object);
+        return team != nullptr && AsksForSafeRoutes(*team, threat);
+    };
+    BuildingHooks.next_base_plan_node = [](int32_t /*house*/, int32_t type, CellNumber& cell) {
+        const BasePlanNode* node = NextBasePlanNode(TheBasePlan, type);
+        if (node == nullptr) return false;
+        cell = CoordToCell(node->coordinate);
+        return true;
+    };
+    BuildingHooks.send_air_delivery = [](int32_t house, int32_t kind, int32_t type, Target /*building*/) {
+        if (HouseHooks.type_of == nullptr) return false;
+        const CombatType* product = HouseHooks.type_of(TypeKindOfProduct(kind), type);
+        const CombatType* plane = HouseHooks.type_of(ObjectKind::AircraftType, kCargoPlaneType);
+        return product != nullptr && plane != nullptr &&
+               SendTempTeamReinforcement(HouseAt(house), product, plane, -1, 0);
+    };
+}
+
+void InstallTriggerHooks() {
+    HouseHooks.trip_house_triggers = TripHouseTriggers;
+    HouseHooks.trip_attacked = TripHouseTriggersAttacked;
+    HouseHooks.clear_house_trigger_lists = ClearHouseTriggerLists;
+    HouseHooks.delete_house_triggers_and_teams = DeleteHouseTriggersAndTeams;
+    ObjectHooks.trigger_attacked = [](Trigger& trigger, GameObject& object) {
+        TripObjectTrigger(trigger, object, TriggerEventId::Attacked);
+    };
+    // The combat level's events carry the same numbers as the first four trigger events.
+    CombatHooks.trip_trigger = [](Trigger& trigger, TriggerEvent event, GameObject& object) {
+        TripObjectTrigger(trigger, object, static_cast<TriggerEventId>(static_cast<int8_t>(event)));
+    };
+    MobileHooks.cell_trigger = TripCellTriggerOfSide;
+    BuildingHooks.find_trigger = [](const char* name) { return FindTriggerByName(name); };
+    BuildingHooks.trigger_attached = [](Trigger& trigger) { ++trigger.holders; };
+    MapHooks.findTrigger = [](const char* name) { return FindTriggerByName(name); };
+    MapHooks.raiseTriggerHolders = [](Trigger* trigger) {
+        if (trigger != nullptr) ++trigger->holders;
+    };
+}

@@ -1,0 +1,522 @@
+#include "world/trigger.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/ini_profile.h"
+#include "objects/combat_object.h"
+#include "objects/mobile_object.h"
+#include "objects/target.h"
+#include "world/cell_map.h"
+#include "world/house.h"
+#include "world/house_hooks.h"
+#include "world/map_hooks.h"
+#include "world/reinforce.h"
+#include "world/special_weapon.h"
+#include "world/team.h"
+#include "world/team_hooks.h"
+#include "world/team_type.h"
+#include "world/terrain.h"
+
+TypedPool<Trigger> TriggerPool(TargetKind::Trigger);
+GrowingVector<Trigger*> HouseTriggerLists[kHouseTypeCount];
+
+namespace {
+
+constexpr const char* kEventNames[kTriggerEventCount] = {
+    "Player Enters", "Discovered",   "Attacked",   "Destroyed", "Any",  "House Discov.",
+    "Units Destr.",  "Bldgs Destr.", "All Destr.", "Credits",   "Time", "# Bldgs Dstr.",
+    "# Units Dstr.", "No Factories", "Civ. Evac.", "Built It",
+};
+
+constexpr const char* kActionNames[kTriggerActionCount] = {
+    "Win",
+    "Lose",
+    "Production",
+    "Create Team",
+    "Dstry Teams",
+    "All to Hunt",
+    "Reinforce.",
+    "DZ at 'Z'",
+    "Airstrike",
+    "Nuclear Missile",
+    "Ion Cannon",
+    "Dstry Trig 'XXXX'",
+    "Dstry Trig 'YYYY'",
+    "Dstry Trig 'ZZZZ'",
+    "Autocreate",
+    "Cap=Win/Des=Lose",
+    "Allow Win",
+};
+
+constexpr int32_t kTriggerValueLength = 127;
+constexpr int32_t kDropZoneAnim = 58;
+constexpr int32_t kDropZoneWaypoint = 25;
+constexpr int32_t kAllowWinDelay = 60;
+constexpr int32_t kSpecialStrip = 3;
+constexpr int32_t kSpecialKind = 24;
+constexpr int32_t kNuclearSide = 1;
+constexpr int32_t kIonSide = 0;
+
+// What holds the trigger that is tripped.
+enum class Holder { Object, Cell, Side };
+
+template <typename Names>
+int32_t IndexOfName(const Names& names, const char* name) {
+    if (name == nullptr) return -1;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        if (strcasecmp(names[i], name) == 0) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+bool IsLive(const Trigger* trigger) {
+    const int32_t index = TriggerPool.PoolIndexOf(trigger);
+    return index >= 0 && TriggerPool.SlotInUse(static_cast<uint32_t>(index)) && (trigger->flags & 1) != 0;
+}
+
+void ClearFromObjects(TargetKind kind, const Trigger* trigger) {
+    const ObjectPool* pool = PoolOfKind(kind);
+    if (pool == nullptr) return;
+    for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+        GameObject* object = pool->LiveMapObjectAt(i);
+        if (object != nullptr && object->trigger == trigger) object->trigger = nullptr;
+    }
+}
+
+void EnableAndShow(House& house, bool ready_for_player) {
+    EnableCharge(house.airstrike, false, true, false);
+    if (!ready_for_player) return;
+    ForceChargeReady(house.airstrike, true);
+    if (HouseHooks.sidebar_add != nullptr) HouseHooks.sidebar_add(kSpecialStrip, kSpecialKind);
+    if (HouseHooks.sidebar_redraw != nullptr) HouseHooks.sidebar_redraw();
+}
+
+void GrantOneShot(int32_t side, SpecialWeaponCharge House::*charge) {
+    House* house = HouseAt(side);
+    if (house == nullptr) return;
+    const bool speak = PlayerHouse != nullptr && PlayerHouse->Id() == side;
+    EnableCharge(house->*charge, true, false, false);
+    ForceChargeReady(house->*charge, speak);
+}
+
+void Alert(House* house) {
+    if (house != nullptr) house->Set(HouseFlag::kAlerted, true);
+}
+
+bool TriggerSideIsPlayer(const Trigger& trigger) {
+    return PlayerHouse != nullptr && trigger.house != -1 && PlayerHouse->Id() == trigger.house;
+}
+
+// Runs the action; false when it did not spring. `deleted_self` is set when the action deleted the
+// trigger itself.
+bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEventId event,
+               bool& deleted_self) {
+    switch (trigger.Action()) {
+        case TriggerActionId::Win:
+            if (PlayerHouse != nullptr) ScheduleWin(*PlayerHouse);
+            return true;
+        case TriggerActionId::Lose:
+            if (PlayerHouse != nullptr) ScheduleLoss(*PlayerHouse);
+            return true;
+        case TriggerActionId::Production: {
+            int32_t side = trigger.house;
+            if (holder == Holder::Cell) side = PlayerHouse != nullptr && PlayerHouse->Id() == 0 ? 1 : 0;
+            if (House* house = HouseAt(side)) EnableHouseProduction(*house);
+            return true;
+        }
+        case TriggerActionId::CreateTeam:
+            if (trigger.team_type != nullptr) {
+                ++ScenarioSetupDepth;
+                CreateTeamFromType(trigger.team_type);
+                --ScenarioSetupDepth;
+            }
+            return true;
+        case TriggerActionId::DestroyTeams:
+            if (trigger.team_type != nullptr) DestroyTeamsOfType(trigger.team_type);
+            return true;
+        case TriggerActionId::AllToHunt: SendAllToHunt(); return true;
+        case TriggerActionId::Reinforce:
+            return trigger.team_type == nullptr || DeliverReinforcements(trigger.team_type);
+        case TriggerActionId::DropZone: {
+            const int32_t cell =
+                TeamHooks.waypoint_cell != nullptr ? TeamHooks.waypoint_cell(kDropZoneWaypoint) : -1;
+            if (CellOnMap(cell) && MapHooks.playAnim != nullptr) {
+                MapHooks.playAnim(kDropZoneAnim, CellToCoord(static_cast<CellNumber>(cell)));
+            }
+            return true;
+        }
+        case TriggerActionId::Airstrike:
+            if (holder == Holder::Object) {
+                if (PlayerHouse != nullptr) PlayerHouse->Set(HouseFlag::kAirstrikeGranted, true);
+            } else if (holder == Holder::Cell) {
+                if (House* house = HouseAt(trigger.house)) EnableAndShow(*house, house == PlayerHouse);
+            } else if (PlayerHouse != nullptr) {
+                EnableAndShow(*PlayerHouse, TriggerSideIsPlayer(trigger));
+            }
+            return true;
+        case TriggerActionId::NuclearMissile:
+            GrantOneShot(kNuclearSide, &House::nuclear_missile);
+            return true;
+        case TriggerActionId::IonCannon: GrantOneShot(kIonSide, &House::ion_cannon); return true;
+        case TriggerActionId::DestroyXxxx:
+        case TriggerActionId::DestroyYyyy:
+        case TriggerActionId::DestroyZzzz: {
+            static constexpr const char* kNames[] = {"XXXX", "YYYY", "ZZZZ"};
+            const int32_t which =
+                static_cast<int32_t>(trigger.Action()) - static_cast<int32_t>(TriggerActionId::DestroyXxxx);
+            if (Trigger* doomed = FindTriggerByName(kNames[which])) {
+                deleted_self |= doomed == &trigger;
+                DeleteTrigger(doomed);
+            }
+            return true;
+        }
+        case TriggerActionId::Autocreate:
+            if (holder == Holder::Object) {
+                if (object != nullptr && object->IsCombatObject()) Alert(HouseAt(object->Owner()));
+            } else if (holder == Holder::Cell) {
+                for (int32_t i = 0; i < HousePool.LiveCount(); ++i) Alert(HousePool.LiveObjectAt(i));
+            } else {
+                Alert(HouseAt(trigger.house));
+            }
+            return true;
+        case TriggerActionId::CaptureWinDestroyLose:
+            if (holder != Holder::Object) return true;
+            if (event == TriggerEventId::PlayerEnters) {
+                if (PlayerHouse != nullptr && !PlayerHouse->Has(HouseFlag::kLossScheduled))
+                    ScheduleWin(*PlayerHouse);
+                return true;
+            }
+            if (event == TriggerEventId::Destroyed) {
+                if (PlayerHouse != nullptr &&
+                    !(PlayerHouse->Has(HouseFlag::kWinScheduled) && PlayerHouse->win_blockers <= 0)) {
+                    ScheduleLoss(*PlayerHouse);
+                }
+                return true;
+            }
+            return false;
+        case TriggerActionId::AllowWin:
+        case TriggerActionId::None: return true;
+    }
+    return true;
+}
+
+// Steps 2 to 5 shared by the three trips, after the event test. `let_go` lets the holder go of a
+// persistence-1 trigger.
+template <typename LetGo>
+bool Spring(Trigger& trigger, Holder holder, GameObject* object, TriggerEventId event, LetGo let_go) {
+    if (trigger.Event() == TriggerEventId::Time) {
+        --trigger.counter;
+        if (trigger.counter > 0) return false;
+        trigger.counter = trigger.data;
+    }
+    if (holder != Holder::Side && trigger.persistence == 1) {
+        let_go();
+        --trigger.holders;
+        if (trigger.holders > 0) return false;
+        trigger.persistence = 0;
+    }
+    bool deleted_self = false;
+    const bool sprung = RunAction(trigger, holder, object, event, deleted_self);
+    if (deleted_self) return sprung;
+    if (!sprung && trigger.Event() == TriggerEventId::Time) trigger.counter = 1;
+    if (sprung && trigger.persistence == 0) DeleteTrigger(&trigger);
+    return sprung;
+}
+
+}  // namespace
+
+int32_t TriggerEventFromName(const char* name) { return IndexOfName(kEventNames, name); }
+int32_t TriggerActionFromName(const char* name) { return IndexOfName(kActionNames, name); }
+
+Trigger::Trigger()
+    : team_type(nullptr),
+      flags(0),
+      persistence(0),
+      holders(0),
+      event(-1),
+      action(-1),
+      house(-1),
+      counter(0),
+      data(0),
+      name{} {}
+
+void* Trigger::operator new(size_t /*size*/) noexcept { return TriggerPool.AllocateFromPool(); }
+
+void Trigger::operator delete(void* element) {
+    static_cast<Trigger*>(element)->flags &= 0xFE;
+    TriggerPool.FreeToPool(element);
+}
+
+void Trigger::WriteRecord(RecordWriter& writer) const {
+    writer.Put32(coded_team_type);
+    writer.Put8(flags);
+    writer.Skip(3);
+    writer.Put8(persistence);
+    writer.Put32(static_cast<uint32_t>(holders));
+    writer.Put8(static_cast<uint8_t>(event));
+    writer.Put8(static_cast<uint8_t>(action));
+    writer.Put8(static_cast<uint8_t>(house));
+    writer.Put32(static_cast<uint32_t>(counter));
+    writer.Put32(static_cast<uint32_t>(data));
+    writer.PutBytes(name, sizeof name);
+}
+
+bool Trigger::ReadRecord(RecordReader& reader) {
+    coded_team_type = static_cast<Target>(reader.Get32());
+    flags = reader.Get8();
+    reader.Skip(3);
+    persistence = reader.Get8();
+    holders = static_cast<int32_t>(reader.Get32());
+    event = static_cast<int8_t>(reader.Get8());
+    action = static_cast<int8_t>(reader.Get8());
+    house = static_cast<int8_t>(reader.Get8());
+    counter = static_cast<int32_t>(reader.Get32());
+    data = static_cast<int32_t>(reader.Get32());
+    reader.GetBytes(name, sizeof name);
+    name[kTriggerNameLength] = '\0';
+    team_type = nullptr;
+    return !reader.Overflowed() && event >= -1 && event < kTriggerEventCount && action >= -1 &&
+           action < kTriggerActionCount && house >= -1 && house < kHouseTypeCount &&
+           (coded_team_type == kNoTarget || TargetKindOf(coded_team_type) == TargetKind::TeamType);
+}
+
+void Trigger::EncodePointers() { coded_team_type = TeamTypeToTarget(team_type); }
+void Trigger::DecodePointers() { team_type = TargetToTeamType(coded_team_type); }
+
+Trigger* AllocateTrigger() {
+    if (TriggerPool.Capacity() == 0) TriggerPool.SetPoolCapacity(kTriggerPoolCapacity);
+    auto* trigger = new Trigger();
+    if (trigger != nullptr) trigger->flags |= 1;
+    return trigger;
+}
+
+void FreeTrigger(Trigger* trigger) {
+    if (IsLive(trigger)) delete trigger;
+}
+
+void ResetTriggerPool() {
+    if (TriggerPool.Capacity() == 0) TriggerPool.SetPoolCapacity(kTriggerPoolCapacity);
+    TriggerPool.ResetPool();
+}
+
+void ClearHouseTriggerLists() {
+    for (GrowingVector<Trigger*>& list : HouseTriggerLists) list.Clear();
+}
+
+void ReleaseTrigger(Trigger& trigger) {
+    if (!GameRunning || trigger.house == -1 || trigger.Action() != TriggerActionId::AllowWin) return;
+    House* house = HouseAt(trigger.house);
+    if (house == nullptr) return;
+    if (house->win_blockers > 0) --house->win_blockers;
+    house->end_delay.Set(kAllowWinDelay);
+}
+
+void DeleteTrigger(Trigger* trigger) {
+    if (!IsLive(trigger)) return;
+    for (uint32_t cell = 0; cell < CellTriggers.Size(); ++cell) {
+        if (CellTriggers[cell] != trigger) continue;
+        CellTriggers[cell] = nullptr;
+        if (GameMap != nullptr) {
+            GameMap->CellAt(static_cast<CellNumber>(cell)).flags &= static_cast<uint8_t>(~kCellHasTrigger);
+        }
+    }
+    for (TargetKind kind : {TargetKind::Infantry, TargetKind::Building, TargetKind::Unit,
+                            TargetKind::Aircraft, TargetKind::Terrain}) {
+        ClearFromObjects(kind, trigger);
+    }
+    for (GrowingVector<Trigger*>& list : HouseTriggerLists) {
+        while (list.Delete(trigger)) {
+        }
+    }
+    ReleaseTrigger(*trigger);
+    FreeTrigger(trigger);
+}
+
+Trigger* FindTriggerByName(const char* name) {
+    if (name == nullptr) return nullptr;
+    for (int32_t i = 0; i < TriggerPool.LiveCount(); ++i) {
+        Trigger* trigger = TriggerPool.LiveObjectAt(i);
+        if (strcasecmp(trigger->Name(), name) == 0) return trigger;
+    }
+    return nullptr;
+}
+
+Target TriggerToTarget(const Trigger* trigger) { return TargetOfPoolElement(TargetKind::Trigger, trigger); }
+
+void SetTriggerName(Trigger& trigger, const char* name) {
+    std::memset(trigger.name, 0, sizeof trigger.name);
+    if (name != nullptr) std::strncpy(trigger.name, name, kTriggerNameLength);
+}
+
+void EnableHouseProduction(House& house) { house.Set(HouseFlag::kProductionAllowed, true); }
+
+void SendAllToHunt() {
+    for (TargetKind kind : {TargetKind::Unit, TargetKind::Infantry}) {
+        const ObjectPool* pool = PoolOfKind(kind);
+        if (pool == nullptr) continue;
+        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+            auto* mobile = dynamic_cast<MobileUnit*>(pool->LiveMapObjectAt(i));
+            if (mobile == nullptr || !mobile->IsActive() || mobile->IsOffMap()) continue;
+            const House* owner = HouseAt(mobile->Owner());
+            if (owner != nullptr && owner->IsHuman()) continue;
+            if (mobile->team != nullptr) RemoveTeamMember(*mobile->team, -1, mobile);
+            mobile->AssignMission(Mission::Hunt);
+        }
+    }
+}
+
+bool TripObjectTrigger(Trigger& trigger, GameObject& object, TriggerEventId event) {
+    if (!IsLive(&trigger) || trigger.Event() == TriggerEventId::None) return false;
+    if (trigger.Event() != event && trigger.Event() != TriggerEventId::Any) return false;
+    return Spring(trigger, Holder::Object, &object, event, [&] { object.trigger = nullptr; });
+}
+
+bool TripCellTrigger(Trigger& trigger, CellNumber cell, TriggerEventId event) {
+    if (!IsLive(&trigger) || trigger.Event() != event || event == TriggerEventId::None) return false;
+    return Spring(trigger, Holder::Cell, nullptr, event, [&] {
+        if (GameMap != nullptr && CellOnMap(cell)) {
+            GameMap->CellAt(cell).flags &= static_cast<uint8_t>(~kCellHasTrigger);
+        }
+        if (static_cast<uint32_t>(cell) < CellTriggers.Size() &&
+            CellTriggers[static_cast<uint32_t>(cell)] == &trigger)
+            CellTriggers[static_cast<uint32_t>(cell)] = nullptr;
+    });
+}
+
+bool TripHouseTrigger(Trigger& trigger, int32_t value, int32_t house, TriggerEventId event) {
+    if (!IsLive(&trigger) || trigger.Event() != event || event == TriggerEventId::None) return false;
+    if (trigger.house != house) return false;
+    switch (event) {
+        case TriggerEventId::Credits:
+        case TriggerEventId::BuildingsLost:
+        case TriggerEventId::UnitsLost:
+            if (value < trigger.counter) return false;
+            break;
+        case TriggerEventId::BuiltIt:
+            if (value != trigger.counter) return false;
+            break;
+        default: break;
+    }
+    return Spring(trigger, Holder::Side, nullptr, event, [] {});
+}
+
+namespace {
+
+constexpr uint32_t kFactoryBuildings = CensusBit(0) | CensusBit(11) | CensusBit(15) | CensusBit(19);
+constexpr uint32_t kUncountedVehicles = CensusBit(15);
+constexpr uint32_t kUncountedAircraft = CensusBit(0) | CensusBit(1) | CensusBit(3);
+
+// Tries the side's events of the frame on one trigger, in order, until one springs it.
+void TripSideEvents(Trigger& trigger, House& house, bool time_flag) {
+    const int32_t id = house.Id();
+    auto trip = [&](TriggerEventId event, int32_t value) {
+        return TripHouseTrigger(trigger, value, id, event);
+    };
+    if (house.built_it != -1 && trip(TriggerEventId::BuiltIt, house.built_it)) {
+        house.built_it = -1;
+        return;
+    }
+    if (house.Has(HouseFlag::kCiviliansEvacuated) && trip(TriggerEventId::CiviliansEvacuated, 0)) return;
+    if (trip(TriggerEventId::BuildingsLost, house.buildings_lost)) return;
+    if (trip(TriggerEventId::UnitsLost, house.units_lost)) return;
+    if (house.Has(HouseFlag::kDiscovered) && trip(TriggerEventId::HouseDiscovered, 0)) {
+        house.Set(HouseFlag::kDiscovered, false);
+        return;
+    }
+    if (StartGraceFrames == 0) {
+        const bool no_buildings = house.Census(CensusClass::Building).on_map == 0;
+        const bool no_units = (house.Census(CensusClass::Unit).on_map & ~kUncountedVehicles) == 0 &&
+                              house.Census(CensusClass::Infantry).all == 0 &&
+                              (house.Census(CensusClass::Aircraft).on_map & ~kUncountedAircraft) == 0;
+        if (no_buildings && trip(TriggerEventId::BuildingsDestroyed, 0)) return;
+        if (no_units && trip(TriggerEventId::UnitsDestroyed, 0)) return;
+        if (no_units && no_buildings && trip(TriggerEventId::AllDestroyed, 0)) return;
+    }
+    if (trip(TriggerEventId::Credits, house.credits)) return;
+    if (time_flag && trip(TriggerEventId::Time, 0)) return;
+    if ((house.Census(CensusClass::Building).all & kFactoryBuildings) == 0)
+        trip(TriggerEventId::NoFactories, 0);
+}
+
+// The side's list as it stands, so that triggers deleted while it is walked are skipped and none is
+// missed. A list holds each live trigger at most once.
+struct ListSnapshot {
+    Trigger* triggers[kTriggerPoolCapacity];
+    int32_t count = 0;
+};
+
+ListSnapshot SnapshotOf(int32_t id) {
+    ListSnapshot snapshot;
+    if (id < 0 || id >= kHouseTypeCount) return snapshot;
+    const GrowingVector<Trigger*>& list = HouseTriggerLists[id];
+    for (int32_t i = 0; i < list.Count() && snapshot.count < kTriggerPoolCapacity; ++i) {
+        snapshot.triggers[snapshot.count++] = list[static_cast<uint32_t>(i)];
+    }
+    return snapshot;
+}
+
+bool StillListed(int32_t id, Trigger* trigger) { return HouseTriggerLists[id].Find(trigger) >= 0; }
+
+}  // namespace
+
+void TripHouseTriggers(House& house, bool time_flag) {
+    const int32_t id = house.Id();
+    const ListSnapshot snapshot = SnapshotOf(id);
+    for (int32_t i = 0; i < snapshot.count; ++i) {
+        if (StillListed(id, snapshot.triggers[i])) TripSideEvents(*snapshot.triggers[i], house, time_flag);
+    }
+}
+
+void TripHouseTriggersAttacked(House& house) {
+    const int32_t id = house.Id();
+    const ListSnapshot snapshot = SnapshotOf(id);
+    for (int32_t i = 0; i < snapshot.count; ++i) {
+        Trigger* trigger = snapshot.triggers[i];
+        if (StillListed(id, trigger)) TripHouseTrigger(*trigger, 0, id, TriggerEventId::Attacked);
+    }
+}
+
+void ParseTrigger(Trigger& trigger, const char* value, const char* name) {
+    SetTriggerName(trigger, name);
+    if (value == nullptr) return;
+    char text[kTriggerValueLength + 1] = {};
+    std::strncpy(text, value, kTriggerValueLength);
+    char* save = nullptr;
+    const char* fields[6] = {};
+    int32_t count = 0;
+    for (char* field = strtok_r(text, ",", &save); field != nullptr && count < 6;
+         field = strtok_r(nullptr, ",", &save)) {
+        fields[count++] = field;
+    }
+    trigger.event = static_cast<int8_t>(TriggerEventFromName(fields[0]));
+    trigger.action = static_cast<int8_t>(TriggerActionFromName(fields[1]));
+    trigger.data = fields[2] != nullptr ? static_cast<int32_t>(std::atoi(fields[2])) : 0;
+    trigger.counter = trigger.data;
+    trigger.house = static_cast<int8_t>(HouseTypeFromName(fields[3]));
+    trigger.team_type = FindTeamType(fields[4]);
+    trigger.persistence = static_cast<uint8_t>(fields[5] != nullptr ? std::atoi(fields[5]) : 0);
+    if (trigger.house == -1 && trigger.Event() == TriggerEventId::PlayerEnters && PlayerHouse != nullptr) {
+        trigger.house = static_cast<int8_t>(PlayerHouse->Id());
+    }
+}
+
+void ReadTriggers(const char* ini_text) {
+    char value[kTriggerValueLength + 1];
+    for (const std::string& key : SectionKeys("Triggers", ini_text)) {
+        Trigger* trigger = AllocateTrigger();
+        if (trigger == nullptr) break;
+        ProfileGetString("Triggers", key.c_str(), "", value, sizeof value, ini_text);
+        ParseTrigger(*trigger, value, key.c_str());
+        if (trigger->house < 0 || trigger->house >= kHouseTypeCount) continue;
+        HouseTriggerLists[trigger->house].Add(trigger);
+        ++trigger->holders;
+        if (trigger->Action() == TriggerActionId::AllowWin) {
+            if (House* house = HouseAt(trigger->house)) ++house->win_blockers;
+        }
+    }
+}

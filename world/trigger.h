@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/vector.h"
+#include "objects/coordinate.h"
+#include "objects/object_pool.h"
+#include "objects/record_stream.h"
+#include "world/house_type.h"
+
+class GameObject;
+class TeamType;
+struct House;
+
+// The scripted events of a scenario: when an event happens to what holds a trigger (an object, a cell
+// or a side), its action runs: the player wins or loses, a team is made or sent, reinforcements
+// arrive, a special weapon is handed out. Triggers come from [Triggers]; the object sections and the
+// map's cell triggers attach them, and each side keeps the list of the triggers that belong to it.
+
+enum class TriggerEventId : int8_t {
+    None = -1,
+    PlayerEnters = 0,
+    Discovered = 1,
+    Attacked = 2,
+    Destroyed = 3,
+    Any = 4,
+    HouseDiscovered = 5,
+    UnitsDestroyed = 6,
+    BuildingsDestroyed = 7,
+    AllDestroyed = 8,
+    Credits = 9,
+    Time = 10,
+    BuildingsLost = 11,
+    UnitsLost = 12,
+    NoFactories = 13,
+    CiviliansEvacuated = 14,
+    BuiltIt = 15,
+};
+constexpr int32_t kTriggerEventCount = 16;
+
+enum class TriggerActionId : int8_t {
+    None = -1,
+    Win = 0,
+    Lose = 1,
+    Production = 2,
+    CreateTeam = 3,
+    DestroyTeams = 4,
+    AllToHunt = 5,
+    Reinforce = 6,
+    DropZone = 7,
+    Airstrike = 8,
+    NuclearMissile = 9,
+    IonCannon = 10,
+    DestroyXxxx = 11,
+    DestroyYyyy = 12,
+    DestroyZzzz = 13,
+    Autocreate = 14,
+    CaptureWinDestroyLose = 15,
+    AllowWin = 16,
+};
+constexpr int32_t kTriggerActionCount = 17;
+
+int32_t TriggerEventFromName(const char* name);
+int32_t TriggerActionFromName(const char* name);
+
+constexpr int32_t kTriggerNameLength = 4;
+constexpr int32_t kTriggerPoolCapacity = 40;
+
+class Trigger {
+  public:
+    static constexpr uint32_t kRecordSize = 29;
+
+    Trigger();
+    explicit Trigger(NoInit) {}
+
+    static void* operator new(size_t size) noexcept;
+    static void* operator new(size_t, void* slot) noexcept { return slot; }
+    static void operator delete(void* element);
+
+    const char* Name() const { return name; }
+    TriggerEventId Event() const { return static_cast<TriggerEventId>(event); }
+    TriggerActionId Action() const { return static_cast<TriggerActionId>(action); }
+
+    // The TeamType goes to the file as its Target (0 none). An event, action or side outside its
+    // table refuses the record.
+    void WriteRecord(RecordWriter& writer) const;
+    bool ReadRecord(RecordReader& reader);
+    void EncodePointers();
+    void DecodePointers();
+
+    TeamType* team_type;
+    uint8_t flags;        // bit 0 active
+    uint8_t persistence;  // 0 once, 1 after all holders, other values always
+    int32_t holders;
+    int8_t event;
+    int8_t action;
+    int8_t house;  // HouseType id, -1 none
+    int32_t counter;
+    int32_t data;
+    char name[kTriggerNameLength + 1];
+
+  private:
+    Target coded_team_type = kNoTarget;
+};
+
+extern TypedPool<Trigger> TriggerPool;
+// The triggers whose events belong to a side, one list per HouseType id.
+extern GrowingVector<Trigger*> HouseTriggerLists[kHouseTypeCount];
+
+Trigger* AllocateTrigger();
+void FreeTrigger(Trigger* trigger);
+void ResetTriggerPool();
+void ClearHouseTriggerLists();
+void ReleaseTrigger(Trigger& trigger);
+// Lets go of the trigger everywhere (cells, objects, terrain, the side lists), then frees it.
+void DeleteTrigger(Trigger* trigger);
+Trigger* FindTriggerByName(const char* name);
+Target TriggerToTarget(const Trigger* trigger);
+void SetTriggerName(Trigger& trigger, const char* name);
+void EnableHouseProduction(House& house);
+// Every live vehicle and infantry on the map of a side that is not human leaves its team and hunts.
+void SendAllToHunt();
+
+bool TripObjectTrigger(Trigger& trigger, GameObject& object, TriggerEventId event);
+bool TripCellTrigger(Trigger& trigger, CellNumber cell, TriggerEventId event);
+bool TripHouseTrigger(Trigger& trigger, int32_t value, int32_t house, TriggerEventId event);
+
+// Every trigger of the side's list, in list order, tried with the side's events of this frame.
+void TripHouseTriggers(House& house, bool time_flag);
+// "Attacked" for every trigger of the side's list.
+void TripHouseTriggersAttacked(House& house);
+
+void ParseTrigger(Trigger& trigger, const char* value, const char* name);
+void ReadTriggers(const char* ini_text);
