@@ -23,6 +23,7 @@
 #include "world/display_layer.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
+#include "world/game_event_world.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
 #include "world/logic_pass.h"
@@ -333,6 +334,7 @@ void InstallGameWorld(TacticalMap* map) {
     for (DisplayLayer& layer : DisplayLayers) layer.OneTimeInit();
     ObjectLogicList.OneTimeInit();
 
+    SetEventWorld(&TheGameEventWorld());
     InstallCellMapObjectHooks();
     InstallLayerHooks();
     InstallHouseHooks();
