@@ -34,8 +34,12 @@ struct Parts {
     int rise = 256;
 
     int Z(int z) const { return z * rise / 256; }
+    // Slabs on the ground (3 pixels or less) are laid first, whole; the rest rises.
     void Box(int x0, int r0, int x1, int r1, int z0, int z1, const Ramp& ramp) {
-        if (Z(z1) > Z(z0)) AddGroundBox(model, x0, r0, x1, r1, Z(z0), Z(z1), ramp);
+        if (z0 == 0)
+            AddGroundBox(model, x0, r0, x1, r1, 0, z1 <= 3 ? z1 : std::max(1, Z(z1)), ramp);
+        else if (Z(z1) > Z(z0))
+            AddGroundBox(model, x0, r0, x1, r1, Z(z0), Z(z1), ramp);
     }
     void Roof(int x0, int r0, int x1, int r1, int z0, int z1, const Ramp& ramp) {
         if (Z(z1) > Z(z0)) AddGroundRoof(model, x0, r0, x1, r1, Z(z0), Z(z1), ramp);
@@ -363,6 +367,7 @@ void Bio(Canvas& c, const Look& k) {
     p.Draw(c);
     if (k.rise < 256) return;
     WindowRow(c, 6, 42, Up(44, 6, 256), k.step == 0);
+    SideStripe(c, 5, 43, Up(44, 3, 256));
     c.Set(14, Up(18, 16, 256) - 1, 167), c.Set(34, Up(18, 16, 256) - 1, 167);
 }
 
@@ -404,8 +409,9 @@ void Atwr(Canvas& c, const Look& k) {
 
 void Obli(Canvas& c, const Look& k) {
     Parts p{{}, k.rise};
-    p.Box(3, 30, 21, 46, 0, 4, kConcrete);
-    p.Tower(12, 38, 6, 2, 4, 38, kDarkRed, 4);
+    p.Box(3, 30, 21, 46, 0, 3, kConcrete);
+    p.Box(5, 32, 19, 44, 3, 5, kSide);
+    p.Tower(12, 38, 6, 2, 5, 38, kDarkRed, 4);
     p.Draw(c);
     if (k.rise < 256) return;
     // The crystal at the tip glows brighter as it charges (0 idle, 3 charged).
@@ -582,12 +588,19 @@ std::vector<Canvas> BuildupFrames(const std::string& name) {
         Canvas c = Blank(name);
         const int rise = n == kBuildupFrames - 1 ? 256 : 16 + n * 240 / (kBuildupFrames - 1);
         art->design(c, {0, false, rise});
-        // Scaffolding over the part still rising.
-        if (rise < 256)
-            for (int y = 0; y < c.Height(); y += 4)
-                for (int x = (y / 4) % 2 * 2; x < c.Width(); x += 6)
-                    if (c.At(x, y) != 0 && c.At(x, y) != kShadowColour && HashByte(x, y, n) < 90)
+        if (rise < 256) {
+            // In the first half the parts appear block by block; scaffolding over what still rises.
+            const int shown = std::min(256, 48 + n * 2 * 208 / kBuildupFrames);
+            for (int y = 0; y < c.Height(); ++y)
+                for (int x = 0; x < c.Width(); ++x) {
+                    if (c.At(x, y) == 0) continue;
+                    if (HashByte(x / 6, y / 6, 17) >= shown)
+                        c.Set(x, y, 0);
+                    else if (c.At(x, y) != kShadowColour && y % 4 == 0 && (x + y / 4 * 2) % 6 == 0 &&
+                             HashByte(x, y, n) < 90)
                         c.Set(x, y, 236);
+                }
+        }
         frames.push_back(std::move(c));
     }
     return frames;
