@@ -645,25 +645,20 @@ std::vector<Canvas> WeaponsFactoryDoorFrames() {
 namespace {
 
 bool MakeMain(const DemoContext&, const std::string& member, DemoBytes& out, std::string& error) {
-    out = KeyframeFile(BuildingFrames(member.substr(0, member.size() - 4)));
-    return !out.empty() || (error = "no building frames", false);
+    return FramesMember(BuildingFrames(member.substr(0, member.size() - 4)), out, error);
 }
 
 bool MakeBuildup(const DemoContext&, const std::string& member, DemoBytes& out, std::string& error) {
-    out = KeyframeFile(BuildupFrames(member.substr(0, member.size() - 8)));
-    return !out.empty() || (error = "no build-up frames", false);
+    return FramesMember(BuildupFrames(member.substr(0, member.size() - 8)), out, error);
 }
 
 bool MakeIcon(const DemoContext&, const std::string& member, DemoBytes& out, std::string& error) {
     const Canvas picture = BuildingPicture(member.substr(0, member.size() - 8));
-    if (picture.Width() == 0) return error = "no building picture", false;
-    out = KeyframeFile({SidebarIcon(picture)});
-    return true;
+    return IconMember(picture, out, error);
 }
 
-bool MakeDoor(const DemoContext&, const std::string&, DemoBytes& out, std::string&) {
-    out = KeyframeFile(WeaponsFactoryDoorFrames());
-    return true;
+bool MakeDoor(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
+    return FramesMember(WeaponsFactoryDoorFrames(), out, error);
 }
 
 }  // namespace

@@ -417,8 +417,7 @@ std::vector<std::string> EffectShapeNames() {
 namespace {
 
 bool MakeEffect(const DemoContext&, const std::string& member, DemoBytes& out, std::string& error) {
-    out = KeyframeFile(EffectFrames(member.substr(0, member.size() - 4)));
-    return !out.empty() || (error = "no effect frames", false);
+    return FramesMember(EffectFrames(member.substr(0, member.size() - 4)), out, error);
 }
 
 }  // namespace

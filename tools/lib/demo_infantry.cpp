@@ -427,11 +427,8 @@ Canvas InfantryPicture(const std::string& name) {
 namespace {
 
 bool MakeInfantry(const DemoContext&, const std::string& member, DemoBytes& out, std::string& error) {
-    out = KeyframeFile(InfantryShapeFrames(member.substr(0, member.size() - 4)));
-    return !out.empty() || (error = "no infantry frames", false);
+    return FramesMember(InfantryShapeFrames(member.substr(0, member.size() - 4)), out, error);
 }
-
-bool MakeIcon(const DemoContext&, const std::string& member, DemoBytes&, std::string& error);
 
 // Icons are named after the first four letters of the type's name.
 std::string IconOwner(const std::string& member) {
@@ -445,9 +442,7 @@ std::string IconOwner(const std::string& member) {
 
 bool MakeIcon(const DemoContext&, const std::string& member, DemoBytes& out, std::string& error) {
     const Canvas picture = InfantryPicture(IconOwner(member));
-    if (picture.Width() == 0) return error = "no infantry picture", false;
-    out = KeyframeFile({SidebarIcon(picture)});
-    return true;
+    return IconMember(picture, out, error);
 }
 
 }  // namespace

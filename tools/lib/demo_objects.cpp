@@ -106,6 +106,17 @@ Canvas SidebarIcon(const Canvas& picture) {
     return icon;
 }
 
+bool FramesMember(const std::vector<Canvas>& frames, DemoBytes& out, std::string& error) {
+    out = KeyframeFile(frames);
+    return !out.empty() || (error = "no frames of one size", false);
+}
+
+bool IconMember(const Canvas& picture, DemoBytes& out, std::string& error) {
+    if (picture.Width() == 0) return error = "no picture for the icon", false;
+    out = KeyframeFile({SidebarIcon(picture)});
+    return true;
+}
+
 std::vector<DemoMember> ObjectShapeMembers() {
     std::vector<DemoMember> members;
     for (auto family : {BuildingShapeMembers, InfantryShapeMembers, VehicleShapeMembers, EffectShapeMembers})

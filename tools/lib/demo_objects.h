@@ -44,6 +44,11 @@ void DrawRubble(Canvas& picture, int x0, int y0, int x1, int y1, int seed);
 // backdrop with a bevelled frame.
 Canvas SidebarIcon(const Canvas& picture);
 
+// A member's keyframe file of the frames given, or of the icon of the picture given; false when there
+// is nothing to store (a name without art).
+bool FramesMember(const std::vector<Canvas>& frames, DemoBytes& out, std::string& error);
+bool IconMember(const Canvas& picture, DemoBytes& out, std::string& error);
+
 // Every object shape member of the game's main archive, in the order stored.
 std::vector<DemoMember> ObjectShapeMembers();
 

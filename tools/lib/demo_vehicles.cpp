@@ -550,13 +550,11 @@ std::vector<Canvas> AircraftFrames(const std::string& name) {
 namespace {
 
 bool MakeVehicle(const DemoContext&, const std::string& member, DemoBytes& out, std::string& error) {
-    out = KeyframeFile(VehicleFrames(member.substr(0, member.size() - 4)));
-    return !out.empty() || (error = "no vehicle frames", false);
+    return FramesMember(VehicleFrames(member.substr(0, member.size() - 4)), out, error);
 }
 
 bool MakeAircraft(const DemoContext&, const std::string& member, DemoBytes& out, std::string& error) {
-    out = KeyframeFile(AircraftFrames(member.substr(0, member.size() - 4)));
-    return !out.empty() || (error = "no aircraft frames", false);
+    return FramesMember(AircraftFrames(member.substr(0, member.size() - 4)), out, error);
 }
 
 bool MakeIcon(const DemoContext&, const std::string& member, DemoBytes& out, std::string& error) {
@@ -566,9 +564,7 @@ bool MakeIcon(const DemoContext&, const std::string& member, DemoBytes& out, std
         const std::vector<Canvas> frames = AircraftFrames(name);
         if (!frames.empty()) picture = frames[28];
     }
-    if (picture.Width() == 0) return error = "no picture", false;
-    out = KeyframeFile({SidebarIcon(picture)});
-    return true;
+    return IconMember(picture, out, error);
 }
 
 }  // namespace
