@@ -100,7 +100,7 @@ TEST(DemoSet, TheContactSheetShowsTheArtInTheSetsPalette) {
     ASSERT_TRUE(BuildDemoFiles(Context(), files, error)) << error;
     platform::IndexedImage sheet;
     ASSERT_TRUE(DrawContactSheet(Context(), files, sheet, error)) << error;
-    EXPECT_EQ(sheet.width, 640);
+    EXPECT_EQ(sheet.width, 1280);
     EXPECT_GT(sheet.height, 400);
     // Colours widened from 6 to 8 bits: white stays white.
     EXPECT_EQ(sheet.palette[15 * 3], Context().palette[15 * 3] * 255 / 63);

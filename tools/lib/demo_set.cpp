@@ -8,6 +8,7 @@
 #include "tools/lib/demo_fonts.h"
 #include "tools/lib/demo_interface.h"
 #include "tools/lib/demo_movies.h"
+#include "tools/lib/demo_objects.h"
 #include "tools/lib/demo_sounds.h"
 #include "tools/lib/demo_theater.h"
 #include "tools/lib/demo_title.h"
@@ -132,6 +133,7 @@ std::vector<DemoMember> GameArchiveMembers() {
     for (const std::string& name : InterfaceShapeNames()) members.push_back({name, MakeInterfaceShape});
     members.push_back({"TRANS.ICN", MakePlacement});
     for (DemoMember& overlay : SharedMapMembers()) members.push_back(std::move(overlay));
+    for (DemoMember& shape : ObjectShapeMembers()) members.push_back(std::move(shape));
     return members;
 }
 

@@ -9,13 +9,14 @@
 #include "core/surface.h"
 #include "tools/lib/demo_cursors.h"
 #include "tools/lib/demo_interface.h"
+#include "tools/lib/demo_objects.h"
 #include "tools/lib/demo_theater.h"
 #include "tools/lib/mix_writer.h"
 #include "tools/lib/png_palette.h"
 
 namespace {
 
-constexpr int kSheetWidth = 640;
+constexpr int kSheetWidth = 1280;
 constexpr uint8_t kBackground = 13;
 
 const DemoBytes* FindFile(const std::vector<DemoFile>& files, const std::string& path) {
@@ -33,7 +34,7 @@ bool Member(const std::vector<DemoFile>& files, const std::string& archive, cons
 
 class Sheet {
   public:
-    Sheet() : canvas_(kSheetWidth, 8000, kBackground) {}
+    Sheet() : canvas_(kSheetWidth, 16000, kBackground) {}
 
     Canvas& Pixels() { return canvas_; }
     int& Y() { return y_; }
@@ -219,7 +220,8 @@ bool DrawContactSheet(const DemoContext& context, const std::vector<DemoFile>& f
     const int16_t spacing = FontCharSpacing;
     const bool drawn = DrawFonts(drawing, files, error) && DrawCursors(drawing, files, error) &&
                        DrawShapes(drawing, files, error) && DrawTitle(drawing, context, files, error) &&
-                       DrawTheaterSheet(drawing.Pixels(), drawing.Y(), files, error);
+                       DrawTheaterSheet(drawing.Pixels(), drawing.Y(), files, error) &&
+                       DrawObjectSheet(drawing.Pixels(), drawing.Y(), files, error);
     if (font) FontSelect(font);
     CurrentFont = font;
     FontCharSpacing = spacing;
