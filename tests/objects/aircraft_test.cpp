@@ -436,6 +436,7 @@ TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
 
 // A helipad that lets an aircraft out sets it down on the pad, landed and tied to it.
 TEST_F(AircraftTest, HelipadSetsItsAircraftDownLanded) {
+    InstallAircraftHooks();  // the aircraft's side of the pad: setting it down
     Building* pad = Standing(BuildingId::kHpad, 0, 20, 20);
     Aircraft* orca = CreateAircraft(AircraftId::kOrca, 0);
     ASSERT_EQ(orca->altitude, kFlightHeight);
