@@ -15,8 +15,9 @@
 namespace {
 
 void CopyName(char* to, const char* from) {
-    std::strncpy(to, from, kSavedMovieNameSize - 1);
-    to[kSavedMovieNameSize - 1] = '\0';
+    const size_t length = strnlen(from, kSavedMovieNameSize - 1);
+    std::memcpy(to, from, length);
+    to[length] = '\0';
 }
 
 void GatherScenario(SavedScenarioState& s) {
