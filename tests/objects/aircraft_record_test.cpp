@@ -7,6 +7,7 @@
 #include "objects/combat_hooks.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
+#include "tests/objects/record_cases.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
 #include "world/save_game.h"
@@ -16,33 +17,19 @@
 
 namespace {
 
-class AircraftRecordTest : public ::testing::Test {
+class AircraftRecordTest : public MobileRecordTest {
   protected:
     void SetUp() override {
-        GameMap = &map_;
-        map_.OneTimeInit();
-        map_.Init();
-        ObjectHooks = ObjectWorldHooks{};
-        CombatHooks = CombatWorldHooks{};
-        MobileHooks = MobileWorldHooks{};
+        MobileRecordTest::SetUp();
         SaveGameHooks.aircraft = SavedPoolHooks{};
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
     }
     void TearDown() override {
         ResetAircraftPool();
         SaveGameHooks.aircraft = SavedPoolHooks{};
-        GameMap = nullptr;
+        MobileRecordTest::TearDown();
     }
-    static std::vector<uint8_t> Record(const Aircraft& aircraft) {
-        std::vector<uint8_t> bytes(Aircraft::kRecordSize, 0xEE);
-        RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        aircraft.WriteRecord(writer);
-        EXPECT_FALSE(writer.Overflowed());
-        EXPECT_EQ(writer.Position(), Aircraft::kRecordSize);
-        return bytes;
-    }
-
-    CellMap map_;
+    static std::vector<uint8_t> Record(const Aircraft& aircraft) { return RecordBytes(aircraft); }
 };
 
 TEST_F(AircraftRecordTest, RoundTripThroughTheSavedGameHooks) {

@@ -20,14 +20,7 @@ class BuildingRecordTest : public BuildingTest {
         ResetFactoryPool();
         BuildingTest::TearDown();
     }
-    static std::vector<uint8_t> Record(const Building& b) {
-        std::vector<uint8_t> bytes(Building::kRecordSize, 0xEE);
-        RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        b.WriteRecord(writer);
-        EXPECT_FALSE(writer.Overflowed());
-        EXPECT_EQ(writer.Position(), Building::kRecordSize);
-        return bytes;
-    }
+    static std::vector<uint8_t> Record(const Building& b) { return RecordBytes(b); }
     // Saves the building pool, empties it and loads it back; false when the load refused.
     static bool SaveAndLoad() {
         BuildingPool.EncodePoolPointers();

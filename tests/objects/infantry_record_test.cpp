@@ -17,31 +17,17 @@
 namespace {
 
 // The game's own infantry pool on a real cell map, with every hook empty.
-class InfantryRecordTest : public ::testing::Test {
+class InfantryRecordTest : public MobileRecordTest {
   protected:
     void SetUp() override {
-        GameMap = &map_;
-        map_.OneTimeInit();
-        map_.Init();
-        ObjectHooks = ObjectWorldHooks{};
-        CombatHooks = CombatWorldHooks{};
-        MobileHooks = MobileWorldHooks{};
+        MobileRecordTest::SetUp();
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
     }
     void TearDown() override {
         ResetInfantryPool();
-        GameMap = nullptr;
+        MobileRecordTest::TearDown();
     }
-    static std::vector<uint8_t> Record(const Infantry& infantry) {
-        std::vector<uint8_t> bytes(Infantry::kRecordSize, 0xEE);
-        RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        infantry.WriteRecord(writer);
-        EXPECT_FALSE(writer.Overflowed());
-        EXPECT_EQ(writer.Position(), Infantry::kRecordSize);
-        return bytes;
-    }
-
-    CellMap map_;
+    static std::vector<uint8_t> Record(const Infantry& infantry) { return RecordBytes(infantry); }
 };
 
 TEST_F(InfantryRecordTest, RoundTripKeepsTheTypeFieldsAndContacts) {

@@ -7,7 +7,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "objects/combat_hooks.h"
+#include "objects/mobile_object.h"
+#include "objects/object_hooks.h"
 #include "objects/object_pool.h"
+#include "objects/record_stream.h"
+#include "world/cell_map.h"
 
 // A table of changed records for a class's ReadRecord: each case writes its bytes over a good record
 // at an offset and says whether the reader accepts the result.
@@ -36,3 +41,32 @@ void CheckRecordCases(TypedPool<T>& pool, const std::vector<uint8_t>& good,
         pool.FreeToPool(slot);
     }
 }
+
+// The bytes an object writes as its saved-game record, over a buffer of `fill`; the record must be
+// written whole and not past its size.
+template <typename T>
+std::vector<uint8_t> RecordBytes(const T& object, uint8_t fill = 0xEE) {
+    std::vector<uint8_t> bytes(T::kRecordSize, fill);
+    RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    object.WriteRecord(writer);
+    EXPECT_FALSE(writer.Overflowed());
+    EXPECT_EQ(writer.Position(), T::kRecordSize);
+    return bytes;
+}
+
+// A real cell map as the game's map and every hook of the object levels empty: what the record tests
+// of the moving classes start from. Each adds its own pool.
+class MobileRecordTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GameMap = &map_;
+        map_.OneTimeInit();
+        map_.Init();
+        ObjectHooks = ObjectWorldHooks{};
+        CombatHooks = CombatWorldHooks{};
+        MobileHooks = MobileWorldHooks{};
+    }
+    void TearDown() override { GameMap = nullptr; }
+
+    CellMap map_;
+};

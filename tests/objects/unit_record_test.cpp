@@ -7,6 +7,7 @@
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "objects/unit.h"
+#include "tests/objects/record_cases.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
 
@@ -15,31 +16,17 @@
 
 namespace {
 
-class UnitRecordTest : public ::testing::Test {
+class UnitRecordTest : public MobileRecordTest {
   protected:
     void SetUp() override {
-        GameMap = &map_;
-        map_.OneTimeInit();
-        map_.Init();
-        ObjectHooks = ObjectWorldHooks{};
-        CombatHooks = CombatWorldHooks{};
-        MobileHooks = MobileWorldHooks{};
+        MobileRecordTest::SetUp();
         ASSERT_TRUE(UnitPool.SetPoolCapacity(kUnitPoolCapacity));
     }
     void TearDown() override {
         ResetUnitPool();
-        GameMap = nullptr;
+        MobileRecordTest::TearDown();
     }
-    static std::vector<uint8_t> Record(const Unit& unit) {
-        std::vector<uint8_t> bytes(Unit::kRecordSize, 0xEE);
-        RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        unit.WriteRecord(writer);
-        EXPECT_FALSE(writer.Overflowed());
-        EXPECT_EQ(writer.Position(), Unit::kRecordSize);
-        return bytes;
-    }
-
-    CellMap map_;
+    static std::vector<uint8_t> Record(const Unit& unit) { return RecordBytes(unit); }
 };
 
 TEST_F(UnitRecordTest, RoundTripKeepsTheTypeTheFlagAndTheLowerLevels) {

@@ -82,14 +82,7 @@ class VehicleRecordTest : public CombatTest {
         v.reload = {0x01000002, 450};
         v.turret = {0xA0, 0xB0};
     }
-    static std::vector<uint8_t> Record(const SavedVehicle& v) {
-        std::vector<uint8_t> bytes(SavedVehicle::kRecordSize, 0);
-        RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        v.WriteRecord(writer);
-        EXPECT_FALSE(writer.Overflowed());
-        EXPECT_EQ(writer.Position(), SavedVehicle::kRecordSize);
-        return bytes;
-    }
+    static std::vector<uint8_t> Record(const SavedVehicle& v) { return RecordBytes(v, 0); }
 
     TypedPool<SavedVehicle> vehicles_{TargetKind::Unit};
     TypedPool<FakeTeam> teams_{TargetKind::Team};
