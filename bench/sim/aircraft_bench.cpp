@@ -3,6 +3,7 @@
 // loop that reads and writes the vehicles' and aircraft's coordinates.
 #include <benchmark/benchmark.h>
 
+#include "bench/sim/step_pool.h"
 #include "core/random.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
@@ -90,16 +91,6 @@ struct Raid {
             }
         }
         GameFrame = 0;
-    }
-
-    template <typename T>
-    static void StepPool(TypedPool<T>& pool) {
-        for (int32_t i = 0; i < pool.LiveCount();) {
-            T* object = pool.LiveObjectAt(i);
-            const int32_t before = pool.LiveCount();
-            object->AI();
-            if (pool.LiveCount() >= before) ++i;
-        }
     }
 
     void Frame() {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench/sim/step_pool.h"
 #include "core/random.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
@@ -71,16 +72,6 @@ struct Battle {
         for (int32_t i = 0; i < kPerSide; ++i) {
             sides[0][i]->AssignTarget(sides[1][i]->AsTarget());
             sides[1][i]->AssignTarget(sides[0][i]->AsTarget());
-        }
-    }
-
-    template <typename T>
-    static void StepPool(TypedPool<T>& pool) {
-        for (int32_t i = 0; i < pool.LiveCount();) {
-            T* object = pool.LiveObjectAt(i);
-            const int32_t before = pool.LiveCount();
-            object->AI();
-            if (pool.LiveCount() >= before) ++i;
         }
     }
 

@@ -3,6 +3,7 @@
 // objects that reads and writes their coordinates.
 #include <benchmark/benchmark.h>
 
+#include "bench/sim/step_pool.h"
 #include "core/random.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
@@ -65,16 +66,6 @@ struct Battle {
                 unit->strength = 6000;  // the battle goes on through the measured frames
                 unit->AssignMission(Mission::Hunt);
             }
-        }
-    }
-
-    template <typename T>
-    static void StepPool(TypedPool<T>& pool) {
-        for (int32_t i = 0; i < pool.LiveCount();) {
-            T* object = pool.LiveObjectAt(i);
-            const int32_t before = pool.LiveCount();
-            object->AI();
-            if (pool.LiveCount() >= before) ++i;
         }
     }
 
