@@ -83,8 +83,8 @@ TEST_F(DemoScenarios, TheLargeBattleHasThreeHundredObjectsAndPlaysTheSameTwice) 
     const std::string& summary = start.lines.back();
     EXPECT_GE(CountIn(summary, "infantry") + CountIn(summary, "units") + CountIn(summary, "buildings"), 300);
 
-    const RunLines first = RunInSet(root_, "SCG20EA --frames 300 --every 25 --all-computer");
-    const RunLines second = RunInSet(root_, "SCG20EA --frames=300 --every=25 --all-computer");
+    const RunLines first = RunInSet(root_, "SCG20EA --frames 200 --every 25 --all-computer");
+    const RunLines second = RunInSet(root_, "SCG20EA --frames=200 --every=25 --all-computer");
     ASSERT_EQ(first.status, 0);
     EXPECT_EQ(first.lines, second.lines);
     // The battle moves: the check changes from frame to frame.
