@@ -17,6 +17,7 @@ struct DemoContext {
     LetterDesign smallLetters;
     LetterDesign largeLetters;
     std::vector<std::string> texts;  // the numbered texts in game codes, by number
+    std::string sourceDir;           // the folder of the sources, for files read whole (scenarios)
 };
 
 // Pixel values that are drawn through a ghost table rather than shown as they are: the theater's

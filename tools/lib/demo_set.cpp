@@ -15,6 +15,7 @@
 #include "tools/lib/file_io.h"
 #include "tools/lib/mix_writer.h"
 #include "tools/lib/picture_writer.h"
+#include "tools/lib/scenario_writer.h"
 #include "tools/lib/strings_writer.h"
 
 namespace {
@@ -111,6 +112,32 @@ bool MakeTitle(const DemoContext& context, const std::string&, DemoBytes& out, s
     return true;
 }
 
+// A scenario's INI or BIN from its description, scenarios/NAME.txt in the sources.
+bool MakeScenario(const DemoContext& context, const std::string& name, DemoBytes& out, std::string& error) {
+    const size_t dot = name.rfind('.');
+    const std::string base = name.substr(0, dot);
+    std::string text;
+    if (!ReadSource(context.sourceDir + "/scenarios/" + base + ".txt", text, error)) return false;
+    ScenarioFiles files;
+    if (!EncodeScenario(text, files, error)) return error = "scenarios/" + base + ".txt: " + error, false;
+    if (name.substr(dot) == ".BIN") {
+        if (!files.has_binary) return error = "scenarios/" + base + ".txt makes no .BIN", false;
+        out = files.binary;
+    } else {
+        out.assign(files.ini.begin(), files.ini.end());
+    }
+    return true;
+}
+
+std::vector<DemoMember> GeneralMembers() {
+    std::vector<DemoMember> members = {{"TITLE.CPS", MakeTitle}};
+    for (const char* scenario : kDemoScenarios) {
+        members.push_back({std::string(scenario) + ".INI", MakeScenario});
+        members.push_back({std::string(scenario) + ".BIN", MakeScenario});
+    }
+    return members;
+}
+
 std::vector<DemoMember> Members(const std::vector<std::string>& names, DemoMaker make) {
     std::vector<DemoMember> members;
     for (const std::string& name : names) members.push_back({name, make});
@@ -166,7 +193,7 @@ const std::vector<DemoOutput>& DemoSetTable() {
     static const std::vector<DemoOutput> table = {
         {"KORVALD.INI", DemoFolder::kProgram, false, {{"KORVALD.INI", MakeSettings}}},
         {"LOCAL.MIX", DemoFolder::kProgram, true, LocalMembers()},
-        {"GENERAL.MIX", DemoFolder::kData, true, {{"TITLE.CPS", MakeTitle}}},
+        {"GENERAL.MIX", DemoFolder::kData, true, GeneralMembers()},
         {"KORVALD.MIX", DemoFolder::kData, true, GameArchiveMembers()},
         {"TEMPERAT.MIX", DemoFolder::kData, true, TemperateMembers()},
         {"TRANSIT.MIX", DemoFolder::kData, true, Members(DemoAnimationNames(), MakeDemoAnimation)},
@@ -179,6 +206,7 @@ const std::vector<DemoOutput>& DemoSetTable() {
 }
 
 bool LoadDemoContext(const std::string& sourceDir, DemoContext& context, std::string& error) {
+    context.sourceDir = sourceDir;
     std::string text;
     if (!ReadSource(sourceDir + "/palette.txt", text, error)) return false;
     if (!ParsePaletteSource(text, context.palette, error)) return error = "palette.txt: " + error, false;

@@ -43,6 +43,10 @@ const std::vector<DemoOutput>& DemoSetTable();
 
 constexpr const char* kDemoDataFolder = "DATA";
 
+// The scenarios in GENERAL.MIX (NAME.INI and NAME.BIN each), made from tools/data/scenarios/NAME.txt:
+// the first mission of each side, a multiplayer map and a large battle.
+constexpr const char* kDemoScenarios[] = {"SCG01EA", "SCB01EA", "SCM01EA", "SCG20EA"};
+
 // Reads the sources of tools/data (palette.txt, texts.txt, fonts/small.txt and fonts/large.txt).
 bool LoadDemoContext(const std::string& sourceDir, DemoContext& context, std::string& error);
 

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/game_file.h"
+#include "core/ini_profile.h"
+#include "tests/tools/built_demo_set.h"
+
+namespace {
+
+struct RunLines {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+// `kvtool scenario run` on the placed set, its output split into lines.
+RunLines RunInSet(const std::string& root, const std::string& arguments) {
+    RunLines run;
+    const std::string command =
+        std::string(KORVALD_KVTOOL) + " scenario run " + arguments + " --data " + root + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::string out;
+    char chunk[512];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
+    const int wait = pclose(pipe);
+    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) run.lines.push_back(line);
+    return run;
+}
+
+// The number after `word` in the runner's SUMMARY line, or -1.
+int CountIn(const std::string& summary, const std::string& word) {
+    const size_t at = summary.find(" " + word + " ");
+    return at == std::string::npos ? -1 : std::atoi(summary.c_str() + at + word.size() + 2);
+}
+
+using DemoScenarios = DemoArchivesOnDisc;
+
+// Each scenario of the set is read by the game from GENERAL.MIX, with the objects its description
+// places, and plays headless with every side run by the computer.
+TEST_F(DemoScenarios, EveryScenarioReadsBackAndPlays) {
+    struct Case {
+        const char* name;
+        int infantry;
+        int units;
+        int buildings;
+    };
+    const Case cases[] = {
+        {"SCG01EA", 12, 8, 11},
+        {"SCB01EA", 12, 8, 11},
+        {"SCM01EA", 0, 0, 0},
+        {"SCG20EA", 200, 90, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunLines start = RunInSet(root_, std::string(c.name) + " --frames 0");
+        ASSERT_EQ(start.status, 0) << (start.lines.empty() ? "" : start.lines.back());
+        ASSERT_FALSE(start.lines.empty());
+        EXPECT_EQ(CountIn(start.lines.back(), "infantry"), c.infantry);
+        EXPECT_GE(CountIn(start.lines.back(), "units"), c.units);
+        EXPECT_EQ(CountIn(start.lines.back(), "buildings"), c.buildings);
+
+        const RunLines played =
+            RunInSet(root_, std::string(c.name) + " --frames 200 --every 50 --all-computer");
+        ASSERT_EQ(played.status, 0);
+        // Frames 0 to 200 and the summary, the battle undecided so soon.
+        ASSERT_EQ(played.lines.size(), 6u);
+        EXPECT_EQ(played.lines[4].rfind("200 ", 0), 0u) << played.lines[4];
+        EXPECT_NE(played.lines.back().find("result none"), std::string::npos) << played.lines.back();
+    }
+}
+
+TEST_F(DemoScenarios, TheLargeBattleHasThreeHundredObjectsAndPlaysTheSameTwice) {
+    const RunLines start = RunInSet(root_, "SCG20EA --frames 0");
+    ASSERT_EQ(start.status, 0);
+    const std::string& summary = start.lines.back();
+    EXPECT_GE(CountIn(summary, "infantry") + CountIn(summary, "units") + CountIn(summary, "buildings"), 300);
+
+    const RunLines first = RunInSet(root_, "SCG20EA --frames 200 --every 25 --all-computer");
+    const RunLines second = RunInSet(root_, "SCG20EA --frames=200 --every=25 --all-computer");
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(first.lines, second.lines);
+    // The battle moves: the check changes from frame to frame.
+    ASSERT_GE(first.lines.size(), 3u);
+    EXPECT_NE(first.lines[0].substr(first.lines[0].find(' ')),
+              first.lines[1].substr(first.lines[1].find(' ')));
+}
+
+// The missions carry their briefing and their triggers; the multiplayer map has the six starting
+// positions, every one inside the map.
+TEST_F(DemoScenarios, MissionsHaveTriggersAndTheMapHasSixStartingPositions) {
+    OpenArchives({"GENERAL.MIX"}, {});
+    std::vector<char> text(65536, '\0');
+    for (const char* mission : {"SCG01EA.INI", "SCB01EA.INI"}) {
+        SCOPED_TRACE(mission);
+        std::fill(text.begin(), text.end(), '\0');
+        ASSERT_GT(FileLoadInto(mission, text.data(), static_cast<int32_t>(text.size()) - 1), 0);
+        char value[128];
+        for (const char* trigger : {"win", "lose", "rein"}) {
+            ProfileGetString("Triggers", trigger, "", value, sizeof value, text.data());
+            EXPECT_NE(value[0], '\0') << trigger;
+        }
+        ProfileGetString("Briefing", "1", "", value, sizeof value, text.data());
+        EXPECT_NE(value[0], '\0');
+        EXPECT_EQ(MemberSize(std::string(mission).substr(0, 7) + ".BIN"), 8192);
+    }
+    std::fill(text.begin(), text.end(), '\0');
+    ASSERT_GT(FileLoadInto("SCM01EA.INI", text.data(), static_cast<int32_t>(text.size()) - 1), 0);
+    const int32_t left = ProfileGetInt("MAP", "X", 0, text.data());
+    const int32_t top = ProfileGetInt("MAP", "Y", 0, text.data());
+    const int32_t width = ProfileGetInt("MAP", "Width", 0, text.data());
+    const int32_t height = ProfileGetInt("MAP", "Height", 0, text.data());
+    for (int waypoint = 0; waypoint < 6; ++waypoint) {
+        const int32_t cell = ProfileGetInt("Waypoints", std::to_string(waypoint).c_str(), -1, text.data());
+        EXPECT_GE(cell % 64, left) << waypoint;
+        EXPECT_LT(cell % 64, left + width) << waypoint;
+        EXPECT_GE(cell / 64, top) << waypoint;
+        EXPECT_LT(cell / 64, top + height) << waypoint;
+    }
+    CloseArchives();
+}
+
+}  // namespace
