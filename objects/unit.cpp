@@ -621,7 +621,12 @@ int32_t Unit::PickFreeAdjacentCell(GameObject* object, CellNumber& cell) {
 PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
     if (!CellOnMap(cell) || GameMap == nullptr) return PassResult::Blocked;
     if (IsType(kGunboat)) return PassResult::Free;
-    if (!IsArriving() && ScenarioSetupDepth == 0 && !GameMap->InMapBounds(cell)) return PassResult::Blocked;
+    // Once a unit has entered the playable map it stays inside it; one still on its way in (placed
+    // outside the bounds by a delivery, or in transit) may cross the cells outside.
+    if (HasCombatFlag(CombatFlag::kPlaced) && !IsArriving() && ScenarioSetupDepth == 0 &&
+        !GameMap->InMapBounds(cell)) {
+        return PassResult::Blocked;
+    }
     const Cell& place = GameMap->CellAt(cell);
     if (const OverlayTypeRow* overlay = OverlayRowOf(place.overlay)) {
         if ((overlay->flags & kOverlayCrate) != 0 && !HouseIsHuman(owner)) return PassResult::Blocked;

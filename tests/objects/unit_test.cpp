@@ -291,6 +291,14 @@ TEST_F(UnitTest, CanEnterCellByLandOverlayAndOccupier) {
     ScenarioSetupDepth = 1;
     EXPECT_EQ(tank->CanEnterCell(CellAt(0, 25), -1), PassResult::Free);
     ScenarioSetupDepth = 0;
+    // A unit that has not entered the playable map yet (a delivery placed outside it) may cross the
+    // cells outside; so may one in transit.
+    Unit* newcomer = CreateUnit(UnitTypeId::kLightTank, 0);
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_EQ(newcomer->CanEnterCell(CellAt(0, 25), -1), PassResult::Free);
+    tank->SetCombatFlag(CombatFlag::kArriving, true);
+    EXPECT_EQ(tank->CanEnterCell(CellAt(0, 25), -1), PassResult::Free);
+    tank->SetCombatFlag(CombatFlag::kArriving, false);
 }
 
 // ---------------------------------------------------------------------------------------------------
