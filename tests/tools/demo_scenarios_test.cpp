@@ -128,3 +128,19 @@ TEST_F(DemoScenarios, MissionsHaveTriggersAndTheMapHasSixStartingPositions) {
 }
 
 }  // namespace
+
+// The first mission lives: the harvesters bring their first loads home and the computer spends (the
+// money the sides see changes) and the reinforcement team drives in from the map edge and stays.
+TEST_F(DemoScenarios, TheFirstMissionHarvestsAndItsReinforcementsArrive) {
+    const RunLines start = RunInSet(root_, "SCG01EA --frames 0");
+    ASSERT_EQ(start.status, 0);
+    const RunLines played = RunInSet(root_, "SCG01EA --frames 1100 --every 1100 --all-computer");
+    ASSERT_EQ(played.status, 0);
+    const std::string& before = start.lines.back();
+    const std::string& after = played.lines.back();
+    EXPECT_NE(CountIn(after, "GoodGuy") + CountIn(after, "BadGuy"),
+              CountIn(before, "GoodGuy") + CountIn(before, "BadGuy"))
+        << after;
+    EXPECT_GT(CountIn(after, "units"), CountIn(before, "units")) << after;
+    EXPECT_GT(CountIn(after, "infantry"), CountIn(before, "infantry")) << after;
+}

@@ -15,6 +15,7 @@
 #include "core/mix_archive.h"
 #include "core/random.h"
 #include "core/search_path.h"
+#include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
@@ -173,12 +174,14 @@ uint32_t FrameCheck() {
 }
 
 void PrintSummary(const char* result) {
-    std::printf("SUMMARY infantry %d units %d buildings %d bullets %d anims %d terrain %d",
-                InfantryPool.LiveCount(), UnitPool.LiveCount(), BuildingPool.LiveCount(),
-                BulletPool.LiveCount(), AnimPool.LiveCount(), TerrainPool.LiveCount());
+    std::printf("SUMMARY infantry %d units %d aircraft %d buildings %d bullets %d anims %d terrain %d",
+                InfantryPool.LiveCount(), UnitPool.LiveCount(), AircraftPool.LiveCount(),
+                BuildingPool.LiveCount(), BulletPool.LiveCount(), AnimPool.LiveCount(),
+                TerrainPool.LiveCount());
+    // Each side's money as its player sees it: the credits and the harvest stored in its silos.
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {
         const House* house = HouseAt(id);
-        if (house != nullptr) std::printf(" %s %d", house->type->ini_name, house->credits);
+        if (house != nullptr) std::printf(" %s %d", house->type->ini_name, MoneyOnHand(*house));
     }
     std::printf(" result %s\n", result);
 }
