@@ -374,12 +374,20 @@ bool Unit::FindDeploySpot() {
     const BuildingType* yard = BuildingTypeAt(kConstructionYard);
     if (yard == nullptr) return false;
     const int32_t here = CoordToCell(coord);
+    // The yard goes up with its top-left cell north-west of the vehicle, as Deploy puts it. Asking
+    // about the vehicle's own cell instead could answer "here" where Deploy then finds no room, and
+    // a hunting vehicle would wait on that spot for ever.
+    auto yard_fits_from = [yard](int32_t cell) {
+        const int32_t spot = cell - 65;
+        return CellOnMap(cell) && CellOnMap(spot) && (spot & 63) != 63 &&
+               yard->CanPlaceAt(static_cast<CellNumber>(spot));
+    };
     MarkOnMap(MarkMode::Lift);
-    bool fits_here = yard->CanPlaceAt(static_cast<CellNumber>(here));
+    const bool fits_here = yard_fits_from(here);
     int32_t elsewhere = -1;
     for (size_t i = 0; !fits_here && i < std::size(kDeployOffsets); ++i) {
         const int32_t cell = here + kDeployOffsets[i];
-        if (CellOnMap(cell) && yard->CanPlaceAt(static_cast<CellNumber>(cell))) {
+        if (yard_fits_from(cell)) {
             elsewhere = cell;
             break;
         }

@@ -396,16 +396,33 @@ TEST_F(DeployTest, OnHuntItDeploysWhereItFits) {
     EXPECT_TRUE(log.empty());  // a computer side's vehicle says nothing
 }
 
+// A vehicle whose own cell has room for the yard but whose north-west neighbour has not (where the
+// yard would go up) drives on to a spot that fits and deploys there.
+TEST_F(DeployTest, OnHuntItLeavesASpotWhereTheYardWouldNotFit) {
+    Land(19, 19, 19, 19, LandType::Rock);
+    Unit* mcv = BaseVehicle(1, 160);
+    EXPECT_FALSE(mcv->FindDeploySpot());
+    EXPECT_EQ(mcv->destination, CellToTarget(CellAt(20, 20) - 127));
+    mcv->AssignDestination(kNoTarget);
+    mcv->AssignMission(Mission::Hunt);
+    mcv->CommenceMission();
+    Run(mcv, 400);
+    EXPECT_EQ(UnitPool.LiveCount(), 0);
+    ASSERT_EQ(BuildingPool.LiveCount(), 1);
+    EXPECT_LE(CoordToCell(BuildingPool.LiveObjectAt(0)->coord), CellAt(20, 17));
+}
+
 TEST_F(DeployTest, FindDeploySpotTestsItsOwnCellThenTheOffsetsInOrder) {
     Unit* mcv = BaseVehicle(1);
     EXPECT_TRUE(mcv->FindDeploySpot());
     EXPECT_EQ(mcv->destination, kNoTarget);
-    // Column 22 from row 19 to 22 blocks its own cell and the offsets -64, -128 and -127; -129 fits.
-    Land(22, 19, 22, 22, LandType::Rock);
+    // The yard would stand north-west of the vehicle: column 21 from row 18 to 21 blocks it there
+    // and from the offsets -64, -128 and -127; from -129 it fits.
+    Land(21, 18, 21, 21, LandType::Rock);
     EXPECT_FALSE(mcv->FindDeploySpot());
     EXPECT_EQ(mcv->destination, CellToTarget(CellAt(20, 20) - 129));
     // With a destination nothing is tested.
-    Land(22, 19, 22, 22, LandType::Clear);
+    Land(21, 18, 21, 21, LandType::Clear);
     EXPECT_FALSE(mcv->FindDeploySpot());
     // The vehicle is back on the map after each test.
     EXPECT_FALSE(mcv->IsOffMap());

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,14 +22,17 @@
 #include "objects/bullet.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
+#include "objects/unit_type.h"
 #include "platform/disc.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
+#include "world/game_session.h"
 #include "world/game_state.h"
 #include "world/game_world.h"
 #include "world/house.h"
 #include "world/house_ai.h"
+#include "world/house_type.h"
 #include "world/logic_pass.h"
 #include "world/save_game.h"
 #include "world/scenario.h"
@@ -39,6 +43,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A player of a multiplayer run: name, side (0 or 1) and colour (0-5); -1 for the defaults.
+struct PlayerSpec {
+    std::string name;
+    int32_t side = -1;
+    int32_t colour = -1;
+};
+
 struct RunOptions {
     std::string scenario;
     std::string data;
@@ -48,20 +59,82 @@ struct RunOptions {
     int64_t save_frame = -1;
     std::string save_file;
     std::string load_file;
+    // The multiplayer settings, as the setup screens would leave them (multiplayer scenarios only).
+    bool multiplayer_options = false;
+    int64_t players = 0;  // 0: as many as --player gave, at least one
+    std::vector<PlayerSpec> player_specs;
+    int64_t sides = 6;
+    int64_t credits = 3000;
+    int64_t units = 10;
+    int64_t build_level = 7;
+    bool bases = true;
+    bool computer_players = true;
 };
 
-int Usage() {
-    std::fprintf(stderr, "usage: kvtool scenario run %s\n", kScenarioRunUsage);
-    return 2;
-}
+// Bad arguments: kvtool prints the usage for this status.
+int Usage() { return 2; }
 
-bool ParseCount(const std::string& text, int64_t& value, int64_t minimum) {
+bool ParseCount(const std::string& text, int64_t& value, int64_t minimum,
+                int64_t maximum = INT64_C(0x7FFFFFFF)) {
     if (text.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     const long long number = std::strtoll(text.c_str(), &end, 10);
-    if (*end != 0 || number < minimum) return false;
+    if (*end != 0 || errno != 0 || number < minimum || number > maximum) return false;
     value = number;
     return true;
+}
+
+// "NAME[:SIDE[:COLOUR]]": the side as 0, 1, GoodGuy or BadGuy, the colour 0 to 5; an empty field
+// keeps its default.
+bool ParsePlayer(const std::string& text, PlayerSpec& player) {
+    const size_t first = text.find(':');
+    player.name = text.substr(0, first);
+    if (player.name.size() >= static_cast<size_t>(kPlayerNameSize)) return false;
+    if (first == std::string::npos) return true;
+    const size_t second = text.find(':', first + 1);
+    const std::string side =
+        text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+    if (!side.empty()) {
+        int64_t number = 0;
+        const int32_t named = HouseTypeFromName(side.c_str());
+        if (named == kHouseGoodGuy || named == kHouseBadGuy) {
+            player.side = named;
+        } else if (ParseCount(side, number, 0, 1)) {
+            player.side = static_cast<int32_t>(number);
+        } else {
+            return false;
+        }
+    }
+    if (second == std::string::npos) return true;
+    const std::string colour = text.substr(second + 1);
+    if (colour.empty()) return true;
+    int64_t number = 0;
+    if (!ParseCount(colour, number, 0, 5)) return false;
+    player.colour = static_cast<int32_t>(number);
+    return true;
+}
+
+bool ParseMultiplayerOption(const std::string& arg, const std::string& value, RunOptions& options) {
+    bool parsed = false;
+    if (arg == "--players") {
+        parsed = ParseCount(value, options.players, 1, kMaxPlayers);
+    } else if (arg == "--player") {
+        PlayerSpec player;
+        parsed = options.player_specs.size() < static_cast<size_t>(kMaxPlayers) && ParsePlayer(value, player);
+        if (parsed) options.player_specs.push_back(player);
+    } else if (arg == "--sides") {
+        // The setup offers four sides, or six when the settings unlock them.
+        parsed = ParseCount(value, options.sides, 4, 6) && options.sides != 5;
+    } else if (arg == "--credits") {
+        parsed = ParseCount(value, options.credits, 0);
+    } else if (arg == "--units") {
+        parsed = ParseCount(value, options.units, 0, 100);
+    } else if (arg == "--build-level") {
+        parsed = ParseCount(value, options.build_level, 1, 98);
+    }
+    options.multiplayer_options = options.multiplayer_options || parsed;
+    return parsed;
 }
 
 // Options as "--name VALUE" or "--name=VALUE".
@@ -75,6 +148,11 @@ bool ParseOptions(std::span<const char* const> args, RunOptions& options) {
         }
         if (arg == "--all-computer") {
             options.all_computer = true;
+            continue;
+        }
+        if (arg == "--no-bases" || arg == "--no-computer-players") {
+            (arg == "--no-bases" ? options.bases : options.computer_players) = false;
+            options.multiplayer_options = true;
             continue;
         }
         std::string value;
@@ -100,10 +178,13 @@ bool ParseOptions(std::span<const char* const> args, RunOptions& options) {
         } else if (arg == "--load") {
             if (value.empty()) return false;
             options.load_file = value;
-        } else {
+        } else if (!ParseMultiplayerOption(arg, value, options)) {
             return false;
         }
     }
+    if (options.players != 0 && options.players < static_cast<int64_t>(options.player_specs.size()))
+        return false;
+    if (options.multiplayer_options && !options.load_file.empty()) return false;
     return !options.scenario.empty() || !options.load_file.empty();
 }
 
@@ -186,6 +267,71 @@ void PrintSummary(const char* result) {
     std::printf(" result %s\n", result);
 }
 
+int BadArguments(const char* why) {
+    std::fprintf(stderr, "kvtool: scenario run: %s\n", why);
+    return 2;
+}
+
+// A scenario of the multiplayer maps (side letter M) is played as a network game.
+bool IsMultiplayerScenario() { return ScenarioSide >= 3; }
+
+// The multiplayer settings of the run, as the setup screens set them: the players (the first is this
+// machine's), their sides and colours, and the game's options. An empty result when they fit, else
+// the reason they do not.
+const char* SetUpMultiplayerGame(const RunOptions& options) {
+    const int64_t players = options.players != 0
+                                ? options.players
+                                : std::max<int64_t>(1, static_cast<int64_t>(options.player_specs.size()));
+    if (players > options.sides) return "more players than sides";
+    bool colour_taken[6] = {};
+    for (const PlayerSpec& player : options.player_specs) {
+        if (player.colour < 0) continue;
+        if (colour_taken[player.colour]) return "two players with one colour";
+        colour_taken[player.colour] = true;
+    }
+    PlayerCount = static_cast<int32_t>(players);
+    for (int32_t i = 0; i < PlayerCount; ++i) {
+        PlayerSpec player =
+            i < static_cast<int32_t>(options.player_specs.size()) ? options.player_specs[i] : PlayerSpec();
+        if (player.name.empty()) player.name = "Player " + std::to_string(i + 1);
+        if (player.side < 0) player.side = i % 2;
+        if (player.colour < 0) {
+            player.colour = 0;
+            while (colour_taken[player.colour]) ++player.colour;
+            colour_taken[player.colour] = true;
+        }
+        std::snprintf(PlayerNames[i], kPlayerNameSize, "%s", player.name.c_str());
+        PlayerIds[i] = static_cast<uint8_t>(player.colour << 4 | player.side);
+    }
+    PlayerId = PlayerIds[0];
+    GameType = GameMode::Ipx;
+    MultiHouseCount = static_cast<int32_t>(options.sides);
+    MultiplayerCredits = static_cast<int32_t>(options.credits);
+    MultiplayerUnitCount = static_cast<int32_t>(options.units);
+    MultiplayerBases = options.bases;
+    MultiplayerAIPlayers = options.computer_players;
+    MultiplayerCrates = false;
+    BuildLevel = static_cast<int32_t>(options.build_level);
+    return "";
+}
+
+// Hands a player's side to the computer after the start: its forces get the mission a computer
+// side's starting forces have, and its base vehicle hunts, which for it means deploying.
+void GiveSideToComputer(House& house) {
+    house.Set(HouseFlag::kHuman, false);
+    if (!IsMultiplayer()) return;
+    for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+        Unit* unit = UnitPool.LiveObjectAt(i);
+        if (unit->owner != house.Id()) continue;
+        unit->SetMission(unit->CombatTypeOf()->id == UnitTypeId::kBaseVehicle ? Mission::Hunt
+                                                                              : Mission::TimedHunt);
+    }
+    for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
+        Infantry* infantry = InfantryPool.LiveObjectAt(i);
+        if (infantry->owner == house.Id()) infantry->SetMission(Mission::TimedHunt);
+    }
+}
+
 }  // namespace
 
 int RunScenarioCommand(std::span<const char* const> args) {
@@ -223,13 +369,27 @@ int RunScenarioCommand(std::span<const char* const> args) {
             return Fail(options.load_file, "not a saved game of this version, or damaged");
     } else {
         ScenarioNumbersFromName(name);
+        if (IsMultiplayerScenario()) {
+            const char* unfit = SetUpMultiplayerGame(options);
+            if (unfit[0] != 0) return BadArguments(unfit);
+        } else if (options.multiplayer_options) {
+            return BadArguments("the multiplayer options need a multiplayer scenario (SCM...)");
+        }
         std::snprintf(ScenarioName, sizeof ScenarioName, "%s", name.c_str());
         const std::string file = name + ".INI";
         if (!FileExists(file.c_str())) return Fail(options.scenario, "no such scenario");
         if (!BeginScenario(ScenarioName, false)) {
             return Fail(options.scenario, "cannot be read (no side for the player, or the sides do not fit)");
         }
-        if (options.all_computer && PlayerHouse != nullptr) PlayerHouse->Set(HouseFlag::kHuman, false);
+        if (options.all_computer) {
+            if (IsMultiplayer()) {
+                for (int32_t i = 0; i < PlayerCount; ++i) {
+                    if (House* house = HouseAt(PlayerHouseIds[i])) GiveSideToComputer(*house);
+                }
+            } else if (PlayerHouse != nullptr) {
+                GiveSideToComputer(*PlayerHouse);
+            }
+        }
     }
     ScenarioSetupDepth = 0;
     GameWinFlag = false;

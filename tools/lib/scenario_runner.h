@@ -4,8 +4,19 @@
 
 // "kvtool scenario run": reads a scenario (or a saved game) into a whole world and steps the logic pass
 // headless, printing "FRAME CHECKSUM" lines and a summary. Exit codes: 0 done, 1 a scenario or save that
-// cannot be read (one line naming the file and the fault), 2 bad arguments (the usage is printed).
+// cannot be read (one line naming the file and the fault), 2 bad arguments (kvtool prints the usage,
+// after one line saying why when the arguments do not fit together).
+//
+// A multiplayer map (a name "SCM...") is played as a network game of this machine alone, set up as the
+// multiplayer setup would: --players humans (default 1; the first is this machine's player, each
+// named, sided and coloured by a --player=NAME:SIDE:COLOUR in order, SIDE 0/GoodGuy or 1/BadGuy,
+// COLOUR 0-5), --sides multiplayer sides in play (4 or 6, default 6), computer players on the other
+// sides (off with --no-computer-players), --credits (3000), --units (10), --build-level (7) and
+// bases (off with --no-bases). --all-computer hands every player's side to the computer after the
+// start.
 constexpr const char* kScenarioRunUsage =
-    "SCENARIO [--data=DIR] [--frames=N] [--every=K] [--all-computer] [--save=FRAME:FILE] [--load=FILE]";
+    "SCENARIO [--data=DIR] [--frames=N] [--every=K] [--all-computer] [--save=FRAME:FILE] [--load=FILE]"
+    " [--players=N] [--player=NAME:SIDE:COLOUR]... [--sides=4|6] [--credits=N] [--units=N]"
+    " [--build-level=N] [--no-bases] [--no-computer-players]";
 
 int RunScenarioCommand(std::span<const char* const> args);

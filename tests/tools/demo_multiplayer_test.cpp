@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "objects/infantry.h"
+#include "objects/unit.h"
+#include "objects/unit_type.h"
+#include "tests/tools/built_demo_set.h"
+#include "tests/tools/scenario_run_lines.h"
+#include "world/cell_map.h"
+#include "world/game_session.h"
+#include "world/game_state.h"
+#include "world/game_world.h"
+#include "world/house.h"
+#include "world/scenario.h"
+#include "world/scenario_start.h"
+#include "world/tactical_map.h"
+
+namespace {
+
+using DemoMultiplayer = DemoArchivesOnDisc;
+
+// The multiplayer map is played as the multiplayer setup leaves it: by default one player and five
+// computer players, each side with the setup's credits and its starting forces (4 infantry each at
+// the default unit count); the options change the settings.
+TEST_F(DemoMultiplayer, TheSettingsGiveEverySideItsCreditsAndForces) {
+    struct Case {
+        const char* options;
+        int sides;
+        int credits;
+        int infantry;
+    };
+    const Case cases[] = {
+        {"", 6, 3000, 6 * 4},
+        // The two sides out of play keep the scenario's credits and start with nothing.
+        {"--players=2 --sides=4 --credits=4000", 4, 4000, 4 * 4},
+        // Without computer players only the players' sides are left.
+        {"--players=2 --no-computer-players --units=4", 2, 3000, 2 * 2},
+        {"--players=6 --player=Ann:BadGuy:5 --player=Bo:0", 6, 3000, 6 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const RunLines start = RunInSet(root_, std::string("SCM01EA --frames 0 ") + c.options);
+        ASSERT_EQ(start.status, 0) << (start.lines.empty() ? "" : start.lines.back());
+        ASSERT_FALSE(start.lines.empty());
+        const std::string& summary = start.lines.back();
+        int present = 0;
+        for (int side = 1; side <= 6; ++side) {
+            const int credits = CountIn(summary, "Multi" + std::to_string(side));
+            if (credits == c.credits) ++present;
+        }
+        EXPECT_EQ(present, c.sides);
+        EXPECT_EQ(CountIn(summary, "infantry"), c.infantry);
+        EXPECT_EQ(CountIn(summary, "buildings"), 0);
+    }
+}
+
+// Over 5,000 frames with every side run by the computer the battle is fought (objects are destroyed)
+// and two runs print the same lines; with six players every side deploys its base vehicle.
+TEST_F(DemoMultiplayer, EverySideRunByTheComputerPlaysTheSameTwice) {
+    const RunLines start = RunInSet(root_, "SCM01EA --frames 0");
+    ASSERT_EQ(start.status, 0);
+    const int objects_at_start =
+        CountIn(start.lines.back(), "units") + CountIn(start.lines.back(), "infantry");
+
+    const RunLines first = RunInSet(root_, "SCM01EA --frames 5000 --every 500 --all-computer");
+    const RunLines second = RunInSet(root_, "SCM01EA --frames=5000 --every=500 --all-computer");
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(first.lines, second.lines);
+    ASSERT_EQ(first.lines.size(), 12u);
+    const std::string& summary = first.lines.back();
+    EXPECT_LT(CountIn(summary, "units") + CountIn(summary, "infantry"), objects_at_start) << summary;
+
+    const RunLines six = RunInSet(root_, "SCM01EA --frames 1000 --every 1000 --all-computer --players=6");
+    ASSERT_EQ(six.status, 0);
+    EXPECT_EQ(CountIn(six.lines.back(), "buildings"), 6) << six.lines.back();
+}
+
+// Arguments that do not fit a multiplayer game are refused with exit code 2: the usage, after a line
+// saying why when each argument is sound on its own.
+TEST_F(DemoMultiplayer, SettingsThatDoNotFitAreRefused) {
+    const char* const refused[] = {
+        "SCM01EA --players=7",
+        "SCM01EA --players=0",
+        "SCM01EA --sides=5",
+        "SCM01EA --sides=3",
+        "SCM01EA --players=5 --sides=4",
+        "SCM01EA --player=Ann:0:6",
+        "SCM01EA --player=Ann:2",
+        "SCM01EA --player=NameTooLongHere",
+        "SCM01EA --player=Ann::1 --player=Bo::1",
+        "SCM01EA --players=1 --player=Ann --player=Bo",
+        "SCM01EA --credits=-1",
+        "SCM01EA --units=many",
+        "SCM01EA --build-level=0",
+        "SCG01EA --players=2",
+        "SCG01EA --no-bases",
+    };
+    for (const char* arguments : refused) {
+        SCOPED_TRACE(arguments);
+        const RunLines run = RunInSet(root_, std::string(arguments) + " --frames 0");
+        EXPECT_EQ(run.status, 2);
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_LE(run.lines.size(), 2u);
+        EXPECT_EQ(run.lines.back().rfind("usage: kvtool scenario run ", 0), 0u) << run.lines.back();
+        if (run.lines.size() == 2) {
+            EXPECT_EQ(run.lines[0].rfind("kvtool: scenario run: ", 0), 0u) << run.lines[0];
+        }
+    }
+}
+
+// The start on the map itself: six sides, each with its forces around its own starting position.
+TEST_F(DemoMultiplayer, SixSidesStartAtDistinctPositions) {
+    OpenArchives({"GENERAL.MIX", "TEMPERAT.MIX"}, {});
+    GameType = GameMode::Ipx;
+    ScenarioNumber = 1;
+    ScenarioSide = 3;
+    BuildLevel = 7;
+    MultiHouseCount = 6;
+    MultiplayerUnitCount = 10;
+    MultiplayerCredits = 3000;
+    MultiplayerBases = true;
+    MultiplayerAIPlayers = true;
+    MultiplayerCrates = false;
+    PlayerCount = 2;
+    PlayerIds[0] = 0x00;
+    PlayerIds[1] = 0x11;
+    PlayerId = PlayerIds[0];
+    std::snprintf(PlayerNames[0], kPlayerNameSize, "One");
+    std::snprintf(PlayerNames[1], kPlayerNameSize, "Two");
+    SeedRandomNumbers(0);
+    InstallGameWorld();
+    GameRunning = true;
+    ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
+
+    // Each side's objects by the starting position nearest to them.
+    std::map<int32_t, std::set<int32_t>> starts_of_side;
+    std::map<int32_t, int32_t> mcvs;
+    auto nearest_start = [](int32_t cell) {
+        int32_t best = -1;
+        int32_t best_distance = 0;
+        for (int32_t w = 0; w < 6; ++w) {
+            const int32_t distance =
+                CellDistance(static_cast<CellNumber>(cell), static_cast<CellNumber>(Waypoints[w]));
+            if (best < 0 || distance < best_distance) {
+                best = w;
+                best_distance = distance;
+            }
+        }
+        EXPECT_LE(best_distance, 8) << "an object far from every start";
+        return best;
+    };
+    for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+        const Unit* unit = UnitPool.LiveObjectAt(i);
+        starts_of_side[unit->owner].insert(nearest_start(CoordToCell(unit->coord)));
+        if (unit->CombatTypeOf()->id == UnitTypeId::kBaseVehicle) ++mcvs[unit->owner];
+    }
+    for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
+        const Infantry* infantry = InfantryPool.LiveObjectAt(i);
+        starts_of_side[infantry->owner].insert(nearest_start(CoordToCell(infantry->coord)));
+    }
+    ASSERT_EQ(starts_of_side.size(), 6u);
+    std::set<int32_t> starts;
+    for (const auto& [side, near] : starts_of_side) {
+        EXPECT_EQ(near.size(), 1u) << "side " << side;
+        starts.insert(*near.begin());
+        EXPECT_EQ(HouseAt(side)->credits, 3000);
+    }
+    EXPECT_EQ(starts.size(), 6u);
+    // The two players have a base vehicle each; the computer sides start without one.
+    EXPECT_EQ(mcvs, (std::map<int32_t, int32_t>{{PlayerHouseIds[0], 1}, {PlayerHouseIds[1], 1}}));
+
+    ResetScenario();
+    GameRunning = false;
+    GameType = GameMode::Single;
+    PlayerCount = 0;
+    CloseArchives();
+}
+
+}  // namespace
