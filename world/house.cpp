@@ -18,6 +18,7 @@
 #include "world/game_session.h"
 #include "world/house_hooks.h"
 #include "world/overlay.h"
+#include "world/scenario.h"
 
 TypedPool<House> HousePool;
 House* PlayerHouse = nullptr;
@@ -781,7 +782,9 @@ void DeclareHouseDefeated(House& house) {
     int32_t undefeated = 0;
     int32_t humans = 0;
     bool all_allied = true;
-    const int32_t last = kHouseMulti1 + PlayerCount;
+    // Every multiplayer side in play counts, computer players' too: the players' sides are drawn at
+    // random from all of them, so the first "player count" sides need not be the players'.
+    const int32_t last = kHouseMulti1 + MultiHouseCount;
     for (int32_t id = kHouseMulti1; id < last && id < kHouseTypeCount; ++id) {
         const House* side = HouseAt(id);
         if (side == nullptr || side->IsDefeated()) continue;

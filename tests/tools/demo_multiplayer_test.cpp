@@ -81,6 +81,15 @@ TEST_F(DemoMultiplayer, EverySideRunByTheComputerPlaysTheSameTwice) {
     EXPECT_EQ(CountIn(six.lines.back(), "buildings"), 6) << six.lines.back();
 }
 
+// With a player left to play for, the run ends with the game: the player who gives no orders loses
+// to the computer players.
+TEST_F(DemoMultiplayer, TheRunEndsWithTheGame) {
+    const RunLines run = RunInSet(root_, "SCM01EA --frames 12000 --every 12000");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_NE(run.lines.back().find("result lose"), std::string::npos) << run.lines.back();
+}
+
 // Arguments that do not fit a multiplayer game are refused with exit code 2: the usage, after a line
 // saying why when each argument is sound on its own.
 TEST_F(DemoMultiplayer, SettingsThatDoNotFitAreRefused) {

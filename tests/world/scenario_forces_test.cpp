@@ -5,6 +5,7 @@
 #include "objects/infantry.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/house.h"
+#include "world/house_hooks.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
@@ -193,6 +194,40 @@ TEST_F(MultiplayerStart, TheSameSeedGivesTheSameStart) {
         EXPECT_EQ(coords, first);
     }
     EXPECT_EQ(first.size(), 4u * 2u + 4u * 2u);  // two humans and two computers, multiplier 3 / 2 = 1
+}
+
+// The game ends when the player's side falls or its enemies are gone, whichever sides the players
+// were dealt; the sides out of play (GoodGuy and the like, which own nothing) falling ends nothing.
+TEST_F(MultiplayerStart, TheGameEndsByTheSidesInPlay) {
+    static std::vector<bool> ends;
+    ends.clear();
+    HouseHooks.end_multiplayer_game = [](bool won) { ends.push_back(won); };
+    for (const bool player_falls : {false, true}) {
+        SCOPED_TRACE(player_falls);
+        ends.clear();
+        Players(1, true);
+        ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
+        ScenarioSetupDepth = 0;
+        DeclareHouseDefeated(*HouseAt(0));
+        EXPECT_TRUE(ends.empty());
+        std::vector<House*> computers;
+        for (int32_t id = 4; id < 8; ++id) {
+            if (HouseAt(id) != PlayerHouse) computers.push_back(HouseAt(id));
+        }
+        ASSERT_EQ(computers.size(), 3u);
+        DeclareHouseDefeated(*computers[0]);
+        EXPECT_TRUE(ends.empty());
+        if (player_falls) {
+            DeclareHouseDefeated(*PlayerHouse);
+            EXPECT_EQ(ends, std::vector<bool>{false});
+        } else {
+            DeclareHouseDefeated(*computers[1]);
+            EXPECT_TRUE(ends.empty());
+            DeclareHouseDefeated(*computers[2]);
+            EXPECT_EQ(ends, std::vector<bool>{true});
+        }
+    }
+    HouseHooks.end_multiplayer_game = nullptr;
 }
 
 TEST_F(MultiplayerStart, SidesThatCannotBeHandedOutRefuseTheStart) {

@@ -32,6 +32,7 @@
 #include "world/game_world.h"
 #include "world/house.h"
 #include "world/house_ai.h"
+#include "world/house_hooks.h"
 #include "world/house_type.h"
 #include "world/logic_pass.h"
 #include "world/save_game.h"
@@ -390,6 +391,11 @@ int RunScenarioCommand(std::span<const char* const> args) {
                 GiveSideToComputer(*PlayerHouse);
             }
         }
+    }
+    // The game flow's end of a multiplayer game is the result of the run. With every side handed to
+    // the computer no human side is left to play for, so such a run goes on to its last frame.
+    if (IsMultiplayer() && !options.all_computer) {
+        HouseHooks.end_multiplayer_game = [](bool won) { (won ? GameWinFlag : GameLoseFlag) = true; };
     }
     ScenarioSetupDepth = 0;
     GameWinFlag = false;

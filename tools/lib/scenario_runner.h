@@ -12,8 +12,9 @@
 // named, sided and coloured by a --player=NAME:SIDE:COLOUR in order, SIDE 0/GoodGuy or 1/BadGuy,
 // COLOUR 0-5), --sides multiplayer sides in play (4 or 6, default 6), computer players on the other
 // sides (off with --no-computer-players), --credits (3000), --units (10), --build-level (7) and
-// bases (off with --no-bases). --all-computer hands every player's side to the computer after the
-// start.
+// bases (off with --no-bases). The run ends with the game (result win or lose for this machine's
+// player). --all-computer hands every player's side to the computer after the start; with no human
+// side left to end the game for, such a run goes on to its last frame.
 constexpr const char* kScenarioRunUsage =
     "SCENARIO [--data=DIR] [--frames=N] [--every=K] [--all-computer] [--save=FRAME:FILE] [--load=FILE]"
     " [--players=N] [--player=NAME:SIDE:COLOUR]... [--sides=4|6] [--credits=N] [--units=N]"
