@@ -338,6 +338,7 @@ void GiveSideToComputer(House& house) {
 int RunScenarioCommand(std::span<const char* const> args) {
     RunOptions options;
     if (!ParseOptions(args, options)) return Usage();
+    if (options.save_frame > options.frames) return BadArguments("the save frame is past the last frame");
     std::string folder = options.data.empty() ? ProgramFolder() : options.data;
     std::string name = options.scenario;
     const bool is_path =
@@ -371,6 +372,8 @@ int RunScenarioCommand(std::span<const char* const> args) {
     } else {
         ScenarioNumbersFromName(name);
         if (IsMultiplayerScenario()) {
+            // A saved game holds no multiplayer settings: loaded, it would go on as another game.
+            if (options.save_frame >= 0) return BadArguments("a multiplayer run cannot be saved");
             const char* unfit = SetUpMultiplayerGame(options);
             if (unfit[0] != 0) return BadArguments(unfit);
         } else if (options.multiplayer_options) {
@@ -402,13 +405,15 @@ int RunScenarioCommand(std::span<const char* const> args) {
     GameLoseFlag = false;
 
     const char* result = "none";
+    bool saved = false;
     while (true) {
         if (GameFrame % static_cast<uint64_t>(options.every) == 0) {
             std::printf("%u %08X\n", GameFrame, FrameCheck());
         }
-        if (static_cast<int64_t>(GameFrame) == options.save_frame &&
-            !SaveGameToPath(save_file, "kvtool scenario run")) {
-            return Fail(options.save_file, "cannot be written");
+        if (static_cast<int64_t>(GameFrame) == options.save_frame) {
+            if (!SaveGameToPath(save_file, "kvtool scenario run"))
+                return Fail(options.save_file, "cannot be written");
+            saved = true;
         }
         if (GameFrame >= static_cast<uint64_t>(options.frames)) break;
         RunGameFrame();
@@ -419,5 +424,10 @@ int RunScenarioCommand(std::span<const char* const> args) {
     }
     PrintSummary(result);
     std::fflush(stdout);
+    // A save that was asked for and never made is a failure, not a finished run.
+    if (options.save_frame >= 0 && !saved) {
+        return Fail(options.save_file, "not written: the run ended at frame " + std::to_string(GameFrame) +
+                                           " before the save frame");
+    }
     return 0;
 }

@@ -4,8 +4,8 @@
 
 // "kvtool scenario run": reads a scenario (or a saved game) into a whole world and steps the logic pass
 // headless, printing "FRAME CHECKSUM" lines and a summary. Exit codes: 0 done, 1 a scenario or save that
-// cannot be read (one line naming the file and the fault), 2 bad arguments (kvtool prints the usage,
-// after one line saying why when the arguments do not fit together).
+// cannot be read, or a save not written (one line naming the file and the fault), 2 bad arguments (kvtool
+// prints the usage, after one line saying why when the arguments do not fit together).
 //
 // A multiplayer map (a name "SCM...") is played as a network game of this machine alone, set up as the
 // multiplayer setup would: --players humans (default 1; the first is this machine's player, each
@@ -14,7 +14,8 @@
 // sides (off with --no-computer-players), --credits (3000), --units (10), --build-level (7) and
 // bases (off with --no-bases). The run ends with the game (result win or lose for this machine's
 // player). --all-computer hands every player's side to the computer after the start; with no human
-// side left to end the game for, such a run goes on to its last frame.
+// side left to end the game for, such a run goes on to its last frame. A multiplayer run is not saved
+// (a saved game holds no multiplayer settings).
 constexpr const char* kScenarioRunUsage =
     "SCENARIO [--data=DIR] [--frames=N] [--every=K] [--all-computer] [--save=FRAME:FILE] [--load=FILE]"
     " [--players=N] [--player=NAME:SIDE:COLOUR]... [--sides=4|6] [--credits=N] [--units=N]"
