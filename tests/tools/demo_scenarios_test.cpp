@@ -55,7 +55,7 @@ TEST_F(DemoScenarios, EveryScenarioReadsBackAndPlays) {
     const Case cases[] = {
         {"SCG01EA", 12, 8, 11},
         {"SCB01EA", 12, 8, 11},
-        {"SCM01EA", 0, 0, 0},
+        {"SCM01EA", 24, 46, 0},
         {"SCG20EA", 200, 90, 24},
     };
     for (const Case& c : cases) {
