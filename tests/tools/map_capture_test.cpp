@@ -1,0 +1,221 @@
+#include "tools/lib/map_capture.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/icon_set.h"
+#include "core/search_path.h"
+#include "objects/building.h"
+#include "tests/tools/built_demo_set.h"
+#include "tools/lib/file_io.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/house.h"
+#include "world/house_type.h"
+#include "world/overlay.h"
+#include "world/tile_template.h"
+
+namespace {
+
+constexpr int kCell = 24;
+
+// The first mission of the placed set captured in this process at its start, so that the tests can
+// hold the picture against the world it shows.
+class FirstMissionCapture : public DemoArchivesOnDisc {
+  protected:
+    void SetUp() override {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previous_ = cwd;
+        std::string error;
+        ASSERT_TRUE(capture_.Start(root_, "SCG01EA", error)) << error;
+        ASSERT_TRUE(capture_.Draw(image_, error)) << error;
+    }
+    void TearDown() override {
+        ClearSearchPath();
+        RequiredDisc = -1;
+        EXPECT_EQ(chdir(previous_.c_str()), 0);
+    }
+
+    // The picture's pixels of a rectangle whose top-left corner is the cell's.
+    std::vector<uint8_t> Pixels(CellNumber cell, int width = kCell, int height = kCell) const {
+        const int left = (cell % 64 - GameMap->MapX()) * kCell;
+        const int top = (cell / 64 - GameMap->MapY()) * kCell;
+        std::vector<uint8_t> pixels;
+        for (int y = top; y < top + height; ++y) {
+            for (int x = left; x < left + width; ++x)
+                pixels.push_back(image_.pixels[static_cast<size_t>(y) * image_.width + x]);
+        }
+        return pixels;
+    }
+
+    // The ground icon a cell shows, read from its template's icon set: the clear template's icon
+    // for its position where it has none.
+    static std::vector<uint8_t> GroundIcon(const Cell& cell) {
+        const bool clear = cell.templateType == kNoTemplate;
+        const uint8_t* set = TemplateShape(clear ? kClearTemplate : cell.templateType);
+        if (set == nullptr) return {};
+        const uint8_t stored = IconSetMap(set)[clear ? ClearTileIcon(cell) : cell.icon];
+        const uint8_t* pixels = IconSetPixels(set) + static_cast<size_t>(stored) * kCell * kCell;
+        return std::vector<uint8_t>(pixels, pixels + kCell * kCell);
+    }
+
+    // Nothing lies on the cell, nothing stands in it or reaches into it.
+    static bool Bare(const Cell& cell) {
+        if (cell.occupiers != nullptr || cell.overlay != kNoOverlay || cell.smudge != kNoSmudge) return false;
+        for (const GameObject* object : cell.overlappers) {
+            if (object != nullptr) return false;
+        }
+        return true;
+    }
+
+    template <typename Visit>
+    static void ForEachPlayableCell(Visit visit) {
+        for (int row = GameMap->MapY(); row < GameMap->MapY() + GameMap->MapHeight(); ++row) {
+            for (int column = GameMap->MapX(); column < GameMap->MapX() + GameMap->MapWidth(); ++column)
+                visit(static_cast<CellNumber>(row * 64 + column));
+        }
+    }
+
+    ScenarioMapCapture capture_;
+    platform::IndexedImage image_;
+    std::string previous_;
+};
+
+TEST_F(FirstMissionCapture, IsThePlayableMapAt24PixelsACellInTheTheaterPalette) {
+    EXPECT_EQ(GameMap->MapWidth(), 48);
+    EXPECT_EQ(GameMap->MapHeight(), 40);
+    EXPECT_EQ(image_.width, 48 * kCell);
+    EXPECT_EQ(image_.height, 40 * kCell);
+    ASSERT_EQ(image_.pixels.size(), static_cast<size_t>(image_.width) * image_.height);
+    ASSERT_EQ(CurrentTheaterColours.palette.size(), 768u);
+    // The theater's 6-bit palette, widened for the file: the grass green is the same colour.
+    const uint8_t* palette = CurrentTheaterColours.palette.data();
+    const uint8_t ground = image_.pixels[0];
+    EXPECT_NEAR(image_.palette[ground * 3 + 1], palette[ground * 3 + 1] * 4, 3);
+}
+
+// Every bare cell whose neighbours are bare too (so that no picture of a neighbour reaches into it)
+// shows exactly the icon of its template.
+TEST_F(FirstMissionCapture, BareCellsShowTheirTemplateIcons) {
+    int checked = 0;
+    ForEachPlayableCell([&](CellNumber cell) {
+        for (const int offset : {0, -65, -64, -63, -1, 1, 63, 64, 65}) {
+            if (!Bare(GameMap->CellAt(static_cast<CellNumber>(cell + offset)))) return;
+        }
+        const std::vector<uint8_t> icon = GroundIcon(GameMap->CellAt(cell));
+        ASSERT_EQ(icon.size(), static_cast<size_t>(kCell * kCell)) << "cell " << cell;
+        EXPECT_EQ(Pixels(cell), icon) << "cell " << cell;
+        ++checked;
+    });
+    EXPECT_GT(checked, 1000);
+}
+
+// A building is drawn over its footprint in its own side's colours, and the two sides' colours differ.
+TEST_F(FirstMissionCapture, BuildingsShowTheirSideColours) {
+    std::set<int> sides;
+    for (int i = 0; i < BuildingPool.LiveCount(); ++i) {
+        const Building& building = *BuildingPool.LiveObjectAt(i);
+        SCOPED_TRACE(building.TypeOf()->IniName());
+        const uint8_t* remap = HouseColorRemap(*HouseAt(building.owner), true, false);
+        ASSERT_NE(remap, nullptr);
+        std::set<uint8_t> side_colours;
+        for (int c = kRemapFirst; c < kRemapFirst + kRemapLength; ++c) side_colours.insert(remap[c]);
+        int width = 0, height = 0;
+        building.CombatTypeOf()->Dimensions(width, height);
+        const std::vector<uint8_t> pixels = Pixels(CoordToCell(building.coord), width, height);
+        int shown = 0;
+        for (const uint8_t pixel : pixels) shown += side_colours.count(pixel) != 0 ? 1 : 0;
+        EXPECT_GT(shown, 20);
+        sides.insert(building.owner);
+    }
+    ASSERT_EQ(sides.size(), 2u);
+    const uint8_t* first = HouseColorRemap(*HouseAt(*sides.begin()), true, false);
+    const uint8_t* second = HouseColorRemap(*HouseAt(*sides.rbegin()), true, false);
+    EXPECT_NE(std::vector<uint8_t>(first + kRemapFirst, first + kRemapFirst + kRemapLength),
+              std::vector<uint8_t>(second + kRemapFirst, second + kRemapFirst + kRemapLength));
+}
+
+// Every cell of the mineral field looks unlike the clear ground under it.
+TEST_F(FirstMissionCapture, MineralCellsDifferFromTheGround) {
+    int minerals = 0;
+    ForEachPlayableCell([&](CellNumber cell) {
+        const Cell& at = GameMap->CellAt(cell);
+        if (at.overlay < kOverlayFirstMineral || at.overlay > kOverlayLastMineral) return;
+        EXPECT_NE(Pixels(cell), GroundIcon(at)) << "cell " << cell;
+        ++minerals;
+    });
+    EXPECT_GT(minerals, 10);
+}
+
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+
+CommandResult Kvtool(const std::string& arguments) {
+    CommandResult result;
+    const std::string command = std::string(KORVALD_KVTOOL) + " scenario capture " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char chunk[512];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
+    const int wait = pclose(pipe);
+    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return result;
+}
+
+// The command writes the same picture as the capture above, byte for byte the same each time; frames
+// played first change it.
+TEST_F(FirstMissionCapture, CommandWritesTheSamePictureEveryTime) {
+    const std::string folder = root_ + "/captures";
+    std::filesystem::create_directories(folder);
+    const std::string data = " --data=" + root_;
+    ASSERT_EQ(Kvtool("SCG01EA " + folder + "/a.png" + data).status, 0);
+    ASSERT_EQ(Kvtool("SCG01EA " + folder + "/b.png" + data + " --frames=0").status, 0);
+    ASSERT_EQ(Kvtool("SCG01EA " + folder + "/c.png" + data + " --frames=300").status, 0);
+    std::vector<uint8_t> a, b, c;
+    ASSERT_TRUE(ReadWholeFile(folder + "/a.png", a));
+    ASSERT_TRUE(ReadWholeFile(folder + "/b.png", b));
+    ASSERT_TRUE(ReadWholeFile(folder + "/c.png", c));
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    platform::IndexedImage written;
+    ASSERT_TRUE(platform::DecodePng(a.data(), a.size(), written));
+    EXPECT_EQ(written.width, image_.width);
+    EXPECT_EQ(written.height, image_.height);
+    EXPECT_EQ(written.pixels, image_.pixels);
+}
+
+TEST_F(FirstMissionCapture, CommandRefusesBadArguments) {
+    const std::string out = root_ + "/captures/bad.png";
+    const std::string data = " --data=" + root_;
+    struct Case {
+        std::string arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"SCG01EA" + data, 2},                          // no picture named
+        {"SCG01EA " + out + data + " --frames=-1", 2},  // a negative frame count
+        {"SCG01EA " + out + data + " --frames=x", 2},
+        {"SCG01EA " + out + data + " --speed=2", 2},  // an option it does not know
+        {"SCX99EA " + out + data, 1},                 // no such scenario
+        {"SCG01EA " + out + " --data=" + root_ + "/none", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(Kvtool(c.arguments).status, c.status);
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
