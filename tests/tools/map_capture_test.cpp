@@ -13,9 +13,12 @@
 
 #include "core/icon_set.h"
 #include "core/search_path.h"
+#include "core/surface.h"
+#include "core/text_window.h"
 #include "objects/building.h"
 #include "tests/tools/built_demo_set.h"
 #include "tools/lib/file_io.h"
+#include "tools/lib/keyframe_shape_writer.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/house.h"
@@ -26,6 +29,82 @@
 namespace {
 
 constexpr int kCell = 24;
+
+// A 4 × 2 shape of two frames, colour 0 in its corner, drawn into an 8 × 6 page whose text window 2
+// starts 8 pixels in (one column) and 1 row down.
+class ShapeFrameDrawing : public testing::Test {
+  protected:
+    void SetUp() override {
+        const std::vector<std::vector<uint8_t>> frames = {{0, 1, 2, 3, 4, 5, 6, 7}, {9, 9, 9, 9, 9, 9, 9, 9}};
+        shape_ = WriteKeyframeShape(frames, 4, 2, PlanKeyframes(frames));
+        saved_ = TextWindows[2];
+        TextWindows[2] = {1, 1, 1, 4, 0, 0, 0, 0};
+        previous_ = SelectDrawSurface(&page_);
+        std::fill(storage_, storage_ + sizeof storage_, 50);
+    }
+    void TearDown() override {
+        RestoreDrawSurface(previous_);
+        TextWindows[2] = saved_;
+    }
+    uint8_t At(int x, int y) const { return storage_[y * 16 + x]; }
+
+    std::vector<uint8_t> shape_;
+    uint8_t storage_[16 * 7] = {};
+    PixelBuffer page_{sizeof storage_, 16, 6, storage_};
+    PixelView* previous_ = nullptr;
+    TextWindow saved_{};
+};
+
+TEST_F(ShapeFrameDrawing, DrawsInsideTheWindowWithColourZeroTransparent) {
+    EXPECT_EQ(KeyframeShapeSize(shape_.data()), shape_.size());
+    DrawShapeFrame(shape_.data(), 0, 1, 0, 2, 0, nullptr, nullptr);
+    EXPECT_EQ(At(9, 1), 50);  // colour 0 leaves the page
+    EXPECT_EQ(At(10, 1), 1);
+    EXPECT_EQ(At(12, 2), 7);
+    DrawShapeFrame(shape_.data(), 1, 6, 3, 2, 0, nullptr, nullptr);  // cut at the window's right edge
+    EXPECT_EQ(At(15, 4), 9);
+    EXPECT_EQ(At(15, 5), 50);  // and at its bottom edge
+    int drawn = 0;
+    for (int x = 0; x < 16; ++x) drawn += At(x, 0) != 50 ? 1 : 0;
+    EXPECT_EQ(drawn, 0);  // nothing above the window
+}
+
+TEST_F(ShapeFrameDrawing, CentresAndRefusesMissingFrames) {
+    DrawShapeFrame(shape_.data(), 1, 4, 2, 2, 0x20, nullptr, nullptr);  // centred: from (2, 1) of the window
+    EXPECT_EQ(At(10, 2), 9);
+    EXPECT_EQ(At(9, 2), 50);
+    const std::vector<uint8_t> before(storage_, storage_ + sizeof storage_);
+    DrawShapeFrame(shape_.data(), -1, 0, 0, 2, 0, nullptr, nullptr);
+    DrawShapeFrame(shape_.data(), 2, 0, 0, 2, 0, nullptr, nullptr);
+    DrawShapeFrame(nullptr, 0, 0, 0, 2, 0, nullptr, nullptr);
+    DrawShapeFrame(shape_.data(), 0, 0, 0, 7, 0, nullptr, nullptr);  // no such window
+    EXPECT_EQ(std::vector<uint8_t>(storage_, storage_ + sizeof storage_), before);
+}
+
+TEST(CoordToViewPixel, CountsPixelsFromTheViewCornerAndRefusesFarPoints) {
+    const Coordinate corner = MakeCoord(8 * 256, 8 * 256);
+    struct Case {
+        uint32_t x, y;
+        bool inside;
+        int32_t px, py;
+    };
+    const Case cases[] = {
+        {8 * 256, 8 * 256, true, 0, 0},
+        {9 * 256 + 128, 8 * 256 + 128, true, 36, 12},  // a cell's centre
+        {8 * 256 - 512, 8 * 256, true, -48, 0},        // two cells out is still drawn
+        {8 * 256 - 523, 8 * 256, false, 0, 0},         // a pixel further
+        {8 * 256 + 10 * 256 + 512, 8 * 256, true, 288, 0},
+        {8 * 256 + 10 * 256 + 523, 8 * 256, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t x = 0, y = 0;
+        SCOPED_TRACE(c.x);
+        ASSERT_EQ(CoordToViewPixel(MakeCoord(c.x, c.y), corner, 10 * 256, 10 * 256, x, y), c.inside);
+        if (!c.inside) continue;
+        EXPECT_EQ(x, c.px);
+        EXPECT_EQ(y, c.py);
+    }
+}
 
 // The first mission of the placed set captured in this process at its start, so that the tests can
 // hold the picture against the world it shows.

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/byte_order.h"
@@ -58,10 +59,21 @@ TheaterColours CurrentTheaterColours;
 
 size_t KeyframeShapeSize(const uint8_t* shape) {
     if (shape == nullptr) return 0;
-    const size_t count = KeyframeCount(shape);
-    const uint8_t* closing = shape + kKeyframeHeaderSize + count * kKeyframeEntrySize;
+    // A shape inside an archive held in memory cannot reach past the archive's body.
+    size_t limit = SIZE_MAX;
+    for (const MixFile* mix = FirstMixFile(); mix != nullptr; mix = mix->Next()) {
+        const uint8_t* body = mix->Body();
+        if (body != nullptr && shape >= body && shape < body + mix->BodySize()) {
+            limit = static_cast<size_t>(body + mix->BodySize() - shape);
+            break;
+        }
+    }
+    const size_t count = limit >= kKeyframeHeaderSize ? KeyframeCount(shape) : 0;
+    const size_t table = kKeyframeHeaderSize + (count + 1) * kKeyframeEntrySize;
+    if (limit < table) return 0;
     const size_t palette = (KeyframeFlags(shape) & kKeyframeHasPalette) ? kKeyframePaletteSize : 0;
-    return (ReadLittle32(closing) & 0xFFFFFF) + palette;
+    const size_t end = (ReadLittle32(shape + table - kKeyframeEntrySize) & 0xFFFFFF) + palette;
+    return end < limit ? end : limit;
 }
 
 void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window, uint32_t flags,

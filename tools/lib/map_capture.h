@@ -27,7 +27,8 @@ void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, i
                     const uint8_t* fade, const uint8_t* ghost);
 
 // The bytes of a keyframe shape as its frame table gives them (the entry after the last frame marks
-// the end of the data); 0 for null.
+// the end of the data), cut at the end of the archive body holding it; 0 for null or a shape whose
+// frame table does not fit there.
 size_t KeyframeShapeSize(const uint8_t* shape);
 
 // The theater's palette and colour tables, read from its archive ("TEMPERAT.PAL", "TSHADE.MRF", ...).
