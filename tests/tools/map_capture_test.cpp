@@ -1,7 +1,6 @@
 #include "tools/lib/map_capture.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -17,6 +16,7 @@
 #include "core/text_window.h"
 #include "objects/building.h"
 #include "tests/tools/built_demo_set.h"
+#include "tests/tools/run_kvtool.h"
 #include "tools/lib/file_io.h"
 #include "tools/lib/keyframe_shape_writer.h"
 #include "world/cell.h"
@@ -235,23 +235,7 @@ TEST_F(FirstMissionCapture, MineralCellsDifferFromTheGround) {
     EXPECT_GT(minerals, 10);
 }
 
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-CommandResult Kvtool(const std::string& arguments) {
-    CommandResult result;
-    const std::string command = std::string(KORVALD_KVTOOL) + " scenario capture " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char chunk[512];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-    const int wait = pclose(pipe);
-    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return result;
-}
+KvtoolRun Kvtool(const std::string& arguments) { return RunKvtool("scenario capture " + arguments); }
 
 // The command writes the same picture as the capture above, byte for byte the same each time; frames
 // played first change it.
