@@ -19,6 +19,7 @@
 #include "tests/tools/run_kvtool.h"
 #include "tools/lib/file_io.h"
 #include "tools/lib/keyframe_shape_writer.h"
+#include "tools/lib/scenario_writer.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/house.h"
@@ -106,22 +107,24 @@ TEST(CoordToViewPixel, CountsPixelsFromTheViewCornerAndRefusesFarPoints) {
     }
 }
 
-// The first mission of the placed set captured in this process at its start, so that the tests can
-// hold the picture against the world it shows.
-class FirstMissionCapture : public DemoArchivesOnDisc {
+// A scenario of the placed set captured in this process, so that the tests can hold the picture
+// against the world it shows.
+class MapCaptureOnDisc : public DemoArchivesOnDisc {
   protected:
     void SetUp() override {
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         previous_ = cwd;
-        std::string error;
-        ASSERT_TRUE(capture_.Start(root_, "SCG01EA", error)) << error;
-        ASSERT_TRUE(capture_.Draw(image_, error)) << error;
     }
     void TearDown() override {
         ClearSearchPath();
         RequiredDisc = -1;
         EXPECT_EQ(chdir(previous_.c_str()), 0);
+    }
+    void Capture(const std::string& scenario) {
+        std::string error;
+        ASSERT_TRUE(capture_.Start(root_, scenario, error)) << error;
+        ASSERT_TRUE(capture_.Draw(image_, error)) << error;
     }
 
     // The picture's pixels of a rectangle whose top-left corner is the cell's.
@@ -164,9 +167,35 @@ class FirstMissionCapture : public DemoArchivesOnDisc {
         }
     }
 
+    // Every bare cell whose neighbours are bare too (so that no picture of a neighbour reaches into
+    // it) shows exactly the icon of its template; returns the cells checked.
+    int CheckBareCells(bool templates_only) const {
+        int checked = 0;
+        ForEachPlayableCell([&](CellNumber cell) {
+            for (const int offset : {0, -65, -64, -63, -1, 1, 63, 64, 65}) {
+                if (!Bare(GameMap->CellAt(static_cast<CellNumber>(cell + offset)))) return;
+            }
+            if (templates_only && GameMap->CellAt(cell).templateType == kNoTemplate) return;
+            const std::vector<uint8_t> icon = GroundIcon(GameMap->CellAt(cell));
+            ASSERT_EQ(icon.size(), static_cast<size_t>(kCell * kCell)) << "cell " << cell;
+            EXPECT_EQ(Pixels(cell), icon) << "cell " << cell;
+            ++checked;
+        });
+        return checked;
+    }
+
     ScenarioMapCapture capture_;
     platform::IndexedImage image_;
     std::string previous_;
+};
+
+// The first mission at its start.
+class FirstMissionCapture : public MapCaptureOnDisc {
+  protected:
+    void SetUp() override {
+        MapCaptureOnDisc::SetUp();
+        Capture("SCG01EA");
+    }
 };
 
 TEST_F(FirstMissionCapture, IsThePlayableMapAt24PixelsACellInTheTheaterPalette) {
@@ -182,20 +211,59 @@ TEST_F(FirstMissionCapture, IsThePlayableMapAt24PixelsACellInTheTheaterPalette) 
     EXPECT_NEAR(image_.palette[ground * 3 + 1], palette[ground * 3 + 1] * 4, 3);
 }
 
-// Every bare cell whose neighbours are bare too (so that no picture of a neighbour reaches into it)
-// shows exactly the icon of its template.
-TEST_F(FirstMissionCapture, BareCellsShowTheirTemplateIcons) {
-    int checked = 0;
+TEST_F(FirstMissionCapture, BareCellsShowTheirGroundIcons) { EXPECT_GT(CheckBareCells(false), 1000); }
+
+// A map of water, shores, roads and a bridge: each template's cells show its icons.
+TEST_F(MapCaptureOnDisc, TemplateCellsShowTheirIcons) {
+    constexpr const char* kDescription = R"([Basic]
+Player=GoodGuy
+
+[MAP]
+X=2
+Y=2
+Width=16
+Height=12
+Theater=TEMPERATE
+
+[GoodGuy]
+Credits=10
+Allies=GoodGuy
+
+[Legend]
+w=template W1
+s=template SH1
+d=template D01
+e=template D05
+b=template BRIDGE1
+p=template P01
+
+[Grid]
+at=2,2
+................
+..w.w.w.........
+................
+..s.....d.......
+................
+..........e.....
+....b...........
+................
+.........p......
+................
+................
+................
+)";
+    ScenarioFiles files;
+    std::string error;
+    ASSERT_TRUE(EncodeScenario(kDescription, files, error)) << error;
+    ASSERT_TRUE(WriteScenarioFiles(files, root_ + "/TEMPLATES", error)) << error;
+    Capture("TEMPLATES");
+    std::set<int> types;
     ForEachPlayableCell([&](CellNumber cell) {
-        for (const int offset : {0, -65, -64, -63, -1, 1, 63, 64, 65}) {
-            if (!Bare(GameMap->CellAt(static_cast<CellNumber>(cell + offset)))) return;
-        }
-        const std::vector<uint8_t> icon = GroundIcon(GameMap->CellAt(cell));
-        ASSERT_EQ(icon.size(), static_cast<size_t>(kCell * kCell)) << "cell " << cell;
-        EXPECT_EQ(Pixels(cell), icon) << "cell " << cell;
-        ++checked;
+        if (GameMap->CellAt(cell).templateType != kNoTemplate)
+            types.insert(GameMap->CellAt(cell).templateType);
     });
-    EXPECT_GT(checked, 1000);
+    EXPECT_EQ(types.size(), 6u);
+    EXPECT_GT(CheckBareCells(true), 10);
 }
 
 // A building is drawn over its footprint in its own side's colours, and the two sides' colours differ.
