@@ -344,7 +344,18 @@ TEST_F(FirstMissionCapture, CommandRefusesBadArguments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        EXPECT_EQ(Kvtool(c.arguments).status, c.status);
+        const KvtoolRun run = Kvtool(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        // Bad arguments get the usage line once; a failure gets one line naming it.
+        const std::string usage = "usage: kvtool scenario capture SCENARIO OUT.png";
+        const size_t at = run.output.find(usage);
+        EXPECT_EQ(at != std::string::npos, c.status == 2) << run.output;
+        if (at != std::string::npos) {
+            EXPECT_EQ(run.output.find(usage, at + 1), std::string::npos) << run.output;
+        }
+        if (c.status == 1) {
+            EXPECT_EQ(run.output.rfind("kvtool: ", 0), 0u) << run.output;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(out));
 }

@@ -13,23 +13,19 @@ namespace {
 constexpr const char* kUsage = "SCENARIO OUT.png [--data=DIR] [--frames=N]";
 
 // Exit codes: 0 written, 1 a scenario that cannot be read or a picture that cannot be drawn or
-// written, 2 bad arguments.
+// written, 2 bad arguments (kvtool then prints the usage).
 int ScenarioCapture(std::span<const char* const> args) {
     const CommandArguments arguments(args);
-    const auto usage = [] {
-        std::fprintf(stderr, "usage: kvtool scenario capture %s\n", kUsage);
-        return 2;
-    };
-    if (arguments.positional.size() != 2) return usage();
+    if (arguments.positional.size() != 2) return 2;
     for (const std::string& option : arguments.options) {
-        if (option.rfind("--data=", 0) != 0 && option.rfind("--frames=", 0) != 0) return usage();
+        if (option.rfind("--data=", 0) != 0 && option.rfind("--frames=", 0) != 0) return 2;
     }
     int64_t frames = 0;
     if (arguments.Has("frames")) {
         const std::string text = arguments.Text("frames");
         char* end = nullptr;
         frames = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || *end != 0 || frames < 0) return usage();
+        if (text.empty() || *end != 0 || frames < 0) return 2;
     }
     const std::string folder = arguments.Has("data") ? arguments.Text("data") : ProgramFolder();
     // The picture is named from where the command was started.
