@@ -5,25 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/tools/run_kvtool.h"
+
 namespace {
-
-struct KvtoolRun {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-KvtoolRun RunKvtool(const std::string& arguments) {
-    KvtoolRun run;
-    const std::string command = std::string(KORVALD_KVTOOL) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char chunk[512];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, got);
-    const int wait = pclose(pipe);
-    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return run;
-}
 
 // A command line that names no command prints the usage, with every command, and exits with 2; a
 // known command with too few arguments prints its own usage line and exits with 2 as well.

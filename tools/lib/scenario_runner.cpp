@@ -189,14 +189,14 @@ bool ParseOptions(std::span<const char* const> args, RunOptions& options) {
     return !options.scenario.empty() || !options.load_file.empty();
 }
 
-// The folder of the kvtool program, where the build puts its demo data set.
+}  // namespace
+
 std::string ProgramFolder() {
     std::error_code failed;
     const fs::path self = fs::read_symlink("/proc/self/exe", failed);
     return failed ? std::string(".") : self.parent_path().string();
 }
 
-// The scenario number and side letter of a file name "SC?NN??"; 1 and side 0 for other names.
 void ScenarioNumbersFromName(const std::string& name) {
     ScenarioNumber = 1;
     ScenarioSide = 0;
@@ -212,34 +212,62 @@ void ScenarioNumbersFromName(const std::string& name) {
     }
 }
 
-// The data set as the game sees it: the folder is the program's directory, DATA its data path, and
-// every MIX archive of both is registered.
-class DataSet {
-  public:
-    bool Open(const std::string& folder) {
-        std::error_code failed;
-        if (!fs::is_directory(folder, failed)) return false;
-        if (chdir(folder.c_str()) != 0) return false;
-        ClearSearchPath();
-        platform::SetDiscDirectory("", "");
-        RequiredDisc = -2;
-        if (fs::is_directory("DATA", failed)) SetSearchPath("DATA");
-        std::vector<std::string> names;
-        for (const char* where : {".", "DATA"}) {
-            for (const auto& entry : fs::directory_iterator(where, failed)) {
-                const std::string name = entry.path().filename().string();
-                if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".MIX") == 0)
-                    names.push_back(name);
-            }
-        }
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) archives_.push_back(std::make_unique<MixFile>(name.c_str()));
-        return true;
-    }
+ScenarioDataFolder::ScenarioDataFolder() = default;
+ScenarioDataFolder::~ScenarioDataFolder() = default;
 
-  private:
-    std::vector<std::unique_ptr<MixFile>> archives_;
-};
+bool ScenarioDataFolder::Open(const std::string& folder) {
+    std::error_code failed;
+    if (!fs::is_directory(folder, failed)) return false;
+    if (chdir(folder.c_str()) != 0) return false;
+    ClearSearchPath();
+    platform::SetDiscDirectory("", "");
+    RequiredDisc = -2;
+    if (fs::is_directory("DATA", failed)) SetSearchPath("DATA");
+    std::vector<std::string> names;
+    for (const char* where : {".", "DATA"}) {
+        for (const auto& entry : fs::directory_iterator(where, failed)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".MIX") == 0)
+                names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) archives_.push_back(std::make_unique<MixFile>(name.c_str()));
+    return true;
+}
+
+void StartHeadlessWorld(TacticalMap* map) {
+    GameType = GameMode::Single;
+    GameFrame = 0;
+    ResetEventQueues();
+    SeedRandomNumbers(0);
+    InstallGameWorld(map);
+    // Objects go onto the map only while a game runs.
+    GameRunning = true;
+}
+
+bool ReadScenarioByName(const std::string& name, std::string& fault) {
+    ScenarioNumbersFromName(name);
+    std::snprintf(ScenarioName, sizeof ScenarioName, "%s", name.c_str());
+    const std::string file = name + ".INI";
+    if (!FileExists(file.c_str())) {
+        fault = "no such scenario";
+        return false;
+    }
+    if (!BeginScenario(ScenarioName, false)) {
+        fault = "cannot be read (no side for the player, or the sides do not fit)";
+        return false;
+    }
+    return true;
+}
+
+void ClearScenarioSetupState() {
+    ScenarioSetupDepth = 0;
+    GameWinFlag = false;
+    GameLoseFlag = false;
+}
+
+namespace {
 
 int Fail(const std::string& file, const std::string& what) {
     std::fprintf(stderr, "kvtool: %s: %s\n", file.c_str(), what.c_str());
@@ -355,16 +383,10 @@ int RunScenarioCommand(std::span<const char* const> args) {
         options.save_file.empty() ? std::string() : fs::absolute(options.save_file).string();
     const std::string load_file =
         options.load_file.empty() ? std::string() : fs::absolute(options.load_file).string();
-    DataSet data;
+    ScenarioDataFolder data;
     if (!data.Open(folder)) return Fail(folder, "not a data folder");
 
-    GameType = GameMode::Single;
-    GameFrame = 0;
-    ResetEventQueues();
-    SeedRandomNumbers(0);
-    InstallGameWorld();
-    // Objects go onto the map only while a game runs.
-    GameRunning = true;
+    StartHeadlessWorld(nullptr);
     if (!load_file.empty()) {
         if (!fs::exists(load_file)) return Fail(options.load_file, "no such file");
         if (!LoadGameFromPath(load_file))
@@ -379,12 +401,8 @@ int RunScenarioCommand(std::span<const char* const> args) {
         } else if (options.multiplayer_options) {
             return BadArguments("the multiplayer options need a multiplayer scenario (SCM...)");
         }
-        std::snprintf(ScenarioName, sizeof ScenarioName, "%s", name.c_str());
-        const std::string file = name + ".INI";
-        if (!FileExists(file.c_str())) return Fail(options.scenario, "no such scenario");
-        if (!BeginScenario(ScenarioName, false)) {
-            return Fail(options.scenario, "cannot be read (no side for the player, or the sides do not fit)");
-        }
+        std::string fault;
+        if (!ReadScenarioByName(name, fault)) return Fail(options.scenario, fault);
         if (options.all_computer) {
             if (IsMultiplayer()) {
                 for (int32_t i = 0; i < PlayerCount; ++i) {
@@ -400,9 +418,7 @@ int RunScenarioCommand(std::span<const char* const> args) {
     if (IsMultiplayer() && !options.all_computer) {
         HouseHooks.end_multiplayer_game = [](bool won) { (won ? GameWinFlag : GameLoseFlag) = true; };
     }
-    ScenarioSetupDepth = 0;
-    GameWinFlag = false;
-    GameLoseFlag = false;
+    ClearScenarioSetupState();
 
     const char* result = "none";
     bool saved = false;
