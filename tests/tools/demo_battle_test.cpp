@@ -105,15 +105,20 @@ class DemoBattle : public DemoArchivesOnDisc {
 };
 
 // Both sides of every mission build, harvest and fight: the money each side sees changes, objects its
-// factories made stand on the map, and each side loses objects to the other and destroys some of
-// theirs. Under the sanitizers the missions play 3,000 frames, enough for the first waves.
+// factories made stand on the map, its harvester brings mineral home (the large battle has no
+// refinery), and each side loses objects to the other and destroys some of theirs. Under the
+// sanitizers the missions play 3,000 frames, enough for the first waves.
 TEST_F(DemoBattle, BothSidesBuildHarvestAndFight) {
     const int32_t frames = kSanitized ? 3000 : 5000;
-    for (const char* name : {"SCG01EA", "SCB01EA", "SCG20EA"}) {
-        SCOPED_TRACE(name);
-        Run(name, 0, 1);
+    struct Case {
+        const char* name;
+        bool harvests;
+    };
+    for (const Case& c : {Case{"SCG01EA", true}, Case{"SCB01EA", true}, Case{"SCG20EA", false}}) {
+        SCOPED_TRACE(c.name);
+        Run(c.name, 0, 1);
         const SideTally start[2] = {TallyOf(0), TallyOf(1)};
-        Run(name, frames, frames);
+        Run(c.name, frames, frames);
         for (int32_t side = 0; side < 2; ++side) {
             SCOPED_TRACE(side == 0 ? "GoodGuy" : "BadGuy");
             const SideTally end = TallyOf(side);
@@ -121,9 +126,24 @@ TEST_F(DemoBattle, BothSidesBuildHarvestAndFight) {
             EXPECT_NE(end.money, start[side].money) << state;
             EXPECT_GT(end.spent, 0) << state;
             EXPECT_GT(end.factory_made, 0) << state;
+            if (c.harvests) {
+                EXPECT_GT(end.harvested, 0) << state;
+            }
             EXPECT_GT(end.lost, 0) << state;
             EXPECT_GT(end.destroyed, 0) << state;
         }
+    }
+}
+
+// What the computer decides is the same in every run: two runs of a mission print the same lines.
+TEST_F(DemoBattle, TwoRunsOfAMissionPrintTheSameLines) {
+    const int32_t frames = kSanitized ? 3000 : 5000;
+    for (const char* name : {"SCG01EA", "SCB01EA"}) {
+        SCOPED_TRACE(name);
+        const std::string first = Run(name, frames, 250);
+        const std::string second = Run(name, frames, 250);
+        EXPECT_EQ(first, second);
+        EXPECT_NE(first.find("SUMMARY "), std::string::npos);
     }
 }
 
