@@ -107,14 +107,17 @@ class DemoBattle : public DemoArchivesOnDisc {
 // Both sides of every mission build, harvest and fight: the money each side sees changes, objects its
 // factories made stand on the map, its harvester brings mineral home (the large battle has no
 // refinery), and each side loses objects to the other and destroys some of theirs. Under the
-// sanitizers the missions play 3,000 frames, enough for the first waves.
+// sanitizers the two missions play 3,000 frames (the first waves meet their defenders after about
+// 2,500) and the large battle, slow there, is left to the other builds.
 TEST_F(DemoBattle, BothSidesBuildHarvestAndFight) {
-    const int32_t frames = kSanitized ? 3000 : 5000;
     struct Case {
         const char* name;
         bool harvests;
     };
-    for (const Case& c : {Case{"SCG01EA", true}, Case{"SCB01EA", true}, Case{"SCG20EA", false}}) {
+    std::vector<Case> cases = {{"SCG01EA", true}, {"SCB01EA", true}};
+    if (!kSanitized) cases.push_back({"SCG20EA", false});
+    const int32_t frames = kSanitized ? 3000 : 5000;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Run(c.name, 0, 1);
         const SideTally start[2] = {TallyOf(0), TallyOf(1)};
@@ -135,10 +138,13 @@ TEST_F(DemoBattle, BothSidesBuildHarvestAndFight) {
     }
 }
 
-// What the computer decides is the same in every run: two runs of a mission print the same lines.
+// What the computer decides is the same in every run: two runs of a mission print the same lines
+// (under the sanitizers one mission, for its first 1,000 frames).
 TEST_F(DemoBattle, TwoRunsOfAMissionPrintTheSameLines) {
-    const int32_t frames = kSanitized ? 3000 : 5000;
-    for (const char* name : {"SCG01EA", "SCB01EA"}) {
+    std::vector<const char*> names = {"SCG01EA"};
+    if (!kSanitized) names.push_back("SCB01EA");
+    const int32_t frames = kSanitized ? 1000 : 5000;
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         const std::string first = Run(name, frames, 250);
         const std::string second = Run(name, frames, 250);
