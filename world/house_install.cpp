@@ -70,4 +70,18 @@ void InstallHouseHooks() {
         House* house = HouseOfId(id);
         return house != nullptr ? PickAiProduction(*house, kind) : -1;
     };
+    // A building just completed, for the side's "Built It" trigger event.
+    BuildingHooks.set_last_built = [](int32_t id, int32_t type) {
+        if (House* house = HouseOfId(id)) house->built_it = static_cast<int8_t>(type);
+    };
+    BuildingHooks.house_changed = [](int32_t id) {
+        if (House* house = HouseOfId(id)) house->Set(HouseFlag::kRecheckBuildables, true);
+    };
+    BuildingHooks.base_attacked = [](int32_t id, int32_t /*attacker*/) {
+        if (House* house = HouseOfId(id)) AnnounceBaseAttacked(*house);
+    };
+    BuildingHooks.self_destruct_pending = [](int32_t id) {
+        const House* house = HouseOfId(id);
+        return house != nullptr && house->Has(HouseFlag::kDestructScheduled);
+    };
 }

@@ -93,4 +93,22 @@ TEST_F(ComputerProduction, YardBuildsTheBasePlanOfTheOpponentOnly) {
     EXPECT_EQ(MoneyOnHand(*HouseAt(0)), 2000);
 }
 
+// The buildings tell their sides' triggers what happens to them: a building completed springs its
+// side's "Built It" trigger of that type, a hit on the player's base its "Attacked" trigger (both
+// alert their side here).
+TEST_F(ComputerProduction, BuildingsSpringTheirSidesTriggers) {
+    const std::string plan = "[Base]\nCount=1\n000=NUKE," + std::to_string(10 * 16777216 + 30 * 256) + "\n";
+    Begin(Sides("GoodGuy") + plan +
+          "[Triggers]\nbprod=Time,Production,1,BadGuy,None,0\n"
+          "built=Built It,Autocreate,12,BadGuy,None,0\nhit=Attacked,Autocreate,0,GoodGuy,None,0\n"
+          "[STRUCTURES]\nGoodGuy,NUKE,256,@10:30,0,None\nBadGuy,FACT,256,@25:5,0,None\n"
+          "[INFANTRY]\nBadGuy,E1,256,@13:30,0,Hunt,0,None\n");
+    EXPECT_FALSE(HouseAt(0)->Has(HouseFlag::kAlerted));
+    EXPECT_FALSE(HouseAt(1)->Has(HouseFlag::kAlerted));
+    Frames(1500);
+    ASSERT_NE(BuildingOnBaseNode(TheBasePlan, 0), nullptr);
+    EXPECT_TRUE(HouseAt(1)->Has(HouseFlag::kAlerted));
+    EXPECT_TRUE(HouseAt(0)->Has(HouseFlag::kAlerted));
+}
+
 }  // namespace
