@@ -1,5 +1,6 @@
 #include "world/save_game.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -113,12 +114,18 @@ bool RebuildList(GrowingVector<GameObject*>& list, const std::vector<Target>& ta
     return true;
 }
 
-// A cell is written unless it is entirely clear.
+// A cell is written unless its record is that of a cleared cell: beyond the template, overlay,
+// smudge, occupants and the mapped, visible and trigger flags, a loaded map must also get back the
+// cells that only keep another flag (a waypoint, a side's flag) or the side that last stood in them.
 bool CellIsSaved(const Cell& cell) {
-    return cell.templateType != kNoTemplate || cell.overlay != kNoOverlay || cell.smudge != kNoSmudge ||
-           (cell.flags & (0x04 | 0x08 | kCellHasTrigger)) != 0 || cell.occupancy != 0 ||
-           cell.occupiers != nullptr || cell.overlappers[0] != nullptr || cell.overlappers[1] != nullptr ||
-           cell.overlappers[2] != nullptr;
+    static const auto clear = [] {
+        std::array<uint8_t, kCellRecordSize> record{};
+        WriteCellRecord(Cell{}, record.data());
+        return record;
+    }();
+    std::array<uint8_t, kCellRecordSize> record{};
+    WriteCellRecord(cell, record.data());
+    return record != clear;
 }
 
 Trigger* CellTriggerAt(uint32_t cell) { return cell < CellTriggers.Size() ? CellTriggers[cell] : nullptr; }
@@ -383,6 +390,7 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
         RandomTableIndex = globals.random_index;
         RandomShiftState = globals.shift;
     }
+    if (SaveGameHooks.rebuild_tables != nullptr) SaveGameHooks.rebuild_tables();
     if (SaveGameHooks.restore_score != nullptr) SaveGameHooks.restore_score(score);
     if (SaveGameHooks.restore_scenario != nullptr) {
         SaveGameHooks.restore_scenario(globals.scenario, globals.has_action);

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/game_file.h"
+#include "core/mix_archive.h"
+#include "core/random.h"
+#include "core/search_path.h"
+#include "objects/aircraft.h"
+#include "objects/anim.h"
+#include "objects/building.h"
+#include "objects/bullet.h"
+#include "objects/infantry.h"
+#include "objects/unit.h"
+#include "platform/disc.h"
+#include "world/event_queue.h"
+#include "world/game_check.h"
+#include "world/game_state.h"
+#include "world/game_world.h"
+#include "world/house.h"
+#include "world/house_ai.h"
+#include "world/save_game.h"
+#include "world/scenario.h"
+#include "world/scenario_start.h"
+#include "world/terrain.h"
+
+// A game saved at any frame and loaded again plays on exactly as the game that was saved: every game
+// check after the save, the summary at the end, and the saved world itself at regular frames are the
+// same as those of the game that ran on without the save.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<uint8_t>;
+
+// Frames between two comparisons of the whole saved world.
+constexpr uint32_t kImageEvery = 100;
+
+// The demo data set the build made, read in place as the game reads it.
+class DataSet {
+  public:
+    bool Open(const std::string& folder) {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+        previous_ = cwd;
+        if (chdir(folder.c_str()) != 0) return false;
+        ClearSearchPath();
+        platform::SetDiscDirectory("", "");
+        RequiredDisc = -2;
+        SetSearchPath("DATA");
+        std::vector<std::string> names;
+        std::error_code failed;
+        for (const char* where : {".", "DATA"}) {
+            for (const auto& entry : fs::directory_iterator(where, failed)) {
+                const std::string name = entry.path().filename().string();
+                if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".MIX") == 0)
+                    names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) archives_.push_back(std::make_unique<MixFile>(name.c_str()));
+        return !archives_.empty();
+    }
+    ~DataSet() {
+        archives_.clear();
+        ClearSearchPath();
+        if (!previous_.empty() && chdir(previous_.c_str()) != 0) std::perror("chdir");
+    }
+
+  private:
+    std::string previous_;
+    std::vector<std::unique_ptr<MixFile>> archives_;
+};
+
+// The scenario started as the headless runner starts it, every side played by the computer.
+bool StartScenario(const char* name) {
+    GameType = GameMode::Single;
+    GameFrame = 0;
+    ResetEventQueues();
+    SeedRandomNumbers(0);
+    InstallGameWorld();
+    GameRunning = true;
+    ScenarioNumber = static_cast<uint32_t>(std::atoi(name + 3));
+    ScenarioSide = std::toupper(static_cast<unsigned char>(name[2])) == 'B' ? 1 : 0;
+    if (std::toupper(static_cast<unsigned char>(name[2])) == 'M') ScenarioSide = 3;
+    std::snprintf(ScenarioName, sizeof ScenarioName, "%s", name);
+    if (!BeginScenario(ScenarioName, false)) return false;
+    if (PlayerHouse != nullptr) PlayerHouse->Set(HouseFlag::kHuman, false);
+    ScenarioSetupDepth = 0;
+    GameWinFlag = false;
+    GameLoseFlag = false;
+    return true;
+}
+
+// The game check of the frame, leaving the generator it draws from as it was.
+uint32_t FrameCheck() {
+    const uint32_t state = RandomLibraryState;
+    ChecksumGameState();
+    RandomLibraryState = state;
+    return GameCheck;
+}
+
+Bytes SaveWorld() {
+    MemoryRecordStream stream;
+    if (!WriteGameTo(stream, "continue")) return {};
+    return stream.Bytes();
+}
+
+bool LoadWorld(const Bytes& bytes) {
+    MemoryRecordStream stream(bytes);
+    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size()));
+}
+
+std::string Summary() {
+    std::string text =
+        "infantry " + std::to_string(InfantryPool.LiveCount()) + " units " +
+        std::to_string(UnitPool.LiveCount()) + " aircraft " + std::to_string(AircraftPool.LiveCount()) +
+        " buildings " + std::to_string(BuildingPool.LiveCount()) + " bullets " +
+        std::to_string(BulletPool.LiveCount()) + " anims " + std::to_string(AnimPool.LiveCount()) +
+        " terrain " + std::to_string(TerrainPool.LiveCount());
+    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+        const House* house = HouseAt(id);
+        if (house != nullptr)
+            text += std::string(" ") + house->type->ini_name + " " + std::to_string(MoneyOnHand(*house));
+    }
+    return text;
+}
+
+// What a run gave: the game check of every frame from its start, the saved world every kImageEvery
+// frames, the saves it was asked for, and the summary where it stopped.
+struct GameRun {
+    uint32_t first = 0;
+    std::vector<uint32_t> checks;
+    std::vector<std::pair<uint32_t, Bytes>> images;
+    std::vector<std::pair<uint32_t, Bytes>> saves;
+    std::string summary;
+};
+
+void Play(uint32_t last, const std::vector<uint32_t>& save_at, bool images, GameRun& run) {
+    run.first = GameFrame;
+    while (true) {
+        run.checks.push_back(FrameCheck());
+        if (images && GameFrame % kImageEvery == 0) run.images.emplace_back(GameFrame, SaveWorld());
+        if (std::find(save_at.begin(), save_at.end(), GameFrame) != save_at.end())
+            run.saves.emplace_back(GameFrame, SaveWorld());
+        if (GameFrame >= last) break;
+        RunGameFrame();
+        if (GameWinFlag || GameLoseFlag) break;
+    }
+    run.summary = Summary() + (GameWinFlag ? " win" : GameLoseFlag ? " lose" : " none");
+}
+
+// A saved game cut into its parts, each named: the header, the map image, each cell, each pool
+// element, the lists, the score, the base plan and the globals.
+struct Part {
+    std::string name;
+    size_t begin;
+    size_t end;
+};
+
+std::vector<Part> Parts(const Bytes& file) {
+    static const char* const kPools[] = {"House",  "TeamType", "Team",    "Trigger",  "Aircraft",
+                                         "Anim",   "Building", "Bullet",  "Infantry", "Overlay",
+                                         "Smudge", "Template", "Terrain", "Unit",     "Factory"};
+    std::vector<Part> parts;
+    size_t p = 0;
+    auto u32 = [&](size_t where) -> uint32_t {
+        if (where + 4 > file.size()) return 0;
+        return file[where] | file[where + 1] << 8 | file[where + 2] << 16 |
+               static_cast<uint32_t>(file[where + 3]) << 24;
+    };
+    auto add = [&](const std::string& name, size_t size) {
+        const size_t end = std::min(file.size(), p + size);
+        parts.push_back({name, p, end});
+        p = end;
+    };
+    add("header", 53);
+    add("map image", 1 + 4 + kMapImageSize);
+    const uint32_t cells = u32(p);
+    add("cell count", 4);
+    for (uint32_t i = 0; i < cells && p + 7 <= file.size(); ++i) {
+        const uint32_t number = file[p] | file[p + 1] << 8;
+        add("cell " + std::to_string(number), 2 + 4 + 33 + ((file[p + 6] & 0x10) != 0 ? 4 : 0));
+    }
+    for (const char* pool : kPools) {
+        const uint32_t count = u32(p);
+        add(std::string(pool) + " count", 4);
+        for (uint32_t i = 0; i < count && p < file.size(); ++i) {
+            add(std::string(pool) + " slot " + std::to_string(u32(p)), 8 + u32(p + 4));
+        }
+    }
+    for (const char* list : {"logic list", "layer 0", "layer 1", "layer 2"})
+        add(list, 4 + 4 * size_t{u32(p)});
+    add("score", 4 + 48);
+    add("base plan", 9 + 5 * size_t{u32(p + 5)});
+    add("globals", file.size() - p);
+    return parts;
+}
+
+// The first difference of two saved worlds, or "" when they are the same.
+std::string Difference(const Bytes& expected, const Bytes& actual) {
+    const std::vector<Part> want = Parts(expected);
+    const std::vector<Part> got = Parts(actual);
+    for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
+        const Part& a = want[i];
+        const Part& b = got[i];
+        if (a.name != b.name) return "part " + a.name + " where " + b.name + " was expected";
+        for (size_t k = 0; a.begin + k < a.end || b.begin + k < b.end; ++k) {
+            if (a.begin + k >= a.end || b.begin + k >= b.end) return a.name + ": sizes differ";
+            if (expected[a.begin + k] != actual[b.begin + k]) {
+                return a.name + " byte " + std::to_string(k) + ": " + std::to_string(expected[a.begin + k]) +
+                       " against " + std::to_string(actual[b.begin + k]);
+            }
+        }
+    }
+    if (want.size() != got.size()) return "the number of parts differs";
+    return "";
+}
+
+struct Case {
+    const char* scenario;
+    uint32_t frames;
+    std::vector<uint32_t> saves;
+};
+void PrintTo(const Case& c, std::ostream* out) { *out << c.scenario; }
+
+class SaveContinue : public testing::TestWithParam<Case> {};
+
+TEST_P(SaveContinue, ALoadedGamePlaysOnAsTheSavedOne) {
+    const Case& c = GetParam();
+    DataSet data;
+    ASSERT_TRUE(data.Open(KORVALD_BUILT_DEMO));
+
+    // The game without a save, then the same game saving at every chosen frame: saving changes nothing.
+    GameRun straight;
+    ASSERT_TRUE(StartScenario(c.scenario));
+    Play(c.frames, {}, false, straight);
+    GameRun saving;
+    ASSERT_TRUE(StartScenario(c.scenario));
+    Play(c.frames, c.saves, true, saving);
+    ASSERT_EQ(saving.checks, straight.checks);
+    ASSERT_EQ(saving.summary, straight.summary);
+    ASSERT_EQ(saving.saves.size(), c.saves.size());
+
+    for (const auto& [frame, file] : saving.saves) {
+        SCOPED_TRACE("saved at frame " + std::to_string(frame));
+        ASSERT_TRUE(LoadWorld(file));
+        // A loaded world saves as the same bytes.
+        EXPECT_EQ(Difference(file, SaveWorld()), "");
+        GameRun loaded;
+        Play(c.frames, {}, true, loaded);
+        ASSERT_EQ(loaded.first, frame);
+        // The first frame whose game check differs.
+        size_t drift = 0;
+        while (drift < loaded.checks.size() && frame + drift < straight.checks.size() &&
+               loaded.checks[drift] == straight.checks[frame + drift]) {
+            ++drift;
+        }
+        EXPECT_EQ(drift, straight.checks.size() - frame)
+            << "the game check differs from frame " << frame + drift;
+        EXPECT_EQ(loaded.summary, straight.summary);
+        // The whole world, at the frames both runs saved it.
+        for (const auto& [at, image] : loaded.images) {
+            const auto same = std::find_if(saving.images.begin(), saving.images.end(),
+                                           [&](const auto& entry) { return entry.first == at; });
+            ASSERT_NE(same, saving.images.end());
+            const std::string difference = Difference(same->second, image);
+            EXPECT_EQ(difference, "") << "frame " << at;
+            if (!difference.empty()) break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoScenarios, SaveContinue,
+                         testing::Values(Case{"SCG01EA", 3000, {1, 90, 200, 800, 1500}},
+                                         Case{"SCB01EA", 3000, {1, 90, 200, 800, 1500}},
+                                         Case{"SCG20EA", 3000, {1, 90, 200, 800, 1500}},
+                                         Case{"SCM01EA", 3000, {1, 200, 1500}}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.scenario);
+                         });
+
+}  // namespace
