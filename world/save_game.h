@@ -130,5 +130,6 @@ void ResetSavedWorld();
 // 0x1A, zeros after.
 void BuildSaveHeader(const char* description, uint8_t out[kSaveDescriptionField]);
 // The globals block: the scenario's state, the frame, the selection, the build level, the grace
-// frames, the briefing, the Action movie name and, last, the random generators.
+// frames, the briefing, the Action movie name, the random generators and, last, the state of play kept
+// outside the objects (the crate timer and count, the recent game checks).
 bool SaveMiscGlobals(RecordStream& stream);
