@@ -19,19 +19,29 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
+#include "objects/factory.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
+#include "world/base_plan.h"
+#include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
 #include "world/game_state.h"
 #include "world/game_world.h"
 #include "world/house.h"
 #include "world/house_ai.h"
+#include "world/logic_pass.h"
+#include "world/overlay.h"
 #include "world/save_game.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
+#include "world/tactical_map.h"
+#include "world/team.h"
+#include "world/team_type.h"
 #include "world/terrain.h"
+#include "world/trigger.h"
 
 // A game saved at any frame and loaded again plays on exactly as the game that was saved: every game
 // check after the save, the summary at the end, and the saved world itself at regular frames are the
@@ -271,13 +281,129 @@ TEST_P(SaveContinue, ALoadedGamePlaysOnAsTheSavedOne) {
         EXPECT_EQ(loaded.summary, straight.summary);
         // The whole world, at the frames both runs saved it.
         for (const auto& [at, image] : loaded.images) {
+            const uint32_t frame_at = at;
             const auto same = std::find_if(saving.images.begin(), saving.images.end(),
-                                           [&](const auto& entry) { return entry.first == at; });
+                                           [frame_at](const auto& entry) { return entry.first == frame_at; });
             ASSERT_NE(same, saving.images.end());
             const std::string difference = Difference(same->second, image);
             EXPECT_EQ(difference, "") << "frame " << at;
             if (!difference.empty()) break;
         }
+    }
+}
+
+// The world as memory: every live element of every pool and every cell byte for byte, and the tables
+// the world keeps beside them. A load puts each object back into the slot it was saved from, so in
+// one process even the pointers of a loaded world are those of the saved one.
+using Snapshot = std::vector<std::pair<std::string, Bytes>>;
+
+template <typename T>
+Bytes AsBytes(const T& value) {
+    const auto* at = reinterpret_cast<const uint8_t*>(&value);
+    return Bytes(at, at + sizeof value);
+}
+
+template <typename List>
+Bytes ListBytes(const List& list) {
+    Bytes bytes;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const Bytes entry = AsBytes(list[i]);
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    }
+    return bytes;
+}
+
+Snapshot TakeSnapshot() {
+    Snapshot out;
+    const std::pair<const char*, ObjectPool*> pools[] = {
+        {"House", &HousePool},       {"TeamType", &TeamTypePool}, {"Team", &TeamPool},
+        {"Trigger", &TriggerPool},   {"Aircraft", &AircraftPool}, {"Anim", &AnimPool},
+        {"Building", &BuildingPool}, {"Bullet", &BulletPool},     {"Infantry", &InfantryPool},
+        {"Terrain", &TerrainPool},   {"Unit", &UnitPool},         {"Factory", &FactoryPool}};
+    for (const auto& [name, pool] : pools) {
+        for (int32_t i = 0; i < pool->Capacity(); ++i) {
+            if (!pool->SlotInUse(static_cast<uint32_t>(i))) continue;
+            const auto* at = static_cast<const uint8_t*>(pool->PoolElementAt(i));
+            out.emplace_back(std::string(name) + " " + std::to_string(i),
+                             Bytes(at, at + pool->ElementSize()));
+        }
+        // Each member's place in its team.
+        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+            const auto* member = dynamic_cast<const MobileUnit*>(pool->LiveMapObjectAt(i));
+            if (member == nullptr || member->team == nullptr) continue;
+            out.emplace_back(
+                "team link of " + std::string(name) + " " + std::to_string(pool->PoolIndexOf(member)),
+                AsBytes(std::make_pair(NextTeamMember(*member), IsTeamMemberJoined(*member))));
+        }
+    }
+    for (uint32_t i = 0; i < GameMap->Size(); ++i)
+        out.emplace_back("cell " + std::to_string(i), AsBytes((*GameMap)[i]));
+    for (uint32_t i = 0; i < CellTriggers.Size(); ++i) {
+        if (CellTriggers[i] != nullptr)
+            out.emplace_back("cell trigger " + std::to_string(i), AsBytes(CellTriggers[i]));
+    }
+    for (int32_t i = 0; i < kHouseTypeCount; ++i)
+        out.emplace_back("trigger list of side " + std::to_string(i), ListBytes(HouseTriggerLists[i]));
+    out.emplace_back("live teams of each type", AsBytes(TeamTypeLiveTeams));
+    out.emplace_back("logic list", ListBytes(ObjectLogicList));
+    for (int32_t i = 0; i < kDisplayLayerCount; ++i)
+        out.emplace_back("draw layer " + std::to_string(i), ListBytes(DisplayLayers[i]));
+    out.emplace_back("selection", ListBytes(SelectedList));
+    out.emplace_back("base plan", ListBytes(TheBasePlan.nodes));
+    out.emplace_back("waypoints", AsBytes(Waypoints));
+    out.emplace_back("score", AsBytes(ScoreRecord));
+    out.emplace_back("player", AsBytes(PlayerHouse));
+    out.emplace_back("frame, grace, build level",
+                     AsBytes(std::array<int64_t, 3>{GameFrame, StartGraceFrames, BuildLevel}));
+    out.emplace_back("generators", AsBytes(std::array<uint32_t, 3>{
+                                       RandomLibraryState, RandomTableIndex,
+                                       static_cast<uint32_t>(RandomShiftState.s0 | RandomShiftState.s1 << 8 |
+                                                             RandomShiftState.s2 << 16)}));
+    out.emplace_back("crates", AsBytes(std::array<int32_t, 4>{CrateDrops.running, CrateDrops.countdown.start,
+                                                              CrateDrops.countdown.duration, CrateCount}));
+    out.emplace_back("game checks", AsBytes(GameCheckHistory));
+    return out;
+}
+
+// The first differences of two snapshots, by part and byte.
+std::string SnapshotDifference(const Snapshot& want, const Snapshot& got) {
+    std::string text;
+    int32_t shown = 0;
+    for (size_t i = 0, j = 0; (i < want.size() || j < got.size()) && shown < 8; ++shown) {
+        if (i < want.size() && j < got.size() && want[i].first == got[j].first) {
+            const Bytes& a = want[i].second;
+            const Bytes& b = got[j].second;
+            ++i, ++j;
+            if (a == b) {
+                --shown;
+                continue;
+            }
+            size_t k = 0;
+            while (k < std::min(a.size(), b.size()) && a[k] == b[k]) ++k;
+            text += want[i - 1].first + " differs from byte " + std::to_string(k) + "; ";
+        } else if (j >= got.size() || (i < want.size() && want[i].first < got[j].first)) {
+            text += want[i++].first + " is missing; ";
+        } else {
+            text += got[j++].first + " is new; ";
+        }
+    }
+    return text;
+}
+
+TEST_P(SaveContinue, ALoadedWorldIsTheSavedOneByteForByte) {
+    const Case& c = GetParam();
+    DataSet data;
+    ASSERT_TRUE(data.Open(KORVALD_BUILT_DEMO));
+    for (const uint32_t frame : c.saves) {
+        SCOPED_TRACE("saved at frame " + std::to_string(frame));
+        ASSERT_TRUE(StartScenario(c.scenario));
+        while (GameFrame < frame) RunGameFrame();
+        const Bytes file = SaveWorld();
+        const Snapshot saved = TakeSnapshot();
+        // The game goes on for a while, so that nothing of the saved world is still in place by chance.
+        for (int32_t i = 0; i < 300; ++i) RunGameFrame();
+        ASSERT_TRUE(LoadWorld(file));
+        EXPECT_EQ(SnapshotDifference(saved, TakeSnapshot()), "");
     }
 }
 

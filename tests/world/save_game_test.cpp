@@ -198,6 +198,27 @@ TEST_F(SaveRoundTripTest, AFileWithoutTheLastGlobalsLoadsAndKeepsWhatItLacks) {
     EXPECT_EQ(InfantryPool.LiveCount(), 3);
 }
 
+// A cell that keeps only a waypoint mark, a side's flag or the side of its last infantry is written
+// too: a load must not clear what the game still reads of it.
+TEST_F(SaveRoundTripTest, CellsWithOnlyAMarkOrAnOwnerComeBack) {
+    MakeBattle();
+    map_.CellAt(10 * 64 + 10).flags |= kCellWaypoint;
+    map_.CellAt(11 * 64 + 11).flags |= kCellHouseFlag;
+    map_.CellAt(12 * 64 + 12).infantryOwner = 1;
+    map_.CellAt(13 * 64 + 13).owner = 1;
+    const std::vector<uint8_t> saved = Save();
+    ResetSavedWorld();
+    ASSERT_TRUE(Load(saved));
+    EXPECT_EQ(map_.CellAt(10 * 64 + 10).flags & kCellWaypoint, kCellWaypoint);
+    EXPECT_EQ(map_.CellAt(11 * 64 + 11).flags & kCellHouseFlag, kCellHouseFlag);
+    EXPECT_EQ(map_.CellAt(12 * 64 + 12).infantryOwner, 1);
+    EXPECT_EQ(map_.CellAt(13 * 64 + 13).owner, 1);
+    // A cleared cell is still left out.
+    EXPECT_EQ(U32At(Save(), kCellCountAt), U32At(saved, kCellCountAt));
+    map_.CellAt(13 * 64 + 13) = Cell{};
+    EXPECT_EQ(U32At(Save(), kCellCountAt), U32At(saved, kCellCountAt) - 1);
+}
+
 // The crate timer, the crates on the map and the checks the network peers compare come back with the
 // game; a file that ends before them keeps the present ones.
 TEST_F(SaveRoundTripTest, TheStateOfPlayOutsideTheObjectsComesBack) {
