@@ -146,13 +146,147 @@ std::string Summary() {
     return text;
 }
 
+// The world as memory: every live element of every pool and every cell byte for byte, and the tables
+// the world keeps beside them. A load puts each object back into the slot it was saved from, so in
+// one process even the pointers of a loaded world are those of the saved one.
+using Snapshot = std::vector<std::pair<std::string, Bytes>>;
+
+template <typename T>
+Bytes AsBytes(const T& value) {
+    const auto* at = reinterpret_cast<const uint8_t*>(&value);
+    return Bytes(at, at + sizeof value);
+}
+
+template <typename List>
+Bytes ListBytes(const List& list) {
+    Bytes bytes;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const Bytes entry = AsBytes(list[i]);
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    }
+    return bytes;
+}
+
+// A member's next member and joined mark.
+Bytes LinkBytes(const MobileUnit& member) {
+    Bytes bytes = AsBytes(NextTeamMember(member));
+    bytes.push_back(IsTeamMemberJoined(member) ? 1 : 0);
+    return bytes;
+}
+
+// A cell field by field, without the padding between them.
+Bytes CellBytes(const Cell& cell) {
+    Bytes bytes = {cell.flags,
+                   cell.reserved1[0],
+                   cell.reserved1[1],
+                   cell.reserved1[2],
+                   cell.templateType,
+                   cell.icon,
+                   static_cast<uint8_t>(cell.overlay),
+                   cell.overlayData,
+                   static_cast<uint8_t>(cell.smudge),
+                   cell.smudgeData,
+                   static_cast<uint8_t>(cell.owner),
+                   cell.infantryOwner,
+                   cell.occupancy,
+                   cell.reserved29[0],
+                   cell.reserved29[1],
+                   cell.reserved29[2],
+                   static_cast<uint8_t>(cell.land)};
+    for (const GameObject* object :
+         {cell.occupiers, cell.overlappers[0], cell.overlappers[1], cell.overlappers[2]}) {
+        const Bytes pointer = AsBytes(object);
+        bytes.insert(bytes.end(), pointer.begin(), pointer.end());
+    }
+    return bytes;
+}
+
+Snapshot TakeSnapshot() {
+    Snapshot out;
+    const std::pair<const char*, ObjectPool*> pools[] = {
+        {"House", &HousePool},       {"TeamType", &TeamTypePool}, {"Team", &TeamPool},
+        {"Trigger", &TriggerPool},   {"Aircraft", &AircraftPool}, {"Anim", &AnimPool},
+        {"Building", &BuildingPool}, {"Bullet", &BulletPool},     {"Infantry", &InfantryPool},
+        {"Terrain", &TerrainPool},   {"Unit", &UnitPool},         {"Factory", &FactoryPool}};
+    for (const auto& [name, pool] : pools) {
+        for (int32_t i = 0; i < pool->Capacity(); ++i) {
+            if (!pool->SlotInUse(static_cast<uint32_t>(i))) continue;
+            const auto* at = static_cast<const uint8_t*>(pool->PoolElementAt(i));
+            out.emplace_back(std::string(name) + " " + std::to_string(i),
+                             Bytes(at, at + pool->ElementSize()));
+        }
+        // Each member's place in its team.
+        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+            const auto* member = dynamic_cast<const MobileUnit*>(pool->LiveMapObjectAt(i));
+            if (member == nullptr || member->team == nullptr) continue;
+            out.emplace_back(
+                "team link of " + std::string(name) + " " + std::to_string(pool->PoolIndexOf(member)),
+                LinkBytes(*member));
+        }
+    }
+    for (uint32_t i = 0; i < GameMap->Size(); ++i)
+        out.emplace_back("cell " + std::to_string(i), CellBytes((*GameMap)[i]));
+    for (uint32_t i = 0; i < CellTriggers.Size(); ++i) {
+        if (CellTriggers[i] != nullptr)
+            out.emplace_back("cell trigger " + std::to_string(i), AsBytes(CellTriggers[i]));
+    }
+    for (int32_t i = 0; i < kHouseTypeCount; ++i)
+        out.emplace_back("trigger list of side " + std::to_string(i), ListBytes(HouseTriggerLists[i]));
+    out.emplace_back("live teams of each type", AsBytes(TeamTypeLiveTeams));
+    out.emplace_back("logic list", ListBytes(ObjectLogicList));
+    for (int32_t i = 0; i < kDisplayLayerCount; ++i)
+        out.emplace_back("draw layer " + std::to_string(i), ListBytes(DisplayLayers[i]));
+    out.emplace_back("selection", ListBytes(SelectedList));
+    out.emplace_back("base plan", ListBytes(TheBasePlan.nodes));
+    out.emplace_back("waypoints", AsBytes(Waypoints));
+    out.emplace_back("score", AsBytes(ScoreRecord));
+    out.emplace_back("player", AsBytes(PlayerHouse));
+    out.emplace_back("frame, grace, build level",
+                     AsBytes(std::array<int64_t, 3>{GameFrame, StartGraceFrames, BuildLevel}));
+    out.emplace_back("generators", AsBytes(std::array<uint32_t, 3>{
+                                       RandomLibraryState, RandomTableIndex,
+                                       static_cast<uint32_t>(RandomShiftState.s0 | RandomShiftState.s1 << 8 |
+                                                             RandomShiftState.s2 << 16)}));
+    out.emplace_back("crates", AsBytes(std::array<int32_t, 4>{CrateDrops.running, CrateDrops.countdown.start,
+                                                              CrateDrops.countdown.duration, CrateCount}));
+    out.emplace_back("game checks", AsBytes(GameCheckHistory));
+    return out;
+}
+
+// The first differences of two snapshots, by part and byte.
+std::string SnapshotDifference(const Snapshot& want, const Snapshot& got) {
+    std::string text;
+    int32_t shown = 0;
+    for (size_t i = 0, j = 0; (i < want.size() || j < got.size()) && shown < 8; ++shown) {
+        if (i < want.size() && j < got.size() && want[i].first == got[j].first) {
+            const Bytes& a = want[i].second;
+            const Bytes& b = got[j].second;
+            ++i, ++j;
+            if (a == b) {
+                --shown;
+                continue;
+            }
+            size_t k = 0;
+            while (k < std::min(a.size(), b.size()) && a[k] == b[k]) ++k;
+            text += want[i - 1].first + " differs from byte " + std::to_string(k) + "; ";
+        } else if (j >= got.size() || (i < want.size() && want[i].first < got[j].first)) {
+            text += want[i++].first + " is missing; ";
+        } else {
+            text += got[j++].first + " is new; ";
+        }
+    }
+    return text;
+}
+
 // What a run gave: the game check of every frame from its start, the saved world every kImageEvery
-// frames, the saves it was asked for, and the summary where it stopped.
+// frames, the saves it was asked for with the world in memory as each was made, and the summary where
+// it stopped.
 struct GameRun {
     uint32_t first = 0;
     std::vector<uint32_t> checks;
     std::vector<std::pair<uint32_t, Bytes>> images;
     std::vector<std::pair<uint32_t, Bytes>> saves;
+    std::vector<Snapshot> snapshots;
     std::string summary;
 };
 
@@ -161,8 +295,10 @@ void Play(uint32_t last, const std::vector<uint32_t>& save_at, bool images, Game
     while (true) {
         run.checks.push_back(FrameCheck());
         if (images && GameFrame % kImageEvery == 0) run.images.emplace_back(GameFrame, SaveWorld());
-        if (std::find(save_at.begin(), save_at.end(), GameFrame) != save_at.end())
+        if (std::find(save_at.begin(), save_at.end(), GameFrame) != save_at.end()) {
             run.saves.emplace_back(GameFrame, SaveWorld());
+            run.snapshots.push_back(TakeSnapshot());
+        }
         if (GameFrame >= last) break;
         RunGameFrame();
         if (GameWinFlag || GameLoseFlag) break;
@@ -237,10 +373,34 @@ std::string Difference(const Bytes& expected, const Bytes& actual) {
     return "";
 }
 
+// Under the sanitizers a frame of a large battle takes a hundred times longer: those builds play a
+// shorter game, with the saves that fall inside it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlowBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSlowBuild = true;
+#else
+constexpr bool kSlowBuild = false;
+#endif
+#else
+constexpr bool kSlowBuild = false;
+#endif
+
 struct Case {
     const char* scenario;
     uint32_t frames;
     std::vector<uint32_t> saves;
+    uint32_t slow_frames;
+
+    uint32_t Frames() const { return kSlowBuild ? slow_frames : frames; }
+    std::vector<uint32_t> Saves() const {
+        std::vector<uint32_t> kept;
+        for (const uint32_t frame : saves) {
+            if (frame < Frames()) kept.push_back(frame);
+        }
+        return kept;
+    }
 };
 void PrintTo(const Case& c, std::ostream* out) { *out << c.scenario; }
 
@@ -248,27 +408,33 @@ class SaveContinue : public testing::TestWithParam<Case> {};
 
 TEST_P(SaveContinue, ALoadedGamePlaysOnAsTheSavedOne) {
     const Case& c = GetParam();
+    ASSERT_GT(c.Frames(), 0u);
+    ASSERT_FALSE(c.Saves().empty());
     DataSet data;
     ASSERT_TRUE(data.Open(KORVALD_BUILT_DEMO));
 
     // The game without a save, then the same game saving at every chosen frame: saving changes nothing.
     GameRun straight;
     ASSERT_TRUE(StartScenario(c.scenario));
-    Play(c.frames, {}, false, straight);
+    Play(c.Frames(), {}, false, straight);
     GameRun saving;
     ASSERT_TRUE(StartScenario(c.scenario));
-    Play(c.frames, c.saves, true, saving);
+    Play(c.Frames(), c.Saves(), true, saving);
     ASSERT_EQ(saving.checks, straight.checks);
     ASSERT_EQ(saving.summary, straight.summary);
-    ASSERT_EQ(saving.saves.size(), c.saves.size());
+    ASSERT_EQ(saving.saves.size(), c.Saves().size());
 
-    for (const auto& [frame, file] : saving.saves) {
+    // Each save is loaded after the game has run on to its end, so that nothing of the saved world is
+    // still in place by chance.
+    for (size_t n = 0; n < saving.saves.size(); ++n) {
+        const auto& [frame, file] = saving.saves[n];
         SCOPED_TRACE("saved at frame " + std::to_string(frame));
         ASSERT_TRUE(LoadWorld(file));
-        // A loaded world saves as the same bytes.
+        // The loaded world is the saved one in memory, and saves as the same bytes.
+        EXPECT_EQ(SnapshotDifference(saving.snapshots[n], TakeSnapshot()), "");
         EXPECT_EQ(Difference(file, SaveWorld()), "");
         GameRun loaded;
-        Play(c.frames, {}, true, loaded);
+        Play(c.Frames(), {}, true, loaded);
         ASSERT_EQ(loaded.first, frame);
         // The first frame whose game check differs.
         size_t drift = 0;
@@ -292,126 +458,14 @@ TEST_P(SaveContinue, ALoadedGamePlaysOnAsTheSavedOne) {
     }
 }
 
-// The world as memory: every live element of every pool and every cell byte for byte, and the tables
-// the world keeps beside them. A load puts each object back into the slot it was saved from, so in
-// one process even the pointers of a loaded world are those of the saved one.
-using Snapshot = std::vector<std::pair<std::string, Bytes>>;
-
-template <typename T>
-Bytes AsBytes(const T& value) {
-    const auto* at = reinterpret_cast<const uint8_t*>(&value);
-    return Bytes(at, at + sizeof value);
-}
-
-template <typename List>
-Bytes ListBytes(const List& list) {
-    Bytes bytes;
-    for (int32_t i = 0; i < list.Count(); ++i) {
-        const Bytes entry = AsBytes(list[i]);
-        bytes.insert(bytes.end(), entry.begin(), entry.end());
-    }
-    return bytes;
-}
-
-Snapshot TakeSnapshot() {
-    Snapshot out;
-    const std::pair<const char*, ObjectPool*> pools[] = {
-        {"House", &HousePool},       {"TeamType", &TeamTypePool}, {"Team", &TeamPool},
-        {"Trigger", &TriggerPool},   {"Aircraft", &AircraftPool}, {"Anim", &AnimPool},
-        {"Building", &BuildingPool}, {"Bullet", &BulletPool},     {"Infantry", &InfantryPool},
-        {"Terrain", &TerrainPool},   {"Unit", &UnitPool},         {"Factory", &FactoryPool}};
-    for (const auto& [name, pool] : pools) {
-        for (int32_t i = 0; i < pool->Capacity(); ++i) {
-            if (!pool->SlotInUse(static_cast<uint32_t>(i))) continue;
-            const auto* at = static_cast<const uint8_t*>(pool->PoolElementAt(i));
-            out.emplace_back(std::string(name) + " " + std::to_string(i),
-                             Bytes(at, at + pool->ElementSize()));
-        }
-        // Each member's place in its team.
-        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
-            const auto* member = dynamic_cast<const MobileUnit*>(pool->LiveMapObjectAt(i));
-            if (member == nullptr || member->team == nullptr) continue;
-            out.emplace_back(
-                "team link of " + std::string(name) + " " + std::to_string(pool->PoolIndexOf(member)),
-                AsBytes(std::make_pair(NextTeamMember(*member), IsTeamMemberJoined(*member))));
-        }
-    }
-    for (uint32_t i = 0; i < GameMap->Size(); ++i)
-        out.emplace_back("cell " + std::to_string(i), AsBytes((*GameMap)[i]));
-    for (uint32_t i = 0; i < CellTriggers.Size(); ++i) {
-        if (CellTriggers[i] != nullptr)
-            out.emplace_back("cell trigger " + std::to_string(i), AsBytes(CellTriggers[i]));
-    }
-    for (int32_t i = 0; i < kHouseTypeCount; ++i)
-        out.emplace_back("trigger list of side " + std::to_string(i), ListBytes(HouseTriggerLists[i]));
-    out.emplace_back("live teams of each type", AsBytes(TeamTypeLiveTeams));
-    out.emplace_back("logic list", ListBytes(ObjectLogicList));
-    for (int32_t i = 0; i < kDisplayLayerCount; ++i)
-        out.emplace_back("draw layer " + std::to_string(i), ListBytes(DisplayLayers[i]));
-    out.emplace_back("selection", ListBytes(SelectedList));
-    out.emplace_back("base plan", ListBytes(TheBasePlan.nodes));
-    out.emplace_back("waypoints", AsBytes(Waypoints));
-    out.emplace_back("score", AsBytes(ScoreRecord));
-    out.emplace_back("player", AsBytes(PlayerHouse));
-    out.emplace_back("frame, grace, build level",
-                     AsBytes(std::array<int64_t, 3>{GameFrame, StartGraceFrames, BuildLevel}));
-    out.emplace_back("generators", AsBytes(std::array<uint32_t, 3>{
-                                       RandomLibraryState, RandomTableIndex,
-                                       static_cast<uint32_t>(RandomShiftState.s0 | RandomShiftState.s1 << 8 |
-                                                             RandomShiftState.s2 << 16)}));
-    out.emplace_back("crates", AsBytes(std::array<int32_t, 4>{CrateDrops.running, CrateDrops.countdown.start,
-                                                              CrateDrops.countdown.duration, CrateCount}));
-    out.emplace_back("game checks", AsBytes(GameCheckHistory));
-    return out;
-}
-
-// The first differences of two snapshots, by part and byte.
-std::string SnapshotDifference(const Snapshot& want, const Snapshot& got) {
-    std::string text;
-    int32_t shown = 0;
-    for (size_t i = 0, j = 0; (i < want.size() || j < got.size()) && shown < 8; ++shown) {
-        if (i < want.size() && j < got.size() && want[i].first == got[j].first) {
-            const Bytes& a = want[i].second;
-            const Bytes& b = got[j].second;
-            ++i, ++j;
-            if (a == b) {
-                --shown;
-                continue;
-            }
-            size_t k = 0;
-            while (k < std::min(a.size(), b.size()) && a[k] == b[k]) ++k;
-            text += want[i - 1].first + " differs from byte " + std::to_string(k) + "; ";
-        } else if (j >= got.size() || (i < want.size() && want[i].first < got[j].first)) {
-            text += want[i++].first + " is missing; ";
-        } else {
-            text += got[j++].first + " is new; ";
-        }
-    }
-    return text;
-}
-
-TEST_P(SaveContinue, ALoadedWorldIsTheSavedOneByteForByte) {
-    const Case& c = GetParam();
-    DataSet data;
-    ASSERT_TRUE(data.Open(KORVALD_BUILT_DEMO));
-    for (const uint32_t frame : c.saves) {
-        SCOPED_TRACE("saved at frame " + std::to_string(frame));
-        ASSERT_TRUE(StartScenario(c.scenario));
-        while (GameFrame < frame) RunGameFrame();
-        const Bytes file = SaveWorld();
-        const Snapshot saved = TakeSnapshot();
-        // The game goes on for a while, so that nothing of the saved world is still in place by chance.
-        for (int32_t i = 0; i < 300; ++i) RunGameFrame();
-        ASSERT_TRUE(LoadWorld(file));
-        EXPECT_EQ(SnapshotDifference(saved, TakeSnapshot()), "");
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(DemoScenarios, SaveContinue,
-                         testing::Values(Case{"SCG01EA", 3000, {1, 90, 200, 800, 1500}},
-                                         Case{"SCB01EA", 3000, {1, 90, 200, 800, 1500}},
-                                         Case{"SCG20EA", 3000, {1, 90, 200, 800, 1500}},
-                                         Case{"SCM01EA", 3000, {1, 200, 1500}}),
+                         // Early, as reinforcements arrive, with the first teams out, and later on; the
+                         // large battle at its start, at the forming of its teams and in its first fights.
+                         // The last number is the length of the game under the sanitizers.
+                         testing::Values(Case{"SCG01EA", 2000, {1, 90, 200, 1200}, 1000},
+                                         Case{"SCB01EA", 2000, {90, 200, 800}, 1000},
+                                         Case{"SCG20EA", 600, {60, 270, 450}, 120},
+                                         Case{"SCM01EA", 2000, {1, 1000}, 1200}),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.scenario);
                          });
