@@ -16,6 +16,7 @@
 #include "core/random.h"
 #include "core/search_path.h"
 #include "objects/aircraft.h"
+#include "objects/aircraft_type.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
@@ -109,6 +110,26 @@ bool StartScenario(const char* name) {
     ScenarioSetupDepth = 0;
     GameWinFlag = false;
     GameLoseFlag = false;
+    return true;
+}
+
+// An ORCA and a HELI for the computer's side that is not the player's, on row 24, sent to hunt: the
+// demo scenarios bring no aircraft of their own.
+bool AddAircraft() {
+    const int32_t side = PlayerHouse != nullptr && PlayerHouse->Id() == 0 ? 1 : 0;
+    int32_t column = 12;
+    for (const int32_t type : {AircraftId::kOrca, AircraftId::kHelicopter}) {
+        Aircraft* aircraft = CreateAircraft(type, side);
+        if (aircraft == nullptr) return false;
+        // The first cell of the row that takes it.
+        bool placed = false;
+        ++ScenarioSetupDepth;
+        for (; !placed && column < 52; ++column)
+            placed = aircraft->PlaceOnMap(CellToCoord(static_cast<CellNumber>(24 * 64 + column)), 0);
+        --ScenarioSetupDepth;
+        if (!placed) return false;
+        aircraft->AssignMission(Mission::Hunt);
+    }
     return true;
 }
 
@@ -392,6 +413,8 @@ struct Case {
     uint32_t frames;
     std::vector<uint32_t> saves;
     uint32_t slow_frames;
+    // Two helicopters of each side are put on the map at the start, hunting.
+    bool aircraft = false;
 
     uint32_t Frames() const { return kSlowBuild ? slow_frames : frames; }
     std::vector<uint32_t> Saves() const {
@@ -402,7 +425,7 @@ struct Case {
         return kept;
     }
 };
-void PrintTo(const Case& c, std::ostream* out) { *out << c.scenario; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.scenario << (c.aircraft ? " with aircraft" : ""); }
 
 class SaveContinue : public testing::TestWithParam<Case> {};
 
@@ -416,13 +439,16 @@ TEST_P(SaveContinue, ALoadedGamePlaysOnAsTheSavedOne) {
     // The game without a save, then the same game saving at every chosen frame: saving changes nothing.
     GameRun straight;
     ASSERT_TRUE(StartScenario(c.scenario));
+    if (c.aircraft) ASSERT_TRUE(AddAircraft());
     Play(c.Frames(), {}, false, straight);
     GameRun saving;
     ASSERT_TRUE(StartScenario(c.scenario));
+    if (c.aircraft) ASSERT_TRUE(AddAircraft());
     Play(c.Frames(), c.Saves(), true, saving);
     ASSERT_EQ(saving.checks, straight.checks);
     ASSERT_EQ(saving.summary, straight.summary);
     ASSERT_EQ(saving.saves.size(), c.Saves().size());
+    if (c.aircraft) ASSERT_GT(AircraftPool.LiveCount(), 0) << "the aircraft were gone before the end";
 
     // Each save is loaded after the game has run on to its end, so that nothing of the saved world is
     // still in place by chance.
@@ -458,16 +484,16 @@ TEST_P(SaveContinue, ALoadedGamePlaysOnAsTheSavedOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoScenarios, SaveContinue,
-                         // Early, as reinforcements arrive, with the first teams out, and later on; the
-                         // large battle at its start, at the forming of its teams and in its first fights.
-                         // The last number is the length of the game under the sanitizers.
-                         testing::Values(Case{"SCG01EA", 2000, {1, 90, 200, 1200}, 1000},
-                                         Case{"SCB01EA", 2000, {90, 200, 800}, 1000},
-                                         Case{"SCG20EA", 600, {60, 270, 450}, 120},
-                                         Case{"SCM01EA", 2000, {1, 1000}, 1200}),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.scenario);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    DemoScenarios, SaveContinue,
+    // Early, as reinforcements arrive, with the first teams out, and later on; the
+    // large battle at its start, at the forming of its teams and in its first fights.
+    // The last number is the length of the game under the sanitizers.
+    testing::Values(Case{"SCG01EA", 2000, {1, 90, 200, 1200}, 1000},
+                    Case{"SCB01EA", 2000, {90, 200, 800}, 1000}, Case{"SCG20EA", 600, {60, 270, 450}, 120},
+                    Case{"SCM01EA", 2000, {1, 1000}, 1200}, Case{"SCB01EA", 1500, {1, 200, 700}, 800, true}),
+    [](const testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.scenario) + (info.param.aircraft ? "WithAircraft" : "");
+    });
 
 }  // namespace
