@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -24,6 +22,7 @@
 #include "objects/infantry.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
+#include "tests/tools/built_demo_set.h"
 #include "world/base_plan.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
@@ -50,48 +49,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using Bytes = std::vector<uint8_t>;
 
 // Frames between two comparisons of the whole saved world.
 constexpr uint32_t kImageEvery = 100;
-
-// The demo data set the build made, read in place as the game reads it.
-class DataSet {
-  public:
-    bool Open(const std::string& folder) {
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) == nullptr) return false;
-        previous_ = cwd;
-        if (chdir(folder.c_str()) != 0) return false;
-        ClearSearchPath();
-        platform::SetDiscDirectory("", "");
-        RequiredDisc = -2;
-        SetSearchPath("DATA");
-        std::vector<std::string> names;
-        std::error_code failed;
-        for (const char* where : {".", "DATA"}) {
-            for (const auto& entry : fs::directory_iterator(where, failed)) {
-                const std::string name = entry.path().filename().string();
-                if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".MIX") == 0)
-                    names.push_back(name);
-            }
-        }
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) archives_.push_back(std::make_unique<MixFile>(name.c_str()));
-        return !archives_.empty();
-    }
-    ~DataSet() {
-        archives_.clear();
-        ClearSearchPath();
-        if (!previous_.empty() && chdir(previous_.c_str()) != 0) std::perror("chdir");
-    }
-
-  private:
-    std::string previous_;
-    std::vector<std::unique_ptr<MixFile>> archives_;
-};
 
 // The scenario started as the headless runner starts it, every side played by the computer.
 bool StartScenario(const char* name) {
@@ -427,28 +388,46 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* out) { *out << c.scenario << (c.aircraft ? " with aircraft" : ""); }
 
-class SaveContinue : public testing::TestWithParam<Case> {};
+// The demo data set, with every archive of it registered in name order as the headless runner does.
+class SaveContinue : public DemoArchivesOnDisc, public testing::WithParamInterface<Case> {
+  protected:
+    void SetUp() override {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previous_ = cwd;
+        ASSERT_EQ(chdir(root_.c_str()), 0);
+        ClearSearchPath();
+        platform::SetDiscDirectory("", "");
+        RequiredDisc = -2;
+        SetSearchPath(kDemoDataFolder);
+        std::vector<std::string> names;
+        for (const DemoOutput& output : DemoSetTable()) {
+            if (output.archive) names.push_back(output.name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) archives_.push_back(std::make_unique<MixFile>(name.c_str()));
+    }
+    void TearDown() override { CloseArchives(); }
+};
 
 TEST_P(SaveContinue, ALoadedGamePlaysOnAsTheSavedOne) {
     const Case& c = GetParam();
     ASSERT_GT(c.Frames(), 0u);
     ASSERT_FALSE(c.Saves().empty());
-    DataSet data;
-    ASSERT_TRUE(data.Open(KORVALD_BUILT_DEMO));
 
     // The game without a save, then the same game saving at every chosen frame: saving changes nothing.
     GameRun straight;
     ASSERT_TRUE(StartScenario(c.scenario));
-    if (c.aircraft) ASSERT_TRUE(AddAircraft());
+    ASSERT_TRUE(!c.aircraft || AddAircraft());
     Play(c.Frames(), {}, false, straight);
     GameRun saving;
     ASSERT_TRUE(StartScenario(c.scenario));
-    if (c.aircraft) ASSERT_TRUE(AddAircraft());
+    ASSERT_TRUE(!c.aircraft || AddAircraft());
     Play(c.Frames(), c.Saves(), true, saving);
     ASSERT_EQ(saving.checks, straight.checks);
     ASSERT_EQ(saving.summary, straight.summary);
     ASSERT_EQ(saving.saves.size(), c.Saves().size());
-    if (c.aircraft) ASSERT_GT(AircraftPool.LiveCount(), 0) << "the aircraft were gone before the end";
+    ASSERT_TRUE(!c.aircraft || AircraftPool.LiveCount() > 0) << "the aircraft were gone before the end";
 
     // Each save is loaded after the game has run on to its end, so that nothing of the saved world is
     // still in place by chance.
