@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -392,14 +390,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.scenario << (c.aircra
 class SaveContinue : public DemoArchivesOnDisc, public testing::WithParamInterface<Case> {
   protected:
     void SetUp() override {
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-        ASSERT_EQ(chdir(root_.c_str()), 0);
-        ClearSearchPath();
-        platform::SetDiscDirectory("", "");
-        RequiredDisc = -2;
-        SetSearchPath(kDemoDataFolder);
+        OpenArchives({}, {});
         std::vector<std::string> names;
         for (const DemoOutput& output : DemoSetTable()) {
             if (output.archive) names.push_back(output.name);
