@@ -409,6 +409,7 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
     if (!RebuildList(SelectedList, globals.selected)) return false;
     House* player = globals.player_house >= 0 ? HouseAt(globals.player_house) : nullptr;
     if (globals.player_house >= 0 && player == nullptr) return false;
+    if (SaveGameHooks.rebuild_tables != nullptr && !SaveGameHooks.rebuild_tables()) return false;
 
     SetPlayerHouse(player);
     GameFrame = globals.frame;
@@ -424,7 +425,6 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
         CrateCount = globals.crate_count;
         std::memcpy(GameCheckHistory, globals.checks, sizeof GameCheckHistory);
     }
-    if (SaveGameHooks.rebuild_tables != nullptr) SaveGameHooks.rebuild_tables();
     if (SaveGameHooks.restore_score != nullptr) SaveGameHooks.restore_score(score);
     if (SaveGameHooks.restore_scenario != nullptr) {
         SaveGameHooks.restore_scenario(globals.scenario, globals.has_action);

@@ -80,8 +80,9 @@ struct SaveGameWorldHooks {
     bool (*load_base_plan)(RecordStream& stream) = nullptr;
     void (*reset_base_plan)() = nullptr;
     // After the records of a load are decoded: the tables the world keeps beside the records (each
-    // side's trigger list, each team type's count of live teams, ...) are made again from them.
-    void (*rebuild_tables)() = nullptr;
+    // side's trigger list, each team type's count of live teams, ...) are made again from them, and
+    // the links between records checked; false refuses the file.
+    bool (*rebuild_tables)() = nullptr;
     // After a good load: the sidebar buttons are reset and the map flagged for a complete redraw;
     // the pending placement object, when there is one, becomes the placement cursor again.
     void (*after_load)() = nullptr;

@@ -97,6 +97,7 @@ void InstallSaveGameHooks() {
     SaveGameHooks.rebuild_tables = [] {
         RelistHouseTriggers();
         RecountTeamTypeTeams();
+        return TeamMemberChainsAreSound();
     };
     SaveGameHooks.units = PoolHooks<Unit, &UnitPool, ResetUnitPool, kUnitPoolCapacity>();
 }

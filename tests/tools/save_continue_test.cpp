@@ -16,6 +16,7 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
+#include "objects/combat_object.h"
 #include "objects/factory.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
@@ -465,5 +466,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) {
         return std::string(info.param.scenario) + (info.param.aircraft ? "WithAircraft" : "");
     });
+
+}  // namespace
+
+namespace {
+
+// A file whose team links run in a loop, or into another team, is refused: a team walking its members
+// would never finish, or would order another team's.
+TEST_F(DemoArchivesOnDisc, ASavedGameWhoseTeamLinksGoAstrayIsRefused) {
+    OpenArchives({"GENERAL.MIX", "KORVALD.MIX", "LOCAL.MIX", "TEMPERAT.MIX"}, {});
+    ASSERT_TRUE(StartScenario("SCG01EA"));
+    while (GameFrame < 200) RunGameFrame();
+    ASSERT_GE(TeamPool.LiveCount(), 2);
+    const Bytes file = SaveWorld();
+    // The link word of a member's record, by the record's part in the file.
+    const std::vector<Part> parts = Parts(file);
+    auto link_at = [&](const MobileUnit& member) -> size_t {
+        const std::string name = std::string(member.Kind() == ObjectKind::Infantry ? "Infantry" : "Unit") +
+                                 " slot " + std::to_string(TargetIndexOf(member.AsTarget()));
+        for (const Part& part : parts) {
+            if (part.name == name) return part.begin + 8 + kCombatObjectRecordSize + 13;
+        }
+        return 0;
+    };
+    const MobileUnit* first = TeamPool.LiveObjectAt(0)->first_member;
+    const MobileUnit* other = TeamPool.LiveObjectAt(1)->first_member;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(link_at(*first), 0u);
+    struct Case {
+        const char* what;
+        Target next;
+    };
+    for (const Case& c : {Case{"its own", first->AsTarget()}, Case{"another team's", other->AsTarget()}}) {
+        Bytes bad = file;
+        bad[link_at(*first)] = static_cast<uint8_t>(c.next);
+        bad[link_at(*first) + 1] = static_cast<uint8_t>(c.next >> 8);
+        EXPECT_FALSE(LoadWorld(bad)) << "the first member linked to " << c.what;
+    }
+    EXPECT_TRUE(LoadWorld(file));
+    CloseArchives();
+}
 
 }  // namespace
