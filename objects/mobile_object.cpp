@@ -682,11 +682,17 @@ int32_t MobileUnit::MissionEnter() {
 void MobileUnit::EncodePointers() {
     CombatObject::EncodePointers();
     coded_team = TargetOfPoolElement(TargetKind::Team, team);
+    spare_word = team != nullptr && MobileHooks.team_link != nullptr
+                     ? static_cast<int32_t>(MobileHooks.team_link(*this))
+                     : 0;
 }
 
 void MobileUnit::DecodePointers() {
     CombatObject::DecodePointers();
     team = TargetToTeam(coded_team);
+    if (team != nullptr && MobileHooks.set_team_link != nullptr)
+        MobileHooks.set_team_link(*this, static_cast<uint32_t>(spare_word));
+    spare_word = 0;
 }
 
 void MobileUnit::WriteRecord(RecordWriter& writer) const {
@@ -727,7 +733,14 @@ bool MobileUnit::ReadRecord(RecordReader& reader) {
     second_countdown.start = static_cast<int32_t>(reader.Get32());
     second_countdown.duration = static_cast<int32_t>(reader.Get32());
     head_to = reader.Get32();
-    bool good = !reader.Overflowed() && team_target <= 0xFFFFu;
+    // The team link: a member's Target (or none) and the joined mark.
+    const auto link = static_cast<uint32_t>(spare_word);
+    const auto next = static_cast<Target>(link & 0xFFFFu);
+    const TargetKind next_kind = TargetKindOf(next);
+    bool good = !reader.Overflowed() && team_target <= 0xFFFFu && (link >> 16) <= 1 &&
+                (next == kNoTarget || ((next_kind == TargetKind::Unit || next_kind == TargetKind::Infantry ||
+                                        next_kind == TargetKind::Aircraft) &&
+                                       RecordTargetInRange(next)));
     for (const uint8_t step : path) good = good && (step <= 7 || step == kPathEnd);
     good = good && CombatLevelsInRange(*this, coded_next, coded_trigger, coded_contact) &&
            RecordTargetInRange(home_target) && RecordTargetInRange(destination) &&

@@ -11,6 +11,7 @@
 // answers the missions, orders, damage and radio calls every mover shares. The levels above do the
 // driving itself.
 
+class MobileUnit;
 class Team;
 
 // Bits of the mobile flag byte.
@@ -54,6 +55,10 @@ struct MobileWorldHooks {
     void (*team_attacked)(Team& team, GameObject* attacker) = nullptr;
     void (*team_remove)(Team& team, GameObject& member) = nullptr;
     bool (*team_threat)(const Team& team, int32_t& threat) = nullptr;
+    // A member's place in its team for a saved game, as one word: the next member's Target in the
+    // low half, bit 16 the joined mark; and the same word given back after loading.
+    uint32_t (*team_link)(const MobileUnit& member) = nullptr;
+    void (*set_team_link)(MobileUnit& member, uint32_t link) = nullptr;
     // A crate in the cell is applied to the object; false when the object is gone or refused.
     bool (*apply_crate)(CellNumber cell, GameObject& object) = nullptr;
     // Speech, by number.
@@ -158,6 +163,7 @@ class MobileUnit : public CombatObject {
     Target suspended_destination = kNoTarget;
     Team* team = nullptr;
     uint8_t spare_byte = 255;
+    // 0 in play; while pointers are coded for a saved game, the team link (MobileWorldHooks::team_link).
     int32_t spare_word = 0;
     uint8_t path[kMobilePathLength] = {kPathEnd, kPathEnd, kPathEnd, kPathEnd, kPathEnd,
                                        kPathEnd, kPathEnd, kPathEnd, kPathEnd};

@@ -1,5 +1,6 @@
 #include "world/save_game.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,8 +12,11 @@
 #include "platform/dos_files.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
+#include "world/game_check.h"
 #include "world/game_state.h"
 #include "world/house.h"
+#include "world/logic_pass.h"
+#include "world/overlay.h"
 #include "world/save_game_pools.h"
 #include "world/theater.h"
 
@@ -27,6 +31,10 @@ constexpr uint32_t kMaxListCount = 4096;
 // The random generators follow the Action movie name: the library state, the table index and the
 // three bytes of the shift register, padded to 12.
 constexpr uint32_t kRandomBlockSize = 12;
+// Last, the state of play that lives outside the objects: the crate timer (running byte, three pad
+// bytes, start frame, duration), the count of crates on the map and the game checks of the last
+// frames, which the peers of a network game compare.
+constexpr uint32_t kPlayStateBlockSize = 16 + 4 * kGameCheckHistorySize;
 constexpr uint8_t kNoTheaterByte = 0xFF;
 constexpr size_t kSaveBufferReserve = 256 * 1024;
 
@@ -113,12 +121,18 @@ bool RebuildList(GrowingVector<GameObject*>& list, const std::vector<Target>& ta
     return true;
 }
 
-// A cell is written unless it is entirely clear.
+// A cell is written unless its record is that of a cleared cell: beyond the template, overlay,
+// smudge, occupants and the mapped, visible and trigger flags, a loaded map must also get back the
+// cells that only keep another flag (a waypoint, a side's flag) or the side that last stood in them.
 bool CellIsSaved(const Cell& cell) {
-    return cell.templateType != kNoTemplate || cell.overlay != kNoOverlay || cell.smudge != kNoSmudge ||
-           (cell.flags & (0x04 | 0x08 | kCellHasTrigger)) != 0 || cell.occupancy != 0 ||
-           cell.occupiers != nullptr || cell.overlappers[0] != nullptr || cell.overlappers[1] != nullptr ||
-           cell.overlappers[2] != nullptr;
+    static const auto clear = [] {
+        std::array<uint8_t, kCellRecordSize> record{};
+        WriteCellRecord(Cell{}, record.data());
+        return record;
+    }();
+    std::array<uint8_t, kCellRecordSize> record{};
+    WriteCellRecord(cell, record.data());
+    return record != clear;
 }
 
 Trigger* CellTriggerAt(uint32_t cell) { return cell < CellTriggers.Size() ? CellTriggers[cell] : nullptr; }
@@ -267,6 +281,10 @@ struct LoadedGlobals {
     uint32_t random_state = 0;
     uint32_t random_index = 0;
     ShiftRegister shift{};
+    bool has_play_state = false;
+    CrateTimer crates;
+    int32_t crate_count = 0;
+    uint32_t checks[kGameCheckHistorySize] = {};
 };
 
 bool ReadGlobals(RecordStream& stream, LoadedGlobals& g) {
@@ -315,7 +333,7 @@ bool ReadGlobalsTail(RecordStream& stream, uint32_t bytes_left, LoadedGlobals& g
     g.has_action = true;
     bytes_left -= kSavedMovieNameSize;
     if (bytes_left == 0) return true;
-    if (bytes_left != kRandomBlockSize) return false;
+    if (bytes_left < kRandomBlockSize) return false;
     uint8_t pad[3];
     if (!stream.ReadU32(g.random_state) || !stream.ReadU32(g.random_index) || !Read8(stream, g.shift.s0) ||
         !Read8(stream, g.shift.s1) || !Read8(stream, g.shift.s2) || !stream.ReadAll(pad, 1) ||
@@ -323,6 +341,24 @@ bool ReadGlobalsTail(RecordStream& stream, uint32_t bytes_left, LoadedGlobals& g
         return false;
     }
     g.has_random = true;
+    bytes_left -= kRandomBlockSize;
+    // Files of the builds before the play-state block end here.
+    if (bytes_left == 0) return true;
+    if (bytes_left != kPlayStateBlockSize) return false;
+    uint8_t running = 0;
+    int32_t start = 0;
+    int32_t duration = 0;
+    if (!Read8(stream, running) || !stream.ReadAll(pad, 3) || running > 1 || !ReadI32(stream, start) ||
+        !ReadI32(stream, duration) || !ReadI32(stream, g.crate_count) || g.crate_count < 0 ||
+        g.crate_count > kMapCellCount) {
+        return false;
+    }
+    g.crates.running = running != 0;
+    g.crates.countdown = {start, duration};
+    for (uint32_t& check : g.checks) {
+        if (!stream.ReadU32(check)) return false;
+    }
+    g.has_play_state = true;
     return true;
 }
 
@@ -373,6 +409,7 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
     if (!RebuildList(SelectedList, globals.selected)) return false;
     House* player = globals.player_house >= 0 ? HouseAt(globals.player_house) : nullptr;
     if (globals.player_house >= 0 && player == nullptr) return false;
+    if (SaveGameHooks.rebuild_tables != nullptr && !SaveGameHooks.rebuild_tables()) return false;
 
     SetPlayerHouse(player);
     GameFrame = globals.frame;
@@ -382,6 +419,11 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
         RandomLibraryState = globals.random_state;
         RandomTableIndex = globals.random_index;
         RandomShiftState = globals.shift;
+    }
+    if (globals.has_play_state) {
+        CrateDrops = globals.crates;
+        CrateCount = globals.crate_count;
+        std::memcpy(GameCheckHistory, globals.checks, sizeof GameCheckHistory);
     }
     if (SaveGameHooks.restore_score != nullptr) SaveGameHooks.restore_score(score);
     if (SaveGameHooks.restore_scenario != nullptr) {
@@ -498,9 +540,17 @@ bool SaveMiscGlobals(RecordStream& stream) {
          WriteName(stream, s.action_movie, kSavedMovieNameSize);
     // The generators, so that a loaded game draws the numbers the saved one would have drawn.
     const uint8_t pad = 0;
-    return ok && stream.WriteU32(RandomLibraryState) && stream.WriteU32(RandomTableIndex) &&
-           Write8(stream, RandomShiftState.s0) && Write8(stream, RandomShiftState.s1) &&
-           Write8(stream, RandomShiftState.s2) && Write8(stream, pad);
+    ok = ok && stream.WriteU32(RandomLibraryState) && stream.WriteU32(RandomTableIndex) &&
+         Write8(stream, RandomShiftState.s0) && Write8(stream, RandomShiftState.s1) &&
+         Write8(stream, RandomShiftState.s2) && Write8(stream, pad);
+    // The state of play outside the objects, so that crates fall and network peers compare as before.
+    const uint8_t zeros[3] = {};
+    ok = ok && Write8(stream, CrateDrops.running ? 1 : 0) && WriteBytes(stream, zeros, sizeof zeros) &&
+         stream.WriteU32(static_cast<uint32_t>(CrateDrops.countdown.start)) &&
+         stream.WriteU32(static_cast<uint32_t>(CrateDrops.countdown.duration)) &&
+         stream.WriteU32(static_cast<uint32_t>(CrateCount));
+    for (const uint32_t check : GameCheckHistory) ok = ok && stream.WriteU32(check);
+    return ok;
 }
 
 void ResetSavedWorld() {

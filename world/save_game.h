@@ -79,6 +79,10 @@ struct SaveGameWorldHooks {
     bool (*save_base_plan)(RecordStream& stream) = nullptr;
     bool (*load_base_plan)(RecordStream& stream) = nullptr;
     void (*reset_base_plan)() = nullptr;
+    // After the records of a load are decoded: the tables the world keeps beside the records (each
+    // side's trigger list, each team type's count of live teams, ...) are made again from them, and
+    // the links between records checked; false refuses the file.
+    bool (*rebuild_tables)() = nullptr;
     // After a good load: the sidebar buttons are reset and the map flagged for a complete redraw;
     // the pending placement object, when there is one, becomes the placement cursor again.
     void (*after_load)() = nullptr;
@@ -127,5 +131,6 @@ void ResetSavedWorld();
 // 0x1A, zeros after.
 void BuildSaveHeader(const char* description, uint8_t out[kSaveDescriptionField]);
 // The globals block: the scenario's state, the frame, the selection, the build level, the grace
-// frames, the briefing, the Action movie name and, last, the random generators.
+// frames, the briefing, the Action movie name, the random generators and, last, the state of play kept
+// outside the objects (the crate timer and count, the recent game checks).
 bool SaveMiscGlobals(RecordStream& stream);

@@ -94,5 +94,10 @@ void InstallSaveGameHooks() {
     SaveGameHooks.team_types = PoolHooks<TeamType, &TeamTypePool, ResetTeamTypePool, kTeamTypePoolCapacity>();
     SaveGameHooks.teams = PoolHooks<Team, &TeamPool, ResetTeamPool, kTeamPoolCapacity>();
     SaveGameHooks.triggers = PoolHooks<Trigger, &TriggerPool, ResetTriggerPool, kTriggerPoolCapacity>();
+    SaveGameHooks.rebuild_tables = [] {
+        RelistHouseTriggers();
+        RecountTeamTypeTeams();
+        return TeamMemberChainsAreSound();
+    };
     SaveGameHooks.units = PoolHooks<Unit, &UnitPool, ResetUnitPool, kUnitPoolCapacity>();
 }

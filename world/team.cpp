@@ -230,6 +230,27 @@ void ResetTeamPool() {
     }
 }
 
+void RecountTeamTypeTeams() {
+    for (uint8_t& count : TeamTypeLiveTeams) count = 0;
+    for (int32_t i = 0; i < TeamPool.LiveCount(); ++i) {
+        const TeamType* type = TeamPool.LiveObjectAt(i)->type;
+        const int32_t index = type != nullptr ? type->PoolIndex() : -1;
+        if (index >= 0 && index < kTeamTypePoolCapacity) ++TeamTypeLiveTeams[index];
+    }
+}
+
+bool TeamMemberChainsAreSound() {
+    for (int32_t i = 0; i < TeamPool.LiveCount(); ++i) {
+        const Team* team = TeamPool.LiveObjectAt(i);
+        int32_t walked = 0;
+        for (const MobileUnit* member = team->first_member; member != nullptr;
+             member = NextTeamMember(*member)) {
+            if (member->team != team || ++walked > team->member_count) return false;
+        }
+    }
+    return true;
+}
+
 Target TeamToTarget(const Team* team) { return TargetOfPoolElement(TargetKind::Team, team); }
 
 bool AddTeamMember(Team& team, int32_t entry, GameObject* object) {

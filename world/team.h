@@ -101,6 +101,11 @@ extern TypedPool<Team> TeamPool;
 Team* AllocateTeam(TeamType* type, House* house);
 void FreeTeam(Team* team);
 void ResetTeamPool();
+// Each team type's count of live teams made again from the live teams, as a loaded game needs it.
+void RecountTeamTypeTeams();
+// True when every team's member chain, followed from its first member, holds only its own members
+// and ends within its member count: what a loaded game must hold before a team walks its members.
+bool TeamMemberChainsAreSound();
 Target TeamToTarget(const Team* team);
 
 // Members. The next-member link and the joined mark of each member are kept here, by the member's

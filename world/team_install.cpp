@@ -3,6 +3,7 @@
 #include "objects/mobile_object.h"
 #include "objects/object_hooks.h"
 #include "objects/path_find.h"
+#include "objects/target.h"
 #include "world/base_plan.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -130,6 +131,15 @@ void InstallTeamHooks() {
     };
     MobileHooks.team_remove = [](Team& team, GameObject& member) { RemoveTeamMember(team, -1, &member); };
     MobileHooks.team_threat = AsksForSafeRoutes;
+    MobileHooks.team_link = [](const MobileUnit& member) -> uint32_t {
+        const MobileUnit* next = NextTeamMember(member);
+        return (next != nullptr ? next->AsTarget() : 0u) | (IsTeamMemberJoined(member) ? 1u << 16 : 0u);
+    };
+    MobileHooks.set_team_link = [](MobileUnit& member, uint32_t link) {
+        SetNextTeamMember(member,
+                          dynamic_cast<MobileUnit*>(TargetToObject(static_cast<Target>(link & 0xFFFFu))));
+        SetTeamMemberJoined(member, (link >> 16) != 0);
+    };
     PathHooks.team_threat = [](const GameObject& object, int32_t& threat) {
         const Team* team = TeamOf(object);
         return team != nullptr && AsksForSafeRoutes(*team, threat);

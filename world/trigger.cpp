@@ -308,6 +308,15 @@ void ClearHouseTriggerLists() {
     for (GrowingVector<Trigger*>& list : HouseTriggerLists) list.Clear();
 }
 
+void RelistHouseTriggers() {
+    ClearHouseTriggerLists();
+    for (int32_t i = 0; i < TriggerPool.LiveCount(); ++i) {
+        Trigger* trigger = TriggerPool.LiveObjectAt(i);
+        if (trigger->house >= 0 && trigger->house < kHouseTypeCount)
+            HouseTriggerLists[trigger->house].Add(trigger);
+    }
+}
+
 void ReleaseTrigger(Trigger& trigger) {
     if (!GameRunning || trigger.house == -1 || trigger.Action() != TriggerActionId::AllowWin) return;
     House* house = HouseAt(trigger.house);

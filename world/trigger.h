@@ -112,6 +112,9 @@ Trigger* AllocateTrigger();
 void FreeTrigger(Trigger* trigger);
 void ResetTriggerPool();
 void ClearHouseTriggerLists();
+// The side lists made again from the live triggers, in pool order (the order they were read in), as
+// a loaded game needs them.
+void RelistHouseTriggers();
 void ReleaseTrigger(Trigger& trigger);
 // Lets go of the trigger everywhere (cells, objects, terrain, the side lists), then frees it.
 void DeleteTrigger(Trigger* trigger);

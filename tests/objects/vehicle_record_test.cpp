@@ -67,7 +67,8 @@ class VehicleRecordTest : public CombatTest {
         v.suspended_destination = CellToTarget(0x789);
         v.team = team;
         v.spare_byte = 0x7E;
-        v.spare_word = 0x01020304;
+        // Coded, the word is the team link: the next member (unit 5) and the joined mark.
+        v.spare_word = 0x00012005;
         const uint8_t path[kMobilePathLength] = {0, 1, 2, 3, 4, 5, 6, 7, kPathEnd};
         std::memcpy(v.path, path, sizeof path);
         v.path_countdown = {0x11223344, 15};
@@ -102,7 +103,7 @@ TEST_F(VehicleRecordTest, LevelsAboveTheCombatLevelHaveTheirFixedLayout) {
         0x44, 0xC8,                                            // flags, speed
         0x23, 0x11, 0x56, 0x14, 0x89, 0x17,                    // home, destination, suspended (cell targets)
         0x02, 0xB0, 0x00, 0x00,                                // team as a Target in a 32-bit slot
-        0x7E, 0x04, 0x03, 0x02, 0x01,                          // the byte and the word
+        0x7E, 0x05, 0x20, 0x01, 0x00,                          // the byte and the team link
         0,    1,    2,    3,    4,    5,    6,    7,    0xFF,  // path
         0x44, 0x33, 0x22, 0x11, 15,   0,    0,    0,           // path countdown
         9,    0,    0,    0,                                   // retries
@@ -163,6 +164,10 @@ TEST_F(VehicleRecordTest, ReaderRefusesValuesOutOfRange) {
                          {"team of another kind", mobile + 8, {0x01, 0x20}, false},
                          {"team above 16 bits", mobile + 10, {0x01}, false},
                          {"team past the pool", mobile + 8, {0x09, 0xB0}, false},
+                         {"next member of another kind", mobile + 13, {0x05, 0x40}, false},
+                         {"next member past the pool", mobile + 13, {0xFF, 0x2F}, false},
+                         {"joined mark 2", mobile + 15, {0x02}, false},
+                         {"no next member, not joined", mobile + 13, {0, 0, 0, 0}, true},
                          {"destination of kind 13", mobile + 4, {0x00, 0xD0}, false},
                          {"home target kind 0 with an index", mobile + 2, {0x05, 0x00}, false},
                          {"load past the capacity", tracked, {kHarvesterCapacity + 1}, false},

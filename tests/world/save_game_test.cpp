@@ -14,7 +14,10 @@
 #include "objects/target.h"
 #include "tests/world/save_fixture.h"
 #include "world/display_layer.h"
+#include "world/game_check.h"
 #include "world/game_state.h"
+#include "world/logic_pass.h"
+#include "world/overlay.h"
 #include "world/save_game.h"
 
 namespace {
@@ -24,7 +27,9 @@ constexpr uint32_t kHeaderSize = 53;  // description, scenario, side, version
 constexpr uint32_t kImageStart = kHeaderSize + 1 + 4;
 constexpr uint32_t kCellCountAt = kImageStart + kMapImageSize;
 constexpr uint32_t kCellEntrySize = 2 + 4 + 33;
-// The globals from the frame on, and the optional tail: the Action movie name and the generators.
+// The globals from the frame on, and the optional tail: the Action movie name, the generators and the
+// state of play (crate timer, crate count, the last 32 game checks).
+constexpr uint32_t kPlayTail = 16 + 4 * kGameCheckHistorySize;
 constexpr uint32_t kRandomTail = 12;
 constexpr uint32_t kActionTail = 14;
 
@@ -89,8 +94,13 @@ TEST_F(SaveLayoutTest, EmptyWorldHasTheGoldenLayout) {
     zeros(512 + 14);  // briefing, action movie
     put32(RandomLibraryState), put32(RandomTableIndex);
     put8(RandomShiftState.s0), put8(RandomShiftState.s1), put8(RandomShiftState.s2), put8(0);
+    put8(CrateDrops.running ? 1 : 0), zeros(3);
+    put32(static_cast<uint32_t>(CrateDrops.countdown.start)),
+        put32(static_cast<uint32_t>(CrateDrops.countdown.duration));
+    put32(static_cast<uint32_t>(CrateCount));
+    for (const uint32_t check : GameCheckHistory) put32(check);
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(bytes.size(), 2309u);
+    EXPECT_EQ(bytes.size(), 2309u + kPlayTail);
 }
 
 TEST(SaveHeaderTest, DescriptionIsCutToItsFieldWithALineEnd) {
@@ -177,14 +187,73 @@ TEST_F(SaveRoundTripTest, AFileWithoutTheLastGlobalsLoadsAndKeepsWhatItLacks) {
     // Without the generators: the loaded game goes on from the present ones.
     SeedRandomNumbers(5);
     const uint32_t present = RandomLibraryState;
-    ASSERT_TRUE(Load(std::vector<uint8_t>(saved.begin(), saved.end() - kRandomTail)));
+    ASSERT_TRUE(Load(std::vector<uint8_t>(saved.begin(), saved.end() - kPlayTail - kRandomTail)));
     EXPECT_EQ(action, "ACTION1");
     EXPECT_EQ(RandomLibraryState, present);
     // A file of the builds that end after the briefing.
-    ASSERT_TRUE(Load(std::vector<uint8_t>(saved.begin(), saved.end() - kRandomTail - kActionTail)));
+    ASSERT_TRUE(
+        Load(std::vector<uint8_t>(saved.begin(), saved.end() - kPlayTail - kRandomTail - kActionTail)));
     EXPECT_FALSE(had_action);
     EXPECT_EQ(action, "kept");
     EXPECT_EQ(InfantryPool.LiveCount(), 3);
+}
+
+// A cell that keeps only a waypoint mark, a side's flag or the side of its last infantry is written
+// too: a load must not clear what the game still reads of it.
+TEST_F(SaveRoundTripTest, CellsWithOnlyAMarkOrAnOwnerComeBack) {
+    MakeBattle();
+    map_.CellAt(10 * 64 + 10).flags |= kCellWaypoint;
+    map_.CellAt(11 * 64 + 11).flags |= kCellHouseFlag;
+    map_.CellAt(12 * 64 + 12).infantryOwner = 1;
+    map_.CellAt(13 * 64 + 13).owner = 1;
+    const std::vector<uint8_t> saved = Save();
+    ResetSavedWorld();
+    ASSERT_TRUE(Load(saved));
+    EXPECT_EQ(map_.CellAt(10 * 64 + 10).flags & kCellWaypoint, kCellWaypoint);
+    EXPECT_EQ(map_.CellAt(11 * 64 + 11).flags & kCellHouseFlag, kCellHouseFlag);
+    EXPECT_EQ(map_.CellAt(12 * 64 + 12).infantryOwner, 1);
+    EXPECT_EQ(map_.CellAt(13 * 64 + 13).owner, 1);
+    // A cleared cell is still left out.
+    EXPECT_EQ(U32At(Save(), kCellCountAt), U32At(saved, kCellCountAt));
+    map_.CellAt(13 * 64 + 13) = Cell{};
+    EXPECT_EQ(U32At(Save(), kCellCountAt), U32At(saved, kCellCountAt) - 1);
+}
+
+// The crate timer, the crates on the map and the checks the network peers compare come back with the
+// game; a file that ends before them keeps the present ones.
+TEST_F(SaveRoundTripTest, TheStateOfPlayOutsideTheObjectsComesBack) {
+    MakeBattle();
+    GameFrame = 5000;
+    CrateDrops.running = true;
+    CrateDrops.countdown = {4100, 7 * 900};
+    CrateCount = 3;
+    for (int32_t i = 0; i < kGameCheckHistorySize; ++i) GameCheckHistory[i] = 0xC0DE0000u + i;
+    const std::vector<uint8_t> saved = Save();
+    const uint32_t remaining = static_cast<uint32_t>(CrateDrops.countdown.Remaining());
+
+    StopCrateTimer();
+    CrateCount = 0;
+    std::memset(GameCheckHistory, 0, sizeof GameCheckHistory);
+    ASSERT_TRUE(Load(saved));
+    EXPECT_TRUE(CrateDrops.running);
+    EXPECT_EQ(static_cast<uint32_t>(CrateDrops.countdown.Remaining()), remaining);
+    EXPECT_EQ(CrateCount, 3);
+    EXPECT_EQ(GameCheckHistory[0], 0xC0DE0000u);
+    EXPECT_EQ(GameCheckHistory[kGameCheckHistorySize - 1], 0xC0DE0000u + kGameCheckHistorySize - 1);
+    EXPECT_EQ(Save(), saved);
+
+    StopCrateTimer();
+    CrateCount = 1;
+    ASSERT_TRUE(Load(std::vector<uint8_t>(saved.begin(), saved.end() - kPlayTail)));
+    EXPECT_FALSE(CrateDrops.running);
+    EXPECT_EQ(CrateCount, 1);
+    // A running mark other than 0 or 1, and a count past the cells, are refused.
+    std::vector<uint8_t> bad = saved;
+    bad[saved.size() - kPlayTail] = 2;
+    EXPECT_FALSE(Load(bad));
+    bad = saved;
+    PutU32(bad, static_cast<uint32_t>(saved.size()) - kPlayTail + 12, 4097);
+    EXPECT_FALSE(Load(bad));
 }
 
 using SaveRefusalTest = SaveGameTest;
@@ -200,7 +269,8 @@ TEST_F(SaveRefusalTest, EveryCutIsRefusedAndLeavesAConsistentWorld) {
     EXPECT_EQ(Save(), saved);
     // Past the header the world is reset again: nothing half read stays.
     for (uint32_t length = kHeaderSize; length < size; ++length) {
-        const bool short_tail = length == size - kRandomTail || length == size - kRandomTail - kActionTail;
+        const bool short_tail = length == size - kPlayTail || length == size - kPlayTail - kRandomTail ||
+                                length == size - kPlayTail - kRandomTail - kActionTail;
         const bool loaded = Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length));
         ASSERT_EQ(loaded, short_tail) << length;
         if (!loaded) {
