@@ -148,6 +148,18 @@ Bytes ListBytes(const List& list) {
     return bytes;
 }
 
+// The plan's nodes field by field: a node's padding holds nothing of the game.
+Bytes BasePlanBytes(const BasePlan& plan) {
+    Bytes bytes;
+    for (int32_t i = 0; i < plan.Count(); ++i) {
+        const BasePlanNode& node = plan.nodes[static_cast<uint32_t>(i)];
+        bytes.push_back(static_cast<uint8_t>(node.type));
+        const Bytes coordinate = AsBytes(node.coordinate);
+        bytes.insert(bytes.end(), coordinate.begin(), coordinate.end());
+    }
+    return bytes;
+}
+
 // A member's next member and joined mark.
 Bytes LinkBytes(const MobileUnit& member) {
     Bytes bytes = AsBytes(NextTeamMember(member));
@@ -218,7 +230,7 @@ Snapshot TakeSnapshot() {
     for (int32_t i = 0; i < kDisplayLayerCount; ++i)
         out.emplace_back("draw layer " + std::to_string(i), ListBytes(DisplayLayers[i]));
     out.emplace_back("selection", ListBytes(SelectedList));
-    out.emplace_back("base plan", ListBytes(TheBasePlan.nodes));
+    out.emplace_back("base plan", BasePlanBytes(TheBasePlan));
     out.emplace_back("waypoints", AsBytes(Waypoints));
     out.emplace_back("score", AsBytes(ScoreRecord));
     out.emplace_back("player", AsBytes(PlayerHouse));
@@ -476,8 +488,23 @@ namespace {
 TEST_F(DemoArchivesOnDisc, ASavedGameWhoseTeamLinksGoAstrayIsRefused) {
     OpenArchives({"GENERAL.MIX", "KORVALD.MIX", "LOCAL.MIX", "TEMPERAT.MIX"}, {});
     ASSERT_TRUE(StartScenario("SCG01EA"));
-    while (GameFrame < 200) RunGameFrame();
-    ASSERT_GE(TeamPool.LiveCount(), 2);
+    // Play until two teams have members.
+    auto teams_with_members = [] {
+        int32_t count = 0;
+        for (int32_t i = 0; i < TeamPool.LiveCount(); ++i)
+            count += TeamPool.LiveObjectAt(i)->first_member != nullptr;
+        return count;
+    };
+    while (GameFrame < 3000 && teams_with_members() < 2) RunGameFrame();
+    ASSERT_GE(teams_with_members(), 2);
+    const MobileUnit* first = nullptr;
+    const MobileUnit* other = nullptr;
+    for (int32_t i = 0; i < TeamPool.LiveCount(); ++i) {
+        const MobileUnit* member = TeamPool.LiveObjectAt(i)->first_member;
+        if (member == nullptr) continue;
+        (first == nullptr ? first : other) = member;
+        if (other != nullptr) break;
+    }
     const Bytes file = SaveWorld();
     // The link word of a member's record, by the record's part in the file.
     const std::vector<Part> parts = Parts(file);
@@ -489,10 +516,6 @@ TEST_F(DemoArchivesOnDisc, ASavedGameWhoseTeamLinksGoAstrayIsRefused) {
         }
         return 0;
     };
-    const MobileUnit* first = TeamPool.LiveObjectAt(0)->first_member;
-    const MobileUnit* other = TeamPool.LiveObjectAt(1)->first_member;
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(other, nullptr);
     ASSERT_NE(link_at(*first), 0u);
     struct Case {
         const char* what;
