@@ -17,6 +17,7 @@
 #include "core/scale_blit.h"
 #include "core/shape_draw.h"
 #include "core/surface.h"
+#include "platform/rgba_pixels.h"
 #include "platform/window.h"
 #include "tools/lib/icon_set_writer.h"
 
@@ -250,6 +251,24 @@ void PresentFrame(benchmark::State& state) {
         },
         [&] { std::memcpy(rgba.data(), other.data(), 64000 * 4); });
 }
+
+// Each form of the conversion on its own (0 plain, 1 128-bit stores, 2 byte permutes, where present).
+void BM_PresentFrameForm(benchmark::State& state) {
+    const auto form = static_cast<platform::RgbaForm>(state.range(0));
+    if (!platform::RgbaFormAvailable(form)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const std::vector<uint8_t> frame = Noise(64000, 8, 0);
+    std::vector<uint8_t> dac = Noise(768, 9, 0);
+    for (auto& c : dac) c &= 63;
+    std::vector<uint32_t> rgba(64000);
+    const std::vector<uint32_t> other(64000, 7);
+    MeasureAgainst(
+        state, 64000, 4, [&] { platform::IndexedToRgba(frame.data(), 64000, dac.data(), rgba.data(), form); },
+        [&] { std::memcpy(rgba.data(), other.data(), 64000 * 4); });
+}
+BENCHMARK(BM_PresentFrameForm)->Arg(0)->Arg(1)->Arg(2)->UseManualTime();
 
 void BM_PresentFrameToRgba(benchmark::State& state) { PresentFrame<false>(state); }
 BENCHMARK(BM_PresentFrameToRgba)->UseManualTime();
