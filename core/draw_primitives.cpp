@@ -190,18 +190,27 @@ void ViewDrawBox(PixelView& view, int32_t x1, int32_t y1, int32_t x2, int32_t y2
 
 void ViewBlit(const PixelView& source, PixelView& destination, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
               int32_t w, int32_t h, uint32_t flags) {
-    ClippedBlock from;
-    if (!ClipBlock(sx, sy, w, h, source.Width(), source.Height(), from)) return;
-    // A source edge cut off moves the destination with it.
-    ClippedBlock to;
-    if (!ClipBlock(dx + from.skipX, dy + from.skipY, from.w, from.h, destination.Width(),
-                   destination.Height(), to)) {
-        return;
+    int32_t width = w;
+    int32_t height = h;
+    const uint8_t* src;
+    uint8_t* dst;
+    if (BlockInside(sx, sy, w, h, source) && BlockInside(dx, dy, w, h, destination)) {
+        src = PixelAt(source, sx, sy);  // the usual case: nothing to clip
+        dst = PixelAt(destination, dx, dy);
+    } else {
+        ClippedBlock from;
+        if (!ClipBlock(sx, sy, w, h, source.Width(), source.Height(), from)) return;
+        // A source edge cut off moves the destination with it.
+        ClippedBlock to;
+        if (!ClipBlock(dx + from.skipX, dy + from.skipY, from.w, from.h, destination.Width(),
+                       destination.Height(), to)) {
+            return;
+        }
+        width = to.w;
+        height = to.h;
+        src = PixelAt(source, from.x + to.skipX, from.y + to.skipY);
+        dst = PixelAt(destination, to.x, to.y);
     }
-    const int32_t width = to.w;
-    const int32_t height = to.h;
-    const uint8_t* src = PixelAt(source, from.x + to.skipX, from.y + to.skipY);
-    uint8_t* dst = PixelAt(destination, to.x, to.y);
     if (src == dst) return;
     const int32_t srcPitch = source.Pitch();
     const int32_t dstPitch = destination.Pitch();
