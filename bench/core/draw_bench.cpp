@@ -275,24 +275,29 @@ void BM_ScaleBlit(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleBlit)->Arg(1)->Arg(0);
 
-// One table look-up a pixel, against memcpy of the 256,000 bytes it writes.
-template <bool kEarlier>
-void PresentFrame(benchmark::State& state) {
+// One table look-up a pixel, against memcpy of the 256,000 bytes it writes. `convert` is given the
+// frame, the DAC and the output.
+template <typename Convert>
+void PresentAgainstMemcpy(benchmark::State& state, Convert convert) {
     const std::vector<uint8_t> frame = Noise(64000, 8, 0);
     std::vector<uint8_t> dac = Noise(768, 9, 0);
     for (auto& c : dac) c &= 63;
     std::vector<uint32_t> rgba(64000);
     const std::vector<uint32_t> other(64000, 7);
     MeasureAgainst(
-        state, 64000, 4,
-        [&] {
-            if (kEarlier) {
-                earlier::FrameToRgba(frame.data(), 320, 200, 0, dac.data(), rgba.data());
-            } else {
-                platform::FrameToRgba(frame.data(), 320, 200, 0, dac.data(), rgba.data());
-            }
-        },
+        state, 64000, 4, [&] { convert(frame.data(), dac.data(), rgba.data()); },
         [&] { std::memcpy(rgba.data(), other.data(), 64000 * 4); });
+}
+
+template <bool kEarlier>
+void PresentFrame(benchmark::State& state) {
+    PresentAgainstMemcpy(state, [](const uint8_t* frame, const uint8_t* dac, uint32_t* rgba) {
+        if (kEarlier) {
+            earlier::FrameToRgba(frame, 320, 200, 0, dac, rgba);
+        } else {
+            platform::FrameToRgba(frame, 320, 200, 0, dac, rgba);
+        }
+    });
 }
 
 // Each form of the conversion on its own (0 plain, 1 128-bit stores, 2 byte permutes, where present).
@@ -302,14 +307,9 @@ void BM_PresentFrameForm(benchmark::State& state) {
         state.SkipWithError("not on this processor");
         return;
     }
-    const std::vector<uint8_t> frame = Noise(64000, 8, 0);
-    std::vector<uint8_t> dac = Noise(768, 9, 0);
-    for (auto& c : dac) c &= 63;
-    std::vector<uint32_t> rgba(64000);
-    const std::vector<uint32_t> other(64000, 7);
-    MeasureAgainst(
-        state, 64000, 4, [&] { platform::IndexedToRgba(frame.data(), 64000, dac.data(), rgba.data(), form); },
-        [&] { std::memcpy(rgba.data(), other.data(), 64000 * 4); });
+    PresentAgainstMemcpy(state, [form](const uint8_t* frame, const uint8_t* dac, uint32_t* rgba) {
+        platform::IndexedToRgba(frame, 64000, dac, rgba, form);
+    });
 }
 BENCHMARK(BM_PresentFrameForm)->Arg(0)->Arg(1)->Arg(2)->UseManualTime();
 
