@@ -47,6 +47,12 @@ inline bool ClipBlock(int32_t x, int32_t y, int32_t w, int32_t h, int32_t width,
     return out.w > 0 && out.h > 0;
 }
 
+// True when the block is not empty and lies wholly inside the view (ClipBlock leaves it as it is).
+inline bool BlockInside(int32_t x, int32_t y, int32_t w, int32_t h, const PixelView& view) {
+    return x >= 0 && y >= 0 && w > 0 && h > 0 && int64_t{x} + w <= view.Width() &&
+           int64_t{y} + h <= view.Height();
+}
+
 inline uint8_t* PixelAt(const PixelView& view, int32_t x, int32_t y) {
     return view.Offset() + x + static_cast<intptr_t>(y) * view.Pitch();
 }

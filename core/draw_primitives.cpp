@@ -3,6 +3,7 @@
 #include "core/block_clip.h"
 #include "core/pixel_runs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -189,18 +190,27 @@ void ViewDrawBox(PixelView& view, int32_t x1, int32_t y1, int32_t x2, int32_t y2
 
 void ViewBlit(const PixelView& source, PixelView& destination, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
               int32_t w, int32_t h, uint32_t flags) {
-    ClippedBlock from;
-    if (!ClipBlock(sx, sy, w, h, source.Width(), source.Height(), from)) return;
-    // A source edge cut off moves the destination with it.
-    ClippedBlock to;
-    if (!ClipBlock(dx + from.skipX, dy + from.skipY, from.w, from.h, destination.Width(),
-                   destination.Height(), to)) {
-        return;
+    int32_t width = w;
+    int32_t height = h;
+    const uint8_t* src;
+    uint8_t* dst;
+    if (BlockInside(sx, sy, w, h, source) && BlockInside(dx, dy, w, h, destination)) {
+        src = PixelAt(source, sx, sy);  // the usual case: nothing to clip
+        dst = PixelAt(destination, dx, dy);
+    } else {
+        ClippedBlock from;
+        if (!ClipBlock(sx, sy, w, h, source.Width(), source.Height(), from)) return;
+        // A source edge cut off moves the destination with it.
+        ClippedBlock to;
+        if (!ClipBlock(dx + from.skipX, dy + from.skipY, from.w, from.h, destination.Width(),
+                       destination.Height(), to)) {
+            return;
+        }
+        width = to.w;
+        height = to.h;
+        src = PixelAt(source, from.x + to.skipX, from.y + to.skipY);
+        dst = PixelAt(destination, to.x, to.y);
     }
-    const int32_t width = to.w;
-    const int32_t height = to.h;
-    const uint8_t* src = PixelAt(source, from.x + to.skipX, from.y + to.skipY);
-    uint8_t* dst = PixelAt(destination, to.x, to.y);
     if (src == dst) return;
     const int32_t srcPitch = source.Pitch();
     const int32_t dstPitch = destination.Pitch();
@@ -319,17 +329,39 @@ void ShadowBlitToScreen(int32_t x, int32_t y, int32_t w, int32_t rows, const Pix
     const uint8_t* src = PixelAt(source, x, y);
     uint8_t* dst = *screen + x + static_cast<intptr_t>(y) * pitch;
     const size_t rowBytes = static_cast<size_t>(w);
+    // Rows that follow each other in all three buffers, with words that start at the same place in
+    // every row, are one long row to the changed-bytes copy.
+    const bool contiguous = pitch == w && w % 4 == 0;
     // A block that has not changed at all costs one comparison.
     const bool unchanged = pitch == w && std::memcmp(src, shadow, rowBytes * static_cast<size_t>(rows)) == 0;
-    for (int32_t row = 0; row < rows && !unchanged; ++row, src += pitch, dst += pitch, shadow += w) {
-        if (std::memcmp(src, shadow, rowBytes) == 0) continue;
-        // Something in this row is written: the cursor goes first when it covers the row.
+    int32_t row = unchanged ? rows : 0;
+    while (row < rows) {
         const int32_t screenY = y + row;
-        if (!hidden && screenY >= cursorTop && screenY <= cursorBottom) {
-            cursor->hide();
-            hidden = true;
+        // Rows the cursor does not cover (or all of them, once it is hidden) go as one run when they
+        // are contiguous; a row it covers hides it before the row's first write.
+        int32_t runEnd = rows;
+        if (!hidden && screenY <= cursorBottom) {
+            runEnd = screenY < cursorTop ? std::min(rows, cursorTop - y) : row;
         }
-        ShadowRow(src, dst, shadow, w);
+        if (runEnd > row && contiguous) {
+            const int32_t count = (runEnd - row) * w;
+            ShadowRow(src, dst, shadow, count);
+            src += count;
+            dst += count;
+            shadow += count;
+            row = runEnd;
+            continue;
+        }
+        if (runEnd == row) runEnd = row + 1;  // a row under the cursor
+        for (; row < runEnd; ++row, src += pitch, dst += pitch, shadow += w) {
+            if (std::memcmp(src, shadow, rowBytes) == 0) continue;
+            const int32_t coveredY = y + row;
+            if (!hidden && coveredY >= cursorTop && coveredY <= cursorBottom) {
+                cursor->hide();
+                hidden = true;
+            }
+            ShadowRow(src, dst, shadow, w);
+        }
     }
     if (hidden) cursor->show();
 }

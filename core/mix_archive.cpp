@@ -92,11 +92,17 @@ MixFile::MixFile(const char* name) {
         // Offsets from the start of the file must stay within 32 bits.
         const uint32_t body_limit = INT32_MAX - kMixHeaderSize - kMixIndexEntrySize * count_;
         body_size_ = static_cast<int32_t>(std::min(header.body_size, body_limit));
-        if (count_ > 0) {
-            std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[kMixIndexEntrySize * count_]);
-            if (raw) index_.reset(new (std::nothrow) MixIndexEntry[count_]);
+        // A count larger than the file can hold reads only the rows there are, so no more room is
+        // taken for them than the file has (a damaged header may claim 32,767 rows).
+        const int32_t file_size = count_ > 0 ? file.Size() : 0;
+        const int32_t rows_in_file =
+            file_size < 0 ? count_ : std::max(0, (file_size - kMixHeaderSize) / kMixIndexEntrySize);
+        const int32_t wanted = std::min(count_, rows_in_file);
+        if (wanted > 0) {
+            std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[kMixIndexEntrySize * wanted]);
+            if (raw) index_.reset(new (std::nothrow) MixIndexEntry[wanted]);
             if (index_) {
-                const int32_t rows = file.Read(raw.get(), kMixIndexEntrySize * count_) / kMixIndexEntrySize;
+                const int32_t rows = file.Read(raw.get(), kMixIndexEntrySize * wanted) / kMixIndexEntrySize;
                 for (int32_t row = 0; row < rows; ++row) {
                     const MixIndexEntry entry = ReadMixIndexEntry(raw.get() + kMixIndexEntrySize * row);
                     if (MixEntryInBody(entry, body_size_)) index_[valid_count_++] = entry;

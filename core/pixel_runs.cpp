@@ -9,6 +9,11 @@ bool HasWideRegisters() {
     return wide;
 }
 
+bool HasMaskedStores() {
+    static const bool masked = __builtin_cpu_supports("avx512f");
+    return masked;
+}
+
 __attribute__((target("avx2"))) inline __m256i Load256(const uint8_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
@@ -69,7 +74,73 @@ __attribute__((target("avx2"))) int32_t ShadowRowAvx2(const uint8_t* src, uint8_
     return i;
 }
 
+// Sixty-four bytes compared a word at a time into a mask: the words that differ are stored with that
+// mask, so a block with some equal words costs no more than a fresh one. The whole words after the
+// last block go the same way under a mask that also keeps the loads inside the row.
+__attribute__((target("avx512f"))) int32_t ShadowRowAvx512(const uint8_t* src, uint8_t* dst, uint8_t* shadow,
+                                                           int32_t count) {
+    int32_t i = 0;
+    for (; i + 128 <= count; i += 128) {
+        const __m512i s = _mm512_loadu_si512(src + i);
+        const __m512i t = _mm512_loadu_si512(src + i + 64);
+        const __mmask16 d0 = _mm512_cmpneq_epi32_mask(s, _mm512_loadu_si512(shadow + i));
+        const __mmask16 d1 = _mm512_cmpneq_epi32_mask(t, _mm512_loadu_si512(shadow + i + 64));
+        if ((d0 & d1) == 0xFFFF) {
+            _mm512_storeu_si512(dst + i, s);
+            _mm512_storeu_si512(dst + i + 64, t);
+            _mm512_storeu_si512(shadow + i, s);
+            _mm512_storeu_si512(shadow + i + 64, t);
+            continue;
+        }
+        _mm512_mask_storeu_epi32(dst + i, d0, s);
+        _mm512_mask_storeu_epi32(shadow + i, d0, s);
+        _mm512_mask_storeu_epi32(dst + i + 64, d1, t);
+        _mm512_mask_storeu_epi32(shadow + i + 64, d1, t);
+    }
+    for (; i + 64 <= count; i += 64) {
+        const __m512i s = _mm512_loadu_si512(src + i);
+        const __mmask16 differ = _mm512_cmpneq_epi32_mask(s, _mm512_loadu_si512(shadow + i));
+        if (differ == 0xFFFF) {
+            _mm512_storeu_si512(dst + i, s);
+            _mm512_storeu_si512(shadow + i, s);
+        } else if (differ != 0) {
+            _mm512_mask_storeu_epi32(dst + i, differ, s);
+            _mm512_mask_storeu_epi32(shadow + i, differ, s);
+        }
+    }
+    const int32_t words = (count - i) / 4;
+    if (words > 0) {
+        const __mmask16 inside = static_cast<__mmask16>((1u << words) - 1);
+        const __m512i s = _mm512_maskz_loadu_epi32(inside, src + i);
+        const __m512i old = _mm512_maskz_loadu_epi32(inside, shadow + i);
+        const __mmask16 differ = _mm512_mask_cmpneq_epi32_mask(inside, s, old);
+        _mm512_mask_storeu_epi32(dst + i, differ, s);
+        _mm512_mask_storeu_epi32(shadow + i, differ, s);
+        i += 4 * words;
+    }
+    return i;
+}
+
 }  // namespace
+
+bool RowRegistersAvailable(RowRegisters registers) {
+    switch (registers) {
+        case RowRegisters::Bytes16: return true;
+        case RowRegisters::Bytes32: return HasWideRegisters();
+        case RowRegisters::Bytes64: return HasMaskedStores();
+    }
+    return false;
+}
+
+int32_t ShadowRowWideIn(RowRegisters registers, const uint8_t* src, uint8_t* dst, uint8_t* shadow,
+                        int32_t count) {
+    switch (registers) {
+        case RowRegisters::Bytes64: return ShadowRowAvx512(src, dst, shadow, count);
+        case RowRegisters::Bytes32: return ShadowRowAvx2(src, dst, shadow, count);
+        case RowRegisters::Bytes16: break;
+    }
+    return ShadowBlocks64(src, dst, shadow, count);
+}
 
 void TransparentRowWide(const uint8_t* src, uint8_t* dst, int32_t count) {
     if (HasWideRegisters()) {
@@ -80,6 +151,8 @@ void TransparentRowWide(const uint8_t* src, uint8_t* dst, int32_t count) {
 }
 
 int32_t ShadowRowWide(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t count) {
-    return HasWideRegisters() ? ShadowRowAvx2(src, dst, shadow, count)
-                              : ShadowBlocks64(src, dst, shadow, count);
+    static const RowRegisters widest = HasMaskedStores()    ? RowRegisters::Bytes64
+                                       : HasWideRegisters() ? RowRegisters::Bytes32
+                                                            : RowRegisters::Bytes16;
+    return ShadowRowWideIn(widest, src, dst, shadow, count);
 }

@@ -83,12 +83,21 @@ inline void TransparentRowBackward(const uint8_t* src, uint8_t* dst, int32_t cou
     }
 }
 
-// The long-row paths, thirty-two bytes at a time on processors that have the wider registers (chosen
-// once, when first used), else sixteen: the rows below call them from kWideRowBytes on.
+// The long-row paths, in the widest registers the processor has (chosen once, when first used): the
+// rows below call them from kWideRowBytes on.
 constexpr int32_t kWideRowBytes = 256;
 void TransparentRowWide(const uint8_t* src, uint8_t* dst, int32_t count);
-// The whole 64-byte blocks of a changed-bytes row; returns how many bytes it did.
+// The start of a changed-bytes row, in whole 64-byte blocks (or, with masked stores, every whole
+// word); returns how many bytes it did.
 int32_t ShadowRowWide(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t count);
+
+// The register widths of the long-row paths, so that the tests can hold each against the plain rows
+// whatever the processor picks: 16 bytes (every processor), 32, and 64 with masked stores.
+enum class RowRegisters { Bytes16, Bytes32, Bytes64 };
+bool RowRegistersAvailable(RowRegisters registers);
+// ShadowRowWide in the given width, which must be available.
+int32_t ShadowRowWideIn(RowRegisters registers, const uint8_t* src, uint8_t* dst, uint8_t* shadow,
+                        int32_t count);
 
 // Copies a row skipping colour 0 between rows that do not overlap, sixteen bytes at a time. A row's
 // last block may overlap the one before it: it is blended from the destination as it was, before
@@ -243,10 +252,8 @@ inline int32_t ShadowBlocks64(const uint8_t* src, uint8_t* dst, uint8_t* shadow,
     return i;
 }
 
-// The changed-bytes copy of one row (see ShadowRowScalar).
-inline void ShadowRow(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t count) {
-    int32_t i = count >= kWideRowBytes ? ShadowRowWide(src, dst, shadow, count)
-                                       : ShadowBlocks64(src, dst, shadow, count);
+// The rest of a changed-bytes row from byte `i` on.
+inline void ShadowRowTail(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t i, int32_t count) {
     for (; i + 16 <= count; i += 16) {
         const __m128i s = Load128(src + i);
         ShadowBlock16(s, EqualWords(s, shadow + i), dst + i, shadow + i);
@@ -259,6 +266,13 @@ inline void ShadowRow(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t
     for (; i < count; ++i) {
         if (src[i] != shadow[i]) dst[i] = shadow[i] = src[i];
     }
+}
+
+// The changed-bytes copy of one row (see ShadowRowScalar).
+inline void ShadowRow(const uint8_t* src, uint8_t* dst, uint8_t* shadow, int32_t count) {
+    const int32_t done = count >= kWideRowBytes ? ShadowRowWide(src, dst, shadow, count)
+                                                : ShadowBlocks64(src, dst, shadow, count);
+    ShadowRowTail(src, dst, shadow, done, count);
 }
 
 // True when the rows of two blocks (first byte to one past the last) share memory.

@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <vector>
 
 #include "platform/settings.h"
 
@@ -76,7 +78,82 @@ bool FindWithoutCase(const std::string& directory, const std::string& name, std:
     return any;
 }
 
+// Memory files: the mapped names, and the open handles on them, numbered from a base far above any
+// host descriptor so that the two kinds never meet.
+struct MemoryFile {
+    std::string name;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+};
+
+struct MemoryHandle {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    int64_t position = 0;
+    bool open = false;
+};
+
+constexpr int kMemoryHandleBase = 1 << 30;
+
+std::vector<MemoryFile>& MemoryFiles() {
+    static std::vector<MemoryFile> files;
+    return files;
+}
+
+std::vector<MemoryHandle>& MemoryHandles() {
+    static std::vector<MemoryHandle> handles;
+    return handles;
+}
+
+const MemoryFile* FindMemoryFile(const char* dos_name) {
+    if (!dos_name) return nullptr;
+    for (const MemoryFile& file : MemoryFiles()) {
+        if (::strcasecmp(file.name.c_str(), dos_name) == 0) return &file;
+    }
+    return nullptr;
+}
+
+// The open memory handle, or null for a host descriptor (or a memory handle already closed).
+MemoryHandle* OpenMemoryHandle(int handle) {
+    if (handle < kMemoryHandleBase) return nullptr;
+    std::vector<MemoryHandle>& handles = MemoryHandles();
+    const size_t slot = static_cast<size_t>(handle - kMemoryHandleBase);
+    return slot < handles.size() && handles[slot].open ? &handles[slot] : nullptr;
+}
+
+bool IsMemoryHandle(int handle) { return handle >= kMemoryHandleBase; }
+
+int OpenMemoryFile(const MemoryFile& file, DosOpenMode mode, DosError& error) {
+    if (mode != DosOpenMode::Read) {
+        error = DosError::PermissionDenied;
+        return -1;
+    }
+    std::vector<MemoryHandle>& handles = MemoryHandles();
+    size_t slot = 0;
+    while (slot < handles.size() && handles[slot].open) ++slot;
+    if (slot == handles.size()) handles.emplace_back();
+    handles[slot] = MemoryHandle{file.data, file.size, 0, true};
+    error = DosError::None;
+    return kMemoryHandleBase + static_cast<int>(slot);
+}
+
 }  // namespace
+
+void MapMemoryFile(const char* dos_name, const uint8_t* data, uint32_t size) {
+    if (!dos_name) return;
+    std::vector<MemoryFile>& files = MemoryFiles();
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (::strcasecmp(files[i].name.c_str(), dos_name) != 0) continue;
+        if (data) {
+            files[i].data = data;
+            files[i].size = size;
+        } else {
+            files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return;
+    }
+    if (data) files.push_back(MemoryFile{dos_name, data, size});
+}
 
 DosError DosErrorFromErrno(int host_errno) {
     switch (host_errno) {
@@ -154,6 +231,7 @@ bool ResolveDosName(const char* dos_name, std::string& host_path) {
 }
 
 int DosOpen(const char* dos_name, DosOpenMode mode, DosError& error) {
+    if (const MemoryFile* file = FindMemoryFile(dos_name)) return OpenMemoryFile(*file, mode, error);
     std::string path;
     if (!ResolveDosName(dos_name, path)) {
         error = DosError::NoSuchFile;
@@ -184,6 +262,12 @@ int DosOpen(const char* dos_name, DosOpenMode mode, DosError& error) {
 }
 
 bool DosClose(int handle, DosError& error) {
+    if (IsMemoryHandle(handle)) {
+        MemoryHandle* file = OpenMemoryHandle(handle);
+        error = file ? DosError::None : DosError::BadFileNumber;
+        if (file) file->open = false;
+        return file != nullptr;
+    }
     if (::close(handle) != 0 && errno != EINTR) {
         error = DosErrorFromErrno(errno);
         return false;
@@ -194,6 +278,19 @@ bool DosClose(int handle, DosError& error) {
 
 int32_t DosRead(int handle, void* buffer, uint32_t count, DosError& error) {
     const size_t asked = count > INT32_MAX ? INT32_MAX : count;
+    if (IsMemoryHandle(handle)) {
+        MemoryHandle* file = OpenMemoryHandle(handle);
+        if (!file) {
+            error = DosError::BadFileNumber;
+            return -1;
+        }
+        const int64_t left = file->position < file->size ? file->size - file->position : 0;
+        const size_t moved = asked < static_cast<uint64_t>(left) ? asked : static_cast<size_t>(left);
+        if (moved > 0) std::memcpy(buffer, file->data + file->position, moved);
+        file->position += static_cast<int64_t>(moved);
+        error = DosError::None;
+        return static_cast<int32_t>(moved);
+    }
     ssize_t got;
     do {
         got = ::read(handle, buffer, asked);
@@ -207,6 +304,10 @@ int32_t DosRead(int handle, void* buffer, uint32_t count, DosError& error) {
 }
 
 int32_t DosWrite(int handle, const void* buffer, uint32_t count, DosError& error) {
+    if (IsMemoryHandle(handle)) {
+        error = DosError::BadFileNumber;  // opened for reading only, as a host file would be
+        return -1;
+    }
     const size_t asked = count > INT32_MAX ? INT32_MAX : count;
     size_t done = 0;
     while (done < asked) {
@@ -232,6 +333,27 @@ int32_t DosSeek(int handle, int32_t offset, int whence, DosError& error) {
         case 2: host_whence = SEEK_END; break;
         default: error = DosError::InvalidArgument; return -1;
     }
+    if (IsMemoryHandle(handle)) {
+        MemoryHandle* file = OpenMemoryHandle(handle);
+        if (!file) {
+            error = DosError::BadFileNumber;
+            return -1;
+        }
+        const int64_t from =
+            host_whence == SEEK_SET ? 0 : (host_whence == SEEK_CUR ? file->position : file->size);
+        const int64_t position = from + offset;
+        if (position < 0) {
+            error = DosError::InvalidArgument;
+            return -1;
+        }
+        file->position = position;  // moved even when too large to report, as on a host file
+        if (position > INT32_MAX) {
+            error = DosError::ResultTooLarge;
+            return -1;
+        }
+        error = DosError::None;
+        return static_cast<int32_t>(position);
+    }
     const off_t position = ::lseek(handle, offset, host_whence);
     if (position < 0) {
         error = DosErrorFromErrno(errno);
@@ -246,6 +368,10 @@ int32_t DosSeek(int handle, int32_t offset, int whence, DosError& error) {
 }
 
 bool DosRemove(const char* dos_name, DosError& error) {
+    if (FindMemoryFile(dos_name)) {
+        error = DosError::PermissionDenied;
+        return false;
+    }
     std::string path;
     if (!ResolveDosName(dos_name, path)) {
         error = DosError::NoSuchFile;

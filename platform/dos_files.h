@@ -74,4 +74,11 @@ bool DosDriveReady(int drive);
 // Free bytes on the drive's file system (statvfs, 64-bit); 0 for an unmapped drive.
 uint64_t DiskFreeBytes(int drive);
 
+// Files held in memory, for tests and fuzzing: the DOS name (matched as given, without regard to
+// case, before any drive is looked up) opens for reading onto the `size` bytes at `data`, which stay
+// the caller's and must outlive the mapping. Reads and seeks on such a handle behave as on a host file
+// of those bytes; opening it to write and removing it are refused (PermissionDenied). Mapping a name
+// again replaces its bytes; a null `data` unmaps it. Handles still open keep the bytes they had.
+void MapMemoryFile(const char* dos_name, const uint8_t* data, uint32_t size);
+
 }  // namespace platform

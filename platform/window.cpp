@@ -1,7 +1,6 @@
 #include "platform/window.h"
 
 #include <SDL.h>
-#include <emmintrin.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "platform/png_file.h"
 #include "platform/process.h"
+#include "platform/rgba_pixels.h"
 #include "platform/settings.h"
 #include "platform/vga.h"
 #include "platform/window_events.h"
@@ -180,26 +180,9 @@ void PresentFrame() {
 
 void FrameToRgba(const uint8_t* frame, int width, int height, uint32_t offset, const uint8_t* dac,
                  uint32_t* out) {
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        colours[i] = 0xFF000000u | (uint32_t{EightBit(dac[i * 3])} << 16) |
-                     (uint32_t{EightBit(dac[i * 3 + 1])} << 8) | EightBit(dac[i * 3 + 2]);
-    }
     const size_t total = static_cast<size_t>(width) * height;
     const size_t shown = offset < total ? total - offset : 0;
-    const uint8_t* src = frame + (offset < total ? offset : 0);
-    size_t i = 0;
-    // Four colours gathered into each 128-bit store: a quarter of the stores of one a pixel.
-    const auto colour = [&](size_t at) { return _mm_cvtsi32_si128(static_cast<int>(colours[src[at]])); };
-    for (; i + 8 <= shown; i += 8) {
-        const __m128i low = _mm_unpacklo_epi64(_mm_unpacklo_epi32(colour(i), colour(i + 1)),
-                                               _mm_unpacklo_epi32(colour(i + 2), colour(i + 3)));
-        const __m128i high = _mm_unpacklo_epi64(_mm_unpacklo_epi32(colour(i + 4), colour(i + 5)),
-                                                _mm_unpacklo_epi32(colour(i + 6), colour(i + 7)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), high);
-    }
-    for (; i < shown; ++i) out[i] = colours[src[i]];
+    IndexedToRgba(frame + (offset < total ? offset : 0), shown, dac, out, BestRgbaForm());
     for (size_t i = shown; i < total; ++i) out[i] = 0xFF000000u;
 }
 

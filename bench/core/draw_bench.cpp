@@ -6,6 +6,7 @@
 // stood before they were tuned, for comparison.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/scale_blit.h"
 #include "core/shape_draw.h"
 #include "core/surface.h"
+#include "platform/rgba_pixels.h"
 #include "platform/window.h"
 #include "tools/lib/icon_set_writer.h"
 
@@ -121,12 +123,43 @@ BENCHMARK(BM_EarlierViewBlitPage)->Arg(0)->Arg(kBlitTransparent)->UseManualTime(
 void BM_MemcpyUnit300(benchmark::State& state) { Memcpy(state, kUnitBytes, 300); }
 BENCHMARK(BM_MemcpyUnit300);
 
-// The baseline of the unit-sized paths: 300 copies of one unit's bytes.
+// The baselines of the unit-sized paths, each reported as its own counter:
+// - "ratio": 300 memcpy of one unit's 576 bytes, from and to the same small buffers (the compiler
+//   makes this fixed-size copy an inline string move; both buffers stay in the first-level cache);
+// - "ratio_rows": memcpy of each 24-byte row of the same 300 blocks, from and to the same places as
+//   the path (what a strided copy of these rows costs on its own, with the same cache traffic);
+// - "ratio_run": one library memcpy of the 300 units' bytes as a single 172,800-byte run.
 void CopyUnits(std::vector<uint8_t>& to, const std::vector<uint8_t>& from, int count) {
     for (int i = 0; i < count; ++i) {
         std::memcpy(to.data(), from.data(), kUnitBytes);
         benchmark::ClobberMemory();
     }
+}
+
+// The library's copy, out of the compiler's sight so that it stays a call.
+void* (*volatile libraryCopy)(void*, const void*, size_t) = std::memcpy;
+
+struct UnitPlace {
+    int32_t sx, sy, dx, dy;
+};
+
+std::vector<NamedBaseline> UnitBaselines(std::vector<uint8_t>& copy, const std::vector<uint8_t>& unit,
+                                         const std::vector<UnitPlace>& places, const uint8_t* source,
+                                         int32_t sourcePitch, std::vector<uint8_t>& runFrom,
+                                         std::vector<uint8_t>& runTo) {
+    return {
+        {"ratio", [&copy, &unit] { CopyUnits(copy, unit, 300); }},
+        {"ratio_rows",
+         [&places, source, sourcePitch] {
+             const int32_t pitch = HiddenPage.Pitch();
+             for (const UnitPlace& p : places) {
+                 const uint8_t* from = source + p.sx + static_cast<intptr_t>(p.sy) * sourcePitch;
+                 uint8_t* to = HiddenPage.Offset() + p.dx + static_cast<intptr_t>(p.dy) * pitch;
+                 for (int r = 0; r < kUnit; ++r) std::memcpy(to + r * pitch, from + r * sourcePitch, kUnit);
+             }
+         }},
+        {"ratio_run", [&runFrom, &runTo] { libraryCopy(runTo.data(), runFrom.data(), runTo.size()); }},
+    };
 }
 
 template <bool kEarlier>
@@ -136,21 +169,23 @@ void ViewBlitUnits(benchmark::State& state) {
     std::memcpy(source.Offset(), picture.data(), 64000);
     const std::vector<uint8_t> unit(picture.begin(), picture.begin() + kUnitBytes);
     std::vector<uint8_t> copy(kUnitBytes);
+    std::vector<uint8_t> runFrom = Noise(kUnitBytes * 300, 10, 0), runTo(kUnitBytes * 300);
+    std::vector<UnitPlace> places;
+    for (int i = 0; i < 300; ++i)
+        places.push_back({(i * 37) % 290, (i * 13) % 170, (i * 53) % 290, (i * 29) % 170});
     const uint32_t flags = static_cast<uint32_t>(state.range(0));
-    MeasureAgainst(
+    MeasureAgainstEach(
         state, kUnitBytes * 300, 4,
         [&] {
-            for (int i = 0; i < 300; ++i) {
-                const int32_t sx = (i * 37) % 290, sy = (i * 13) % 170, dx = (i * 53) % 290,
-                              dy = (i * 29) % 170;
+            for (const UnitPlace& p : places) {
                 if (kEarlier) {
-                    earlier::ViewBlit(source, HiddenPage, sx, sy, dx, dy, kUnit, kUnit, flags);
+                    earlier::ViewBlit(source, HiddenPage, p.sx, p.sy, p.dx, p.dy, kUnit, kUnit, flags);
                 } else {
-                    ViewBlit(source, HiddenPage, sx, sy, dx, dy, kUnit, kUnit, flags);
+                    ViewBlit(source, HiddenPage, p.sx, p.sy, p.dx, p.dy, kUnit, kUnit, flags);
                 }
             }
         },
-        [&] { CopyUnits(copy, unit, 300); });
+        UnitBaselines(copy, unit, places, source.Offset(), source.Pitch(), runFrom, runTo));
 }
 
 void BM_ViewBlitUnit300(benchmark::State& state) { ViewBlitUnits<false>(state); }
@@ -158,25 +193,34 @@ BENCHMARK(BM_ViewBlitUnit300)->Arg(0)->Arg(kBlitTransparent)->UseManualTime();
 void BM_EarlierViewBlitUnit300(benchmark::State& state) { ViewBlitUnits<true>(state); }
 BENCHMARK(BM_EarlierViewBlitUnit300)->Arg(0)->Arg(kBlitTransparent)->UseManualTime();
 
-// 300 unit-sized frames into the hidden page, as the map draws them: plain and transparent.
+// 300 unit-sized frames into the hidden page, as the map draws them: plain and transparent. The row
+// baseline copies each row of the frame to the same places.
 template <bool kEarlier>
 void FrameUnits(benchmark::State& state) {
     const std::vector<uint8_t> frame = Noise(kUnitBytes, 5, 4);
     std::vector<uint8_t> copy(kUnitBytes);
+    std::vector<uint8_t> runFrom = Noise(kUnitBytes * 300, 10, 0), runTo(kUnitBytes * 300);
+    std::vector<UnitPlace> places;
+    for (int i = 0; i < 300; ++i) places.push_back({0, 0, (i * 53) % 300 - 4, (i * 29) % 185 - 4});
+    // The row baseline needs blocks inside the page: the frames cut at an edge are moved in.
+    std::vector<UnitPlace> inside = places;
+    for (UnitPlace& p : inside) {
+        p.dx = std::clamp(p.dx, 0, 320 - kUnit);
+        p.dy = std::clamp(p.dy, 0, 200 - kUnit);
+    }
     const uint32_t flags = static_cast<uint32_t>(state.range(0));
-    MeasureAgainst(
+    MeasureAgainstEach(
         state, kUnitBytes * 300, 4,
         [&] {
-            for (int i = 0; i < 300; ++i) {
-                const int32_t x = (i * 53) % 300 - 4, y = (i * 29) % 185 - 4;
+            for (const UnitPlace& p : places) {
                 if (kEarlier) {
-                    earlier::FrameBlitter(x, y, kUnit, kUnit, frame.data(), HiddenPage, flags != 0);
+                    earlier::FrameBlitter(p.dx, p.dy, kUnit, kUnit, frame.data(), HiddenPage, flags != 0);
                 } else {
-                    FrameBlitter(x, y, kUnit, kUnit, frame.data(), HiddenPage, flags);
+                    FrameBlitter(p.dx, p.dy, kUnit, kUnit, frame.data(), HiddenPage, flags);
                 }
             }
         },
-        [&] { CopyUnits(copy, frame, 300); });
+        UnitBaselines(copy, frame, inside, frame.data(), kUnit, runFrom, runTo));
 }
 
 void BM_FrameBlitterUnit300(benchmark::State& state) { FrameUnits<false>(state); }
@@ -231,25 +275,43 @@ void BM_ScaleBlit(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleBlit)->Arg(1)->Arg(0);
 
-// One table look-up a pixel, against memcpy of the 256,000 bytes it writes.
-template <bool kEarlier>
-void PresentFrame(benchmark::State& state) {
+// One table look-up a pixel, against memcpy of the 256,000 bytes it writes. `convert` is given the
+// frame, the DAC and the output.
+template <typename Convert>
+void PresentAgainstMemcpy(benchmark::State& state, Convert convert) {
     const std::vector<uint8_t> frame = Noise(64000, 8, 0);
     std::vector<uint8_t> dac = Noise(768, 9, 0);
     for (auto& c : dac) c &= 63;
     std::vector<uint32_t> rgba(64000);
     const std::vector<uint32_t> other(64000, 7);
     MeasureAgainst(
-        state, 64000, 4,
-        [&] {
-            if (kEarlier) {
-                earlier::FrameToRgba(frame.data(), 320, 200, 0, dac.data(), rgba.data());
-            } else {
-                platform::FrameToRgba(frame.data(), 320, 200, 0, dac.data(), rgba.data());
-            }
-        },
+        state, 64000, 4, [&] { convert(frame.data(), dac.data(), rgba.data()); },
         [&] { std::memcpy(rgba.data(), other.data(), 64000 * 4); });
 }
+
+template <bool kEarlier>
+void PresentFrame(benchmark::State& state) {
+    PresentAgainstMemcpy(state, [](const uint8_t* frame, const uint8_t* dac, uint32_t* rgba) {
+        if (kEarlier) {
+            earlier::FrameToRgba(frame, 320, 200, 0, dac, rgba);
+        } else {
+            platform::FrameToRgba(frame, 320, 200, 0, dac, rgba);
+        }
+    });
+}
+
+// Each form of the conversion on its own (0 plain, 1 128-bit stores, 2 byte permutes, where present).
+void BM_PresentFrameForm(benchmark::State& state) {
+    const auto form = static_cast<platform::RgbaForm>(state.range(0));
+    if (!platform::RgbaFormAvailable(form)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    PresentAgainstMemcpy(state, [form](const uint8_t* frame, const uint8_t* dac, uint32_t* rgba) {
+        platform::IndexedToRgba(frame, 64000, dac, rgba, form);
+    });
+}
+BENCHMARK(BM_PresentFrameForm)->Arg(0)->Arg(1)->Arg(2)->UseManualTime();
 
 void BM_PresentFrameToRgba(benchmark::State& state) { PresentFrame<false>(state); }
 BENCHMARK(BM_PresentFrameToRgba)->UseManualTime();

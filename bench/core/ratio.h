@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 // Measures a path against a baseline over the same bytes in one run: each iteration times `batch`
 // calls of the path, then `batch` calls of the baseline, so that both see the same machine load.
@@ -63,5 +65,43 @@ void MeasureAgainst(benchmark::State& state, int64_t bytes, int batch, Path path
         state.SetIterationTime(pathTime / batch);
     }
     state.counters["ratio"] = baselineSeconds > 0 ? pathSeconds / baselineSeconds : 0;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+// A baseline of MeasureAgainstEach: the counter it reports and what it runs.
+struct NamedBaseline {
+    const char* counter;
+    std::function<void()> run;
+};
+
+// The same against several baselines at once, each timed in its own batch after the path's, each
+// giving its own counter (path time over that baseline's time).
+template <typename Path>
+void MeasureAgainstEach(benchmark::State& state, int64_t bytes, int batch, Path path,
+                        const std::vector<NamedBaseline>& baselines) {
+    using Clock = std::chrono::steady_clock;
+    double pathSeconds = 0;
+    std::vector<double> baselineSeconds(baselines.size(), 0.0);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            path();
+            benchmark::ClobberMemory();
+        }
+        const double pathTime = std::chrono::duration<double>(Clock::now() - start).count();
+        pathSeconds += pathTime;
+        for (size_t b = 0; b < baselines.size(); ++b) {
+            const auto from = Clock::now();
+            for (int i = 0; i < batch; ++i) {
+                baselines[b].run();
+                benchmark::ClobberMemory();
+            }
+            baselineSeconds[b] += std::chrono::duration<double>(Clock::now() - from).count();
+        }
+        state.SetIterationTime(pathTime / batch);
+    }
+    for (size_t b = 0; b < baselines.size(); ++b) {
+        state.counters[baselines[b].counter] = baselineSeconds[b] > 0 ? pathSeconds / baselineSeconds[b] : 0;
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }

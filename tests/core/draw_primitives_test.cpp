@@ -1,4 +1,5 @@
 #include "core/draw_primitives.h"
+#include "core/pixel_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -368,6 +369,58 @@ TEST(ShadowBlit, WritesOnlyChangedBytesAndHidesTheCursorForItsRows) {
         }
         for (int x = 3; x < 30; x += 4) EXPECT_EQ(screen[x + c.changeRow * 32], page.At(x, c.changeRow));
         EXPECT_EQ(screen[31 + c.changeRow * 32], page.At(31, c.changeRow));
+    }
+}
+
+// Several changed rows above, under and below the cursor, against the plain row copy run row by row:
+// the same bytes written, the cursor hidden once before the first write to a row it covers (and only
+// when such a row changed), and shown again after. Blocks whose rows run on in memory are done as
+// one run, so widths that keep the words in step from row to row and widths that do not are both here.
+TEST(ShadowBlit, ManyChangedRowsMatchTheRowByRowCopyAndHideTheCursorOnce) {
+    struct Case {
+        int width;
+        bool cursor;
+        int hideCount, cursorTop;
+        int changeEvery;  // rows
+    };
+    const Case cases[] = {
+        {32, true, 0, 2, 1},  {32, true, 0, 6, 3},   {32, true, 0, 13, 4}, {32, true, 0, 0, 5},
+        {32, true, 1, 6, 1},  {32, true, 0, 7, 100}, {32, false, 0, 0, 1}, {30, false, 0, 0, 1},
+        {36, false, 0, 0, 2}, {8, false, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << " wide, cursor at " << c.cursorTop << ", every " << c.changeEvery);
+        constexpr int kRows = 16;
+        Canvas page(c.width, kRows);
+        FillPattern(page.buffer, 11);
+        std::vector<uint8_t> shadow(page.Pixels());
+        bool coveredRowChanged = false;
+        for (int y = 0; y < kRows; y += c.changeEvery) {
+            for (int x = y % 3; x < c.width; x += 2 + y % 5) page.buffer.Offset()[x + y * c.width] ^= 0x5A;
+            coveredRowChanged |= y >= c.cursorTop && y <= c.cursorTop + 3;
+        }
+        const std::vector<uint8_t> before(shadow);
+        std::vector<uint8_t> screen(static_cast<size_t>(c.width) * kRows, 0xEE);
+        std::vector<uint8_t> expectedScreen(screen), expectedShadow(shadow);
+        for (int y = 0; y < kRows; ++y) {
+            ShadowRowScalar(page.buffer.Offset() + y * c.width, expectedScreen.data() + y * c.width,
+                            expectedShadow.data() + y * c.width, c.width);
+        }
+        FakeCursor::Reset(c.hideCount, c.cursorTop, 3);
+        FakeCursor::screen = screen.data();
+        if (c.cursor) SetShadowBlitCursor(&kFakeCursor);
+        uint8_t* base = screen.data();
+        ShadowBlitToScreen(0, 0, c.width, kRows, page.buffer, &base, shadow.data());
+        SetShadowBlitCursor(nullptr);
+        EXPECT_EQ(screen, expectedScreen);
+        EXPECT_EQ(shadow, expectedShadow);
+        if (c.cursor) {
+            const int hides = c.hideCount != 0 || coveredRowChanged ? 1 : 0;
+            EXPECT_EQ(FakeCursor::hides, hides);
+            EXPECT_EQ(FakeCursor::shows, hides);
+            EXPECT_FALSE(FakeCursor::writtenBeforeHide && c.hideCount == 0);
+        }
     }
 }
 

@@ -96,7 +96,8 @@ TEST(PixelRuns, BlockCopiesMatchRowByRowCopies) {
 
 // The changed-bytes row: words that match the shadow are left alone on the destination, whatever
 // it shows there, so the destination starts different from both source and shadow.
-TEST(PixelRuns, ChangedBytesRowMatchesThePlainRowForEveryMixOfEqualWords) {
+template <typename Fast>
+void ExpectShadowRowsAgree(Fast fast) {
     std::mt19937 random(3);
     for (const int equalEvery : {1, 2, 5, 1000}) {  // 1: nothing changed
         for (const int width : Widths()) {
@@ -115,11 +116,27 @@ TEST(PixelRuns, ChangedBytesRowMatchesThePlainRowForEveryMixOfEqualWords) {
                 Bytes expectedScreen = screen, gotScreen = screen;
                 ShadowRowScalar(source.data() + from, expectedScreen.data() + to,
                                 expectedShadow.data() + from, width);
-                ShadowRow(source.data() + from, gotScreen.data() + to, gotShadow.data() + from, width);
+                fast(source.data() + from, gotScreen.data() + to, gotShadow.data() + from, width);
                 ASSERT_EQ(gotScreen, expectedScreen) << "width " << width << " from " << from;
                 ASSERT_EQ(gotShadow, expectedShadow) << "width " << width << " from " << from;
             }
         }
+    }
+}
+
+TEST(PixelRuns, ChangedBytesRowMatchesThePlainRowForEveryMixOfEqualWords) {
+    ExpectShadowRowsAgree(ShadowRow);
+}
+
+// Each register width of the long changed-bytes rows that this processor has, at every width (the
+// rows pick only the widest).
+TEST(PixelRuns, ChangedBytesRowInEveryRegisterWidthMatchesThePlainRow) {
+    for (const auto registers : {RowRegisters::Bytes16, RowRegisters::Bytes32, RowRegisters::Bytes64}) {
+        if (!RowRegistersAvailable(registers)) continue;
+        SCOPED_TRACE(static_cast<int>(registers));
+        ExpectShadowRowsAgree([registers](const uint8_t* s, uint8_t* d, uint8_t* shadow, int32_t n) {
+            ShadowRowTail(s, d, shadow, ShadowRowWideIn(registers, s, d, shadow, n), n);
+        });
     }
 }
 

@@ -1,7 +1,5 @@
 // Registers the input as a MIX archive and reads every file it can find in it, uncached and cached.
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "core/game_file.h"
 #include "core/mix_archive.h"
+#include "platform/dos_files.h"
 #include "tools/lib/mix_writer.h"
 
 namespace {
@@ -17,7 +16,7 @@ namespace {
 constexpr const char* kNames[] = {"A", "B", "AB", "ABCD", "X.Y", "GENERAL.MIX"};
 
 void ReadEveryName() {
-    std::vector<uint8_t> buffer(4096);
+    static std::vector<uint8_t> buffer(4096);
     for (const char* name : kNames) {
         GameFile file(name);
         if (!file.Open(FileRights::Read)) continue;
@@ -34,39 +33,38 @@ void ReadEveryName() {
     }
 }
 
-// The archive file lives in a fresh directory in memory (/dev/shm where there is one) and stays open
-// for the whole run: each input is written over it in place, so the reader's opens find it at once
-// and nothing waits on a disk.
-int ArchiveFile() {
-    static const int file = [] {
-        char inMemory[] = "/dev/shm/korvald_fuzz_mix_XXXXXX";
-        char onDisk[] = "/tmp/korvald_fuzz_mix_XXXXXX";
-        const char* dir = mkdtemp(inMemory);
-        if (!dir) dir = mkdtemp(onDisk);
-        if (!dir || chdir(dir) != 0) return -1;
-        return open("FUZZ.MIX", O_RDWR | O_CREAT | O_TRUNC, 0644);
+// The input is the archive file itself, served from memory by the file layer; the current drive is
+// unmapped, so every name not in the archive is missing at once, without a look at any directory.
+void ServeFromMemory(const uint8_t* data, size_t size) {
+    static const bool unmapped = [] {
+        platform::SetDriveRoot(platform::kCurrentDrive, "");
+        return true;
     }();
-    return file;
-}
-
-bool WriteArchive(const uint8_t* data, size_t size) {
-    const int file = ArchiveFile();
-    if (file < 0 || ftruncate(file, 0) != 0) return false;
-    return size == 0 || pwrite(file, data, size, 0) == static_cast<ssize_t>(size);
+    (void)unmapped;
+    static const uint8_t empty = 0;
+    platform::MapMemoryFile("FUZZ.MIX", size ? data : &empty, static_cast<uint32_t>(size));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1 << 20) || !WriteArchive(data, size)) return 0;
+    if (size > (1 << 20)) return 0;
+    ServeFromMemory(data, size);
     RequiredDisc = -2;
 
     const std::vector<uint8_t> bytes(data, data + size);
     MixContents contents;
     std::string error;
     if (ReadMixContents(bytes, contents, error)) {
+        // The tools' extraction reads the whole index again for each name: it is run for the names
+        // the index holds, and for one that it may not hold.
         std::vector<uint8_t> member;
-        for (const char* name : kNames) ExtractMixMember(bytes, name, member, error);
+        for (const char* name : kNames) {
+            const int32_t id = MixNameId(name);
+            const bool listed = std::any_of(contents.rows.begin(), contents.rows.end(),
+                                            [id](const MixIndexEntry& row) { return row.id == id; });
+            if (listed || name == kNames[0]) ExtractMixMember(bytes, name, member, error);
+        }
     }
 
     MixFile archive("FUZZ.MIX");

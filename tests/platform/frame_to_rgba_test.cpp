@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
+#include "platform/rgba_pixels.h"
 #include "platform/window.h"
 
 namespace {
@@ -36,6 +39,39 @@ TEST(FrameToRgba, EachPixelIsItsDacColourAndTheShiftedInRowsAreBlack) {
                     ASSERT_EQ(out[i], 0x12345678u) << "written past the end";
             }
         }
+    }
+}
+
+// Every form the processor has gives the plain form's pixels: counts 1 to 70 (around the 8- and
+// 64-pixel steps) from every source alignment to every 16-byte output alignment, without writing past
+// the end, and a whole frame; the DAC entries use all eight bits, not only the six the DAC keeps.
+TEST(IndexedToRgba, EveryFormGivesThePlainFormsPixels) {
+    std::mt19937 random(26);
+    std::vector<uint8_t> dac(768);
+    for (auto& entry : dac) entry = static_cast<uint8_t>(random());
+    std::vector<uint8_t> source(64000 + 64);
+    for (auto& pixel : source) pixel = static_cast<uint8_t>(random());
+    std::vector<uint32_t> want(64000 + 4);
+    std::vector<uint32_t> got(64000 + 4);
+    for (const auto form : {platform::RgbaForm::Vector, platform::RgbaForm::Permute}) {
+        if (!platform::RgbaFormAvailable(form)) continue;
+        SCOPED_TRACE(static_cast<int>(form));
+        for (size_t count = 1; count <= 70; ++count) {
+            for (size_t from = 0; from < 64; ++from) {
+                for (size_t to = 0; to < 4; ++to) {
+                    std::fill(want.begin(), want.begin() + 80, 0x12345678u);
+                    std::fill(got.begin(), got.begin() + 80, 0x12345678u);
+                    platform::IndexedToRgba(source.data() + from, count, dac.data(), want.data() + to,
+                                            platform::RgbaForm::Plain);
+                    platform::IndexedToRgba(source.data() + from, count, dac.data(), got.data() + to, form);
+                    ASSERT_TRUE(std::equal(want.begin(), want.begin() + 80, got.begin()))
+                        << count << " pixels from " << from << " to " << to;
+                }
+            }
+        }
+        platform::IndexedToRgba(source.data() + 1, 64000, dac.data(), want.data(), platform::RgbaForm::Plain);
+        platform::IndexedToRgba(source.data() + 1, 64000, dac.data(), got.data(), form);
+        ASSERT_EQ(want, got);
     }
 }
 
