@@ -333,14 +333,18 @@ TEST_F(FirstMissionCapture, CommandRefusesBadArguments) {
     struct Case {
         std::string arguments;
         int status;
+        std::string named = "";  // what a failure's line names
     };
     const Case cases[] = {
         {"SCG01EA" + data, 2},                          // no picture named
         {"SCG01EA " + out + data + " --frames=-1", 2},  // a negative frame count
         {"SCG01EA " + out + data + " --frames=x", 2},
-        {"SCG01EA " + out + data + " --speed=2", 2},  // an option it does not know
-        {"SCX99EA " + out + data, 1},                 // no such scenario
-        {"SCG01EA " + out + " --data=" + root_ + "/none", 1},
+        {"SCG01EA " + out + data + " --frames=99999999999999999999", 2},  // past any count
+        {"SCG01EA \"\"" + data, 2},                                       // an empty picture name
+        {"SCG01EA " + out + data + " --speed=2", 2},                      // an option it does not know
+        {"SCX99EA " + out + data, 1, "SCX99EA"},                          // no such scenario
+        {"SCG01EA " + out + " --data=" + root_ + "/none", 1, root_ + "/none"},
+        {"SCG01EA " + root_ + "/none/bad.png" + data, 1, root_ + "/none/bad.png"},  // nowhere to write
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -354,7 +358,8 @@ TEST_F(FirstMissionCapture, CommandRefusesBadArguments) {
             EXPECT_EQ(run.output.find(usage, at + 1), std::string::npos) << run.output;
         }
         if (c.status == 1) {
-            EXPECT_EQ(run.output.rfind("kvtool: ", 0), 0u) << run.output;
+            EXPECT_EQ(run.output.rfind("kvtool: " + c.named + ": ", 0), 0u) << run.output;
+            EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
         }
     }
     EXPECT_FALSE(std::filesystem::exists(out));
