@@ -105,6 +105,10 @@ TEST(CoordToViewPixel, CountsPixelsFromTheViewCornerAndRefusesFarPoints) {
         EXPECT_EQ(x, c.px);
         EXPECT_EQ(y, c.py);
     }
+    // Coordinate 0 is nowhere, even in a view at the map's corner; the lepton beside it is drawn.
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(CoordToViewPixel(0, 0, 10 * 256, 10 * 256, x, y));
+    EXPECT_TRUE(CoordToViewPixel(MakeCoord(1, 0), 0, 10 * 256, 10 * 256, x, y));
 }
 
 // A scenario of the placed set captured in this process, so that the tests can hold the picture

@@ -184,6 +184,8 @@ void LoadObjectTypeShapes() {
 
 bool CoordToViewPixel(Coordinate coord, Coordinate view, int32_t width, int32_t height, int32_t& x,
                       int32_t& y) {
+    // Coordinate 0 is no place at all, not the map's top-left corner.
+    if (coord == 0) return false;
     // Both positions are snapped to whole pixels first, so that an object and the cells under it
     // round alike.
     const auto pixels = [](int32_t leptons) { return (leptons * kCellPixels + 128) / 256; };

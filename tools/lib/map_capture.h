@@ -55,7 +55,7 @@ void InstallShapeDrawingHooks();
 void LoadObjectTypeShapes();
 
 // The pixel position of a coordinate in a view whose top-left corner lies at `view` and whose size is
-// `width` × `height` (1/256 cell): false when it lies more than two cells outside.
+// `width` × `height` (1/256 cell): false for coordinate 0 and when it lies more than two cells outside.
 bool CoordToViewPixel(Coordinate coord, Coordinate view, int32_t width, int32_t height, int32_t& x,
                       int32_t& y);
 
