@@ -270,6 +270,25 @@ at=2,2
     EXPECT_GT(CheckBareCells(true), 10);
 }
 
+// A scenario whose playable map reaches past the 64 x 64 cells, or has none, is refused rather than
+// drawn from cells that are not there.
+TEST_F(MapCaptureOnDisc, MapsOutsideTheGridAreRefused) {
+    const char* const bounds[] = {"X=40\nY=2\nWidth=62\nHeight=20", "X=2\nY=40\nWidth=20\nHeight=62",
+                                  "X=-4\nY=2\nWidth=20\nHeight=20", "X=2\nY=2\nWidth=0\nHeight=20"};
+    for (const char* map : bounds) {
+        SCOPED_TRACE(map);
+        const std::string description = std::string("[Basic]\nPlayer=GoodGuy\n\n[MAP]\n") + map +
+                                        "\nTheater=TEMPERATE\n\n[GoodGuy]\nCredits=10\nAllies=GoodGuy\n";
+        ScenarioFiles files;
+        std::string error;
+        ASSERT_TRUE(EncodeScenario(description, files, error)) << error;
+        ASSERT_TRUE(WriteScenarioFiles(files, root_ + "/OUTSIDE", error)) << error;
+        ASSERT_TRUE(capture_.Start(root_, "OUTSIDE", error)) << error;
+        EXPECT_FALSE(capture_.Draw(image_, error));
+        EXPECT_NE(error.find("playable map"), std::string::npos) << error;
+    }
+}
+
 // A building is drawn over its footprint in its own side's colours, and the two sides' colours differ.
 TEST_F(FirstMissionCapture, BuildingsShowTheirSideColours) {
     std::set<int> sides;
