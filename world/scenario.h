@@ -117,7 +117,7 @@ int32_t ScenarioDisc(uint32_t number, int32_t side, bool multiplayer, GameVersio
 bool AssignMultiplayerHouses();
 void DropUnusedMultiHouses();
 void DrawHuntTimers();
-// False when no playable cell is left for a start (empty bounds).
+// False when no playable cell is left for a start (empty bounds, or bounds off the grid).
 bool CreateStartingForces();
 
 class GameObject;

@@ -209,6 +209,10 @@ int32_t StartingForceMultiplier(bool computer, bool bases, int32_t house_count, 
 
 bool CreateStartingForces() {
     if (GameMap == nullptr || GameMap->MapWidth() <= 0 || GameMap->MapHeight() <= 0) return false;
+    // Bounds read from the file may lie wholly off the grid: no start cell could then be drawn.
+    bool any_playable = false;
+    for (int32_t cell = 0; cell < 4096 && !any_playable; ++cell) any_playable = GameMap->InMapBounds(cell);
+    if (!any_playable) return false;
     const int32_t last_unit = LastRowForLevel(kStartingUnitRows, 8, BuildLevel);
     const int32_t last_infantry = LastRowForLevel(kStartingInfantryRows, 5, BuildLevel);
     const int32_t unit_share = MultiplayerUnitCount * 2 / 3;

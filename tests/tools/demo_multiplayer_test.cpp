@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "objects/unit_type.h"
 #include "tests/tools/built_demo_set.h"
 #include "tests/tools/scenario_run_lines.h"
+#include "tools/lib/scenario_runner.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
@@ -62,24 +64,22 @@ TEST_F(DemoMultiplayer, TheSettingsGiveEverySideItsCreditsAndForces) {
     }
 }
 
-// Over 5,000 frames with every side run by the computer the battle is fought (objects are destroyed)
-// and a second run prints the same lines; with six players every side deploys its base vehicle.
+// Over 2,000 frames with every side run by the computer the battle is fought (more objects are gone
+// than the one base vehicle that became a yard) and a second run prints the same lines; with six
+// players every side deploys its base vehicle.
 TEST_F(DemoMultiplayer, EverySideRunByTheComputerPlaysTheSameTwice) {
     const RunLines start = RunInSet(root_, "SCM01EA --frames 0");
     ASSERT_EQ(start.status, 0);
     const int objects_at_start =
         CountIn(start.lines.back(), "units") + CountIn(start.lines.back(), "infantry");
 
-    const RunLines first = RunInSet(root_, "SCM01EA --frames 5000 --every 500 --all-computer");
-    // A second, shorter run prints the same first lines (kept short for the sanitized build).
+    const RunLines first = RunInSet(root_, "SCM01EA --frames 2000 --every 500 --all-computer");
     const RunLines second = RunInSet(root_, "SCM01EA --frames=2000 --every=500 --all-computer");
     ASSERT_EQ(first.status, 0);
-    ASSERT_EQ(first.lines.size(), 12u);
-    ASSERT_EQ(second.lines.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(first.lines.begin(), first.lines.begin() + 5),
-              std::vector<std::string>(second.lines.begin(), second.lines.begin() + 5));
+    ASSERT_EQ(first.lines.size(), 6u);
+    EXPECT_EQ(first.lines, second.lines);
     const std::string& summary = first.lines.back();
-    EXPECT_LT(CountIn(summary, "units") + CountIn(summary, "infantry"), objects_at_start) << summary;
+    EXPECT_LT(CountIn(summary, "units") + CountIn(summary, "infantry"), objects_at_start - 1) << summary;
 
     const RunLines six = RunInSet(root_, "SCM01EA --frames 1000 --every 1000 --all-computer --players=6");
     ASSERT_EQ(six.status, 0);
@@ -119,17 +119,36 @@ TEST_F(DemoMultiplayer, SettingsThatDoNotFitAreRefused) {
         "SCG01EA --frames 10 --save 20:never.sav",
         "SCG01EA --frames 99999999999999999999",
     };
+    // In this process: the runner refuses each with 2 and at most its one reason line; the usage
+    // is kvtool's to print.
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     for (const char* arguments : refused) {
         SCOPED_TRACE(arguments);
-        const RunLines run = RunInSet(root_, std::string(arguments) + " --frames 0");
-        EXPECT_EQ(run.status, 2);
-        ASSERT_FALSE(run.lines.empty());
-        EXPECT_LE(run.lines.size(), 2u);
-        EXPECT_EQ(run.lines.back().rfind("usage: kvtool scenario run ", 0), 0u) << run.lines.back();
-        if (run.lines.size() == 2) {
-            EXPECT_EQ(run.lines[0].rfind("kvtool: scenario run: ", 0), 0u) << run.lines[0];
+        std::vector<std::string> words;
+        std::istringstream text(std::string(arguments) + " --frames 0 --data " + root_);
+        for (std::string word; text >> word;) words.push_back(word);
+        std::vector<const char*> args;
+        for (const std::string& word : words) args.push_back(word.c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = RunScenarioCommand(args);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(out, "");
+        if (!errors.empty()) {
+            EXPECT_EQ(errors.rfind("kvtool: scenario run: ", 0), 0u) << errors;
+            EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
         }
     }
+    ASSERT_EQ(chdir(cwd), 0);
+    // Through kvtool: the reason, then the usage once.
+    const RunLines run = RunInSet(root_, "SCM01EA --players=5 --sides=4 --frames 0");
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.lines.size(), 2u);
+    EXPECT_EQ(run.lines[0], "kvtool: scenario run: more players than sides");
+    EXPECT_EQ(run.lines[1].rfind("usage: kvtool scenario run ", 0), 0u) << run.lines[1];
 }
 
 // Input that cannot be read, and a save that was asked for but not made, end with one line naming

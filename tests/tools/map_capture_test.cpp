@@ -105,6 +105,10 @@ TEST(CoordToViewPixel, CountsPixelsFromTheViewCornerAndRefusesFarPoints) {
         EXPECT_EQ(x, c.px);
         EXPECT_EQ(y, c.py);
     }
+    // Coordinate 0 is nowhere, even in a view at the map's corner; the lepton beside it is drawn.
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(CoordToViewPixel(0, 0, 10 * 256, 10 * 256, x, y));
+    EXPECT_TRUE(CoordToViewPixel(MakeCoord(1, 0), 0, 10 * 256, 10 * 256, x, y));
 }
 
 // A scenario of the placed set captured in this process, so that the tests can hold the picture
@@ -266,6 +270,25 @@ at=2,2
     EXPECT_GT(CheckBareCells(true), 10);
 }
 
+// A scenario whose playable map reaches past the 64 x 64 cells, or has none, is refused rather than
+// drawn from cells that are not there.
+TEST_F(MapCaptureOnDisc, MapsOutsideTheGridAreRefused) {
+    const char* const bounds[] = {"X=40\nY=2\nWidth=62\nHeight=20", "X=2\nY=40\nWidth=20\nHeight=62",
+                                  "X=-4\nY=2\nWidth=20\nHeight=20", "X=2\nY=2\nWidth=0\nHeight=20"};
+    for (const char* map : bounds) {
+        SCOPED_TRACE(map);
+        const std::string description = std::string("[Basic]\nPlayer=GoodGuy\n\n[MAP]\n") + map +
+                                        "\nTheater=TEMPERATE\n\n[GoodGuy]\nCredits=10\nAllies=GoodGuy\n";
+        ScenarioFiles files;
+        std::string error;
+        ASSERT_TRUE(EncodeScenario(description, files, error)) << error;
+        ASSERT_TRUE(WriteScenarioFiles(files, root_ + "/OUTSIDE", error)) << error;
+        ASSERT_TRUE(capture_.Start(root_, "OUTSIDE", error)) << error;
+        EXPECT_FALSE(capture_.Draw(image_, error));
+        EXPECT_NE(error.find("playable map"), std::string::npos) << error;
+    }
+}
+
 // A building is drawn over its footprint in its own side's colours, and the two sides' colours differ.
 TEST_F(FirstMissionCapture, BuildingsShowTheirSideColours) {
     std::set<int> sides;
@@ -333,14 +356,18 @@ TEST_F(FirstMissionCapture, CommandRefusesBadArguments) {
     struct Case {
         std::string arguments;
         int status;
+        std::string named = "";  // what a failure's line names
     };
     const Case cases[] = {
         {"SCG01EA" + data, 2},                          // no picture named
         {"SCG01EA " + out + data + " --frames=-1", 2},  // a negative frame count
         {"SCG01EA " + out + data + " --frames=x", 2},
-        {"SCG01EA " + out + data + " --speed=2", 2},  // an option it does not know
-        {"SCX99EA " + out + data, 1},                 // no such scenario
-        {"SCG01EA " + out + " --data=" + root_ + "/none", 1},
+        {"SCG01EA " + out + data + " --frames=99999999999999999999", 2},  // past any count
+        {"SCG01EA \"\"" + data, 2},                                       // an empty picture name
+        {"SCG01EA " + out + data + " --speed=2", 2},                      // an option it does not know
+        {"SCX99EA " + out + data, 1, "SCX99EA"},                          // no such scenario
+        {"SCG01EA " + out + " --data=" + root_ + "/none", 1, root_ + "/none"},
+        {"SCG01EA " + root_ + "/none/bad.png" + data, 1, root_ + "/none/bad.png"},  // nowhere to write
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -354,7 +381,8 @@ TEST_F(FirstMissionCapture, CommandRefusesBadArguments) {
             EXPECT_EQ(run.output.find(usage, at + 1), std::string::npos) << run.output;
         }
         if (c.status == 1) {
-            EXPECT_EQ(run.output.rfind("kvtool: ", 0), 0u) << run.output;
+            EXPECT_EQ(run.output.rfind("kvtool: " + c.named + ": ", 0), 0u) << run.output;
+            EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
         }
     }
     EXPECT_FALSE(std::filesystem::exists(out));

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/tools/run_kvtool.h"
 
 // Runs of `kvtool scenario run` for the tests of the demo scenarios.
 
@@ -17,18 +16,10 @@ struct RunLines {
 
 // `kvtool scenario run` on the placed set, its output and errors split into lines.
 inline RunLines RunInSet(const std::string& root, const std::string& arguments) {
+    const KvtoolRun kvtool = RunKvtool("scenario run " + arguments + " --data " + root);
     RunLines run;
-    const std::string command =
-        std::string(KORVALD_KVTOOL) + " scenario run " + arguments + " --data " + root + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::string out;
-    char chunk[512];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
-    const int wait = pclose(pipe);
-    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    std::istringstream text(out);
+    run.status = kvtool.status;
+    std::istringstream text(kvtool.output);
     for (std::string line; std::getline(text, line);) run.lines.push_back(line);
     return run;
 }

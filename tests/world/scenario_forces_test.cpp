@@ -237,6 +237,12 @@ TEST_F(MultiplayerStart, SidesThatCannotBeHandedOutRefuseTheStart) {
     PlayerIds[1] = 6 << 4;  // a colour without a scheme
     EXPECT_FALSE(ReadScenarioFile("SCM01EA"));
     EXPECT_EQ(ScenarioSetupDepth, 0);
+    // A map without start points whose bounds lie off the grid has no cell to start on.
+    WriteScenario("SCM01EA",
+                  "[Basic]\nPlayer=Multi1\n[MAP]\nX=70\nY=70\nWidth=10\nHeight=10\nTheater=TEMPERATE\n");
+    Players(2, false);
+    EXPECT_FALSE(ReadScenarioFile("SCM01EA"));
+    EXPECT_EQ(ScenarioSetupDepth, 0);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // kvtool scenario capture: a scenario's whole battlefield drawn into a PNG.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tools/kvtool/command_arguments.h"
 #include "tools/kvtool/kvtool.h"
@@ -16,20 +16,24 @@ constexpr const char* kUsage = "SCENARIO OUT.png [--data=DIR] [--frames=N]";
 // written, 2 bad arguments (kvtool then prints the usage).
 int ScenarioCapture(std::span<const char* const> args) {
     const CommandArguments arguments(args);
-    if (arguments.positional.size() != 2) return 2;
+    if (arguments.positional.size() != 2 || arguments.positional[0].empty() ||
+        arguments.positional[1].empty())
+        return 2;
     for (const std::string& option : arguments.options) {
         if (option.rfind("--data=", 0) != 0 && option.rfind("--frames=", 0) != 0) return 2;
     }
     int64_t frames = 0;
-    if (arguments.Has("frames")) {
-        const std::string text = arguments.Text("frames");
-        char* end = nullptr;
-        frames = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || *end != 0 || frames < 0) return 2;
-    }
-    const std::string folder = arguments.Has("data") ? arguments.Text("data") : ProgramFolder();
+    if (arguments.Has("frames") && !ParseCount(arguments.Text("frames"), frames, 0)) return 2;
+    // An empty folder means the program's own, as for the runner.
+    const std::string data = arguments.Text("data");
+    const std::string folder = data.empty() ? ProgramFolder() : data;
     // The picture is named from where the command was started.
-    const std::string out = std::filesystem::absolute(arguments.positional[1]).string();
+    std::error_code failed;
+    const std::string out = std::filesystem::absolute(arguments.positional[1], failed).string();
+    if (failed) {
+        std::fprintf(stderr, "kvtool: %s: %s\n", arguments.positional[1].c_str(), failed.message().c_str());
+        return 1;
+    }
 
     ScenarioMapCapture capture;
     std::string error;
@@ -39,8 +43,12 @@ int ScenarioCapture(std::span<const char* const> args) {
         return 1;
     }
     capture.Step(frames);
-    if (!capture.Draw(image, error) || !platform::WritePngFile(out, image, &error)) {
-        std::fprintf(stderr, "kvtool: %s\n", error.c_str());
+    if (!capture.Draw(image, error)) {
+        std::fprintf(stderr, "kvtool: %s: %s\n", arguments.positional[0].c_str(), error.c_str());
+        return 1;
+    }
+    if (!platform::WritePngFile(out, image, &error)) {
+        std::fprintf(stderr, "kvtool: %s: %s\n", arguments.positional[1].c_str(), error.c_str());
         return 1;
     }
     return 0;

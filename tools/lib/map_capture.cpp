@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/byte_order.h"
 #include "core/keyframe_shape.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr size_t kShapeScratchSize = 20000;
 constexpr int32_t kCellPixels = 24;
+constexpr int32_t kGridCells = 64;  // the map grid is 64 cells square
 
 // The table sizes, in the order of kTheaterTableNames.
 constexpr size_t kTheaterTableSizes[10] = {256, 256, 256, 1280, 3328, 512, 1280, 512, 256, 256};
@@ -184,6 +186,8 @@ void LoadObjectTypeShapes() {
 
 bool CoordToViewPixel(Coordinate coord, Coordinate view, int32_t width, int32_t height, int32_t& x,
                       int32_t& y) {
+    // Coordinate 0 is no place at all, not the map's top-left corner.
+    if (coord == 0) return false;
     // Both positions are snapped to whole pixels first, so that an object and the cells under it
     // round alike.
     const auto pixels = [](int32_t leptons) { return (leptons * kCellPixels + 128) / 256; };
@@ -215,8 +219,13 @@ WholeMapView DrawnView;
 
 }  // namespace
 
+bool PlayableMapFitsTheGrid(const CellMap& map) {
+    return map.MapWidth() > 0 && map.MapHeight() > 0 && map.MapX() >= 0 && map.MapY() >= 0 &&
+           map.MapX() <= kGridCells - map.MapWidth() && map.MapY() <= kGridCells - map.MapHeight();
+}
+
 void DrawWholeMap(PixelView& page) {
-    if (GameMap == nullptr) return;
+    if (GameMap == nullptr || !PlayableMapFitsTheGrid(*GameMap)) return;
     const CellMap& map = *GameMap;
     // The tactical window becomes the whole page for the drawing, and is put back afterwards.
     const TextWindow window = TextWindows[kTacticalWindow];
@@ -225,7 +234,8 @@ void DrawWholeMap(PixelView& page) {
 
     for (int32_t row = 0; row < map.MapHeight(); ++row) {
         for (int32_t column = 0; column < map.MapWidth(); ++column) {
-            const CellNumber cell = static_cast<CellNumber>((map.MapY() + row) * 64 + map.MapX() + column);
+            const CellNumber cell =
+                static_cast<CellNumber>((map.MapY() + row) * kGridCells + map.MapX() + column);
             CellDraw(map.CellAt(cell), row * kCellPixels, column * kCellPixels);
         }
     }
@@ -277,6 +287,13 @@ void ScenarioMapCapture::Step(int64_t frames) {
 bool ScenarioMapCapture::Draw(platform::IndexedImage& image, std::string& error) {
     if (GameMap == nullptr || GameMap->MapWidth() <= 0 || GameMap->MapHeight() <= 0) {
         error = "the scenario has no playable map";
+        return false;
+    }
+    // The bounds come from the scenario file: a map reaching past the grid has no cells to draw.
+    if (!PlayableMapFitsTheGrid(*GameMap)) {
+        error = "the playable map (" + std::to_string(GameMap->MapX()) + ", " +
+                std::to_string(GameMap->MapY()) + ", " + std::to_string(GameMap->MapWidth()) + " x " +
+                std::to_string(GameMap->MapHeight()) + ") lies outside the 64 x 64 cells";
         return false;
     }
     if (CurrentTheaterColours.palette.size() != 768) {

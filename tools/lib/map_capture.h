@@ -9,6 +9,7 @@
 #include "tools/lib/scenario_runner.h"
 #include "world/tactical_map.h"
 
+class CellMap;
 class PixelView;
 
 // A headless capture of a scenario's battlefield: the scenario read from the data set into the whole
@@ -55,7 +56,7 @@ void InstallShapeDrawingHooks();
 void LoadObjectTypeShapes();
 
 // The pixel position of a coordinate in a view whose top-left corner lies at `view` and whose size is
-// `width` × `height` (1/256 cell): false when it lies more than two cells outside.
+// `width` × `height` (1/256 cell): false for coordinate 0 and when it lies more than two cells outside.
 bool CoordToViewPixel(Coordinate coord, Coordinate view, int32_t width, int32_t height, int32_t& x,
                       int32_t& y);
 
@@ -66,8 +67,13 @@ class CaptureTacticalMap : public TacticalMap {
     void LoadTheater(int32_t theater) override;
 };
 
+// True when the playable map is not empty and lies within the 64 x 64 cells of the grid (its bounds
+// are read from the scenario file as they stand).
+bool PlayableMapFitsTheGrid(const CellMap& map);
+
 // Draws every cell of the playable map, then the objects of the three draw layers in order, into
-// `page`, which must be the playable map's size in pixels (24 a cell). Every cell is drawn revealed.
+// `page`, which must be the playable map's size in pixels (24 a cell). Every cell is drawn revealed;
+// nothing is drawn for a map outside the grid.
 void DrawWholeMap(PixelView& page);
 
 // A capture in steps, so that a caller can look at the world the picture shows.

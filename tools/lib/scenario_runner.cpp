@@ -75,17 +75,6 @@ struct RunOptions {
 // Bad arguments: kvtool prints the usage for this status.
 int Usage() { return 2; }
 
-bool ParseCount(const std::string& text, int64_t& value, int64_t minimum,
-                int64_t maximum = INT64_C(0x7FFFFFFF)) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long number = std::strtoll(text.c_str(), &end, 10);
-    if (*end != 0 || errno != 0 || number < minimum || number > maximum) return false;
-    value = number;
-    return true;
-}
-
 // "NAME[:SIDE[:COLOUR]]": the side as 0, 1, GoodGuy or BadGuy, the colour 0 to 5; an empty field
 // keeps its default.
 bool ParsePlayer(const std::string& text, PlayerSpec& player) {
@@ -190,6 +179,16 @@ bool ParseOptions(std::span<const char* const> args, RunOptions& options) {
 }
 
 }  // namespace
+
+bool ParseCount(const std::string& text, int64_t& value, int64_t minimum, int64_t maximum) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (*end != 0 || errno != 0 || number < minimum || number > maximum) return false;
+    value = number;
+    return true;
+}
 
 std::string ProgramFolder() {
     std::error_code failed;

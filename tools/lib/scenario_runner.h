@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,6 +44,11 @@ class ScenarioDataFolder {
   private:
     std::vector<std::unique_ptr<MixFile>> archives_;
 };
+
+// A whole decimal count of a command argument from `minimum` to `maximum` into `value`; false for
+// an empty text, other characters, an overflow or a count out of range (`value` is then left).
+bool ParseCount(const std::string& text, int64_t& value, int64_t minimum,
+                int64_t maximum = INT64_C(0x7FFFFFFF));
 
 // The folder of the kvtool program, where the build puts its demo data set.
 std::string ProgramFolder();
