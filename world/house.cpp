@@ -247,12 +247,31 @@ void ResetHousePool() {
     if (HouseHooks.clear_house_trigger_lists != nullptr) HouseHooks.clear_house_trigger_lists();
 }
 
-House* HouseAt(int32_t id) {
+namespace {
+
+House* FirstLiveHouseOf(int32_t id) {
     for (int32_t i = 0; i < HousePool.LiveCount(); ++i) {
         House* house = HousePool.LiveObjectAt(i);
         if (house->Id() == id) return house;
     }
     return nullptr;
+}
+
+}  // namespace
+
+// Every object that moves asks about each side several times (threat, alliances), so the sides are
+// looked up in a table by id, made again from the live list whenever the pool's live set changes.
+// A side's id is its type's, fixed when it is made or read.
+House* HouseAt(int32_t id) {
+    if (id < 0 || id >= kHouseTypeCount) return FirstLiveHouseOf(id);
+    static House* by_id[kHouseTypeCount] = {};
+    static uint64_t made_at = ~uint64_t{0};
+    if (made_at != HousePool.LiveSetChanges()) {
+        for (int32_t type_id = 0; type_id < kHouseTypeCount; ++type_id)
+            by_id[type_id] = FirstLiveHouseOf(type_id);
+        made_at = HousePool.LiveSetChanges();
+    }
+    return by_id[id];
 }
 
 void InitHousesOnce() {}

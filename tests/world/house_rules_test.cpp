@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "house_fixture.h"
+#include "objects/record_stream.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"
@@ -90,6 +91,33 @@ TEST_F(HouseRulesTest, ThreatSpread) {
     SpreadThreat(house, 7, 0);  // corner: no write before the map
     EXPECT_EQ(house.threat[0], -18);
     EXPECT_EQ(house.threat[1], -50 + 3);
+}
+
+// HouseAt answers from a table by id: it must follow every change of the pool, and with two sides of
+// one id it answers the first in live order, as a walk of the live list would.
+TEST_F(HouseRulesTest, HouseAtFollowsThePool) {
+    House& good = NewHouse(kHouseGoodGuy);
+    House& bad = NewHouse(kHouseBadGuy);
+    EXPECT_EQ(HouseAt(kHouseGoodGuy), &good);
+    EXPECT_EQ(HouseAt(kHouseBadGuy), &bad);
+    EXPECT_EQ(HouseAt(kHouseNeutral), nullptr);
+    EXPECT_EQ(HouseAt(-1), nullptr);
+    EXPECT_EQ(HouseAt(kHouseTypeCount), nullptr);
+
+    FreeHouse(&good);
+    EXPECT_EQ(HouseAt(kHouseGoodGuy), nullptr);
+    House& second_bad = NewHouse(kHouseBadGuy);  // takes the freed slot, but is last in live order
+    EXPECT_EQ(HouseAt(kHouseBadGuy), &bad);
+    FreeHouse(&bad);
+    EXPECT_EQ(HouseAt(kHouseBadGuy), &second_bad);
+
+    MemoryRecordStream stream;
+    ASSERT_TRUE(HousePool.SavePool(stream));
+    ResetHousePool();
+    EXPECT_EQ(HouseAt(kHouseBadGuy), nullptr);
+    ASSERT_TRUE(HousePool.LoadPool(stream));
+    ASSERT_NE(HouseAt(kHouseBadGuy), nullptr);
+    EXPECT_EQ(HouseAt(kHouseBadGuy)->Id(), kHouseBadGuy);
 }
 
 TEST_F(HouseRulesTest, ReadHousesDefaultsAndLimits) {
