@@ -346,11 +346,34 @@ void SpreadThreat(House& house, int32_t value, int32_t region) {
     static constexpr int32_t kOffsets[9] = {-19, -18, -17, -1, 0, 1, 17, 18, 19};
     static constexpr int32_t kShifts[9] = {2, 1, 2, 1, 0, 1, 2, 1, 2};
     const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    auto signed_part = [&](uint32_t shift) {
+        const int32_t part = static_cast<int32_t>(magnitude >> shift);
+        return value < 0 ? -part : part;
+    };
+    const int32_t whole = signed_part(0);
+    const int32_t half = signed_part(1);
+    const int32_t quarter = signed_part(2);
+    // Every object that moves spreads its threat to each enemy twice a step: away from both ends of
+    // the table no offset needs the bounds test, and the nine sums are written out.
+    constexpr int32_t kReach = 19;
+    if (region >= kReach && region < kThreatRegions * kThreatRegions - kReach) {
+        int32_t* const at = house.threat + region;
+        at[-19] += quarter;
+        at[-18] += half;
+        at[-17] += quarter;
+        at[-1] += half;
+        at[0] += whole;
+        at[1] += half;
+        at[17] += quarter;
+        at[18] += half;
+        at[19] += quarter;
+        return;
+    }
+    const int32_t parts[3] = {whole, half, quarter};
     for (int i = 0; i < 9; ++i) {
         const int32_t at = region + kOffsets[i];
         if (at < 0 || at >= kThreatRegions * kThreatRegions) continue;
-        const int32_t part = static_cast<int32_t>(magnitude >> kShifts[i]);
-        house.threat[at] += value < 0 ? -part : part;
+        house.threat[at] += parts[kShifts[i]];
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "house_fixture.h"
 #include "objects/record_stream.h"
 #include "objects/target.h"
@@ -91,6 +93,27 @@ TEST_F(HouseRulesTest, ThreatSpread) {
     SpreadThreat(house, 7, 0);  // corner: no write before the map
     EXPECT_EQ(house.threat[0], -18);
     EXPECT_EQ(house.threat[1], -50 + 3);
+}
+
+// Each region, from both ends of the table and through its middle, gets the same spread: the whole
+// value, half at one step across or along a row, a quarter at the diagonal steps, none outside.
+TEST_F(HouseRulesTest, ThreatSpreadReachesEveryRegionAlike) {
+    constexpr int32_t kRegions = kThreatRegions * kThreatRegions;
+    House& house = NewHouse(kHouseGoodGuy);
+    for (int32_t region : {0, 1, 17, 18, 19, 20, 160, 303, 304, 305, 306, 322, 323}) {
+        for (int32_t value : {-101, 101}) {
+            std::memset(house.threat, 0, sizeof house.threat);
+            SpreadThreat(house, value, region);
+            for (int32_t at = 0; at < kRegions; ++at) {
+                const int32_t step = at - region < 0 ? region - at : at - region;
+                const int32_t expected = step == 0                  ? value
+                                         : step == 1 || step == 18  ? value / 2
+                                         : step == 17 || step == 19 ? value / 4
+                                                                    : 0;
+                EXPECT_EQ(house.threat[at], expected) << "region " << region << " at " << at;
+            }
+        }
+    }
 }
 
 // HouseAt answers from a table by id: it must follow every change of the pool, and with two sides of
