@@ -377,6 +377,15 @@ void SpreadThreat(House& house, int32_t value, int32_t region) {
     }
 }
 
+void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
+    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+        if (id == owner) continue;
+        House* side = HouseAt(id);
+        if (side == nullptr || (side->IsHuman() && IsAlliedWithId(*side, owner))) continue;
+        SpreadThreat(*side, value, region);
+    }
+}
+
 // ---- Alliances ----
 
 bool IsAlliedWithId(const House& house, int32_t id) {

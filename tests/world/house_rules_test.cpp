@@ -116,6 +116,32 @@ TEST_F(HouseRulesTest, ThreatSpreadReachesEveryRegionAlike) {
     }
 }
 
+// An object's threat reaches every other side, computer allies too, but no human side that counts the
+// owner among its allies (whatever the owner thinks of it).
+TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
+    House& good = NewHouse(kHouseGoodGuy);     // human, allied to the owner: spared
+    House& bad = NewHouse(kHouseBadGuy);       // the owner
+    House& neutral = NewHouse(kHouseNeutral);  // computer, allied to the owner
+    House& special = NewHouse(kHouseSpecial);  // human; only the owner calls it an ally
+    good.Set(HouseFlag::kHuman, true);
+    special.Set(HouseFlag::kHuman, true);
+    good.allies |= CensusBit(kHouseBadGuy);
+    neutral.allies |= CensusBit(kHouseBadGuy);
+    bad.allies |= CensusBit(kHouseSpecial);
+    for (House* side : {&good, &bad, &neutral, &special}) std::memset(side->threat, 0, sizeof side->threat);
+
+    SpreadThreatFromSide(kHouseBadGuy, 40, 100);
+    EXPECT_EQ(good.threat[100], 0);
+    EXPECT_EQ(bad.threat[100], 0);
+    EXPECT_EQ(neutral.threat[100], 40);
+    EXPECT_EQ(neutral.threat[101], 20);
+    EXPECT_EQ(special.threat[100], 40);
+    SpreadThreatFromSide(-1, -40, 100);  // no owner: every side
+    EXPECT_EQ(good.threat[100], -40);
+    EXPECT_EQ(bad.threat[100], -40);
+    EXPECT_EQ(neutral.threat[100], 0);
+}
+
 // HouseAt answers from a table by id: it must follow every change of the pool, and with two sides of
 // one id it answers the first in live order, as a walk of the live list would.
 TEST_F(HouseRulesTest, HouseAtFollowsThePool) {
