@@ -62,7 +62,10 @@ void ForEachOwned(TargetKind kind, int32_t owner, Visit visit) {
     }
 }
 
+// The census asks this of every object each frame: a combat object's type is always a combat type,
+// so only other objects need the checked cast.
 const CombatType* CombatTypeOf(const GameObject& object) {
+    if (object.IsCombatObject()) return static_cast<const CombatObject&>(object).CombatTypeOf();
     return dynamic_cast<const CombatType*>(object.TypeOf());
 }
 
@@ -520,8 +523,8 @@ void TakeCensus() {
             const CombatType* type = CombatTypeOf(*object);
             if (house == nullptr || type == nullptr) continue;
             if (!IsMultiplayer() && house->IsHuman()) {
-                const auto* combat = dynamic_cast<const CombatObject*>(object);
-                if (combat != nullptr && !combat->IsDiscoveredByPlayer()) continue;
+                const bool combat = object->IsCombatObject();
+                if (combat && !static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer()) continue;
             }
             CensusMasks& masks = house->Census(pass.census);
             masks.acc_all |= CensusBit(type->id);
