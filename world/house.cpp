@@ -345,34 +345,46 @@ uint32_t PowerRatio(const House& house) {
     return static_cast<uint32_t>(house.power_output) * 256u / static_cast<uint32_t>(house.power_drain);
 }
 
-void SpreadThreat(House& house, int32_t value, int32_t region) {
+namespace {
+
+// A threat's share for a region and for its neighbours at one and at two steps, each rounded toward
+// zero and keeping the sign.
+struct ThreatShares {
+    int32_t whole, half, quarter;
+
+    explicit ThreatShares(int32_t value) {
+        const uint32_t magnitude =
+            value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+        auto share = [&](uint32_t shift) {
+            const int32_t part = static_cast<int32_t>(magnitude >> shift);
+            return value < 0 ? -part : part;
+        };
+        whole = share(0);
+        half = share(1);
+        quarter = share(2);
+    }
+};
+
+void AddThreatShares(House& house, const ThreatShares& shares, int32_t region) {
     static constexpr int32_t kOffsets[9] = {-19, -18, -17, -1, 0, 1, 17, 18, 19};
     static constexpr int32_t kShifts[9] = {2, 1, 2, 1, 0, 1, 2, 1, 2};
-    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    auto signed_part = [&](uint32_t shift) {
-        const int32_t part = static_cast<int32_t>(magnitude >> shift);
-        return value < 0 ? -part : part;
-    };
-    const int32_t whole = signed_part(0);
-    const int32_t half = signed_part(1);
-    const int32_t quarter = signed_part(2);
     // Every object that moves spreads its threat to each enemy twice a step: away from both ends of
     // the table no offset needs the bounds test, and the nine sums are written out.
     constexpr int32_t kReach = 19;
     if (region >= kReach && region < kThreatRegions * kThreatRegions - kReach) {
         int32_t* const at = house.threat + region;
-        at[-19] += quarter;
-        at[-18] += half;
-        at[-17] += quarter;
-        at[-1] += half;
-        at[0] += whole;
-        at[1] += half;
-        at[17] += quarter;
-        at[18] += half;
-        at[19] += quarter;
+        at[-19] += shares.quarter;
+        at[-18] += shares.half;
+        at[-17] += shares.quarter;
+        at[-1] += shares.half;
+        at[0] += shares.whole;
+        at[1] += shares.half;
+        at[17] += shares.quarter;
+        at[18] += shares.half;
+        at[19] += shares.quarter;
         return;
     }
-    const int32_t parts[3] = {whole, half, quarter};
+    const int32_t parts[3] = {shares.whole, shares.half, shares.quarter};
     for (int i = 0; i < 9; ++i) {
         const int32_t at = region + kOffsets[i];
         if (at < 0 || at >= kThreatRegions * kThreatRegions) continue;
@@ -380,12 +392,19 @@ void SpreadThreat(House& house, int32_t value, int32_t region) {
     }
 }
 
+}  // namespace
+
+void SpreadThreat(House& house, int32_t value, int32_t region) {
+    AddThreatShares(house, ThreatShares(value), region);
+}
+
 void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
+    const ThreatShares shares(value);
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {
         if (id == owner) continue;
         House* side = HouseAt(id);
         if (side == nullptr || (side->IsHuman() && IsAlliedWithId(*side, owner))) continue;
-        SpreadThreat(*side, value, region);
+        AddThreatShares(*side, shares, region);
     }
 }
 
