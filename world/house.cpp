@@ -260,21 +260,24 @@ House* FirstLiveHouseOf(int32_t id) {
     return nullptr;
 }
 
-}  // namespace
-
 // Every object that moves asks about each side several times (threat, alliances), so the sides are
 // looked up in a table by id, made again from the live list whenever the pool's live set changes.
 // A side's id is its type's, fixed when it is made or read.
-House* HouseAt(int32_t id) {
-    if (id < 0 || id >= kHouseTypeCount) return FirstLiveHouseOf(id);
+House* const* HousesById() {
     static House* by_id[kHouseTypeCount] = {};
     static uint64_t made_at = ~uint64_t{0};
     if (made_at != HousePool.LiveSetChanges()) {
-        for (int32_t type_id = 0; type_id < kHouseTypeCount; ++type_id)
-            by_id[type_id] = FirstLiveHouseOf(type_id);
+        for (int32_t id = 0; id < kHouseTypeCount; ++id) by_id[id] = FirstLiveHouseOf(id);
         made_at = HousePool.LiveSetChanges();
     }
-    return by_id[id];
+    return by_id;
+}
+
+}  // namespace
+
+House* HouseAt(int32_t id) {
+    if (id < 0 || id >= kHouseTypeCount) return FirstLiveHouseOf(id);
+    return HousesById()[id];
 }
 
 void InitHousesOnce() {}
@@ -400,9 +403,10 @@ void SpreadThreat(House& house, int32_t value, int32_t region) {
 
 void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
     const ThreatShares shares(value);
+    House* const* sides = HousesById();
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {
         if (id == owner) continue;
-        House* side = HouseAt(id);
+        House* side = sides[id];
         if (side == nullptr || (side->IsHuman() && IsAlliedWithId(*side, owner))) continue;
         AddThreatShares(*side, shares, region);
     }
