@@ -88,6 +88,7 @@ void* ObjectPool::AllocateFromPool() {
 
 void ObjectPool::TakeSlot(uint32_t index) {
     ++live_count_;
+    ++live_set_changes_;
     SetSlotBit(index, true);
 }
 
@@ -96,6 +97,7 @@ void ObjectPool::ReleasePool() {
     buffer_ = nullptr;
     flags_ &= static_cast<uint8_t>(~kOwnsBuffer);
     live_count_ = 0;
+    ++live_set_changes_;
     capacity_ = 0;
     free_map_.Clear();
 }
@@ -107,11 +109,13 @@ void ObjectPool::FreeToPool(void* element) {
     if (static_cast<uint8_t*>(element) != buffer_ + static_cast<uint32_t>(index) * element_size_) return;
     if (!SlotInUse(static_cast<uint32_t>(index))) return;
     --live_count_;
+    ++live_set_changes_;
     SetSlotBit(static_cast<uint32_t>(index), false);
 }
 
 void ObjectPool::ResetPool() {
     live_count_ = 0;
+    ++live_set_changes_;
     free_map_.ResetAll();
 }
 

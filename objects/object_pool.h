@@ -61,6 +61,9 @@ class ObjectPool {
 
     int32_t Capacity() const { return capacity_; }
     int32_t LiveCount() const { return live_count_; }
+    // Counts every change of the set of live slots (taken, freed, reset, released), so that an index
+    // kept over the pool can tell when it must be made again.
+    uint64_t LiveSetChanges() const { return live_set_changes_; }
     uint32_t ElementSize() const { return element_size_; }
     TargetKind Kind() const { return kind_; }
     bool OwnsBuffer() const { return flags_ & kOwnsBuffer; }
@@ -82,6 +85,7 @@ class ObjectPool {
     uint32_t element_size_;
     int32_t capacity_ = 0;
     int32_t live_count_ = 0;
+    uint64_t live_set_changes_ = 0;
     uint8_t* buffer_ = nullptr;
     BitVector free_map_;
     TargetKind kind_;

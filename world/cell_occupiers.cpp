@@ -176,16 +176,8 @@ void UncloakCellObjects(Cell& cell) {
 }
 
 void AdjustThreatNearCell(const Cell& cell, int32_t value, int8_t house) {
-    if (MapHooks.adjustThreat == nullptr) return;
-    const int32_t region = RegionOfCell(CellNumberOf(cell));
-    for (int8_t other = 0; other < 10; ++other) {
-        if (other == house) continue;
-        if (MapHooks.houseExists == nullptr || !MapHooks.houseExists(other)) continue;
-        const bool human = MapHooks.houseIsHuman != nullptr && MapHooks.houseIsHuman(other);
-        const bool allied = MapHooks.housesAllied != nullptr && MapHooks.housesAllied(other, house);
-        if (human && allied) continue;
-        MapHooks.adjustThreat(other, region, value);
-    }
+    if (MapHooks.spreadThreat != nullptr)
+        MapHooks.spreadThreat(house, RegionOfCell(CellNumberOf(cell)), value);
 }
 
 void CellDraw(const Cell& cell, int32_t y, int32_t x) {

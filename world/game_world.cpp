@@ -250,21 +250,16 @@ void InstallObjectHooks() {
 }
 
 void InstallMapHooks() {
-    MapHooks.houseExists = [](int8_t id) { return HouseOf(id) != nullptr; };
     MapHooks.houseIsHuman = [](int8_t id) {
         House* house = HouseOf(id);
         return house != nullptr && house->IsHuman();
-    };
-    MapHooks.housesAllied = [](int8_t a, int8_t b) {
-        House* house = HouseOf(a);
-        return house != nullptr && IsAlliedWithId(*house, b);
     };
     MapHooks.houseColor = [](int8_t id) -> int32_t {
         House* house = HouseOf(id);
         return house != nullptr ? house->type->color1 : 0;
     };
-    MapHooks.adjustThreat = [](int8_t id, int32_t region, int32_t value) {
-        if (House* house = HouseOf(id)) SpreadThreat(*house, value, region);
+    MapHooks.spreadThreat = [](int8_t owner, int32_t region, int32_t value) {
+        SpreadThreatFromSide(owner, value, region);
     };
     MapHooks.regionThreat = [](int8_t id, int32_t region) -> int32_t {
         House* house = HouseOf(id);

@@ -63,7 +63,10 @@ void ForEachOwned(TargetKind kind, int32_t owner, Visit visit) {
     }
 }
 
+// The census asks this of every object each frame: a combat object's type is always a combat type,
+// so only other objects need the checked cast.
 const CombatType* CombatTypeOf(const GameObject& object) {
+    if (object.IsCombatObject()) return static_cast<const CombatObject&>(object).CombatTypeOf();
     return dynamic_cast<const CombatType*>(object.TypeOf());
 }
 
@@ -248,12 +251,34 @@ void ResetHousePool() {
     if (HouseHooks.clear_house_trigger_lists != nullptr) HouseHooks.clear_house_trigger_lists();
 }
 
-House* HouseAt(int32_t id) {
+namespace {
+
+House* FirstLiveHouseOf(int32_t id) {
     for (int32_t i = 0; i < HousePool.LiveCount(); ++i) {
         House* house = HousePool.LiveObjectAt(i);
         if (house->Id() == id) return house;
     }
     return nullptr;
+}
+
+// Every object that moves asks about each side several times (threat, alliances), so the sides are
+// looked up in a table by id, made again from the live list whenever the pool's live set changes.
+// A side's id is its type's, fixed when it is made or read.
+House* const* HousesById() {
+    static House* by_id[kHouseTypeCount] = {};
+    static uint64_t made_at = ~uint64_t{0};
+    if (made_at != HousePool.LiveSetChanges()) {
+        for (int32_t id = 0; id < kHouseTypeCount; ++id) by_id[id] = FirstLiveHouseOf(id);
+        made_at = HousePool.LiveSetChanges();
+    }
+    return by_id;
+}
+
+}  // namespace
+
+House* HouseAt(int32_t id) {
+    if (id < 0 || id >= kHouseTypeCount) return FirstLiveHouseOf(id);
+    return HousesById()[id];
 }
 
 void InitHousesOnce() {}
@@ -324,15 +349,67 @@ uint32_t PowerRatio(const House& house) {
     return static_cast<uint32_t>(house.power_output) * 256u / static_cast<uint32_t>(house.power_drain);
 }
 
-void SpreadThreat(House& house, int32_t value, int32_t region) {
+namespace {
+
+// A threat's share for a region and for its neighbours at one and at two steps, each rounded toward
+// zero and keeping the sign.
+struct ThreatShares {
+    int32_t whole, half, quarter;
+
+    explicit ThreatShares(int32_t value) {
+        const uint32_t magnitude =
+            value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+        auto share = [&](uint32_t shift) {
+            const int32_t part = static_cast<int32_t>(magnitude >> shift);
+            return value < 0 ? -part : part;
+        };
+        whole = share(0);
+        half = share(1);
+        quarter = share(2);
+    }
+};
+
+void AddThreatShares(House& house, const ThreatShares& shares, int32_t region) {
     static constexpr int32_t kOffsets[9] = {-19, -18, -17, -1, 0, 1, 17, 18, 19};
     static constexpr int32_t kShifts[9] = {2, 1, 2, 1, 0, 1, 2, 1, 2};
-    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    // Every object that moves spreads its threat to each enemy twice a step: away from both ends of
+    // the table no offset needs the bounds test, and the nine sums are written out.
+    constexpr int32_t kReach = 19;
+    if (region >= kReach && region < kThreatRegions * kThreatRegions - kReach) {
+        int32_t* const at = house.threat + region;
+        at[-19] += shares.quarter;
+        at[-18] += shares.half;
+        at[-17] += shares.quarter;
+        at[-1] += shares.half;
+        at[0] += shares.whole;
+        at[1] += shares.half;
+        at[17] += shares.quarter;
+        at[18] += shares.half;
+        at[19] += shares.quarter;
+        return;
+    }
+    const int32_t parts[3] = {shares.whole, shares.half, shares.quarter};
     for (int i = 0; i < 9; ++i) {
         const int32_t at = region + kOffsets[i];
         if (at < 0 || at >= kThreatRegions * kThreatRegions) continue;
-        const int32_t part = static_cast<int32_t>(magnitude >> kShifts[i]);
-        house.threat[at] += value < 0 ? -part : part;
+        house.threat[at] += parts[kShifts[i]];
+    }
+}
+
+}  // namespace
+
+void SpreadThreat(House& house, int32_t value, int32_t region) {
+    AddThreatShares(house, ThreatShares(value), region);
+}
+
+void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
+    const ThreatShares shares(value);
+    House* const* sides = HousesById();
+    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+        if (id == owner) continue;
+        House* side = sides[id];
+        if (side == nullptr || (side->IsHuman() && IsAlliedWithId(*side, owner))) continue;
+        AddThreatShares(*side, shares, region);
     }
 }
 
@@ -470,8 +547,8 @@ void TakeCensus() {
             const CombatType* type = CombatTypeOf(*object);
             if (house == nullptr || type == nullptr) continue;
             if (!IsMultiplayer() && house->IsHuman()) {
-                const auto* combat = dynamic_cast<const CombatObject*>(object);
-                if (combat != nullptr && !combat->IsDiscoveredByPlayer()) continue;
+                const bool combat = object->IsCombatObject();
+                if (combat && !static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer()) continue;
             }
             CensusMasks& masks = house->Census(pass.census);
             masks.acc_all |= CensusBit(type->id);

@@ -182,6 +182,9 @@ constexpr uint32_t kFullPower = 256;
 // Adds the magnitude of the value, shifted by the neighbour's distance, to a region and its eight
 // neighbours, keeping the sign.
 void SpreadThreat(House& house, int32_t value, int32_t region);
+// Spreads the threat of an object of side `owner` around a region into every other side of the
+// scenario (ids 0-9) that exists, save the human sides allied to the owner.
+void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region);
 
 // Alliances.
 bool IsAlliedWithId(const House& house, int32_t id);

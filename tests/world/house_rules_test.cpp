@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "house_fixture.h"
+#include "objects/record_stream.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"
@@ -90,6 +93,80 @@ TEST_F(HouseRulesTest, ThreatSpread) {
     SpreadThreat(house, 7, 0);  // corner: no write before the map
     EXPECT_EQ(house.threat[0], -18);
     EXPECT_EQ(house.threat[1], -50 + 3);
+}
+
+// Each region, from both ends of the table and through its middle, gets the same spread: the whole
+// value, half at one step across or along a row, a quarter at the diagonal steps, none outside.
+TEST_F(HouseRulesTest, ThreatSpreadReachesEveryRegionAlike) {
+    constexpr int32_t kRegions = kThreatRegions * kThreatRegions;
+    House& house = NewHouse(kHouseGoodGuy);
+    for (int32_t region : {0, 1, 17, 18, 19, 20, 160, 303, 304, 305, 306, 322, 323}) {
+        for (int32_t value : {-101, 101}) {
+            std::memset(house.threat, 0, sizeof house.threat);
+            SpreadThreat(house, value, region);
+            for (int32_t at = 0; at < kRegions; ++at) {
+                const int32_t step = at - region < 0 ? region - at : at - region;
+                const int32_t expected = step == 0                  ? value
+                                         : step == 1 || step == 18  ? value / 2
+                                         : step == 17 || step == 19 ? value / 4
+                                                                    : 0;
+                EXPECT_EQ(house.threat[at], expected) << "region " << region << " at " << at;
+            }
+        }
+    }
+}
+
+// An object's threat reaches every other side, computer allies too, but no human side that counts the
+// owner among its allies (whatever the owner thinks of it).
+TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
+    House& good = NewHouse(kHouseGoodGuy);     // human, allied to the owner: spared
+    House& bad = NewHouse(kHouseBadGuy);       // the owner
+    House& neutral = NewHouse(kHouseNeutral);  // computer, allied to the owner
+    House& special = NewHouse(kHouseSpecial);  // human; only the owner calls it an ally
+    good.Set(HouseFlag::kHuman, true);
+    special.Set(HouseFlag::kHuman, true);
+    good.allies |= CensusBit(kHouseBadGuy);
+    neutral.allies |= CensusBit(kHouseBadGuy);
+    bad.allies |= CensusBit(kHouseSpecial);
+    for (House* side : {&good, &bad, &neutral, &special}) std::memset(side->threat, 0, sizeof side->threat);
+
+    SpreadThreatFromSide(kHouseBadGuy, 40, 100);
+    EXPECT_EQ(good.threat[100], 0);
+    EXPECT_EQ(bad.threat[100], 0);
+    EXPECT_EQ(neutral.threat[100], 40);
+    EXPECT_EQ(neutral.threat[101], 20);
+    EXPECT_EQ(special.threat[100], 40);
+    SpreadThreatFromSide(-1, -40, 100);  // no owner: every side
+    EXPECT_EQ(good.threat[100], -40);
+    EXPECT_EQ(bad.threat[100], -40);
+    EXPECT_EQ(neutral.threat[100], 0);
+}
+
+// HouseAt answers from a table by id: it must follow every change of the pool, and with two sides of
+// one id it answers the first in live order, as a walk of the live list would.
+TEST_F(HouseRulesTest, HouseAtFollowsThePool) {
+    House& good = NewHouse(kHouseGoodGuy);
+    House& bad = NewHouse(kHouseBadGuy);
+    EXPECT_EQ(HouseAt(kHouseGoodGuy), &good);
+    EXPECT_EQ(HouseAt(kHouseBadGuy), &bad);
+    EXPECT_EQ(HouseAt(kHouseNeutral), nullptr);
+    EXPECT_EQ(HouseAt(-1), nullptr);
+    EXPECT_EQ(HouseAt(kHouseTypeCount), nullptr);
+
+    FreeHouse(&good);
+    EXPECT_EQ(HouseAt(kHouseGoodGuy), nullptr);
+    House& second_bad = NewHouse(kHouseBadGuy);  // takes the freed slot, but is last in live order
+    EXPECT_EQ(HouseAt(kHouseBadGuy), &bad);
+    FreeHouse(&bad);
+    EXPECT_EQ(HouseAt(kHouseBadGuy), &second_bad);
+
+    MemoryRecordStream stream;
+    ASSERT_TRUE(HousePool.SavePool(stream));
+    ResetHousePool();
+    EXPECT_EQ(HouseAt(kHouseBadGuy), nullptr);
+    ASSERT_TRUE(HousePool.LoadPool(stream));
+    ASSERT_NE(HouseAt(kHouseBadGuy), nullptr);
+    EXPECT_EQ(HouseAt(kHouseBadGuy)->Id(), kHouseBadGuy);
 }
 
 TEST_F(HouseRulesTest, ReadHousesDefaultsAndLimits) {
