@@ -588,9 +588,12 @@ int32_t Building::ExitObject(GameObject* product) {
             const CellNumber d = DockingCell();
             if (d == 0) return 0;
             const Coordinate at = Offset(coord, CoordX(type->exit_offset), CoordY(type->exit_offset));
+            // The soldier steps out of the door, inside a cell that the barracks itself may fill.
+            ++ForcedPlacement;
             ++ScenarioSetupDepth;
             const bool placed = object->PlaceOnMap(at, CellDirection(CoordToCell(CenterCoord()), d));
             --ScenarioSetupDepth;
+            --ForcedPlacement;
             if (!placed) return 0;
             object->AssignMission(Mission::Move);
             object->AssignDestination(CellToTarget(d));

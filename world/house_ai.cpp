@@ -296,6 +296,9 @@ int32_t PickAiProduction(House& house, int32_t kind) {
     const bool infantry = kind == 1 || kind == 2;
     const bool vehicles = kind == 3 || kind == 4;
     if (kind == 7 || kind == 8) {
+        // The base plan is the player's opponent's: the player's own side, when the computer plays
+        // it, builds no buildings from it (it would put them into the other side's base).
+        if (&house == PlayerHouse) return -1;
         if (house.live_buildings >= house.max_building || HouseHooks.next_base_plan_building == nullptr)
             return -1;
         return HouseHooks.next_base_plan_building();

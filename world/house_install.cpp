@@ -1,3 +1,4 @@
+#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/factory.h"
 #include "objects/object_hooks.h"
@@ -64,4 +65,23 @@ void InstallHouseHooks() {
         if (House* house = HouseOfId(id)) house->last_killer = static_cast<int8_t>(killer);
     };
     CombatHooks.build_level = []() -> int32_t { return BuildLevel; };
+    // A computer side's idle factory asks its side what to build next.
+    BuildingHooks.pick_ai_production = [](int32_t id, int32_t kind) -> int32_t {
+        House* house = HouseOfId(id);
+        return house != nullptr ? PickAiProduction(*house, kind) : -1;
+    };
+    // A building just completed, for the side's "Built It" trigger event.
+    BuildingHooks.set_last_built = [](int32_t id, int32_t type) {
+        if (House* house = HouseOfId(id)) house->built_it = static_cast<int8_t>(type);
+    };
+    BuildingHooks.house_changed = [](int32_t id) {
+        if (House* house = HouseOfId(id)) house->Set(HouseFlag::kRecheckBuildables, true);
+    };
+    BuildingHooks.base_attacked = [](int32_t id, int32_t /*attacker*/) {
+        if (House* house = HouseOfId(id)) AnnounceBaseAttacked(*house);
+    };
+    BuildingHooks.self_destruct_pending = [](int32_t id) {
+        const House* house = HouseOfId(id);
+        return house != nullptr && house->Has(HouseFlag::kDestructScheduled);
+    };
 }

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "objects/aircraft.h"
+#include "objects/building.h"
+#include "objects/infantry.h"
+#include "objects/unit.h"
+#include "tests/tools/built_demo_set.h"
+#include "tools/lib/scenario_runner.h"
+#include "world/house.h"
+
+// The demo missions played headless with every side run by the computer: over a long run each side
+// spends and earns, its factories make buildings, vehicles or infantry, and both sides lose objects
+// to the other.
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// What one side holds and has done, read from the world the runner leaves behind.
+struct SideTally {
+    int32_t money = 0;         // credits and stored harvest
+    int32_t objects = 0;       // live objects of the side
+    int32_t factory_made = 0;  // of those, the ones a factory made (they carry the price paid)
+    int32_t lost = 0;          // own vehicles, infantry, aircraft and buildings destroyed by an enemy
+    int32_t destroyed = 0;     // the other sides' objects this side destroyed
+    int32_t spent = 0;
+    int32_t harvested = 0;
+};
+
+template <typename Pool>
+void CountObjects(const Pool& pool, int32_t side, SideTally& tally) {
+    for (int32_t i = 0; i < pool.LiveCount(); ++i) {
+        const auto* object = pool.LiveObjectAt(i);
+        if (object == nullptr || object->Owner() != side) continue;
+        ++tally.objects;
+        if (object->purchase_price > 0) ++tally.factory_made;
+    }
+}
+
+SideTally TallyOf(int32_t side) {
+    SideTally tally;
+    const House* house = HouseAt(side);
+    if (house == nullptr) return tally;
+    tally.money = MoneyOnHand(*house);
+    CountObjects(InfantryPool, side, tally);
+    CountObjects(UnitPool, side, tally);
+    CountObjects(AircraftPool, side, tally);
+    CountObjects(BuildingPool, side, tally);
+    tally.lost = house->units_lost + house->buildings_lost;
+    for (int32_t victim = 0; victim < kHouseTypeCount; ++victim) {
+        if (victim != side) tally.destroyed += house->units_killed[victim] + house->buildings_killed[victim];
+    }
+    tally.spent = house->total_spent;
+    tally.harvested = house->total_harvested;
+    return tally;
+}
+
+std::string Describe(const SideTally& t) {
+    return "money " + std::to_string(t.money) + " objects " + std::to_string(t.objects) + " factory-made " +
+           std::to_string(t.factory_made) + " lost " + std::to_string(t.lost) + " destroyed " +
+           std::to_string(t.destroyed) + " spent " + std::to_string(t.spent) + " harvested " +
+           std::to_string(t.harvested);
+}
+
+class DemoBattle : public DemoArchivesOnDisc {
+  protected:
+    void SetUp() override {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        cwd_ = cwd;
+    }
+    // The runner chooses its own folder; the test's is restored afterwards.
+    void TearDown() override { EXPECT_EQ(chdir(cwd_.c_str()), 0); }
+
+    // `kvtool scenario run NAME --frames N --all-computer` in this process; its printed lines.
+    std::string Run(const char* name, int32_t frames, int32_t every) {
+        const std::string frame_text = std::to_string(frames);
+        const std::string every_text = std::to_string(every);
+        const std::vector<const char*> args = {
+            name,      "--data",           root_.c_str(),   "--frames", frame_text.c_str(),
+            "--every", every_text.c_str(), "--all-computer"};
+        testing::internal::CaptureStdout();
+        const int status = RunScenarioCommand(args);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0) << name;
+        return out;
+    }
+
+    std::string cwd_;
+};
+
+// Both sides of every mission build, harvest and fight: the money each side sees changes, objects its
+// factories made stand on the map, its harvester brings mineral home (the large battle has no
+// refinery), and each side loses objects to the other and destroys some of theirs. Under the
+// sanitizers the two missions play 3,000 frames (the first waves meet their defenders after about
+// 2,500) and the large battle, slow there, is left to the other builds.
+TEST_F(DemoBattle, BothSidesBuildHarvestAndFight) {
+    struct Case {
+        const char* name;
+        bool harvests;
+    };
+    std::vector<Case> cases = {{"SCG01EA", true}, {"SCB01EA", true}};
+    if (!kSanitized) cases.push_back({"SCG20EA", false});
+    const int32_t frames = kSanitized ? 3000 : 5000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(c.name, 0, 1);
+        const SideTally start[2] = {TallyOf(0), TallyOf(1)};
+        Run(c.name, frames, frames);
+        for (int32_t side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side == 0 ? "GoodGuy" : "BadGuy");
+            const SideTally end = TallyOf(side);
+            const std::string state = "start " + Describe(start[side]) + "\nend   " + Describe(end);
+            EXPECT_NE(end.money, start[side].money) << state;
+            EXPECT_GT(end.spent, 0) << state;
+            EXPECT_GT(end.factory_made, 0) << state;
+            if (c.harvests) {
+                EXPECT_GT(end.harvested, 0) << state;
+            }
+            EXPECT_GT(end.lost, 0) << state;
+            EXPECT_GT(end.destroyed, 0) << state;
+        }
+    }
+}
+
+// What the computer decides is the same in every run: two runs of a mission print the same lines
+// (under the sanitizers one mission, for its first 1,000 frames).
+TEST_F(DemoBattle, TwoRunsOfAMissionPrintTheSameLines) {
+    std::vector<const char*> names = {"SCG01EA"};
+    if (!kSanitized) names.push_back("SCB01EA");
+    const int32_t frames = kSanitized ? 1000 : 5000;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string first = Run(name, frames, 250);
+        const std::string second = Run(name, frames, 250);
+        EXPECT_EQ(first, second);
+        EXPECT_NE(first.find("SUMMARY "), std::string::npos);
+    }
+}
+
+}  // namespace
