@@ -1,6 +1,8 @@
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/factory.h"
+#include "objects/game_object.h"
+#include "objects/object_type.h"
 #include "objects/object_hooks.h"
 #include "world/house.h"
 #include "world/house_ai.h"
@@ -79,6 +81,19 @@ void InstallHouseHooks() {
     };
     BuildingHooks.base_attacked = [](int32_t id, int32_t /*attacker*/) {
         if (House* house = HouseOfId(id)) AnnounceBaseAttacked(*house);
+    };
+    // What the side is producing in its slot of a kind (the owner mask of the product's type, 0 for
+    // nothing), and the end of that production when its last factory goes.
+    BuildingHooks.producing_owner_mask = [](int32_t id, int32_t kind) -> uint32_t {
+        const House* house = HouseOfId(id);
+        const int32_t slot = ProductionSlotOf(kind);
+        if (house == nullptr || slot < 0 || house->slots[slot] < 0) return 0;
+        const Factory* factory = FactoryPool.ObjectAtIndex(static_cast<uint32_t>(house->slots[slot]));
+        const GameObject* product = factory != nullptr ? FactoryProduct(*factory) : nullptr;
+        return product != nullptr ? product->TypeOf()->OwnerMask() : 0;
+    };
+    BuildingHooks.cancel_production = [](int32_t id, int32_t kind) {
+        if (House* house = HouseOfId(id)) CancelProduction(*house, kind);
     };
     BuildingHooks.self_destruct_pending = [](int32_t id) {
         const House* house = HouseOfId(id);

@@ -111,4 +111,22 @@ TEST_F(ComputerProduction, BuildingsSpringTheirSidesTriggers) {
     EXPECT_TRUE(HouseAt(0)->Has(HouseFlag::kAlerted));
 }
 
+// A side that loses its only barracks while a soldier is in training loses the training and gets
+// back what it paid; with a second barracks the training goes on.
+TEST_F(ComputerProduction, LosingTheLastBarracksCancelsTheTraining) {
+    Begin(Sides("GoodGuy") +
+          "[STRUCTURES]\nGoodGuy,PYLE,256,@10:10,0,None\nGoodGuy,PYLE,256,@20:10,0,None\n"
+          "GoodGuy,NUKE,256,@30:10,0,None\n");
+    House& side = *PlayerHouse;
+    const int32_t slot = ProductionSlotOf(2);
+    ASSERT_EQ(StartProduction(side, 0, 2), 0);
+    Frames(200);
+    ASSERT_LT(MoneyOnHand(side), 2000);
+    ASSERT_TRUE(BuildingPool.LiveObjectAt(0)->RemoveFromMap());
+    EXPECT_GE(side.slots[slot], 0);
+    ASSERT_TRUE(BuildingPool.LiveObjectAt(1)->RemoveFromMap());
+    EXPECT_EQ(side.slots[slot], -1);
+    EXPECT_EQ(MoneyOnHand(side), 2000);
+}
+
 }  // namespace
