@@ -107,8 +107,9 @@ class DemoBattle : public DemoArchivesOnDisc {
 // Both sides of every mission build, harvest and fight: the money each side sees changes, objects its
 // factories made stand on the map, its harvester brings mineral home (the large battle has no
 // refinery), and each side loses objects to the other and destroys some of theirs. Under the
-// sanitizers the two missions play 3,000 frames (the first waves meet their defenders after about
-// 2,500) and the large battle, slow there, is left to the other builds.
+// sanitizers the two missions play as long as elsewhere (the first waves cross the river by its
+// bridges and meet their defenders after about 3,000 frames) and the large battle, slow there, is
+// left to the other builds.
 TEST_F(DemoBattle, BothSidesBuildHarvestAndFight) {
     struct Case {
         const char* name;
@@ -116,7 +117,7 @@ TEST_F(DemoBattle, BothSidesBuildHarvestAndFight) {
     };
     std::vector<Case> cases = {{"SCG01EA", true}, {"SCB01EA", true}};
     if (!kSanitized) cases.push_back({"SCG20EA", false});
-    const int32_t frames = kSanitized ? 3000 : 5000;
+    const int32_t frames = 5000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Run(c.name, 0, 1);

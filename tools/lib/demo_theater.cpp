@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kIcon = 24;
 constexpr int kGroundPeriod = 96;  // the clear ground repeats every 4 cells, as its icons do
+constexpr int kGrassPeriod = kIcon;
 constexpr const char* kExtension = ".TEM";
 
 // What a pixel of the ground is made of.
@@ -55,15 +56,15 @@ int PathDistance(const std::vector<SubPoint>& points, int x, int y) {
 }
 
 // A curve from the middle of one edge to the middle of another (edges 0 north, 1 east, 2 south,
-// 3 west), bowed through the template's middle.
-std::vector<SubPoint> EdgeCurve(int width, int height, int from, int to, int seed) {
+// 3 west), bowed through the template's middle. The ends lie exactly on the edges' middles, so that
+// pieces laid end to end continue one another.
+std::vector<SubPoint> EdgeCurve(int width, int height, int from, int to) {
     auto edge = [&](int e) {
-        const int shift = (HashByte(e, seed, 31) % 3 - 1) * 4;
         switch (e) {
-            case 0: return SubPoint{(width / 2 + shift) * kSub, -2 * kSub};
-            case 1: return SubPoint{(width + 2) * kSub, (height / 2 + shift) * kSub};
-            case 2: return SubPoint{(width / 2 - shift) * kSub, (height + 2) * kSub};
-            default: return SubPoint{-2 * kSub, (height / 2 - shift) * kSub};
+            case 0: return SubPoint{width / 2 * kSub, -2 * kSub};
+            case 1: return SubPoint{(width + 2) * kSub, height / 2 * kSub};
+            case 2: return SubPoint{width / 2 * kSub, (height + 2) * kSub};
+            default: return SubPoint{-2 * kSub, height / 2 * kSub};
         }
     };
     const SubPoint a = edge(from), b = edge(to);
@@ -91,15 +92,16 @@ void PickEdges(int width, int height, int id, int& from, int& to) {
 uint8_t GroundColour(Ground ground, int x, int y, int seed) {
     switch (ground) {
         case Ground::Grass: {
+            // Grass repeats every cell, so that a template's grass is the clear ground's wherever the
+            // template is laid: no seam shows around it.
             const int broad =
-                (ValueNoise(x, y, 32, 1, kGroundPeriod) * 2 + ValueNoise(x, y, 12, 4, kGroundPeriod)) / 3 -
-                128;
-            const int fine = ValueNoise(x, y, 3, 2, kGroundPeriod) - 128;
-            const int speck = HashByte(x % kGroundPeriod, y % kGroundPeriod, 3);
+                (ValueNoise(x, y, 12, 1, kGrassPeriod) * 2 + ValueNoise(x, y, 8, 4, kGrassPeriod)) / 3 - 128;
+            const int fine = ValueNoise(x, y, 3, 2, kGrassPeriod) - 128;
+            const int speck = HashByte(x % kGrassPeriod, y % kGrassPeriod, 3);
             if (speck < 5) return 84;                 // a lit blade
             if (speck > 250) return 78;               // a dark tuft
-            if (broad > 70 && speck < 40) return 67;  // bare earth showing through
-            return DitherRamp(ramps::kGrass, 110 + broad / 2 + fine / 3, x, y);
+            if (broad > 90 && speck < 20) return 67;  // bare earth showing through
+            return DitherRamp(ramps::kGrass, 110 + broad / 4 + fine / 3, x, y);
         }
         case Ground::Sand:
             return DitherRamp(ramps::kSand,
@@ -207,7 +209,7 @@ Canvas DrawTemplate(uint8_t id) {
         int from = 0, to = 2;
         PickEdges(width, height, id, from, to);
         if (StartsWith(name, "BRIDGE")) from = 0, to = 2;
-        const std::vector<SubPoint> path = EdgeCurve(width, height, from, to, seed);
+        const std::vector<SubPoint> path = EdgeCurve(width, height, from, to);
         const int halfWidth = road ? 5 : 8;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -236,10 +238,11 @@ Canvas DrawTemplate(uint8_t id) {
                     if (ground[y * width + x] == Ground::Water) ground[y * width + x] = Ground::Foam;
         }
         if (StartsWith(name, "BRIDGE")) {
-            // A plank deck across the river; the destroyed one has lost its middle.
+            // A plank deck across the river from edge to edge, so that a road meets it; the destroyed
+            // one has lost its middle.
             const bool broken = name.back() == 'D';
             for (int y = height / 2 - 7; y < height / 2 + 7; ++y)
-                for (int x = kIcon / 2; x < width - kIcon / 2; ++x) {
+                for (int x = 0; x < width; ++x) {
                     const bool gap = broken && std::abs(x - width / 2) < 12 + HashByte(x, y, seed) % 4;
                     if (!gap) ground[y * width + x] = Ground::Plank;
                 }
@@ -257,6 +260,34 @@ Canvas DrawTemplate(uint8_t id) {
                     edge < 2 + ValueNoise(x, y, 5, seed + 3) / 40)
                     ground[y * width + x] = Ground::Grass;
             }
+    }
+    // A beach fades into the grass along the template's landward edges (an edge without water whose
+    // opposite edge holds some), so that it has no straight cut where it meets the clear ground.
+    if (StartsWith(name, "SH")) {
+        auto icon = [&](int column, int line) {
+            return TemplateLand(id, static_cast<uint8_t>(line * iconsWide + column));
+        };
+        auto edgeHasWater = [&](int e) {
+            const int count = e % 2 == 0 ? iconsWide : iconsHigh;
+            for (int k = 0; k < count; ++k) {
+                const LandType land = e == 0   ? icon(k, 0)
+                                      : e == 1 ? icon(iconsWide - 1, k)
+                                      : e == 2 ? icon(k, iconsHigh - 1)
+                                               : icon(0, k);
+                if (land == LandType::Water) return true;
+            }
+            return false;
+        };
+        for (int e = 0; e < 4; ++e) {
+            if (edgeHasWater(e) || !edgeHasWater((e + 2) % 4)) continue;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const int edge = e == 0 ? y : e == 1 ? width - 1 - x : e == 2 ? height - 1 - y : x;
+                    if (ground[y * width + x] == Ground::Sand &&
+                        edge < 3 + ValueNoise(x, y, 6, seed + 5) / 32)
+                        ground[y * width + x] = Ground::Grass;
+                }
+        }
     }
     if (StartsWith(name, "P") && !outcrop) {
         for (int y = 0; y < height; ++y)
