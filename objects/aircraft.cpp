@@ -106,7 +106,9 @@ Aircraft::Aircraft(int32_t type_id, int32_t house) : MobileUnit(house), type_(Ai
 Aircraft::Aircraft(NoInit tag) : MobileUnit(tag) {}
 
 Aircraft::~Aircraft() {
-    if (GameRunning && type_ != nullptr) RemoveFromMap();
+    if (!GameRunning || type_ == nullptr) return;
+    RemoveFromMap();
+    LeaveTeam();
 }
 
 Target Aircraft::AsTarget() const { return TargetOfPoolElement(TargetKind::Aircraft, this); }

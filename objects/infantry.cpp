@@ -114,7 +114,9 @@ Infantry::Infantry(int32_t type_id, int32_t house) : MobileUnit(house), type_(In
 Infantry::Infantry(NoInit tag) : MobileUnit(tag) { action_timer.Set(0); }
 
 Infantry::~Infantry() {
-    if (GameRunning && type_ != nullptr) RemoveFromMap();
+    if (!GameRunning || type_ == nullptr) return;
+    RemoveFromMap();
+    LeaveTeam();
 }
 
 void Infantry::Delete() { delete this; }

@@ -261,9 +261,13 @@ bool MobileUnit::PlaceOnMap(Coordinate where, Facing facing_value) {
     return true;
 }
 
-void MobileUnit::DetachAll(bool all) {
+void MobileUnit::LeaveTeam() {
     if (team != nullptr && MobileHooks.team_remove != nullptr) MobileHooks.team_remove(*team, *this);
     team = nullptr;
+}
+
+void MobileUnit::DetachAll(bool all) {
+    LeaveTeam();
     CombatObject::DetachAll(all);
 }
 

@@ -105,6 +105,9 @@ class MobileUnit : public CombatObject {
     bool PlaceOnMap(Coordinate coord, Facing facing) override;
     void DetachTarget(Target target, bool all) override;
     void DetachAll(bool all) override;
+    // Leaves the team, on the map or off it; the destructors of the classes above call it, so that a
+    // passenger or a docked object that ends its life off the map leaves no team pointing at it.
+    void LeaveTeam();
     bool MarkOnMap(MarkMode mode) override;
     void CommandOnObject(int32_t action, GameObject* object) override;
     void CommandOnCell(int32_t action, CellNumber cell) override;

@@ -143,7 +143,7 @@ Unit::~Unit() {
     if (!GameRunning || type_ == nullptr) return;
     while (GameObject* passenger = CargoDetachFirst(cargo)) DeletePassenger(passenger);
     RemoveFromMap();
-    if (team != nullptr && MobileHooks.team_remove != nullptr) MobileHooks.team_remove(*team, *this);
+    LeaveTeam();
 }
 
 void Unit::Delete() {

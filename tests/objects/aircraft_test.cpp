@@ -304,6 +304,35 @@ TEST_F(AircraftTest, DestroyedTransportKillsItsPassengers) {
     EXPECT_FALSE(Stands(*tran, CellAt(20, 20)));
 }
 
+// Objects that end their lives off the map (passengers of a transport shot down, an aircraft never
+// placed) leave their team: the team must not keep pointing at their slots.
+TEST_F(AircraftTest, TeamMembersEndingOffTheMapLeaveTheirTeam) {
+    static std::vector<Target> left;
+    left.clear();
+    MobileHooks.team_remove = [](Team&, GameObject& member) { left.push_back(member.AsTarget()); };
+    alignas(8) static unsigned char team_bytes[128];
+    Team* team = reinterpret_cast<Team*>(team_bytes);
+    Aircraft* tran = Place(AircraftId::kTransport, 1, 20, 20, 0);
+    Infantry* first = CreateInfantry(0, 1);
+    Infantry* second = CreateInfantry(1, 1);
+    first->team = team;
+    second->team = team;
+    CargoAttach(tran->cargo, first);
+    CargoAttach(tran->cargo, second);
+    const Target first_target = first->AsTarget();
+    const Target second_target = second->AsTarget();
+    int32_t damage = 500;
+    ASSERT_EQ(tran->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
+    EXPECT_EQ(left, (std::vector<Target>{second_target, first_target}));
+
+    left.clear();
+    Aircraft* unplaced = CreateAircraft(AircraftId::kTransport, 1);
+    unplaced->team = team;
+    const Target unplaced_target = unplaced->AsTarget();
+    delete unplaced;
+    EXPECT_EQ(left, std::vector<Target>{unplaced_target});
+}
+
 // The bomber drops its three bombs a load, reloads twice, and after the third load retreats off the
 // map, where it leaves the game.
 TEST_F(AircraftTest, BomberDropsThreeLoadsThenRetreats) {

@@ -473,6 +473,26 @@ TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
     EXPECT_EQ(boat->TakeDamage(damage, 0, 4, nullptr), DamageResult::Destroyed);
 }
 
+// The passengers deleted with their carrier leave their team, though they are off the map.
+TEST_F(UnitTest, PassengersDeletedWithTheirCarrierLeaveTheirTeam) {
+    static std::vector<Target> left;
+    left.clear();
+    MobileHooks.team_remove = [](Team&, GameObject& member) { left.push_back(member.AsTarget()); };
+    alignas(8) static unsigned char team_bytes[128];
+    Team* team = reinterpret_cast<Team*>(team_bytes);
+    Unit* apc = Place(UnitTypeId::kCarrier, 1, 30, 30);
+    std::vector<Target> expected;
+    for (int32_t i = 0; i < 2; ++i) {
+        Infantry* soldier = CreateInfantry(0, 1);
+        soldier->team = team;
+        CargoAttach(apc->cargo, soldier);
+        expected.insert(expected.begin(), soldier->AsTarget());
+    }
+    apc->Delete();
+    EXPECT_EQ(InfantryPool.LiveCount(), 0);
+    EXPECT_EQ(left, expected);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Orders and radio
 
