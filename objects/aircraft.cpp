@@ -107,6 +107,7 @@ Aircraft::Aircraft(NoInit tag) : MobileUnit(tag) {}
 
 Aircraft::~Aircraft() {
     if (!GameRunning || type_ == nullptr) return;
+    while (GameObject* passenger = CargoDetachFirst(cargo)) DeletePassenger(passenger);
     RemoveFromMap();
     LeaveTeam();
 }

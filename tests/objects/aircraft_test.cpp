@@ -325,12 +325,19 @@ TEST_F(AircraftTest, TeamMembersEndingOffTheMapLeaveTheirTeam) {
     ASSERT_EQ(tran->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
     EXPECT_EQ(left, (std::vector<Target>{second_target, first_target}));
 
+    // A transport deleted before it was ever placed (a delivery that found no room) takes its
+    // passengers with it.
     left.clear();
     Aircraft* unplaced = CreateAircraft(AircraftId::kTransport, 1);
     unplaced->team = team;
+    Infantry* aboard = CreateInfantry(0, 1);
+    aboard->team = team;
+    CargoAttach(unplaced->cargo, aboard);
+    const Target aboard_target = aboard->AsTarget();
     const Target unplaced_target = unplaced->AsTarget();
     delete unplaced;
-    EXPECT_EQ(left, std::vector<Target>{unplaced_target});
+    EXPECT_EQ(InfantryPool.LiveCount(), 0);
+    EXPECT_EQ(left, (std::vector<Target>{aboard_target, unplaced_target}));
 }
 
 // The bomber drops its three bombs a load, reloads twice, and after the third load retreats off the
