@@ -59,6 +59,7 @@ CombatObject::CombatObject(int32_t owner_house) : owner(owner_house) {
 
 void CombatObject::AI() {
     RadioObject::AI();
+    if (!IsActive()) return;
     door.Update();
     if (HasCombatFlag(CombatFlag::kCloakable)) StepCloak();
     if (rearm != 0) --rearm;

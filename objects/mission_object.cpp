@@ -10,7 +10,11 @@ MissionObject::MissionObject()
 void MissionObject::AI() {
     if (!mission_timer.RunOut()) return;
     if (strength == 0) return;
-    mission_timer.Set(RunHandler(mission));
+    const int32_t delay = RunHandler(mission);
+    // A handler may end the object's life (a vehicle that deploys, a building sold): its slot keeps
+    // only the cleared active flag then, and nothing more is written to it.
+    if (!IsActive()) return;
+    mission_timer.Set(delay);
 }
 
 int32_t MissionObject::RunHandler(Mission which) {
