@@ -4,7 +4,36 @@
 
 #include "core/byte_order.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVALD_POISON_FREE_SLOTS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(KORVALD_POISON_FREE_SLOTS)
+#define KORVALD_POISON_FREE_SLOTS 1
+#endif
+#ifdef KORVALD_POISON_FREE_SLOTS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+// Under the address sanitizer a free slot is poisoned, so that a pointer kept to an object whose life
+// has ended is reported where it is used. Bytes 8 to 12 (an object's coordinate and active flag) stay
+// readable: a freed object's active flag may be looked at.
+void PoisonSlot([[maybe_unused]] uint8_t* slot, [[maybe_unused]] uint32_t size) {
+#ifdef KORVALD_POISON_FREE_SLOTS
+    if (size < 16) return;
+    ASAN_POISON_MEMORY_REGION(slot, 8);
+    ASAN_POISON_MEMORY_REGION(slot + 13, size - 13);
+#endif
+}
+
+void UnpoisonSlots([[maybe_unused]] uint8_t* from, [[maybe_unused]] uint64_t bytes) {
+#ifdef KORVALD_POISON_FREE_SLOTS
+    if (from != nullptr) ASAN_UNPOISON_MEMORY_REGION(from, bytes);
+#endif
+}
 
 // The pool that each target kind resolves through.
 ObjectPool* pools_by_kind[16] = {};
@@ -58,6 +87,7 @@ bool ObjectPool::SetPoolCapacity(int32_t count, void* buffer) {
     }
     buffer_ = static_cast<uint8_t*>(buffer);
     capacity_ = count;
+    UnpoisonSlots(buffer_, static_cast<uint64_t>(count) * element_size_);
     return true;
 }
 
@@ -90,9 +120,11 @@ void ObjectPool::TakeSlot(uint32_t index) {
     ++live_count_;
     ++live_set_changes_;
     SetSlotBit(index, true);
+    UnpoisonSlots(buffer_ + index * element_size_, element_size_);
 }
 
 void ObjectPool::ReleasePool() {
+    UnpoisonSlots(buffer_, static_cast<uint64_t>(capacity_) * element_size_);
     if (flags_ & kOwnsBuffer) delete[] buffer_;
     buffer_ = nullptr;
     flags_ &= static_cast<uint8_t>(~kOwnsBuffer);
@@ -111,9 +143,11 @@ void ObjectPool::FreeToPool(void* element) {
     --live_count_;
     ++live_set_changes_;
     SetSlotBit(static_cast<uint32_t>(index), false);
+    PoisonSlot(static_cast<uint8_t*>(element), element_size_);
 }
 
 void ObjectPool::ResetPool() {
+    UnpoisonSlots(buffer_, static_cast<uint64_t>(capacity_) * element_size_);
     live_count_ = 0;
     ++live_set_changes_;
     free_map_.ResetAll();
