@@ -40,8 +40,29 @@ inline bool PlaceDemoSet(const std::string& root, std::string& error) {
 
 // The set placed once for a test suite in a fresh folder that stands for the program's directory,
 // with DATA/ as the data path and no disc checks; each test registers the archives it reads.
+// Under the sanitizers a frame of a battle takes many times longer: tests that play one play less.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 class DemoArchivesOnDisc : public testing::Test {
   protected:
+    // The runner and the capture choose their own working folder: each test's is restored after it.
+    void SetUp() override {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        test_folder_ = cwd;
+    }
+    void TearDown() override { EXPECT_EQ(chdir(test_folder_.c_str()), 0); }
+
     static void SetUpTestSuite() {
         char pattern[] = "/tmp/korvald_demo_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -83,5 +104,6 @@ class DemoArchivesOnDisc : public testing::Test {
 
     static inline std::string root_;
     std::string previous_;
+    std::string test_folder_;
     std::vector<std::unique_ptr<MixFile>> archives_;
 };

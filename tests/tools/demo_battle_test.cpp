@@ -19,18 +19,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // What one side holds and has done, read from the world the runner leaves behind.
 struct SideTally {
     int32_t money = 0;         // credits and stored harvest
@@ -79,14 +67,6 @@ std::string Describe(const SideTally& t) {
 
 class DemoBattle : public DemoArchivesOnDisc {
   protected:
-    void SetUp() override {
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        cwd_ = cwd;
-    }
-    // The runner chooses its own folder; the test's is restored afterwards.
-    void TearDown() override { EXPECT_EQ(chdir(cwd_.c_str()), 0); }
-
     // `kvtool scenario run NAME --frames N --all-computer` in this process; its printed lines.
     std::string Run(const char* name, int32_t frames, int32_t every) {
         const std::string frame_text = std::to_string(frames);
@@ -100,8 +80,6 @@ class DemoBattle : public DemoArchivesOnDisc {
         EXPECT_EQ(status, 0) << name;
         return out;
     }
-
-    std::string cwd_;
 };
 
 // Both sides of every mission build, harvest and fight: the money each side sees changes, objects its
@@ -116,7 +94,7 @@ TEST_F(DemoBattle, BothSidesBuildHarvestAndFight) {
         bool harvests;
     };
     std::vector<Case> cases = {{"SCG01EA", true}, {"SCB01EA", true}};
-    if (!kSanitized) cases.push_back({"SCG20EA", false});
+    if (!kSanitizedBuild) cases.push_back({"SCG20EA", false});
     const int32_t frames = 5000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,8 +121,8 @@ TEST_F(DemoBattle, BothSidesBuildHarvestAndFight) {
 // (under the sanitizers one mission, for its first 1,000 frames).
 TEST_F(DemoBattle, TwoRunsOfAMissionPrintTheSameLines) {
     std::vector<const char*> names = {"SCG01EA"};
-    if (!kSanitized) names.push_back("SCB01EA");
-    const int32_t frames = kSanitized ? 1000 : 5000;
+    if (!kSanitizedBuild) names.push_back("SCB01EA");
+    const int32_t frames = kSanitizedBuild ? 1000 : 5000;
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const std::string first = Run(name, frames, 250);

@@ -115,15 +115,10 @@ TEST(CoordToViewPixel, CountsPixelsFromTheViewCornerAndRefusesFarPoints) {
 // against the world it shows.
 class MapCaptureOnDisc : public DemoArchivesOnDisc {
   protected:
-    void SetUp() override {
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-    }
     void TearDown() override {
         ClearSearchPath();
         RequiredDisc = -1;
-        EXPECT_EQ(chdir(previous_.c_str()), 0);
+        DemoArchivesOnDisc::TearDown();
     }
     void Capture(const std::string& scenario) {
         std::string error;
@@ -190,7 +185,6 @@ class MapCaptureOnDisc : public DemoArchivesOnDisc {
 
     ScenarioMapCapture capture_;
     platform::IndexedImage image_;
-    std::string previous_;
 };
 
 // The first mission at its start.

@@ -366,20 +366,6 @@ std::string Difference(const Bytes& expected, const Bytes& actual) {
     return "";
 }
 
-// Under the sanitizers a frame of a large battle takes a hundred times longer: those builds play a
-// shorter game, with the saves that fall inside it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSlowBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSlowBuild = true;
-#else
-constexpr bool kSlowBuild = false;
-#endif
-#else
-constexpr bool kSlowBuild = false;
-#endif
-
 struct Case {
     const char* scenario;
     uint32_t frames;
@@ -388,7 +374,7 @@ struct Case {
     // Two helicopters of each side are put on the map at the start, hunting.
     bool aircraft = false;
 
-    uint32_t Frames() const { return kSlowBuild ? slow_frames : frames; }
+    uint32_t Frames() const { return kSanitizedBuild ? slow_frames : frames; }
     std::vector<uint32_t> Saves() const {
         std::vector<uint32_t> kept;
         for (const uint32_t frame : saves) {
