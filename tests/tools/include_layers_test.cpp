@@ -1,5 +1,7 @@
 // The include graph of the sources: every include points down the layers (platform, core, the
-// engines media and net side by side, the simulation world and objects, the tools), and inside the
+// engines media and net side by side, the simulation world and objects, the front end interface and
+// multiplayer, the programs and launchers, the tools), no library includes the tools or the tests,
+// and inside the
 // platform and core layers no two modules (a header with its source) reach each other, so the order
 // of the modules can be read from their includes.
 #include <gtest/gtest.h>
@@ -17,14 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFolders[] = {"platform", "core", "media", "net", "world", "objects", "tools/lib"};
+const char* const kFolders[] = {"platform", "core",       "media",    "net",      "world",
+                                 "objects",  "interface",  "multiplayer", "programs", "launcher",
+                                 "tools/lib"};
 
 int LayerOf(const std::string& folder) {
     if (folder == "platform") return 0;
     if (folder == "core") return 1;
     if (folder == "media" || folder == "net") return 2;
     if (folder == "world" || folder == "objects") return 3;
-    return 4;
+    if (folder == "interface" || folder == "multiplayer") return 4;
+    if (folder == "programs" || folder == "launcher") return 5;
+    return 6;
 }
 
 // "core/video_mode" and the like: the module each file of the folders includes, by module.
@@ -32,6 +38,7 @@ std::map<std::string, std::set<std::string>> IncludeGraph() {
     std::map<std::string, std::set<std::string>> graph;
     const fs::path root = KORVALD_SOURCE_DIR;
     for (const char* folder : kFolders) {
+        if (!fs::is_directory(root / folder)) continue;
         for (const auto& entry : fs::directory_iterator(root / folder)) {
             const std::string extension = entry.path().extension().string();
             if (extension != ".h" && extension != ".cpp") continue;
@@ -65,7 +72,11 @@ TEST(IncludeLayers, EveryIncludePointsDownTheLayers) {
         const std::string from = FolderOf(module);
         for (const std::string& target : includes) {
             const std::string to = FolderOf(target);
-            if (to == "tests" || to == "tools") continue;
+            if (to == "tests" || to == "tools" || to == "tools/lib") {
+                // The tools and the tests stand above every library: only they may reach each other.
+                EXPECT_EQ(from, "tools/lib") << module << " includes " << target;
+                continue;
+            }
             EXPECT_LE(LayerOf(to), LayerOf(from)) << module << " includes " << target;
             if (LayerOf(to) == 2 && LayerOf(from) == 2) {
                 EXPECT_EQ(to, from) << module << " includes " << target;
