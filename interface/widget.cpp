@@ -30,10 +30,11 @@ ListNode* Widget::Remove() {
     return head;
 }
 
-void Widget::Deliver(uint16_t& key, uint32_t flags, int32_t x, int32_t y) {
+void Widget::Deliver(Widget* const& holder, uint16_t& key, uint32_t flags, int32_t x, int32_t y) {
     Draw(false);
     Clicked(key, flags, x, y);
-    if (CapturedWidget == this) Draw(false);
+    // Still holding the mouse (or the focus), the widget shows at once what the event changed.
+    if (holder == this) Draw(false);
 }
 
 uint16_t Widget::DispatchInput() {
@@ -67,9 +68,9 @@ uint16_t Widget::DispatchInput() {
     }
 
     if (CapturedWidget != nullptr) {
-        CapturedWidget->Deliver(key, flags, x, y);
+        CapturedWidget->Deliver(CapturedWidget, key, flags, x, y);
     } else if (FocusedWidget != nullptr && (flags & kInputKeyboard)) {
-        FocusedWidget->Deliver(key, flags, x, y);
+        FocusedWidget->Deliver(FocusedWidget, key, flags, x, y);
     } else {
         for (Widget* widget = this; widget != nullptr; widget = widget->NextWidget()) {
             widget->Draw(forced);

@@ -98,7 +98,7 @@ class Widget : public ListNode {
 
   private:
     void ReleaseHolds();
-    void Deliver(uint16_t& key, uint32_t flags, int32_t x, int32_t y);
+    void Deliver(Widget* const& holder, uint16_t& key, uint32_t flags, int32_t x, int32_t y);
 };
 
 // A widget with an id that it reports to its dialog, and a peer told of each of its actions.
