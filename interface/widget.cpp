@@ -183,3 +183,17 @@ bool ControlWidget::Action(uint32_t flags, uint16_t& key) {
     if (flags != 0) key = id_ != 0 ? static_cast<uint16_t>((id_ & 0xFFFF) | kWidgetReport) : 0;
     return Widget::Action(flags, key);
 }
+
+void UnlinkParts(std::span<Widget* const> parts) {
+    for (Widget* part : parts)
+        if (part != nullptr) part->ListNode::Remove();
+}
+
+void LinkPartsAfter(Widget& owner, std::span<Widget* const> parts) {
+    Widget* previous = &owner;
+    for (Widget* part : parts) {
+        if (part == nullptr) continue;
+        part->ListNode::AddAfter(*previous);
+        previous = part;
+    }
+}

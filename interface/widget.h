@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/list.h"
 
@@ -100,6 +101,12 @@ class Widget : public ListNode {
     void ReleaseHolds();
     void Deliver(Widget* const& holder, uint16_t& key, uint32_t flags, int32_t x, int32_t y);
 };
+
+// Parts that a widget keeps directly after itself in whatever list it is linked into (a slider's
+// plus and minus buttons, a list box's scroll parts): taken out of their list, and linked after the
+// owner in the given order.
+void UnlinkParts(std::span<Widget* const> parts);
+void LinkPartsAfter(Widget& owner, std::span<Widget* const> parts);
 
 // A widget with an id that it reports to its dialog, and a peer told of each of its actions.
 class ControlWidget : public Widget {
