@@ -142,30 +142,8 @@ Slider::~Slider() {
     delete minus_;
 }
 
-ListNode* Slider::AddAfter(ListNode& other) {
-    UnlinkParts(parts_);
-    ListNode* const first = Gauge::AddAfter(other);
-    LinkPartsAfter(*this, parts_);
-    return first;
-}
-
-ListNode* Slider::AddTail(ListNode& other) {
-    UnlinkParts(parts_);
-    ListNode* const first = Gauge::AddTail(other);
-    LinkPartsAfter(*this, parts_);
-    return first;
-}
-
-ListNode* Slider::AddHead(ListNode& other) {
-    UnlinkParts(parts_);
-    ListNode* const first = Gauge::AddHead(other);
-    LinkPartsAfter(*this, parts_);
-    return first;
-}
-
-ListNode* Slider::Remove() {
-    UnlinkParts(parts_);
-    return Gauge::Remove();
+std::span<Widget* const> Slider::TrailingParts() const {
+    return plus_ != nullptr ? std::span<Widget* const>(parts_) : std::span<Widget* const>();
 }
 
 void Slider::PeerChanged(uint32_t flags, uint16_t&, Widget& source) {

@@ -53,11 +53,6 @@ class Slider : public Gauge {
     Slider(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, Buttons buttons);
     ~Slider() override;
 
-    ListNode* AddAfter(ListNode& other) override;
-    ListNode* AddTail(ListNode& other) override;
-    ListNode* AddHead(ListNode& other) override;
-    ListNode* Remove() override;
-
     void PeerChanged(uint32_t flags, uint16_t& key, Widget& source) override;
     bool Action(uint32_t flags, uint16_t& key) override;
     bool SetMaximum(int32_t maximum) override;
@@ -77,12 +72,15 @@ class Slider : public Gauge {
     ShapeButton* PlusButton() const { return plus_; }
     ShapeButton* MinusButton() const { return minus_; }
 
+  protected:
+    std::span<Widget* const> TrailingParts() const override;
+
   private:
     void ComputeThumb();
 
     ShapeButton* plus_ = nullptr;
     ShapeButton* minus_ = nullptr;
-    Widget* parts_[2] = {};
+    Widget* parts_[2] = {};  // the plus and minus buttons, when there are any
     int32_t thumbSize_ = 1;
     int32_t thumbPixels_ = 4;
     int32_t thumbOffset_ = 0;

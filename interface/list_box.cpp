@@ -40,30 +40,8 @@ ListBox::ListBox(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height
 
 ListBox::~ListBox() { DetachScrollParts(); }
 
-ListNode* ListBox::AddAfter(ListNode& other) {
-    if (attached_) UnlinkParts(parts_);
-    ListNode* const first = ControlWidget::AddAfter(other);
-    if (attached_) LinkPartsAfter(*this, parts_);
-    return first;
-}
-
-ListNode* ListBox::AddTail(ListNode& other) {
-    if (attached_) UnlinkParts(parts_);
-    ListNode* const first = ControlWidget::AddTail(other);
-    if (attached_) LinkPartsAfter(*this, parts_);
-    return first;
-}
-
-ListNode* ListBox::AddHead(ListNode& other) {
-    if (attached_) UnlinkParts(parts_);
-    ListNode* const first = ControlWidget::AddHead(other);
-    if (attached_) LinkPartsAfter(*this, parts_);
-    return first;
-}
-
-ListNode* ListBox::Remove() {
-    if (attached_) UnlinkParts(parts_);
-    return ControlWidget::Remove();
+std::span<Widget* const> ListBox::TrailingParts() const {
+    return attached_ ? std::span<Widget* const>(parts_) : std::span<Widget* const>();
 }
 
 void ListBox::AttachScrollParts() {

@@ -17,11 +17,6 @@ class ListBox : public ControlWidget {
             const uint8_t* upShape, const uint8_t* downShape);
     ~ListBox() override;
 
-    ListNode* AddAfter(ListNode& other) override;
-    ListNode* AddTail(ListNode& other) override;
-    ListNode* AddHead(ListNode& other) override;
-    ListNode* Remove() override;
-
     void PeerChanged(uint32_t flags, uint16_t& key, Widget& source) override;
     bool Draw(bool forced) override;
     bool Action(uint32_t flags, uint16_t& key) override;
@@ -59,6 +54,8 @@ class ListBox : public ControlWidget {
     Slider& ScrollBar() { return slider_; }
 
   protected:
+    // The scroll parts while they are attached.
+    std::span<Widget* const> TrailingParts() const override;
     virtual void DrawRow(int32_t row, int32_t x, int32_t y, int32_t width, bool current);
     int32_t IndexOf(const char* text) const;
 

@@ -23,8 +23,30 @@ void Widget::ReleaseHolds() {
     if (CapturedWidget == this) CapturedWidget = nullptr;
 }
 
+ListNode* Widget::AddAfter(ListNode& other) {
+    UnlinkParts(TrailingParts());
+    ListNode* const first = ListNode::AddAfter(other);
+    LinkPartsAfter(*this, TrailingParts());
+    return first;
+}
+
+ListNode* Widget::AddTail(ListNode& other) {
+    UnlinkParts(TrailingParts());
+    ListNode* const first = ListNode::AddTail(other);
+    LinkPartsAfter(*this, TrailingParts());
+    return first;
+}
+
+ListNode* Widget::AddHead(ListNode& other) {
+    UnlinkParts(TrailingParts());
+    ListNode* const first = ListNode::AddHead(other);
+    LinkPartsAfter(*this, TrailingParts());
+    return first;
+}
+
 ListNode* Widget::Remove() {
     ReleaseHolds();
+    UnlinkParts(TrailingParts());
     ListNode* const head = ListNode::Remove();
     if (CurrentList == this) CurrentList = static_cast<Widget*>(head);
     return head;

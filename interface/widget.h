@@ -39,7 +39,12 @@ class Widget : public ListNode {
     Widget* NextWidget() const { return static_cast<Widget*>(Next()); }
     Widget* PrevWidget() const { return static_cast<Widget*>(Prev()); }
 
-    // Gives up the focus and the mouse, then unlinks; returns the first widget of what remains.
+    // The list operations move the widget's trailing parts (TrailingParts) with it, directly after it.
+    ListNode* AddAfter(ListNode& other) override;
+    ListNode* AddTail(ListNode& other) override;
+    ListNode* AddHead(ListNode& other) override;
+    // Gives up the focus and the mouse, then unlinks (with the trailing parts); returns the first widget
+    // of what remains.
     ListNode* Remove() override;
 
     // Called on the first widget of a list: takes one event and returns the key code (0 for none).
@@ -88,6 +93,9 @@ class Widget : public ListNode {
     static Widget* FocusedWidget;   // holds the keyboard focus
 
   protected:
+    // Widgets that this one keeps directly after itself in its list, in order (none by default).
+    virtual std::span<Widget* const> TrailingParts() const { return {}; }
+
     int32_t x_ = 0;
     int32_t y_ = 0;
     int32_t width_ = 0;
