@@ -237,10 +237,11 @@ void PrintTabbed(const char* text, int32_t x, int32_t y, int32_t foreground, int
         if (stops.empty()) {
             position = (position / kDefaultColumn + 1) * kDefaultColumn;
         } else {
+            // Each tab moves on to a stop after the one used last, so that an empty column keeps its
+            // own stop; a tab beyond the last stop ends the printing.
             while (nextStop < stops.size() && stops[nextStop] < position) ++nextStop;
-            // A tab beyond the last stop ends the printing.
             if (nextStop == stops.size()) return;
-            position = stops[nextStop];
+            position = stops[nextStop++];
         }
         segment = tab + 1;
     }

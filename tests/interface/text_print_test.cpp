@@ -101,6 +101,12 @@ TEST_F(TextPrinting, TabbedColumnsStartAtTheirStopsAndAreClipped) {
     EXPECT_EQ(firstLit(100, 200), first + 123);
     EXPECT_EQ(firstLit(200, 320), first + 207);
 
+    // An empty column keeps its stop.
+    ViewClear(VisiblePage, 0);
+    PrintTabbed("I\t\tI", 10, 10, 15, 0, 0x0002, 300, stops);
+    EXPECT_EQ(firstLit(100, 200), -1);
+    EXPECT_EQ(firstLit(200, 320), first + 207);
+
     // More tabs than stops: printing ends at the tab with no stop left.
     ViewClear(VisiblePage, 0);
     PrintTabbed("I\tI\tI\tI", 10, 10, 15, 0, 0x0002, 300, std::vector<int32_t>{123});
