@@ -100,12 +100,19 @@ TEST_F(MessageBoxTest, GeometryFollowsTextAndLabels) {
     EXPECT_EQ(big.y, (200 - big.height) / 2);
 }
 
-TEST_F(MessageBoxTest, ABoxWithoutButtonsDropsTheKeysPressedMeanwhile) {
+TEST_F(MessageBoxTest, ABoxWithoutButtonsStaysOneSecondAndDropsTheKeysPressedMeanwhile) {
+    ASSERT_TRUE(TimerSystemStart(60, 0));
     Key(kEnter);
     Key('a');
+    const uint32_t start = SystemClockTicks();
     int32_t caption = 0;
     EXPECT_EQ(MessageBox(caption, "Saving the game", nullptr), 0);
+    const uint32_t shown = SystemClockTicks() - start;
+    EXPECT_GE(shown, 60u);
+    EXPECT_LE(shown, 61u);
     EXPECT_EQ(KeyPeek(), 0);
+    TimerSystemStop();
+    TickClock.Reset(false);
 }
 
 TEST_F(MessageBoxTest, SavingPutsTheScreenBack) {
