@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -107,13 +108,16 @@ void ListKeys(const Section& section, char* buffer, int size) {
     if (written + 1 < size) buffer[written + 1] = '\0';
 }
 
-// A decimal or hexadecimal number as the C library's scanners read it; 0 when none. Overflow wraps.
+// A decimal or hexadecimal number as the C library's scanners read it; 0 when none. A decimal number
+// past the 32-bit range saturates at its end (a huge count stays huge, never turns negative); a
+// hexadecimal one is taken as its 32 bits, at most 0xFFFFFFFF.
 int32_t ParseNumber(const char* text, int base) {
     while (IsWhitespace(*text)) ++text;
     const bool negative = *text == '-';
     if (*text == '-' || *text == '+') ++text;
     if (base == 16 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
-    uint32_t value = 0;
+    constexpr uint64_t kCap = 0xFFFFFFFFull;
+    uint64_t value = 0;
     for (;; ++text) {
         int digit;
         if (*text >= '0' && *text <= '9')
@@ -124,9 +128,14 @@ int32_t ParseNumber(const char* text, int base) {
             digit = *text - 'A' + 10;
         else
             break;
-        value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+        value = std::min(kCap + 1, value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit));
     }
-    return static_cast<int32_t>(negative ? 0u - value : value);
+    if (base == 16) {
+        const uint32_t bits = static_cast<uint32_t>(std::min(value, kCap));
+        return static_cast<int32_t>(negative ? 0u - bits : bits);
+    }
+    if (negative) return value >= 0x80000000ull ? INT32_MIN : -static_cast<int32_t>(value);
+    return value > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(value);
 }
 
 }  // namespace

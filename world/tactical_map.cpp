@@ -1,6 +1,7 @@
 #include "world/tactical_map.h"
 
 #include <strings.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,10 +93,16 @@ void TacticalMap::SetTacticalPosition(Coordinate coord) {
 
 void TacticalMap::ReadMapSection(const char* text, int32_t buffer_size) {
     (void)buffer_size;
-    const int32_t height = ProfileGetInt("MAP", "Height", 62, text);
-    const int32_t width = ProfileGetInt("MAP", "Width", 62, text);
-    const int32_t y = ProfileGetInt("MAP", "Y", 1, text);
-    const int32_t x = ProfileGetInt("MAP", "X", 1, text);
+    // The playable area is the part of the file's rectangle that lies on the 64 × 64 grid (empty
+    // when none does), worked in 64 bits: no value from the file can make a sum pass 32 bits later.
+    const int64_t file_y = ProfileGetInt("MAP", "Y", 1, text);
+    const int64_t file_x = ProfileGetInt("MAP", "X", 1, text);
+    const int64_t file_height = ProfileGetInt("MAP", "Height", 62, text);
+    const int64_t file_width = ProfileGetInt("MAP", "Width", 62, text);
+    const int32_t x = static_cast<int32_t>(std::clamp<int64_t>(file_x, 0, 64));
+    const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(file_y, 0, 64));
+    const int32_t width = static_cast<int32_t>(std::clamp<int64_t>(file_x + file_width, x, 64) - x);
+    const int32_t height = static_cast<int32_t>(std::clamp<int64_t>(file_y + file_height, y, 64) - y);
     SetMapBounds(x, y, width, height);
 
     char name[13];
