@@ -93,16 +93,16 @@ void TacticalMap::SetTacticalPosition(Coordinate coord) {
 
 void TacticalMap::ReadMapSection(const char* text, int32_t buffer_size) {
     (void)buffer_size;
-    // The playable area is the part of the file's rectangle that lies on the 64 × 64 grid (empty
-    // when none does), worked in 64 bits: no value from the file can make a sum pass 32 bits later.
-    const int64_t file_y = ProfileGetInt("MAP", "Y", 1, text);
-    const int64_t file_x = ProfileGetInt("MAP", "X", 1, text);
-    const int64_t file_height = ProfileGetInt("MAP", "Height", 62, text);
-    const int64_t file_width = ProfileGetInt("MAP", "Width", 62, text);
-    const int32_t x = static_cast<int32_t>(std::clamp<int64_t>(file_x, 0, 64));
-    const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(file_y, 0, 64));
-    const int32_t width = static_cast<int32_t>(std::clamp<int64_t>(file_x + file_width, x, 64) - x);
-    const int32_t height = static_cast<int32_t>(std::clamp<int64_t>(file_y + file_height, y, 64) - y);
+    // Each value is pulled into the grid's neighbourhood (-64 to 128 cells) as it is read: no sum of
+    // them made from here on can pass 32 bits. A rectangle that lies partly off the grid is kept as
+    // written, for what draws or checks the map to see.
+    auto near_grid = [text](const char* key, int32_t default_value) {
+        return std::clamp(ProfileGetInt("MAP", key, default_value, text), -64, 128);
+    };
+    const int32_t height = near_grid("Height", 62);
+    const int32_t width = near_grid("Width", 62);
+    const int32_t y = near_grid("Y", 1);
+    const int32_t x = near_grid("X", 1);
     SetMapBounds(x, y, width, height);
 
     char name[13];

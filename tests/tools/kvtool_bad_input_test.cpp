@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/png_file.h"
+#include "platform/wav_file.h"
 #include "tests/support/file_fixture.h"
 #include "tests/tools/run_kvtool.h"
+#include "tools/lib/aud_writer.h"
+#include "tools/lib/keyframe_shape_writer.h"
+#include "tools/lib/shape_file_writer.h"
 #include "tools/lib/zva_writer.h"
 
 namespace {
@@ -23,6 +28,43 @@ std::vector<uint8_t> SmallZva(int x, int y) {
     std::string error;
     EXPECT_TRUE(WriteZva(source, file, error)) << error;
     return file;
+}
+
+std::vector<uint8_t> Shapes(ShapeStorage storage) {
+    ShapeImage image;
+    image.width = 12;
+    image.height = 5;
+    for (int i = 0; i < 60; ++i) image.pixels.push_back(static_cast<uint8_t>(i % 5 ? 30 + i : 0));
+    return WriteShapeFile({image, image}, storage, nullptr);
+}
+
+std::vector<uint8_t> KeyframeShape() {
+    const std::vector<std::vector<uint8_t>> frames = {std::vector<uint8_t>(64, 7),
+                                                      std::vector<uint8_t>(64, 9)};
+    return WriteKeyframeShape(frames, 8, 8, PlanKeyframes(frames));
+}
+
+std::vector<uint8_t> Sound() {
+    PcmSound sound;
+    sound.bits = 8;
+    for (int i = 0; i < 4000; ++i) sound.bytes.push_back(static_cast<uint8_t>(128 + (i % 40) - 20));
+    return EncodeAud(sound, AudCodec::Adpcm);
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t less) {
+    bytes.resize(bytes.size() - less);
+    return bytes;
+}
+
+std::vector<uint8_t> WithLittle32(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    return bytes;
+}
+
+std::vector<uint8_t> WithLittle16(std::vector<uint8_t> bytes, size_t at, uint16_t value) {
+    bytes[at] = static_cast<uint8_t>(value);
+    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+    return bytes;
 }
 
 // The one line of a refusal: the run's whole output, without its line end.
@@ -75,4 +117,74 @@ TEST_F(KvtoolBadInput, WhatCannotBeReadOrWrittenFailsWithOneLine) {
         EXPECT_NE(OneLine(run).find(c.says), std::string::npos) << c.arguments << "\n" << run.output;
         EXPECT_EQ(OneLine(run).rfind("kvtool: ", 0), 0u) << run.output;
     }
+}
+
+// Files cut short, emptied or given sizes they cannot hold are refused with exit 1 and one line that
+// says why, before anything large is allocated; the same commands read the whole files.
+TEST_F(KvtoolBadInput, DamagedFilesAreRefusedWithOneLine) {
+    platform::WavData wav;
+    wav.channels = 1;
+    wav.bits = 8;
+    wav.bytes.assign(400, 128);
+    const std::vector<uint8_t> wave = platform::EncodeWav(wav);
+    struct Case {
+        const char* what;
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* command;  // the file's path follows, then OUT in the test folder but for info
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an empty shapes file", "EMPTY.SHP", {}, "shapes info", "too short"},
+        {"a shapes file of no shapes", "NONE.SHP", {0, 0}, "shapes decode", "no shapes"},
+        {"another kind of SHP", "OTHER.SHP", KeyframeShape(), "shapes info", "lies outside the file"},
+        {"a stored shapes file cut short", "CUT.SHP", Cut(Shapes(ShapeStorage::kStored), 9), "shapes decode",
+         "cut short"},
+        {"a keyframe shape of 65535 x 65535", "HUGE.SHP",
+         WithLittle16(WithLittle16(KeyframeShape(), 6, 0xFFFF), 8, 0xFFFF), "shp decode", "65535 pixels"},
+        {"a sound that declares 4 GB", "HUGE.AUD", WithLittle32(Sound(), 6, 0xFFFFFFFF), "aud decode",
+         "decodes to"},
+        {"a WAV cut short", "CUT.WAV", Cut(wave, 100), "aud encode", "cut short"},
+    };
+    for (const Case& c : cases) {
+        WriteHostFile(c.file, c.bytes);
+        const std::string command = c.command;
+        const std::string out = command.find(" info") == std::string::npos ? " " + HostPath("OUT") : "";
+        const KvtoolRun run = RunKvtool(command + " " + HostPath(c.file) + out);
+        EXPECT_EQ(run.status, 1) << c.what << "\n" << run.output;
+        EXPECT_NE(OneLine(run).find(c.says), std::string::npos) << c.what << "\n" << run.output;
+    }
+    // The whole files read.
+    WriteHostFile("GOOD.SHP", Shapes(ShapeStorage::kStored));
+    WriteHostFile("PACKED.SHP", Shapes(ShapeStorage::kPacked));
+    WriteHostFile("GOOD.AUD", Sound());
+    WriteHostFile("GOOD.WAV", wave);
+    for (const char* name : {"GOOD", "PACKED"}) {
+        const KvtoolRun run = RunKvtool(std::string("shapes decode ") + HostPath(std::string(name) + ".SHP") +
+                                        " " + HostPath(name));
+        EXPECT_EQ(run.status, 0) << run.output;
+    }
+    EXPECT_EQ(ReadHostFile("GOOD_001.png"), ReadHostFile("PACKED_001.png"));  // both forms draw alike
+    EXPECT_EQ(RunKvtool("aud decode " + HostPath("GOOD.AUD") + " " + HostPath("OUT.wav")).status, 0);
+    EXPECT_EQ(RunKvtool("aud encode " + HostPath("GOOD.WAV") + " " + HostPath("OUT.AUD")).status, 0);
+}
+
+// Number options that do not read, or lie outside what they can be, give the usage and exit 2.
+TEST_F(KvtoolBadInput, NumberOptionsThatDoNotReadGiveTheUsage) {
+    platform::IndexedImage image;
+    image.width = 8;
+    image.height = 8;
+    image.pixels.assign(64, 3);
+    ASSERT_TRUE(platform::WritePngFile(HostPath("F.png"), image));
+    for (const char* option : {"--strip=-4", "--strip=0", "--strip=4x", "--chain=abc", "--chain=0"}) {
+        const KvtoolRun run =
+            RunKvtool("shp encode " + HostPath("OUT.SHP") + " " + HostPath("F.png") + " " + option);
+        EXPECT_EQ(run.status, 2) << option << "\n" << run.output;
+        EXPECT_NE(run.output.find("usage: kvtool shp encode"), std::string::npos) << option;
+    }
+    EXPECT_EQ(
+        RunKvtool("shp encode " + HostPath("OUT.SHP") + " " + HostPath("F.png") + " --strip=4 --chain=3")
+            .status,
+        0);
+    EXPECT_EQ(RunKvtool("zva encode " + HostPath("OUT.ZVA") + " " + HostPath("F.png") + " --x=-1").status, 2);
 }

@@ -391,20 +391,18 @@ TEST_F(ScenarioRead, HugeCreditsSaturate) {
     }
 }
 
-// The playable area is the part of the file's rectangle on the 64 × 64 grid, however large or
-// negative the values.
-TEST_F(MapSection, TheAreaIsThePartOfTheRectangleOnTheGrid) {
+// Values of the map area far outside the grid are pulled into its neighbourhood, so that no sum of
+// them passes 32 bits; values near the grid are kept as written.
+TEST_F(MapSection, AreaValuesArePulledNearTheGrid) {
     struct Case {
         const char* values;
         int32_t x, y, width, height;
     };
     const Case cases[] = {
         {"X=2\r\nY=3\r\nWidth=20\r\nHeight=15", 2, 3, 20, 15},
-        {"X=-2147483649\r\nY=-2147483649\r\nWidth=-2147483649\r\nHeight=-2147483649", 0, 0, 0, 0},
-        {"X=2147483647\r\nY=2147483647\r\nWidth=2147483647\r\nHeight=2147483647", 64, 64, 0, 0},
-        {"X=1\r\nY=1\r\nWidth=2147483647\r\nHeight=99999999999", 1, 1, 63, 63},
-        {"X=-5\r\nY=60\r\nWidth=20\r\nHeight=10", 0, 60, 15, 4},
-        {"X=70\r\nY=70\r\nWidth=10\r\nHeight=10", 64, 64, 0, 0},
+        {"X=-2147483649\r\nY=-2147483649\r\nWidth=-2147483649\r\nHeight=-2147483649", -64, -64, -64, -64},
+        {"X=2147483647\r\nY=4294967296\r\nWidth=99999999999\r\nHeight=2147483648", 128, 128, 128, 128},
+        {"X=-5\r\nY=60\r\nWidth=20\r\nHeight=10", -5, 60, 20, 10},
     };
     TacticalMap& map = HeadlessTacticalMap();
     for (const Case& c : cases) {

@@ -91,8 +91,9 @@ int ZvaEncode(std::span<const char* const> args) {
     std::vector<platform::IndexedImage> images;
     if (!ReadFrames(inputs, images)) return 1;
     ZvaSource source;
-    source.x = arguments.Number("x", 0);
-    source.y = arguments.Number("y", 0);
+    source.x = arguments.Number("x", 0, 0, 65535);
+    source.y = arguments.Number("y", 0, 0, 65535);
+    if (arguments.Malformed()) return 2;
     source.width = images[0].width;
     source.height = images[0].height;
     for (const auto& image : images) source.frames.push_back(image.pixels);
@@ -187,6 +188,7 @@ int VqaEncode(std::span<const char* const> args) {
     source.height = images[0].height;
     source.frameRate = arguments.Number("fps", 15);
     source.groupSize = arguments.Number("group", 8);
+    if (arguments.Malformed()) return 2;
     for (const auto& image : images) {
         source.frames.push_back(image.pixels);
         source.palettes.push_back(PaletteFromPng(image));

@@ -81,6 +81,7 @@ int IffEncode(std::span<const char* const> args, bool planar) {
     platform::IndexedImage image;
     if (!ReadScreenPng(arguments.positional[0], image)) return 1;
     const int planes = planar ? arguments.Number("planes", 8) : 8;
+    if (arguments.Malformed()) return 2;
     if (planes < 1 || planes > kIffMaxPlanes) return KvtoolFail("planes must be 1 to 8");
     for (const uint8_t pixel : image.pixels) {
         if (pixel >> planes) return KvtoolFail("colour %u does not fit %d planes", pixel, planes);
