@@ -2,6 +2,7 @@
 // names of what is no file. Each either reads right or fails with exit 1 and a one-line reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "tests/tools/run_kvtool.h"
 #include "tools/lib/aud_writer.h"
 #include "tools/lib/keyframe_shape_writer.h"
+#include "tools/lib/picture_writer.h"
 #include "tools/lib/shape_file_writer.h"
+#include "tools/lib/vqa_writer.h"
 #include "tools/lib/zva_writer.h"
 
 namespace {
@@ -49,6 +52,47 @@ std::vector<uint8_t> Sound() {
     sound.bits = 8;
     for (int i = 0; i < 4000; ++i) sound.bytes.push_back(static_cast<uint8_t>(128 + (i % 40) - 20));
     return EncodeAud(sound, AudCodec::Adpcm);
+}
+
+std::vector<uint8_t> Picture() {
+    std::vector<uint8_t> pixels(320 * 200);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i / 320 % 4);
+    return pixels;
+}
+
+std::vector<uint8_t> Ilbm() {
+    std::vector<uint8_t> palette(768, 20);
+    return WriteIlbm(Picture(), 2, false, IffCompression::kByteRun, palette.data());
+}
+
+std::vector<uint8_t> Movie() {
+    VqaSource source;
+    source.width = 16;
+    source.height = 8;
+    source.groupSize = kVqaSmallestGroup;
+    for (int n = 0; n < kVqaFrameSlots + 1; ++n) {
+        std::vector<uint8_t> frame(128);
+        for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>((i + n * 3) % 7);
+        source.frames.push_back(frame);
+        source.palettes.push_back(n == 0 ? std::vector<uint8_t>(768, 9) : std::vector<uint8_t>());
+    }
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_TRUE(WriteVqa(source, file, error)) << error;
+    return file;
+}
+
+// The offset of a chunk's length field, found by its tag.
+size_t LengthOf(const std::vector<uint8_t>& bytes, const char* tag) {
+    for (size_t at = 12; at + 8 <= bytes.size(); ++at)
+        if (std::equal(tag, tag + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at))) return at + 4;
+    ADD_FAILURE() << "no " << tag;
+    return 0;
+}
+
+std::vector<uint8_t> WithBig32(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    return bytes;
 }
 
 std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t less) {
@@ -145,6 +189,19 @@ TEST_F(KvtoolBadInput, DamagedFilesAreRefusedWithOneLine) {
         {"a sound that declares 4 GB", "HUGE.AUD", WithLittle32(Sound(), 6, 0xFFFFFFFF), "aud decode",
          "decodes to"},
         {"a WAV cut short", "CUT.WAV", Cut(wave, 100), "aud encode", "cut short"},
+        {"an ILBM cut short", "CUT.LBM", Cut(Ilbm(), 40), "ilbm decode", "cut short"},
+        {"a BMHD of 0xFFFFFFFF bytes", "BMHD.LBM", WithBig32(Ilbm(), LengthOf(Ilbm(), "BMHD"), 0xFFFFFFFF),
+         "ilbm decode", "no picture body"},
+        {"a CMAP of 0xFFFFFFFF bytes", "CMAP.LBM", WithBig32(Ilbm(), LengthOf(Ilbm(), "CMAP"), 0xFFFFFFFF),
+         "ilbm decode", "no picture body"},
+        {"a movie of 255 x 255 blocks", "BLOCKS.VQA",
+         [] {
+             std::vector<uint8_t> movie = Movie();
+             const size_t header = LengthOf(movie, "VQHD") + 4;
+             movie[header + 10] = movie[header + 11] = 255;
+             return movie;
+         }(),
+         "vqa decode", "cannot be opened"},
     };
     for (const Case& c : cases) {
         WriteHostFile(c.file, c.bytes);
@@ -159,6 +216,10 @@ TEST_F(KvtoolBadInput, DamagedFilesAreRefusedWithOneLine) {
     WriteHostFile("PACKED.SHP", Shapes(ShapeStorage::kPacked));
     WriteHostFile("GOOD.AUD", Sound());
     WriteHostFile("GOOD.WAV", wave);
+    WriteHostFile("GOOD.LBM", Ilbm());
+    WriteHostFile("GOOD.VQA", Movie());
+    EXPECT_EQ(RunKvtool("ilbm decode " + HostPath("GOOD.LBM") + " " + HostPath("OUT.png")).status, 0);
+    EXPECT_EQ(RunKvtool("vqa decode " + HostPath("GOOD.VQA") + " " + HostPath("v")).status, 0);
     for (const char* name : {"GOOD", "PACKED"}) {
         const KvtoolRun run = RunKvtool(std::string("shapes decode ") + HostPath(std::string(name) + ".SHP") +
                                         " " + HostPath(name));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/picture.h"
 #include "platform/png_file.h"
 #include "tools/kvtool/command_arguments.h"
@@ -114,6 +115,14 @@ int IffDecode(std::span<const char* const> args) {
     }
     const uint8_t* chunk = nullptr;
     size_t length = 0;
+    // The game draws what a picture without its whole body gives (blank rows); as a file to convert it
+    // is refused: a chunk whose length runs past the file hides the body, or the body is cut short.
+    if (!FindIffChunk(file.data(), file.size(), IffId("BODY"), &chunk, &length)) {
+        return KvtoolFail("%s: no picture body (or a chunk before it runs past the file)", args[0]);
+    }
+    const size_t declared = ReadBig32(chunk - 4);
+    if (length < declared)
+        return KvtoolFail("%s: the picture body is cut short (%zu of %zu bytes)", args[0], length, declared);
     const bool hasPalette = FindIffChunk(file.data(), file.size(), IffId("CMAP"), &chunk, &length);
     return WritePicturePng(args[1], picture, hasPalette ? palette.data() : nullptr);
 }
