@@ -232,6 +232,11 @@ TEST_F(ZvaTest, MalformedFilesAreRefused) {
         {"no frames", [](std::vector<uint8_t>& f, uint32_t) { PutLittle16At(f, 0, 0); }},
         {"work size below 37", [](std::vector<uint8_t>& f, uint32_t) { PutLittle16At(f, 10, 36); }},
         {"a zero width", [](std::vector<uint8_t>& f, uint32_t) { PutLittle16At(f, 6, 0); }},
+        {"a picture of 65535 x 65535, more than a block holds",
+         [](std::vector<uint8_t>& f, uint32_t) {
+             PutLittle16At(f, 6, 0xFFFF);
+             PutLittle16At(f, 8, 0xFFFF);
+         }},
         {"first delta not behind the table",
          [](std::vector<uint8_t>& f, uint32_t) { PutLittle32At(f, 14, 7); }},
         {"first delta larger than the buffer",
