@@ -16,10 +16,10 @@
 #include "media/sound_system.h"
 #include "objects/building_type.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/scenario.h"
 
 int32_t RevealWholeMap = 0;
-int32_t BonusMissionsOn = 0;
 int32_t StealthMode = 0;
 int32_t OwnGameMessagesOnly = 1;
 int32_t AttractOn = 0;
@@ -34,18 +34,18 @@ constexpr int kArgumentCapacity = 256;
 
 // The digests of the hidden switches. The bonus-missions switch of the builds up to 1.19 has a digest of
 // its own.
-constexpr uint32_t kBonusMissionsDigest = 0x9B6A1C39;
-constexpr uint32_t kOldBonusMissionsDigest = 0x9B6A1D47;
-constexpr uint32_t kRuleVariantOneDigest = 0x7C9B7F6C;
-constexpr uint32_t kRuleVariantTwoDigest = 0x7C9B7F7D;
-constexpr uint32_t kIntroRequestDigest = 0x5E5B8AF2;
+constexpr uint32_t kBonusMissionsDigest = 0x4E47FD99;
+constexpr uint32_t kOldBonusMissionsDigest = 0x9DA040A5;
+constexpr uint32_t kRuleVariantOneDigest = 0x2E444AB9;
+constexpr uint32_t kRuleVariantTwoDigest = 0x2E444BB9;
+constexpr uint32_t kIntroRequestDigest = 0x4853FBA3;
 
 bool ApplyHiddenSwitch(uint32_t digest) {
     const uint32_t bonus =
         GameBuild::AtLeast(GameVersion::V120) ? kBonusMissionsDigest : kOldBonusMissionsDigest;
     if (digest == bonus) {
-        SpecialOptions |= kSpecialBonusMissions;
-        BonusMissionsOn = 1;
+        SpecialOptions |= kBonusMissionOption;
+        BonusMissionMode = true;
     } else if (digest == kRuleVariantOneDigest) {
         SpecialOptions = (SpecialOptions | 0x3) & ~0x4u;
     } else if (digest == kRuleVariantTwoDigest) {

@@ -10,7 +10,6 @@
 
 // The state the command line sets that no lower layer owns.
 extern int32_t RevealWholeMap;       // every cell counts as seen
-extern int32_t BonusMissionsOn;      // the bonus missions, together with SpecialOptions bit 24
 extern int32_t StealthMode;          // no answers to game and player queries outside the setup
 extern int32_t OwnGameMessagesOnly;  // 1 at start; -MESSAGES clears it
 extern int32_t AttractOn;            // a timed-out main menu plays the recording back
@@ -24,7 +23,6 @@ constexpr uint32_t kDefaultSpecialOptions = 0x00380021;
 // Bits 28 to 31 survive the reset.
 constexpr uint32_t kKeptSpecialOptions = 0xF0000000;
 constexpr uint32_t kSpecialIntroRequest = 1u << 7;
-constexpr uint32_t kSpecialBonusMissions = 1u << 24;
 
 // The digest of an argument: letter case ignored, only the first 124 characters counted; 0 for null.
 uint32_t HashArgument(const char* text);

@@ -27,6 +27,7 @@ int32_t GameSpeed = kDefaultGameSpeed;
 bool RestartRequested = false;
 bool QuitRequested = false;
 TickCountdown FrameTickCountdown(kSystemClock, false);
+EndSequenceCalls EndSequences = {DoWinSequence, DoLoseSequence, AskRestartMission};
 
 namespace {
 
@@ -78,15 +79,15 @@ void ClearEndFlags() {
 void RunEndSequences() {
     if (GameWinFlag) {
         ClearEndFlags();
-        DoWinSequence();
+        EndSequences.win();
     }
     if (GameLoseFlag) {
         ClearEndFlags();
-        DoLoseSequence();
+        EndSequences.lose();
     }
     if (RestartRequested) {
         ClearEndFlags();
-        AskRestartMission();
+        EndSequences.restart();
     }
 }
 

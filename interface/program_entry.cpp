@@ -72,9 +72,9 @@ void StopSound() {
     Log("-sound");
 }
 
-// The folder of the program's path: a DOS path ("C:\GAMES\GAME.122") through the drive map, any
-// other through the host; without a folder part the current one (".").
-std::string ProgramFolder(const char* path) {
+}  // namespace
+
+std::string ProgramFolderOf(const char* path) {
     if (path == nullptr) return ".";
     const char* slash = std::strrchr(path, '/');
     const char* backslash = std::strrchr(path, '\\');
@@ -91,6 +91,8 @@ std::string ProgramFolder(const char* path) {
     if (end == path) return "/";
     return folder.empty() ? std::string(".") : folder;
 }
+
+namespace {
 
 void ReadSound(const std::vector<char>& text) {
     SoundSettings settings{};
@@ -192,7 +194,7 @@ int ProgramMain(int argc, char** argv) {
         return kExitShort;
     }
     const SavedLocation saved;
-    platform::ChangeHostDirectory(ProgramFolder(argc > 0 ? argv[0] : nullptr));
+    platform::ChangeHostDirectory(ProgramFolderOf(argc > 0 ? argv[0] : nullptr));
     if (!ParseCommandLine(argc, argv)) {
         saved.Restore();
         return kExitNormal;

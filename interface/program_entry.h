@@ -38,6 +38,10 @@ void ShutDown();
 // Prints the text and a line end and ends the program with exit code 1, without any shutdown.
 [[noreturn]] void AbortWithMessage(const char* text);
 
+// The host folder of the program's path: a DOS path ("c:\GAMES\GAME.122", either letter case) through
+// the drive map, any other through the host; "." for a path without a folder part.
+std::string ProgramFolderOf(const char* path);
+
 // Free bytes of the current drive, in 64 bits.
 uint64_t FreeDiskSpace();
 

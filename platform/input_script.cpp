@@ -7,6 +7,7 @@
 
 #include "platform/process.h"
 #include "platform/settings.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -40,7 +41,14 @@ void PlayDue() {
     if (tickSource == nullptr) return;
     const uint32_t now = tickSource();
     // Take each event off before dispatching it: a sink may pump again.
-    while (next < pending.size() && pending[next].tick <= now) DispatchWindowEvent(pending[next++].event);
+    while (next < pending.size() && pending[next].tick <= now) {
+        const ScriptEvent& event = pending[next++];
+        if (!event.capture.empty()) {
+            CaptureFrame(event.capture);
+        } else {
+            DispatchWindowEvent(event.event);
+        }
+    }
 }
 
 bool ParseNumber(const std::string& word, int64_t& value) {
@@ -98,7 +106,7 @@ bool ParseLine(const std::string& line, std::vector<ScriptEvent>& events, uint32
         fault = "\"" + action + "\" takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s");
         return false;
     };
-    const auto add = [&](WindowEvent event) { events.push_back({at, event}); };
+    const auto add = [&](WindowEvent event) { events.push_back({at, event, std::string()}); };
 
     if (action == "down" || action == "up" || action == "repeat" || action == "key") {
         if (!needs(1)) return false;
@@ -114,6 +122,11 @@ bool ParseLine(const std::string& line, std::vector<ScriptEvent>& events, uint32
     if (action == "quit") {
         if (!needs(0)) return false;
         add({WindowEventKind::Quit});
+        return true;
+    }
+    if (action == "capture") {
+        if (!needs(1)) return false;
+        events.push_back({at, {WindowEventKind::MouseMove}, arguments[0]});
         return true;
     }
 
