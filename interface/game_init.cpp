@@ -183,7 +183,11 @@ void FindDataDisc() {
         return;
     }
     for (;;) {
-        switch (SetSearchPath("?:\\")) {
+        int result = SetSearchPath("?:\\");
+        // The search path reports a drive that is there but not ready as "nothing added" when it is the
+        // only entry; the drive list tells the two apart.
+        if (result == kNoCdDrive && FirstCdDrive() != 0) result = kDriveNotReady;
+        switch (result) {
             case kNoCdDrive:
                 SetDisplayPalette(CurrentPalette);
                 MouseShow();
