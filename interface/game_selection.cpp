@@ -16,6 +16,7 @@
 #include "interface/game_init.h"
 #include "interface/main_loop.h"
 #include "interface/program_entry.h"
+#include "interface/program_messages.h"
 #include "media/music_themes.h"
 #include "platform/timer_service.h"
 #include "world/event_queue.h"
@@ -51,12 +52,13 @@ void DrawTitle(bool fade_in) {
     MouseShow();
 }
 
-// A key press or a button press starts the campaign; Esc or the window's close leaves.
+// A key press or a button press starts the campaign; Esc or the window's close leaves, and so does a
+// headless run whose input has ended, since nobody could choose any more.
 TitleChoice WaitForTitleChoice() {
     KeyQueueClear();
     for (;;) {
         BackgroundCallback();
-        if (QuitRequested) return TitleChoice::Leave;
+        if (QuitRequested || NoInputCanCome()) return TitleChoice::Leave;
         const uint16_t code = KeyPeek() != 0 ? KeyGet() : 0;
         if (code != 0 && (code & kKeyRelease) == 0) {
             return (code & 0xFF) == kKeyEscape ? TitleChoice::Leave : TitleChoice::NewCampaign;

@@ -10,11 +10,15 @@
 
 ProgramMessageServices ProgramMessages = {ConsoleProgramMessage};
 
+bool NoInputCanCome() {
+    return platform::VideoHeadless() && platform::InputScriptEventsLeft() == 0 && KeyPeek() == 0;
+}
+
 int32_t WaitForAnyKey() {
     for (;;) {
         if (KeyPeekAscii() != 0) return KeyGetAscii();
         // Headless, input comes only from the script: once it has ended nobody can press a key.
-        if (platform::VideoHeadless() && platform::InputScriptEventsLeft() == 0 && KeyPeek() == 0) return 0;
+        if (NoInputCanCome()) return 0;
         platform::IdleWait();
     }
 }

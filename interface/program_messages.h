@@ -15,6 +15,10 @@ extern ProgramMessageServices ProgramMessages;
 // The default answer (the table's start value).
 int32_t ConsoleProgramMessage(const char* text, int32_t button1, int32_t button2);
 
+// True when no key or click can come any more: a headless run whose input script has ended (or that
+// has none) and nothing waiting in the key queue.
+bool NoInputCanCome();
+
 // Waits for a key press; returns at once when no input can come any more (a headless run whose input
 // script has ended, or none). The ASCII value of the key, 0 for none.
 int32_t WaitForAnyKey();

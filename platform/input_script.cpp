@@ -44,7 +44,9 @@ void PlayDue() {
     while (next < pending.size() && pending[next].tick <= now) {
         const ScriptEvent& event = pending[next++];
         if (!event.capture.empty()) {
-            CaptureFrame(event.capture);
+            std::string error;
+            if (!CaptureFrame(event.capture, &error))
+                std::fprintf(stderr, "capture %s: %s\n", event.capture.c_str(), error.c_str());
         } else {
             DispatchWindowEvent(event.event);
         }
@@ -99,7 +101,11 @@ bool ParseLine(const std::string& line, std::vector<ScriptEvent>& events, uint32
     }
     action = Lower(action);
     std::vector<std::string> arguments;
-    for (std::string word; words >> word;) arguments.push_back(Lower(word));
+    std::vector<std::string> typed;  // as written: a file name keeps its letter case
+    for (std::string word; words >> word;) {
+        typed.push_back(word);
+        arguments.push_back(Lower(word));
+    }
 
     const auto needs = [&](size_t count) {
         if (arguments.size() == count) return true;
@@ -126,7 +132,7 @@ bool ParseLine(const std::string& line, std::vector<ScriptEvent>& events, uint32
     }
     if (action == "capture") {
         if (!needs(1)) return false;
-        events.push_back({at, {WindowEventKind::MouseMove}, arguments[0]});
+        events.push_back({at, {WindowEventKind::MouseMove}, typed[0]});
         return true;
     }
 
