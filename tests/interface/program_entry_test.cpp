@@ -11,6 +11,7 @@
 #include "core/video_mode.h"
 #include "interface/program_entry.h"
 #include "media/sound_system.h"
+#include "platform/dos_files.h"
 #include "platform/settings.h"
 #include "tests/support/file_fixture.h"
 
@@ -108,6 +109,15 @@ TEST_F(ProgramEntryTest, ShutDownRemovesKeyboardMouseSoundTimerInThatOrder) {
     EXPECT_FALSE(KeyboardInstalled());
     EXPECT_FALSE(MouseInstalled);
     EXPECT_FALSE(TimerSystemInstalled());
+}
+
+TEST_F(ProgramEntryTest, NormalEndRemovesMouseSoundKeyboardTimerInThatOrder) {
+    // The demo data set: headless with no input to come, the title leaves at once.
+    program_ = std::string(KORVALD_BUILD_DIR) + "/GAME.122";
+    EXPECT_EQ(Run({"-CDDATA"}), 0);
+    EXPECT_EQ(ProgramServiceLog(), (Log{"+timer", "+keyboard", "+sound", "+mouse", "video restored", "-mouse",
+                                        "-sound", "-keyboard", "-timer"}));
+    EXPECT_EQ(platform::HostWorkingDirectory(), root_);  // the folder it was started from is given back
 }
 
 // The settings file's write-back.
