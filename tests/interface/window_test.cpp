@@ -148,8 +148,11 @@ TEST(WindowTest, GameWindowShowsTheHeadlessPictureAndClosesWithZero) {
     const std::string display = ":" + std::to_string(std::atoi(number));
 
     Child game = Spawn({build + "/GAME.122", "-CDDATA"},
-                       {"DISPLAY=" + display, "KORVALD_CLOCK=real", "KORVALD_SOUND=null"},
-                       {"KORVALD_VIDEO", "KORVALD_CLOCK", "KORVALD_INPUT", "DISPLAY"}, false);
+                       {"DISPLAY=" + display, "KORVALD_CLOCK=real", "KORVALD_SOUND=null",
+                        // In the sanitized build: a system library under SDL keeps a buffer to the end.
+                        std::string("LSAN_OPTIONS=suppressions=") + KORVALD_SOURCE_DIR +
+                            "/tests/interface/window_leaks.supp"},
+                       {"KORVALD_VIDEO", "KORVALD_CLOCK", "KORVALD_INPUT", "DISPLAY", "LSAN_OPTIONS"}, false);
     ASSERT_GT(game.pid, 0);
 
     // The window comes up and shows the title within a few frames of the game's start.
