@@ -3,6 +3,7 @@
 #include "interface/background_work.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
+#include "interface/game_text.h"
 #include "interface/main_loop.h"
 #include "interface/program_entry.h"
 #include "media/music_themes.h"

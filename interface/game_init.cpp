@@ -1,5 +1,8 @@
 #include "interface/game_init.h"
 
+#include "interface/game_text.h"
+#include "interface/text_print.h"
+
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -48,14 +51,6 @@ uint8_t* WhitePalette = nullptr;
 uint8_t* CurrentPalette = nullptr;
 uint8_t* BasePalette = nullptr;
 
-const uint8_t* Font8Point = nullptr;
-const uint8_t* Font3Point = nullptr;
-const uint8_t* Font6Point = nullptr;
-const uint8_t* ScoreFont = nullptr;
-const uint8_t* LedFont = nullptr;
-const uint8_t* VcrFont = nullptr;
-const uint8_t* Grad6Font = nullptr;
-
 MixFile* GeneralMix = nullptr;
 MixFile* MoviesMix = nullptr;
 MixFile* ScoresMix = nullptr;
@@ -73,7 +68,6 @@ constexpr int kDriveNotReady = 2;
 // The strings file: a loose copy in the program's folder is owned here; an archived one lies in its
 // cached archive.
 std::vector<uint8_t> LooseStrings;
-std::span<const uint8_t> StringsTable;
 
 // Archives and names the start-up registers stay for the whole run.
 std::vector<MixFile*> RegisteredArchives;
@@ -87,17 +81,6 @@ MixFile* Register(const char* name, bool hold) {
     RegisteredArchives.push_back(archive);
     if (hold) archive->Cache();
     return archive;
-}
-
-void LoadFonts() {
-    Font8Point = RetrieveMixData("8point.fnt");
-    Font3Point = RetrieveMixData("3point.fnt");
-    Font6Point = RetrieveMixData("6point.fnt");
-    ScoreFont = RetrieveMixData("SCOREFNT.FNT");
-    LedFont = RetrieveMixData("LED.FNT");
-    VcrFont = RetrieveMixData("VCR.FNT");
-    Grad6Font = RetrieveMixData("GRAD6FNT.FNT");
-    FontSelect(Font8Point);
 }
 
 // Frame 0 of the cursor shapes: a u16 count, then u32 offsets counted from byte 2.
@@ -147,15 +130,15 @@ void LoadStrings() {
         loose.Close();
     }
     if (!LooseStrings.empty()) {
-        StringsTable = std::span<const uint8_t>(LooseStrings);
+        SetGameStrings(std::span<const uint8_t>(LooseStrings));
         return;
     }
-    StringsTable = {};
+    SetGameStrings({});
     for (MixFile* archive = FirstMixFile(); archive != nullptr; archive = archive->Next()) {
         if (!archive->IsCached()) continue;
         const MixIndexEntry* entry = archive->FindEntry(MixNameId(name));
         if (entry == nullptr || !MixEntryInBody(*entry, static_cast<uint32_t>(archive->BodySize()))) continue;
-        StringsTable = std::span<const uint8_t>(archive->Body() + entry->offset, entry->size);
+        SetGameStrings(std::span<const uint8_t>(archive->Body() + entry->offset, entry->size));
         return;
     }
 }
@@ -267,11 +250,6 @@ void LoadTypeShapes() {
 
 }  // namespace
 
-const char* GameText(int32_t number) {
-    const char* text = StringTableEntry(StringsTable, number);
-    return text != nullptr ? text : "";
-}
-
 const char* LanguageFileName(const char* name) {
     static char buffer[16];
     if (name == nullptr) return nullptr;
@@ -305,7 +283,7 @@ bool InitGame(int, char**) {
     Register("LOCAL.MIX", true);
     RequiredDisc = disc;
 
-    LoadFonts();
+    LoadGameFonts();
     if (MousePresent) {
         SetFirstCursor();
         ShowMouseFully();

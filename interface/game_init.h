@@ -18,23 +18,10 @@ extern uint8_t* WhitePalette;
 extern uint8_t* CurrentPalette;
 extern uint8_t* BasePalette;
 
-// The seven fonts, taken from the archives held in memory.
-extern const uint8_t* Font8Point;
-extern const uint8_t* Font3Point;
-extern const uint8_t* Font6Point;
-extern const uint8_t* ScoreFont;
-extern const uint8_t* LedFont;
-extern const uint8_t* VcrFont;
-extern const uint8_t* Grad6Font;
-
 // The archives kept for opening again after a disc change.
 extern MixFile* GeneralMix;
 extern MixFile* MoviesMix;
 extern MixFile* ScoresMix;
-
-// The text of a number of the strings file; the empty text before it is loaded or for a number it
-// does not hold.
-const char* GameText(int32_t number);
 
 // The pool capacities, in the order they are set.
 struct PoolCapacity {

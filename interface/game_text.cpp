@@ -11,6 +11,6 @@ std::span<const uint8_t> GameStrings;
 void SetGameStrings(std::span<const uint8_t> table) { GameStrings = table; }
 
 const char* GameText(int32_t n) {
-    if (GameStrings.empty()) return nullptr;
-    return StringTableEntry(GameStrings, n);
+    const char* text = GameStrings.empty() ? nullptr : StringTableEntry(GameStrings, n);
+    return text != nullptr ? text : "";
 }

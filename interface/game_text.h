@@ -9,6 +9,6 @@
 // strings table; an empty span removes it.
 void SetGameStrings(std::span<const uint8_t> table);
 
-// Text number n of the game's strings table; null before a table is set or for a negative number, the
-// empty text for a number the table does not hold.
+// Text number n of the game's strings table; the empty text before a table is set or for a number the
+// table does not hold, so a caller can always print it.
 const char* GameText(int32_t n);

@@ -4,6 +4,7 @@
 
 #include "core/keyboard.h"
 #include "interface/game_init.h"
+#include "interface/game_text.h"
 #include "platform/input_script.h"
 #include "platform/timer_service.h"
 #include "platform/window.h"

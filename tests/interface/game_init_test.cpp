@@ -15,6 +15,7 @@
 #include "core/timer.h"
 #include "core/video_mode.h"
 #include "interface/game_init.h"
+#include "interface/game_text.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
 #include "media/sound_system.h"
