@@ -115,6 +115,9 @@ void TacticalMap::LoadTheater(int32_t theater) {
     }
     if (archive->IsRegistered()) archive->Cache();
     ReadTheaterColours(row, CurrentTheaterColours);
+    // The icons and edges are looked up again too, in case the archives were opened anew since.
+    transparent_icons_ = RetrieveMixData("TRANS.ICN");
+    shroud_shapes_ = RetrieveMixData("SHADOW.SHP");
 }
 
 void TacticalMap::AI(int32_t& key, int32_t x, int32_t y) {
@@ -323,6 +326,8 @@ void TacticalMap::Draw(bool complete) {
     if (!MoveToRequestedPosition() || complete) {
         complete = true;
         CellRedrawMap.SetAll();
+    } else {
+        MarkCellsUnderRedrawnObjects();
     }
     DrawCells();
     for (DisplayLayer& layer : DisplayLayers) {
@@ -334,6 +339,34 @@ void TacticalMap::Draw(bool complete) {
                     view_x_ + band_end_x_, view_y_ + band_end_y_, kBandColour);
     }
     CellRedrawMap.ResetAll();
+}
+
+void TacticalMap::MarkCellsUnderRedrawnObjects() {
+    // An object redraws over what the page holds; the cells under it are repainted first, so that
+    // its shadow and translucent parts fall on fresh ground and not on their own last picture. A cell
+    // repainted for one object may flag the objects overlapping it in turn.
+    constexpr int32_t kPasses = 8;
+    bool marked = true;
+    for (int32_t pass = 0; pass < kPasses && marked; ++pass) {
+        marked = false;
+        for (DisplayLayer& layer : DisplayLayers) {
+            for (int32_t i = 0; i < layer.Count(); ++i) {
+                const GameObject* object = layer[static_cast<uint32_t>(i)];
+                if (!object->HasFlag(ObjectFlag::kRedraw) || !object->IsMarked() || object->IsOffMap())
+                    continue;
+                const CellNumber cell = CoordToCell(object->coord);
+                for (const int16_t* list : {object->OccupyCellList(false), object->OverlapCellList()}) {
+                    for (; list != nullptr && *list != kCellListEnd; ++list) {
+                        const int32_t number = cell + *list;
+                        if (!CellOnMap(number) || IsCellMarkedForRedraw(static_cast<CellNumber>(number)))
+                            continue;
+                        CellRedraw(CellAt(static_cast<CellNumber>(number)), false);
+                        marked = true;
+                    }
+                }
+            }
+        }
+    }
 }
 
 void TacticalMap::MarkMessageRows() {

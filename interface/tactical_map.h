@@ -112,6 +112,8 @@ class TacticalMap : public TacticalMapBase {
   protected:
     void DrawCells();
     void DrawShroud();
+    // Marks the cells under every object that will redraw itself.
+    void MarkCellsUnderRedrawnObjects();
     // Marks the cells under the message lines at the top of the view.
     void MarkMessageRows();
     // Marks every cell of the playable area whose pixel square is not inside the picture kept by a
