@@ -433,8 +433,10 @@ void TacticalMap::MarkScrolledInCells(int32_t kept_x, int32_t kept_y, int32_t ke
     }
 }
 
-void TacticalMap::DrawCells() {
-    flags_ &= static_cast<uint8_t>(~kShroudPass);
+template <typename Visit>
+void TacticalMap::VisitMarkedCells(Visit visit) {
+    // Row by row from the cell under the view's corner, while the cell lies at least partly in view;
+    // a cell is visited when it is marked for redraw and its corner converts to a pixel position.
     const int32_t x0 = CoordX(tactical_coord_);
     const int32_t y0 = CoordY(tactical_coord_);
     for (int32_t dy = -(y0 & 0xFF); dy <= view_height_; dy += 256) {
@@ -446,53 +448,47 @@ void TacticalMap::DrawCells() {
             if (!IsCellInView(cell) || !IsCellMarkedForRedraw(cell) ||
                 !CoordToPixel(CellCorner(cell), px, py))
                 continue;
-            const Cell& drawn = CellAt(cell);
-            if ((drawn.flags & kCellVisible) != 0 || RevealWholeMap) {
-                CellDraw(drawn, py, px);
-                ++counts_.cells;
-            }
-            if ((drawn.flags & kCellMapped) == 0 && !RevealWholeMap) flags_ |= kShroudPass;
+            visit(cell, CellAt(cell), px, py);
         }
     }
 }
 
+void TacticalMap::DrawCells() {
+    flags_ &= static_cast<uint8_t>(~kShroudPass);
+    VisitMarkedCells([this](CellNumber, const Cell& cell, int32_t px, int32_t py) {
+        if ((cell.flags & kCellVisible) != 0 || RevealWholeMap) {
+            CellDraw(cell, py, px);
+            ++counts_.cells;
+        }
+        if ((cell.flags & kCellMapped) == 0 && !RevealWholeMap) flags_ |= kShroudPass;
+    });
+}
+
 void TacticalMap::DrawShroud() {
     if ((flags_ & kShroudPass) == 0) return;
-    const int32_t x0 = CoordX(tactical_coord_);
-    const int32_t y0 = CoordY(tactical_coord_);
     const int32_t width = PixelsFromLeptons(view_width_);
     const int32_t height = PixelsFromLeptons(view_height_);
     const uint8_t* const shadow = CurrentTheaterTable("SHADOW");
-    for (int32_t dy = -(y0 & 0xFF); dy <= view_height_; dy += 256) {
-        for (int32_t dx = -(x0 & 0xFF); dx <= view_width_; dx += 256) {
-            const CellNumber cell =
-                CoordToCell(MakeCoord(static_cast<uint32_t>(x0 + dx), static_cast<uint32_t>(y0 + dy)));
-            int32_t px = 0;
-            int32_t py = 0;
-            if (!IsCellInView(cell) || !IsCellMarkedForRedraw(cell) ||
-                !CoordToPixel(CellCorner(cell), px, py))
-                continue;
-            const Cell& drawn = CellAt(cell);
-            if ((drawn.flags & kCellMapped) != 0) continue;
-            if ((drawn.flags & kCellVisible) != 0) {
-                const int32_t edge = ShroudEdgeIcon(cell);
-                if (edge >= 0) {
-                    DrawShapeFrame(shroud_shapes_, edge, px, py, kTacticalWindow, kFrameGhost, nullptr,
-                                   shadow);
-                    ++counts_.shroud_cells;
-                }
-                continue;
+    VisitMarkedCells([&](CellNumber number, const Cell& cell, int32_t px, int32_t py) {
+        if ((cell.flags & kCellMapped) != 0) return;
+        if ((cell.flags & kCellVisible) != 0) {
+            const int32_t edge = ShroudEdgeIcon(number);
+            if (edge >= 0) {
+                DrawShapeFrame(shroud_shapes_, edge, px, py, kTacticalWindow, kFrameGhost, nullptr, shadow);
+                ++counts_.shroud_cells;
             }
-            int32_t fx = px;
-            int32_t fy = py;
-            int32_t fw = kCellPixels;
-            int32_t fh = kCellPixels;
-            if (ClipRect(fx, fy, fw, fh, width, height) < 0) continue;
-            ViewFillBox(*CurrentDrawSurface, view_x_ + fx, view_y_ + fy, view_x_ + fx + fw - 1,
-                        view_y_ + fy + fh - 1, kShroudFill);
-            ++counts_.shroud_cells;
+            return;
         }
-    }
+        // Never seen: the cell's square, clipped to the view, in the shroud's colour.
+        int32_t fx = px;
+        int32_t fy = py;
+        int32_t fw = kCellPixels;
+        int32_t fh = kCellPixels;
+        if (ClipRect(fx, fy, fw, fh, width, height) < 0) return;
+        ViewFillBox(*CurrentDrawSurface, view_x_ + fx, view_y_ + fy, view_x_ + fx + fw - 1,
+                    view_y_ + fy + fh - 1, kShroudFill);
+        ++counts_.shroud_cells;
+    });
 }
 
 void TacticalMap::DrawWholeMap(PixelView& page) {

@@ -8,6 +8,7 @@
 class GameObject;
 class MixFile;
 class PixelView;
+struct Cell;
 
 // Screen units of the tactical view: 24 pixels a cell, 256 leptons a cell, both conversions
 // truncating toward zero.
@@ -125,6 +126,10 @@ class TacticalMap : public TacticalMapBase {
     Coordinate SnappedViewCorner() const;
 
   private:
+    // Calls visit (cell number, cell, pixel x, pixel y) for each marked cell of the view.
+    template <typename Visit>
+    void VisitMarkedCells(Visit visit);
+
     MixFile* theater_archive_ = nullptr;
     const uint8_t* transparent_icons_ = nullptr;
     const uint8_t* shroud_shapes_ = nullptr;
