@@ -25,6 +25,7 @@
 #include "world/cell.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/save_game.h"
 
 namespace {
 
@@ -202,6 +203,25 @@ TEST_F(FirstMissionOnScreen, TheShroudCoversWhatNobodyHasSeen) {
     Map().Draw(true);
     RevealWholeMap = false;
     EXPECT_EQ(Map().LastDrawCounts().shroud_cells, 0);
+}
+
+TEST_F(FirstMissionOnScreen, AGameSavedAndLoadedShowsTheSameScreen) {
+    capture_.Step(30);
+    Request(13, -7);
+    MapDisplay().Render();
+    const std::vector<uint8_t> before = View();
+    const Coordinate position = Map().TacticalPosition();
+    const std::string path = test_folder_ + "/view.sav";
+    ASSERT_TRUE(SaveGameToPath(path, "the view"));
+
+    Request(-40, 20);
+    MapDisplay().Render();
+    ASSERT_NE(View(), before);
+    ASSERT_TRUE(LoadGameFromPath(path));
+    EXPECT_EQ(Map().TacticalPosition(), position);
+    MapDisplay().Render();
+    EXPECT_EQ(View(), before);
+    std::remove(path.c_str());
 }
 
 TEST_F(FirstMissionOnScreen, TheTheaterTablesAreTheArchiveMembers) {
