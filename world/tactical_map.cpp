@@ -9,7 +9,11 @@
 
 #include "core/draw_primitives.h"
 #include "core/ini_profile.h"
+#include "objects/building.h"
 #include "objects/game_object.h"
+#include "objects/infantry.h"
+#include "objects/object_hooks.h"
+#include "objects/unit.h"
 #include "world/cell.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -106,6 +110,35 @@ void TacticalMapBase::SetTacticalPosition(Coordinate coord) {
     if (ScenarioSetupDepth != 0) tactical_coord_ = pending_coord_;
     FlagTacticalRedraw();
     FlagToRedraw(false);
+}
+
+void TacticalMapBase::CenterOnOwnForces() {
+    const int32_t player = LocalPlayerHouse();
+    int64_t columns = 0;
+    int64_t rows = 0;
+    int64_t weight = 0;
+    const auto count = [&](const GameObject& object, int32_t times) {
+        if (object.IsOffMap() || object.Owner() != player || player < 0) return;
+        const CellNumber cell = CoordToCell(object.coord);
+        columns += int64_t{cell & 63} * times;
+        rows += int64_t{cell >> 6} * times;
+        weight += times;
+    };
+    for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) count(*InfantryPool.LiveObjectAt(i), 1);
+    for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) count(*UnitPool.LiveObjectAt(i), 1);
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) count(*BuildingPool.LiveObjectAt(i), 16);
+    const int32_t across = (view_width_ + 128) >> 8;
+    const int32_t down = (view_height_ + 128) >> 8;
+    int32_t column = (weight > 0 ? static_cast<int32_t>(columns / weight) : 0) - across / 2;
+    int32_t row = (weight > 0 ? static_cast<int32_t>(rows / weight) : 0) - down / 2;
+    if (column > MapX() + MapWidth() - across) column = MapX() + MapWidth() - across;
+    if (row > MapY() + MapHeight() - down) row = MapY() + MapHeight() - down;
+    if (column < MapX()) column = MapX();
+    if (row < MapY()) row = MapY();
+    SetTacticalPosition(
+        MakeCoord(static_cast<uint32_t>(column * 256 + 0x80), static_cast<uint32_t>(row * 256 + 0x80)));
+    const CellNumber corner = CoordToCell(pending_coord_);
+    for (int16_t& bookmark : bookmarks_) bookmark = corner;
 }
 
 void TacticalMapBase::ReadMapSection(const char* text, int32_t buffer_size) {

@@ -80,6 +80,11 @@ class TacticalMapBase : public CellMap {
     Coordinate PendingPosition() const { return pending_coord_; }
     void MakePendingPositionCurrent() { tactical_coord_ = pending_coord_; }
 
+    // At scenario start: the view over the mean cell of the player's infantry, units and buildings on
+    // the map (a building counting 16 times), kept inside the playable area; the four bookmarks are
+    // set to the resulting view's top-left cell.
+    void CenterOnOwnForces();
+
     // The view's size in leptons (256 a cell) and its top-left cell.
     void SetViewSize(int32_t width, int32_t height);
     int32_t ViewWidth() const { return view_width_; }

@@ -14,7 +14,9 @@
 #include "interface/cursor_layer.h"
 #include "interface/tactical_map.h"
 #include "interface/theater_colours.h"
+#include "objects/building.h"
 #include "objects/game_object.h"
+#include "objects/object_hooks.h"
 #include "platform/disc.h"
 #include "platform/png_file.h"
 #include "tests/tools/built_demo_set.h"
@@ -185,8 +187,24 @@ TEST_F(FirstMissionOnScreen, TheShroudCoversWhatNobodyHasSeen) {
     MapDisplay().Render();
     const std::vector<uint8_t> start = View();
     WritePicture("first_mission_frame0.png");
-    EXPECT_GT(Count(start, 12), 24 * 24);
-    EXPECT_GT(Map().LastDrawCounts().shroud_cells, 0);
+    // Every cell wholly in view that nobody has seen is a square of colour 12.
+    int32_t unseen = 0;
+    for (int32_t row = 0; row < 8; ++row) {
+        for (int32_t column = 0; column < 13; ++column) {
+            const CellNumber cell = static_cast<CellNumber>(Map().ViewTopLeftCell() + row * 64 + column);
+            if (Map().CellAt(cell).flags & (kCellMapped | kCellVisible)) continue;
+            ++unseen;
+            int32_t x = 0;
+            int32_t y = 0;
+            ASSERT_TRUE(Map().CoordToPixel(MakeCoord((cell & 63) * 256u, (cell >> 6) * 256u), x, y));
+            if (x < 0 || y < 0 || x + 24 > 320 || y + 24 > 192) continue;
+            for (int32_t dy = 0; dy < 24; ++dy) {
+                for (int32_t dx = 0; dx < 24; ++dx) ASSERT_EQ(start[(y + dy) * 320 + x + dx], 12) << cell;
+            }
+        }
+    }
+    EXPECT_GT(unseen, 0);
+    EXPECT_GT(Map().LastDrawCounts().shroud_cells, unseen);  // and edges around the seen area
     int32_t mapped = 0;
     for (int32_t cell = 0; cell < kMapCellCount; ++cell)
         mapped += (Map().CellAt(static_cast<CellNumber>(cell)).flags & kCellMapped) ? 1 : 0;
@@ -203,6 +221,19 @@ TEST_F(FirstMissionOnScreen, TheShroudCoversWhatNobodyHasSeen) {
     Map().Draw(true);
     RevealWholeMap = false;
     EXPECT_EQ(Map().LastDrawCounts().shroud_cells, 0);
+}
+
+TEST_F(FirstMissionOnScreen, TheFirstViewShowsThePlayersBase) {
+    int32_t buildings = 0;
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        const Building* building = BuildingPool.LiveObjectAt(i);
+        if (building->Owner() != LocalPlayerHouse() || building->IsOffMap()) continue;
+        ++buildings;
+        EXPECT_TRUE(Map().IsCellInView(CoordToCell(building->coord))) << CoordToCell(building->coord);
+    }
+    EXPECT_GT(buildings, 2);
+    for (int32_t i = 0; i < TacticalMapBase::kBookmarkCount; ++i)
+        EXPECT_EQ(Map().Bookmark(i), Map().ViewTopLeftCell());
 }
 
 TEST_F(FirstMissionOnScreen, AGameSavedAndLoadedShowsTheSameScreen) {
