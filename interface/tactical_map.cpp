@@ -9,9 +9,11 @@
 #include "core/text_window.h"
 #include "interface/shape_drawing.h"
 #include "interface/theater_colours.h"
+#include "objects/combat_object.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_object.h"
 #include "objects/object_hooks.h"
+#include "objects/object_type.h"
 #include "world/cell.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
@@ -314,6 +316,53 @@ void TacticalMap::SubmitToLayer(int32_t layer, GameObject* object) {
 void TacticalMap::RemoveFromLayer(int32_t layer, GameObject* object) {
     if (object == nullptr || layer < 0 || layer >= kDisplayLayerCount) return;
     DisplayLayers[layer].Delete(object);
+}
+
+namespace {
+
+bool IsPlayersUnit(const GameObject& object) {
+    if (!object.IsCombatObject() || object.Owner() != LocalPlayerHouse()) return false;
+    if (!static_cast<const CombatObject&>(object).IsDiscoveredByPlayer()) return false;
+    return object.TypeOf()->HasFlag(ObjectTypeFlag::kSelectable);
+}
+
+// The next player's unit of the ground layer from `object` in steps of `step` (1 or -1), wrapping.
+GameObject* StepThroughUnits(const GameObject* object, int32_t step) {
+    const DisplayLayer& layer = DisplayLayers[0];
+    const int32_t count = layer.Count();
+    int32_t from = -1;
+    for (int32_t i = 0; object != nullptr && i < count; ++i) {
+        if (layer[static_cast<uint32_t>(i)] == object) from = i;
+    }
+    const int32_t start = from >= 0 ? from : (step > 0 ? -1 : count);
+    for (int32_t n = 1; n <= count; ++n) {
+        const int32_t at = ((start + n * step) % count + count) % count;
+        GameObject* candidate = layer[static_cast<uint32_t>(at)];
+        if (IsPlayersUnit(*candidate)) return candidate;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GameObject* TacticalMap::NextObject(const GameObject* object) const { return StepThroughUnits(object, 1); }
+
+GameObject* TacticalMap::PrevObject(const GameObject* object) const { return StepThroughUnits(object, -1); }
+
+void TacticalMap::CenterOnSelection() {
+    const int32_t count = SelectedList.Count();
+    if (count <= 0) return;
+    int64_t x = 0;
+    int64_t y = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Coordinate centre = SelectedList[static_cast<uint32_t>(i)]->CenterCoord();
+        x += CoordX(centre);
+        y += CoordY(centre);
+    }
+    const int32_t left = static_cast<int32_t>(x / count) - view_width_ / 2;
+    const int32_t top = static_cast<int32_t>(y / count) - view_height_ / 2;
+    SetTacticalPosition(
+        MakeCoord(static_cast<uint32_t>(left > 0 ? left : 0), static_cast<uint32_t>(top > 0 ? top : 0)));
 }
 
 void TacticalMap::Draw(bool complete) {

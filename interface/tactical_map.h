@@ -94,6 +94,15 @@ class TacticalMap : public TacticalMapBase {
     void SubmitToLayer(int32_t layer, GameObject* object);
     void RemoveFromLayer(int32_t layer, GameObject* object);
 
+    // The player's units one after the other (key commands step through them): the combat objects of
+    // the ground layer that the player owns, has discovered and may select. The one after (or before)
+    // `object`, wrapping round; the first (last) for null or an object that is none of them; null
+    // when there is none.
+    GameObject* NextObject(const GameObject* object) const;
+    GameObject* PrevObject(const GameObject* object) const;
+    // Puts the middle of the view over the mean centre of the selected objects.
+    void CenterOnSelection();
+
     // The whole playable map drawn into `page` (its size in pixels, 24 a cell), every cell shown as
     // revealed and every object drawn, without the shroud: the picture of the map capture.
     void DrawWholeMap(PixelView& page);

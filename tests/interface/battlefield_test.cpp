@@ -236,6 +236,30 @@ TEST_F(FirstMissionOnScreen, TheFirstViewShowsThePlayersBase) {
         EXPECT_EQ(Map().Bookmark(i), Map().ViewTopLeftCell());
 }
 
+TEST_F(FirstMissionOnScreen, NextAndPreviousStepThroughThePlayersUnitsAndWrap) {
+    std::vector<GameObject*> units;
+    for (GameObject* unit = Map().NextObject(nullptr); unit != nullptr && units.size() < 500;
+         unit = Map().NextObject(unit)) {
+        if (!units.empty() && unit == units.front()) break;
+        units.push_back(unit);
+    }
+    ASSERT_GT(units.size(), 2u);
+    for (const GameObject* unit : units) {
+        EXPECT_EQ(unit->Owner(), LocalPlayerHouse());
+        EXPECT_TRUE(unit->IsCombatObject());
+    }
+    EXPECT_EQ(Map().NextObject(units.back()), units.front());
+    EXPECT_EQ(Map().PrevObject(units.front()), units.back());
+    EXPECT_EQ(Map().PrevObject(nullptr), units.back());
+    EXPECT_EQ(Map().PrevObject(units[1]), units[0]);
+
+    const auto player = ObjectHooks.player_house;
+    ObjectHooks.player_house = [] { return int32_t{-1}; };
+    EXPECT_EQ(Map().NextObject(nullptr), nullptr);
+    EXPECT_EQ(Map().PrevObject(units.front()), nullptr);
+    ObjectHooks.player_house = player;
+}
+
 TEST_F(FirstMissionOnScreen, AGameSavedAndLoadedShowsTheSameScreen) {
     capture_.Step(30);
     Request(13, -7);
