@@ -18,6 +18,8 @@ extern bool GameRunning;
 extern uint32_t SpecialOptions;
 // Raised around scenario reading and around actions that create objects or teams.
 extern int32_t ScenarioSetupDepth;
+// While set every cell counts as seen (the player's side was defeated).
+extern bool RevealWholeMap;
 
 // A timer on the game-frame counter: it runs out when start + duration - GameFrame is below 1.
 struct FrameCountdown {

@@ -39,7 +39,7 @@
 
 namespace {
 
-TacticalMap TheHeadlessMap;
+TacticalMapBase TheHeadlessMap;
 
 House* HouseOf(int32_t id) { return id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr; }
 
@@ -296,7 +296,7 @@ void InstallScenarioHooks() {
         TheBasePlan.Clear();
     };
     TeamHooks.tactical_view = [](CellNumber& cell, int32_t& width, int32_t& height) {
-        const TacticalMap* map = GameTacticalMap();
+        const TacticalMapBase* map = GameTacticalMap();
         if (map == nullptr) return;
         cell = map->ViewTopLeftCell();
         width = map->ViewWidth();
@@ -309,7 +309,7 @@ void InstallScenarioHooks() {
 
 }  // namespace
 
-TacticalMap& HeadlessTacticalMap() { return TheHeadlessMap; }
+TacticalMapBase& HeadlessTacticalMap() { return TheHeadlessMap; }
 
 void RunGameFrame() {
     SortLayerPass(DisplayLayers[0]);
@@ -319,9 +319,9 @@ void RunGameFrame() {
     ++GameFrame;
 }
 
-void InstallGameWorld(TacticalMap* map) {
+void InstallGameWorld(TacticalMapBase* map) {
     SizePools();
-    TacticalMap* installed = map != nullptr ? map : &TheHeadlessMap;
+    TacticalMapBase* installed = map != nullptr ? map : &TheHeadlessMap;
     if (GameMap != installed) {
         GameMap = installed;
         installed->OneTimeInit();

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class TacticalMap;
+class TacticalMapBase;
 
 // The start-up of the simulation: sizes every object pool, installs the global map object and fills
 // every hook table that one part of the world or the objects keeps for another (sides, buildings,
@@ -13,11 +13,11 @@ class TacticalMap;
 //
 // `map` is the map object to install (the interface's display chain); null installs a headless
 // tactical map of the world's own.
-void InstallGameWorld(TacticalMap* map = nullptr);
+void InstallGameWorld(TacticalMapBase* map = nullptr);
 
 // One frame of the main loop's world work, without input or drawing: the ground layer's sort pass,
 // the logic pass, the event queue, the grace countdown, and the frame counter raised by one.
 void RunGameFrame();
 
 // The headless tactical map that InstallGameWorld installs when it is given none.
-TacticalMap& HeadlessTacticalMap();
+TacticalMapBase& HeadlessTacticalMap();

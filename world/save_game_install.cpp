@@ -31,7 +31,7 @@ void GatherScenario(SavedScenarioState& s) {
     CopyName(s.brief_movie, ScenarioMovies.brief);
     CopyName(s.action_movie, ScenarioMovies.action);
     for (int32_t i = 0; i < kSavedWaypointCount; ++i) s.waypoints[i] = Waypoints[i];
-    if (const TacticalMap* map = GameTacticalMap()) {
+    if (const TacticalMapBase* map = GameTacticalMap()) {
         for (int32_t i = 0; i < kSavedBookmarkCount; ++i)
             s.bookmarks[i] = static_cast<uint16_t>(map->Bookmark(i));
     }
@@ -50,7 +50,7 @@ void RestoreScenario(const SavedScenarioState& s, bool has_action) {
     CopyName(ScenarioMovies.brief, s.brief_movie);
     if (has_action) CopyName(ScenarioMovies.action, s.action_movie);
     for (int32_t i = 0; i < kSavedWaypointCount; ++i) Waypoints[i] = s.waypoints[i];
-    if (TacticalMap* map = GameTacticalMap()) {
+    if (TacticalMapBase* map = GameTacticalMap()) {
         for (int32_t i = 0; i < kSavedBookmarkCount; ++i)
             map->SetBookmark(i, static_cast<int16_t>(s.bookmarks[i]));
     }

@@ -288,7 +288,7 @@ bool ReadScenarioIni(const char* name, bool full_read) {
 
     if (ScenarioHooks.read_triggers != nullptr) ScenarioHooks.read_triggers(text);
     Background();
-    if (TacticalMap* map = GameTacticalMap()) map->ReadMapSection(text, kScenarioTextSize);
+    if (TacticalMapBase* map = GameTacticalMap()) map->ReadMapSection(text, kScenarioTextSize);
     Background();
 
     if (full_read && GameMap != nullptr) {

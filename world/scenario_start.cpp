@@ -17,6 +17,7 @@
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
+#include "world/tactical_map.h"
 #include "world/terrain.h"
 #include "world/world_hooks.h"
 
@@ -116,6 +117,7 @@ void ResetScenario() {
 void FinishScenarioRead() {
     ++ScenarioSetupDepth;
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) BuildingPool.LiveObjectAt(i)->UpdateBuildables();
+    if (TacticalMapBase* map = GameTacticalMap()) map->CenterOnOwnForces();
     if (GameMap != nullptr) GameMap->FlagToRedraw(true);
     if (IsMultiplayer()) Call(ScenarioHooks.show_player_names);
     --ScenarioSetupDepth;

@@ -8,7 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/draw_primitives.h"
 #include "core/ini_profile.h"
+#include "objects/building.h"
+#include "objects/game_object.h"
+#include "objects/infantry.h"
+#include "objects/object_hooks.h"
+#include "objects/unit.h"
 #include "world/cell.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -45,53 +51,98 @@ void LoadTheaterShapes(Theater theater) {
     LoadSmudgeShapes(theater);
 }
 
-TacticalMap* GameTacticalMap() { return dynamic_cast<TacticalMap*>(GameMap); }
+TacticalMapBase* GameTacticalMap() { return dynamic_cast<TacticalMapBase*>(GameMap); }
 
-void TacticalMap::Init() {
+void TacticalMapBase::Init() {
     CellMap::Init();
     for (int16_t& bookmark : bookmarks_) bookmark = -1;
+    pending_object_ = nullptr;
+    pending_type_ = nullptr;
+    pending_house_ = kNoHouse;
+    placement_footprint_ = nullptr;
+    pending_target_ = 0;
+    flags_ &= static_cast<uint8_t>(~(kRepairMode | kSellMode | kTargetingMask | kBandShown | kBandPending));
 }
 
-void TacticalMap::LoadTheater(int32_t theater) {
+void TacticalMapBase::LoadTheater(int32_t theater) {
     CellMap::LoadTheater(theater);
     theater_ = static_cast<Theater>(theater);
 }
 
-bool TacticalMap::IsCellInView(CellNumber cell) {
-    if (!CellOnMap(cell)) return false;
-    const int32_t left = CoordX(tactical_coord_) >> 8;
-    const int32_t top = CoordY(tactical_coord_) >> 8;
-    const int32_t right = (CoordX(tactical_coord_) + view_width_ + 255) >> 8;
-    const int32_t bottom = (CoordY(tactical_coord_) + view_height_ + 255) >> 8;
-    const int32_t column = cell % 64;
-    const int32_t row = cell / 64;
-    return column >= left && column < right && row >= top && row < bottom;
+void TacticalMapBase::EncodePointers() { CellMap::EncodePointers(); }
+
+void TacticalMapBase::DecodePointers() {
+    CellMap::DecodePointers();
+    // A pending object that no longer lives is no longer pending.
+    if (pending_target_ != 0) {
+        pending_object_ = TargetToObject(pending_target_);
+        pending_target_ = 0;
+    }
 }
 
-void TacticalMap::SetViewSize(int32_t width, int32_t height) {
+bool TacticalMapBase::IsCellInView(CellNumber cell) {
+    if (!CellOnMap(cell)) return false;
+    // The cell's corner against the view's corner with its fractions dropped, as 16-bit differences.
+    const uint32_t corner_x = CoordX(tactical_coord_) & 0xFF00u;
+    const uint32_t corner_y = CoordY(tactical_coord_) & 0xFF00u;
+    const uint16_t dx = static_cast<uint16_t>((cell & 63) * 256 - corner_x);
+    const uint16_t dy = static_cast<uint16_t>((cell >> 6) * 256 - corner_y);
+    return dx <= static_cast<uint32_t>(view_width_ + 255) && dy <= static_cast<uint32_t>(view_height_ + 255);
+}
+
+void TacticalMapBase::SetViewSize(int32_t width, int32_t height) {
     view_width_ = width > 0 ? width : 256;
     view_height_ = height > 0 ? height : 256;
     SetTacticalPosition(pending_coord_);
 }
 
-void TacticalMap::SetTacticalPosition(Coordinate coord) {
-    // The view stays inside the playable area: as far right and down as the area lets it.
-    const int32_t left = MapX() * 256;
-    const int32_t top = MapY() * 256;
-    const int32_t right = (MapX() + MapWidth()) * 256 - view_width_;
-    const int32_t bottom = (MapY() + MapHeight()) * 256 - view_height_;
-    int32_t x = CoordX(coord);
-    int32_t y = CoordY(coord);
-    if (x > right) x = right;
-    if (y > bottom) y = bottom;
-    if (x < left) x = left;
-    if (y < top) y = top;
-    pending_coord_ = MakeCoord(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-    if (ScenarioSetupDepth != 0) tactical_coord_ = pending_coord_;
-    FlagTacticalRedraw();
+Coordinate TacticalMapBase::KeepViewInside(Coordinate coord) const {
+    int32_t x = static_cast<int32_t>(CoordX(coord)) - MapX() * 256;
+    int32_t y = static_cast<int32_t>(CoordY(coord)) - MapY() * 256;
+    KeepRectInside(x, y, view_width_, view_height_, MapWidth() * 256, MapHeight() * 256);
+    // An area smaller than the view keeps the view at the area's corner.
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    return MakeCoord(static_cast<uint32_t>(x + MapX() * 256), static_cast<uint32_t>(y + MapY() * 256));
 }
 
-void TacticalMap::ReadMapSection(const char* text, int32_t buffer_size) {
+void TacticalMapBase::SetTacticalPosition(Coordinate coord) {
+    pending_coord_ = KeepViewInside(coord);
+    if (ScenarioSetupDepth != 0) tactical_coord_ = pending_coord_;
+    FlagTacticalRedraw();
+    FlagToRedraw(false);
+}
+
+void TacticalMapBase::CenterOnOwnForces() {
+    const int32_t player = LocalPlayerHouse();
+    int64_t columns = 0;
+    int64_t rows = 0;
+    int64_t weight = 0;
+    const auto count = [&](const GameObject& object, int32_t times) {
+        if (object.IsOffMap() || object.Owner() != player || player < 0) return;
+        const CellNumber cell = CoordToCell(object.coord);
+        columns += int64_t{cell & 63} * times;
+        rows += int64_t{cell >> 6} * times;
+        weight += times;
+    };
+    for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) count(*InfantryPool.LiveObjectAt(i), 1);
+    for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) count(*UnitPool.LiveObjectAt(i), 1);
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) count(*BuildingPool.LiveObjectAt(i), 16);
+    const int32_t across = (view_width_ + 128) >> 8;
+    const int32_t down = (view_height_ + 128) >> 8;
+    int32_t column = (weight > 0 ? static_cast<int32_t>(columns / weight) : 0) - across / 2;
+    int32_t row = (weight > 0 ? static_cast<int32_t>(rows / weight) : 0) - down / 2;
+    if (column > MapX() + MapWidth() - across) column = MapX() + MapWidth() - across;
+    if (row > MapY() + MapHeight() - down) row = MapY() + MapHeight() - down;
+    if (column < MapX()) column = MapX();
+    if (row < MapY()) row = MapY();
+    SetTacticalPosition(
+        MakeCoord(static_cast<uint32_t>(column * 256 + 0x80), static_cast<uint32_t>(row * 256 + 0x80)));
+    const CellNumber corner = CoordToCell(pending_coord_);
+    for (int16_t& bookmark : bookmarks_) bookmark = corner;
+}
+
+void TacticalMapBase::ReadMapSection(const char* text, int32_t buffer_size) {
     (void)buffer_size;
     // Each value is pulled into the grid's neighbourhood (-64 to 128 cells) as it is read: no sum of
     // them made from here on can pass 32 bits. A rectangle that lies partly off the grid is kept as

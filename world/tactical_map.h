@@ -3,13 +3,11 @@
 #include <cstdint>
 
 #include "objects/coordinate.h"
+#include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/theater.h"
 
-// The tactical-map level of the global map object: the theater, the view onto the map (its top-left
-// coordinate and size), the four view bookmarks, and the reader of the scenario's map sections. The
-// drawing of the view and the levels above (radar, sidebar, cursor) belong to the interface, which
-// derives from this class.
+// The theater table, the waypoints and the simulation's half of the tactical-map level.
 
 // The theater table: the theater's INI name, the base name of its archive and its file extension.
 struct TheaterRow {
@@ -38,38 +36,69 @@ struct TheaterLoadHooks {
 extern TheaterLoadHooks TheaterHooks;
 void LoadTheaterShapes(Theater theater);
 
-class TacticalMap : public CellMap {
+class GameObject;
+
+// The simulation's half of the tactical-map level of the global map object: the level's fields (the
+// view onto the map, the pending placement, the band box and the level's flags, stored here so that
+// the headless world and the game write the same saved-game image), the four view bookmarks and the
+// reader of the scenario's map sections. The drawing of the view, its mouse commands and the levels
+// above (radar, sidebar, cursor) belong to the interface, whose TacticalMap derives from this class.
+class TacticalMapBase : public CellMap {
   public:
     static constexpr int32_t kBookmarkCount = 4;
     // The view in cells when nobody has sized it (the interface sets its own).
     static constexpr int32_t kDefaultViewWidth = 10;
     static constexpr int32_t kDefaultViewHeight = 8;
+    // The level's flag byte.
+    static constexpr uint8_t kViewRedraw = 0x01;
+    static constexpr uint8_t kRepairMode = 0x02;
+    static constexpr uint8_t kSellMode = 0x04;
+    static constexpr uint8_t kTargetingMask = 0x18;  // special-weapon targeting 1 to 3
+    static constexpr uint8_t kBandShown = 0x20;
+    static constexpr uint8_t kBandPending = 0x40;
+    static constexpr uint8_t kShroudPass = 0x80;
+    // The pending house when nobody places a building.
+    static constexpr uint8_t kNoHouse = 255;
 
     void Init() override;
     void LoadTheater(int32_t theater) override;
+    void EncodePointers() override;
+    void DecodePointers() override;
     bool IsCellInView(CellNumber cell) override;
+    void FlagTacticalRedraw() override { flags_ |= kViewRedraw; }
 
     // Reads [MAP], [Waypoints] and [CellTriggers] from the scenario text held in a buffer of
     // `buffer_size` bytes (the key list is gathered in a buffer of its own, so the text's buffer is
     // never written).
     virtual void ReadMapSection(const char* text, int32_t buffer_size);
 
-    // Moves the view's top-left corner, kept so that the view lies inside the playable area as far as
-    // the area allows. While a scenario is read the position is current at once; otherwise it becomes
-    // current at the next render (the interface's).
+    // Asks for a new top-left view corner, kept so that the view lies inside the playable area as far
+    // as the area allows. While a scenario is read the position is current at once; otherwise it
+    // becomes current at the next draw (the interface's).
     virtual void SetTacticalPosition(Coordinate coord);
     Coordinate TacticalPosition() const { return tactical_coord_; }
     Coordinate PendingPosition() const { return pending_coord_; }
     void MakePendingPositionCurrent() { tactical_coord_ = pending_coord_; }
+
+    // At scenario start: the view over the mean cell of the player's infantry, units and buildings on
+    // the map (a building counting 16 times), kept inside the playable area; the four bookmarks are
+    // set to the resulting view's top-left cell.
+    void CenterOnOwnForces();
 
     // The view's size in leptons (256 a cell) and its top-left cell.
     void SetViewSize(int32_t width, int32_t height);
     int32_t ViewWidth() const { return view_width_; }
     int32_t ViewHeight() const { return view_height_; }
     CellNumber ViewTopLeftCell() const { return CoordToCell(tactical_coord_); }
+    // The view's top-left corner on the screen, in pixels.
+    int32_t ViewX() const { return view_x_; }
+    int32_t ViewY() const { return view_y_; }
+    uint8_t TacticalFlags() const { return flags_; }
 
-    // The cell map's part of the saved-game image, then the view: its position, the position pending
-    // for the next render and its size.
+    // The cell map's part of the saved-game image, then this level's fields in their order and widths:
+    // theater, view position, view width and height, placement cell and offset, footprint (0), placement
+    // allowed, pending object (its Target), pending type (0), pending house, view x and y, requested
+    // position, flags, band start and end. ReadImage refuses values outside the map and the screen.
     void WriteImage(RecordWriter& writer) const override;
     bool ReadImage(RecordReader& reader) override;
 
@@ -77,14 +106,36 @@ class TacticalMap : public CellMap {
     int16_t Bookmark(int32_t i) const { return bookmarks_[i]; }
     void SetBookmark(int32_t i, int16_t cell) { bookmarks_[i] = cell; }
 
-  private:
+  protected:
+    // Keeps a top-left corner so that a view of the current size lies inside the playable area, at
+    // its corner when the area is smaller than the view.
+    Coordinate KeepViewInside(Coordinate coord) const;
+
     Theater theater_ = Theater::None;
     Coordinate tactical_coord_ = 0;
-    Coordinate pending_coord_ = 0;
     int32_t view_width_ = kDefaultViewWidth * 256;
     int32_t view_height_ = kDefaultViewHeight * 256;
+    int16_t placement_cell_ = 0;
+    int16_t placement_offset_ = 0;
+    const int16_t* placement_footprint_ = nullptr;
+    int32_t placement_allowed_ = 0;
+    GameObject* pending_object_ = nullptr;
+    const void* pending_type_ = nullptr;
+    uint8_t pending_house_ = kNoHouse;
+    int32_t view_x_ = 0;
+    int32_t view_y_ = 8;
+    Coordinate pending_coord_ = 0;
+    uint8_t flags_ = kViewRedraw;
+    int32_t band_start_x_ = 0;
+    int32_t band_start_y_ = 0;
+    int32_t band_end_x_ = 0;
+    int32_t band_end_y_ = 0;
+    // The pending object's Target between reading an image and decoding the pointers.
+    Target pending_target_ = 0;
+
+  private:
     int16_t bookmarks_[kBookmarkCount] = {-1, -1, -1, -1};
 };
 
 // The global map object as its tactical level, null when the installed map is not one.
-TacticalMap* GameTacticalMap();
+TacticalMapBase* GameTacticalMap();

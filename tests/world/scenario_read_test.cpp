@@ -233,7 +233,7 @@ FakeTrigger Beta;
 using MapSection = ScenarioFolder;
 
 TEST_F(MapSection, DefaultsPlaceTheViewAtTheAreasCorner) {
-    TacticalMap& map = HeadlessTacticalMap();
+    TacticalMapBase& map = HeadlessTacticalMap();
     ++ScenarioSetupDepth;
     map.ReadMapSection("[Basic]\r\n", kScenarioTextSize);
     --ScenarioSetupDepth;
@@ -249,7 +249,7 @@ TEST_F(MapSection, DefaultsPlaceTheViewAtTheAreasCorner) {
 }
 
 TEST_F(MapSection, WaypointsAreFlaggedAndTheViewStaysInsideTheArea) {
-    TacticalMap& map = HeadlessTacticalMap();
+    TacticalMapBase& map = HeadlessTacticalMap();
     const char* text =
         "[MAP]\r\nX=2\r\nY=3\r\nWidth=20\r\nHeight=15\r\nTheater=winter\r\n"
         "[Waypoints]\r\n0=200\r\n5=5000\r\n26=1100\r\n";
@@ -276,7 +276,7 @@ TEST_F(MapSection, FirstCellTriggerOfACellWins) {
     MapHooks.raiseTriggerHolders = [](Trigger* trigger) {
         ++reinterpret_cast<FakeTrigger*>(trigger)->holders;
     };
-    TacticalMap& map = HeadlessTacticalMap();
+    TacticalMapBase& map = HeadlessTacticalMap();
     const char* text =
         "[CellTriggers]\r\n0=Alpha\r\n100=ALPHA\r\n0100=Beta\r\n101=Gamma\r\n4096=Beta\r\n300=beta\r\n";
     map.ReadMapSection(text, kScenarioTextSize);

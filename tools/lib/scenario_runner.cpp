@@ -235,7 +235,7 @@ bool ScenarioDataFolder::Open(const std::string& folder) {
     return true;
 }
 
-void StartHeadlessWorld(TacticalMap* map) {
+void StartHeadlessWorld(TacticalMapBase* map) {
     GameType = GameMode::Single;
     GameFrame = 0;
     ResetEventQueues();

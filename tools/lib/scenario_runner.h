@@ -7,7 +7,7 @@
 #include <vector>
 
 class MixFile;
-class TacticalMap;
+class TacticalMapBase;
 
 // "kvtool scenario run": reads a scenario (or a saved game) into a whole world and steps the logic pass
 // headless, printing "FRAME CHECKSUM" lines and a summary. Exit codes: 0 done, 1 a scenario or save that
@@ -58,7 +58,7 @@ void ScenarioNumbersFromName(const std::string& name);
 
 // A single-player game at frame 0 with empty event queues and seeded generators, the whole world
 // installed on `map` (null: the world's headless map) and objects let onto the map.
-void StartHeadlessWorld(TacticalMap* map);
+void StartHeadlessWorld(TacticalMapBase* map);
 
 // Reads "NAME.INI" of the data set into the world. False, with the fault for the error line, when
 // the scenario is missing or cannot be read.
