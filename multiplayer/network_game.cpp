@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "multiplayer/multiplayer_settings.h"
 #include "platform/timer_service.h"
 #include "world/house.h"
 #include "world/scenario.h"
@@ -51,7 +52,11 @@ std::unique_ptr<IpxManager> MakeGameIpxManager(platform::IpxDriver* driver) {
 }
 
 NetworkGame::NetworkGame(IpxManager& manager, MultiplayerState& state, NetScreen& screen)
-    : manager_(manager), state_(state), screen_(screen) {}
+    : manager_(manager), state_(state), screen_(screen), scenario_numbers_(&MultiScenarioNumbers) {}
+
+void NetworkGame::UseScenarioNumbers(const std::vector<int32_t>* numbers) {
+    scenario_numbers_ = numbers ? numbers : &MultiScenarioNumbers;
+}
 
 bool NetworkGame::StartNetwork() {
     if (!manager_.IpxManagerInit()) return false;
@@ -128,8 +133,16 @@ void NetworkGame::SetTimingFromResponse() {
     manager_.IpxSetTiming(response + 2, -1, 4 * response);
 }
 
+IpxAddress NetworkGame::OwnAddress() {
+    const uint8_t network[4] = {};
+    return IpxAddress(network, manager_.Layer().Driver()->LocalNode());
+}
+
 bool NetworkGame::AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender) {
     const MultiplayerState& s = state_;
+    // A machine hears its own broadcasts: an answer to itself would tell it nothing, and its
+    // acknowledgement could wait behind messages this machine has not read yet.
+    const bool own = sender.Equals(OwnAddress());
     if (packet.command == GlobalCommand::GameQuery) {
         if (s.StealthMode) return false;
         // During the setup only the host answers.
@@ -144,6 +157,7 @@ bool NetworkGame::AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress
     }
     if (packet.command == GlobalCommand::PlayerQuery && s.GameName[0] && !s.StealthMode &&
         std::strcmp(packet.name, s.GameName) == 0) {
+        if (own) return true;
         GlobalPacket answer = Command(GlobalCommand::PlayerAnswer, s.PlayerName);
         answer.house = s.PlayerHouse;
         answer.color = s.PlayerColor;
@@ -164,10 +178,10 @@ void NetworkGame::NetMessage(int32_t text, const char* argument, NetPlayerId id)
 }
 
 void NetworkGame::NetPlayerLeft(NetPlayerId id, int32_t reason) {
-    if (reason == 0 || reason == 1) {
-        const char* name = manager_.IpxConnectionName(id);
-        NetMessage(reason == 1 ? net_text::kPlayerLost : net_text::kPlayerSignedOff, name ? name : "", id);
-    }
+    // A player without a connection (already gone) gets no second line.
+    const char* name = manager_.IpxConnectionName(id);
+    if ((reason == 0 || reason == 1) && name)
+        NetMessage(reason == 1 ? net_text::kPlayerLost : net_text::kPlayerSignedOff, name, id);
     manager_.IpxDeleteConnection(id);
     const int32_t count = PlayerCount < kPlayerTableSize ? PlayerCount : kPlayerTableSize;
     for (int32_t i = 0; i < count; ++i) {

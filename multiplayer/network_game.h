@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "multiplayer/global_packet.h"
 #include "multiplayer/multiplayer_state.h"
@@ -55,6 +56,9 @@ class NetworkGame {
     NetworkGame(IpxManager& manager, MultiplayerState& state, NetScreen& screen);
 
     IpxManager& Manager() { return manager_; }
+    // The multiplayer scenarios this machine has (MultiScenarioNumbers unless a test gives others).
+    const std::vector<int32_t>& ScenarioNumbers() const { return *scenario_numbers_; }
+    void UseScenarioNumbers(const std::vector<int32_t>* numbers);
     MultiplayerState& State() { return state_; }
     NetScreen& Screen() { return screen_; }
 
@@ -86,6 +90,8 @@ class NetworkGame {
     // time-out 4 × the response time.
     void SetTimingFromResponse();
 
+    // This machine's node on the local network.
+    IpxAddress OwnAddress();
     // Answers "Game?" and "Player?" as this machine should; true when the packet was such a query
     // that this machine handles.
     bool AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender);
@@ -109,6 +115,7 @@ class NetworkGame {
     MultiplayerState& state_;
     NetScreen& screen_;
     std::unique_ptr<uint8_t[]> lockstep_buffer_;
+    const std::vector<int32_t>* scenario_numbers_;
 };
 
 // The program's own network and screen, over the program's IPX manager and Multiplayer.
