@@ -41,6 +41,13 @@ const char* GlobalCommandName(GlobalCommand command) {
     return index < static_cast<size_t>(kGlobalCommandCount) ? kCommandNames[index] : "";
 }
 
+GlobalPacket MakeGlobalPacket(GlobalCommand command, const char* name) {
+    GlobalPacket packet;
+    packet.command = command;
+    CopyNetName(packet.name, name);
+    return packet;
+}
+
 bool ValidHouseAndColor(uint8_t house, int32_t color) {
     return house <= 1 && color >= 0 && color < kPlayerColorCount;
 }

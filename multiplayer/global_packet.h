@@ -73,6 +73,9 @@ struct GlobalPacket {
     NetPlayerId sender_id = 0;
 };
 
+// A packet of a command with a name; its other fields zero.
+GlobalPacket MakeGlobalPacket(GlobalCommand command, const char* name);
+
 // The packet's bytes: every byte the command does not use is zero.
 void EncodeGlobalPacket(const GlobalPacket& packet, uint8_t out[kGlobalPacketSize]);
 

@@ -16,15 +16,6 @@ constexpr int32_t kCreditsMax = 9999;
 constexpr int32_t kTechLevelMax = 7;
 constexpr uint32_t kCarryCap = 0xFFFFFF;
 
-uint32_t Now() { return WorldTicks(); }
-
-GlobalPacket Command(GlobalCommand command, const char* name) {
-    GlobalPacket packet;
-    packet.command = command;
-    CopyNetName(packet.name, name);
-    return packet;
-}
-
 }  // namespace
 
 UnitCountRange UnitCountLimits(bool bases) { return bases ? UnitCountRange{0, 12} : UnitCountRange{1, 50}; }
@@ -131,7 +122,8 @@ void NetHostSetup::StepOpponents() {
 int32_t NetHostSetup::RemovePlayer(int32_t row) {
     if (row == 0) return setup_text::kCannotRemoveHost;
     if (row < 0 || row > static_cast<int32_t>(players_.size())) return setup_text::kNotAPlayer;
-    game_.Send(Command(GlobalCommand::Reject, ""), true, players_[static_cast<size_t>(row - 1)].address);
+    game_.Send(MakeGlobalPacket(GlobalCommand::Reject, ""), true,
+               players_[static_cast<size_t>(row - 1)].address);
     return 0;
 }
 
@@ -143,7 +135,7 @@ void NetHostSetup::SendToPlayers(const GlobalPacket& packet) {
 }
 
 void NetHostSetup::SendChat(const char* text) {
-    GlobalPacket message = Command(GlobalCommand::Message, state_.PlayerName);
+    GlobalPacket message = MakeGlobalPacket(GlobalCommand::Message, state_.PlayerName);
     std::snprintf(message.text, sizeof message.text, "%s", text);
     message.sender_id = state_.PlayerId();
     message.game_crc = StringCrc(state_.GameName);
@@ -152,7 +144,7 @@ void NetHostSetup::SendChat(const char* text) {
 }
 
 void NetHostSetup::Cancel() {
-    const GlobalPacket sign_off = Command(GlobalCommand::SignOff, state_.PlayerName);
+    const GlobalPacket sign_off = MakeGlobalPacket(GlobalCommand::SignOff, state_.PlayerName);
     const IpxAddress broadcast;
     game_.Send(sign_off, false, broadcast);
     game_.Send(sign_off, false, broadcast);
@@ -169,7 +161,7 @@ void NetHostSetup::Cancel() {
 
 void NetHostSetup::SendOptions() {
     const MultiplayerState& s = state_;
-    GlobalPacket options = Command(GlobalCommand::GameOptions, "");
+    GlobalPacket options = MakeGlobalPacket(GlobalCommand::GameOptions, "");
     const std::vector<int32_t>& numbers = game_.ScenarioNumbers();
     if (s.ScenarioIndex >= 0 && s.ScenarioIndex < static_cast<int32_t>(numbers.size()))
         options.scenario = static_cast<uint8_t>(numbers[static_cast<size_t>(s.ScenarioIndex)]);
@@ -206,7 +198,7 @@ HostResult NetHostSetup::HandleJoin(const GlobalPacket& packet, const IpxAddress
     // A nameless asker, or one asking for a side that does not exist, is refused like a clash.
     if (clash || full || !packet.name[0] || std::strcmp(packet.name, state_.PlayerName) == 0 ||
         packet.house > 1 || color < 0) {
-        game_.Send(Command(GlobalCommand::Reject, ""), true, sender);
+        game_.Send(MakeGlobalPacket(GlobalCommand::Reject, ""), true, sender);
         return HostResult::Nothing;
     }
     PlayerListEntry player;
@@ -216,7 +208,7 @@ HostResult NetHostSetup::HandleJoin(const GlobalPacket& packet, const IpxAddress
     player.color = static_cast<uint8_t>(color);
     players_.push_back(player);
     state_.ColorTaken[color] = 1;
-    GlobalPacket answer = Command(GlobalCommand::JoinAnswer, state_.PlayerName);
+    GlobalPacket answer = MakeGlobalPacket(GlobalCommand::JoinAnswer, state_.PlayerName);
     answer.house = player.house;
     answer.color = color;
     game_.Send(answer, true, sender);
@@ -247,23 +239,23 @@ HostResult NetHostSetup::ProcessHostPackets() {
 HostResult NetHostSetup::Step() {
     const HostResult result = ProcessHostPackets();
     if (result == HostResult::PlayerAccepted) {
-        last_join_ = Now();
+        last_join_ = WorldTicks();
         send_options_ = true;
     }
     if (send_options_) {
         SendOptions();
         send_options_ = false;
     }
-    if (Now() - last_ping_ > kPingInterval) {
-        SendToPlayers(Command(GlobalCommand::Ping, ""));
-        last_ping_ = Now();
+    if (WorldTicks() - last_ping_ > kPingInterval) {
+        SendToPlayers(MakeGlobalPacket(GlobalCommand::Ping, ""));
+        last_ping_ = WorldTicks();
     }
     game_.Manager().IpxService();
     return result;
 }
 
 int32_t NetHostSetup::Start() {
-    const uint32_t settled = Now() - last_join_;
+    const uint32_t settled = WorldTicks() - last_join_;
     const uint32_t wait = game_.StartSettleTicks();
     if (settled < wait) game_.ServiceFor(wait - settled);
     if (players_.empty()) return setup_text::kNobodyJoined;
@@ -274,7 +266,7 @@ int32_t NetHostSetup::Start() {
     if (s.ScenarioIndex >= 0 && s.ScenarioIndex < static_cast<int32_t>(numbers.size()))
         ScenarioNumber = static_cast<uint32_t>(numbers[static_cast<size_t>(s.ScenarioIndex)]);
     FrameLead = StartFrameLead(game_.Manager().IpxGlobalResponseTime());
-    GlobalPacket go = Command(GlobalCommand::Go, "");
+    GlobalPacket go = MakeGlobalPacket(GlobalCommand::Go, "");
     go.frame_lead = FrameLead;
     for (const PlayerListEntry& player : players_) {
         game_.Send(go, true, player.address);

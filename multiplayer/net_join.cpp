@@ -13,15 +13,6 @@ constexpr uint32_t kGameQueryInterval = 120;
 constexpr uint32_t kPlayerQueryInterval = 35;
 constexpr uint32_t kGameForgotten = 400;
 
-uint32_t Now() { return WorldTicks(); }
-
-GlobalPacket Command(GlobalCommand command, const char* name) {
-    GlobalPacket packet;
-    packet.command = command;
-    CopyNetName(packet.name, name);
-    return packet;
-}
-
 }  // namespace
 
 NetJoinSetup::NetJoinSetup(NetworkGame& game) : game_(game), state_data_(game.State()) {}
@@ -85,7 +76,7 @@ int32_t NetJoinSetup::NewGame() {
 }
 
 GlobalPacket NetJoinSetup::SignOffPacket() const {
-    return Command(GlobalCommand::SignOff, state_data_.PlayerName);
+    return MakeGlobalPacket(GlobalCommand::SignOff, state_data_.PlayerName);
 }
 
 void NetJoinSetup::SignOffToPlayers() {
@@ -112,7 +103,7 @@ bool NetJoinSetup::Cancel() {
 }
 
 void NetJoinSetup::SendChat(const char* text) {
-    GlobalPacket message = Command(GlobalCommand::Message, edited_name_);
+    GlobalPacket message = MakeGlobalPacket(GlobalCommand::Message, edited_name_);
     std::snprintf(message.text, sizeof message.text, "%s", text);
     message.sender_id = state_data_.PlayerId();
     message.game_crc = StringCrc(state_data_.GameName);
@@ -136,7 +127,7 @@ int32_t NetJoinSetup::SendJoinRequest(const char* name, int32_t row, uint8_t hou
     if (entry.version < version) return setup_text::kOlderVersion;
 
     CopyNetName(state_data_.PlayerName, name);
-    GlobalPacket join = Command(GlobalCommand::JoinQuery, state_data_.PlayerName);
+    GlobalPacket join = MakeGlobalPacket(GlobalCommand::JoinQuery, state_data_.PlayerName);
     join.house = house;
     join.color = color;
     joined_address_ = entry.address;
@@ -146,14 +137,15 @@ int32_t NetJoinSetup::SendJoinRequest(const char* name, int32_t row, uint8_t hou
 }
 
 void NetJoinSetup::SendNetQueries(int32_t row, bool force_game_query, bool force_player_query) {
-    const uint32_t now = Now();
+    const uint32_t now = WorldTicks();
     if (force_game_query || now - last_game_query_ > kGameQueryInterval) {
-        game_.BroadcastOnce(Command(GlobalCommand::GameQuery, ""));
+        game_.BroadcastOnce(MakeGlobalPacket(GlobalCommand::GameQuery, ""));
         last_game_query_ = now;
     }
     if (row >= 0 && row < static_cast<int32_t>(games_.size()) &&
         (force_player_query || now - last_player_query_ > kPlayerQueryInterval)) {
-        game_.BroadcastOnce(Command(GlobalCommand::PlayerQuery, games_[static_cast<size_t>(row)].name));
+        game_.BroadcastOnce(
+            MakeGlobalPacket(GlobalCommand::PlayerQuery, games_[static_cast<size_t>(row)].name));
         last_player_query_ = now;
     }
 }
@@ -178,7 +170,7 @@ JoinResult NetJoinSetup::HandleGameAnswer(const GlobalPacket& packet, const IpxA
     const uint8_t open = (packet.flags & kGameOpenFlag) ? 1 : 0;
     for (GameListEntry& entry : games_) {
         if (std::strcmp(entry.name, packet.name) != 0) continue;
-        entry.last_heard = Now();
+        entry.last_heard = WorldTicks();
         if (entry.open != open) {
             entry.open = open;
             games_changed_ = true;
@@ -191,7 +183,7 @@ JoinResult NetJoinSetup::HandleGameAnswer(const GlobalPacket& packet, const IpxA
     entry.address = sender;
     entry.version = static_cast<int32_t>(packet.version);
     entry.open = open;
-    entry.last_heard = Now();
+    entry.last_heard = WorldTicks();
     games_.push_back(entry);
     return JoinResult::GameAdded;
 }
@@ -348,7 +340,7 @@ JoinResult NetJoinSetup::Step() {
         default: break;
     }
     game_.Manager().IpxService();
-    const uint32_t now = Now();
+    const uint32_t now = WorldTicks();
     for (size_t i = 0; i < games_.size();) {
         if (now - games_[i].last_heard <= kGameForgotten) {
             ++i;

@@ -18,15 +18,6 @@ constexpr int32_t kGlobalQueue = 10;
 constexpr int32_t kPrivateQueue = 8;
 constexpr uint32_t kStartSettleFloor = 60;
 
-uint32_t Now() { return WorldTicks(); }
-
-GlobalPacket Command(GlobalCommand command, const char* name) {
-    GlobalPacket packet;
-    packet.command = command;
-    CopyNetName(packet.name, name);
-    return packet;
-}
-
 }  // namespace
 
 void NetScreen::AddMessage(const char* text, int32_t color, int32_t style, int32_t ticks) {
@@ -70,7 +61,7 @@ bool NetworkGame::StartNetwork() {
 }
 
 void NetworkGame::StopNetwork() {
-    DoubleBroadcast(Command(GlobalCommand::SignOff, state_.PlayerName));
+    DoubleBroadcast(MakeGlobalPacket(GlobalCommand::SignOff, state_.PlayerName));
     ServiceUntilSent();
     lockstep_buffer_.reset();
     state_.GameName[0] = 0;
@@ -116,8 +107,8 @@ void NetworkGame::ServiceUntilSent() {
 }
 
 void NetworkGame::ServiceFor(uint32_t ticks) {
-    const uint32_t start = Now();
-    while (Now() - start < ticks) {
+    const uint32_t start = WorldTicks();
+    while (WorldTicks() - start < ticks) {
         manager_.IpxService();
         screen_.Background();
     }
@@ -148,7 +139,7 @@ bool NetworkGame::AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress
         // During the setup only the host answers.
         if (s.PlayerName[0] && s.GameName[0] &&
             (!s.InNetSetup || std::strcmp(s.PlayerName, s.GameName) == 0)) {
-            GlobalPacket answer = Command(GlobalCommand::GameAnswer, s.GameName);
+            GlobalPacket answer = MakeGlobalPacket(GlobalCommand::GameAnswer, s.GameName);
             answer.version = ProtocolVersion();
             answer.flags = s.InNetSetup ? kGameOpenFlag : 0;
             Send(answer, true, sender);
@@ -158,7 +149,7 @@ bool NetworkGame::AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress
     if (packet.command == GlobalCommand::PlayerQuery && s.GameName[0] && !s.StealthMode &&
         std::strcmp(packet.name, s.GameName) == 0) {
         if (own) return true;
-        GlobalPacket answer = Command(GlobalCommand::PlayerAnswer, s.PlayerName);
+        GlobalPacket answer = MakeGlobalPacket(GlobalCommand::PlayerAnswer, s.PlayerName);
         answer.house = s.PlayerHouse;
         answer.color = s.PlayerColor;
         answer.game_crc = StringCrc(s.GameName);
