@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "multiplayer/multiplayer_settings.h"
+#include "multiplayer/net_setup_driver.h"
 #include "tests/support/file_fixture.h"
 #include "world/game_session.h"
+#include "world/scenario.h"
 
 namespace {
 
@@ -177,6 +179,52 @@ TEST_F(MultiplayerSettingsFile, TheScenarioListHoldsTheNumbersWhoseFileExists) {
               (std::vector<std::string>{std::string(39, 'n'), "Nulls-Ville", "Seven Hills"}));
     FreeMultiplayerLists();
     EXPECT_TRUE(MultiScenarioNumbers.empty());
+}
+
+// Dialogs that answer as scripted.
+class ScriptedDialogs : public NetSetupDialogs {
+  public:
+    ScriptedDialogs(std::vector<int> joins, std::vector<bool> hosts, const MultiplayerState& state)
+        : joins_(std::move(joins)), hosts_(std::move(hosts)), state_(state) {}
+    int JoinDialog() override {
+        seen_in_setup.push_back(state_.InNetSetup && !state_.StealthMode);
+        return joins_[calls_join_++];
+    }
+    bool HostDialog() override { return hosts_[calls_host_++]; }
+    std::vector<bool> seen_in_setup;
+    size_t calls_join_ = 0, calls_host_ = 0;
+
+  private:
+    std::vector<int> joins_;
+    std::vector<bool> hosts_;
+    const MultiplayerState& state_;
+};
+
+TEST_F(MultiplayerSettingsFile, TheSetupDriverRunsTheDialogsInTurnAndSavesAStartedGame) {
+    auto manager = MakeGameIpxManager();
+    NetScreen screen;
+    NetworkGame game(*manager, Multiplayer, screen);
+    Multiplayer.StealthMode = true;
+    CopyNetName(Multiplayer.GameName, "Old");
+
+    // Host, cancel the host dialog, host again and start: the settings are saved, the options given.
+    ScriptedDialogs hosting({1, 1}, {false, true}, Multiplayer);
+    Multiplayer.Credits = 4321;
+    EXPECT_TRUE(NetSetupDriver(game, hosting));
+    EXPECT_EQ(hosting.calls_join_, 2u);
+    EXPECT_EQ(hosting.seen_in_setup, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(Multiplayer.StealthMode);
+    EXPECT_FALSE(Multiplayer.InNetSetup);
+    EXPECT_EQ(MultiplayerCredits, 4321);
+    EXPECT_FALSE(ReadHostFile("KORVALD.INI").empty());
+
+    // A cancelled setup saves nothing.
+    std::filesystem::remove(HostPath("KORVALD.INI"));
+    ScriptedDialogs cancelled({-1}, {}, Multiplayer);
+    EXPECT_FALSE(NetSetupDriver(game, cancelled));
+    EXPECT_FALSE(std::filesystem::exists(HostPath("KORVALD.INI")));
+    EXPECT_STREQ(Multiplayer.GameName, "");
+    Multiplayer = MultiplayerState();
 }
 
 }  // namespace
