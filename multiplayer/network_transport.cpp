@@ -32,3 +32,8 @@ int IpxLockstepTransport::MaxMessageLength() {
 uint8_t* IpxLockstepTransport::MessageBuffer() { return game_.LockstepBuffer(); }
 
 void IpxLockstepTransport::PlayerLeft(uint8_t id, int reason) { game_.NetPlayerLeft(id, reason); }
+
+IpxLockstepTransport& NetworkLockstepTransport() {
+    static IpxLockstepTransport transport(TheNetworkGame());
+    return transport;
+}

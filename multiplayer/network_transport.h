@@ -26,3 +26,6 @@ class IpxLockstepTransport : public LockstepTransport {
   private:
     NetworkGame& game_;
 };
+
+// The transport of the program's own network game, for the game start to hand to the lockstep.
+IpxLockstepTransport& NetworkLockstepTransport();

@@ -6,6 +6,7 @@
 
 #include "multiplayer/net_host.h"
 #include "multiplayer/net_join.h"
+#include "multiplayer/network_transport.h"
 #include "tests/multiplayer/net_machines.h"
 #include "world/house.h"
 #include "world/lockstep.h"
@@ -204,6 +205,33 @@ TEST_F(NetSetupTest, OptionsReachTheJoinersAndOnlyTheHostStartsTheGame) {
         EXPECT_EQ(ScenarioNumber, 5u);
         EXPECT_EQ(net_[i].manager->IpxConnectionCount(), 2);
         Join(i).Close();
+    }
+
+    // Over the connections, every machine hears every other under the id the player table gives it.
+    std::vector<std::unique_ptr<IpxLockstepTransport>> transports;
+    for (int i = 0; i < 3; ++i) {
+        transports.push_back(std::make_unique<IpxLockstepTransport>(*net_[i].game));
+        const uint8_t own = net_[i].state.PlayerId();
+        transports.back()->Send(&own, 1, true);
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::vector<uint8_t> heard;
+        for (int r = 0; r < 20; ++r) {
+            net_.ServiceAll();
+            uint8_t buffer[533];
+            int length = 0;
+            uint8_t from = 0;
+            while (transports[static_cast<size_t>(i)]->Receive(buffer, sizeof buffer, &length, &from)) {
+                EXPECT_EQ(buffer[0], from);
+                heard.push_back(from);
+            }
+        }
+        std::vector<uint8_t> others;
+        for (uint8_t id : host_ids) {
+            if (id != net_[i].state.PlayerId()) others.push_back(id);
+        }
+        std::sort(heard.begin(), heard.end());
+        EXPECT_EQ(heard, others) << i;
     }
 }
 
