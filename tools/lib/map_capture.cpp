@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/byte_order.h"
-#include "core/keyframe_shape.h"
 #include "core/mix_archive.h"
-#include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/text_window.h"
+#include "interface/shape_drawing.h"
 #include "objects/aircraft_type.h"
 #include "objects/anim_type.h"
 #include "objects/building_type.h"
@@ -32,15 +30,11 @@
 
 namespace {
 
-constexpr size_t kShapeScratchSize = 20000;
 constexpr int32_t kCellPixels = 24;
 constexpr int32_t kGridCells = 64;  // the map grid is 64 cells square
 
 // The table sizes, in the order of kTheaterTableNames.
 constexpr size_t kTheaterTableSizes[10] = {256, 256, 256, 1280, 3328, 512, 1280, 512, 256, 256};
-
-// Drawing with shimmer and fade together turns into a ghost draw through this table of zeros.
-const uint8_t kZeroGhostTable[256] = {};
 
 const uint8_t* HouseRemap(int32_t id, bool special) {
     const House* house = id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr;
@@ -58,75 +52,6 @@ const char* const kTheaterTableNames[10] = {"GREEN", "YELLOW", "RED",   "MOUSE",
                                             "WHITE", "SHADOW", "UNITS", "SHADE", "LIGHT"};
 
 TheaterColours CurrentTheaterColours;
-
-size_t KeyframeShapeSize(const uint8_t* shape) {
-    if (shape == nullptr) return 0;
-    // A shape inside an archive held in memory cannot reach past the archive's body.
-    size_t limit = SIZE_MAX;
-    for (const MixFile* mix = FirstMixFile(); mix != nullptr; mix = mix->Next()) {
-        const uint8_t* body = mix->Body();
-        if (body != nullptr && shape >= body && shape < body + mix->BodySize()) {
-            limit = static_cast<size_t>(body + mix->BodySize() - shape);
-            break;
-        }
-    }
-    const size_t count = limit >= kKeyframeHeaderSize ? KeyframeCount(shape) : 0;
-    const size_t table = kKeyframeHeaderSize + (count + 1) * kKeyframeEntrySize;
-    if (limit < table) return 0;
-    const size_t palette = (KeyframeFlags(shape) & kKeyframeHasPalette) ? kKeyframePaletteSize : 0;
-    const size_t end = (ReadLittle32(shape + table - kKeyframeEntrySize) & 0xFFFFFF) + palette;
-    return end < limit ? end : limit;
-}
-
-void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window, uint32_t flags,
-                    const uint8_t* fade, const uint8_t* ghost) {
-    static uint8_t scratch[kShapeScratchSize];
-    if (shape == nullptr || frame < 0 || CurrentDrawSurface == nullptr) return;
-    if (window < 0 || window >= kTextWindowCount) return;
-    if (BuildKeyframe(shape, KeyframeShapeSize(shape), static_cast<uint16_t>(frame), scratch,
-                      sizeof scratch) == 0)
-        return;
-    const TextWindow& w = TextWindows[window];
-    PixelView view(CurrentDrawSurface, w.x * kTextWindowColumnPixels, w.y, w.width * kTextWindowColumnPixels,
-                   w.height);
-    flags &= 0xFFFF;
-    if ((flags & kFrameFade) && (flags & kFrameShimmer)) {
-        flags &= ~(kFrameFade | kFrameShimmer | kFrameGhost);
-        flags |= kFrameGhost;
-        ghost = kZeroGhostTable;
-    }
-    // A missing table draws without its effect rather than reading through null.
-    if (ghost == nullptr) flags &= ~kFrameGhost;
-    if (fade == nullptr) flags &= ~kFrameFade;
-    // The shimmer rate is not passed by this drawer: the blitter shimmers every pixel.
-    flags &= ~kFrameShimmerRate;
-    flags |= kFrameTransparent;
-    const int32_t phase =
-        x > w.width * 4 ? -static_cast<int32_t>(GameFrame) : static_cast<int32_t>(GameFrame);
-    const int32_t width = KeyframeWidth(shape);
-    const int32_t height = KeyframeHeight(shape);
-    // The blitter's optional arguments follow its flags in its own order: ghost, fade and count, phase.
-    const bool g = flags & kFrameGhost;
-    const bool f = flags & kFrameFade;
-    const bool s = flags & kFrameShimmer;
-    if (g && f && s) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, ghost, fade, 1, phase);
-    } else if (g && f) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, ghost, fade, 1);
-    } else if (g && s) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, ghost, phase);
-    } else if (f && s) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, fade, 1, phase);
-    } else if (g) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, ghost);
-    } else if (f) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, fade, 1);
-    } else if (s) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, phase);
-    } else {
-        FrameBlitter(x, y, width, height, scratch, view, flags);
-    }
-}
 
 bool LoadTheaterColours(Theater theater, TheaterColours& colours) {
     colours = TheaterColours{};
@@ -162,11 +87,10 @@ const uint8_t* TheaterColourTable(const TheaterColours& colours, const char* nam
 }
 
 void InstallShapeDrawingHooks() {
-    MapHooks.drawShape = DrawShapeFrame;
+    InstallShapeDrawing();
     MapHooks.fadeTable = [](const char* name) { return TheaterColourTable(CurrentTheaterColours, name); };
     MapHooks.houseRemap = [](int8_t house) { return HouseRemap(house, false); };
     MapHooks.flagShape = [] { return RetrieveMixData("FLAGFLY.SHP"); };
-    CombatHooks.draw_shape = DrawShapeFrame;
     CombatHooks.fade_table = [](const char* name) { return TheaterColourTable(CurrentTheaterColours, name); };
     CombatHooks.house_remap = HouseRemap;
 }

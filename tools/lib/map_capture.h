@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/shape_drawing.h"
 #include "objects/coordinate.h"
 #include "platform/png_file.h"
 #include "tools/lib/scenario_runner.h"
@@ -16,21 +17,6 @@ class PixelView;
 // world, stepped for a number of frames, and its whole playable map drawn through the cell and object
 // drawing into one off-screen page (24 pixels a cell, every cell shown as revealed), as an indexed
 // picture with the theater's palette.
-
-// --- The display's drawing services, which the interface fills the same way. ---
-
-// One frame of a keyframe shape drawn on the current drawing surface at (x, y) of a text window and
-// clipped to it, with the frame blitter's flags (colour 0 always transparent): 0x100 through the fade
-// table, 0x1000 through the ghost table, 0x200 shimmering; 0x100 and 0x200 together draw through a
-// ghost table of zeros. The frame is built in a scratch buffer of 20,000 bytes; a larger frame, a
-// null shape or frame -1 draws nothing.
-void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window, uint32_t flags,
-                    const uint8_t* fade, const uint8_t* ghost);
-
-// The bytes of a keyframe shape as its frame table gives them (the entry after the last frame marks
-// the end of the data), cut at the end of the archive body holding it; 0 for null or a shape whose
-// frame table does not fit there.
-size_t KeyframeShapeSize(const uint8_t* shape);
 
 // The theater's palette and colour tables, read from its archive ("TEMPERAT.PAL", "TSHADE.MRF", ...).
 struct TheaterColours {
@@ -46,8 +32,8 @@ const uint8_t* TheaterColourTable(const TheaterColours& colours, const char* nam
 // The colours the shape-drawing hooks read from: the last theater a capture map loaded.
 extern TheaterColours CurrentTheaterColours;
 
-// Fills the map's and the objects' drawing hooks (shape drawing, fade tables by name, side colour
-// remaps, the flag shape) with DrawShapeFrame, CurrentTheaterColours and the sides' remaps.
+// Fills the map's and the objects' drawing hooks (shape drawing through InstallShapeDrawing, fade tables by
+// name, side colour remaps, the flag shape) with DrawShapeFrame, CurrentTheaterColours and the sides' remaps.
 void InstallShapeDrawingHooks();
 
 // The objects' one-time shape loads from the archives held in memory: selection marks, buildings

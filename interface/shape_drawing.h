@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The drawing service through which every object, overlay, button, bar and icon of the game draws one
+// frame of a keyframe shape into a text window.
+
+// One frame of a keyframe shape drawn on the current drawing surface at (x, y) of a text window and
+// clipped to it, with the frame blitter's flags (colour 0 always transparent): 0x100 through the fade
+// table, 0x1000 through the ghost table, 0x200 shimmering; 0x100 and 0x200 together draw through a
+// ghost table of zeros. The frame is built in a scratch buffer of 20,000 bytes; a larger frame, a
+// null shape or frame -1 draws nothing.
+void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window, uint32_t flags,
+                    const uint8_t* fade, const uint8_t* ghost);
+
+// The bytes of a keyframe shape as its frame table gives them (the entry after the last frame marks
+// the end of the data), cut at the end of the archive body holding it; 0 for null or a shape whose
+// frame table does not fit there.
+size_t KeyframeShapeSize(const uint8_t* shape);
+
+// Points the map's and the objects' shape-drawing hooks at DrawShapeFrame.
+void InstallShapeDrawing();
