@@ -15,7 +15,10 @@ constexpr uint32_t kGameForgotten = 400;
 
 }  // namespace
 
-NetJoinSetup::NetJoinSetup(NetworkGame& game) : game_(game), state_data_(game.State()) {}
+bool JoinKeepsOwnEntry(GameVersion build) { return build == GameVersion::V122; }
+
+NetJoinSetup::NetJoinSetup(NetworkGame& game, GameVersion build)
+    : game_(game), state_data_(game.State()), keeps_own_entry_(JoinKeepsOwnEntry(build)) {}
 
 void NetJoinSetup::Open() {
     state_data_.PlayerColor = state_data_.PreferredColor;
@@ -200,7 +203,7 @@ JoinResult NetJoinSetup::HandlePlayerAnswer(const GlobalPacket& packet, const Ip
         StringCrc(games_[static_cast<size_t>(current_row_)].name) != packet.game_crc) {
         return JoinResult::Nothing;
     }
-    if (std::strcmp(packet.name, state_data_.PlayerName) == 0) return JoinResult::Nothing;
+    if (keeps_own_entry_ && std::strcmp(packet.name, state_data_.PlayerName) == 0) return JoinResult::Nothing;
     PlayerListEntry player;
     CopyNetName(player.name, packet.name);
     player.address = sender;
@@ -318,7 +321,7 @@ JoinResult NetJoinSetup::Step() {
         case JoinResult::StateChanged:
             if (state_ == JoinState::Accepted) {
                 ClearPlayers();
-                AddOwnEntry();
+                if (keeps_own_entry_) AddOwnEntry();
                 SendNetQueries(current_row_, false, true);
             } else if (state_ == JoinState::Refused) {
                 RemoveOwnEntry();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/game_build.h"
 #include "multiplayer/net_setup.h"
 #include "multiplayer/network_game.h"
 
@@ -25,9 +26,13 @@ enum class JoinResult {
     ChatShown = 7,
 };
 
+// Build 1.22 puts the player's own entry first in the player list on acceptance and ignores a
+// "Player!" under its own name; older builds learn themselves from their own answer instead.
+bool JoinKeepsOwnEntry(GameVersion build);
+
 class NetJoinSetup {
   public:
-    explicit NetJoinSetup(NetworkGame& game);
+    explicit NetJoinSetup(NetworkGame& game, GameVersion build = GameBuild::Version());
 
     // The dialog opens: the preferred colour, the name to edit, and the first "Game?".
     void Open();
@@ -90,6 +95,7 @@ class NetJoinSetup {
 
     NetworkGame& game_;
     MultiplayerState& state_data_;
+    const bool keeps_own_entry_;
     JoinState state_ = JoinState::Looking;
     std::vector<GameListEntry> games_;
     std::vector<PlayerListEntry> players_;

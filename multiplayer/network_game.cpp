@@ -131,9 +131,10 @@ IpxAddress NetworkGame::OwnAddress() {
 
 bool NetworkGame::AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender) {
     const MultiplayerState& s = state_;
-    // A machine hears its own broadcasts: an answer to itself would tell it nothing, and its
-    // acknowledgement could wait behind messages this machine has not read yet.
-    const bool own = sender.Equals(OwnAddress());
+    // A machine hears its own broadcasts. Its answer to itself goes without acknowledgement: that
+    // acknowledgement would wait behind messages this machine has not read yet, and a wait for the
+    // channel to empty would last the whole time-out.
+    const bool ack = !sender.Equals(OwnAddress());
     if (packet.command == GlobalCommand::GameQuery) {
         if (s.StealthMode) return false;
         // During the setup only the host answers.
@@ -142,18 +143,17 @@ bool NetworkGame::AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress
             GlobalPacket answer = MakeGlobalPacket(GlobalCommand::GameAnswer, s.GameName);
             answer.version = ProtocolVersion();
             answer.flags = s.InNetSetup ? kGameOpenFlag : 0;
-            Send(answer, true, sender);
+            Send(answer, ack, sender);
         }
         return true;
     }
     if (packet.command == GlobalCommand::PlayerQuery && s.GameName[0] && !s.StealthMode &&
         std::strcmp(packet.name, s.GameName) == 0) {
-        if (own) return true;
         GlobalPacket answer = MakeGlobalPacket(GlobalCommand::PlayerAnswer, s.PlayerName);
         answer.house = s.PlayerHouse;
         answer.color = s.PlayerColor;
         answer.game_crc = StringCrc(s.GameName);
-        Send(answer, true, sender);
+        Send(answer, ack, sender);
         return true;
     }
     return false;

@@ -271,4 +271,28 @@ TEST_F(NetSetupTest, ARemovedPlayerMayJoinAgain) {
     ASSERT_TRUE(net_.RoundsUntil([&] { return HostOf(0).Players().empty(); }));
 }
 
+TEST_F(NetSetupTest, AnOlderBuildLearnsItselfFromItsOwnAnswer) {
+    EXPECT_TRUE(JoinKeepsOwnEntry(GameVersion::V122));
+    EXPECT_FALSE(JoinKeepsOwnEntry(GameVersion::V120));
+    EXPECT_FALSE(JoinKeepsOwnEntry(GameVersion::V107));
+    HostAndLook(1);
+    net_[1].join = std::make_unique<NetJoinSetup>(*net_[1].game, GameVersion::V120);
+    net_[1].join->Open();
+    ASSERT_TRUE(net_.RoundsUntil([&] { return !Join(1).Games().empty() && Join(1).CurrentRow() == 0; }));
+    JoinAndWait(1);
+    ASSERT_EQ(Join(1).State(), JoinState::Accepted);
+    ASSERT_TRUE(net_.RoundsUntil([&] { return Join(1).Players().size() == 2; }));
+    bool own_heard = false;
+    for (const PlayerListEntry& player : Join(1).Players()) {
+        EXPECT_FALSE(player.address.IsBroadcast());
+        if (std::strcmp(player.name, "Anna") == 0) own_heard = player.address.Equals(net_.AddressOf(1));
+    }
+    EXPECT_TRUE(own_heard);
+    ASSERT_EQ(HostOf(0).Start(), 0);
+    ASSERT_TRUE(net_.RoundsUntil([&] { return Join(1).State() == JoinState::Starting; }));
+    ASSERT_EQ(Join(1).Finish(), 0);
+    EXPECT_EQ(PlayerCount, 2);
+    EXPECT_EQ(net_[1].manager->IpxConnectionCount(), 1);
+}
+
 }  // namespace

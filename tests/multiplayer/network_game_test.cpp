@@ -93,12 +93,16 @@ TEST_F(NetworkGameTest, AnswerGlobalQueryDecisionTable) {
             EXPECT_EQ(got[0].game_crc, StringCrc("HOST"));
         }
     }
-    // A machine's own queries, heard through its broadcasts, are not answered.
+    // A machine's own query, heard through its broadcast, is answered without acknowledgement.
     CopyNetName(net_[1].state.GameName, "Host");
     net_[1].state.StealthMode = false;
     EXPECT_TRUE(
         net_[1].game->AnswerGlobalQuery(Query(GlobalCommand::PlayerQuery, "Host"), net_.AddressOf(1)));
-    EXPECT_TRUE(Received(1).empty());
+    const SendQueueEntry* answer = net_[1].manager->GlobalConnection()->Queue()->SendEntryAt(0);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->buffer[2], kPacketNoAck);
+    EXPECT_EQ(Received(1).size(), 1u);
+    EXPECT_EQ(net_[1].manager->IpxGlobalPending(), 0);
 }
 
 // Machine 0 plays with Anna (machine 1) and Bert (machine 2).
