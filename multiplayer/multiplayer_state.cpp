@@ -20,7 +20,11 @@ uint8_t PlayerTextColorOf(int32_t color) {
 int32_t MaxPlayers() { return SixPlayers ? 6 : 4; }
 void SetSixPlayers(bool allowed) { SixPlayers = allowed; }
 
-uint32_t ProtocolVersion() { return GameBuild::Is107() || Compat107Switch ? 1 : 2; }
+uint32_t ProtocolVersionFor(GameVersion build, bool compat_switch) {
+    return build == GameVersion::V107 || compat_switch ? 1 : 2;
+}
+
+uint32_t ProtocolVersion() { return ProtocolVersionFor(GameBuild::Version(), Compat107Switch); }
 
 void TechLevelText(int32_t level, char* out, int size) {
     if (level > 7) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/game_build.h"
 #include "net/ipx_address.h"
 
 // The values every kind of multiplayer game shares on one machine: this player's name, side and
@@ -80,6 +81,7 @@ void SetSixPlayers(bool allowed);
 // The protocol version this machine announces: 2, or 1 under the 1.07 compatibility switch (build
 // 1.07 always 1).
 uint32_t ProtocolVersion();
+uint32_t ProtocolVersionFor(GameVersion build, bool compat_switch);
 
 // "**" for a level above 7, else the number, into `out` (at least 4 bytes).
 void TechLevelText(int32_t level, char* out, int size);

@@ -171,6 +171,25 @@ TEST(GlobalPacket, ReceivedFieldsAreCheckedBeforeUse) {
     EXPECT_FALSE(ValidHouseAndColor(p.house, p.color));
 }
 
+TEST(MultiplayerState, IdsVersionsAndLevels) {
+    EXPECT_EQ(MakeNetPlayerId(5, 1), 0x51);
+    EXPECT_EQ(NetPlayerColor(0x51), 5);
+    EXPECT_EQ(NetPlayerHouse(0x51), 1);
+    EXPECT_EQ(ProtocolVersionFor(GameVersion::V122, false), 2u);
+    EXPECT_EQ(ProtocolVersionFor(GameVersion::V122, true), 1u);
+    EXPECT_EQ(ProtocolVersionFor(GameVersion::V120, false), 2u);
+    EXPECT_EQ(ProtocolVersionFor(GameVersion::V107, false), 1u);
+    char level[4];
+    TechLevelText(7, level, sizeof level);
+    EXPECT_STREQ(level, "7");
+    TechLevelText(8, level, sizeof level);
+    EXPECT_STREQ(level, "**");
+    EXPECT_EQ(MaxPlayers(), 4);
+    SetSixPlayers(true);
+    EXPECT_EQ(MaxPlayers(), 6);
+    SetSixPlayers(false);
+}
+
 TEST(StringCrc, CaseSignedBytesAndLength) {
     EXPECT_EQ(StringCrc(""), 0u);
     EXPECT_EQ(StringCrc("a"), 65u);
