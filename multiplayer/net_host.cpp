@@ -119,9 +119,14 @@ void NetHostSetup::StepOpponents() {
     send_options_ = true;
 }
 
+int32_t NetHostSetup::Refuse(int32_t text) {
+    game_.Screen().MessageBox(text, setup_text::kRemoveButton);
+    return text;
+}
+
 int32_t NetHostSetup::RemovePlayer(int32_t row) {
-    if (row == 0) return setup_text::kCannotRemoveHost;
-    if (row < 0 || row > static_cast<int32_t>(players_.size())) return setup_text::kNotAPlayer;
+    if (row == 0) return Refuse(setup_text::kCannotRemoveHost);
+    if (row < 0 || row > static_cast<int32_t>(players_.size())) return Refuse(setup_text::kNotAPlayer);
     game_.Send(MakeGlobalPacket(GlobalCommand::Reject, ""), true,
                players_[static_cast<size_t>(row - 1)].address);
     return 0;
@@ -258,7 +263,7 @@ int32_t NetHostSetup::Start() {
     const uint32_t settled = WorldTicks() - last_join_;
     const uint32_t wait = game_.StartSettleTicks();
     if (settled < wait) game_.ServiceFor(wait - settled);
-    if (players_.empty()) return setup_text::kNobodyJoined;
+    if (players_.empty()) return Refuse(setup_text::kNobodyJoined);
 
     MultiplayerState& s = state_;
     PlayerId = s.PlayerId();

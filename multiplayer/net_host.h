@@ -67,6 +67,8 @@ class NetHostSetup {
     void Close();
 
   private:
+    // Shows a refusal's message box (button text 292) and returns the refusal.
+    int32_t Refuse(int32_t text);
     void SendToPlayers(const GlobalPacket& packet);
     void SendOptions();
     HostResult HandleJoin(const GlobalPacket& packet, const IpxAddress& sender);

@@ -68,10 +68,15 @@ int32_t NetJoinSetup::Join() {
     return refusal;
 }
 
+int32_t NetJoinSetup::Refuse(int32_t text) {
+    game_.Screen().MessageBox(text, setup_text::kOk);
+    return text;
+}
+
 int32_t NetJoinSetup::NewGame() {
-    if (!edited_name_[0]) return setup_text::kNoName;
+    if (!edited_name_[0]) return Refuse(setup_text::kNoName);
     for (const GameListEntry& entry : games_) {
-        if (SameNameAnyCase(entry.name, edited_name_)) return setup_text::kGameNameTaken;
+        if (SameNameAnyCase(entry.name, edited_name_)) return Refuse(setup_text::kGameNameTaken);
     }
     CopyNetName(state_data_.PlayerName, edited_name_);
     CopyNetName(state_data_.GameName, edited_name_);
@@ -116,7 +121,7 @@ void NetJoinSetup::SendChat(const char* text) {
     }
 }
 
-int32_t NetJoinSetup::SendJoinRequest(const char* name, int32_t row, uint8_t house, int32_t color) {
+int32_t NetJoinSetup::JoinRefusal(const char* name, int32_t row) const {
     if (games_.empty() || row < 0 || row >= static_cast<int32_t>(games_.size()))
         return setup_text::kNoGameSelected;
     if (!name[0]) return setup_text::kNoName;
@@ -128,7 +133,12 @@ int32_t NetJoinSetup::SendJoinRequest(const char* name, int32_t row, uint8_t hou
     const int32_t version = static_cast<int32_t>(ProtocolVersion());
     if (entry.version > version) return setup_text::kNewerVersion;
     if (entry.version < version) return setup_text::kOlderVersion;
+    return 0;
+}
 
+int32_t NetJoinSetup::SendJoinRequest(const char* name, int32_t row, uint8_t house, int32_t color) {
+    if (const int32_t refusal = JoinRefusal(name, row)) return Refuse(refusal);
+    const GameListEntry& entry = games_[static_cast<size_t>(row)];
     CopyNetName(state_data_.PlayerName, name);
     GlobalPacket join = MakeGlobalPacket(GlobalCommand::JoinQuery, state_data_.PlayerName);
     join.house = house;

@@ -53,9 +53,9 @@ class NetJoinSetup {
     // The player picks a row of the games list (in state 2 the row stays on the joined game).
     void SelectGame(int32_t row);
 
-    // The join button: 0 when "Join?" went out (state 1), else the text of the refusal to show.
+    // The join button: 0 when "Join?" went out (state 1), else the text of the refusal shown.
     int32_t Join();
-    // The new-game button: 0 when this player hosts a game of the edited name, else the refusal.
+    // The new-game button: 0 when this player hosts a game of the edited name, else the refusal shown.
     int32_t NewGame();
     // Cancel (or Esc): true when the dialog ends, false when a joined player left its game and looks
     // again.
@@ -63,7 +63,8 @@ class NetJoinSetup {
     // Sends a chat line to the players of the game.
     void SendChat(const char* text);
 
-    // The checks and the "Join?" of a join request: 0 when sent, else the refusal's text.
+    // The checks and the "Join?" of a join request: 0 when sent, else the refusal's text, whose box
+    // has been shown.
     int32_t SendJoinRequest(const char* name, int32_t row, uint8_t house, int32_t color);
     void SendNetQueries(int32_t row, bool force_game_query, bool force_player_query);
     // Takes at most one global message.
@@ -80,6 +81,9 @@ class NetJoinSetup {
     void Close();
 
   private:
+    // Shows a refusal's message box (button text 37) and returns the refusal.
+    int32_t Refuse(int32_t text);
+    int32_t JoinRefusal(const char* name, int32_t row) const;
     void ClearPlayers() { players_.clear(); }
     void AddOwnEntry();
     void RemoveOwnEntry();

@@ -113,6 +113,7 @@ TEST_F(NetSetupTest, TheHostAcceptsRefusesAndGivesColours) {
 TEST_F(NetSetupTest, JoinChecksRefuseBeforeAnythingIsSent) {
     net_.Setup(1, "Anna", 1);
     EXPECT_EQ(Join(1).Join(), setup_text::kNoGameSelected);
+    EXPECT_EQ(net_[1].screen->boxes, (std::vector<int32_t>{setup_text::kNoGameSelected}));
     // A version-2 game cannot be joined under the compatibility switch, a version-1 game only under it.
     HostAndLook(2);
     Compat107Switch = true;
@@ -258,6 +259,8 @@ TEST_F(NetSetupTest, ARemovedPlayerMayJoinAgain) {
     JoinAndWait(1);
     EXPECT_EQ(HostOf(0).RemovePlayer(0), setup_text::kCannotRemoveHost);
     EXPECT_EQ(HostOf(0).RemovePlayer(2), setup_text::kNotAPlayer);
+    EXPECT_EQ(net_[0].screen->boxes,
+              (std::vector<int32_t>{setup_text::kCannotRemoveHost, setup_text::kNotAPlayer}));
     EXPECT_EQ(HostOf(0).RemovePlayer(1), 0);
     ASSERT_TRUE(net_.RoundsUntil([&] { return Join(1).State() == JoinState::Refused; }));
     ASSERT_TRUE(net_.RoundsUntil([&] { return HostOf(0).Players().empty(); }));

@@ -117,7 +117,9 @@ class NetworkPlayTest : public NetworkGameTest {
             PlayerIds[i] = ids[i];
             PlayerHouseIds[i] = static_cast<uint8_t>(10 + i);
             std::snprintf(PlayerNames[i], sizeof PlayerNames[i], "%s", names[i]);
-            if (i > 0) ASSERT_TRUE(net_[0].manager->IpxCreateConnection(ids[i], names[i], net_.AddressOf(i)));
+            if (i > 0) {
+                ASSERT_TRUE(net_[0].manager->IpxCreateConnection(ids[i], names[i], net_.AddressOf(i)));
+            }
         }
         PlayerCount = 3;
         PlayerId = ids[0];
