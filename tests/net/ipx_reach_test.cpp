@@ -14,8 +14,8 @@
 #include "platform/ipx_driver.h"
 #include "platform/settings.h"
 #include "tests/net/ipx_fixture.h"
-#include "tests/support/tick_clock.h"
 #include "tests/support/loopback_machines.h"
+#include "tests/support/tick_clock.h"
 
 namespace {
 
@@ -148,6 +148,27 @@ TEST_F(IpxReachTest, DatagramsFromOutsideTheReachAreIgnored) {
         ServiceAll(2);
         EXPECT_EQ(Heard(0).size(), c.heard ? 1u : 0u) << c.address << ":" << c.port;
     }
+}
+
+TEST_F(IpxReachTest, APrivatePacketFromAnotherMachineThanTheConnectionsPeerIsIgnored) {
+    const uint8_t network[4] = {};
+    const IpxAddress first(network, machines_.Driver(0)->LocalNode());
+    ASSERT_TRUE(
+        Manager(0).IpxCreateConnection(1, "one", IpxAddress(network, machines_.Driver(1)->LocalNode())));
+    // Machines 1 and 2 both hold a connection to machine 0; only machine 1 is its peer.
+    ASSERT_TRUE(Manager(1).IpxCreateConnection(0, "zero", first));
+    ASSERT_TRUE(Manager(2).IpxCreateConnection(0, "zero", first));
+    const uint8_t forged[1] = {2};
+    const uint8_t genuine[1] = {1};
+    ASSERT_TRUE(Manager(2).IpxSendPrivate(forged, 1, false, 0));
+    ASSERT_TRUE(Manager(1).IpxSendPrivate(genuine, 1, false, 0));
+    ServiceAll(4);
+    std::vector<int> got;
+    uint8_t buffer[533];
+    int32_t length = 0, id = -1;
+    while (Manager(0).IpxReceivePrivate(buffer, sizeof buffer, &length, &id))
+        got.push_back(buffer[0] * 10 + id);
+    EXPECT_EQ(got, (std::vector<int>{11}));
 }
 
 TEST(IpxReach, PeersSettingAndOwnAddress) {
