@@ -38,6 +38,14 @@ void CopyNetName(char (&out)[kNetNameSize], const char* name) {
     std::snprintf(out, sizeof out, "%s", name ? name : "");
 }
 
+void FollowMineralOption(MultiplayerState& state) {
+    if (state.MineralOn) {
+        state.SpecialOptions |= kMineralGrowsOption | kMineralSpreadsOption;
+    } else {
+        state.SpecialOptions &= ~(kMineralGrowsOption | kMineralSpreadsOption);
+    }
+}
+
 void ApplyMultiplayerOptions(const MultiplayerState& state) {
     MultiplayerCredits = state.Credits;
     MultiplayerBases = state.BasesOn != 0;

@@ -89,5 +89,8 @@ void TechLevelText(int32_t level, char* out, int size);
 // Copies a name of at most 11 characters, cut and terminated.
 void CopyNetName(char (&out)[kNetNameSize], const char* name);
 
+// Sets or clears the mineral's special-option bits (19 and 20) with MineralOn.
+void FollowMineralOption(MultiplayerState& state);
+
 // Hands the options and this player's side and colour to the simulation for the game that starts.
 void ApplyMultiplayerOptions(const MultiplayerState& state);

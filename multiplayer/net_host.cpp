@@ -44,11 +44,7 @@ void NetHostSetup::Open() {
         s.FirstHostDefaults = false;
     }
     if (s.SpecialOptions & kCaptureFlagOption) s.ComputerPlayersOn = 0;
-    if (s.MineralOn) {
-        s.SpecialOptions |= kMineralGrowsOption | kMineralSpreadsOption;
-    } else {
-        s.SpecialOptions &= ~(kMineralGrowsOption | kMineralSpreadsOption);
-    }
+    FollowMineralOption(s);
     s.ScenarioIndex = 0;
     std::fill(std::begin(s.ColorTaken), std::end(s.ColorTaken), 0);
     if (s.PlayerColor >= 0 && s.PlayerColor < kPlayerColorCount) s.ColorTaken[s.PlayerColor] = 1;
@@ -94,11 +90,7 @@ void NetHostSetup::ToggleBases() {
 
 void NetHostSetup::ToggleMineral() {
     state_.MineralOn = state_.MineralOn ? 0 : 1;
-    if (state_.MineralOn) {
-        state_.SpecialOptions |= kMineralGrowsOption | kMineralSpreadsOption;
-    } else {
-        state_.SpecialOptions &= ~(kMineralGrowsOption | kMineralSpreadsOption);
-    }
+    FollowMineralOption(state_);
     send_options_ = true;
 }
 

@@ -235,11 +235,7 @@ JoinResult NetJoinSetup::HandleOptions(const GlobalPacket& packet) {
     s.RandomSeed = packet.seed;
     s.GameSpeed = packet.game_speed;
     s.SpecialOptions = packet.special_options;
-    if (s.MineralOn) {
-        s.SpecialOptions |= kMineralGrowsOption | kMineralSpreadsOption;
-    } else {
-        s.SpecialOptions &= ~(kMineralGrowsOption | kMineralSpreadsOption);
-    }
+    FollowMineralOption(s);
     s.ScenarioIndex = -1;
     const std::vector<int32_t>& numbers = game_.ScenarioNumbers();
     for (size_t i = 0; i < numbers.size(); ++i) {
