@@ -1,6 +1,7 @@
 #include "interface/shape_drawing.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/byte_order.h"
 #include "core/keyframe_shape.h"
@@ -16,8 +17,21 @@ namespace {
 
 constexpr size_t kShapeScratchSize = 20000;
 
-// Drawing with shimmer and fade together turns into a ghost draw through this table of zeros.
-const uint8_t kZeroGhostTable[256] = {};
+// Drawing with shimmer and fade together turns into a ghost draw through this table: every colour
+// selects its one tint row.
+struct CloakTint {
+    uint8_t table[kCloakTintTableSize];
+    CloakTint() {
+        for (int i = 0; i < 256; ++i) {
+            table[i] = 0;
+            table[256 + i] = static_cast<uint8_t>(i);
+        }
+    }
+};
+CloakTint TheCloakTint;
+
+constexpr int32_t kRadarCell = 24;
+constexpr uint8_t kShadowColour = 4;
 
 }  // namespace
 
@@ -55,7 +69,7 @@ void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, i
     if ((flags & kFrameFade) && (flags & kFrameShimmer)) {
         flags &= ~(kFrameFade | kFrameShimmer | kFrameGhost);
         flags |= kFrameGhost;
-        ghost = kZeroGhostTable;
+        ghost = TheCloakTint.table;
     }
     // A missing table draws without its effect rather than reading through null.
     if (ghost == nullptr) flags &= ~kFrameGhost;
@@ -93,4 +107,60 @@ void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, i
 void InstallShapeDrawing() {
     MapHooks.drawShape = DrawShapeFrame;
     CombatHooks.draw_shape = DrawShapeFrame;
+}
+
+const uint8_t* CloakTintTable() { return TheCloakTint.table; }
+
+void SetCloakTintRow(const uint8_t* row) {
+    if (row != nullptr) std::memcpy(TheCloakTint.table + 256, row, 256);
+}
+
+std::vector<uint8_t> BuildRadarIcons(const uint8_t* shape, int32_t first, int32_t count) {
+    if (shape == nullptr) return {};
+    const int32_t width = KeyframeWidth(shape);
+    const int32_t height = KeyframeHeight(shape);
+    const int32_t columns = (width + kRadarCell / 2) / kRadarCell;
+    const int32_t rows = (height + kRadarCell / 2) / kRadarCell;
+    if (count == -1) count = KeyframeCount(shape) - first;
+    if (count < 0 || first < 0) count = 0;
+    const size_t perFrame = static_cast<size_t>(columns) * rows * 9;
+    std::vector<uint8_t> block(perFrame * count + 2, 0);
+    block[0] = static_cast<uint8_t>(columns);
+    block[1] = static_cast<uint8_t>(rows);
+    // The frames are decoded into the hidden page's storage, as the radar's loader does.
+    uint8_t* const pixels = HiddenPage.Offset();
+    const size_t capacity = static_cast<size_t>(HiddenPage.Pitch()) * HiddenPage.Height();
+    const size_t size = KeyframeShapeSize(shape);
+    // A probe outside the frame reads 0, and the shadow colour counts as 0.
+    const auto at = [&](int32_t x, int32_t y) -> uint8_t {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        const uint8_t colour = pixels[y * width + x];
+        return colour == kShadowColour ? 0 : colour;
+    };
+    constexpr int8_t kProbes[9] = {0, 0, 1, -1, 0, 1, -1, 1, -1};
+    uint8_t* out = block.data() + 2;
+    for (int32_t frame = first; frame < first + count; ++frame, out += perFrame) {
+        if (frame > 0xFFFF || BuildKeyframe(shape, size, static_cast<uint16_t>(frame), pixels, capacity) == 0)
+            continue;
+        uint8_t* sample = out;
+        for (int32_t j = 0; j < rows; ++j) {
+            for (int32_t k = 0; k < columns; ++k) {
+                for (int32_t l = 0; l < 3; ++l) {
+                    for (int32_t m = 0; m < 3; ++m, ++sample) {
+                        const int32_t x = kRadarCell * k + 8 * m + 4;
+                        const int32_t y = kRadarCell * j + 8 * l + 4;
+                        if (x >= width || y >= height) continue;
+                        for (const int8_t d : kProbes) {
+                            const uint8_t colour = at(x + d, y + d);
+                            if (colour != 0) {
+                                *sample = colour;
+                                break;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return block;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The drawing service through which every object, overlay, button, bar and icon of the game draws one
 // frame of a keyframe shape into a text window.
@@ -21,3 +22,18 @@ size_t KeyframeShapeSize(const uint8_t* shape);
 
 // Points the map's and the objects' shape-drawing hooks at DrawShapeFrame.
 void InstallShapeDrawing();
+
+// The ghost table that a draw with fade and shimmer together (flags 0x300) goes through: 256 index
+// bytes of 0, then the one tint row they select. The row leaves every colour as it is until a theater
+// sets it (SetCloakTintRow).
+constexpr size_t kCloakTintTableSize = 512;
+const uint8_t* CloakTintTable();
+// The tint row: 256 bytes, the colour each screen colour becomes under a cloaked object.
+void SetCloakTintRow(const uint8_t* row);
+
+// The radar's images of a terrain or overlay shape: for each frame from `first` on (`count` of them,
+// -1 for every frame), for each cell of 24 x 24 pixels (a part of 12 pixels or more counts as a cell),
+// the 3 x 3 colours sampled at 8-pixel steps from (4, 4), row by row. The block starts with the column
+// and row counts (one byte each); a frame that cannot be decoded, and any sample outside the frame,
+// leave zeros. Empty for a null shape.
+std::vector<uint8_t> BuildRadarIcons(const uint8_t* shape, int32_t first, int32_t count);
