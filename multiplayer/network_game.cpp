@@ -4,6 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/font.h"
+#include "core/mouse.h"
+#include "core/surface.h"
+#include "interface/box_drawing.h"
+#include "interface/game_text.h"
+#include "interface/message_box.h"
+#include "interface/text_print.h"
 #include "multiplayer/multiplayer_settings.h"
 #include "platform/timer_service.h"
 #include "world/house.h"
@@ -33,9 +40,15 @@ void NetScreen::Background() {
     platform::IdleWait();
 }
 
-const char* NetScreen::Text(int32_t number) { return WorldText(number); }
+const char* NetScreen::Text(int32_t number) {
+    const char* text = GameText(number);
+    return text ? text : "";
+}
 
-void NetScreen::MessageBox(int32_t text, int32_t button) { WorldMessageBox(text, button, 0); }
+void NetScreen::MessageBox(int32_t text, int32_t button) {
+    int32_t caption = 0;
+    MessageBoxById(caption, text, button);
+}
 
 std::unique_ptr<IpxManager> MakeGameIpxManager(platform::IpxDriver* driver) {
     return std::make_unique<IpxManager>(kGlobalMaxData, kPrivateMaxData, kGlobalQueue, kPrivateQueue,
@@ -243,6 +256,10 @@ bool AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender) {
 }
 void NetPlayerLeft(NetPlayerId id, int32_t reason) { TheNetworkGame().NetPlayerLeft(id, reason); }
 
+void NetWaitMessageForLockstep(int, bool draw, int slowest, int seconds) {
+    TheNetworkGame().NetWaitMessage(slowest >= 0, draw, slowest, seconds);
+}
+
 uint16_t MaxU16(uint16_t a, uint16_t b) { return a > b ? a : b; }
 
 void BuildNetWaitBox(NetScreen& screen, const char* name, int32_t count, int32_t (*text_width)(const char*),
@@ -266,4 +283,25 @@ void BuildNetWaitBox(NetScreen& screen, const char* name, int32_t count, int32_t
     box->height = 51;
     box->x = 160 - box->width / 2;
     box->y = 75;
+}
+
+void NetworkGame::NetWaitMessage(bool named, bool full, int32_t index, int32_t count) {
+    constexpr uint32_t kWaitStyle = 0x4116;
+    constexpr int32_t kWaitColor = 3, kWaitBackground = 12;
+    // The name of the connection at that place of the list, when there is one.
+    const char* name = named ? manager_.IpxConnectionName(manager_.IpxConnectionIdAt(index)) : nullptr;
+    PrintText(nullptr, 0, 0, kWaitColor, kWaitBackground, kWaitStyle);
+    NetWaitBox box;
+    BuildNetWaitBox(screen_, name, count, FontTextWidth, &box);
+    if (full) wait_box_ = box;
+    PixelView* const previous = SelectDrawSurface(&VisiblePage);
+    MouseHide();
+    if (full) {
+        DrawDialogBackground(wait_box_.x, wait_box_.y, wait_box_.width, wait_box_.height);
+        PrintText(box.lines[0], 160, wait_box_.y + 10, kWaitColor, kWaitBackground, kWaitStyle);
+        PrintText(box.lines[2], 160, wait_box_.y + 34, kWaitColor, kWaitBackground, kWaitStyle);
+    }
+    PrintText(box.lines[1], 160, wait_box_.y + 22, kWaitColor, kWaitBackground, kWaitStyle);
+    MouseShow();
+    RestoreDrawSurface(previous);
 }

@@ -51,6 +51,13 @@ constexpr int32_t kLockstepBufferSize = 832;
 // bytes in queues of 8, socket 0x8813, product 0xAA01.
 std::unique_ptr<IpxManager> MakeGameIpxManager(platform::IpxDriver* driver = nullptr);
 
+// The waiting box of the network lockstep: its three lines and its rectangle. Line 1 names the
+// connection waited for (text 666) or not (667), line 2 the seconds (text 668 with count + 1), line 3
+// text 669; the box is as wide as the widest line + 10, 51 high, centred at x 160, top 75.
+struct NetWaitBox {
+    char lines[3][96];
+    int32_t x, y, width, height;
+};
 class NetworkGame {
   public:
     NetworkGame(IpxManager& manager, MultiplayerState& state, NetScreen& screen);
@@ -108,6 +115,11 @@ class NetworkGame {
     // colour of the sender id's colour.
     void ShowChat(const GlobalPacket& packet, int32_t ticks);
 
+    // The box the network lockstep shows while it waits for a player: with `full` the whole box (the
+    // connection at `index` named when `named`), else only the line of the seconds (count + 1) over
+    // its old text. The box keeps its rectangle between calls.
+    void NetWaitMessage(bool named, bool full, int32_t index, int32_t count);
+
   private:
     void NetMessage(int32_t text, const char* argument, NetPlayerId id);
 
@@ -116,6 +128,7 @@ class NetworkGame {
     NetScreen& screen_;
     std::unique_ptr<uint8_t[]> lockstep_buffer_;
     const std::vector<int32_t>* scenario_numbers_;
+    NetWaitBox wait_box_ = {};
 };
 
 // The program's own network and screen, over the program's IPX manager and Multiplayer.
@@ -125,15 +138,12 @@ void StopNetwork();
 bool AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender);
 void NetPlayerLeft(NetPlayerId id, int32_t reason);
 
+// The lockstep's waiting-box hook over the program's network game: the slowest connection named
+// when there is one, the whole box when `draw`, the seconds left as the count (shown + 1, rounded up).
+void NetWaitMessageForLockstep(int mode, bool draw, int slowest, int seconds);
+
 // The larger of two values compared as unsigned 16-bit numbers.
 uint16_t MaxU16(uint16_t a, uint16_t b);
 
-// The waiting box of the network lockstep: its three lines and its rectangle. Line 1 names the
-// connection waited for (text 666) or not (667), line 2 the seconds (text 668 with count + 1), line 3
-// text 669; the box is as wide as the widest line + 10, 51 high, centred at x 160, top 75.
-struct NetWaitBox {
-    char lines[3][96];
-    int32_t x, y, width, height;
-};
 void BuildNetWaitBox(NetScreen& screen, const char* name, int32_t count, int32_t (*text_width)(const char*),
                      NetWaitBox* box);

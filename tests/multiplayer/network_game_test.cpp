@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/draw_primitives.h"
+#include "core/surface.h"
 #include "multiplayer/network_game.h"
 #include "multiplayer/network_transport.h"
 #include "tests/multiplayer/net_machines.h"
@@ -210,6 +212,20 @@ TEST_F(NetworkPlayTest, TheLockstepTransportUsesTheConnectionsAndTheLockstepBuff
     net_[0].game->StopNetwork();
     EXPECT_EQ(transport.MessageBuffer(), nullptr);
     EXPECT_STREQ(net_[0].state.GameName, "");
+}
+
+TEST_F(NetworkPlayTest, TheWaitingBoxIsDrawnOnTheVisibleScreenAndKeepsItsPlace) {
+    ViewClear(VisiblePage, 0);
+    net_[0].game->NetWaitMessage(true, true, 1, 9);
+    // Without fonts every line is 0 pixels wide: the box is 10 wide, centred, from y 75, 51 high.
+    EXPECT_NE(ViewReadPixel(VisiblePage, 156, 76), 0);
+    EXPECT_NE(ViewReadPixel(VisiblePage, 164, 125), 0);
+    EXPECT_EQ(ViewReadPixel(VisiblePage, 154, 76), 0);
+    EXPECT_EQ(ViewReadPixel(VisiblePage, 160, 74), 0);
+    EXPECT_EQ(ViewReadPixel(VisiblePage, 160, 126), 0);
+    ViewClear(VisiblePage, 0);
+    net_[0].game->NetWaitMessage(true, false, 1, 8);  // only the seconds' line
+    EXPECT_EQ(ViewReadPixel(VisiblePage, 156, 76), 0);
 }
 
 TEST(NetWaitBox, LinesAndRectangle) {
