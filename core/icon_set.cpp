@@ -80,6 +80,12 @@ uint8_t* IconSetLoad(const char* name, uint8_t* buffer, uint32_t size) {
         IffClose(handle);
         return nullptr;
     }
+    // The stamps draw one byte a pixel; a set of any other depth would be read as if its icons were
+    // eight bits deep, and they would run past the stored pixels.
+    if (info[3] != 8) {
+        IffClose(handle);
+        return nullptr;
+    }
     const uint32_t iconBytes = (uint32_t{info[0]} * info[1] * 64) * info[3] / 8;
     const uint32_t pixelBytes = IffFindChunk(handle, IffId("SSET"));
     const uint32_t flagBytes = IffFindChunk(handle, IffId("TRNS"));

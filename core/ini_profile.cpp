@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,17 @@ namespace {
 
 bool IsWhitespace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A line ends at CR LF, at LF alone or at CR alone: texts written on any system read alike.
+bool FollowsLineEnd(const char* p) { return p[-1] == '\n' || p[-1] == '\r'; }
+bool IsLineStart(const char* text, const char* p) { return p == text || FollowsLineEnd(p); }
+const char* LineEnd(const char* p) { return p + std::strcspn(p, "\r\n"); }
+// The start of the line after the one `p` is in; the text's end when it is the last.
+const char* NextLine(const char* p) {
+    p = LineEnd(p);
+    if (p[0] == '\r' && p[1] == '\n') return p + 2;
+    return *p != '\0' ? p + 1 : p;
+}
 
 // A found section. `end` bounds the searches of keys; `erase_end` is where emptying the section stops
 // (the next header, or the end of the text).
@@ -22,7 +34,7 @@ struct Section {
 // The first '[' at or after `from` that stands at a line start.
 char* NextHeader(char* text, char* from) {
     for (char* p = std::strchr(from, '['); p; p = std::strchr(p + 1, '[')) {
-        if (p == text || p[-1] == '\n') return p;
+        if (IsLineStart(text, p)) return p;
     }
     return nullptr;
 }
@@ -63,7 +75,7 @@ char* FindKey(const Section& section, const char* key) {
     const size_t key_length = std::strlen(key);
     for (char* p = std::strchr(section.body, key[0]); p && p < section.end; p = std::strchr(p + 1, key[0])) {
         if (key_length == 0) return nullptr;
-        if (p[-1] != '\n' || ::strncasecmp(p + 1, key + 1, key_length - 1) != 0) continue;
+        if (!FollowsLineEnd(p) || ::strncasecmp(p + 1, key + 1, key_length - 1) != 0) continue;
         const char after = p[key_length];
         if (after == '=' || (after != '\0' && IsWhitespace(after))) return p;
     }
@@ -88,21 +100,24 @@ void ListKeys(const Section& section, char* buffer, int size) {
         buffer[written + key_length] = '\0';
         TrimBlanks(buffer + written);
         written += static_cast<int>(std::strlen(buffer + written)) + 1;
-        const char* line_end = std::strchr(equals, '\n');
-        if (!line_end) break;
-        position = line_end + 1;
+        const char* next = NextLine(equals);
+        if (*next == '\0') break;
+        position = next;
     }
     buffer[written] = '\0';
     if (written + 1 < size) buffer[written + 1] = '\0';
 }
 
-// A decimal or hexadecimal number as the C library's scanners read it; 0 when none. Overflow wraps.
+// A decimal or hexadecimal number as the C library's scanners read it; 0 when none. A decimal number
+// past the 32-bit range saturates at its end (a huge count stays huge, never turns negative); a
+// hexadecimal one is taken as its 32 bits, at most 0xFFFFFFFF.
 int32_t ParseNumber(const char* text, int base) {
     while (IsWhitespace(*text)) ++text;
     const bool negative = *text == '-';
     if (*text == '-' || *text == '+') ++text;
     if (base == 16 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
-    uint32_t value = 0;
+    constexpr uint64_t kCap = 0xFFFFFFFFull;
+    uint64_t value = 0;
     for (;; ++text) {
         int digit;
         if (*text >= '0' && *text <= '9')
@@ -113,9 +128,14 @@ int32_t ParseNumber(const char* text, int base) {
             digit = *text - 'A' + 10;
         else
             break;
-        value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+        value = std::min(kCap + 1, value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit));
     }
-    return static_cast<int32_t>(negative ? 0u - value : value);
+    if (base == 16) {
+        const uint32_t bits = static_cast<uint32_t>(std::min(value, kCap));
+        return static_cast<int32_t>(negative ? 0u - bits : bits);
+    }
+    if (negative) return value >= 0x80000000ull ? INT32_MIN : -static_cast<int32_t>(value);
+    return value > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -147,7 +167,9 @@ const char* ProfileGetString(const char* section, const char* key, const char* d
     const char* line = FindKey(found, key);
     if (!line) return nullptr;
     const char* equals = std::strchr(line + std::strlen(key), '=');
-    const char* line_end = equals ? std::strchr(equals, '\r') : nullptr;
+    // A value ends with its line's end; on a last line without one the value is not read.
+    const char* line_end = equals ? LineEnd(equals) : nullptr;
+    if (line_end && *line_end == '\0') line_end = nullptr;
     if (!line_end || !has_buffer) return line;
     const char* value = equals + 1;
     while (value < line_end && IsWhitespace(*value)) ++value;
@@ -205,8 +227,7 @@ int ProfilePutString(const char* section, const char* key, const char* value, ch
     char* at = found.body;
     size_t removed = 0;
     if (char* old_line = FindKey(found, key)) {
-        const char* line_end = std::strchr(old_line, '\n');
-        removed = line_end ? static_cast<size_t>(line_end + 1 - old_line) : std::strlen(old_line);
+        removed = static_cast<size_t>(NextLine(old_line) - old_line);
         at = old_line;
     }
     if (length - removed + line_length >= capacity) return 0;

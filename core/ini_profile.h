@@ -22,7 +22,8 @@ constexpr int kProfileLineCapacity = 252;  // "key=value\r\n" and its terminator
 const char* ProfileGetString(const char* section, const char* key, const char* default_value, char* buffer,
                              int size, const char* text);
 
-// The value read as a decimal integer; the default when missing; 0 when it does not read.
+// The value read as a decimal integer; the default when missing; 0 when it does not read. A value
+// past the 32-bit range gives the end of the range it passes.
 int32_t ProfileGetInt(const char* section, const char* key, int32_t default_value, const char* text);
 
 // The value read as hexadecimal; 0 when missing, empty or unreadable.

@@ -60,7 +60,8 @@ size_t UnpackShape(const uint8_t* shape, size_t shapeSize, uint8_t* scratch, siz
     return front + RunCopyDecode(shape + front, shapeSize - front, scratch + front, unpacked);
 }
 
-bool ExpandShapePixels(const uint8_t* shape, size_t shapeSize, uint8_t* block, size_t blockSize) {
+bool ExpandShapePixels(const uint8_t* shape, size_t shapeSize, uint8_t* block, size_t blockSize,
+                       size_t* covered) {
     if (!shape || !block || shapeSize < kShapeHeaderSize) return false;
     if (!(ShapeFlags(shape) & kShapeUnpacked)) return false;
     const size_t front = ShapePixelDataOffset(shape);
@@ -82,6 +83,7 @@ bool ExpandShapePixels(const uint8_t* shape, size_t shapeSize, uint8_t* block, s
             out += run;
         }
     }
+    if (covered) *covered = out;
     std::memset(block + out, 0, total - out);
     return true;
 }

@@ -60,5 +60,7 @@ size_t UnpackShape(const uint8_t* shape, size_t shapeSize, uint8_t* scratch, siz
 // Expands the pixel stream of an unpacked shape of `shapeSize` bytes into a width × height block
 // (colour table applied, transparent runs as colour 0). A stream that ends early leaves the rest of
 // the block 0; a run past the last pixel is cut there. False when the shape is packed, its header
-// does not fit or the block is smaller than width × height.
-bool ExpandShapePixels(const uint8_t* shape, size_t shapeSize, uint8_t* block, size_t blockSize);
+// does not fit or the block is smaller than width × height. `covered`, when given, receives the
+// pixels the stream gave before it ended (width × height for a whole shape).
+bool ExpandShapePixels(const uint8_t* shape, size_t shapeSize, uint8_t* block, size_t blockSize,
+                       size_t* covered = nullptr);

@@ -1,5 +1,7 @@
 #include "core/surface.h"
 
+#include <climits>
+
 #include "platform/vga.h"
 
 PixelView* CurrentDrawSurface = nullptr;
@@ -48,14 +50,33 @@ void PixelView::XYFromPointer(const uint8_t* address, int32_t& x, int32_t& y) co
     y = static_cast<int32_t>(delta / pitch);
 }
 
+namespace {
+
+// The bytes of a width × height picture, or 0 when no block can hold it (a negative side, or more
+// than the 31 bits a block's size has).
+uint32_t PictureBytes(int32_t width, int32_t height) {
+    if (width < 0 || height < 0) return 0;
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    return bytes <= static_cast<uint64_t>(INT32_MAX) ? static_cast<uint32_t>(bytes) : 0;
+}
+
+}  // namespace
+
 PixelBuffer::PixelBuffer(int32_t width, int32_t height, uint8_t* memory)
-    : PixelBuffer(static_cast<uint32_t>(width) * static_cast<uint32_t>(height), width, height, memory) {}
+    : PixelBuffer(PictureBytes(width, height), width, height, memory) {}
 
 PixelBuffer::PixelBuffer(uint32_t size, int32_t width, int32_t height, uint8_t* memory)
     : PixelView(memory, width, height),
-      block_(memory, static_cast<int32_t>(size)),
+      block_(memory, size <= static_cast<uint32_t>(INT32_MAX) ? static_cast<int32_t>(size) : 0),
       owned_(memory == nullptr && block_.Pointer() != nullptr) {
     offset_ = static_cast<uint8_t*>(block_.Pointer());
+    // Without storage (memory that could not be had, or sides whose product no block can hold) the
+    // buffer is empty, so that every clipped drawing into it draws nothing.
+    const bool reckonable = PictureBytes(width, height) > 0 || width == 0 || height == 0;
+    if (!offset_ || !reckonable) {
+        width_ = 0;
+        height_ = 0;
+    }
 }
 
 PixelBuffer::~PixelBuffer() = default;

@@ -274,8 +274,10 @@ int32_t MovieAllocStream(MovieHandle* h) {
     const MovieConfig& c = h->config;
     if (h->stream) return kMovieNotMovie;
     if (c.frameSlots <= 0 || c.codebookSlots <= 0) return kMovieNoMemory;
-    if (header.blockWidth == 0 || header.blockHeight == 0 || header.width > c.bufferWidth ||
-        header.height > c.bufferHeight ||
+    // The player draws blocks of 4 × 2 pixels only: a movie of other blocks would play as frames
+    // that never change.
+    if (header.blockWidth != kMovieBlockWidth || header.blockHeight != kMovieBlockHeight ||
+        header.width > c.bufferWidth || header.height > c.bufferHeight ||
         (c.videoMode == kMovieVideoMode13 &&
          (header.width > kScreenWidth || header.height > kScreenHeight))) {
         return kMovieNotMovie;
@@ -464,7 +466,8 @@ void MovieConfigureDrawer(MovieHandle* h) {
     y1 = std::clamp(y1, 0, std::max(0, surfaceHeight - ht));
     s->blocksPerRow = w / h->header.blockWidth;
     s->blockRows = ht / h->header.blockHeight;
-    const bool blocks4x2 = h->header.blockWidth == 4 && h->header.blockHeight == 2;
+    const bool blocks4x2 =
+        h->header.blockWidth == kMovieBlockWidth && h->header.blockHeight == kMovieBlockHeight;
     s->unpack = MovieNoUnpack;
     s->flipRoutine = MovieNoFlip;
     if (screen) {

@@ -31,6 +31,9 @@ constexpr uint32_t MovieChunkId(const char (&id)[5]) {
 }
 
 constexpr int kMovieHeaderSize = 42;
+// The blocks the picture is made of: the only size the player draws.
+constexpr uint8_t kMovieBlockWidth = 4;
+constexpr uint8_t kMovieBlockHeight = 2;
 constexpr int kMoviePaletteBufferSize = 1792;
 constexpr int kMoviePaletteMaxSize = 768;
 constexpr int kMoviePendingPaletteSize = 1280;

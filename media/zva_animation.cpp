@@ -1,5 +1,6 @@
 #include "media/zva_animation.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/byte_order.h"
@@ -138,20 +139,23 @@ int DrawFrame(AnimFile* anim, PixelView& view, int n, int x, int y, PictureBlit 
     const int direct = c < n ? n - c : c - n;
     const bool wrap = !(anim->flags & kAnimNoLoopDelta) && frames - direct < direct;
     const bool forward = (n > c) != wrap;
+    // A delta that cannot be read is left out and the steps go on, as a streamed animation with a
+    // hole plays; the frame is then not the one asked for, which the result says.
+    bool whole = true;
     for (int steps = wrap ? frames - direct : direct; steps > 0; --steps) {
         if (forward) {
             ++c;
-            AnimFrameStep(anim, c, destination, pitch);
+            whole &= AnimFrameStep(anim, c, destination, pitch) == 1;
             if (c == frames) c = 0;
         } else {
             if (c == 0) c = frames;
-            AnimFrameStep(anim, c, destination, pitch);
+            whole &= AnimFrameStep(anim, c, destination, pitch) == 1;
             --c;
         }
     }
     anim->currentFrame = static_cast<uint16_t>(n);
     if (own) blit(ax, ay, anim->width, anim->height, anim->picture, view);
-    return 1;
+    return whole ? 1 : 0;
 }
 
 void BlitToScreen(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* buffer, PixelView& view) {
@@ -195,6 +199,9 @@ AnimFile* AnimFileOpen(const char* name, void* buffer, int32_t bufferSize, uint1
     const uint32_t dataSize = static_cast<uint32_t>(fileSize - headParts);
     const uint32_t pictureSize = (flags & kAnimOpenDirect) ? 0 : static_cast<uint32_t>(h.width) * h.height;
     const uint32_t deltaBufferSize = h.workSize - kZvaWorkSlack;
+    // A picture of 65535 × 65535 with the file's data behind it would pass 32 bits: no block holds it.
+    if (uint64_t{pictureSize} + h.workSize + 6 + dataSize + sizeof(AnimFile) + 4 > uint64_t{INT32_MAX})
+        return refuse();
     const uint32_t minimum = pictureSize + h.workSize + 6;
     const uint32_t full = minimum + dataSize;
     const uint32_t inMemoryData = dataSize;  // the table and the data behind it

@@ -75,7 +75,8 @@ void AnimFileClose(AnimFile* anim);
 
 // Draws frame n with the animation's own position moved by (x, y): 1 when drawn, 0 for a null
 // animation, n past the last frame, or a rectangle that does not lie inside the view when drawing
-// straight onto it.
+// straight onto it. Also 0 when a delta on the way could not be read: it was left out and the rest
+// applied, so the picture shown is not frame n.
 int AnimFrameToView(AnimFile* anim, PixelView& view, int n, int x, int y);
 int AnimFrameToScreen(AnimFile* anim, ScreenView& view, int n, int x, int y);
 

@@ -23,6 +23,8 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | Get16(p + 2) << 16; }
 
+constexpr size_t kStreamedDataSize = 0x7FFF0000;
+
 }  // namespace
 
 std::vector<uint8_t> EncodeWav(const WavData& wav) {
@@ -73,6 +75,11 @@ bool DecodeWav(const std::vector<uint8_t>& file, WavData* wav, std::string* erro
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) return fail("data before the format chunk");
+            // A data chunk that claims more than the file holds is a file cut short: its sound would
+            // end early without a word. A writer that streams its output, not knowing the length,
+            // puts a size near 2 or 4 GB there instead; such a chunk runs to the end of the file.
+            const bool streamed = size >= kStreamedDataSize;
+            if (size > available && !streamed) return fail("the data chunk is cut short");
             const size_t take = size < available ? size : available;
             const size_t frame = static_cast<size_t>(wav->channels * wav->bits / 8);
             wav->bytes.assign(file.begin() + static_cast<std::ptrdiff_t>(body),

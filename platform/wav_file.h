@@ -16,7 +16,8 @@ struct WavData {
 };
 
 std::vector<uint8_t> EncodeWav(const WavData& wav);
-// False, with a reason, for anything but a WAVE file of 8- or 16-bit PCM in one or two channels.
+// False, with a reason, for anything but a WAVE file of 8- or 16-bit PCM in one or two channels, and
+// for one whose data chunk is cut short (a streamed one, of a size near 2 or 4 GB, runs to the end).
 bool DecodeWav(const std::vector<uint8_t>& file, WavData* wav, std::string* error);
 
 bool WriteWavFile(const std::string& path, const WavData& wav);

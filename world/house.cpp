@@ -1,6 +1,8 @@
 #include "world/house.h"
 
 #include <strings.h>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -1068,8 +1070,10 @@ void ReadHouses(const char* ini_text) {
         const char* section = HouseTypeAt(id).ini_name;
         house->max_unit = AtLeast150(ProfileGetInt(section, "MaxUnit", 75, ini_text));
         house->max_building = AtLeast150(ProfileGetInt(section, "MaxBuilding", 75, ini_text));
-        const int32_t credits = static_cast<int32_t>(
-            static_cast<uint32_t>(ProfileGetInt(section, "Credits", 0, ini_text)) * 100u);
+        // Hundreds of credits: a count too large for the 32-bit credits gives the most they hold.
+        const int64_t hundreds = ProfileGetInt(section, "Credits", 0, ini_text);
+        const int32_t credits =
+            static_cast<int32_t>(std::clamp<int64_t>(hundreds * 100, INT32_MIN, INT32_MAX));
         house->credits = credits;
         house->starting_credits = credits;
         char buffer[128];

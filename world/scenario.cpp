@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "objects/building.h"
 #include "objects/infantry.h"
+#include "platform/dos_files.h"
 #include "world/game_check.h"
 #include "world/house.h"
 #include "world/house_type.h"
@@ -32,6 +33,7 @@ uint32_t CarryOverFraction = 256;
 int32_t CarryOverLimit = -1;
 char BriefingText[kBriefingSize] = {};
 char ScenarioText[kScenarioTextSize] = {};
+ScenarioFaultReport LastScenarioFault;
 
 char PlayerNames[kPlayerTableSize][kPlayerNameSize] = {};
 int32_t MultiplayerCredits = 3000;
@@ -58,18 +60,49 @@ void Background() {
     if (TheWorldHooks.background != nullptr) TheWorldHooks.background();
 }
 
-// Reads the whole file (at most the buffer less one byte) into the shared text buffer; false when it
-// is not there.
+bool Refuse(ScenarioFault fault, int64_t value) {
+    LastScenarioFault = {fault, value};
+    return false;
+}
+
+// Reads the whole file into the shared text buffer; false when it is not there, or when it is larger
+// than the buffer less its terminator or holds a NUL byte, which would end the text early: a cut
+// text reads as a scenario with its last sections missing.
 bool LoadText(const char* file_name) {
     std::memset(ScenarioText, 0, sizeof ScenarioText);
     GameFile file(file_name);
     if (!file.IsAvailable() || !file.Open(FileRights::Read)) return false;
-    int32_t size = file.Size();
-    if (size > kScenarioTextSize - 1) size = kScenarioTextSize - 1;
+    const int32_t size = file.Size();
+    if (size > kScenarioTextSize - 1) {
+        file.Close();
+        return Refuse(ScenarioFault::kTextTooLarge, size);
+    }
     const int32_t read = size > 0 ? file.Read(ScenarioText, size) : 0;
     file.Close();
     ScenarioText[read > 0 ? read : 0] = 0;
+    const size_t length = std::strlen(ScenarioText);
+    if (read > 0 && length < static_cast<size_t>(read)) {
+        return Refuse(ScenarioFault::kTextHoldsNul, static_cast<int64_t>(length));
+    }
     return true;
+}
+
+// A name that is there but is no file that opens (a directory, a file without read rights): the
+// scenario has a cell map that cannot be read, which is not the same as having none.
+bool CellMapIsThereUnreadable(const char* map_name) {
+    platform::DosError error = platform::DosError::None;
+    const int handle = platform::DosOpen(map_name, platform::DosOpenMode::Read, error);
+    if (handle >= 0) platform::DosClose(handle, error);
+    return handle < 0 && error != platform::DosError::NoSuchFile;
+}
+
+// A cell map that is there is read whole, or the scenario is refused: one cut short would leave the
+// rest of the terrain out.
+bool CellMapIsWhole(const char* map_name) {
+    GameFile file(map_name);
+    const int32_t size = file.IsAvailable() && file.Open(FileRights::Read) ? file.Size() : -1;
+    file.Close();
+    return size == kCellMapFileSize || Refuse(ScenarioFault::kCellMapSize, size);
 }
 
 bool VariantFileExists(uint32_t number, char side, char direction, char variant) {
@@ -211,7 +244,11 @@ int32_t ScenarioDisc(uint32_t number, int32_t side, bool multiplayer, GameVersio
 
 bool ReadScenarioIni(const char* name, bool full_read) {
     const SetupDepthScope depth;
+    LastScenarioFault = {};
     std::memset(ScenarioText, 0, sizeof ScenarioText);
+    if (std::strlen(name) >= static_cast<size_t>(kScenarioNameSize)) {
+        return Refuse(ScenarioFault::kNameTooLong, static_cast<int64_t>(std::strlen(name)));
+    }
     if (full_read) ResetScenario();
 
     if (RequiredDisc != -2) {
@@ -258,7 +295,12 @@ bool ReadScenarioIni(const char* name, bool full_read) {
         char map_name[kScenarioNameSize + 8];
         std::snprintf(map_name, sizeof map_name, "%s.BIN", name);
         if (FileExists(map_name)) {
-            GameMap->ReadMapBinary(ScenarioCheck, name);
+            if (!CellMapIsWhole(map_name) || !GameMap->ReadMapBinary(ScenarioCheck, name)) {
+                if (LastScenarioFault.fault == ScenarioFault::kNone) Refuse(ScenarioFault::kCellMapSize, -1);
+                return false;
+            }
+        } else if (CellMapIsThereUnreadable(map_name)) {
+            return Refuse(ScenarioFault::kCellMapSize, -1);
         } else {
             ReadTemplates(text);
         }

@@ -94,8 +94,19 @@ void ScenarioFileName(char* out, uint32_t number, int32_t side, int32_t directio
 
 // Reads "<name>.INI" from the game files; with `full_read` the world is reset first and the cell map
 // read as well. False when the file is missing or names no player side (single play), or when the
-// multiplayer sides cannot be set up.
+// multiplayer sides cannot be set up; false too for a file that cannot be read whole (below).
 bool ReadScenarioIni(const char* name, bool full_read);
+
+// Why the last scenario could not be read whole, where it was not the missing file or a side: a name
+// longer than the name field, a text larger than its buffer or holding a NUL byte, or a cell map that
+// is there but not 8,192 bytes. Played, any of them would be half a scenario.
+enum class ScenarioFault : uint8_t { kNone, kNameTooLong, kTextTooLarge, kTextHoldsNul, kCellMapSize };
+struct ScenarioFaultReport {
+    ScenarioFault fault = ScenarioFault::kNone;
+    int64_t value = 0;  // the file's size, or the offset of the NUL byte
+};
+extern ScenarioFaultReport LastScenarioFault;
+constexpr int32_t kCellMapFileSize = 8192;
 
 // The carried-over credits: money × fraction (of 256), rounded, capped at 0xFFFFFF × 256 before the
 // shift, and at most the limit when it is not -1.

@@ -1,6 +1,7 @@
 #include "world/tactical_map.h"
 
 #include <strings.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,10 +93,16 @@ void TacticalMap::SetTacticalPosition(Coordinate coord) {
 
 void TacticalMap::ReadMapSection(const char* text, int32_t buffer_size) {
     (void)buffer_size;
-    const int32_t height = ProfileGetInt("MAP", "Height", 62, text);
-    const int32_t width = ProfileGetInt("MAP", "Width", 62, text);
-    const int32_t y = ProfileGetInt("MAP", "Y", 1, text);
-    const int32_t x = ProfileGetInt("MAP", "X", 1, text);
+    // Each value is pulled into the grid's neighbourhood (-64 to 128 cells) as it is read: no sum of
+    // them made from here on can pass 32 bits. A rectangle that lies partly off the grid is kept as
+    // written, for what draws or checks the map to see.
+    auto near_grid = [text](const char* key, int32_t default_value) {
+        return std::clamp(ProfileGetInt("MAP", key, default_value, text), -64, 128);
+    };
+    const int32_t height = near_grid("Height", 62);
+    const int32_t width = near_grid("Width", 62);
+    const int32_t y = near_grid("Y", 1);
+    const int32_t x = near_grid("X", 1);
     SetMapBounds(x, y, width, height);
 
     char name[13];

@@ -77,6 +77,17 @@ TEST_F(IconSetFileTest, RefusesWhatItCannotHold) {
     WriteHostFile("NOFLAGS.TEM", BuildIconSetFile(noFlags));
     EXPECT_EQ(IconSetLoad("NOFLAGS.TEM", nullptr, 0), nullptr);
 
+    // Only sets of one byte a pixel are drawn: a set that gives another depth would count its icons
+    // by that depth while the stamps read a byte a pixel, past the stored pixels.
+    for (const uint8_t depth : {uint8_t{1}, uint8_t{4}, uint8_t{16}, uint8_t{0}}) {
+        std::vector<uint8_t> deep = file;
+        const auto tag = std::search(deep.begin(), deep.end(), std::begin("SINF"), std::begin("SINF") + 4);
+        ASSERT_NE(tag, deep.end());
+        deep[static_cast<size_t>(tag - deep.begin()) + 8 + 3] = depth;
+        WriteHostFile("DEEP.TEM", deep);
+        EXPECT_EQ(IconSetLoad("DEEP.TEM", nullptr, 0), nullptr) << int{depth};
+    }
+
     // A map chunk whose length claims more than the file holds: refused at once, however large the
     // claim, and a claim only a little too long (the map cut short) as well.
     for (const uint32_t claim : {0x2B000002u, 5u}) {

@@ -70,6 +70,36 @@ TEST(IniProfile, GetsValuesByTheRulesOfTheEngine) {
     EXPECT_STREQ(buffer, "[In");  // cut to the buffer
 }
 
+// The same text with its lines ended by CR LF, by LF alone or by CR alone reads alike.
+TEST(IniProfile, ReadsLinesEndedByCrLfLfOrCrAlike) {
+    const std::string crlf = "[Basic]\r\nName=Test\r\nPlayer = GoodGuy\r\n\r\n[MAP]\r\nX=3\r\nY=4\r\n";
+    for (const char* ending : {"\r\n", "\n", "\r"}) {
+        std::string text;
+        for (size_t at = 0; at < crlf.size();) {
+            const size_t end = crlf.find("\r\n", at);
+            text += crlf.substr(at, end - at) + ending;
+            at = end + 2;
+        }
+        const std::string name = ending[0] == '\n' ? "LF" : ending[1] ? "CR LF" : "CR";
+        EXPECT_EQ(Get("Basic", "Name", text), "Test") << name;
+        EXPECT_EQ(Get("Basic", "Player", text), "GoodGuy") << name;
+        EXPECT_EQ(ProfileGetInt("MAP", "Y", 0, text.c_str()), 4) << name;
+        EXPECT_EQ(Get("MAP", "Name", text), "dflt") << name;
+        char list[64];
+        ProfileGetString("Basic", nullptr, nullptr, list, sizeof list, text.c_str());
+        EXPECT_EQ(Keys(list), (std::vector<std::string>{"Name", "Player"})) << name;
+
+        // A store writes its line with CR LF and replaces the old line whatever ended it.
+        char buffer[128] = {};
+        std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+        ASSERT_EQ(ProfilePutString("MAP", "X", "12", buffer, sizeof buffer), 1) << name;
+        EXPECT_EQ(ProfileGetInt("MAP", "X", 0, buffer), 12) << name;
+        EXPECT_EQ(ProfileGetInt("MAP", "Y", 0, buffer), 4) << name;
+        EXPECT_NE(std::strstr(buffer, "X=12\r\n"), nullptr) << name;
+        EXPECT_EQ(std::strstr(buffer, "X=3"), nullptr) << name;
+    }
+}
+
 TEST(IniProfile, ListsTheKeysOfASection) {
     const std::string text = "[A]\r\nOne=1\r\n Two =2\r\nloose line\r\nThree=3\r\n\r\n[B]\r\nFour=4\r\n";
     char list[64];

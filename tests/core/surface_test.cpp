@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "core/draw_primitives.h"
 #include "platform/vga.h"
 
 namespace {
@@ -101,3 +103,21 @@ TEST(Surface, SelectAndRestoreRoundTrip) {
 }
 
 }  // namespace
+
+// Sides whose product no block holds (or whose 32-bit product wraps to a small number) give an
+// empty buffer, so that drawing into it draws nothing instead of writing past a small block.
+TEST(Surface, BuffersTooLargeToHoldAreEmpty) {
+    const uint8_t picture[16] = {1, 2, 3, 4};
+    for (const auto& [width, height] :
+         {std::pair<int32_t, int32_t>{131070, 131070}, {65536, 65536}, {65536, 65537}, {-4, 10}}) {
+        PixelBuffer buffer(width, height);
+        EXPECT_EQ(buffer.Offset(), nullptr) << width << " x " << height;
+        EXPECT_EQ(buffer.Width(), 0) << width << " x " << height;
+        EXPECT_EQ(buffer.Height(), 0) << width << " x " << height;
+        BufferToView(65535, 65535, 4, 4, picture, buffer);
+    }
+    PixelBuffer fits(300, 200);
+    EXPECT_NE(fits.Offset(), nullptr);
+    EXPECT_EQ(fits.StorageSize(), 60000u);
+    EXPECT_EQ(fits.Width(), 300);
+}

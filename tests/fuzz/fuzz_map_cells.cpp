@@ -1,6 +1,7 @@
 // Map input as a saved game or a scenario gives it: with a first byte below 128, 33-byte cell records
 // read into the map (object slots resolved as Targets), then recomputed, checked and drawn; otherwise a
 // scenario text whose TEMPLATE, OVERLAY, SMUDGE and TERRAIN sections are read into a cleared map.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,19 +46,35 @@ CellMap& Map() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     CellMap& map = Map();
-    map.Init();
+    // The map is cleared whole only after a scenario text, which may have put objects anywhere. After
+    // cell records only the cells they filled, and the row of neighbours a wall update reaches, have
+    // changed: clearing those keeps each input cheap.
+    static bool whole_map_changed = true;
+    static int32_t changed_cells = 0;
+    if (whole_map_changed) {
+        map.Init();
+    } else {
+        for (int32_t cell = 0; cell < changed_cells; ++cell)
+            map.CellAt(static_cast<CellNumber>(cell)) = Cell{};
+    }
+    whole_map_changed = data[0] >= 128;
+    changed_cells = 0;
     map.SetMapBounds(data[0] & 7, 1, 62, 62);
     ResetTerrainPool();
     GameRunning = true;
     if (data[0] < 128) {
-        const size_t records = (size - 1) / kCellRecordSize;
-        for (size_t i = 0; i < records && i < 4096; ++i) {
-            ReadCellRecord(data + 1 + i * kCellRecordSize, map.CellAt(static_cast<CellNumber>(i)));
+        const int32_t records = static_cast<int32_t>(std::min<size_t>((size - 1) / kCellRecordSize, 4096));
+        for (int32_t i = 0; i < records; ++i) {
+            ReadCellRecord(data + 1 + static_cast<size_t>(i) * kCellRecordSize,
+                           map.CellAt(static_cast<CellNumber>(i)));
         }
+        changed_cells = std::min<int32_t>(records + 65, 4096);
         map.DecodePointers();
         map.ValidateMap();
+        // Only the cells the input gave are drawn and recomputed: the rest are the cleared map's, the
+        // same for every input, and drawing them all would make each input cost a whole map.
         PixelView* const previous = SelectDrawSurface(&HiddenPage);
-        for (int32_t cell = 0; cell < 4096; ++cell) {
+        for (int32_t cell = 0; cell < records; ++cell) {
             Cell& c = map.CellAt(static_cast<CellNumber>(cell));
             CellDraw(c, (cell >> 6) % 8 * 24, (cell & 63) % 13 * 24);
             CellRecalcLand(c);

@@ -7,17 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_order.h"
+#include "core/game_build.h"
 #include "core/picture.h"
+#include "net/ipx_manager.h"
+#include "net/serial_connection.h"
+#include "objects/radio_object.h"
 #include "platform/png_file.h"
+#include "tools/lib/aud_writer.h"
 #include "tools/lib/font_writer.h"
 #include "tools/lib/icon_set_writer.h"
 #include "tools/lib/keyframe_shape_writer.h"
 #include "tools/lib/mix_writer.h"
 #include "tools/lib/picture_writer.h"
 #include "tools/lib/run_copy_compressor.h"
+#include "tools/lib/scenario_writer.h"
 #include "tools/lib/shape_file_writer.h"
 #include "tools/lib/strings_writer.h"
+#include "tools/lib/vqa_writer.h"
 #include "tools/lib/xor_delta_differ.h"
+#include "tools/lib/zva_writer.h"
+#include "world/cell.h"
+#include "world/game_event.h"
+#include "world/game_session.h"
+
+// The seeds are files of the reference build.
+const GameVersion kGameBuild = GameVersion::V122;
 
 namespace {
 
@@ -252,6 +267,273 @@ void MultiplayerMessages() {
           "[SyncBug]\r\nFrame=10\r\nType=UNIT\r\n");
 }
 
+void Append32(Bytes& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+PcmSound Tone(int bits, int channels, int frames) {
+    PcmSound sound;
+    sound.bits = bits;
+    sound.channels = channels;
+    for (int i = 0; i < frames * channels; ++i) {
+        const int v = (i % 50) * 5 - 125;
+        if (bits == 8) {
+            sound.bytes.push_back(static_cast<uint8_t>(128 + v));
+        } else {
+            sound.bytes.push_back(static_cast<uint8_t>(v * 200));
+            sound.bytes.push_back(static_cast<uint8_t>((v * 200) >> 8));
+        }
+    }
+    return sound;
+}
+
+// The sound target: a codec choice (0 delta8, 1 ADPCM, 2 raw), the AUD flags with bit 7 (the body as
+// it is), then the body of a file of that codec.
+void Sounds() {
+    const struct {
+        const char* name;
+        AudCodec codec;
+        uint8_t choice;
+        int bits, channels;
+    } kinds[] = {{"delta8", AudCodec::Delta8, 0, 8, 1},
+                 {"adpcm_8", AudCodec::Adpcm, 1, 8, 1},
+                 {"adpcm_16_stereo", AudCodec::Adpcm, 1, 16, 2},
+                 {"raw", AudCodec::Raw, 2, 8, 1}};
+    for (const auto& kind : kinds) {
+        const Bytes file = EncodeAud(Tone(kind.bits, kind.channels, 3000), kind.codec);
+        const uint8_t flags = static_cast<uint8_t>(0x80 | (kind.channels == 2 ? kAudFlagStereo : 0) |
+                                                   (kind.bits == 16 ? kAudFlag16Bit : 0));
+        Bytes input = {kind.choice, flags};
+        input.insert(input.end(), file.begin() + kAudHeaderSize, file.end());
+        Write("fuzz_aud_decode", kind.name, input);
+    }
+}
+
+std::vector<Bytes> AnimationFrames(int count, int width, int height) {
+    std::vector<Bytes> frames;
+    Bytes frame = Picture(width, height, 200);
+    for (int n = 0; n < count; ++n) {
+        for (int i = n; i < width * height; i += 7) frame[i] = static_cast<uint8_t>(frame[i] + 11);
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+void Movies() {
+    const Bytes palette = Palette();
+    struct {
+        const char* name;
+        bool palette, loop, xorFirst, noFirst;
+    } zvas[] = {{"palette_loop", true, true, false, false},
+                {"plain", false, false, false, false},
+                {"xor_first", true, false, true, false},
+                {"no_first_frame", false, true, false, true}};
+    for (const auto& kind : zvas) {
+        ZvaSource source;
+        source.x = 10;
+        source.y = 6;
+        source.width = 32;
+        source.height = 16;
+        source.frames = AnimationFrames(5, 32, 16);
+        source.palette = kind.palette ? palette.data() : nullptr;
+        source.loop = kind.loop;
+        source.xorFirstFrame = kind.xorFirst;
+        source.noFirstFrame = kind.noFirst;
+        Bytes file;
+        std::string error;
+        if (!WriteZva(source, file, error)) Fail(error);
+        Write("fuzz_zva_animation", kind.name, file);
+    }
+
+    struct {
+        const char* name;
+        bool audio;
+        VqaAudioCodec codec;
+        bool pack, containers, captions;
+    } vqas[] = {{"silent_packed", false, VqaAudioCodec::Raw, true, false, false},
+                {"adpcm_containers", true, VqaAudioCodec::Adpcm, true, true, false},
+                {"delta8_unpacked", true, VqaAudioCodec::Delta8, false, false, true},
+                {"raw_audio", true, VqaAudioCodec::Raw, true, false, false}};
+    for (const auto& kind : vqas) {
+        VqaSource source;
+        source.width = 32;
+        source.height = 16;
+        source.groupSize = kVqaSmallestGroup;
+        source.frames = AnimationFrames(kVqaFrameSlots + 1, 32, 16);
+        source.palettes.assign(source.frames.size(), Bytes());
+        source.palettes[0] = palette;
+        source.hasAudio = kind.audio;
+        source.audio = Tone(8, 1, 2000);
+        source.audioCodec = kind.codec;
+        source.pack = kind.pack;
+        source.frameContainers = kind.containers;
+        if (kind.captions) source.captions.push_back(VqaCaption{1, 4, 0, 0, 8, 4, 0, 15, "Hello\rthere"});
+        Bytes file;
+        std::string error;
+        if (!WriteVqa(source, file, error)) Fail(error);
+        Write("fuzz_vqa_movie", kind.name, file);
+    }
+}
+
+const char* const kScenarioDescription = R"([Basic]
+Name=Seed
+Player=GoodGuy
+BuildLevel=3
+[MAP]
+X=4
+Y=4
+Width=30
+Height=20
+Theater=TEMPERATE
+[Waypoints]
+0=@8:8
+26=@10:10
+[GoodGuy]
+Credits=20
+Edge=South
+[BadGuy]
+Credits=30
+Edge=North
+[INFANTRY]
+GoodGuy,E1,256,@10:10,0,Guard,0,None
+BadGuy,E3,128,@20:10,2,Hunt,0,None
+[STRUCTURES]
+GoodGuy,GTWR,256,@8:12,0,None
+[Briefing]
+A seed for the reader.
+[Legend]
+w=template W1
+t=terrain T01
+m=overlay KR4
+c=smudge CR1
+[Grid]
+at=12,15
+wt.m.c
+)";
+
+// Scenario texts as the game reads them, and the map target's two forms: 33-byte cell records behind
+// a first byte below 128, or a scenario's object sections behind one of 128 and more.
+void Scenarios() {
+    ScenarioFiles files;
+    std::string error;
+    if (!EncodeScenario(kScenarioDescription, files, error)) Fail(error);
+    Write("fuzz_scenario_ini", "single_player", files.ini);
+    std::string lf;
+    for (const char c : files.ini)
+        if (c != '\r') lf += c;
+    Write("fuzz_scenario_ini", "lf_line_ends", lf);
+    Write("fuzz_scenario_ini", "multiplayer",
+          "[Basic]\r\nPlayer=Multi1\r\n[MAP]\r\nX=2\r\nY=2\r\nWidth=40\r\nHeight=40\r\nTheater=TEMPERATE\r\n"
+          "[Waypoints]\r\n0=200\r\n1=900\r\n2=1500\r\n3=2100\r\n");
+    ScenarioFiles templates;
+    if (!EncodeScenario(std::string(kScenarioDescription) + "[Writer]\nBinary=no\n", templates, error))
+        Fail(error);
+
+    Bytes text = {0x80};
+    text.insert(text.end(), templates.ini.begin(), templates.ini.end());
+    Write("fuzz_map_cells", "scenario_sections", text);
+    Bytes cells = {0x03};
+    for (int n = 0; n < 256; ++n) {
+        Cell cell{};
+        cell.templateType = static_cast<uint8_t>(n % 5 == 0 ? 2 : 255);
+        cell.icon = static_cast<uint8_t>(n % 4);
+        cell.overlay = static_cast<uint8_t>(n % 9 == 0 ? 3 : 255);
+        cell.smudge = 255;
+        uint8_t record[kCellRecordSize];
+        WriteCellRecord(cell, record);
+        cells.insert(cells.end(), record, record + kCellRecordSize);
+    }
+    Write("fuzz_map_cells", "cell_records", cells);
+}
+
+// The saved-game target reads its input as edits of a valid save: none, a few, and a cut.
+void SavedGames() {
+    Write("fuzz_saved_game", "unchanged", Bytes{});
+    Write("fuzz_saved_game", "one_edit", Bytes{0x40, 0x00, 0x07});
+    Write("fuzz_saved_game", "edits", Bytes{0x00, 0x01, 0xFF, 0x35, 0x00, 0x00, 0x10, 0x02, 0x80});
+    Write("fuzz_saved_game", "cut", Bytes{0xFF, 0x00, 0x02, 0x00});
+}
+
+// Pool blocks as a saved game holds them: a count, then for each object its slot, the record size
+// and the record.
+void PoolBlocks() {
+    for (const auto& [name, slots] : {std::pair<const char*, std::vector<uint32_t>>{"one_object", {0}},
+                                      {"three_objects", {0, 2, 5}},
+                                      {"empty", {}}}) {
+        Bytes block;
+        Append32(block, static_cast<uint32_t>(slots.size()));
+        for (const uint32_t slot : slots) {
+            Append32(block, slot);
+            Append32(block, kRadioObjectRecordSize);
+            Bytes record(kRadioObjectRecordSize, 0);
+            record[0] = static_cast<uint8_t>(slot + 1);
+            block.insert(block.end(), record.begin(), record.end());
+        }
+        Write("fuzz_pool_block", name, block);
+    }
+}
+
+// Game events: a recording (first byte even) of frame blocks, and lockstep packets (first byte odd),
+// each a length byte and the packet.
+void Events() {
+    PlayerHouseIndex = 1;
+    Bytes recording = {0x00};
+    Bytes packets = {0x03};
+    for (uint32_t frame = 0; frame < 6; ++frame) {
+        GameFrame = frame;
+        GameEvent events[2];
+        MakeValueEvent(events[0], EventType::Idle, static_cast<int32_t>(frame));
+        MakeTargetEvent(events[1], EventType::Scatter, static_cast<uint16_t>(0x1000 + frame));
+        const uint32_t count = frame % 3;
+        Append32(recording, count);
+        packets.push_back(static_cast<uint8_t>(count * kEventSize));
+        for (uint32_t i = 0; i < count; ++i) {
+            recording.insert(recording.end(), events[i].bytes, events[i].bytes + kEventSize);
+            packets.insert(packets.end(), events[i].bytes, events[i].bytes + kEventSize);
+        }
+    }
+    GameFrame = 0;
+    Write("fuzz_game_events", "recording", recording);
+    recording[0] = 0x02;
+    Write("fuzz_game_events", "network_recording", recording);
+    Write("fuzz_game_events", "packets", packets);
+}
+
+// Link traffic: serial frames fed in slices (each slice a count byte and the bytes), and IPX
+// datagrams (two bytes of the header's length, a count of thirds, then the data).
+void Links() {
+    Bytes stream;
+    for (int n = 0; n < 3; ++n) {
+        uint8_t packet[7 + 20] = {0x34, 0x12, static_cast<uint8_t>(n), 0, 0, 0, 0};
+        for (int i = 7; i < 27; ++i) packet[i] = static_cast<uint8_t>(i * (n + 1));
+        uint8_t frame[sizeof packet + kSerialFrameOverhead];
+        const int32_t length = WriteSerialFrame(frame, packet, static_cast<int32_t>(sizeof packet));
+        stream.insert(stream.end(), frame, frame + length);
+    }
+    Bytes sliced;
+    for (size_t at = 0; at < stream.size(); at += 16) {
+        const size_t take = std::min<size_t>(16, stream.size() - at);
+        sliced.push_back(static_cast<uint8_t>(take - 1));
+        sliced.insert(sliced.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
+                      stream.begin() + static_cast<std::ptrdiff_t>(at + take));
+    }
+    Write("fuzz_serial_receive", "three_frames", sliced);
+
+    Bytes datagrams;
+    for (int n = 0; n < 2; ++n) {
+        Bytes data(24, 0);
+        WriteLittle16(data.data(), static_cast<uint16_t>(kIpxProductId));
+        data[2] = static_cast<uint8_t>(n);
+        for (size_t i = 4; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i + n);
+        const uint16_t length = static_cast<uint16_t>(30 + data.size());
+        datagrams.push_back(static_cast<uint8_t>(length >> 8));
+        datagrams.push_back(static_cast<uint8_t>(length));
+        datagrams.push_back(static_cast<uint8_t>(data.size() / 3));
+        datagrams.insert(datagrams.end(), data.begin(), data.end());
+    }
+    Write("fuzz_ipx_datagram", "two_datagrams", datagrams);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,6 +549,13 @@ int main(int argc, char** argv) {
     Shapes();
     Codecs();
     Texts();
+    Sounds();
+    Movies();
+    Scenarios();
+    SavedGames();
+    PoolBlocks();
+    Events();
+    Links();
     MultiplayerMessages();
     return failed ? 1 : 0;
 }

@@ -113,7 +113,9 @@ TEST_F(ZvaTest, StepsTheWrappingWayOnlyWhenShorterAndThereIsALoopDelta) {
         EXPECT_EQ((anim->flags & kAnimNoLoopDelta) == 0, loop);
         ASSERT_EQ(AnimFrameToView(anim, view_, 9, 0, 0), 1);
         anim->offsetTable[5] = anim->offsetTable[6];  // an empty delta cannot be read
-        ASSERT_EQ(AnimFrameToView(anim, view_, 1, 0, 0), 1);
+        // Without the loop delta the way back passes the empty delta: it is left out, the rest is
+        // applied, and the result says that the picture is not the frame asked for.
+        EXPECT_EQ(AnimFrameToView(anim, view_, 1, 0, 0), loop ? 1 : 0);
         if (loop) {
             EXPECT_EQ(Rectangle(view_, 3, 2), frames[1]);
         } else {
@@ -230,6 +232,11 @@ TEST_F(ZvaTest, MalformedFilesAreRefused) {
         {"no frames", [](std::vector<uint8_t>& f, uint32_t) { PutLittle16At(f, 0, 0); }},
         {"work size below 37", [](std::vector<uint8_t>& f, uint32_t) { PutLittle16At(f, 10, 36); }},
         {"a zero width", [](std::vector<uint8_t>& f, uint32_t) { PutLittle16At(f, 6, 0); }},
+        {"a picture of 65535 x 65535, more than a block holds",
+         [](std::vector<uint8_t>& f, uint32_t) {
+             PutLittle16At(f, 6, 0xFFFF);
+             PutLittle16At(f, 8, 0xFFFF);
+         }},
         {"first delta not behind the table",
          [](std::vector<uint8_t>& f, uint32_t) { PutLittle32At(f, 14, 7); }},
         {"first delta larger than the buffer",

@@ -164,6 +164,10 @@ TEST(WavFile, RefusesWhatItCannotRead) {
     std::string error;
     ASSERT_TRUE(platform::DecodeWav(file, &back, &error));
     EXPECT_EQ(back.bytes, wav.bytes);
+    std::vector<uint8_t> cut = file;
+    cut.resize(cut.size() - 2);  // one sample and the pad byte gone
+    EXPECT_FALSE(platform::DecodeWav(cut, &back, &error));
+    EXPECT_EQ(error, "the data chunk is cut short");
     file[20] = 3;  // floating point
     EXPECT_FALSE(platform::DecodeWav(file, &back, &error));
     EXPECT_FALSE(platform::DecodeWav({'R', 'I', 'F', 'F'}, &back, &error));

@@ -291,3 +291,128 @@ TEST_F(MapSection, FirstCellTriggerOfACellWins) {
 }
 
 }  // namespace
+
+// ---- Files a user can give ----
+
+// Every way a scenario's text or cell map can be only partly readable refuses the scenario and says
+// why: played, each would be half a scenario (an empty world, missing sections or missing terrain).
+TEST_F(ScenarioRead, ScenariosThatCannotBeReadWholeAreRefusedWithTheReason) {
+    WriteScenario("SCG07EA", kPlainScenario);
+    std::vector<uint8_t> ini;
+    std::vector<uint8_t> cells;
+    ASSERT_TRUE(ReadWholeFile("SCG07EA.INI", ini));
+    ASSERT_TRUE(ReadWholeFile("SCG07EA.BIN", cells));
+    ScenarioNumber = 7;
+    ASSERT_TRUE(ReadScenarioIni("SCG07EA", true));
+    EXPECT_EQ(LastScenarioFault.fault, ScenarioFault::kNone);
+
+    std::vector<uint8_t> large = ini;
+    large.resize(kScenarioTextSize, ' ');
+    std::vector<uint8_t> nul = ini;
+    nul[12] = 0;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> text;
+        int cellBytes;  // -1: a directory in place of the cell map
+        ScenarioFault fault;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"a text one byte larger than the buffer holds", large, 8192, ScenarioFault::kTextTooLarge,
+         kScenarioTextSize},
+        {"a NUL byte in the text", nul, 8192, ScenarioFault::kTextHoldsNul, 12},
+        {"an empty cell map", ini, 0, ScenarioFault::kCellMapSize, 0},
+        {"a cell map cut short", ini, 8191, ScenarioFault::kCellMapSize, 8191},
+        {"a cell map too long", ini, 8193, ScenarioFault::kCellMapSize, 8193},
+        {"a directory for the cell map", ini, -1, ScenarioFault::kCellMapSize, -1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteWholeFile("SCG07EA.INI", c.text));
+        std::filesystem::remove_all("SCG07EA.BIN");
+        if (c.cellBytes < 0) {
+            std::filesystem::create_directory("SCG07EA.BIN");
+        } else {
+            std::vector<uint8_t> bytes = cells;
+            bytes.resize(static_cast<size_t>(c.cellBytes), 0);
+            ASSERT_TRUE(WriteWholeFile("SCG07EA.BIN", bytes));
+        }
+        EXPECT_FALSE(ReadScenarioIni("SCG07EA", true)) << c.what;
+        EXPECT_EQ(LastScenarioFault.fault, c.fault) << c.what;
+        EXPECT_EQ(LastScenarioFault.value, c.value) << c.what;
+    }
+
+    // A name longer than the name field is refused, not cut to one that may name another file.
+    std::filesystem::remove_all("SCG07EA.BIN");
+    WriteScenario("SCG07EA_ABCDEFG", kPlainScenario);
+    WriteScenario("SCG07EA_ABCDEFGH", kPlainScenario);
+    EXPECT_TRUE(ReadScenarioIni("SCG07EA_ABCDEFG", true));
+    EXPECT_FALSE(ReadScenarioIni("SCG07EA_ABCDEFGH", true));
+    EXPECT_EQ(LastScenarioFault.fault, ScenarioFault::kNameTooLong);
+}
+
+// Lines ended by LF alone read as CR LF ones: the same world comes of both.
+TEST_F(ScenarioRead, TextWithLfLineEndsReadsAsWithCrLf) {
+    WriteScenario("SCG08EA", std::string(kPlainScenario) +
+                                 "[INFANTRY]\nGoodGuy,E1,256,@10:10,0,Guard,0,None\n"
+                                 "[STRUCTURES]\nGoodGuy,GTWR,256,@8:12,0,None\n");
+    std::vector<uint8_t> ini;
+    ASSERT_TRUE(ReadWholeFile("SCG08EA.INI", ini));
+    ScenarioNumber = 8;
+    ASSERT_TRUE(ReadScenarioFile("SCG08EA"));
+    const int32_t crlfInfantry = InfantryPool.LiveCount();
+    const int32_t crlfCredits = PlayerHouse->credits;
+    ASSERT_GT(crlfInfantry, 0);
+
+    std::vector<uint8_t> lf;
+    for (const uint8_t byte : ini)
+        if (byte != '\r') lf.push_back(byte);
+    ASSERT_TRUE(WriteWholeFile("SCG08EA.INI", lf));
+    ASSERT_TRUE(ReadScenarioFile("SCG08EA"));
+    EXPECT_EQ(InfantryPool.LiveCount(), crlfInfantry);
+    EXPECT_EQ(BuildingPool.LiveCount(), 1);
+    EXPECT_EQ(PlayerHouse->credits, crlfCredits);
+    EXPECT_EQ(GameMap->MapX(), 4);
+    EXPECT_EQ(GameMap->MapWidth(), 30);
+}
+
+// Numbers from the text are read with a range: a count past 32 bits saturates, and the credits (in
+// hundreds) give the most the credits hold rather than wrapping to a debt.
+TEST_F(ScenarioRead, HugeCreditsSaturate) {
+    for (const auto& [value, expected] : {std::pair<const char*, int32_t>{"4294967295", INT32_MAX},
+                                          {"21474837", INT32_MAX},
+                                          {"-2147483649", INT32_MIN},
+                                          {"25", 2500}}) {
+        WriteScenario("SCG04EA",
+                      WithBasic("Player=GoodGuy", std::string("[GoodGuy]\nCredits=") + value + "\n"));
+        ScenarioNumber = 4;
+        CarriedMoney = 0;
+        ASSERT_TRUE(ReadScenarioIni("SCG04EA", true)) << value;
+        EXPECT_EQ(PlayerHouse->credits, expected) << value;
+    }
+}
+
+// Values of the map area far outside the grid are pulled into its neighbourhood, so that no sum of
+// them passes 32 bits; values near the grid are kept as written.
+TEST_F(MapSection, AreaValuesArePulledNearTheGrid) {
+    struct Case {
+        const char* values;
+        int32_t x, y, width, height;
+    };
+    const Case cases[] = {
+        {"X=2\r\nY=3\r\nWidth=20\r\nHeight=15", 2, 3, 20, 15},
+        {"X=-2147483649\r\nY=-2147483649\r\nWidth=-2147483649\r\nHeight=-2147483649", -64, -64, -64, -64},
+        {"X=2147483647\r\nY=4294967296\r\nWidth=99999999999\r\nHeight=2147483648", 128, 128, 128, 128},
+        {"X=-5\r\nY=60\r\nWidth=20\r\nHeight=10", -5, 60, 20, 10},
+    };
+    TacticalMap& map = HeadlessTacticalMap();
+    for (const Case& c : cases) {
+        const std::string text = std::string("[MAP]\r\n") + c.values + "\r\n";
+        ++ScenarioSetupDepth;
+        map.ReadMapSection(text.c_str(), kScenarioTextSize);
+        --ScenarioSetupDepth;
+        EXPECT_EQ(map.MapX(), c.x) << c.values;
+        EXPECT_EQ(map.MapY(), c.y) << c.values;
+        EXPECT_EQ(map.MapWidth(), c.width) << c.values;
+        EXPECT_EQ(map.MapHeight(), c.height) << c.values;
+    }
+}

@@ -22,7 +22,8 @@ int Usage() {
 
 }  // namespace
 
-KvtoolCommand::KvtoolCommand(const char* format_, const char* verb_, const char* usage_, KvtoolHandler handler_)
+KvtoolCommand::KvtoolCommand(const char* format_, const char* verb_, const char* usage_,
+                             KvtoolHandler handler_)
     : format(format_), verb(verb_), usage(usage_), handler(handler_) {
     Registry().push_back(this);
 }
@@ -42,7 +43,15 @@ int main(int argc, char** argv) {
     for (const KvtoolCommand* command : Registry()) {
         if (std::strcmp(command->format, argv[1]) == 0 && std::strcmp(command->verb, argv[2]) == 0) {
             const int status = command->handler(std::span<const char* const>(argv + 3, argc - 3));
-            if (status == 2) std::fprintf(stderr, "usage: kvtool %s %s %s\n", command->format, command->verb, command->usage);
+            if (status == 2)
+                std::fprintf(stderr, "usage: kvtool %s %s %s\n", command->format, command->verb,
+                             command->usage);
+            // What the command printed must have reached its reader: a full device or a closed pipe
+            // fails the command, whatever it found.
+            if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+                KvtoolFail("%s %s: cannot write the standard output", argv[1], argv[2]);
+                return status == 0 ? 1 : status;
+            }
             return status;
         }
     }

@@ -91,8 +91,9 @@ int ZvaEncode(std::span<const char* const> args) {
     std::vector<platform::IndexedImage> images;
     if (!ReadFrames(inputs, images)) return 1;
     ZvaSource source;
-    source.x = arguments.Number("x", 0);
-    source.y = arguments.Number("y", 0);
+    source.x = arguments.Number("x", 0, 0, 65535);
+    source.y = arguments.Number("y", 0, 0, 65535);
+    if (arguments.Malformed()) return 2;
     source.width = images[0].width;
     source.height = images[0].height;
     for (const auto& image : images) source.frames.push_back(image.pixels);
@@ -110,17 +111,27 @@ int ZvaEncode(std::span<const char* const> args) {
 int ZvaDecode(std::span<const char* const> args) {
     if (args.size() != 2) return 2;
     const std::string prefix = Absolute(args[1]);
+    // The game's file layer cannot tell a missing file from one it failed to read: ask the host first.
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(args[0], code)) return KvtoolFail("cannot read %s", args[0]);
     InFolderOf folder(args[0]);
     std::vector<uint8_t> palette(kZvaPaletteSize, 0);
     AnimFile* anim = AnimFileOpen(folder.Name().c_str(), nullptr, 0, 0, palette.data());
     if (!anim) return KvtoolFail("%s: not a ZVA animation this player can open", args[0]);
-    PixelBuffer view(anim->x + anim->width, anim->y + anim->height);
+    // Each frame is the animation's own rectangle, drawn at the view's corner wherever the file
+    // places it: a placement far off the screen needs no larger surface.
+    PixelBuffer view(anim->width, anim->height);
+    if (!view.Offset()) {
+        AnimFileClose(anim);
+        return KvtoolFail("%s: a picture of %d x %d is more than a surface holds", args[0], anim->width,
+                          anim->height);
+    }
     int result = 0;
     for (int n = 0; n < AnimFrameCount(anim) && result == 0; ++n) {
-        AnimFrameToView(anim, view, n, 0, 0);
+        AnimFrameToView(anim, view, n, -anim->x, -anim->y);
         std::vector<uint8_t> pixels;
         for (int row = 0; row < anim->height; ++row) {
-            const uint8_t* line = view.Offset() + (anim->y + row) * view.Pitch() + anim->x;
+            const uint8_t* line = view.Offset() + row * view.Pitch();
             pixels.insert(pixels.end(), line, line + anim->width);
         }
         if (!WriteFrame(FrameName(prefix, n), anim->width, anim->height, pixels.data(),
@@ -177,6 +188,7 @@ int VqaEncode(std::span<const char* const> args) {
     source.height = images[0].height;
     source.frameRate = arguments.Number("fps", 15);
     source.groupSize = arguments.Number("group", 8);
+    if (arguments.Malformed()) return 2;
     for (const auto& image : images) {
         source.frames.push_back(image.pixels);
         source.palettes.push_back(PaletteFromPng(image));

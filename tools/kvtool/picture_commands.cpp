@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/picture.h"
 #include "platform/png_file.h"
 #include "tools/kvtool/command_arguments.h"
@@ -81,6 +82,7 @@ int IffEncode(std::span<const char* const> args, bool planar) {
     platform::IndexedImage image;
     if (!ReadScreenPng(arguments.positional[0], image)) return 1;
     const int planes = planar ? arguments.Number("planes", 8) : 8;
+    if (arguments.Malformed()) return 2;
     if (planes < 1 || planes > kIffMaxPlanes) return KvtoolFail("planes must be 1 to 8");
     for (const uint8_t pixel : image.pixels) {
         if (pixel >> planes) return KvtoolFail("colour %u does not fit %d planes", pixel, planes);
@@ -113,6 +115,14 @@ int IffDecode(std::span<const char* const> args) {
     }
     const uint8_t* chunk = nullptr;
     size_t length = 0;
+    // The game draws what a picture without its whole body gives (blank rows); as a file to convert it
+    // is refused: a chunk whose length runs past the file hides the body, or the body is cut short.
+    if (!FindIffChunk(file.data(), file.size(), IffId("BODY"), &chunk, &length)) {
+        return KvtoolFail("%s: no picture body (or a chunk before it runs past the file)", args[0]);
+    }
+    const size_t declared = ReadBig32(chunk - 4);
+    if (length < declared)
+        return KvtoolFail("%s: the picture body is cut short (%zu of %zu bytes)", args[0], length, declared);
     const bool hasPalette = FindIffChunk(file.data(), file.size(), IffId("CMAP"), &chunk, &length);
     return WritePicturePng(args[1], picture, hasPalette ? palette.data() : nullptr);
 }

@@ -95,7 +95,9 @@ int ShapesDecode(std::span<const char* const> args) {
     if (!ReadPaletteOption(arguments, palette)) return 1;
     std::vector<uint8_t> file;
     if (!ReadWholeFile(arguments.positional[0], file)) return KvtoolFail("cannot read %s", args[0]);
-    const int count = file.size() >= 2 ? ShapeCount(file.data()) : 0;
+    if (file.size() < 2) return KvtoolFail("%s: too short for a shapes file", args[0]);
+    const int count = ShapeCount(file.data());
+    if (count == 0) return KvtoolFail("%s: a shapes file of no shapes", args[0]);
     std::vector<uint8_t> scratch(2 * 0x10000);
     for (int n = 0; n < count; ++n) {
         const uint8_t* shape = ShapeFromFile(file.data(), file.size(), n);
@@ -103,9 +105,14 @@ int ShapesDecode(std::span<const char* const> args) {
         const size_t unpacked = UnpackShape(shape, file.size() - static_cast<size_t>(shape - file.data()),
                                             scratch.data(), scratch.size());
         std::vector<uint8_t> pixels(static_cast<size_t>(ShapeWidth(shape)) * ShapeHeight(shape));
+        size_t covered = 0;
         if (unpacked == 0 || pixels.empty() ||
-            !ExpandShapePixels(scratch.data(), unpacked, pixels.data(), pixels.size())) {
+            !ExpandShapePixels(scratch.data(), unpacked, pixels.data(), pixels.size(), &covered)) {
             return KvtoolFail("shape %d cannot be unpacked", n);
+        }
+        if (covered < pixels.size()) {
+            return KvtoolFail("shape %d is cut short: its pixels end after %zu of %zu", n, covered,
+                              pixels.size());
         }
         if (!WriteFramePng(FrameName(arguments.positional[1], n), ShapeWidth(shape), ShapeHeight(shape),
                            std::move(pixels), palette.empty() ? nullptr : palette.data())) {
@@ -119,14 +126,18 @@ int ShapesInfo(std::span<const char* const> args) {
     if (args.size() != 1) return 2;
     std::vector<uint8_t> file;
     if (!ReadWholeFile(args[0], file)) return KvtoolFail("cannot read %s", args[0]);
-    const int count = file.size() >= 2 ? ShapeCount(file.data()) : 0;
+    if (file.size() < 2) return KvtoolFail("%s: too short for a shapes file", args[0]);
+    const int count = ShapeCount(file.data());
+    if (count == 0) return KvtoolFail("%s: a shapes file of no shapes", args[0]);
+    // A file whose table points outside it is not a shapes file (another kind of SHP, or one cut).
+    for (int n = 0; n < count; ++n) {
+        if (!ShapeFromFile(file.data(), file.size(), n))
+            return KvtoolFail("%s: shape %d lies outside the file: not a shapes file, or cut short", args[0],
+                              n);
+    }
     std::printf("shapes %d\n", count);
     for (int n = 0; n < count; ++n) {
         const uint8_t* shape = ShapeFromFile(file.data(), file.size(), n);
-        if (!shape) {
-            std::printf("%d: outside the file\n", n);
-            continue;
-        }
         std::printf("%d: offset %zu flags %u width %u height %u draw height %u extra %u unpacked size %u\n",
                     n, static_cast<size_t>(shape - file.data()) - 2, ShapeFlags(shape), ShapeWidth(shape),
                     ShapeHeight(shape), ShapeDrawHeight(shape), ShapeExtraWord(shape),
@@ -138,7 +149,7 @@ int ShapesInfo(std::span<const char* const> args) {
 // Frames from one PNG per frame, or from one strip of frames side by side with --strip=WIDTH.
 bool ReadFrames(const CommandArguments& arguments, std::vector<std::vector<uint8_t>>& frames, int& width,
                 int& height, std::vector<uint8_t>& palette) {
-    const int stripWidth = arguments.Number("strip", 0);
+    const int stripWidth = arguments.Number("strip", 0, 1, 65535);
     for (size_t i = 1; i < arguments.positional.size(); ++i) {
         platform::IndexedImage png;
         if (!ReadPng(arguments.positional[i], png)) return false;
@@ -167,9 +178,12 @@ int ShpEncode(std::span<const char* const> args) {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> palette;
+    const int chain = arguments.Number("chain", 8, 1, 65535);
+    arguments.Number("strip", 0, 1, 65535);
+    if (arguments.Malformed()) return 2;
     if (!ReadFrames(arguments, frames, width, height, palette)) return 1;
     if (static_cast<size_t>(width) * height > 0xFFFF) return KvtoolFail("a frame holds at most 65535 pixels");
-    const std::vector<KeyframeKind> kinds = PlanKeyframes(frames, arguments.Number("chain", 8));
+    const std::vector<KeyframeKind> kinds = PlanKeyframes(frames, chain);
     const std::vector<uint8_t> file =
         WriteKeyframeShape(frames, width, height, kinds, arguments.Has("palette") ? palette.data() : nullptr);
     if (file.empty()) return KvtoolFail("the frames do not fit a keyframe shape file");
@@ -194,6 +208,12 @@ int ShpDecode(std::span<const char* const> args) {
     }
     const int width = KeyframeWidth(file.data());
     const int height = KeyframeHeight(file.data());
+    // A frame's size is a 16-bit count: larger sides are not a keyframe shape, and a buffer for them
+    // would take gigabytes before a frame failed to build.
+    if (static_cast<size_t>(width) * height > 0xFFFF) {
+        return KvtoolFail("%s: frames of %d x %d are more than the 65535 pixels a keyframe shape holds",
+                          args[0], width, height);
+    }
     std::vector<uint8_t> frame(static_cast<size_t>(width) * height);
     for (uint16_t n = 0; n < KeyframeCount(file.data()); ++n) {
         if (frame.empty() || BuildKeyframe(file.data(), file.size(), n, frame.data(), frame.size()) == 0) {

@@ -237,17 +237,19 @@ bool DecodeAudFile(const std::vector<uint8_t>& file, PcmSound* sound) {
     sound->rate = header.rate;
     sound->channels = state.channels;
     sound->bits = state.bits;
-    sound->bytes.assign(header.unpackedSize, 0);
+    // The declared size comes from the file: the sound grows only by what the data really decodes to,
+    // so that a header claiming gigabytes allocates nothing it cannot fill.
+    sound->bytes.clear();
+    std::vector<uint8_t> block(kDecodeBlockSize);
     uint32_t written = 0;
     while (written < header.unpackedSize) {
         const int space =
             static_cast<int>(std::min<uint32_t>(kDecodeBlockSize, header.unpackedSize - written));
-        const int got = DecodeAudioBlock(&source, &state, work.data(), sound->bytes.data() + written, space,
-                                         header.codec);
+        const int got = DecodeAudioBlock(&source, &state, work.data(), block.data(), space, header.codec);
         if (got <= 0) break;
+        sound->bytes.insert(sound->bytes.end(), block.begin(), block.begin() + got);
         written += static_cast<uint32_t>(got);
     }
-    sound->bytes.resize(written);
     return written == header.unpackedSize;
 }
 

@@ -245,7 +245,41 @@ void StartHeadlessWorld(TacticalMap* map) {
     GameRunning = true;
 }
 
+namespace {
+
+// Why a scenario that is there could not be read.
+std::string ScenarioFaultText() {
+    const long long value = static_cast<long long>(LastScenarioFault.value);
+    char text[128];
+    switch (LastScenarioFault.fault) {
+        case ScenarioFault::kTextTooLarge:
+            std::snprintf(text, sizeof text, "the text is %lld bytes, more than the %d a scenario can hold",
+                          value, kScenarioTextSize - 1);
+            break;
+        case ScenarioFault::kTextHoldsNul:
+            std::snprintf(text, sizeof text, "the text holds a NUL byte at offset %lld", value);
+            break;
+        case ScenarioFault::kCellMapSize:
+            if (value < 0) {
+                std::snprintf(text, sizeof text, "the cell map (.BIN) cannot be read");
+            } else {
+                std::snprintf(text, sizeof text, "the cell map (.BIN) is %lld bytes, not %d", value,
+                              kCellMapFileSize);
+            }
+            break;
+        default: return "cannot be read (no side for the player, or the sides do not fit)";
+    }
+    return text;
+}
+
+}  // namespace
+
 bool ReadScenarioByName(const std::string& name, std::string& fault) {
+    // A longer name would be cut to the field and could run another scenario.
+    if (name.size() >= static_cast<size_t>(kScenarioNameSize)) {
+        fault = "the name is longer than " + std::to_string(kScenarioNameSize - 1) + " characters";
+        return false;
+    }
     ScenarioNumbersFromName(name);
     std::snprintf(ScenarioName, sizeof ScenarioName, "%s", name.c_str());
     const std::string file = name + ".INI";
@@ -254,7 +288,7 @@ bool ReadScenarioByName(const std::string& name, std::string& fault) {
         return false;
     }
     if (!BeginScenario(ScenarioName, false)) {
-        fault = "cannot be read (no side for the player, or the sides do not fit)";
+        fault = ScenarioFaultText();
         return false;
     }
     return true;
