@@ -38,12 +38,46 @@ std::vector<uint16_t> ParsePorts(const std::string& text) {
     return ports;
 }
 
-sockaddr_in LoopbackPort(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
+// A dotted IPv4 address into host byte order; false when it is not one.
+bool ParseAddress(const std::string& text, uint32_t* address) {
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
+    *address = ntohl(parsed.s_addr);
+    return true;
+}
+
+sockaddr_in SocketAddress(uint32_t address, uint16_t port) {
+    sockaddr_in socket_address{};
+    socket_address.sin_family = AF_INET;
+    socket_address.sin_port = htons(port);
+    socket_address.sin_addr.s_addr = htonl(address);
+    return socket_address;
+}
+
+// "ADDRESS[:PORTS],..." into endpoints; an address without ports takes `ports`. An unreadable
+// entry is skipped.
+std::vector<IpxDriver::Endpoint> ParsePeers(const std::string& text, const std::vector<uint16_t>& ports) {
+    std::vector<IpxDriver::Endpoint> peers;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        const std::string entry = text.substr(start, end - start);
+        start = end + 1;
+        const size_t colon = entry.find(':');
+        uint32_t address = 0;
+        if (!ParseAddress(entry.substr(0, colon), &address)) continue;
+        const std::vector<uint16_t> entry_ports =
+            colon == std::string::npos ? ports : ParsePorts(entry.substr(colon + 1));
+        for (uint16_t port : entry_ports) {
+            if (peers.size() < 1024) peers.push_back({address, port});
+        }
+    }
+    return peers;
+}
+
+uint32_t ReadNodeAddress(const uint8_t node[6]) {
+    return static_cast<uint32_t>(node[0]) << 24 | static_cast<uint32_t>(node[1]) << 16 |
+           static_cast<uint32_t>(node[2]) << 8 | node[3];
 }
 
 bool IsBroadcastNode(const uint8_t node[6]) {
@@ -61,6 +95,27 @@ IpxDriver::IpxDriver() {
     } else if (installed_) {
         ports_ = ParsePorts(setting);
     }
+    // An address that cannot be read leaves the driver without a network rather than on another one.
+    own_address_ = INADDR_LOOPBACK;
+    const std::string own = Setting("IPX_ADDRESS");
+    if (!own.empty() && !ParseAddress(own, &own_address_)) installed_ = false;
+    if (!installed_) return;
+    for (uint16_t port : ports_) reach_.push_back({own_address_, port});
+    for (const Endpoint& peer : ParsePeers(Setting("IPX_PEERS"), ports_)) {
+        if (peer.address != own_address_) reach_.push_back(peer);
+    }
+}
+
+bool IpxDriver::InReach(uint32_t address, uint16_t port) const {
+    if (address == own_address_) return true;
+    return std::any_of(reach_.begin(), reach_.end(),
+                       [&](const Endpoint& peer) { return peer.address == address && peer.port == port; });
+}
+
+bool IpxDriver::SendDatagram(const uint8_t* datagram, int32_t length, uint32_t address, uint16_t port) const {
+    const sockaddr_in target = SocketAddress(address, port);
+    return ::sendto(fd_, datagram, static_cast<size_t>(length), 0, reinterpret_cast<const sockaddr*>(&target),
+                    sizeof target) == length;
 }
 
 IpxDriver::~IpxDriver() {
@@ -75,7 +130,7 @@ uint8_t IpxDriver::OpenSocket(uint16_t socket) {
     for (uint16_t port : ports_) {
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return kIpxFailed;
-        const sockaddr_in address = LoopbackPort(port);
+        const sockaddr_in address = SocketAddress(own_address_, port);
         if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             fd_ = fd;
             socket_ = socket;
@@ -156,20 +211,14 @@ void IpxDriver::Send(IpxEcb* ecb) {
     const uint8_t* target = ecb->immediate_address;
     bool sent = false;
     if (IsBroadcastNode(target)) {
-        for (uint16_t port : ports_) {
-            const sockaddr_in address = LoopbackPort(port);
-            sent |= ::sendto(fd_, datagram, static_cast<size_t>(length), 0,
-                             reinterpret_cast<const sockaddr*>(&address), sizeof address) == length;
-        }
+        for (const Endpoint& endpoint : reach_)
+            sent |= SendDatagram(datagram, length, endpoint.address, endpoint.port);
     } else {
-        // Only nodes on this machine can be reached.
-        if (target[0] != 127) return;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        std::memcpy(&address.sin_addr.s_addr, target, 4);
-        address.sin_port = htons(static_cast<uint16_t>(target[4] << 8 | target[5]));
-        sent = ::sendto(fd_, datagram, static_cast<size_t>(length), 0,
-                        reinterpret_cast<const sockaddr*>(&address), sizeof address) == length;
+        const uint32_t address = ReadNodeAddress(target);
+        const uint16_t port = static_cast<uint16_t>(target[4] << 8 | target[5]);
+        // A node outside the reach (a forged or stale address) is not sent to.
+        if (!InReach(address, port)) return;
+        sent = SendDatagram(datagram, length, address, port);
     }
     if (sent) ecb->completion_code = kIpxOk;
 }
@@ -184,6 +233,7 @@ void IpxDriver::Relinquish() {
             ::recvfrom(fd_, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &from_size);
         if (got < 0) return;
         if (from.sin_family != AF_INET) continue;
+        if (!InReach(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port))) continue;
         uint8_t source[6];
         std::memcpy(source, &from.sin_addr.s_addr, 4);
         source[4] = static_cast<uint8_t>(ntohs(from.sin_port) >> 8);

@@ -3,14 +3,21 @@
 #include <cstdint>
 #include <vector>
 
-// The IPX network driver, carried in UDP datagrams on loopback. Each IpxDriver is one machine's
-// network interface; TheIpxDriver is the program's own.
+// The IPX network driver, carried in UDP datagrams. Each IpxDriver is one machine's network
+// interface; TheIpxDriver is the program's own.
 //
 // A node address is an IPv4 address (4 bytes) and a UDP port (2 bytes, big-endian); network 0 is the
-// local network. Opening the IPX socket binds the first free UDP port of the setting KORVALD_IPX_PORTS
-// (a list such as "34835-34842" or "4000,4002"; the default is 34835 to 34842), so several programs on
-// one machine find each other; a broadcast goes to every port of the list, the sender's own included,
-// so a sender hears its own broadcasts. KORVALD_IPX_PORTS=off: no IPX driver.
+// local network. Opening the IPX socket binds the machine's address (the setting KORVALD_IPX_ADDRESS,
+// default 127.0.0.1) on the first free UDP port of the setting KORVALD_IPX_PORTS (a list such as
+// "34835-34842" or "4000,4002"; the default is 34835 to 34842), so several programs on one machine find
+// each other. Other machines are named by KORVALD_IPX_PEERS, a list of "ADDRESS", "ADDRESS:PORT" or
+// "ADDRESS:FIRST-LAST" entries (an address alone stands for the ports of KORVALD_IPX_PORTS).
+//
+// The reach of the driver is every port of the list on its own address and every peer's ports: a
+// broadcast goes to all of them, the sender's own port included, so a sender hears its own
+// broadcasts; a packet for a single node goes out only when that node's address is its own or a
+// peer's. A datagram that comes from neither its own address nor a peer's port is ignored.
+// KORVALD_IPX_PORTS=off: no IPX driver.
 //
 // Each datagram holds the 30-byte IPX header (big-endian fields) and the data. The receiving driver
 // writes the header itself from what arrived (the length, and the source network 0 and the node the
@@ -79,14 +86,29 @@ class IpxDriver {
     // This machine's node address (zero until the socket is open).
     const uint8_t* LocalNode() const { return local_node_; }
     uint16_t OpenSocketNumber() const { return socket_; }
-    // The UDP ports broadcasts go to.
+    // The UDP ports broadcasts go to on this machine's own address.
     const std::vector<uint16_t>& BroadcastPorts() const { return ports_; }
+
+    // A UDP endpoint of the reach: an IPv4 address (host byte order) and a port.
+    struct Endpoint {
+        uint32_t address;
+        uint16_t port;
+    };
+    // Every endpoint a broadcast goes to: the own address's ports, then the peers'.
+    const std::vector<Endpoint>& BroadcastReach() const { return reach_; }
+    // The address the socket binds (host byte order).
+    uint32_t OwnAddress() const { return own_address_; }
 
   private:
     void Deliver(const uint8_t* datagram, int32_t length, const uint8_t source_node[6]);
+    // The own address, or a peer's address and one of its ports.
+    bool InReach(uint32_t address, uint16_t port) const;
+    bool SendDatagram(const uint8_t* datagram, int32_t length, uint32_t address, uint16_t port) const;
 
     bool installed_;
+    uint32_t own_address_;
     std::vector<uint16_t> ports_;
+    std::vector<Endpoint> reach_;
     int fd_ = -1;
     uint16_t socket_ = 0;
     uint8_t local_node_[6] = {};

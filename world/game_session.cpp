@@ -4,8 +4,8 @@ uint8_t DialogRequest = 0;
 uint8_t PlayerHouseIndex = 0;
 uint8_t PlayerId = 0;
 int32_t PlayerCount = 0;
-uint8_t PlayerIds[kMaxPlayers] = {};
-uint8_t PlayerHouseOfIndex[kMaxPlayers] = {};
+uint8_t PlayerIds[kPlayerTableSize] = {};
+uint8_t PlayerHouseOfIndex[kPlayerTableSize] = {};
 int32_t RecordOn = 0;
 int32_t PlaybackOn = 0;
 

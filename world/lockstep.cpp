@@ -54,6 +54,10 @@ struct Step {
 
     uint32_t Now() const { return WorldTicks(); }
     int PacketLimit() const { return std::clamp(link.MaxMessageLength(), kEventSize, kPacketBufferSize); }
+    uint8_t* Buffer() const {
+        uint8_t* own = link.MessageBuffer();
+        return own ? own : PacketBuffer;
+    }
 
     // Serial: one peer while the link is open and another player is in the game. IPX: every connection.
     int PeerCount() const {
@@ -176,9 +180,8 @@ struct Step {
     bool ReceivePackets(int most, bool first_sync, bool* restart, int* sync_received, int* sign_offs) {
         int length = 0;
         uint8_t from = 0;
-        for (int taken = 0; taken < most && link.Receive(PacketBuffer, PacketLimit(), &length, &from);
-             ++taken) {
-            switch (HandlePacket(PacketBuffer, length, from, first_sync)) {
+        for (int taken = 0; taken < most && link.Receive(Buffer(), PacketLimit(), &length, &from); ++taken) {
+            switch (HandlePacket(Buffer(), length, from, first_sync)) {
                 case PacketResult::EndGame: return false;
                 case PacketResult::SyncReceived: ++*sync_received; break;
                 case PacketResult::SignedOff: ++*sign_offs; break;
@@ -297,10 +300,9 @@ struct Step {
         do {
             const bool ack = left != 0 && !OutgoingEventList.Empty() && (!serial || PlayerCount != 1);
             const int before = OutgoingEventList.Count();
-            const int length =
-                PackOutgoingEvents(PacketBuffer, PacketLimit(), FrameLead, SentCommandCount, left);
+            const int length = PackOutgoingEvents(Buffer(), PacketLimit(), FrameLead, SentCommandCount, left);
             left -= before - OutgoingEventList.Count();
-            link.Send(PacketBuffer, length, ack);
+            link.Send(Buffer(), length, ack);
             link.Service();
             if (before == OutgoingEventList.Count()) break;
         } while (!one_packet && left > 0 && !OutgoingEventList.Empty());

@@ -33,6 +33,9 @@ class LockstepTransport {
     virtual int PendingSends() = 0;
     // The largest message the transport carries (533 bytes over IPX; the serial link's buffer size).
     virtual int MaxMessageLength() = 0;
+    // The connection's message buffer, of at least MaxMessageLength() bytes, that the step builds its
+    // packets in and receives into; null: the step's own.
+    virtual uint8_t* MessageBuffer() { return nullptr; }
 
     // Serial: tries to restore a lost link; false when that failed. IPX: always false.
     virtual bool Reconnect() = 0;

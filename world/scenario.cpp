@@ -35,14 +35,14 @@ char BriefingText[kBriefingSize] = {};
 char ScenarioText[kScenarioTextSize] = {};
 ScenarioFaultReport LastScenarioFault;
 
-char PlayerNames[kMaxPlayers][kPlayerNameSize] = {};
+char PlayerNames[kPlayerTableSize][kPlayerNameSize] = {};
 int32_t MultiplayerCredits = 3000;
 bool MultiplayerBases = true;
 bool MultiplayerCrates = false;
 bool MultiplayerAIPlayers = false;
 int32_t HuntTimerMode = 0;
 int32_t MultiHouseCount = 4;
-uint8_t PlayerHouseIds[kMaxPlayers] = {};
+uint8_t PlayerHouseIds[kPlayerTableSize] = {};
 
 ScenarioWorldHooks ScenarioHooks;
 

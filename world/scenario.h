@@ -49,7 +49,7 @@ extern char ScenarioText[kScenarioTextSize];
 // ---- Multiplayer settings (set by the multiplayer setup) and state ----
 
 constexpr int32_t kPlayerNameSize = 12;
-extern char PlayerNames[kMaxPlayers][kPlayerNameSize];
+extern char PlayerNames[kPlayerTableSize][kPlayerNameSize];
 extern int32_t MultiplayerCredits;
 extern bool MultiplayerBases;
 extern bool MultiplayerCrates;
@@ -59,7 +59,7 @@ extern int32_t HuntTimerMode;
 // 4, or 6 when the settings unlock six multiplayer sides.
 extern int32_t MultiHouseCount;
 // The HouseType id given to each player, in player order.
-extern uint8_t PlayerHouseIds[kMaxPlayers];
+extern uint8_t PlayerHouseIds[kPlayerTableSize];
 
 constexpr uint32_t kBonusMissionOption = 1u << 24;
 constexpr uint32_t kCaptureTheFlagOption = 1u << 8;

@@ -237,6 +237,36 @@ void Texts() {
     Write("fuzz_png_decode", "indexed_256", png);
 }
 
+// The twelve global-channel commands, each with a name and plausible fields (written out here, as a
+// peer would send them).
+void MultiplayerMessages() {
+    Bytes all;
+    for (uint8_t command = 0; command < 12; ++command) {
+        Bytes bytes(46, 0);
+        bytes[0] = command;
+        const char name[] = "Player";
+        std::copy(name, name + 6, bytes.begin() + 1);
+        bytes[13] = 1;                                  // version, house or scenario
+        bytes[14] = static_cast<uint8_t>(command % 6);  // colour
+        bytes[17] = 1;                                  // open flag
+        bytes[22] = 3;                                  // tech level
+        if (command == 10) {
+            const char text[] = "hello";
+            std::copy(text, text + 5, bytes.begin() + 13);
+            bytes[41] = 0x21;
+        }
+        all.insert(all.end(), bytes.begin(), bytes.end());
+        Write("fuzz_global_packet", "command_" + std::to_string(command), bytes);
+    }
+    Write("fuzz_global_packet", "all_commands", all);
+    Write("fuzz_multiplayer_settings", "sections",
+          "[MultiPlayer]\r\nHandle=Noname\r\nColor=2\r\nSide=1\r\nPhoneIndex=0\r\n"
+          "[SerialDefaults]\r\nPort=3f8\r\nIRQ=4\r\nBaud=9600\r\nDialMethod=T\r\n"
+          "[InitStrings]\r\n000=ATZ\r\n001=AT&F\r\n"
+          "[PhoneBook]\r\n000=BOB|555|3f8|4|9600|T|0|3|*70,\r\n001=||0\r\n"
+          "[SyncBug]\r\nFrame=10\r\nType=UNIT\r\n");
+}
+
 void Append32(Bytes& bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
@@ -526,5 +556,6 @@ int main(int argc, char** argv) {
     PoolBlocks();
     Events();
     Links();
+    MultiplayerMessages();
     return failed ? 1 : 0;
 }

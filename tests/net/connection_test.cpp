@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/net/tick_clock.h"
+#include "tests/support/tick_clock.h"
 
 namespace {
 

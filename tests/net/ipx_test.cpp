@@ -10,7 +10,7 @@
 #include "platform/ipx_driver.h"
 #include "platform/settings.h"
 #include "tests/net/ipx_fixture.h"
-#include "tests/net/tick_clock.h"
+#include "tests/support/tick_clock.h"
 
 namespace {
 

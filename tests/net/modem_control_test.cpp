@@ -16,7 +16,7 @@
 #include "platform/serial_port.h"
 #include "platform/settings.h"
 #include "platform/timer_service.h"
-#include "tests/net/tick_clock.h"
+#include "tests/support/tick_clock.h"
 
 namespace {
 

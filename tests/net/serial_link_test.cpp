@@ -12,7 +12,7 @@
 
 #include "platform/serial_port.h"
 #include "platform/settings.h"
-#include "tests/net/tick_clock.h"
+#include "tests/support/tick_clock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/net/tick_clock.h"
+#include "tests/support/tick_clock.h"
 
 #include "core/timer.h"
 #include "platform/timer_service.h"

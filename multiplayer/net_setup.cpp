@@ -1,0 +1,28 @@
+#include "multiplayer/net_setup.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+#include "world/scenario.h"
+
+void WritePlayerTable(const std::vector<NetPlayerId>& ids, const std::vector<const char*>& names) {
+    const size_t count = std::min(ids.size(), static_cast<size_t>(kPlayerTableSize));
+    std::vector<size_t> order(ids.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ids[a] < ids[b]; });
+    for (size_t i = 0; i < count; ++i) {
+        PlayerIds[i] = ids[order[i]];
+        std::snprintf(PlayerNames[i], sizeof PlayerNames[i], "%s", names[order[i]] ? names[order[i]] : "");
+    }
+    PlayerCount = static_cast<int32_t>(count);
+}
+
+int32_t StartFrameLead(uint32_t response_time) {
+    const uint32_t lead = response_time / 8;
+    return lead < 2 ? 2 : static_cast<int32_t>(lead);
+}
+
+bool SameNameAnyCase(const char* a, const char* b) { return ::strcasecmp(a, b) == 0; }
