@@ -131,6 +131,11 @@ void CellAddOverlapper(Cell& cell, GameObject* object) {
         }
     }
     if (slot < 0) return;
+    const CellNumber number = CellNumberOf(cell);
+    // An object whose record is full puts no more marks, so that every mark it puts it can lift.
+    if (!object->overlap_marks.Add(number)) return;
+    // A building takes the slot of a smaller object's mark: that object no longer has one here.
+    if (cell.overlappers[slot] != nullptr) cell.overlappers[slot]->overlap_marks.Remove(number);
     cell.overlappers[slot] = object;
     if (cell.flags & kCellVisible) MarkDiscoveredByPlayer(object);
 }
@@ -139,6 +144,7 @@ void CellRemoveOverlapper(Cell& cell, GameObject* object) {
     for (GameObject*& slot : cell.overlappers) {
         if (slot == object) {
             slot = nullptr;
+            object->overlap_marks.Remove(CellNumberOf(cell));
             return;
         }
     }

@@ -362,7 +362,7 @@ void GiveSideToComputer(House& house) {
 
 }  // namespace
 
-int RunScenarioCommand(std::span<const char* const> args) {
+int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver after_frame) {
     RunOptions options;
     if (!ParseOptions(args, options)) return Usage();
     if (options.save_frame > options.frames) return BadArguments("the save frame is past the last frame");
@@ -432,6 +432,7 @@ int RunScenarioCommand(std::span<const char* const> args) {
         }
         if (GameFrame >= static_cast<uint64_t>(options.frames)) break;
         RunGameFrame();
+        if (after_frame != nullptr) after_frame();
         if (GameWinFlag || GameLoseFlag) {
             result = GameWinFlag ? "win" : "lose";
             break;

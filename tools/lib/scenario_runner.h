@@ -28,7 +28,10 @@ constexpr const char* kScenarioRunUsage =
     " [--players=N] [--player=NAME:SIDE:COLOUR]... [--sides=4|6] [--credits=N] [--units=N]"
     " [--build-level=N] [--no-bases] [--no-computer-players]";
 
-int RunScenarioCommand(std::span<const char* const> args);
+// `after_frame`, when given, is called after every frame the run plays, with the world as the frame
+// left it (tests use it to check the world as it plays).
+using ScenarioFrameObserver = void (*)();
+int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver after_frame = nullptr);
 
 // The set-up of a headless run, shared by the commands that read a scenario into the whole world.
 
