@@ -10,9 +10,11 @@ class MixFile;
 class TacticalMap;
 
 // "kvtool scenario run": reads a scenario (or a saved game) into a whole world and steps the logic pass
-// headless, printing "FRAME CHECKSUM" lines and a summary. Exit codes: 0 done, 1 a scenario or save that
-// cannot be read, or a save not written (one line naming the file and the fault), 2 bad arguments (kvtool
-// prints the usage, after one line saying why when the arguments do not fit together).
+// headless until game frame --frames (counted from the game's start, so a game loaded at frame 1500
+// with --frames 1500 plays nothing), printing "FRAME CHECKSUM" lines every --every frames and a summary. Exit
+// codes: 0 done, 1 a scenario or save that cannot be read, or a save not written (one line naming the file
+// and the fault), 2 bad arguments (kvtool prints the usage, after one line saying why when the arguments do
+// not fit together).
 //
 // A multiplayer map (a name "SCM...") is played as a network game of this machine alone, set up as the
 // multiplayer setup would: --players humans (default 1; the first is this machine's player, each
@@ -24,7 +26,8 @@ class TacticalMap;
 // side left to end the game for, such a run goes on to its last frame. A multiplayer run is not saved
 // (a saved game holds no multiplayer settings).
 constexpr const char* kScenarioRunUsage =
-    "SCENARIO [--data=DIR] [--frames=N] [--every=K] [--all-computer] [--save=FRAME:FILE] [--load=FILE]"
+    "SCENARIO [--data=DIR] [--frames=LAST_FRAME] [--every=K] [--all-computer] [--save=FRAME:FILE] "
+    "[--load=FILE]"
     " [--players=N] [--player=NAME:SIDE:COLOUR]... [--sides=4|6] [--credits=N] [--units=N]"
     " [--build-level=N] [--no-bases] [--no-computer-players]";
 
