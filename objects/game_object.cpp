@@ -158,6 +158,10 @@ bool GameObject::RemoveFromMap() {
     Unselect();
     DetachAll(true);
     MarkOnMap(MarkMode::Lift);
+    // Overlap marks the lift left (an aircraft in the air keeps those it put while flying) go too: no
+    // cell may name an object that is off the map, nor one about to be freed.
+    if (overlap_marks.Count() > 0 && ObjectHooks.lift_overlap_footprint != nullptr)
+        ObjectHooks.lift_overlap_footprint(*this, CoordToCell(coord));
     const int32_t layer = Layer();
     if (layer != -1 && ObjectHooks.remove_from_layer != nullptr) ObjectHooks.remove_from_layer(layer, *this);
     if (TypeOf()->HasFlag(ObjectTypeFlag::kRunsAI) && ObjectHooks.remove_from_logic_list != nullptr) {
