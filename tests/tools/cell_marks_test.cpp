@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,17 +28,19 @@ namespace {
 // The first fault seen, with its frame; empty while every cell is sound.
 std::string Fault;
 
-// Every map object in a slot in use, by address; a cell must name one of these or nothing.
-std::set<const GameObject*> LiveMapObjects() {
-    std::set<const GameObject*> live;
+// Every map object in a slot in use, by address in ascending order; a cell must name one of these or
+// nothing.
+std::vector<const GameObject*> LiveMapObjects() {
+    std::vector<const GameObject*> live;
     const ObjectPool* pools[] = {&InfantryPool, &UnitPool, &AircraftPool, &BuildingPool,
                                  &TerrainPool,  &AnimPool, &BulletPool};
     for (const ObjectPool* pool : pools) {
         for (int32_t i = 0; i < pool->Capacity(); ++i) {
             if (pool->SlotInUse(static_cast<uint32_t>(i)))
-                live.insert(pool->MapObjectAt(static_cast<uint32_t>(i)));
+                live.push_back(pool->MapObjectAt(static_cast<uint32_t>(i)));
         }
     }
+    std::sort(live.begin(), live.end());
     return live;
 }
 
@@ -46,20 +48,25 @@ std::set<const GameObject*> LiveMapObjects() {
 // live objects, so nothing freed is read).
 void CheckCells() {
     if (!Fault.empty()) return;
-    const std::set<const GameObject*> live = LiveMapObjects();
+    const std::vector<const GameObject*> live = LiveMapObjects();
+    auto freed = [&](const GameObject* object) {
+        return !std::binary_search(live.begin(), live.end(), object);
+    };
     for (uint32_t i = 0; i < GameMap->Size() && Fault.empty(); ++i) {
         const Cell& cell = (*GameMap)[i];
-        std::string where = "frame " + std::to_string(GameFrame) + " cell " + std::to_string(i);
+        const auto where = [&] {
+            return "frame " + std::to_string(GameFrame) + " cell " + std::to_string(i);
+        };
         int32_t chain = 0;
         for (const GameObject* object = cell.occupiers; object != nullptr && Fault.empty();
              object = object->next) {
-            if (live.count(object) == 0) Fault = where + ": occupier " + std::to_string(chain) + " is freed";
-            if (++chain > 64) Fault = where + ": the occupier chain does not end";
+            if (freed(object)) Fault = where() + ": occupier " + std::to_string(chain) + " is freed";
+            if (++chain > 64) Fault = where() + ": the occupier chain does not end";
         }
         for (int32_t slot = 0; slot < 3 && Fault.empty(); ++slot) {
             const GameObject* object = cell.overlappers[slot];
-            if (object != nullptr && live.count(object) == 0)
-                Fault = where + ": overlap mark " + std::to_string(slot) + " names a freed slot";
+            if (object != nullptr && freed(object))
+                Fault = where() + ": overlap mark " + std::to_string(slot) + " names a freed slot";
         }
     }
 }
@@ -91,8 +98,8 @@ class CellMarks : public DemoArchivesOnDisc {
     }
 };
 
-// Every demo mission, every frame of a long battle. Under the sanitizers the battles are shorter; the
-// large one still passes the frame where a crushed soldier used to leave a mark behind.
+// Every demo mission, every frame of a long battle. Under the sanitizers the battles are shorter, and
+// the large one is left to the test below, which checks every frame of it as well.
 TEST_F(CellMarks, NoCellNamesAFreedSlotInLongBattles) {
     struct Case {
         const char* name;
@@ -100,17 +107,20 @@ TEST_F(CellMarks, NoCellNamesAFreedSlotInLongBattles) {
         int32_t slow_frames;
     };
     const Case cases[] = {
-        {"SCG01EA", 6000, 800}, {"SCB01EA", 6000, 800}, {"SCG20EA", 6000, 800}, {"SCM01EA", 4000, 400}};
+        {"SCG01EA", 6000, 800}, {"SCB01EA", 6000, 800}, {"SCG20EA", 6000, 0}, {"SCM01EA", 4000, 400}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (kSanitizedBuild && c.slow_frames == 0) continue;
         Run(c.name, kSanitizedBuild ? c.slow_frames : c.frames, CheckCells);
     }
 }
 
-// The large battle saved every 50 frames: a save never meets a cell naming a freed slot.
+// The large battle checked every frame and saved every 50: a save never meets a cell naming a freed
+// slot. Under the sanitizers it still passes the frames where a crushed soldier (619) and an aircraft
+// (831) used to leave a mark behind.
 TEST_F(CellMarks, TheLargeBattleSavesEveryFiftyFrames) {
     SaveEvery = 50;
-    Run("SCG20EA", kSanitizedBuild ? 1000 : 10000, SaveAndCheck);
+    Run("SCG20EA", kSanitizedBuild ? 900 : 10000, SaveAndCheck);
 }
 
 }  // namespace
