@@ -11,7 +11,8 @@ class TacticalMap;
 
 // "kvtool scenario run": reads a scenario (or a saved game) into a whole world and steps the logic pass
 // headless until game frame --frames (counted from the game's start, so a game loaded at frame 1500
-// with --frames 1500 plays nothing), printing "FRAME CHECKSUM" lines every --every frames and a summary. Exit
+// with --frames 1500 plays nothing), printing "FRAME CHECKSUM" lines every --every frames (and "SAVE
+// FRAME HASH" lines, a hash of the whole game saved in memory, every --hash-saves frames) and a summary. Exit
 // codes: 0 done, 1 a scenario or save that cannot be read, or a save not written (one line naming the file
 // and the fault), 2 bad arguments (kvtool prints the usage, after one line saying why when the arguments do
 // not fit together).
@@ -26,7 +27,8 @@ class TacticalMap;
 // side left to end the game for, such a run goes on to its last frame. A multiplayer run is not saved
 // (a saved game holds no multiplayer settings).
 constexpr const char* kScenarioRunUsage =
-    "SCENARIO [--data=DIR] [--frames=LAST_FRAME] [--every=K] [--all-computer] [--save=FRAME:FILE] "
+    "SCENARIO [--data=DIR] [--frames=LAST_FRAME] [--every=K] [--hash-saves=K] [--all-computer] "
+    "[--save=FRAME:FILE] "
     "[--load=FILE]"
     " [--players=N] [--player=NAME:SIDE:COLOUR]... [--sides=4|6] [--credits=N] [--units=N]"
     " [--build-level=N] [--no-bases] [--no-computer-players]";
