@@ -83,7 +83,7 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
                 CellRemoveOccupier(target, object);
             }
             CellRecalcLand(target);
-            CellRedraw(target, false);
+            CellRedraw(target, static_cast<CellNumber>(number), false);
         }
     }
     if (!put) {
@@ -92,8 +92,8 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
         object->overlap_marks.Clear();
         for (int32_t i = 0; i < marks.Count(); ++i) {
             Cell& target = CellAt(marks.At(i));
-            CellRemoveOverlapper(target, object);
-            CellRedraw(target, false);
+            CellRemoveOverlapper(target, marks.At(i), object);
+            CellRedraw(target, marks.At(i), false);
         }
         return;
     }
@@ -101,8 +101,8 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
         Cell& target = CellAt(static_cast<CellNumber>(number));
-        CellAddOverlapper(target, object);
-        CellRedraw(target, false);
+        CellAddOverlapper(target, static_cast<CellNumber>(number), object);
+        CellRedraw(target, static_cast<CellNumber>(number), false);
     }
 }
 
