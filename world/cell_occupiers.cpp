@@ -144,13 +144,7 @@ void CellAddOverlapper(Cell& cell, CellNumber number, GameObject* object) {
 }
 
 void CellRemoveOverlapper(Cell& cell, GameObject* object) {
-    for (GameObject*& slot : cell.overlappers) {
-        if (slot == object) {
-            slot = nullptr;
-            object->overlap_marks.Remove(CellNumberOf(cell));
-            return;
-        }
-    }
+    CellRemoveOverlapper(cell, CellNumberOf(cell), object);
 }
 
 void CellRemoveOverlapper(Cell& cell, CellNumber number, GameObject* object) {
