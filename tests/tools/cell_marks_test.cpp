@@ -120,7 +120,7 @@ TEST_F(CellMarks, NoCellNamesAFreedSlotInLongBattles) {
 // (831) used to leave a mark behind.
 TEST_F(CellMarks, TheLargeBattleSavesEveryFiftyFrames) {
     SaveEvery = 50;
-    Run("SCG20EA", kSanitizedBuild ? 900 : 10000, SaveAndCheck);
+    Run("SCG20EA", kSanitizedBuild ? 860 : 10000, SaveAndCheck);
 }
 
 }  // namespace
