@@ -7,15 +7,18 @@
 
 namespace {
 
-// Walks the commands as the decoder reads them, without writing, and checks after each command that
-// the output has not passed the input read so far. The decoder stops at the same places: the end
-// command, a command cut short by the end of the input, a copy from bytes not yet written, or a full
-// output.
+// Walks the commands as the decoder reads them, without writing, and checks before each command is
+// read that the output written so far has not reached it: a command's bytes, and the literal bytes it
+// copies (moved as one block), lie at or after its first byte, so they are all still intact. The decoder
+// stops at the same places: the end command, a command cut short by the end of the input, a copy from
+// bytes not yet written, or a full output, after which it reads nothing, so the bytes left unread may
+// well have been written over.
 bool OutputStaysBehindInput(const uint8_t* packed, uint32_t packedSize, uint32_t bufferSize) {
     const uint32_t start = bufferSize - packedSize;
     uint32_t in = 0;
     uint64_t out = 0;
     while (out < bufferSize && in < packedSize) {
+        if (out > static_cast<uint64_t>(start) + in) return false;
         const uint64_t remaining = bufferSize - out;
         const uint8_t command = packed[in++];
         const uint32_t left = packedSize - in;
@@ -52,7 +55,6 @@ bool OutputStaysBehindInput(const uint8_t* packed, uint32_t packedSize, uint32_t
             count = std::min<uint64_t>(n, remaining);
         }
         out += count;
-        if (out > start + in && in < packedSize) return false;
     }
     return true;
 }

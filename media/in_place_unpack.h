@@ -8,7 +8,8 @@
 
 // Unpacks the `packedSize` bytes at the end of the `bufferSize` bytes of `buffer` to its start and
 // returns the bytes written, or -1 (nothing unpacked) when the packed bytes do not fit the buffer or
-// a command would write its output over packed bytes not yet read.
+// a command would be read after the output has written over it. Packed bytes that the decoder never
+// reads (an end command after a full output) may be written over.
 int32_t UnpackInPlace(uint8_t* buffer, uint32_t bufferSize, uint32_t packedSize);
 
 // Unpacks the `packedSize` bytes at the end of the `bufferSize` bytes of `buffer` to its start, at

@@ -5,6 +5,7 @@
 #include "core/byte_order.h"
 #include "core/memory.h"
 #include "media/movie_stream.h"
+#include "platform/interrupts.h"
 #include "platform/sound_kit.h"
 
 // A movie's sound arrives in chunks of about one frame's audio each, the first holding a larger lead.
@@ -21,7 +22,13 @@ bool SoundOn(const MovieHandle* h) {
 }
 
 void MarkBlocks(MovieStreamData* s, int32_t first, int32_t last) {
+    platform::InterruptsOff off;
     for (int32_t b = first; b < last; ++b) s->blockFlags[b] = 1;
+}
+
+bool BlockFilled(const MovieStreamData* s, int32_t block) {
+    platform::InterruptsOff off;
+    return s->blockFlags[block] != 0;
 }
 
 // Where a chunk of `bytes` goes: the chunk buffer, or (the large first chunk, when it does not fit
@@ -130,7 +137,7 @@ int32_t MovieAudioQueue(MovieHandle* h) {
     }
     int32_t e = static_cast<int32_t>((w + n) / block);
     if (e >= s->blockCount) e -= s->blockCount;
-    if (s->blockFlags[e]) return kMovieBusy;
+    if (BlockFilled(s, e)) return kMovieBusy;
     const int32_t first = static_cast<int32_t>(w / block);
     if (e >= first && w + n < ringSize) {
         std::memcpy(s->audioRing + w, s->audioTemp, n);
@@ -225,8 +232,10 @@ void AudioFill(int driver, int code, int sample) {
         s->blockFlags[s->blockPlaying] = 0;
         s->blockPlaying = next;
         s->playPosition = static_cast<uint32_t>(next * s->blockSize);
+        s->playingBlockDone = false;
     } else {
         ++s->underruns;
+        s->playingBlockDone = true;
     }
     platform::SoundSampleRecord record = s->sampleRecord;
     record.data = s->audioRing + s->playPosition;
@@ -358,6 +367,8 @@ int32_t MovieAudioStart(MovieHandle* h) {
         audio_handle = nullptr;
         return -1;
     }
+    platform::InterruptsOff off;
+    s->playingBlockDone = false;
     s->mixedAtStart = platform::SoundMixedFrames();
     s->audioFlags |= kMovieAudioPlaying;
     return 0;
@@ -385,6 +396,7 @@ int64_t MovieAudioFrames(MovieHandle* h) {
 int32_t MovieAudioPosition(MovieHandle* h) {
     const MovieStreamData* s = h->stream;
     if (!s || s->audioRate == 0) return 0;
+    platform::InterruptsOff off;
     const int64_t repeated = int64_t{s->underruns} * s->blockSize / FrameBytes(s);
     return static_cast<int32_t>((MovieAudioFrames(h) - repeated) * 60 / s->audioRate);
 }
@@ -396,9 +408,9 @@ void MovieAudioFlush(MovieHandle* h) {
     const uint32_t inBlock = s->audioWrite % block;
     if (inBlock == 0) return;
     const int32_t last = static_cast<int32_t>(s->audioWrite / block);
-    if (s->blockFlags[last]) return;
+    if (BlockFilled(s, last)) return;
     std::memset(s->audioRing + s->audioWrite, s->audioBits == 8 ? 0x80 : 0, block - inBlock);
-    s->blockFlags[last] = 1;
+    MarkBlocks(s, last, last + 1);
     s->audioWrite =
         (static_cast<uint32_t>(last) + 1) * block % (block * static_cast<uint32_t>(s->blockCount));
 }
@@ -406,8 +418,10 @@ void MovieAudioFlush(MovieHandle* h) {
 bool MovieAudioDrained(MovieHandle* h) {
     const MovieStreamData* s = h->stream;
     if (!s || !(s->audioFlags & kMovieAudioPlaying)) return true;
+    platform::InterruptsOff off;
     for (int32_t b = 0; b < s->blockCount; ++b) {
         if (b != s->blockPlaying && s->blockFlags[b]) return false;
     }
-    return true;
+    // The last block is played out only when the driver has asked for one after it.
+    return s->playingBlockDone;
 }

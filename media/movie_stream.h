@@ -60,7 +60,9 @@ struct MovieStreamData {
 
     MovieCodebookSlot* codebooks;  // the ring's first slot
 
-    // Audio (the ring of blocks the driver plays, and the chunk waiting to go into it).
+    // Audio (the ring of blocks the driver plays, and the chunk waiting to go into it). The block
+    // flags, the playing block, the play position and the counts the driver's fill routine changes
+    // are shared with it: the main loop reads and writes them with interrupts off.
     uint8_t* audioRing;
     bool audioRingOwned;
     uint32_t audioWrite;  // bytes of the ring filled, modulo its size
@@ -69,8 +71,9 @@ struct MovieStreamData {
     int32_t blockSize;
     int32_t blockPlaying;
     int32_t blockNext;
-    bool audioReceived;  // a chunk has come: later ones go through the chunk buffer
-    uint8_t* audioTemp;  // one chunk: two frames of audio + 100 bytes
+    bool playingBlockDone;  // the driver played the playing block to its end and found no next one
+    bool audioReceived;     // a chunk has come: later ones go through the chunk buffer
+    uint8_t* audioTemp;     // one chunk: two frames of audio + 100 bytes
     int32_t audioTempFill;
     int32_t audioTempSize;
     uint8_t* audioScratch;  // packed audio, read apart from where it is decoded to

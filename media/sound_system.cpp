@@ -73,6 +73,17 @@ void CloseStreamFile(SoundTracker& tracker) {
 
 bool DriverRunning() { return DriverHandle != -1; }
 
+// A stream's state on its tracker: the refill callback, the ring's block counts and the next part.
+// A stopped stream leaves none behind, so that the next sample on the tracker plays only itself.
+void ClearStreamState(SoundTracker& t) {
+    t.streamCallback = nullptr;
+    t.blocksBuffered = 0;
+    t.blocksHandedOver = 0;
+    t.lastBlockSize = 0;
+    t.source.nextPart = nullptr;
+    t.source.nextPartSize = 0;
+}
+
 }  // namespace
 
 int SoundStart(uint32_t cardId, int32_t port, int32_t irq, int32_t dma, int32_t outputRate,
@@ -213,6 +224,7 @@ int AllocateTracker(int32_t priority) {
     CloseStreamFile(tracker);
     ReleaseSample(tracker);
     tracker.flags &= static_cast<uint8_t>(~kTrackerStreamOwned);
+    ClearStreamState(tracker);
     return chosen;
 }
 
@@ -302,8 +314,7 @@ void TrackerStop(int tracker) {
     if (!onlyPreloading) platform::SoundStopSample(DriverHandle, t.driverHandle);
     t.flags &= static_cast<uint8_t>(~kTrackerPreload);
     CloseStreamFile(t);
-    t.source.nextPart = nullptr;
-    t.source.nextPartSize = 0;
+    ClearStreamState(t);
 }
 
 bool TrackerBusy(int tracker) {

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/keyboard.h"
 #include "net/serial_link.h"
 #include "platform/modem_commands.h"
 #include "platform/serial_port.h"
+#include "platform/timer_service.h"
 
 bool ModemServiceOn = true;
 
@@ -21,7 +23,31 @@ bool StartsWith(const char* line, const char* prefix) {
 int AbortTrampoline(void* link) { return static_cast<SerialLink*>(link)->ModemAbortCheck(); }
 void EchoTrampoline(void* link, int character) { static_cast<SerialLink*>(link)->CaptureEchoChar(character); }
 
+// Shows nothing; Esc from the keyboard cancels, and so does a wait that has run kModemUnattendedWaitMs
+// since the box was last shown.
+class UnattendedWaitBox : public ModemWaitBox {
+  public:
+    void Show(int, bool, bool) override { shown_at_ = platform::ClockTime(); }
+    uint16_t Poll() override {
+        while (KeyPeek() != 0) {
+            const uint16_t code = KeyGet();
+            if ((code & 0xFF) == kModemEscKey && !(code & kKeyRelease)) return kModemEscKey;
+        }
+        const int64_t waited_ms = (platform::ClockTime() - shown_at_) / 1000000;
+        return waited_ms >= kModemUnattendedWaitMs ? kModemEscKey : 0;
+    }
+    void Remove() override {}
+
+  private:
+    int64_t shown_at_ = 0;
+};
+
 }  // namespace
+
+ModemWaitBox& NullModemWaitBox() {
+    static UnattendedWaitBox box;
+    return box;
+}
 
 int32_t ModemReplyBudget(GameVersion version, ModemWaitKind kind) {
     if (static_cast<int>(version) >= static_cast<int>(GameVersion::V120)) return 6000;
@@ -85,7 +111,7 @@ int32_t SerialLink::QueryRegister(const char* query, char* reply) {
 }
 
 int SerialLink::ModemInit(const char* init_string, bool again) {
-    if (wait_box_) wait_box_->Show(680, false, again);
+    wait_box_->Show(680, false, again);
     if (!port_) return 0;
     platform::ModemSetReplyWait(port_, 0);
     char reply[kReplySize];
@@ -188,7 +214,7 @@ int SerialLink::WaitForCall(int32_t budget_ms, bool answering, bool again) {
             continue;
         }
         if (answering && StartsWith(line, "RING")) {
-            if (wait_box_) wait_box_->Show(679, true, again);
+            wait_box_->Show(679, true, again);
             platform::ModemWait(port_, 100);
             platform::ModemSetReplyWait(port_, 0);
             platform::ModemAnswerCall(port_);
@@ -202,24 +228,24 @@ int SerialLink::WaitForCall(int32_t budget_ms, bool answering, bool again) {
 }
 
 int SerialLink::ModemDial(const char* number, int dial_method, bool again) {
-    if (wait_box_) wait_box_->Show(again ? 301 : 595, true, again);
+    wait_box_->Show(again ? 301 : 595, true, again);
     if (!port_) return kModemTimedOut;
     platform::ModemSetDialMethod(port_, dial_method);
     platform::ModemDialNumber(port_, number ? number : "");
     InstallModemAbortCheck();
     const int result = WaitForCall(carrier_wait_, false, again);
     RemoveModemAbortCheck();
-    if (wait_box_) wait_box_->Remove();
+    wait_box_->Remove();
     return result;
 }
 
 int SerialLink::ModemAnswer(bool again) {
-    if (wait_box_) wait_box_->Show(again ? 302 : 597, true, again);
+    wait_box_->Show(again ? 302 : 597, true, again);
     if (!port_) return kModemTimedOut;
     InstallModemAbortCheck();
     const int result = WaitForCall(kRingBudget, true, again);
     RemoveModemAbortCheck();
-    if (wait_box_) wait_box_->Remove();
+    wait_box_->Remove();
     return result;
 }
 
@@ -299,7 +325,7 @@ void SerialLink::RemoveModemAbortCheck() {
 }
 
 int SerialLink::ModemAbortCheck() {
-    abort_key_code_ = wait_box_ ? wait_box_->Poll() : 0;
+    abort_key_code_ = wait_box_->Poll();
     return abort_key_code_ == kModemEscKey || abort_key_code_ == kModemCancelButton ? platform::kModemAborted
                                                                                     : 0;
 }

@@ -24,6 +24,12 @@ class ModemWaitBox {
     virtual void Remove() = 0;
 };
 
+// The wait box a link uses until the interface gives it one: it shows nothing, lets the player
+// cancel with Esc from the keyboard, and gives up (as a cancel) once a call has waited
+// kModemUnattendedWaitMs, so that answering with nobody to press a button never waits for ever.
+constexpr int64_t kModemUnattendedWaitMs = 120000;
+ModemWaitBox& NullModemWaitBox();
+
 // Cleared while the modem is being hung up, so that the background work leaves the port alone.
 extern bool ModemServiceOn;
 
@@ -100,7 +106,8 @@ class SerialLink {
     platform::SerialPort* Port() const { return port_; }
 
     // Modem control.
-    void SetModemWaitBox(ModemWaitBox* box) { wait_box_ = box; }
+    // The interface's wait box; null gives the link the null one back.
+    void SetModemWaitBox(ModemWaitBox* box) { wait_box_ = box != nullptr ? box : &NullModemWaitBox(); }
     int ModemCommand(const char* command, int terminator, char* reply, int32_t reply_size, int32_t budget_ms,
                      int tries);
     // `init_string` is the chosen init string (null: an empty command line).
@@ -164,7 +171,7 @@ class SerialLink {
     uint32_t last_line_check_ = 0;
 
     char connect_text_[80] = {};
-    ModemWaitBox* wait_box_ = nullptr;
+    ModemWaitBox* wait_box_ = &NullModemWaitBox();
     uint16_t abort_key_code_ = 0;
     platform::ModemAbortRoutine saved_abort_ = nullptr;
     void* saved_abort_context_ = nullptr;

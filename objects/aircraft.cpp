@@ -146,7 +146,12 @@ bool Aircraft::MarkOnMap(MarkMode mode) {
 }
 
 PassResult Aircraft::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
-    if (GameMap == nullptr || !GameMap->InMapBounds(cell)) return PassResult::Blocked;
+    // A delivery by air puts its aircraft down on a cell just outside the playable area, and the
+    // scenario on cells the player has not seen yet, both with the set-up counter raised: then any
+    // cell of the map will do, seen or not. Otherwise the aircraft would never arrive.
+    const bool setting_up = ScenarioSetupDepth != 0;
+    if (GameMap == nullptr || !(setting_up ? CellOnMap(cell) : GameMap->InMapBounds(cell)))
+        return PassResult::Blocked;
     Cell& place = GameMap->CellAt(cell);
     GameObject* occupier = CellFirstOccupier(place);
     if (occupier != nullptr) {
@@ -156,7 +161,7 @@ PassResult Aircraft::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
                                   fighter->cloak == CloakState::Cloaked;
         if (!hidden_enemy && !IsCellClear(place)) return PassResult::Blocked;
     }
-    if (GameType == GameMode::Single && owner == LocalPlayerHouseId() &&
+    if (!setting_up && GameType == GameMode::Single && owner == LocalPlayerHouseId() &&
         CombatHooks.cell_visible_to_player != nullptr && !CombatHooks.cell_visible_to_player(cell)) {
         return PassResult::Blocked;
     }

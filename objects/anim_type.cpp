@@ -150,9 +150,13 @@ const void* LoadLooseOrArchivedShape(const char* name) {
 }
 
 void LoadAnimShapes() {
-    for (AnimType& type : Types) {
+    for (size_t i = 0; i < Types.size(); ++i) {
+        AnimType& type = Types[i];
         char name[16];
         std::snprintf(name, sizeof name, "%s.SHP", type.IniName());
         type.shape_data = LoadLooseOrArchivedShape(name);
+        // Counts filled from shapes loaded before are filled again from these.
+        type.frames = kRows[i].frames;
+        type.loop_end = kRows[i].loop_end;
     }
 }

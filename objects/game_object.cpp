@@ -17,6 +17,41 @@ const uint8_t* PipsShape = nullptr;
 int32_t LocalPlayerHouse() { return ObjectHooks.player_house != nullptr ? ObjectHooks.player_house() : -1; }
 
 // ---------------------------------------------------------------------------------------------------
+// Overlap marks
+
+bool OverlapMarks::Has(CellNumber cell) const {
+    for (int32_t i = 0; i < count_; ++i) {
+        if (cells_[i] == cell) return true;
+    }
+    return false;
+}
+
+bool OverlapMarks::Add(CellNumber cell) {
+    int32_t at = 0;
+    while (at < count_ && cells_[at] < cell) ++at;
+    if (at < count_ && cells_[at] == cell) return true;
+    if (count_ >= kCapacity) return false;
+    for (int32_t i = count_; i > at; --i) cells_[i] = cells_[i - 1];
+    cells_[at] = cell;
+    ++count_;
+    return true;
+}
+
+void OverlapMarks::Remove(CellNumber cell) {
+    for (int32_t i = 0; i < count_; ++i) {
+        if (cells_[i] != cell) continue;
+        for (int32_t j = i + 1; j < count_; ++j) cells_[j - 1] = cells_[j];
+        cells_[--count_] = 0;
+        return;
+    }
+}
+
+void OverlapMarks::Clear() {
+    for (int32_t i = 0; i < count_; ++i) cells_[i] = 0;
+    count_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Records
 
 void Entity::WriteRecord(RecordWriter& writer) const {
@@ -123,6 +158,10 @@ bool GameObject::RemoveFromMap() {
     Unselect();
     DetachAll(true);
     MarkOnMap(MarkMode::Lift);
+    // Overlap marks the lift left (an aircraft in the air keeps those it put while flying) go too: no
+    // cell may name an object that is off the map, nor one about to be freed.
+    if (overlap_marks.Count() > 0 && ObjectHooks.lift_overlap_footprint != nullptr)
+        ObjectHooks.lift_overlap_footprint(*this, CoordToCell(coord));
     const int32_t layer = Layer();
     if (layer != -1 && ObjectHooks.remove_from_layer != nullptr) ObjectHooks.remove_from_layer(layer, *this);
     if (TypeOf()->HasFlag(ObjectTypeFlag::kRunsAI) && ObjectHooks.remove_from_logic_list != nullptr) {

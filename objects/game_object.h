@@ -92,6 +92,27 @@ constexpr uint8_t kAnimAttached = 0x20;  // an animation is attached to it
 constexpr uint32_t kEntityRecordSize = 9;
 constexpr uint32_t kGameObjectRecordSize = 20;
 
+// The cells whose overlap slots name an object, in ascending order. The cells keep it as they take
+// and drop the object's marks, so that lifting the marks takes exactly those the object put down,
+// whatever changed about it since (its size class, its selection, its place within the cell).
+class OverlapMarks {
+  public:
+    // More than any object's overlap list holds.
+    static constexpr int32_t kCapacity = 32;
+
+    int32_t Count() const { return count_; }
+    CellNumber At(int32_t i) const { return cells_[i]; }
+    bool Has(CellNumber cell) const;
+    // False, with nothing added, when the record is full; true when the cell is already in it.
+    bool Add(CellNumber cell);
+    void Remove(CellNumber cell);
+    void Clear();
+
+  private:
+    uint8_t count_ = 0;
+    CellNumber cells_[kCapacity] = {};
+};
+
 // The class every map object derives from.
 class GameObject : public Entity {
   public:
@@ -200,6 +221,8 @@ class GameObject : public Entity {
     GameObject* next;  // the link of lists that chain objects, such as a transport's cargo
     Trigger* trigger;  // the trigger attached to the object, null none
     uint16_t strength;
+    // Not saved: a loaded map gives it back (CellMap::RecordOverlapMarks).
+    OverlapMarks overlap_marks;
 
   protected:
     // The Targets of next and trigger while pointers are coded for a saved game.

@@ -149,7 +149,11 @@ void CellAddOccupier(Cell& cell, GameObject* object);
 void CellRemoveOccupier(Cell& cell, GameObject* object);
 void CellAddOverlapper(Cell& cell, GameObject* object);
 void CellRemoveOverlapper(Cell& cell, GameObject* object);
+// The same, for a caller that knows the cell's number.
+void CellAddOverlapper(Cell& cell, CellNumber number, GameObject* object);
+void CellRemoveOverlapper(Cell& cell, CellNumber number, GameObject* object);
 void CellRedraw(Cell& cell, bool forced);
+void CellRedraw(Cell& cell, CellNumber number, bool forced);
 void CellRecalcLand(Cell& cell);
 // Reshapes a concrete cell by its concrete neighbours (a 5-bit mask: north, south, south-west, west,
 // north-west for an even column; north, north-east, east, south-east, south for an odd one), or asks

@@ -64,6 +64,8 @@ class CellMap : public ScreenLayer {
     void LiftFootprint(GameObject* object, CellNumber cell);
     void PutOverlapFootprint(GameObject* object, CellNumber cell);
     void LiftOverlapFootprint(GameObject* object, CellNumber cell);
+    // Gives every object named by an overlap slot of a loaded map its record of those cells.
+    void RecordOverlapMarks();
     // Reads "<name>.BIN": 4096 records {template, icon} in cell order. True when all were read.
     bool ReadMapBinary(uint32_t& check, const char* name);
     int32_t SeedMineralFields();

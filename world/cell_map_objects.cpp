@@ -83,19 +83,41 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
                 CellRemoveOccupier(target, object);
             }
             CellRecalcLand(target);
-            CellRedraw(target, false);
+            CellRedraw(target, static_cast<CellNumber>(number), false);
         }
+    }
+    if (!put) {
+        // The marks the object put, wherever they are now: its overlap list may have changed since.
+        const OverlapMarks marks = object->overlap_marks;
+        object->overlap_marks.Clear();
+        for (int32_t i = 0; i < marks.Count(); ++i) {
+            Cell& target = CellAt(marks.At(i));
+            CellRemoveOverlapper(target, marks.At(i), object);
+            CellRedraw(target, marks.At(i), false);
+        }
+        return;
     }
     for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
         Cell& target = CellAt(static_cast<CellNumber>(number));
-        if (put) {
-            CellAddOverlapper(target, object);
-        } else {
-            CellRemoveOverlapper(target, object);
+        CellAddOverlapper(target, static_cast<CellNumber>(number), object);
+        CellRedraw(target, static_cast<CellNumber>(number), false);
+    }
+}
+
+void CellMap::RecordOverlapMarks() {
+    for (uint32_t i = 0; i < Size(); ++i) {
+        GameObject** slots = (*this)[i].overlappers;
+        for (int32_t slot = 0; slot < 3; ++slot) {
+            GameObject* object = slots[slot];
+            if (object == nullptr) continue;
+            // A mark its object could not lift again (a second one in the cell, or one past what the
+            // record holds, as only a damaged file gives) is dropped.
+            const CellNumber number = static_cast<CellNumber>(i);
+            if (object->overlap_marks.Has(number) || !object->overlap_marks.Add(number))
+                slots[slot] = nullptr;
         }
-        CellRedraw(target, false);
     }
 }
 

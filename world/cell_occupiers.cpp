@@ -116,6 +116,10 @@ void CellRemoveOccupier(Cell& cell, GameObject* object) {
 }
 
 void CellAddOverlapper(Cell& cell, GameObject* object) {
+    if (object != nullptr) CellAddOverlapper(cell, CellNumberOf(cell), object);
+}
+
+void CellAddOverlapper(Cell& cell, CellNumber number, GameObject* object) {
     if (object == nullptr) return;
     for (const GameObject* in : cell.overlappers) {
         if (in == object) return;
@@ -131,21 +135,31 @@ void CellAddOverlapper(Cell& cell, GameObject* object) {
         }
     }
     if (slot < 0) return;
+    // An object whose record is full puts no more marks, so that every mark it puts it can lift.
+    if (!object->overlap_marks.Add(number)) return;
+    // A building takes the slot of a smaller object's mark: that object no longer has one here.
+    if (cell.overlappers[slot] != nullptr) cell.overlappers[slot]->overlap_marks.Remove(number);
     cell.overlappers[slot] = object;
     if (cell.flags & kCellVisible) MarkDiscoveredByPlayer(object);
 }
 
 void CellRemoveOverlapper(Cell& cell, GameObject* object) {
+    CellRemoveOverlapper(cell, CellNumberOf(cell), object);
+}
+
+void CellRemoveOverlapper(Cell& cell, CellNumber number, GameObject* object) {
     for (GameObject*& slot : cell.overlappers) {
         if (slot == object) {
             slot = nullptr;
+            object->overlap_marks.Remove(number);
             return;
         }
     }
 }
 
-void CellRedraw(Cell& cell, bool forced) {
-    const CellNumber number = CellNumberOf(cell);
+void CellRedraw(Cell& cell, bool forced) { CellRedraw(cell, CellNumberOf(cell), forced); }
+
+void CellRedraw(Cell& cell, CellNumber number, bool forced) {
     if (!GameMap->IsCellInView(number)) return;
     if (!forced && IsCellMarkedForRedraw(number)) return;
     GameMap->FlagToRedraw(false);

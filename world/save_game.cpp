@@ -389,6 +389,7 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
     // Every pointer back, and a check that each Target of the map and the lists names a live object.
     GameMap->DecodePointers();
     DecodePools(pools);
+    GameMap->RecordOverlapMarks();
     for (const SavedCellObjects& saved : cell_objects) {
         const Cell& cell = GameMap->CellAt(static_cast<CellNumber>(saved.cell));
         const GameObject* decoded[4] = {cell.occupiers, cell.overlappers[0], cell.overlappers[1],

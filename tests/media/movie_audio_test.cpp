@@ -7,6 +7,7 @@
 
 #include "media/movie_player.h"
 #include "media/movie_stream.h"
+#include "platform/settings.h"
 #include "platform/sound_kit.h"
 #include "platform/vga.h"
 #include "tests/support/movie_test_support.h"
@@ -227,6 +228,38 @@ TEST(MovieCards, FirstMatchingDeviceAndTheLaterPreferredOne) {
     EXPECT_EQ(MovieFindCard(&detection, 16, 1), -1);
     const MovieDetection plain = {2, {{0xE011, 8, 1}, {0xE00F, 8, 1}}};
     EXPECT_EQ(MovieFindCard(&plain, 8, 1), 0xE011);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole of a movie's sound reaches the driver, its last partial block too: the capture device
+// records every frame of the tone before the movie stops its sample.
+TEST_F(MovieAudioTest, TheSoundPlaysToItsLastFrameOnTheCaptureDevice) {
+    const std::string capture = testing::TempDir() + "movie_tail.wav";
+    platform::SetSetting("SOUND", "capture");
+    platform::SetSetting("SOUND_CAPTURE", capture);
+    // Two seconds of pictures, and a tone with no silent frame that ends in the middle of a block.
+    PcmSound pcm;
+    pcm.rate = 22050;
+    pcm.bits = 16;
+    pcm.channels = 1;
+    const int frames = 2 * 22050 - 500;
+    for (int i = 0; i < frames; ++i) PutLittle16(pcm.bytes, static_cast<uint32_t>(1000 + (i % 50) * 40));
+    ASSERT_EQ(Open(MovieWithSound(30, pcm, VqaAudioCodec::Raw)), kMovieOk);
+    EXPECT_EQ(MoviePlay(handle_, kMoviePlayAll), kMovieEnded);
+    MovieClose(handle_);
+    const std::vector<int16_t> mixed = platform::SoundCapturedFrames();
+    int32_t sounding = 0;
+    for (size_t i = 0; i < mixed.size(); i += 2) {
+        if (mixed[i] != 0) ++sounding;
+    }
+    platform::SetSetting("SOUND", "");
+    platform::SetSetting("SOUND_CAPTURE", "");
+    EXPECT_GE(sounding, frames);
+    // The driver repeats the last block until the stop, which comes within a tick of its end.
+    EXPECT_LE(sounding, frames + 22050 / 60);
 }
 
 }  // namespace

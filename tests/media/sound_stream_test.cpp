@@ -150,3 +150,30 @@ TEST_F(SoundTest, TheMusicVolumeScalesStreamsAndTheSoundVolumeSamples) {
     EXPECT_EQ(SoundVolume, 255);
     EXPECT_TRUE(TrackerBusy(t));
 }
+
+// A stream stopped in the middle leaves its tracker with no stream state: a short effect that takes
+// the tracker next plays its own samples and ends, with nothing of the theme's ring after them.
+TEST_F(SoundTest, ASampleOnAStoppedStreamsTrackerPlaysOnlyItself) {
+    Restart(1);
+    WriteHostFile("THEME.AUD", RawFileOfSize(400000, 900));
+    const int stream = AudioFileStream("THEME.AUD", 255, 0);
+    ASSERT_EQ(stream, 0);
+    Run(20);
+    TrackerStop(stream);
+    const size_t before = CapturedLeft().size();
+    // A tenth of a second of a constant.
+    const std::vector<uint8_t> effect = EncodeAud(ConstantPcm(2205, 1, 77), AudCodec::Raw);
+    const int t = SamplePlay(effect.data(), 255, 255, 0);
+    ASSERT_EQ(t, stream);
+    EXPECT_EQ(Trackers[t].streamCallback, nullptr);
+    EXPECT_EQ(Trackers[t].blocksBuffered, 0);
+    ASSERT_TRUE(RunUntilIdle(t, 30)) << "a tenth of a second plays in a few ticks";
+    Run(10);
+    const std::vector<int16_t> left = CapturedLeft();
+    int32_t effect_samples = 0;
+    for (size_t i = before; i < left.size(); ++i) {
+        EXPECT_NE(left[i], 900) << "the theme's ring at " << i;
+        if (left[i] == 77) ++effect_samples;
+    }
+    EXPECT_EQ(effect_samples, 2205);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "media/in_place_unpack.h"
 #include "platform/settings.h"
 #include "tests/support/file_fixture.h"
+#include "tools/lib/xor_delta_differ.h"
 #include "tools/lib/zva_writer.h"
 
 namespace {
@@ -100,6 +102,41 @@ TEST_F(ZvaTest, FramesDrawnInAnyOrderMatchTheirSources) {
         EXPECT_EQ(AnimFrameToView(nullptr, view_, 0, 0, 0), 0);
         AnimFileClose(anim);
     }
+}
+
+// The work size is the largest unpacked delta + 37, or the least more that lets every delta be read
+// before the output unpacked in place reaches it: every frame plays from a file of that size, kept in
+// memory or streamed, and from none a byte smaller.
+TEST_F(ZvaTest, TheWorkSizeIsTheLeastThatPlays) {
+    const auto frames = MakeFrames(10, 7);
+    std::vector<uint8_t> file = Encode(Source(frames, false));
+    // The first frame is stored against its complement, each frame after it against the one before.
+    std::vector<uint8_t> complement(frames[0]);
+    for (uint8_t& byte : complement) byte = static_cast<uint8_t>(~byte);
+    size_t largest = XorDeltaDiff(complement.data(), frames[0].data(), kPixels, XorDeltaMode::kStore).size();
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const size_t size =
+            XorDeltaDiff(frames[i - 1].data(), frames[i].data(), kPixels, XorDeltaMode::kXor).size();
+        largest = std::max(largest, size);
+    }
+    const uint16_t work = ReadLittle16(file.data() + 10);
+    EXPECT_GE(work, largest + kZvaWorkSlack);
+    EXPECT_LE(work, largest + kZvaWorkSlack + 4);
+    auto plays = [&](uint16_t flags) {
+        AnimFile* anim = AnimFileOpen("SIZE.ZVA", nullptr, 0, flags, nullptr);
+        bool all = anim != nullptr;
+        for (int n = 0; all && n < 10; ++n)
+            all = AnimFrameToView(anim, view_, n, 0, 0) == 1 && Rectangle(view_, 3, 2) == frames[n];
+        AnimFileClose(anim);
+        return all;
+    };
+    WriteHostFile("SIZE.ZVA", file);
+    EXPECT_TRUE(plays(0));
+    EXPECT_TRUE(plays(kAnimOpenStream));
+    PutLittle16At(file, 10, work - 1u);
+    WriteHostFile("SIZE.ZVA", file);
+    EXPECT_FALSE(plays(0));
+    EXPECT_FALSE(plays(kAnimOpenStream));
 }
 
 // With delta 5 made unreadable, the picture shows which way the animation stepped: the wrapping way
@@ -290,6 +327,19 @@ TEST(UnpackInPlace, RefusesOutputThatWouldOvertakeUnreadInput) {
     EXPECT_EQ(UnpackInPlace(tight.data(), 8, 8), -1);
     EXPECT_EQ(tight, packed) << "nothing is unpacked";
     EXPECT_EQ(UnpackInPlace(tight.data(), 4, 8), -1) << "more packed bytes than the buffer";
+
+    // A fill of the whole buffer leaves its end command unread: the output may cover it.
+    const std::vector<uint8_t> fill = {0xFE, 8, 0, 'B', 0x80};
+    std::vector<uint8_t> exact(8, 0);
+    std::copy(fill.begin(), fill.end(), exact.end() - 5);
+    EXPECT_EQ(UnpackInPlace(exact.data(), 8, 5), 8);
+    EXPECT_EQ(std::string(exact.begin(), exact.end()), "BBBBBBBB");
+
+    // A literal read after a fill that has reached it is refused, though the fill alone fits.
+    const std::vector<uint8_t> late = {0xFE, 6, 0, 'C', 0x81, 'z', 0x80};
+    std::vector<uint8_t> short_room(8, 0);
+    std::copy(late.begin(), late.end(), short_room.end() - 7);
+    EXPECT_EQ(UnpackInPlace(short_room.data(), 8, 7), -1);
 }
 
 }  // namespace

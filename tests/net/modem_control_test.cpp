@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/keyboard.h"
 #include "net/serial_link.h"
 #include "platform/hayes_modem.h"
 #include "platform/modem_commands.h"
@@ -286,6 +287,26 @@ TEST_F(ModemTest, AnswerWaitsThroughManyBudgetsUntilCancelled) {
     EXPECT_EQ(box_.shown.back(), 302);
     EXPECT_EQ(box_.removed, 1);
     EXPECT_EQ(answerer->Port()->modem_calls.abort, nullptr);  // the abort check is removed again
+}
+
+// With no wait box from the interface, answering gives up once it has waited the unattended limit
+// for a ring, and Esc from the keyboard cancels a call at once.
+TEST_F(ModemTest, WithoutAWaitBoxAnsweringIsBoundedAndEscCancels) {
+    SerialLink* answerer = Open(2, "modem:0");
+    answerer->SetModemWaitBox(nullptr);
+    const int64_t start = platform::ClockTime();
+    EXPECT_EQ(answerer->ModemAnswer(false), kModemCancelled);
+    const int64_t waited_ms = (platform::ClockTime() - start) / 1000000;
+    EXPECT_GE(waited_ms, kModemUnattendedWaitMs);
+    EXPECT_LT(waited_ms, kModemUnattendedWaitMs + 60000);
+    EXPECT_EQ(answerer->Port()->modem_calls.abort, nullptr);
+
+    KeyQueueClear();
+    KeyQueuePut(kModemEscKey);
+    const int64_t again = platform::ClockTime();
+    EXPECT_EQ(answerer->ModemAnswer(true), kModemCancelled);
+    EXPECT_LT((platform::ClockTime() - again) / 1000000, 1000) << "Esc cancels at the first poll";
+    KeyQueueClear();
 }
 
 TEST_F(ModemTest, DialResultsFromTheModemsReplies) {

@@ -258,6 +258,37 @@ TEST_F(AircraftTest, TakeOffFlightAndLandingSchedule) {
 }
 
 // A helicopter coming down on a cell that became blocked climbs again and stays in the air layer.
+// The player's aircraft may not enter a cell outside the playable area or one the player has not
+// seen; while the scenario sets up (a delivery by air, the scenario's own aircraft) any cell of the
+// map takes it, so that aircraft entering at the map's edge arrive.
+TEST_F(AircraftTest, DeliveriesPlaceAircraftOutsideThePlayableAreaAndUnseenCells) {
+    CombatHooks.cell_visible_to_player = [](CellNumber cell) { return cell % 64 >= 10; };
+    struct Case {
+        int32_t column;
+        bool setting_up;
+        PassResult result;
+    };
+    const Case cases[] = {
+        {0, false, PassResult::Blocked},  // outside the playable area
+        {5, false, PassResult::Blocked},  // not seen by the player
+        {20, false, PassResult::Free},    //
+        {0, true, PassResult::Free},      // the edge cell of a delivery
+        {5, true, PassResult::Free},
+    };
+    Aircraft* aircraft = CreateAircraft(AircraftId::kOrca, 0);
+    ASSERT_NE(aircraft, nullptr);
+    for (const Case& c : cases) {
+        ScenarioSetupDepth += c.setting_up ? 1 : 0;
+        EXPECT_EQ(aircraft->CanEnterCell(CellAt(c.column, 30), -1), c.result)
+            << c.column << " " << c.setting_up;
+        ScenarioSetupDepth -= c.setting_up ? 1 : 0;
+    }
+    ++ScenarioSetupDepth;
+    EXPECT_TRUE(aircraft->PlaceOnMap(CellToCoord(CellAt(0, 30)), 192));
+    --ScenarioSetupDepth;
+    CombatHooks.cell_visible_to_player = nullptr;
+}
+
 TEST_F(AircraftTest, DescentOntoABlockedCellClimbsBack) {
     Aircraft* heli = Place(AircraftId::kOrca, 1, 30, 30);
     heli->altitude = 16;

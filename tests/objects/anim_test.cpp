@@ -148,6 +148,25 @@ TEST_F(AnimTest, FramesAreCompletedFromTheShapeOnce) {
     type.loop_end = saved_end;
 }
 
+// Loading the shapes again (another game, another data set) lets the next animation count its frames
+// from the new shapes, not from the ones before.
+TEST_F(AnimTest, LoadingTheShapesAgainForgetsTheCountsOfTheOldOnes) {
+    LoadAnimShapes();
+    std::vector<std::pair<int32_t, int32_t>> table;
+    for (int32_t id = 0; id < kAnimTypeCount; ++id) {
+        AnimType& type = *AnimTypeAt(id);
+        table.emplace_back(type.frames, type.loop_end);
+        type.frames = 7;
+        type.loop_end = 7;
+    }
+    LoadAnimShapes();
+    for (int32_t id = 0; id < kAnimTypeCount; ++id) {
+        EXPECT_EQ(AnimTypeAt(id)->frames, table[static_cast<size_t>(id)].first) << id;
+        EXPECT_EQ(AnimTypeAt(id)->loop_end, table[static_cast<size_t>(id)].second) << id;
+    }
+    EXPECT_EQ(AnimTypeAt(AnimId::kChemBall)->frames, -1) << "counted from the shape";
+}
+
 TEST_F(AnimTest, AttachedFireHurtsOnePointEverySixteenFrameSteps) {
     Combatant* target = Make(soldier_, 1, 12, 12);
     Anim* burn = CreateAnim(AnimId::kBurnMedium, CellCentre(12, 12));

@@ -13,7 +13,9 @@ namespace {
 using DemoScenarios = DemoArchivesOnDisc;
 
 // Each scenario of the set is read by the game from GENERAL.MIX, with the objects its description
-// places, and plays headless with every side run by the computer.
+// places and no more (a refinery of the scenario brings no free harvester, neither while it is read
+// nor on the first frame, when every side has gone to the computer), and plays headless with every
+// side run by the computer.
 TEST_F(DemoScenarios, EveryScenarioReadsBackAndPlays) {
     struct Case {
         const char* name;
@@ -33,8 +35,12 @@ TEST_F(DemoScenarios, EveryScenarioReadsBackAndPlays) {
         ASSERT_EQ(start.status, 0) << (start.lines.empty() ? "" : start.lines.back());
         ASSERT_FALSE(start.lines.empty());
         EXPECT_EQ(CountIn(start.lines.back(), "infantry"), c.infantry);
-        EXPECT_GE(CountIn(start.lines.back(), "units"), c.units);
+        EXPECT_EQ(CountIn(start.lines.back(), "units"), c.units);
         EXPECT_EQ(CountIn(start.lines.back(), "buildings"), c.buildings);
+        const RunLines first = RunInSet(root_, std::string(c.name) + " --frames 1 --all-computer");
+        ASSERT_EQ(first.status, 0);
+        ASSERT_FALSE(first.lines.empty());
+        EXPECT_EQ(CountIn(first.lines.back(), "units"), c.units);
 
         const RunLines played =
             RunInSet(root_, std::string(c.name) + " --frames 200 --every 50 --all-computer");

@@ -128,7 +128,20 @@ int ZvaDecode(std::span<const char* const> args) {
     }
     int result = 0;
     for (int n = 0; n < AnimFrameCount(anim) && result == 0; ++n) {
-        AnimFrameToView(anim, view, n, -anim->x, -anim->y);
+        // Each frame is one step from the one before, made here so that a step that fails (a delta
+        // cut short or one that cannot be unpacked) ends the decoding instead of drawing the last
+        // good frame again.
+        if (n > 0) {
+            if (AnimFrameStep(anim, n, anim->picture, anim->width) == 0) {
+                result = KvtoolFail("%s: frame %d cannot be made", args[0], n);
+                break;
+            }
+            anim->currentFrame = static_cast<uint16_t>(n);
+        }
+        if (AnimFrameToView(anim, view, n, -anim->x, -anim->y) == 0) {
+            result = KvtoolFail("%s: frame %d cannot be made", args[0], n);
+            break;
+        }
         std::vector<uint8_t> pixels;
         for (int row = 0; row < anim->height; ++row) {
             const uint8_t* line = view.Offset() + row * view.Pitch();
@@ -248,6 +261,7 @@ struct DecodeState {
     int width = 0, height = 0;
     uint8_t palette[768] = {};
     bool failed = false;
+    int32_t written = 0;  // the frames written so far, in order
     MovieHandle* handle = nullptr;
 } decode;
 
@@ -262,6 +276,7 @@ int32_t DecodeFrame(uint8_t*, int32_t frame) {
         decode.failed = true;
         return 1;
     }
+    ++decode.written;
     return 0;
 }
 
@@ -340,8 +355,14 @@ int VqaDecode(std::span<const char* const> args) {
     } else {
         decode.width = handle->header.width;
         decode.height = handle->header.height;
-        MoviePlay(handle, kMoviePlayAll);
-        if (decode.failed) result = 1;
+        const int32_t played = MoviePlay(handle, kMoviePlayAll);
+        // A movie that stops before its last frame (cut short, or a frame that cannot be read)
+        // ends the decoding at the first frame missing.
+        if (decode.failed) {
+            result = 1;
+        } else if ((played != kMovieOk && played != kMovieEnded) || decode.written < handle->header.frames) {
+            result = KvtoolFail("%s: frame %d cannot be made (%d)", path.c_str(), decode.written, played);
+        }
     }
     MovieDestroy(handle);
     std::fclose(in);

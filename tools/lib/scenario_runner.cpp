@@ -56,6 +56,7 @@ struct RunOptions {
     std::string data;
     int64_t frames = 1000;
     int64_t every = 100;
+    int64_t hash_saves = 0;  // 0: none
     bool all_computer = false;
     int64_t save_frame = -1;
     std::string save_file;
@@ -160,6 +161,8 @@ bool ParseOptions(std::span<const char* const> args, RunOptions& options) {
             if (!ParseCount(value, options.frames, 0)) return false;
         } else if (arg == "--every") {
             if (!ParseCount(value, options.every, 1)) return false;
+        } else if (arg == "--hash-saves") {
+            if (!ParseCount(value, options.hash_saves, 1)) return false;
         } else if (arg == "--save") {
             const size_t colon = value.find(':');
             if (colon == std::string::npos || colon + 1 >= value.size()) return false;
@@ -309,6 +312,15 @@ int Fail(const std::string& file, const std::string& what) {
 
 // The game check of the frame without changing the world: the check draws from the library
 // generator, which is put back afterwards so that printing changes nothing of the battle.
+// A 64-bit FNV-1a hash of the whole game saved into memory, as it would be written to a file.
+uint64_t SavedGameHash() {
+    MemoryRecordStream stream;
+    if (!WriteGameTo(stream, "hash")) return 0;
+    uint64_t hash = 0xCBF29CE484222325u;
+    for (const uint8_t byte : stream.Bytes()) hash = (hash ^ byte) * 0x100000001B3u;
+    return hash;
+}
+
 uint32_t FrameCheck() {
     const uint32_t state = RandomLibraryState;
     ChecksumGameState();
@@ -396,7 +408,7 @@ void GiveSideToComputer(House& house) {
 
 }  // namespace
 
-int RunScenarioCommand(std::span<const char* const> args) {
+int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver after_frame) {
     RunOptions options;
     if (!ParseOptions(args, options)) return Usage();
     if (options.save_frame > options.frames) return BadArguments("the save frame is past the last frame");
@@ -459,6 +471,9 @@ int RunScenarioCommand(std::span<const char* const> args) {
         if (GameFrame % static_cast<uint64_t>(options.every) == 0) {
             std::printf("%u %08X\n", GameFrame, FrameCheck());
         }
+        if (options.hash_saves > 0 && GameFrame % static_cast<uint64_t>(options.hash_saves) == 0) {
+            std::printf("SAVE %u %016llX\n", GameFrame, static_cast<unsigned long long>(SavedGameHash()));
+        }
         if (static_cast<int64_t>(GameFrame) == options.save_frame) {
             if (!SaveGameToPath(save_file, "kvtool scenario run"))
                 return Fail(options.save_file, "cannot be written");
@@ -466,6 +481,7 @@ int RunScenarioCommand(std::span<const char* const> args) {
         }
         if (GameFrame >= static_cast<uint64_t>(options.frames)) break;
         RunGameFrame();
+        if (after_frame != nullptr) after_frame();
         if (GameWinFlag || GameLoseFlag) {
             result = GameWinFlag ? "win" : "lose";
             break;

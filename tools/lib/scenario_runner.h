@@ -10,9 +10,12 @@ class MixFile;
 class TacticalMapBase;
 
 // "kvtool scenario run": reads a scenario (or a saved game) into a whole world and steps the logic pass
-// headless, printing "FRAME CHECKSUM" lines and a summary. Exit codes: 0 done, 1 a scenario or save that
-// cannot be read, or a save not written (one line naming the file and the fault), 2 bad arguments (kvtool
-// prints the usage, after one line saying why when the arguments do not fit together).
+// headless until game frame --frames (counted from the game's start, so a game loaded at frame 1500
+// with --frames 1500 plays nothing), printing "FRAME CHECKSUM" lines every --every frames (and "SAVE
+// FRAME HASH" lines, a hash of the whole game saved in memory, every --hash-saves frames) and a summary. Exit
+// codes: 0 done, 1 a scenario or save that cannot be read, or a save not written (one line naming the file
+// and the fault), 2 bad arguments (kvtool prints the usage, after one line saying why when the arguments do
+// not fit together).
 //
 // A multiplayer map (a name "SCM...") is played as a network game of this machine alone, set up as the
 // multiplayer setup would: --players humans (default 1; the first is this machine's player, each
@@ -24,11 +27,16 @@ class TacticalMapBase;
 // side left to end the game for, such a run goes on to its last frame. A multiplayer run is not saved
 // (a saved game holds no multiplayer settings).
 constexpr const char* kScenarioRunUsage =
-    "SCENARIO [--data=DIR] [--frames=N] [--every=K] [--all-computer] [--save=FRAME:FILE] [--load=FILE]"
+    "SCENARIO [--data=DIR] [--frames=LAST_FRAME] [--every=K] [--hash-saves=K] [--all-computer] "
+    "[--save=FRAME:FILE] "
+    "[--load=FILE]"
     " [--players=N] [--player=NAME:SIDE:COLOUR]... [--sides=4|6] [--credits=N] [--units=N]"
     " [--build-level=N] [--no-bases] [--no-computer-players]";
 
-int RunScenarioCommand(std::span<const char* const> args);
+// `after_frame`, when given, is called after every frame the run plays, with the world as the frame
+// left it (tests use it to check the world as it plays).
+using ScenarioFrameObserver = void (*)();
+int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver after_frame = nullptr);
 
 // The set-up of a headless run, shared by the commands that read a scenario into the whole world.
 

@@ -10,8 +10,10 @@
 
 namespace {
 
-// The smallest delta buffer in which `packed` unpacks in place to its `unpacked` bytes. A larger
-// buffer moves the packed bytes further from the output, so the smallest one is found by halving.
+// The smallest delta buffer of at least `unpacked` bytes in which `packed` unpacks in place to its
+// `unpacked` bytes: `unpacked` itself unless the packed form is the larger (a delta that does not
+// compress). A larger buffer moves the packed bytes further from the output, so the smallest one is
+// found by halving.
 uint32_t InPlaceBufferSize(const std::vector<uint8_t>& packed, uint32_t unpacked) {
     auto fits = [&](uint32_t size) {
         std::vector<uint8_t> buffer(size);
@@ -49,6 +51,8 @@ bool WriteZva(const ZvaSource& source, std::vector<uint8_t>& file, std::string& 
 
     // Deltas in file order: the first frame (unless it is the picture beneath), frames 1 onward, the
     // loop delta.
+    // The work size is the largest unpacked delta and the slack; only a delta whose packed form is
+    // larger than that (one that does not compress) needs a larger buffer to be read into.
     std::vector<std::vector<uint8_t>> packed;
     uint32_t bufferSize = 0;
     auto add = [&](const std::vector<uint8_t>& delta) {
