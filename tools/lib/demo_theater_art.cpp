@@ -120,6 +120,25 @@ void DrawPod(Canvas& canvas, int baseX, int baseY, int open, int release) {
     }
 }
 
+// A boulder lit from the north-west, a rounded heap of rock with cracks, its shadow to the
+// south-east. (cx, cy) is its middle; rx, ry its half width and height.
+void DrawBoulder(Canvas& canvas, int cx, int cy, int rx, int ry, int seed) {
+    for (int y = cy - ry; y <= cy + ry + 3; ++y)
+        for (int x = cx - rx; x <= cx + rx + 4; ++x) {
+            const int dx = (x - cx - 3) * 256 / std::max(1, rx), dy = (y - cy - 2) * 256 / std::max(1, ry);
+            if (dx * dx + dy * dy < 65536 && canvas.At(x, y) == 0) canvas.Set(x, y, kShadow);
+        }
+    for (int y = cy - ry; y <= cy + ry; ++y)
+        for (int x = cx - rx; x <= cx + rx; ++x) {
+            const int dx = (x - cx) * 256 / std::max(1, rx), dy = (y - cy) * 256 / std::max(1, ry);
+            const int bump = (ValueNoise(x, y, 4, seed) - 128) * 96;
+            if (dx * dx + dy * dy >= 65536 + bump) continue;
+            int level = SphereLevel(dx, dy) + (ValueNoise(x, y, 3, seed + 1) - 128) / 4;
+            if (ValueNoise(x, y, 2, seed + 2) > 225) level += 70;  // a crack
+            canvas.Set(x, y, DitherRamp(ramps::kRock, std::clamp(level, 0, 255), x, y));
+        }
+}
+
 // Footprint of a terrain type: its cells' bounding box in cells.
 void FootprintSize(const TerrainTypeRow& row, int& width, int& height) {
     width = height = 1;
@@ -136,6 +155,9 @@ const TerrainTypeRow* TerrainRowNamed(const std::string& name) {
         if (name == row.name) return &row;
     return nullptr;
 }
+
+// The text number of the rock types' name.
+constexpr int kRockText = 28;
 
 int NameSeed(const std::string& name) {
     uint32_t seed = 17;
@@ -194,6 +216,25 @@ std::vector<Canvas> TerrainObjectFrames(const std::string& type) {
             DrawPod(frame, baseX, baseY, std::min(f, 22), f > 22 ? (f - 22) * 256 / 9 : 0);
             frames.push_back(frame);
         }
+        return frames;
+    }
+    if (row->text == kRockText) {
+        // Rocks: a heap of boulders over the cells the type stands on, the back ones first.
+        Canvas frame = blank;
+        std::vector<int16_t> cells;
+        for (const int16_t offset : row->occupies) {
+            if (offset == kCellListEnd) break;
+            cells.push_back(offset);
+        }
+        for (const int16_t offset : cells) {
+            const int x = offset % 64 * 24 + 12 + HashByte(offset, seed, 1) % 5 - 2;
+            const int y = offset / 64 * 24 + 13 + HashByte(offset, seed, 2) % 4;
+            DrawBoulder(frame, x, y, 8 + HashByte(offset, seed, 3) % 3, 6 + HashByte(offset, seed, 4) % 3,
+                        seed + offset);
+            DrawBoulder(frame, x + 6 - HashByte(offset, seed, 5) % 12, y + 4, 4, 3, seed + offset + 9);
+        }
+        frames.push_back(frame);
+        frames.push_back(frame);  // the same when hit: rock is never damaged
         return frames;
     }
     if (!row->flammable) {
