@@ -177,12 +177,20 @@ bool MakeSoundsArchive(const DemoContext&, const std::string&, DemoBytes& out, s
     return PackSoundArchive(BuildDemoSoundFiles, out, error);
 }
 
+bool MakeChildSoundsArchive(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
+    return PackSoundArchive(BuildDemoChildSoundFiles, out, error);
+}
+
 bool MakeSpeechArchive(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
     return PackSoundArchive(BuildDemoSpeechFiles, out, error);
 }
 
 bool MakeScoresArchive(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
-    return PackSoundArchive(BuildDemoScoreFiles, out, error);
+    return PackSoundArchive(BuildDemoScoreArchiveFiles, out, error);
+}
+
+bool MakeLooseTheme(const DemoContext&, const std::string& name, DemoBytes& out, std::string& error) {
+    return MakeDemoLooseTheme(name, out) || (error = "no theme named " + name, false);
 }
 
 }  // namespace
@@ -190,21 +198,27 @@ bool MakeScoresArchive(const DemoContext&, const std::string&, DemoBytes& out, s
 // The whole set. A new file is one member in its archive's row (or a new row for a loose file); a new
 // archive is one row. Rows are written in this order; members are stored in the order given.
 const std::vector<DemoOutput>& DemoSetTable() {
-    static const std::vector<DemoOutput> table = {
-        {"KORVALD.INI", DemoFolder::kProgram, false, {{"KORVALD.INI", MakeSettings}}},
-        {"LOCAL.MIX", DemoFolder::kProgram, true, LocalMembers()},
-        {"GENERAL.MIX", DemoFolder::kData, true, GeneralMembers()},
-        {"KORVALD.MIX", DemoFolder::kData, true, GameArchiveMembers()},
-        {"TEMPERAT.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Temperate)},
-        {"DESERT.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Desert)},
-        {"WINTER.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Winter)},
-        {"JUNGLE.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Jungle)},
-        {"TRANSIT.MIX", DemoFolder::kData, true, Members(DemoAnimationNames(), MakeDemoAnimation)},
-        {"MOVIES.MIX", DemoFolder::kData, true, Members(DemoMovieNames(), MakeDemoMovie)},
-        {"SCORES.MIX", DemoFolder::kData, false, {{"SCORES.MIX", MakeScoresArchive}}},
-        {"SOUNDS.MIX", DemoFolder::kData, false, {{"SOUNDS.MIX", MakeSoundsArchive}}},
-        {"SPEECH.MIX", DemoFolder::kData, false, {{"SPEECH.MIX", MakeSpeechArchive}}},
-    };
+    static const std::vector<DemoOutput> table = [] {
+        std::vector<DemoOutput> rows = {
+            {"KORVALD.INI", DemoFolder::kProgram, false, {{"KORVALD.INI", MakeSettings}}},
+            {"LOCAL.MIX", DemoFolder::kProgram, true, LocalMembers()},
+            {"GENERAL.MIX", DemoFolder::kData, true, GeneralMembers()},
+            {"KORVALD.MIX", DemoFolder::kData, true, GameArchiveMembers()},
+            {"TEMPERAT.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Temperate)},
+            {"DESERT.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Desert)},
+            {"WINTER.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Winter)},
+            {"JUNGLE.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Jungle)},
+            {"TRANSIT.MIX", DemoFolder::kData, true, Members(DemoAnimationNames(), MakeDemoAnimation)},
+            {"MOVIES.MIX", DemoFolder::kData, true, Members(DemoMovieNames(), MakeDemoMovie)},
+            {"SCORES.MIX", DemoFolder::kData, false, {{"SCORES.MIX", MakeScoresArchive}}},
+            {"SOUNDS.MIX", DemoFolder::kData, false, {{"SOUNDS.MIX", MakeSoundsArchive}}},
+            {"SPEECH.MIX", DemoFolder::kData, false, {{"SPEECH.MIX", MakeSpeechArchive}}},
+            {"ZOUNDS.MIX", DemoFolder::kData, false, {{"ZOUNDS.MIX", MakeChildSoundsArchive}}},
+        };
+        for (const std::string& theme : DemoLooseThemeNames())
+            rows.push_back({theme, DemoFolder::kData, false, {{theme, MakeLooseTheme}}});
+        return rows;
+    }();
     return table;
 }
 
