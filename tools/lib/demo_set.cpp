@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "tools/lib/demo_campaign_maps.h"
 #include "tools/lib/demo_cursors.h"
 #include "tools/lib/demo_fonts.h"
 #include "tools/lib/demo_interface.h"
@@ -129,11 +130,36 @@ bool MakeScenario(const DemoContext& context, const std::string& name, DemoBytes
     return true;
 }
 
+// A scenario laid out by the map maker (demo_campaign_maps.h), its INI or BIN.
+bool MakeGeneratedScenario(const DemoContext&, const std::string& name, DemoBytes& out, std::string& error) {
+    const size_t dot = name.rfind('.');
+    const std::string base = name.substr(0, dot);
+    std::string text;
+    if (!GeneratedScenarioDescription(base, text)) return error = "no map maker scenario " + base, false;
+    ScenarioFiles files;
+    if (!EncodeScenario(text, files, error)) return error = base + ": " + error, false;
+    if (name.substr(dot) == ".BIN") {
+        out = files.binary;
+    } else {
+        out.assign(files.ini.begin(), files.ini.end());
+    }
+    return true;
+}
+
+bool MakeExpansionMarker(const DemoContext&, const std::string&, DemoBytes& out, std::string&) {
+    out = ExpansionMarker();
+    return true;
+}
+
 std::vector<DemoMember> GeneralMembers() {
-    std::vector<DemoMember> members = {{"TITLE.CPS", MakeTitle}};
+    std::vector<DemoMember> members = {{"TITLE.CPS", MakeTitle}, {"EXPAND.DAT", MakeExpansionMarker}};
     for (const char* scenario : kDemoScenarios) {
         members.push_back({std::string(scenario) + ".INI", MakeScenario});
         members.push_back({std::string(scenario) + ".BIN", MakeScenario});
+    }
+    for (const std::string& scenario : GeneratedScenarioNames()) {
+        members.push_back({scenario + ".INI", MakeGeneratedScenario});
+        members.push_back({scenario + ".BIN", MakeGeneratedScenario});
     }
     return members;
 }
