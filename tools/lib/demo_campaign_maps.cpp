@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "tools/lib/demo_theater_art.h"
 #include "tools/lib/draw_canvas.h"
 #include "world/tactical_map.h"
 #include "world/terrain.h"
@@ -109,12 +110,7 @@ class Sketch {
         for (int i = 0, tries = 0; i < objects && !kinds.empty() && tries < objects * 40; ++tries) {
             const TerrainTypeRow& kind = *kinds[dice.Below(static_cast<int>(kinds.size()))];
             int w = 1, h = 1;
-            for (const auto* list : {&kind.occupies, &kind.overlaps})
-                for (const int16_t offset : *list) {
-                    if (offset == kCellListEnd) break;
-                    w = std::max(w, offset % 64 + 1);
-                    h = std::max(h, offset / 64 + 1);
-                }
+            TerrainFootprint(kind, w, h);
             const int x = left_ + dice.Below(width_), y = top_ + dice.Below(height_);
             if (!Free(x, y, w, h)) continue;
             Put("terrain", kind.name, x, y, w, h);

@@ -139,15 +139,14 @@ void DrawBoulder(Canvas& canvas, int cx, int cy, int rx, int ry, int seed) {
         }
 }
 
-// Footprint of a terrain type: its cells' bounding box in cells.
-void FootprintSize(const TerrainTypeRow& row, int& width, int& height) {
-    width = height = 1;
-    for (const auto* list : {&row.occupies, &row.overlaps})
-        for (const int16_t offset : *list) {
-            if (offset == kCellListEnd) break;
-            width = std::max(width, offset % 64 + 1);
-            height = std::max(height, offset / 64 + 1);
-        }
+// The cells a terrain type stands on, as offsets from its top-left cell.
+std::vector<int16_t> OccupiedCells(const TerrainTypeRow& row) {
+    std::vector<int16_t> cells;
+    for (const int16_t offset : row.occupies) {
+        if (offset == kCellListEnd) break;
+        cells.push_back(offset);
+    }
+    return cells;
 }
 
 const TerrainTypeRow* TerrainRowNamed(const std::string& name) {
@@ -166,6 +165,16 @@ int NameSeed(const std::string& name) {
 }
 
 }  // namespace
+
+void TerrainFootprint(const TerrainTypeRow& row, int& width, int& height) {
+    width = height = 1;
+    for (const auto* list : {&row.occupies, &row.overlaps})
+        for (const int16_t offset : *list) {
+            if (offset == kCellListEnd) break;
+            width = std::max(width, offset % 64 + 1);
+            height = std::max(height, offset / 64 + 1);
+        }
+}
 
 int HashByte(int x, int y, int seed) {
     return static_cast<int>(Scramble(static_cast<uint32_t>(x) * 73856093U ^
@@ -203,7 +212,7 @@ std::vector<Canvas> TerrainObjectFrames(const std::string& type) {
     const TerrainTypeRow* row = TerrainRowNamed(type);
     if (row == nullptr) return {};
     int cellsWide = 1, cellsHigh = 1;
-    FootprintSize(*row, cellsWide, cellsHigh);
+    TerrainFootprint(*row, cellsWide, cellsHigh);
     const Canvas blank(cellsWide * 24, cellsHigh * 24);
     const int baseX = row->centreX * 24 / 256;
     const int baseY = std::min(blank.Height() - 3, row->centreY * 24 / 256 + 2);
@@ -221,12 +230,7 @@ std::vector<Canvas> TerrainObjectFrames(const std::string& type) {
     if (row->text == kRockText) {
         // Rocks: a heap of boulders over the cells the type stands on, the back ones first.
         Canvas frame = blank;
-        std::vector<int16_t> cells;
-        for (const int16_t offset : row->occupies) {
-            if (offset == kCellListEnd) break;
-            cells.push_back(offset);
-        }
-        for (const int16_t offset : cells) {
+        for (const int16_t offset : OccupiedCells(*row)) {
             const int x = offset % 64 * 24 + 12 + HashByte(offset, seed, 1) % 5 - 2;
             const int y = offset / 64 * 24 + 13 + HashByte(offset, seed, 2) % 4;
             DrawBoulder(frame, x, y, 8 + HashByte(offset, seed, 3) % 3, 6 + HashByte(offset, seed, 4) % 3,
@@ -241,12 +245,7 @@ std::vector<Canvas> TerrainObjectFrames(const std::string& type) {
         // A clump: a tree on each cell it stands on, the back ones first; whole and damaged.
         for (int look = 0; look < 2; ++look) {
             Canvas frame = blank;
-            std::vector<int16_t> cells;
-            for (const int16_t offset : row->occupies) {
-                if (offset == kCellListEnd) break;
-                cells.push_back(offset);
-            }
-            for (const int16_t offset : cells) {
+            for (const int16_t offset : OccupiedCells(*row)) {
                 const int x = offset % 64 * 24 + 8 + HashByte(offset, seed, 1) % 8;
                 const int y = offset / 64 * 24 + 18 + HashByte(offset, seed, 2) % 4;
                 DrawTree(frame, x, y, 8 + HashByte(offset, seed, 3) % 3, seed + offset, look ? 190 : 256,
