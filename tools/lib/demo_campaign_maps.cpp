@@ -265,13 +265,82 @@ std::string Lines(const std::string& text) {
     return out;
 }
 
-std::string MissionDescription(const PlayerMission& mission, uint32_t seed) {
+// What a mission description is made from: an expansion mission's row or a campaign mission's.
+struct MissionPlan {
+    std::string name, title;
+    bool playerIsGoodGuy;
+    Theater theater;
+    int strength;
+    int buildLevel;
+    std::string briefing;  // lines split at '|'
+};
+
+MissionPlan PlanOf(const PlayerMission& mission) {
+    return {mission.name,    mission.title,    mission.playerIsGoodGuy,
+            mission.theater, mission.strength, 4 + mission.strength * 2,
+            mission.briefing};
+}
+
+// The campaigns past their first missions: every scenario the territory choices reach, for each
+// side, each with its own land (its own seed), in a theater of its stage of the campaign, the enemy
+// stronger and the build level higher as the campaign goes on.
+constexpr const char* kCampaignNames[] = {
+    "SCG02EA", "SCG03EA", "SCG04EA", "SCG04WA", "SCG04WB", "SCG05EA", "SCG05WA", "SCG05WB",
+    "SCG06EA", "SCG07EA", "SCG08EA", "SCG08EB", "SCG09EA", "SCG10EA", "SCG10EB", "SCG11EA",
+    "SCG12EA", "SCG12EB", "SCG13EA", "SCG13EB", "SCG14EA", "SCG15EA", "SCG15EB", "SCG15EC",
+    "SCB02EA", "SCB02EB", "SCB03EA", "SCB03EB", "SCB04EA", "SCB04EB", "SCB05EA", "SCB06EA",
+    "SCB06EB", "SCB06EC", "SCB07EA", "SCB07EB", "SCB07EC", "SCB08EA", "SCB08EB", "SCB09EA",
+    "SCB10EA", "SCB10EB", "SCB11EA", "SCB11EB", "SCB12EA", "SCB13EA", "SCB13EB", "SCB13EC",
+};
+
+constexpr const char* kPlaceWords[] = {"Iron",    "Amber",  "Silent",  "Broken", "Grey",
+                                       "Burning", "Hollow", "Distant", "Bitter", "Last"};
+constexpr const char* kThingWords[] = {"Ridge", "Ford",    "Crossing", "Gate", "Valley",
+                                       "Watch", "Harbour", "Road",     "Line", "Stand"};
+constexpr const char* kObjectives[] = {
+    "Destroy the enemy base that holds the crossing.",
+    "Clear the valley of every enemy building and unit.",
+    "The enemy has dug in around its refinery: break its base.",
+    "Drive the enemy out of the region and destroy all it has built.",
+    "Hold our new base against the waves, then destroy the enemy's.",
+};
+
+bool CampaignPlan(const std::string& name, MissionPlan& plan) {
+    int index = -1;
+    for (int i = 0; i < static_cast<int>(std::size(kCampaignNames)); ++i)
+        if (name == kCampaignNames[i]) index = i;
+    if (index < 0) return false;
+    const bool first = name[2] == 'G';
+    const int number = std::atoi(name.substr(3, 2).c_str());
+    const int last = first ? 15 : 13;
+    // The first faction fights through the temperate lands, the winter and the desert, and home
+    // again; the second starts in the desert.
+    static constexpr Theater kFirst[] = {Theater::Temperate, Theater::Winter, Theater::Desert,
+                                         Theater::Temperate};
+    static constexpr Theater kSecond[] = {Theater::Desert, Theater::Temperate, Theater::Winter,
+                                          Theater::Desert};
+    const int stage = std::min(3, (number - 1) * 4 / last);
+    plan.name = name;
+    plan.title = std::string(kPlaceWords[index % 10]) + " " + kThingWords[(index / 10 + index * 3) % 10];
+    plan.playerIsGoodGuy = first;
+    plan.theater = first ? kFirst[stage] : kSecond[stage];
+    plan.strength = 1 + number * 3 / last;
+    plan.buildLevel = std::min(number, 13);
+    const char* enemy = first ? "The BadGuy forces" : "The GoodGuy forces";
+    plan.briefing =
+        std::string(enemy) + " have fallen back to their base in the north-east." + "|" +
+        kObjectives[(index + number) % 5] + "|" +
+        (number == last ? "This is the last battle of the campaign." : "Win here and the way ahead opens.");
+    return true;
+}
+
+std::string MissionDescription(const MissionPlan& mission, uint32_t seed) {
     const char* player = mission.playerIsGoodGuy ? "GoodGuy" : "BadGuy";
     const char* enemy = mission.playerIsGoodGuy ? "BadGuy" : "GoodGuy";
     const int extra = mission.strength;
     std::string text =
-        std::string("; An expansion mission laid out by the demo set's map maker.\r\n[Basic]\r\nName=") +
-        mission.title + "\r\nPlayer=" + player + "\r\nBuildLevel=" + std::to_string(4 + extra * 2) +
+        std::string("; A mission laid out by the demo set's map maker.\r\n[Basic]\r\nName=") + mission.title +
+        "\r\nPlayer=" + player + "\r\nBuildLevel=" + std::to_string(mission.buildLevel) +
         "\r\nCarryOverMoney=0\r\nPercent=0\r\n\r\n" + MapSection(mission.theater, 8, 8, 48, 40);
     text += mission.playerIsGoodGuy
                 ? "[Waypoints]\r\n0=@14:44\r\n1=@48:12\r\n2=@30:26\r\n26=@12:36\r\n27=@30:47\r\n\r\n"
@@ -409,6 +478,7 @@ std::vector<std::string> GeneratedScenarioNames() {
     std::vector<std::string> names;
     for (const MultiplayerMap& map : kMultiplayerMaps) names.push_back(map.name);
     for (const PlayerMission& mission : kMissions) names.push_back(mission.name);
+    for (const char* name : kCampaignNames) names.push_back(name);
     for (const BonusMission& mission : kBonusMissions) names.push_back(mission.name);
     return names;
 }
@@ -417,7 +487,10 @@ bool GeneratedScenarioDescription(const std::string& name, std::string& descript
     for (const MultiplayerMap& map : kMultiplayerMaps)
         if (name == map.name) return description = MultiplayerDescription(map, SeedOf(name)), true;
     for (const PlayerMission& mission : kMissions)
-        if (name == mission.name) return description = MissionDescription(mission, SeedOf(name)), true;
+        if (name == mission.name)
+            return description = MissionDescription(PlanOf(mission), SeedOf(name)), true;
+    MissionPlan plan;
+    if (CampaignPlan(name, plan)) return description = MissionDescription(plan, SeedOf(name)), true;
     for (const BonusMission& mission : kBonusMissions)
         if (name == mission.name) return description = BonusDescription(mission, SeedOf(name)), true;
     return false;
