@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,22 +97,39 @@ TEST_F(MapMakerScenarios, TheSetHasTheMultiplayerExpansionAndBonusScenarios) {
     CloseArchives();
 }
 
-// Every scenario of the set plays 2,000 frames with every side run by the computer; every
-// multiplayer map starts with two players and with six.
-TEST_F(MapMakerScenarios, EveryScenarioPlaysTwoThousandFrames) {
+// Plays every scenario of the set whose name starts with one of the prefixes 2,000 frames with every
+// side run by the computer; every multiplayer map also starts with two players and with six. Under
+// the sanitizers a frame takes many times longer: there the first scenario of the group plays the
+// whole 2,000 frames and the others 400.
+void PlayEvery(const std::string& root, std::initializer_list<const char*> prefixes) {
+    bool first = true;
+    int played = 0;
     for (const std::string& name : AllScenarios()) {
+        bool wanted = false;
+        for (const char* prefix : prefixes) wanted = wanted || name.rfind(prefix, 0) == 0;
+        if (!wanted) continue;
         SCOPED_TRACE(name);
-        const RunLines played = RunInSet(root_, name + " --frames 2000 --every 2000 --all-computer");
-        ASSERT_EQ(played.status, 0) << (played.lines.empty() ? "" : played.lines.back());
-        ASSERT_FALSE(played.lines.empty());
-        EXPECT_EQ(played.lines.back().rfind("SUMMARY ", 0), 0u) << played.lines.back();
+        ++played;
+        const int frames = first || !kSanitizedBuild ? 2000 : 400;
+        first = false;
+        const RunLines run = RunInSet(root, name + " --frames " + std::to_string(frames) + " --every " +
+                                                std::to_string(frames) + " --all-computer");
+        ASSERT_EQ(run.status, 0) << (run.lines.empty() ? "" : run.lines.back());
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_EQ(run.lines.back().rfind("SUMMARY ", 0), 0u) << run.lines.back();
         if (name[2] != 'M') continue;
         for (const char* players : {"--players=2", "--players=6"}) {
-            const RunLines start = RunInSet(root_, name + " --frames 0 " + players);
+            const RunLines start = RunInSet(root, name + " --frames 0 " + players);
             ASSERT_EQ(start.status, 0) << players;
             EXPECT_GT(CountIn(start.lines.back(), "units"), 0) << players;
         }
     }
+    EXPECT_GT(played, 0);
 }
+
+TEST_F(MapMakerScenarios, EveryMultiplayerMapPlays) { PlayEvery(root_, {"SCM"}); }
+TEST_F(MapMakerScenarios, EveryFirstFactionMissionPlays) { PlayEvery(root_, {"SCG0", "SCG1"}); }
+TEST_F(MapMakerScenarios, EverySecondFactionMissionPlays) { PlayEvery(root_, {"SCB0", "SCB1"}); }
+TEST_F(MapMakerScenarios, EveryExpansionAndBonusMissionPlays) { PlayEvery(root_, {"SCG2", "SCB2", "SCJ"}); }
 
 }  // namespace
