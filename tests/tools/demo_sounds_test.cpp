@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "media/music_themes.h"
@@ -77,8 +78,45 @@ TEST(DemoSounds, EveryThemeAndVariantIsThere) {
         EXPECT_EQ(names.count(std::string(row->name) + ".VAR"), row->variant ? 1u : 0u) << row->name;
     }
     ExpectEveryFileDecodes(files);
-    EXPECT_NE(files[0].data, files[1].data);
+    // Each a piece of its own, a minute at least, that comes round to its start without a click: it
+    // ends and begins on silence.
+    std::set<std::vector<uint8_t>> distinct;
+    for (const MixMember& file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_TRUE(distinct.insert(file.data).second);
+        PcmSound sound;
+        ASSERT_TRUE(DecodeAudFile(file.data, &sound));
+        ASSERT_EQ(sound.bits, 16);
+        const size_t samples = sound.bytes.size() / 2;
+        EXPECT_GE(samples, static_cast<size_t>(sound.rate) * 60);
+        auto at = [&](size_t i) {
+            return static_cast<int16_t>(sound.bytes[2 * i] | sound.bytes[2 * i + 1] << 8);
+        };
+        EXPECT_LT(std::abs(at(0)), 2000);
+        EXPECT_LT(std::abs(at(samples - 1)), 2000);
+    }
     EXPECT_EQ(RenderThemeLoop(5, 2), RenderThemeLoop(5, 2));
+    // The archive holds what the older builds cannot reach loose; together they are every file.
+    std::vector<MixMember> archived;
+    ASSERT_TRUE(BuildDemoScoreArchiveFiles(archived, error)) << error;
+    std::set<std::string> together = Names(archived);
+    for (const std::string& loose : DemoLooseThemeNames())
+        EXPECT_TRUE(together.insert(loose).second) << loose;
+    EXPECT_EQ(together, names);
+    EXPECT_EQ(DemoLooseThemeNames().size(), static_cast<size_t>(ThemePlayer(GameVersion::V119).ThemeCount()));
+}
+
+TEST(DemoSounds, EveryEffectWithAChildVersionHasIt) {
+    std::vector<MixMember> files;
+    std::string error;
+    ASSERT_TRUE(BuildDemoChildSoundFiles(files, error)) << error;
+    std::set<std::string> expected;
+    for (int id = 0; id < SoundEffectCount(GameVersion::V122); ++id)
+        if (SoundEffectAt(id, GameVersion::V122)->kind == EffectKind::Child)
+            expected.insert(std::string(SoundEffectAt(id, GameVersion::V122)->name) + ".JUV");
+    EXPECT_EQ(expected.size(), 50u);
+    EXPECT_EQ(Names(files), expected);
+    ExpectEveryFileDecodes(files);
 }
 
 TEST(SoundSynth, NotesEnvelopesAndTones) {

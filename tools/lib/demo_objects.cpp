@@ -4,6 +4,7 @@
 
 #include "core/keyframe_shape.h"
 #include "objects/infantry_type.h"
+#include "tools/lib/demo_shapes_flag.h"
 #include "tools/lib/demo_theater_art.h"
 #include "tools/lib/mix_writer.h"
 
@@ -121,6 +122,10 @@ std::vector<DemoMember> ObjectShapeMembers() {
     std::vector<DemoMember> members;
     for (auto family : {BuildingShapeMembers, InfantryShapeMembers, VehicleShapeMembers, EffectShapeMembers})
         for (DemoMember& member : family()) members.push_back(std::move(member));
+    members.push_back(
+        {"FLAGFLY.SHP", [](const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
+             return FramesMember(FlagFrames(), out, error);
+         }});
     return members;
 }
 
@@ -315,6 +320,8 @@ bool DrawObjectSheet(Canvas& sheet, int& y, const std::vector<DemoFile>& files, 
             return false;
         row.Gap(6);
     }
+    // The capture-the-flag pennant, every frame of its wave.
+    if (!DrawFramesOf(row, *game, "FLAGFLY.SHP", Spread(kFlagFrames, kFlagFrames), error)) return false;
     row.End();
     return true;
 }

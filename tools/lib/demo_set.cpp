@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "tools/lib/demo_campaign_maps.h"
 #include "tools/lib/demo_cursors.h"
 #include "tools/lib/demo_fonts.h"
 #include "tools/lib/demo_interface.h"
@@ -129,11 +130,36 @@ bool MakeScenario(const DemoContext& context, const std::string& name, DemoBytes
     return true;
 }
 
+// A scenario laid out by the map maker (demo_campaign_maps.h), its INI or BIN.
+bool MakeGeneratedScenario(const DemoContext&, const std::string& name, DemoBytes& out, std::string& error) {
+    const size_t dot = name.rfind('.');
+    const std::string base = name.substr(0, dot);
+    std::string text;
+    if (!GeneratedScenarioDescription(base, text)) return error = "no map maker scenario " + base, false;
+    ScenarioFiles files;
+    if (!EncodeScenario(text, files, error)) return error = base + ": " + error, false;
+    if (name.substr(dot) == ".BIN") {
+        out = files.binary;
+    } else {
+        out.assign(files.ini.begin(), files.ini.end());
+    }
+    return true;
+}
+
+bool MakeExpansionMarker(const DemoContext&, const std::string&, DemoBytes& out, std::string&) {
+    out = ExpansionMarker();
+    return true;
+}
+
 std::vector<DemoMember> GeneralMembers() {
-    std::vector<DemoMember> members = {{"TITLE.CPS", MakeTitle}};
+    std::vector<DemoMember> members = {{"TITLE.CPS", MakeTitle}, {"EXPAND.DAT", MakeExpansionMarker}};
     for (const char* scenario : kDemoScenarios) {
         members.push_back({std::string(scenario) + ".INI", MakeScenario});
         members.push_back({std::string(scenario) + ".BIN", MakeScenario});
+    }
+    for (const std::string& scenario : GeneratedScenarioNames()) {
+        members.push_back({scenario + ".INI", MakeGeneratedScenario});
+        members.push_back({scenario + ".BIN", MakeGeneratedScenario});
     }
     return members;
 }
@@ -177,12 +203,20 @@ bool MakeSoundsArchive(const DemoContext&, const std::string&, DemoBytes& out, s
     return PackSoundArchive(BuildDemoSoundFiles, out, error);
 }
 
+bool MakeChildSoundsArchive(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
+    return PackSoundArchive(BuildDemoChildSoundFiles, out, error);
+}
+
 bool MakeSpeechArchive(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
     return PackSoundArchive(BuildDemoSpeechFiles, out, error);
 }
 
 bool MakeScoresArchive(const DemoContext&, const std::string&, DemoBytes& out, std::string& error) {
-    return PackSoundArchive(BuildDemoScoreFiles, out, error);
+    return PackSoundArchive(BuildDemoScoreArchiveFiles, out, error);
+}
+
+bool MakeLooseTheme(const DemoContext&, const std::string& name, DemoBytes& out, std::string& error) {
+    return MakeDemoLooseTheme(name, out) || (error = "no theme named " + name, false);
 }
 
 }  // namespace
@@ -190,18 +224,27 @@ bool MakeScoresArchive(const DemoContext&, const std::string&, DemoBytes& out, s
 // The whole set. A new file is one member in its archive's row (or a new row for a loose file); a new
 // archive is one row. Rows are written in this order; members are stored in the order given.
 const std::vector<DemoOutput>& DemoSetTable() {
-    static const std::vector<DemoOutput> table = {
-        {"KORVALD.INI", DemoFolder::kProgram, false, {{"KORVALD.INI", MakeSettings}}},
-        {"LOCAL.MIX", DemoFolder::kProgram, true, LocalMembers()},
-        {"GENERAL.MIX", DemoFolder::kData, true, GeneralMembers()},
-        {"KORVALD.MIX", DemoFolder::kData, true, GameArchiveMembers()},
-        {"TEMPERAT.MIX", DemoFolder::kData, true, TemperateMembers()},
-        {"TRANSIT.MIX", DemoFolder::kData, true, Members(DemoAnimationNames(), MakeDemoAnimation)},
-        {"MOVIES.MIX", DemoFolder::kData, true, Members(DemoMovieNames(), MakeDemoMovie)},
-        {"SCORES.MIX", DemoFolder::kData, false, {{"SCORES.MIX", MakeScoresArchive}}},
-        {"SOUNDS.MIX", DemoFolder::kData, false, {{"SOUNDS.MIX", MakeSoundsArchive}}},
-        {"SPEECH.MIX", DemoFolder::kData, false, {{"SPEECH.MIX", MakeSpeechArchive}}},
-    };
+    static const std::vector<DemoOutput> table = [] {
+        std::vector<DemoOutput> rows = {
+            {"KORVALD.INI", DemoFolder::kProgram, false, {{"KORVALD.INI", MakeSettings}}},
+            {"LOCAL.MIX", DemoFolder::kProgram, true, LocalMembers()},
+            {"GENERAL.MIX", DemoFolder::kData, true, GeneralMembers()},
+            {"KORVALD.MIX", DemoFolder::kData, true, GameArchiveMembers()},
+            {"TEMPERAT.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Temperate)},
+            {"DESERT.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Desert)},
+            {"WINTER.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Winter)},
+            {"JUNGLE.MIX", DemoFolder::kData, true, TheaterMembers(Theater::Jungle)},
+            {"TRANSIT.MIX", DemoFolder::kData, true, Members(DemoAnimationNames(), MakeDemoAnimation)},
+            {"MOVIES.MIX", DemoFolder::kData, true, Members(DemoMovieNames(), MakeDemoMovie)},
+            {"SCORES.MIX", DemoFolder::kData, false, {{"SCORES.MIX", MakeScoresArchive}}},
+            {"SOUNDS.MIX", DemoFolder::kData, false, {{"SOUNDS.MIX", MakeSoundsArchive}}},
+            {"SPEECH.MIX", DemoFolder::kData, false, {{"SPEECH.MIX", MakeSpeechArchive}}},
+            {"ZOUNDS.MIX", DemoFolder::kData, false, {{"ZOUNDS.MIX", MakeChildSoundsArchive}}},
+        };
+        for (const std::string& theme : DemoLooseThemeNames())
+            rows.push_back({theme, DemoFolder::kData, false, {{theme, MakeLooseTheme}}});
+        return rows;
+    }();
     return table;
 }
 

@@ -34,7 +34,7 @@ bool Member(const std::vector<DemoFile>& files, const std::string& archive, cons
 
 class Sheet {
   public:
-    Sheet() : canvas_(kSheetWidth, 16000, kBackground) {}
+    Sheet() : canvas_(kSheetWidth, 40000, kBackground) {}
 
     Canvas& Pixels() { return canvas_; }
     int& Y() { return y_; }

@@ -8,6 +8,7 @@
 #include "media/music_themes.h"
 #include "media/sound_effects.h"
 #include "tools/lib/aud_writer.h"
+#include "tools/lib/demo_sounds_music.h"
 #include "tools/lib/sound_synth.h"
 #include "tools/lib/speech_synth.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kRate = 22050;
 constexpr int kLowRate = 11025;
+constexpr int kThemeSeconds = 60;  // the least a theme plays before it comes round again
 
 // Our own wording of each voice effect.
 const std::map<std::string, std::string>& VoiceWords() {
@@ -313,17 +315,6 @@ bool SpeakInto(const std::vector<SpokenLine>& lines, const std::vector<std::stri
     return true;
 }
 
-// A theme loop: a bass line over a chord progression, a melody walking the scale and a drum pattern.
-struct ThemeStyle {
-    int root;    // semitones from A 110 Hz
-    int tempo;   // beats a minute
-    int chords;  // which progression
-    Waveform lead;
-};
-
-constexpr int kMinorScale[7] = {0, 2, 3, 5, 7, 8, 10};
-constexpr int kProgressions[3][4] = {{0, 5, 2, 6}, {0, 3, 4, 0}, {0, 6, 5, 4}};
-
 }  // namespace
 
 bool SynthesiseEffect(const std::string& name, std::vector<uint8_t>& aud) {
@@ -333,48 +324,11 @@ bool SynthesiseEffect(const std::string& name, std::vector<uint8_t>& aud) {
 }
 
 std::vector<uint8_t> RenderThemeLoop(int seed, int seconds) {
-    uint32_t state = static_cast<uint32_t>(seed) * 2654435761u + 99u;
-    auto next = [&state](int count) {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<int>((state >> 16) % static_cast<uint32_t>(count));
-    };
-    const Waveform leads[3] = {Waveform::Square, Waveform::Triangle, Waveform::Saw};
-    const ThemeStyle style{-5 + next(10), 96 + 8 * next(6), next(3), leads[next(3)]};
-    SynthSignal signal = Signal(seconds * 1000, kLowRate);
-    const int beat = signal.Rate() * 60 / style.tempo;
-    const int eighth = beat / 2;
-    const int beats = signal.Length() / beat;
-    int melody = 7 + next(5);  // a scale step, above the bass
-    for (int b = 0; b < beats; ++b) {
-        const int bar = b / 4;
-        const int chord = kProgressions[style.chords][bar % 4];
-        const int chordNote = kMinorScale[chord % 7];
-        const int at = b * beat;
-        // Bass: the chord's root on every eighth, the octave on the off-beat.
-        for (int half = 0; half < 2; ++half) {
-            const int note = style.root - 12 + chordNote + (half == 1 ? 12 : 0);
-            signal.AddTone(at + half * eighth, eighth, Waveform::Saw, NoteHz16(note), NoteHz16(note), 7000,
-                           {48, eighth / 3, eighth / 3});
-        }
-        // Drums: a kick on 1 and 3, a snare on 2 and 4, a hat on every eighth.
-        if (b % 2 == 0) {
-            signal.AddTone(at, beat / 2, Waveform::Sine, NoteHz16(-5), NoteHz16(-29), 16000,
-                           {8, 0, beat / 10});
-        } else {
-            signal.AddNoise(at, beat / 2, 9000, 1, {8, 0, beat / 12}, static_cast<uint32_t>(seed * 977 + b));
-        }
-        for (int half = 0; half < 2; ++half)
-            signal.AddNoise(at + half * eighth, eighth / 3, 2500, 0, {4, 0, eighth / 20},
-                            static_cast<uint32_t>(seed * 31 + b * 2 + half));
-        // Melody: a walk on the scale, a note a beat, with a rest now and then.
-        if (next(5) != 0) {
-            melody = std::clamp(melody + next(5) - 2, 4, 14);
-            const int note = style.root + 12 + kMinorScale[melody % 7] + 12 * (melody / 7 - 1);
-            signal.AddTone(at, beat, style.lead, NoteHz16(note), NoteHz16(note), 5500,
-                           {200, beat / 2, beat / 3});
-        }
-    }
-    return EncodeAud(signal.ToPcm(), AudCodec::Adpcm);
+    // A single section as long as asked: the tune of the theme of that seed.
+    const PcmSound one = RenderThemeSection(seed, 0, 1);
+    const int samplesPerBeat = std::max<int>(1, static_cast<int>(one.bytes.size() / one.FrameBytes()));
+    const int beats = std::max(1, seconds * one.rate / samplesPerBeat);
+    return EncodeAud(RenderThemeSection(seed, 0, beats), AudCodec::Adpcm);
 }
 
 bool BuildDemoSoundFiles(std::vector<MixMember>& files, std::string& error) {
@@ -430,6 +384,31 @@ bool BuildDemoSoundFiles(std::vector<MixMember>& files, std::string& error) {
     return SpeakInto(lines, spokenNames, files, taken, error);
 }
 
+bool BuildDemoChildSoundFiles(std::vector<MixMember>& files, std::string& error) {
+    files.clear();
+    for (int id = 0; id < SoundEffectCount(GameVersion::V122); ++id) {
+        const SoundEffectRow* row = SoundEffectAt(id, GameVersion::V122);
+        if (row->kind != EffectKind::Child) continue;
+        // The same effect a third higher and quicker, over a little rising squeak.
+        PcmSound sound = Synthesised(row->name);
+        sound.rate = sound.rate * 4 / 3;
+        PcmSound squeak = Sweep(std::string(row->name) + ".JUV", 160, 36, 48, Waveform::Sine);
+        if (sound.bits == 16 && squeak.bits == 16 && squeak.rate == kRate) {
+            const size_t count = std::min(sound.bytes.size(), squeak.bytes.size()) / 2;
+            for (size_t i = 0; i < count; ++i) {
+                const int a = static_cast<int16_t>(sound.bytes[2 * i] | sound.bytes[2 * i + 1] << 8);
+                const int b = static_cast<int16_t>(squeak.bytes[2 * i] | squeak.bytes[2 * i + 1] << 8);
+                const int mixed = std::clamp(a + b / 2, -32768, 32767);
+                sound.bytes[2 * i] = static_cast<uint8_t>(mixed & 0xFF);
+                sound.bytes[2 * i + 1] = static_cast<uint8_t>((mixed >> 8) & 0xFF);
+            }
+        }
+        files.push_back({std::string(row->name) + ".JUV", EncodeEffect(sound)});
+    }
+    if (files.empty()) return error = "no child sounds", false;
+    return true;
+}
+
 bool BuildDemoSpeechFiles(std::vector<MixMember>& files, std::string& error) {
     files.clear();
     std::vector<SpokenLine> lines;
@@ -447,17 +426,61 @@ bool BuildDemoSpeechFiles(std::vector<MixMember>& files, std::string& error) {
     return true;
 }
 
-bool BuildDemoScoreFiles(std::vector<MixMember>& files, std::string& error) {
-    files.clear();
+namespace {
+
+// The themes the older builds know: they never open the music archive, so these lie loose on the
+// data path, where every build finds them.
+bool OlderBuildsKnow(const char* name) {
+    const ThemePlayer older(GameVersion::V119);
+    for (int theme = 0; theme < older.ThemeCount(); ++theme)
+        if (std::strcmp(older.Row(static_cast<ThemeId>(theme))->name, name) == 0) return true;
+    return false;
+}
+
+// The theme files of the table: those of the music archive (the themes only the newer builds know
+// and every variant), or all of them.
+enum class ThemeFiles { kArchive, kAll };
+
+std::vector<MixMember> ThemeFilesOf(ThemeFiles which) {
+    std::vector<MixMember> files;
     const ThemePlayer themes(GameVersion::V122);
     for (int theme = 0; theme < themes.ThemeCount(); ++theme) {
         const ThemeInfo* row = themes.Row(static_cast<ThemeId>(theme));
-        // The repeating themes of the menus and score screens are shorter loops.
-        const int seconds = row->repeat ? 5 : 8;
-        files.push_back({std::string(row->name) + ".AUD", RenderThemeLoop(theme, seconds)});
+        if (which == ThemeFiles::kAll || !OlderBuildsKnow(row->name))
+            files.push_back({std::string(row->name) + ".AUD", RenderThemeSong(theme, kThemeSeconds)});
         if (row->variant)
-            files.push_back({std::string(row->name) + ".VAR", RenderThemeLoop(theme + 100, seconds)});
+            files.push_back({std::string(row->name) + ".VAR", RenderThemeSong(theme + 100, kThemeSeconds)});
     }
-    if (files.empty()) return error = "no themes", false;
-    return true;
+    return files;
+}
+
+}  // namespace
+
+bool BuildDemoScoreFiles(std::vector<MixMember>& files, std::string& error) {
+    files = ThemeFilesOf(ThemeFiles::kAll);
+    return !files.empty() || (error = "no themes", false);
+}
+
+bool BuildDemoScoreArchiveFiles(std::vector<MixMember>& files, std::string& error) {
+    files = ThemeFilesOf(ThemeFiles::kArchive);
+    return !files.empty() || (error = "no themes", false);
+}
+
+std::vector<std::string> DemoLooseThemeNames() {
+    std::vector<std::string> names;
+    const ThemePlayer themes(GameVersion::V122);
+    for (int theme = 0; theme < themes.ThemeCount(); ++theme)
+        if (OlderBuildsKnow(themes.Row(static_cast<ThemeId>(theme))->name))
+            names.push_back(std::string(themes.Row(static_cast<ThemeId>(theme))->name) + ".AUD");
+    return names;
+}
+
+bool MakeDemoLooseTheme(const std::string& name, std::vector<uint8_t>& aud) {
+    const ThemePlayer themes(GameVersion::V122);
+    for (int theme = 0; theme < themes.ThemeCount(); ++theme)
+        if (name == std::string(themes.Row(static_cast<ThemeId>(theme))->name) + ".AUD") {
+            aud = RenderThemeSong(theme, kThemeSeconds);
+            return true;
+        }
+    return false;
 }

@@ -7,6 +7,7 @@
 #include "core/keyframe_shape.h"
 #include "core/palette.h"
 #include "tools/lib/demo_theater_art.h"
+#include "tools/lib/demo_theaters_colours.h"
 #include "tools/lib/icon_set_writer.h"
 #include "tools/lib/mix_writer.h"
 #include "world/overlay.h"
@@ -19,7 +20,9 @@ namespace {
 constexpr int kIcon = 24;
 constexpr int kGroundPeriod = 96;  // the clear ground repeats every 4 cells, as its icons do
 constexpr int kGrassPeriod = kIcon;
-constexpr const char* kExtension = ".TEM";
+
+// The file extension of the theater's members, with its dot.
+std::string Extension(Theater theater) { return std::string(".") + TheaterFileExtension(theater); }
 
 // What a pixel of the ground is made of.
 enum class Ground : uint8_t { Grass, Sand, Water, Rock, Dirt, Rough, Plank, Foam };
@@ -181,7 +184,7 @@ const GroundTextures& Textures() {
 
 // Lays out a template's ground: the land of each icon, with the borders between different lands
 // pushed about by noise, then the family's own features (roads, rivers, bridges, outcrops).
-Canvas DrawTemplate(uint8_t id) {
+Canvas DrawTemperateTemplate(uint8_t id) {
     const TemplateTypeRow& row = TemplateRowOf(id);
     const std::string name = row.name;
     const int iconsWide = id == kClearTemplate ? 4 : row.width;
@@ -323,6 +326,13 @@ Canvas DrawTemplate(uint8_t id) {
     return canvas;
 }
 
+// The template in the theater's colours.
+Canvas DrawTemplate(uint8_t id, Theater theater) {
+    Canvas picture = DrawTemperateTemplate(id);
+    RecolourForTheater(picture, theater, Recolour::kGround);
+    return picture;
+}
+
 IconSetSource IconsOf(const Canvas& picture) {
     IconSetSource source;
     const int across = picture.Width() / kIcon;
@@ -340,7 +350,7 @@ IconSetSource IconsOf(const Canvas& picture) {
 bool MakeTemplate(const DemoContext&, const std::string& name, DemoBytes& out, std::string& error) {
     const uint8_t id = TemplateTypeFromName(BaseName(name).c_str());
     if (id == 255) return error = "no template named " + name, false;
-    out = BuildIconSetImage(IconsOf(DrawTemplate(id)));
+    out = BuildIconSetImage(IconsOf(DrawTemplate(id, TheaterOfMember(name))));
     return true;
 }
 
@@ -349,8 +359,14 @@ bool MakeFrames(const std::vector<Canvas>& frames, DemoBytes& out, std::string& 
     return !out.empty() || (error = "no frames of one size", false);
 }
 
+// Frames in the colours of the theater the member belongs to.
+std::vector<Canvas> InTheater(std::vector<Canvas> frames, const std::string& name, Recolour what) {
+    for (Canvas& frame : frames) RecolourForTheater(frame, TheaterOfMember(name), what);
+    return frames;
+}
+
 bool MakeTerrain(const DemoContext&, const std::string& name, DemoBytes& out, std::string& error) {
-    return MakeFrames(TerrainObjectFrames(BaseName(name)), out, error);
+    return MakeFrames(InTheater(TerrainObjectFrames(BaseName(name)), name, Recolour::kGround), out, error);
 }
 
 bool MakeSmudge(const DemoContext&, const std::string& name, DemoBytes& out, std::string& error) {
@@ -366,7 +382,7 @@ bool MakeSharedOverlay(const DemoContext&, const std::string& name, DemoBytes& o
 }
 
 bool MakeCivilian(const DemoContext&, const std::string& name, DemoBytes& out, std::string& error) {
-    return MakeFrames(CivilianFrames(BaseName(name)), out, error);
+    return MakeFrames(InTheater(CivilianFrames(BaseName(name)), name, Recolour::kSurface), out, error);
 }
 
 std::string CivilianName(int number) {
@@ -446,30 +462,31 @@ bool MakeColourTable(const DemoContext& context, const std::string& name, DemoBy
 constexpr const char* kColourTables[] = {"GREEN",  "YELLOW", "RED",   "MOUSE", "TRANS", "WHITE",
                                          "SHADOW", "UNITS",  "SHADE", "LIGHT", "CLOCK"};
 
-bool InTemperate(uint8_t theaters) { return theaters & TheaterBit(Theater::Temperate); }
-
 }  // namespace
 
 Canvas TemplatePicture(const std::string& name) {
     const uint8_t id = TemplateTypeFromName(name.c_str());
-    return id == 255 ? Canvas() : DrawTemplate(id);
+    return id == 255 ? Canvas() : DrawTemplate(id, Theater::Temperate);
 }
 
-std::vector<DemoMember> TemperateMembers() {
-    std::vector<DemoMember> members = {{"TEMPERAT.PAL", MakeTheaterPalette}};
+std::vector<DemoMember> TheaterMembers(Theater theater) {
+    const std::string extension = Extension(theater);
+    const auto has = [theater](uint8_t theaters) { return (theaters & TheaterBit(theater)) != 0; };
+    std::vector<DemoMember> members = {
+        {std::string(TheaterArchiveName(theater)) + ".PAL", MakeTheaterPalette}};
     for (const TemplateTypeRow& row : TemplateTypeTable)
-        if (InTemperate(row.theaters)) members.push_back({std::string(row.name) + kExtension, MakeTemplate});
+        if (has(row.theaters)) members.push_back({std::string(row.name) + extension, MakeTemplate});
     for (const TerrainTypeRow& row : TerrainTypeTable)
-        if (InTemperate(row.theaters)) members.push_back({std::string(row.name) + kExtension, MakeTerrain});
+        if (has(row.theaters)) members.push_back({std::string(row.name) + extension, MakeTerrain});
     for (const SmudgeTypeRow& row : SmudgeTypeTable)
-        members.push_back({std::string(row.name) + kExtension, MakeSmudge});
+        members.push_back({std::string(row.name) + extension, MakeSmudge});
     for (const OverlayTypeRow& row : OverlayTypeTable)
-        if (row.flags & kOverlayMineral) members.push_back({std::string(row.name) + kExtension, MakeMineral});
+        if (row.flags & kOverlayMineral) members.push_back({std::string(row.name) + extension, MakeMineral});
     // V19 has one shape for every theater; the others are drawn for each.
     for (int number = 1; number <= 37; ++number)
-        if (number != 19) members.push_back({CivilianName(number) + kExtension, MakeCivilian});
+        if (number != 19) members.push_back({CivilianName(number) + extension, MakeCivilian});
     for (const char* table : kColourTables)
-        members.push_back({std::string("T") + table + ".MRF", MakeColourTable});
+        members.push_back({std::string(1, TheaterTableLetter(theater)) + table + ".MRF", MakeColourTable});
     return members;
 }
 
@@ -498,7 +515,8 @@ void Blit(Canvas& sheet, const uint8_t* pixels, int width, int height, int x, in
 // Frames of a keyframe member side by side, wrapping at the sheet's width; `step` picks every
 // n-th frame.
 bool DrawKeyframes(Canvas& sheet, int& x, int& y, int& lineHeight, const DemoBytes& archive,
-                   const std::string& name, int step, std::string& error) {
+                   const std::string& name, int step, std::string& error,
+                   Theater theater = Theater::Temperate) {
     DemoBytes file;
     if (!ExtractMixMember(archive, name, file, error)) return false;
     const int width = KeyframeWidth(file.data()), height = KeyframeHeight(file.data());
@@ -508,7 +526,7 @@ bool DrawKeyframes(Canvas& sheet, int& x, int& y, int& lineHeight, const DemoByt
             0)
             return error = name + " frame " + std::to_string(n) + " does not build", false;
         if (x + width > sheet.Width() - 4) x = 4, y += lineHeight + 3, lineHeight = 0;
-        sheet.FillRect(x, y, width, height, kSheetGrass);
+        sheet.FillRect(x, y, width, height, TheaterColour(theater, Recolour::kGround, kSheetGrass));
         Blit(sheet, pixels.data(), width, height, x, y);
         x += width + 3;
         lineHeight = std::max(lineHeight, height);
@@ -519,12 +537,18 @@ bool DrawKeyframes(Canvas& sheet, int& x, int& y, int& lineHeight, const DemoByt
 // A small battlefield put together from the built files as the map draws it: clear ground with its
 // repeating icons, templates stamped over it, then smudges, overlays, terrain and buildings, their
 // shadow pixels darkening the ground through the theater's UNITS table.
-bool DrawBattlefield(Canvas& sheet, int& y, const DemoBytes& theater, std::string& error) {
+// Types the theater has no art for are left out.
+bool DrawBattlefield(Canvas& sheet, int& y, const DemoBytes& theater, Theater which, std::string& error) {
+    const std::string extension = Extension(which);
+    auto member = [&](const std::string& name, DemoBytes& bytes) {
+        std::string missing;
+        return ExtractMixMember(theater, name, bytes, missing);
+    };
     constexpr int kCellsWide = 26, kCellsHigh = 10;
     Canvas field(kCellsWide * kIcon, kCellsHigh * kIcon);
     DemoBytes clear, units;
-    if (!ExtractMixMember(theater, "CLEAR1.TEM", clear, error) ||
-        !ExtractMixMember(theater, "TUNITS.MRF", units, error))
+    if (!ExtractMixMember(theater, "CLEAR1" + extension, clear, error) ||
+        !ExtractMixMember(theater, std::string(1, TheaterTableLetter(which)) + "UNITS.MRF", units, error))
         return false;
     auto stampIcon = [&](const DemoBytes& set, int icon, int cx, int cy) {
         const uint8_t* pixels = IconSetPixels(set.data()) + IconSetMap(set.data())[icon] * kIcon * kIcon;
@@ -543,7 +567,7 @@ bool DrawBattlefield(Canvas& sheet, int& y, const DemoBytes& theater, std::strin
                                             {"S08", 18, 5}, {"P01", 13, 7}, {"SH1", 22, 0}, {"W2", 24, 0}};
     for (const Placed& placed : kTemplates) {
         DemoBytes set;
-        if (!ExtractMixMember(theater, std::string(placed.name) + kExtension, set, error)) return false;
+        if (!member(std::string(placed.name) + extension, set)) continue;
         const TemplateTypeRow& row = TemplateRowOf(TemplateTypeFromName(placed.name));
         for (int i = 0; i < row.width * row.height; ++i)
             if (placed.cx + i % row.width < kCellsWide && placed.cy + i / row.width < kCellsHigh)
@@ -551,7 +575,7 @@ bool DrawBattlefield(Canvas& sheet, int& y, const DemoBytes& theater, std::strin
     }
     auto drawShape = [&](const std::string& name, int frame, int x, int yy) {
         DemoBytes file;
-        if (!ExtractMixMember(theater, name, file, error)) return false;
+        if (!member(name, file)) return true;
         const int width = KeyframeWidth(file.data()), height = KeyframeHeight(file.data());
         std::vector<uint8_t> pixels(width * height);
         BuildKeyframe(file.data(), file.size(), static_cast<uint16_t>(frame), pixels.data(), pixels.size());
@@ -566,19 +590,20 @@ bool DrawBattlefield(Canvas& sheet, int& y, const DemoBytes& theater, std::strin
     };
     static constexpr Placed kSmudges[] = {{"CR1", 14, 4}, {"CR3", 15, 3}, {"SC2", 12, 5}};
     for (const Placed& placed : kSmudges)
-        if (!drawShape(std::string(placed.name) + kExtension, 4, placed.cx * kIcon, placed.cy * kIcon))
+        if (!drawShape(std::string(placed.name) + extension, 4, placed.cx * kIcon, placed.cy * kIcon))
             return false;
     for (int i = 0; i < 14; ++i) {
         const int cx = 19 + i % 5, cy = 1 + i / 5 + (i % 2);
-        if (!drawShape("KR" + std::to_string(1 + i % 12) + kExtension, 11 - (i * 5) % 9, cx * kIcon,
+        if (!drawShape("KR" + std::to_string(1 + i % 12) + extension, 11 - (i * 5) % 9, cx * kIcon,
                        cy * kIcon))
             return false;
     }
-    static constexpr Placed kObjects[] = {{"T01", 0, 4},  {"T05", 6, 6},    {"TC01", 5, 0}, {"T08", 12, 0},
-                                          {"V01", 9, 5},  {"V05", 13, 5},   {"V26", 10, 8}, {"TC02", 15, 0},
-                                          {"T03", 24, 6}, {"SPLIT2", 21, 7}};
+    static constexpr Placed kObjects[] = {
+        {"T01", 0, 4},   {"T05", 6, 6},    {"TC01", 5, 0},  {"T08", 12, 0}, {"V01", 9, 5},
+        {"V05", 13, 5},  {"V26", 10, 8},   {"TC02", 15, 0}, {"T03", 24, 6}, {"SPLIT2", 21, 7},
+        {"ROCK1", 5, 7}, {"ROCK4", 16, 1}, {"T04", 0, 7},   {"T18", 23, 7}, {"ROCK6", 11, 0}};
     for (const Placed& placed : kObjects)
-        if (!drawShape(std::string(placed.name) + kExtension, placed.name[0] == 'S' ? 12 : 0,
+        if (!drawShape(std::string(placed.name) + extension, placed.name[0] == 'S' ? 12 : 0,
                        placed.cx * kIcon, placed.cy * kIcon))
             return false;
     sheet.Stamp(field, 4, y);
@@ -588,21 +613,19 @@ bool DrawBattlefield(Canvas& sheet, int& y, const DemoBytes& theater, std::strin
 
 }  // namespace
 
-bool DrawTheaterSheet(Canvas& sheet, int& y, const std::vector<DemoFile>& files, std::string& error) {
-    const DemoBytes* theater = nullptr;
-    const DemoBytes* game = nullptr;
-    for (const DemoFile& file : files) {
-        if (file.path == std::string(kDemoDataFolder) + "/TEMPERAT.MIX") theater = &file.bytes;
-        if (file.path == std::string(kDemoDataFolder) + "/KORVALD.MIX") game = &file.bytes;
-    }
-    if (theater == nullptr || game == nullptr) return error = "no theater archive", false;
-    if (!DrawBattlefield(sheet, y, *theater, error)) return false;
+namespace {
+
+bool DrawOneTheater(Canvas& sheet, int& y, const DemoBytes* theater, const DemoBytes* game, Theater which,
+                    std::string& error) {
+    const std::string extension = Extension(which);
+    const auto InTheater = [which](uint8_t theaters) { return (theaters & TheaterBit(which)) != 0; };
+    if (!DrawBattlefield(sheet, y, *theater, which, error)) return false;
     // Every template through the icon-set reader, each laid out as it stands on the map.
     int x = 4, lineHeight = 0;
     for (const TemplateTypeRow& row : TemplateTypeTable) {
-        if (!InTemperate(row.theaters)) continue;
+        if (!InTheater(row.theaters)) continue;
         DemoBytes file;
-        if (!ExtractMixMember(*theater, std::string(row.name) + kExtension, file, error)) return false;
+        if (!ExtractMixMember(*theater, std::string(row.name) + extension, file, error)) return false;
         const int across = row.name == std::string("CLEAR1") ? 4 : row.width;
         const int count = IconSetIconCount(file.data());
         const int down = (count + across - 1) / across;
@@ -620,30 +643,51 @@ bool DrawTheaterSheet(Canvas& sheet, int& y, const std::vector<DemoFile>& files,
     // Terrain objects (every second frame of the blossom trees), smudges, mineral stages, overlays.
     x = 4, lineHeight = 0;
     for (const TerrainTypeRow& row : TerrainTypeTable)
-        if (InTemperate(row.theaters) &&
-            !DrawKeyframes(sheet, x, y, lineHeight, *theater, std::string(row.name) + kExtension,
-                           (row.flags & kTerrainBlossoms) ? 4 : 1, error))
+        if (InTheater(row.theaters) &&
+            !DrawKeyframes(sheet, x, y, lineHeight, *theater, std::string(row.name) + extension,
+                           (row.flags & kTerrainBlossoms) ? 4 : 1, error, which))
             return false;
     y += lineHeight + 6, x = 4, lineHeight = 0;
     for (const SmudgeTypeRow& row : SmudgeTypeTable)
-        if (!DrawKeyframes(sheet, x, y, lineHeight, *theater, std::string(row.name) + kExtension, 1, error))
+        if (!DrawKeyframes(sheet, x, y, lineHeight, *theater, std::string(row.name) + extension, 1, error,
+                           which))
             return false;
     y += lineHeight + 6, x = 4, lineHeight = 0;
     for (const OverlayTypeRow& row : OverlayTypeTable)
         if ((row.flags & kOverlayMineral) &&
-            !DrawKeyframes(sheet, x, y, lineHeight, *theater, std::string(row.name) + kExtension, 1, error))
+            !DrawKeyframes(sheet, x, y, lineHeight, *theater, std::string(row.name) + extension, 1, error,
+                           which))
             return false;
     y += lineHeight + 6, x = 4, lineHeight = 0;
     for (int number = 1; number <= 37; ++number)
         if (!DrawKeyframes(sheet, x, y, lineHeight, number == 19 ? *game : *theater,
-                           CivilianName(number) + (number == 19 ? ".SHP" : kExtension), number == 19 ? 4 : 1,
-                           error))
+                           CivilianName(number) + (number == 19 ? ".SHP" : extension), number == 19 ? 4 : 1,
+                           error, which))
             return false;
     y += lineHeight + 6, x = 4, lineHeight = 0;
+    // The shared overlays look the same in every theater: shown once.
     for (const OverlayTypeRow& row : OverlayTypeTable)
-        if (!(row.flags & kOverlayTheater) &&
-            !DrawKeyframes(sheet, x, y, lineHeight, *game, std::string(row.name) + ".SHP", 1, error))
+        if (which == Theater::Temperate && !(row.flags & kOverlayTheater) &&
+            !DrawKeyframes(sheet, x, y, lineHeight, *game, std::string(row.name) + ".SHP", 1, error, which))
             return false;
     y += lineHeight + 6;
+    return true;
+}
+
+}  // namespace
+
+bool DrawTheaterSheet(Canvas& sheet, int& y, const std::vector<DemoFile>& files, std::string& error) {
+    const DemoBytes* game = nullptr;
+    for (const DemoFile& file : files)
+        if (file.path == std::string(kDemoDataFolder) + "/KORVALD.MIX") game = &file.bytes;
+    if (game == nullptr) return error = "no game archive", false;
+    for (const Theater which : {Theater::Temperate, Theater::Desert, Theater::Winter, Theater::Jungle}) {
+        const std::string path = std::string(kDemoDataFolder) + "/" + TheaterArchiveName(which) + ".MIX";
+        const DemoBytes* theater = nullptr;
+        for (const DemoFile& file : files)
+            if (file.path == path) theater = &file.bytes;
+        if (theater == nullptr) return error = "no theater archive " + path, false;
+        if (!DrawOneTheater(sheet, y, theater, game, which, error)) return false;
+    }
     return true;
 }

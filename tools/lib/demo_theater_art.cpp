@@ -120,15 +120,33 @@ void DrawPod(Canvas& canvas, int baseX, int baseY, int open, int release) {
     }
 }
 
-// Footprint of a terrain type: its cells' bounding box in cells.
-void FootprintSize(const TerrainTypeRow& row, int& width, int& height) {
-    width = height = 1;
-    for (const auto* list : {&row.occupies, &row.overlaps})
-        for (const int16_t offset : *list) {
-            if (offset == kCellListEnd) break;
-            width = std::max(width, offset % 64 + 1);
-            height = std::max(height, offset / 64 + 1);
+// A boulder lit from the north-west, a rounded heap of rock with cracks, its shadow to the
+// south-east. (cx, cy) is its middle; rx, ry its half width and height.
+void DrawBoulder(Canvas& canvas, int cx, int cy, int rx, int ry, int seed) {
+    for (int y = cy - ry; y <= cy + ry + 3; ++y)
+        for (int x = cx - rx; x <= cx + rx + 4; ++x) {
+            const int dx = (x - cx - 3) * 256 / std::max(1, rx), dy = (y - cy - 2) * 256 / std::max(1, ry);
+            if (dx * dx + dy * dy < 65536 && canvas.At(x, y) == 0) canvas.Set(x, y, kShadow);
         }
+    for (int y = cy - ry; y <= cy + ry; ++y)
+        for (int x = cx - rx; x <= cx + rx; ++x) {
+            const int dx = (x - cx) * 256 / std::max(1, rx), dy = (y - cy) * 256 / std::max(1, ry);
+            const int bump = (ValueNoise(x, y, 4, seed) - 128) * 96;
+            if (dx * dx + dy * dy >= 65536 + bump) continue;
+            int level = SphereLevel(dx, dy) + (ValueNoise(x, y, 3, seed + 1) - 128) / 4;
+            if (ValueNoise(x, y, 2, seed + 2) > 225) level += 70;  // a crack
+            canvas.Set(x, y, DitherRamp(ramps::kRock, std::clamp(level, 0, 255), x, y));
+        }
+}
+
+// The cells a terrain type stands on, as offsets from its top-left cell.
+std::vector<int16_t> OccupiedCells(const TerrainTypeRow& row) {
+    std::vector<int16_t> cells;
+    for (const int16_t offset : row.occupies) {
+        if (offset == kCellListEnd) break;
+        cells.push_back(offset);
+    }
+    return cells;
 }
 
 const TerrainTypeRow* TerrainRowNamed(const std::string& name) {
@@ -137,6 +155,9 @@ const TerrainTypeRow* TerrainRowNamed(const std::string& name) {
     return nullptr;
 }
 
+// The text number of the rock types' name.
+constexpr int kRockText = 28;
+
 int NameSeed(const std::string& name) {
     uint32_t seed = 17;
     for (const char c : name) seed = seed * 31 + static_cast<unsigned char>(c);
@@ -144,6 +165,16 @@ int NameSeed(const std::string& name) {
 }
 
 }  // namespace
+
+void TerrainFootprint(const TerrainTypeRow& row, int& width, int& height) {
+    width = height = 1;
+    for (const auto* list : {&row.occupies, &row.overlaps})
+        for (const int16_t offset : *list) {
+            if (offset == kCellListEnd) break;
+            width = std::max(width, offset % 64 + 1);
+            height = std::max(height, offset / 64 + 1);
+        }
+}
 
 int HashByte(int x, int y, int seed) {
     return static_cast<int>(Scramble(static_cast<uint32_t>(x) * 73856093U ^
@@ -181,7 +212,7 @@ std::vector<Canvas> TerrainObjectFrames(const std::string& type) {
     const TerrainTypeRow* row = TerrainRowNamed(type);
     if (row == nullptr) return {};
     int cellsWide = 1, cellsHigh = 1;
-    FootprintSize(*row, cellsWide, cellsHigh);
+    TerrainFootprint(*row, cellsWide, cellsHigh);
     const Canvas blank(cellsWide * 24, cellsHigh * 24);
     const int baseX = row->centreX * 24 / 256;
     const int baseY = std::min(blank.Height() - 3, row->centreY * 24 / 256 + 2);
@@ -196,16 +227,25 @@ std::vector<Canvas> TerrainObjectFrames(const std::string& type) {
         }
         return frames;
     }
+    if (row->text == kRockText) {
+        // Rocks: a heap of boulders over the cells the type stands on, the back ones first.
+        Canvas frame = blank;
+        for (const int16_t offset : OccupiedCells(*row)) {
+            const int x = offset % 64 * 24 + 12 + HashByte(offset, seed, 1) % 5 - 2;
+            const int y = offset / 64 * 24 + 13 + HashByte(offset, seed, 2) % 4;
+            DrawBoulder(frame, x, y, 8 + HashByte(offset, seed, 3) % 3, 6 + HashByte(offset, seed, 4) % 3,
+                        seed + offset);
+            DrawBoulder(frame, x + 6 - HashByte(offset, seed, 5) % 12, y + 4, 4, 3, seed + offset + 9);
+        }
+        frames.push_back(frame);
+        frames.push_back(frame);  // the same when hit: rock is never damaged
+        return frames;
+    }
     if (!row->flammable) {
         // A clump: a tree on each cell it stands on, the back ones first; whole and damaged.
         for (int look = 0; look < 2; ++look) {
             Canvas frame = blank;
-            std::vector<int16_t> cells;
-            for (const int16_t offset : row->occupies) {
-                if (offset == kCellListEnd) break;
-                cells.push_back(offset);
-            }
-            for (const int16_t offset : cells) {
+            for (const int16_t offset : OccupiedCells(*row)) {
                 const int x = offset % 64 * 24 + 8 + HashByte(offset, seed, 1) % 8;
                 const int y = offset / 64 * 24 + 18 + HashByte(offset, seed, 2) % 4;
                 DrawTree(frame, x, y, 8 + HashByte(offset, seed, 3) % 3, seed + offset, look ? 190 : 256,

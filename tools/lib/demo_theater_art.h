@@ -24,6 +24,10 @@ uint8_t DitherList(std::span<const uint8_t> entries, int level, int x, int y);
 // The mineral's crystal colours, lightest first.
 extern const uint8_t kCrystalColours[8];
 
+struct TerrainTypeRow;
+// A terrain type's footprint in cells: the bounding box of the cells it stands on and overlaps.
+void TerrainFootprint(const TerrainTypeRow& row, int& width, int& height);
+
 // Frames of the theater's objects, each frame one canvas of the type's size.
 std::vector<Canvas> TerrainObjectFrames(const std::string& type);  // trees, clumps, blossom trees
 std::vector<Canvas> SmudgeFrames(const std::string& type);         // craters, scorch marks, bibs

@@ -1,0 +1,502 @@
+#include "tools/lib/demo_campaign_maps.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
+#include "tools/lib/demo_theater_art.h"
+#include "tools/lib/draw_canvas.h"
+#include "world/tactical_map.h"
+#include "world/terrain.h"
+#include "world/theater.h"
+#include "world/tile_template.h"
+
+namespace {
+
+constexpr int kMapCells = 64;
+
+std::string Cell(int column, int row) { return "@" + std::to_string(column) + ":" + std::to_string(row); }
+
+// The game's coordinate of a cell's top-left corner, as the base plan writes it.
+std::string Coordinate(int column, int row) {
+    return std::to_string(static_cast<int64_t>(row) * 16777216 + static_cast<int64_t>(column) * 256);
+}
+
+// A small generator of its own, so that every map comes out the same on every machine.
+class Dice {
+  public:
+    explicit Dice(uint32_t seed) : state_(seed * 2654435761u + 12345u) {}
+    int Below(int count) {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<int>((state_ >> 16) % static_cast<uint32_t>(std::max(1, count)));
+    }
+
+  private:
+    uint32_t state_;
+};
+
+// The map being laid out: the grid of legend characters the description draws, and which cells are
+// taken (by what is drawn or kept clear for bases and starting positions).
+class Sketch {
+  public:
+    Sketch(Theater theater, int left, int top, int width, int height)
+        : theater_(theater), left_(left), top_(top), width_(width), height_(height) {
+        grid_.fill('.');
+        taken_.fill(false);
+    }
+
+    bool Inside(int column, int row, int margin = 1) const {
+        return column >= left_ + margin && row >= top_ + margin && column < left_ + width_ - margin &&
+               row < top_ + height_ - margin;
+    }
+    bool Free(int column, int row, int w, int h) const {
+        for (int y = row; y < row + h; ++y)
+            for (int x = column; x < column + w; ++x)
+                if (!Inside(x, y) || taken_[y * kMapCells + x]) return false;
+        return true;
+    }
+    void Take(int column, int row, int w, int h) {
+        for (int y = row; y < row + h; ++y)
+            for (int x = column; x < column + w; ++x)
+                if (x >= 0 && y >= 0 && x < kMapCells && y < kMapCells) taken_[y * kMapCells + x] = true;
+    }
+    // Keeps a round patch clear (a starting position, a base's yard).
+    void KeepClear(int column, int row, int radius) {
+        for (int y = row - radius; y <= row + radius; ++y)
+            for (int x = column - radius; x <= column + radius; ++x)
+                if ((x - column) * (x - column) + (y - row) * (y - row) <= radius * radius) Take(x, y, 1, 1);
+    }
+
+    // Draws a type with its top-left cell at (column, row) over w × h cells.
+    void Put(const char* kind, const std::string& name, int column, int row, int w, int h) {
+        grid_[row * kMapCells + column] = Character(kind, name);
+        Take(column, row, w, h);
+    }
+
+    // A mineral field: rich in its middle, thin at its rim.
+    void Minerals(int column, int row, int radius) {
+        for (int y = row - radius - 1; y <= row + radius + 1; ++y)
+            for (int x = column - radius - 1; x <= column + radius + 1; ++x) {
+                const int d = (x - column) * (x - column) + (y - row) * (y - row);
+                if (d > (radius + 1) * (radius + 1) - 1 || !Free(x, y, 1, 1)) continue;
+                Put("overlay", d <= radius * radius ? "KR6" : "KR3", x, y, 1, 1);
+            }
+    }
+
+    // Scatters the theater's rock outcrops and ponds and its trees (or rocks) over the free land.
+    void Scatter(Dice& dice, int outcrops, int objects) {
+        const uint8_t bit = TheaterBit(theater_);
+        std::vector<const TemplateTypeRow*> pieces;
+        for (const TemplateTypeRow& row : TemplateTypeTable) {
+            const std::string name = row.name;
+            const bool cliff = name.size() >= 2 && name[0] == 'S' && name[1] >= '0' && name[1] <= '9';
+            const bool pond = name.size() == 2 && name[0] == 'W';
+            if ((row.theaters & bit) && (cliff || pond) && row.width <= 4 && row.height <= 4)
+                pieces.push_back(&row);
+        }
+        for (int i = 0, tries = 0; i < outcrops && !pieces.empty() && tries < outcrops * 40; ++tries) {
+            const TemplateTypeRow& piece = *pieces[dice.Below(static_cast<int>(pieces.size()))];
+            const int x = left_ + dice.Below(width_), y = top_ + dice.Below(height_);
+            // A cell of room all round, so that pieces stand apart and paths run between them.
+            if (!Free(x - 1, y - 1, piece.width + 2, piece.height + 2)) continue;
+            Put("template", piece.name, x, y, piece.width, piece.height);
+            ++i;
+        }
+        std::vector<const TerrainTypeRow*> kinds;
+        for (const TerrainTypeRow& row : TerrainTypeTable)
+            if ((row.theaters & bit) && !(row.flags & kTerrainBlossoms)) kinds.push_back(&row);
+        for (int i = 0, tries = 0; i < objects && !kinds.empty() && tries < objects * 40; ++tries) {
+            const TerrainTypeRow& kind = *kinds[dice.Below(static_cast<int>(kinds.size()))];
+            int w = 1, h = 1;
+            TerrainFootprint(kind, w, h);
+            const int x = left_ + dice.Below(width_), y = top_ + dice.Below(height_);
+            if (!Free(x, y, w, h)) continue;
+            Put("terrain", kind.name, x, y, w, h);
+            ++i;
+        }
+    }
+
+    // The [Legend] and [Grid] sections.
+    std::string Sections() const {
+        std::string text = "[Legend]\r\n";
+        for (const auto& [key, character] : legend_) text += std::string(1, character) + "=" + key + "\r\n";
+        text += "\r\n[Grid]\r\nat=" + std::to_string(left_) + "," + std::to_string(top_) + "\r\n";
+        for (int row = top_; row < top_ + height_; ++row)
+            text += std::string(&grid_[row * kMapCells + left_], static_cast<size_t>(width_)) + "\r\n";
+        return text + "\r\n";
+    }
+
+  private:
+    char Character(const char* kind, const std::string& name) {
+        static constexpr char kPool[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        const std::string key = std::string(kind) + " " + name;
+        const auto found = legend_.find(key);
+        if (found != legend_.end()) return found->second;
+        const char character = kPool[std::min(legend_.size(), sizeof kPool - 2)];
+        legend_[key] = character;
+        return character;
+    }
+
+    Theater theater_;
+    int left_, top_, width_, height_;
+    std::array<char, kMapCells * kMapCells> grid_{};
+    std::array<bool, kMapCells * kMapCells> taken_{};
+    std::map<std::string, char> legend_;
+};
+
+std::string MapSection(Theater theater, int left, int top, int width, int height) {
+    return "[MAP]\r\nX=" + std::to_string(left) + "\r\nY=" + std::to_string(top) +
+           "\r\nWidth=" + std::to_string(width) + "\r\nHeight=" + std::to_string(height) +
+           "\r\nTheater=" + TheaterTable[static_cast<int>(theater)].name + "\r\n\r\n";
+}
+
+std::string SideSection(const char* side, int credits, const char* edge) {
+    return std::string("[") + side + "]\r\nCredits=" + std::to_string(credits) + "\r\nEdge=" + edge +
+           "\r\nAllies=" + side + "\r\n\r\n";
+}
+
+// ---- Multiplayer maps: six starting positions round the middle, a mineral field in front of each
+// start and a rich one in the centre.
+
+struct MultiplayerMap {
+    const char* name;
+    const char* title;
+    Theater theater;
+    int size;  // the square playable area, centred on the grid
+    int turn;  // where the ring of starts begins, in 256ths of a turn
+    int outcrops, objects;
+};
+
+constexpr MultiplayerMap kMultiplayerMaps[] = {
+    {"SCM02EA", "Dune Sea", Theater::Desert, 56, 0, 14, 40},
+    {"SCM03EA", "Frozen Pass", Theater::Winter, 52, 21, 16, 50},
+    {"SCM04EA", "Green Hollow", Theater::Jungle, 44, 10, 0, 0},
+    {"SCM05EA", "Stone Circle", Theater::Temperate, 60, 32, 22, 60},
+    {"SCM06EA", "Glacier Rim", Theater::Winter, 60, 5, 20, 45},
+    {"SCM07EA", "Red Mesa", Theater::Desert, 48, 16, 12, 30},
+};
+
+std::string MultiplayerDescription(const MultiplayerMap& map, uint32_t seed) {
+    const int left = (kMapCells - map.size) / 2, top = left;
+    const int centre = kMapCells / 2;
+    Sketch sketch(map.theater, left, top, map.size, map.size);
+    std::string text =
+        std::string(
+            "; A map for two to six players laid out by the demo set's map maker.\r\n[Basic]\r\nName=") +
+        map.title + "\r\nPlayer=Multi1\r\nBuildLevel=98\r\n\r\n" +
+        MapSection(map.theater, left, top, map.size, map.size) + "[Waypoints]\r\n";
+    const int radius = map.size * 36 / 100;
+    int starts[6][2];
+    for (int k = 0; k < 6; ++k) {
+        const int angle = map.turn + k * 256 / 6;
+        starts[k][0] = centre + SinTurn(angle) * radius / 4096;
+        starts[k][1] = centre - CosTurn(angle) * radius / 4096;
+        text += std::to_string(k) + "=" + Cell(starts[k][0], starts[k][1]) + "\r\n";
+    }
+    text += "26=" + Cell(centre - 10, centre - 8) + "\r\n\r\n";
+    for (int k = 1; k <= 6; ++k) text += SideSection(("Multi" + std::to_string(k)).c_str(), 50, "North");
+    // The fields first: in front of each start, toward the middle, and the rich one in the centre.
+    for (const auto& start : starts) {
+        sketch.Minerals(start[0] + (centre - start[0]) * 6 / std::max(1, radius),
+                        start[1] + (centre - start[1]) * 6 / std::max(1, radius), 2);
+    }
+    sketch.Minerals(centre, centre, 3);
+    for (const auto& start : starts) sketch.KeepClear(start[0], start[1], 4);
+    Dice dice(seed);
+    sketch.Scatter(dice, map.outcrops, map.objects);
+    text += sketch.Sections();
+    text += "[Briefing]\r\nDestroy every other side on the map.\r\n";
+    return text;
+}
+
+// ---- Missions: the two bases of the first missions, the player's in the south-west, the enemy's
+// in the north-east, on the land of another theater with more of the enemy as the missions go on.
+
+struct PlayerMission {
+    const char* name;
+    const char* title;
+    bool playerIsGoodGuy;
+    Theater theater;
+    int strength;  // 1 and up: the enemy's extra forces and how soon it strikes
+    const char* briefing;
+};
+
+constexpr PlayerMission kMissions[] = {
+    {"SCG21EA", "Sand Line", true, Theater::Desert, 1,
+     "The enemy has built a forward base among the dunes to the north-east.|Destroy every enemy building and "
+     "unit before its strikes grow."},
+    {"SCG22EA", "Cold Front", true, Theater::Winter, 2,
+     "Snow covers the enemy's approach to our valley base.|Break its base in the north-east; its tanks "
+     "are stronger than before."},
+    {"SCB21EA", "White Silence", false, Theater::Winter, 1,
+     "The GoodGuy side holds the frozen south-west with a new base.|Hold our outpost and destroy every "
+     "enemy building and unit."},
+    {"SCB22EA", "Dust Storm", false, Theater::Desert, 2,
+     "The GoodGuy side has brought heavier tanks into the desert.|Wear down its waves, then take its "
+     "base apart."},
+};
+
+// The two bases: what stands at the start (the first entries) and the plan the enemy's yard builds
+// from.
+constexpr int kGoodGuyStanding = 5;
+constexpr int kBadGuyStanding = 6;
+struct Planned {
+    const char* type;
+    int column, row;
+};
+constexpr Planned kGoodGuyPlan[] = {{"FACT", 10, 40}, {"PYLE", 15, 40}, {"NUKE", 10, 44},
+                                    {"PROC", 18, 42}, {"GTWR", 20, 39}, {"NUKE", 14, 43},
+                                    {"SILO", 24, 42}, {"GTWR", 25, 36}, {"GTWR", 14, 34}};
+constexpr Planned kBadGuyPlan[] = {{"FACT", 46, 10}, {"HAND", 42, 10}, {"NUKE", 50, 10}, {"PROC", 44, 15},
+                                   {"GUN", 40, 14},  {"GUN", 48, 18},  {"NUKE", 52, 13}, {"SILO", 38, 10},
+                                   {"GUN", 44, 21},  {"GUN", 36, 18}};
+
+std::string Lines(const std::string& text) {
+    std::string out;
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t bar = text.find('|', from);
+        out += text.substr(from, bar == std::string::npos ? std::string::npos : bar - from) + "\r\n";
+        if (bar == std::string::npos) break;
+        from = bar + 1;
+    }
+    return out;
+}
+
+// What a mission description is made from: an expansion mission's row or a campaign mission's.
+struct MissionPlan {
+    std::string name, title;
+    bool playerIsGoodGuy;
+    Theater theater;
+    int strength;
+    int buildLevel;
+    std::string briefing;  // lines split at '|'
+};
+
+MissionPlan PlanOf(const PlayerMission& mission) {
+    return {mission.name,    mission.title,    mission.playerIsGoodGuy,
+            mission.theater, mission.strength, 4 + mission.strength * 2,
+            mission.briefing};
+}
+
+// The campaigns past their first missions: every scenario the territory choices reach, for each
+// side, each with its own land (its own seed), in a theater of its stage of the campaign, the enemy
+// stronger and the build level higher as the campaign goes on.
+constexpr const char* kCampaignNames[] = {
+    "SCG02EA", "SCG03EA", "SCG04EA", "SCG04WA", "SCG04WB", "SCG05EA", "SCG05WA", "SCG05WB",
+    "SCG06EA", "SCG07EA", "SCG08EA", "SCG08EB", "SCG09EA", "SCG10EA", "SCG10EB", "SCG11EA",
+    "SCG12EA", "SCG12EB", "SCG13EA", "SCG13EB", "SCG14EA", "SCG15EA", "SCG15EB", "SCG15EC",
+    "SCB02EA", "SCB02EB", "SCB03EA", "SCB03EB", "SCB04EA", "SCB04EB", "SCB05EA", "SCB06EA",
+    "SCB06EB", "SCB06EC", "SCB07EA", "SCB07EB", "SCB07EC", "SCB08EA", "SCB08EB", "SCB09EA",
+    "SCB10EA", "SCB10EB", "SCB11EA", "SCB11EB", "SCB12EA", "SCB13EA", "SCB13EB", "SCB13EC",
+};
+
+constexpr const char* kPlaceWords[] = {"Iron",    "Amber",  "Silent",  "Broken", "Grey",
+                                       "Burning", "Hollow", "Distant", "Bitter", "Last"};
+constexpr const char* kThingWords[] = {"Ridge", "Ford",    "Crossing", "Gate", "Valley",
+                                       "Watch", "Harbour", "Road",     "Line", "Stand"};
+constexpr const char* kObjectives[] = {
+    "Destroy the enemy base that holds the crossing.",
+    "Clear the valley of every enemy building and unit.",
+    "The enemy has dug in around its refinery: break its base.",
+    "Drive the enemy out of the region and destroy all it has built.",
+    "Hold our new base against the waves, then destroy the enemy's.",
+};
+
+bool CampaignPlan(const std::string& name, MissionPlan& plan) {
+    int index = -1;
+    for (int i = 0; i < static_cast<int>(std::size(kCampaignNames)); ++i)
+        if (name == kCampaignNames[i]) index = i;
+    if (index < 0) return false;
+    const bool first = name[2] == 'G';
+    const int number = std::atoi(name.substr(3, 2).c_str());
+    const int last = first ? 15 : 13;
+    // The first faction fights through the temperate lands, the winter and the desert, and home
+    // again; the second starts in the desert.
+    static constexpr Theater kFirst[] = {Theater::Temperate, Theater::Winter, Theater::Desert,
+                                         Theater::Temperate};
+    static constexpr Theater kSecond[] = {Theater::Desert, Theater::Temperate, Theater::Winter,
+                                          Theater::Desert};
+    const int stage = std::min(3, (number - 1) * 4 / last);
+    plan.name = name;
+    plan.title = std::string(kPlaceWords[index % 10]) + " " + kThingWords[(index / 10 + index * 3) % 10];
+    plan.playerIsGoodGuy = first;
+    plan.theater = first ? kFirst[stage] : kSecond[stage];
+    plan.strength = 1 + number * 3 / last;
+    plan.buildLevel = std::min(number, 13);
+    const char* enemy = first ? "The BadGuy forces" : "The GoodGuy forces";
+    plan.briefing =
+        std::string(enemy) + " have fallen back to their base in the north-east." + "|" +
+        kObjectives[(index + number) % 5] + "|" +
+        (number == last ? "This is the last battle of the campaign." : "Win here and the way ahead opens.");
+    return true;
+}
+
+std::string MissionDescription(const MissionPlan& mission, uint32_t seed) {
+    const char* player = mission.playerIsGoodGuy ? "GoodGuy" : "BadGuy";
+    const char* enemy = mission.playerIsGoodGuy ? "BadGuy" : "GoodGuy";
+    const int extra = mission.strength;
+    std::string text =
+        std::string("; A mission laid out by the demo set's map maker.\r\n[Basic]\r\nName=") + mission.title +
+        "\r\nPlayer=" + player + "\r\nBuildLevel=" + std::to_string(mission.buildLevel) +
+        "\r\nCarryOverMoney=0\r\nPercent=0\r\n\r\n" + MapSection(mission.theater, 8, 8, 48, 40);
+    text += mission.playerIsGoodGuy
+                ? "[Waypoints]\r\n0=@14:44\r\n1=@48:12\r\n2=@30:26\r\n26=@12:36\r\n27=@30:47\r\n\r\n"
+                : "[Waypoints]\r\n0=@48:12\r\n1=@14:44\r\n2=@30:26\r\n26=@42:14\r\n27=@30:8\r\n\r\n";
+    text += SideSection("GoodGuy", 20 + 5 * extra, "South") + SideSection("BadGuy", 20 + 5 * extra, "North") +
+            SideSection("Neutral", 0, "North");
+    // Teams: the enemy's waves across the field, stronger strikes once alerted, and what each side
+    // keeps at home when the computer plays it.
+    const std::string waves = mission.playerIsGoodGuy
+                                  ? "E1:" + std::to_string(2 + extra) + ",E3:" + std::to_string(extra)
+                                  : "E1:" + std::to_string(2 + extra) + ",E2:" + std::to_string(extra);
+    const std::string tanks =
+        mission.playerIsGoodGuy ? "LTNK:" + std::to_string(extra) : "MTNK:" + std::to_string(extra);
+    text += "[TeamTypes]\r\n";
+    text +=
+        std::string("wave=") + enemy + ",0,0,0,0,0,7,1,0,0,2," + waves + ",2,Move:2,Attack Base:30,1,1\r\n";
+    text += std::string("strike=") + enemy + ",0,0,0,1,0,10,1,0,0,3," + waves + "," + tanks +
+            ",2,Move:2,Attack Base:40,1,1\r\n";
+    text += std::string("home=") + player + ",0,0,0,0,0,5,0,0,0,2,E1:4," +
+            (mission.playerIsGoodGuy ? "E2:2" : "E3:2") + ",1,Guard:0,1,1\r\n\r\n";
+    text += std::string("[Triggers]\r\nwin=All Destr.,Win,0,") + enemy +
+            ",None,0\r\nlose=All Destr.,Lose,0," + player + ",None,0\r\neprod=Time,Production,1," + enemy +
+            ",None,0\r\nealert=Time,Autocreate," + std::to_string(std::max(2, 10 - 3 * extra)) + "," + enemy +
+            ",None,0\r\npprod=Time,Production,1," + player + ",None,0\r\n\r\n";
+    // The enemy's base plan.
+    const auto& plan = mission.playerIsGoodGuy
+                           ? std::vector<Planned>(std::begin(kBadGuyPlan), std::end(kBadGuyPlan))
+                           : std::vector<Planned>(std::begin(kGoodGuyPlan), std::end(kGoodGuyPlan));
+    text += "[Base]\r\nCount=" + std::to_string(plan.size()) + "\r\n";
+    for (size_t i = 0; i < plan.size(); ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%03d", static_cast<int>(i));
+        text +=
+            std::string(key) + "=" + plan[i].type + "," + Coordinate(plan[i].column, plan[i].row) + "\r\n";
+    }
+    text += "\r\n";
+    Sketch sketch(mission.theater, 8, 8, 48, 40);
+    sketch.Minerals(25, 45, 1);
+    sketch.Minerals(37, 21, 1);
+    sketch.Minerals(30, 27, 2 + (extra > 1 ? 1 : 0));
+    sketch.Take(8, 33, 19, 15);  // the south-west base and its yard
+    sketch.Take(35, 8, 21, 15);  // the north-east base
+    sketch.Take(27, 24, 6, 6);   // the middle the waves gather at
+    Dice dice(seed);
+    sketch.Scatter(dice, 8 + 2 * extra, 24);
+    text += sketch.Sections();
+    text += "[STRUCTURES]\r\n";
+    for (int i = 0; i < kGoodGuyStanding; ++i)
+        text += std::string("GoodGuy,") + kGoodGuyPlan[i].type + ",256," +
+                Cell(kGoodGuyPlan[i].column, kGoodGuyPlan[i].row) + ",0,None\r\n";
+    for (int i = 0; i < kBadGuyStanding; ++i)
+        text += std::string("BadGuy,") + kBadGuyPlan[i].type + ",256," +
+                Cell(kBadGuyPlan[i].column, kBadGuyPlan[i].row) + ",0,None\r\n";
+    text += "\r\n";
+    text +=
+        "[UNITS]\r\nGoodGuy,MTNK,256,@16:37,32,Guard,None\r\nGoodGuy,MTNK,256,@19:37,32,Guard,None\r\n"
+        "GoodGuy,JEEP,256,@22:40,32,Guard,None\r\nGoodGuy,HARV,256,@22:43,32,Harvest,None\r\n"
+        "BadGuy,LTNK,256,@42:19,160,Guard,None\r\nBadGuy,LTNK,256,@45:20,160,Guard,None\r\n"
+        "BadGuy,BGGY,256,@38:17,160,Guard,None\r\nBadGuy,HARV,256,@40:18,160,Harvest,None\r\n";
+    for (int i = 0; i < extra; ++i) {
+        text += mission.playerIsGoodGuy ? "BadGuy,LTNK,256," + Cell(47 + i * 2, 21) + ",160,Guard,None\r\n"
+                                        : "GoodGuy,MTNK,256," + Cell(12 + i * 2, 36) + ",32,Guard,None\r\n";
+    }
+    text += "\r\n[INFANTRY]\r\n";
+    for (const char* line :
+         {"GoodGuy,E1,256,@14:37,3,Area Guard,0,None", "GoodGuy,E1,256,@14:37,1,Area Guard,0,None",
+          "GoodGuy,E1,256,@14:37,2,Area Guard,0,None", "GoodGuy,E2,256,@15:36,4,Area Guard,0,None",
+          "GoodGuy,E2,256,@15:36,3,Area Guard,0,None", "GoodGuy,E1,256,@21:37,4,Area Guard,0,None",
+          "BadGuy,E1,256,@41:12,3,Area Guard,128,None", "BadGuy,E1,256,@41:12,1,Area Guard,128,None",
+          "BadGuy,E1,256,@41:12,2,Area Guard,128,None", "BadGuy,E3,256,@38:12,4,Area Guard,128,None",
+          "BadGuy,E3,256,@38:12,3,Area Guard,128,None", "BadGuy,E1,256,@39:16,0,Area Guard,128,None"})
+        text += std::string(line) + "\r\n";
+    text += "\r\n[Briefing]\r\n" + Lines(mission.briefing);
+    return text;
+}
+
+// ---- Bonus missions: a GoodGuy column against the creatures of a lost valley.
+
+struct BonusMission {
+    const char* name;
+    const char* title;
+    Theater theater;
+    int creatures;
+};
+
+constexpr BonusMission kBonusMissions[] = {
+    {"SCJ01EA", "Lost Valley", Theater::Temperate, 4}, {"SCJ02EA", "Fern Marsh", Theater::Jungle, 6},
+    {"SCJ03EA", "Bone Flats", Theater::Desert, 8},     {"SCJ04EA", "Ice Age", Theater::Winter, 10},
+    {"SCJ05EA", "The Nest", Theater::Temperate, 12},
+};
+
+std::string BonusDescription(const BonusMission& mission, uint32_t seed) {
+    std::string text =
+        std::string("; A bonus mission laid out by the demo set's map maker.\r\n[Basic]\r\nName=") +
+        mission.title + "\r\nPlayer=GoodGuy\r\nBuildLevel=1\r\nCarryOverMoney=0\r\nPercent=0\r\n\r\n" +
+        MapSection(mission.theater, 8, 8, 48, 48) +
+        "[Waypoints]\r\n0=@14:48\r\n1=@46:14\r\n26=@12:42\r\n27=@20:52\r\n\r\n";
+    text += SideSection("GoodGuy", 0, "South") + SideSection("BadGuy", 0, "North") +
+            SideSection("Neutral", 0, "North");
+    text +=
+        "[Triggers]\r\nwin=All Destr.,Win,0,BadGuy,None,0\r\nlose=All Destr.,Lose,0,GoodGuy,None,0\r\n\r\n";
+    Sketch sketch(mission.theater, 8, 8, 48, 48);
+    sketch.Take(9, 40, 14, 14);  // the column's landing ground
+    sketch.Take(36, 9, 18, 14);  // the creatures' den
+    Dice dice(seed);
+    sketch.Scatter(dice, 10, 60);
+    text += sketch.Sections();
+    text += "[UNITS]\r\n";
+    for (int i = 0; i < 3; ++i) text += "GoodGuy,MTNK,256," + Cell(13 + i * 3, 44) + ",32,Guard,None\r\n";
+    text += "GoodGuy,JEEP,256,@20:47,32,Guard,None\r\n";
+    static constexpr const char* kCreatures[] = {"TRIC", "TREX", "RAPT", "STEG"};
+    for (int i = 0; i < mission.creatures; ++i)
+        text += std::string("BadGuy,") + kCreatures[i % 4] + ",256," +
+                Cell(40 + (i % 4) * 3, 12 + (i / 4) * 3) + ",128," + (i % 3 == 0 ? "Hunt" : "Area Guard") +
+                ",None\r\n";
+    text += "\r\n[INFANTRY]\r\n";
+    for (int i = 0; i < 6; ++i)
+        text += "GoodGuy,E1,256," + Cell(14 + (i / 3) * 2, 48) + "," + std::to_string(1 + i % 3) +
+                ",Area Guard,0,None\r\n";
+    text +=
+        "\r\n[Briefing]\r\nSomething large moves in the valley to the north-east.\r\n"
+        "Find the creatures and stop every one of them.\r\n";
+    return text;
+}
+
+uint32_t SeedOf(const std::string& name) {
+    uint32_t seed = 2166136261u;
+    for (const char c : name) seed = (seed ^ static_cast<uint8_t>(c)) * 16777619u;
+    return seed;
+}
+
+}  // namespace
+
+std::vector<std::string> GeneratedScenarioNames() {
+    std::vector<std::string> names;
+    for (const MultiplayerMap& map : kMultiplayerMaps) names.push_back(map.name);
+    for (const PlayerMission& mission : kMissions) names.push_back(mission.name);
+    for (const char* name : kCampaignNames) names.push_back(name);
+    for (const BonusMission& mission : kBonusMissions) names.push_back(mission.name);
+    return names;
+}
+
+bool GeneratedScenarioDescription(const std::string& name, std::string& description) {
+    for (const MultiplayerMap& map : kMultiplayerMaps)
+        if (name == map.name) return description = MultiplayerDescription(map, SeedOf(name)), true;
+    for (const PlayerMission& mission : kMissions)
+        if (name == mission.name)
+            return description = MissionDescription(PlanOf(mission), SeedOf(name)), true;
+    MissionPlan plan;
+    if (CampaignPlan(name, plan)) return description = MissionDescription(plan, SeedOf(name)), true;
+    for (const BonusMission& mission : kBonusMissions)
+        if (name == mission.name) return description = BonusDescription(mission, SeedOf(name)), true;
+    return false;
+}
+
+std::vector<uint8_t> ExpansionMarker() {
+    static constexpr char kText[] = "Korvald expansion missions\r\n";
+    return std::vector<uint8_t>(kText, kText + sizeof kText - 1);
+}
