@@ -19,7 +19,6 @@
 #include "world/house.h"
 #include "world/scenario.h"
 
-int32_t RevealWholeMap = 0;
 int32_t StealthMode = 0;
 int32_t OwnGameMessagesOnly = 1;
 int32_t AttractOn = 0;
@@ -179,7 +178,7 @@ bool ParseCommandLine(int argc, char** argv) {
     ScenarioDirection = 0;
     PlayerFaction = 0;
     SpecialOptions = (SpecialOptions & kKeptSpecialOptions) | kDefaultSpecialOptions;
-    RevealWholeMap = 0;
+    RevealWholeMap = false;
     for (int i = 1; i < argc; ++i) {
         if (argv[i] != nullptr && !ApplyArgument(argv[i])) return false;
     }

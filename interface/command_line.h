@@ -9,7 +9,6 @@
 // video mode restored at exit and running without digital sound.
 
 // The state the command line sets that no lower layer owns.
-extern int32_t RevealWholeMap;       // every cell counts as seen
 extern int32_t StealthMode;          // no answers to game and player queries outside the setup
 extern int32_t OwnGameMessagesOnly;  // 1 at start; -MESSAGES clears it
 extern int32_t AttractOn;            // a timed-out main menu plays the recording back

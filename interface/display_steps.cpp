@@ -3,10 +3,11 @@
 #include "core/mouse.h"
 #include "core/surface.h"
 #include "core/video_state.h"
+#include "interface/cursor_layer.h"
 #include "world/cell_map.h"
 #include "world/tactical_map.h"
 
-TacticalMap* GameDisplayChain() { return nullptr; }
+TacticalMapBase* GameDisplayChain() { return &MapDisplay(); }
 
 void DisplayInput(int32_t& key, int32_t& x, int32_t& y) {
     key = 0;

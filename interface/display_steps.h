@@ -2,14 +2,13 @@
 
 #include <cstdint>
 
-class TacticalMap;
+class TacticalMapBase;
 
 // The steps the game flow takes through the map display object: the object itself, one input step
-// and one render step. The battle screen's chain of display levels fills them in; until it stands, the
-// world's own tactical map serves (it takes keys but draws nothing).
+// and one render step, each through the battle screen's chain of display levels.
 
-// The map display object InitGame installs; null installs the world's headless tactical map.
-TacticalMap* GameDisplayChain();
+// The map display object InitGame installs as the world's map.
+TacticalMapBase* GameDisplayChain();
 
 // Takes the next key and the mouse position through the installed map's input step; the key code is
 // 0 when nothing waits.

@@ -1,5 +1,6 @@
 #include "interface/game_init.h"
 
+#include "interface/cursor_layer.h"
 #include "interface/game_text.h"
 #include "interface/text_print.h"
 
@@ -302,6 +303,7 @@ bool InitGame(int, char**) {
     BackgroundCallback();
 
     InstallGameWorld(GameDisplayChain());
+    InstallMapDisplay();
     InstallGameFlowServices();
     LoadTypeShapes();
     AllocateSpeechBuffer();

@@ -21,6 +21,7 @@
 #include "platform/timer_service.h"
 #include "world/event_queue.h"
 #include "world/game_session.h"
+#include "world/game_state.h"
 #include "world/house_ai.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
@@ -90,7 +91,7 @@ bool SelectGame(bool fade_in) {
     GameFrame = 0;
     GameWinFlag = false;
     GameLoseFlag = false;
-    RevealWholeMap = 0;
+    RevealWholeMap = false;
     ++ScenarioSetupDepth;
     TheThemePlayer.QueueTheme(kTitleTheme);
     --ScenarioSetupDepth;

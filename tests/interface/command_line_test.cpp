@@ -39,13 +39,13 @@ TEST(CommandLine, ResetKeepsOnlyTheTopFourOptionBits) {
     ScenarioNumber = 9;
     ScenarioSide = 3;
     PlayerFaction = 1;
-    RevealWholeMap = 1;
+    RevealWholeMap = true;
     EXPECT_TRUE(Parse({}));
     EXPECT_EQ(SpecialOptions, 0xF0380021u);
     EXPECT_EQ(ScenarioNumber, 1u);
     EXPECT_EQ(ScenarioSide, 0);
     EXPECT_EQ(PlayerFaction, 0);
-    EXPECT_EQ(RevealWholeMap, 0);
+    EXPECT_FALSE(RevealWholeMap);
 }
 
 TEST(CommandLine, SocketTakesZeroToSixteenThousandThreeHundredEightyThree) {

@@ -23,7 +23,7 @@
 namespace {
 
 // The map display object of these tests: it counts its input and render steps.
-class CountingMap : public TacticalMap {
+class CountingMap : public TacticalMapBase {
   public:
     void GetInput(int32_t& key, int32_t& x, int32_t& y) override {
         ++inputs;

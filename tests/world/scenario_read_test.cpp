@@ -404,7 +404,7 @@ TEST_F(MapSection, AreaValuesArePulledNearTheGrid) {
         {"X=2147483647\r\nY=4294967296\r\nWidth=99999999999\r\nHeight=2147483648", 128, 128, 128, 128},
         {"X=-5\r\nY=60\r\nWidth=20\r\nHeight=10", -5, 60, 20, 10},
     };
-    TacticalMap& map = HeadlessTacticalMap();
+    TacticalMapBase& map = HeadlessTacticalMap();
     for (const Case& c : cases) {
         const std::string text = std::string("[MAP]\r\n") + c.values + "\r\n";
         ++ScenarioSetupDepth;
