@@ -8,12 +8,14 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
+#include "world/tactical_map.h"
+#include "world/team.h"
 
 namespace {
 
 constexpr int32_t kWaypointDropZone = 27;
 constexpr int32_t kSpeechReinforcements = 12;  // REINFOR1
-constexpr uint8_t kHouseFlagKeepCargoPlanes = 0x08;
 constexpr int32_t kAttackRunDistance = 896;
 constexpr int32_t kRepairMoney = 100;
 
@@ -439,13 +441,12 @@ int32_t Aircraft::MissionUnloadCargoPlane() {
                 destination = airfield->AsTarget();
                 SetSpeed(255);
                 FlyTowardDestination(false);
-                if (team != nullptr && AircraftHooks.team_target != nullptr)
-                    AircraftHooks.team_target(*team, destination);
+                if (team != nullptr) SetTeamTarget(*team, destination);
                 mission_status = 1;
                 return 1;
             }
-            const uint8_t flags = AircraftHooks.house_flags != nullptr ? AircraftHooks.house_flags(owner) : 0;
-            if ((flags & kHouseFlagKeepCargoPlanes) == 0) {
+            const House* house = HouseAt(owner);
+            if (house == nullptr || !house->Has(HouseFlag::kAlerted)) {
                 AssignMission(Mission::Retreat);
                 SetDesiredFacing(facing, static_cast<Facing>(RandomBetween(0, 254)));
             }
@@ -503,8 +504,7 @@ int32_t Aircraft::MissionUnloadTransport() {
             // without one.
             Target around = destination;
             if (!TargetIsSet(around)) {
-                const int32_t zone =
-                    AircraftHooks.waypoint != nullptr ? AircraftHooks.waypoint(kWaypointDropZone) : -1;
+                const int32_t zone = Waypoints[kWaypointDropZone];
                 around = CellToTarget(CellOnMap(zone) ? static_cast<CellNumber>(zone) : CoordToCell(coord));
             }
             destination = FindLandingSpot(around);
@@ -566,8 +566,8 @@ int32_t Aircraft::MissionRetreat() {
             mission_status = 1;
             return 15;
         case 1: {
-            const int32_t edge =
-                AircraftHooks.house_home_edge != nullptr ? AircraftHooks.house_home_edge(owner) : 0;
+            const House* house = HouseAt(owner);
+            const int32_t edge = house != nullptr ? house->edge : 0;
             const auto heading = static_cast<Facing>((edge % 4) * 64);
             SetSpeed(255);
             SetDesiredFacing(facing, heading);
