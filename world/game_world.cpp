@@ -20,6 +20,7 @@
 #include "objects/unit_type.h"
 #include "world/base_plan.h"
 #include "world/cell.h"
+#include "world/crate.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
@@ -28,6 +29,7 @@
 #include "world/house_hooks.h"
 #include "world/logic_pass.h"
 #include "world/map_hooks.h"
+#include "world/overlay.h"
 #include "world/save_game.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"
@@ -307,6 +309,108 @@ void InstallScenarioHooks() {
     };
 }
 
+bool OwnsType(const House* house, CensusClass kind, int32_t type) {
+    return house != nullptr && (house->Census(kind).all & CensusBit(type)) != 0;
+}
+
+CombatObject* AsCombatObject(GameObject* object) {
+    return object != nullptr && object->IsCombatObject() ? static_cast<CombatObject*>(object) : nullptr;
+}
+
+// What a crate gives is the sides', the object classes' and the logic pass's own work. Adding a
+// weapon to the sidebar is the front end's and stays with it.
+void InstallCrateServices() {
+    CrateHooks.buildingCount = [](int8_t id) -> int32_t {
+        const House* house = HouseOf(id);
+        return house != nullptr ? house->live_buildings : 0;
+    };
+    CrateHooks.ownsBuilding = [](int8_t id, int32_t type) {
+        return OwnsType(HouseOf(id), CensusClass::Building, type);
+    };
+    CrateHooks.ownsUnit = [](int8_t id, int32_t type) {
+        return OwnsType(HouseOf(id), CensusClass::Unit, type);
+    };
+    CrateHooks.credits = [](int8_t id) -> int32_t {
+        const House* house = HouseOf(id);
+        return house != nullptr ? MoneyOnHand(*house) : 0;
+    };
+    CrateHooks.giveCredits = [](int8_t id, int32_t amount) {
+        if (House* house = HouseOf(id)) AddCredits(*house, amount);
+    };
+    CrateHooks.buildingCost = [](int32_t type) -> int32_t {
+        const BuildingType* building = BuildingTypeAt(type);
+        return building != nullptr ? building->cost : 0;
+    };
+    CrateHooks.mapRevealed = [](int8_t id) {
+        const House* house = HouseOf(id);
+        return house != nullptr && house->Has(HouseFlag::kMapRevealed);
+    };
+    CrateHooks.setMapRevealed = [](int8_t id) {
+        if (House* house = HouseOf(id)) house->Set(HouseFlag::kMapRevealed, true);
+    };
+    CrateHooks.hasCharge = [](int8_t id, int32_t weapon) {
+        House* house = HouseOf(id);
+        const SpecialWeaponCharge* charge = house != nullptr ? house->Charge(weapon) : nullptr;
+        return charge != nullptr && charge->IsPresent();
+    };
+    CrateHooks.enableOneShotCharge = [](int8_t id, int32_t weapon) {
+        House* house = HouseOf(id);
+        SpecialWeaponCharge* charge = house != nullptr ? house->Charge(weapon) : nullptr;
+        return charge != nullptr && EnableCharge(*charge, true, house == PlayerHouse, false);
+    };
+    CrateHooks.gainNukePiece = [](int8_t id) {
+        if (House* house = HouseOf(id)) GainNukePiece(*house, -1);
+    };
+    CrateHooks.multiplayerBases = []() { return MultiplayerBases; };
+    CrateHooks.buildLevel = []() -> int32_t { return BuildLevel; };
+    CrateHooks.unitType = [](int32_t id) {
+        UnitTypeFacts facts{};
+        const UnitType* type = UnitTypeAt(id);
+        if (type == nullptr) return facts;
+        facts.exists = true;
+        facts.ownFlags = type->HasOwnFlag(UnitOwnFlag::kGround) ? 1 : 0;
+        facts.ownerMask = type->owners;
+        facts.techLevel = type->tech_level;
+        return facts;
+    };
+    CrateHooks.createUnit = [](int32_t type, int8_t house) -> GameObject* { return CreateUnit(type, house); };
+    CrateHooks.deleteObject = [](GameObject* object) { delete object; };
+    CrateHooks.createInfantry = [](int32_t type, int8_t house, CellNumber cell) {
+        Infantry* infantry = CreateInfantry(type, house);
+        if (infantry == nullptr) return false;
+        if (infantry->PlaceOnMap(CellToCoord(cell), 0)) return true;
+        delete infantry;
+        return false;
+    };
+    CrateHooks.healHouse = [](int8_t id) {
+        for (int32_t i = 0; i < ObjectLogicList.Count(); ++i) {
+            GameObject* object = ObjectLogicList[i];
+            if (object != nullptr && object->Owner() == id) object->strength = object->TypeOf()->max_strength;
+        }
+    };
+    CrateHooks.isCloakable = [](const GameObject* object) {
+        return object != nullptr && object->IsCombatObject() &&
+               static_cast<const CombatObject*>(object)->HasCombatFlag(CombatFlag::kCloakable);
+    };
+    CrateHooks.cloakNear = [](Coordinate coord, int32_t distance) {
+        DisplayLayer& ground = DisplayLayers[0];
+        for (int32_t i = 0; i < ground.Count(); ++i) {
+            CombatObject* object = AsCombatObject(ground[i]);
+            if (object != nullptr && CoordDistance(object->coord, coord) < distance)
+                object->SetCombatFlag(CombatFlag::kCloakable, true);
+        }
+    };
+    CrateHooks.playerLooksAround = []() {
+        DisplayLayer& ground = DisplayLayers[0];
+        for (int32_t i = 0; i < ground.Count(); ++i) {
+            CombatObject* object = AsCombatObject(ground[i]);
+            if (object != nullptr && object->IsOwnedByPlayer()) object->LookAround();
+        }
+    };
+    CrateHooks.crateTimerRunning = []() { return CrateDrops.running; };
+    CrateHooks.startCrateTimer = StartCrateTimer;
+}
+
 }  // namespace
 
 TacticalMap& HeadlessTacticalMap() { return TheHeadlessMap; }
@@ -344,6 +448,7 @@ void InstallGameWorld(TacticalMap* map) {
     InstallTriggerHooks();
     InstallScenarioHooks();
     InstallAircraftHooks();
+    InstallCrateServices();
     InstallSaveGameHooks();
     SetGameCheckObjectsHook(SumCheckedObjects);
     InstallSaveGameHooks();

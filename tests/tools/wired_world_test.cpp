@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/random.h"
+#include "objects/anim.h"
+#include "objects/infantry.h"
+#include "objects/unit.h"
+#include "objects/unit_type.h"
+#include "tests/tools/built_demo_set.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/crate.h"
+#include "world/event_queue.h"
+#include "world/game_state.h"
+#include "world/game_world.h"
+#include "world/house.h"
+#include "world/logic_pass.h"
+#include "world/overlay.h"
+#include "world/scenario.h"
+#include "world/scenario_start.h"
+#include "world/tactical_map.h"
+
+// The behaviours of the world that need its sides, its objects and its map together, shown in the
+// world exactly as the game starts it: the demo scenarios read after the real install sequence, with
+// nothing of the world standing in for another part.
+
+namespace {
+
+class WiredWorld : public DemoArchivesOnDisc {
+  protected:
+    void TearDown() override {
+        CloseArchives();
+        GameRunning = false;
+        DemoArchivesOnDisc::TearDown();
+    }
+
+    // The multiplayer map with two players, bases on, as the multiplayer setup leaves it.
+    void StartMultiplayer() {
+        OpenArchives({"GENERAL.MIX", "TEMPERAT.MIX"}, {});
+        GameType = GameMode::Ipx;
+        GameFrame = 0;
+        ResetEventQueues();
+        ScenarioNumber = 1;
+        ScenarioSide = 3;
+        BuildLevel = 7;
+        MultiHouseCount = 6;
+        MultiplayerUnitCount = 10;
+        MultiplayerCredits = 3000;
+        MultiplayerBases = true;
+        MultiplayerAIPlayers = true;
+        MultiplayerCrates = false;
+        PlayerCount = 2;
+        PlayerIds[0] = 0x00;
+        PlayerIds[1] = 0x11;
+        PlayerId = PlayerIds[0];
+        std::snprintf(PlayerNames[0], kPlayerNameSize, "One");
+        std::snprintf(PlayerNames[1], kPlayerNameSize, "Two");
+        SeedRandomNumbers(0);
+        InstallGameWorld();
+        GameRunning = true;
+        ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
+        ScenarioSetupDepth = 0;
+        ASSERT_NE(PlayerHouse, nullptr);
+    }
+
+    // A unit of the player's side standing on the map.
+    static Unit* PlayerUnit() {
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+            Unit* unit = UnitPool.LiveObjectAt(i);
+            if (unit->owner == PlayerHouse->Id() && unit->CombatTypeOf()->id != UnitTypeId::kBaseVehicle)
+                return unit;
+        }
+        return nullptr;
+    }
+};
+
+int32_t CountOf(int32_t side, bool infantry) {
+    int32_t count = 0;
+    if (infantry) {
+        for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i)
+            count += InfantryPool.LiveObjectAt(i)->owner == side;
+    } else {
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) count += UnitPool.LiveObjectAt(i)->owner == side;
+    }
+    return count;
+}
+
+// The first seed from which the crate draw gives the outcome; -1 when none of the first thousand does.
+int32_t SeedFor(CrateOutcome outcome, int8_t house, const GameObject* taker) {
+    for (int32_t seed = 0; seed < 1000; ++seed) {
+        SeedRandomNumbers(static_cast<uint32_t>(seed));
+        if (ChooseCrateOutcome(house, taker) == outcome) return seed;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A wooden crate taken by the player's unit gives what its draw says, each outcome doing its work on
+// the sides, the objects and the map; the last crate taken starts the timer of new crates.
+TEST_F(WiredWorld, EveryCrateOutcomeDoesItsWork) {
+    StartMultiplayer();
+    House& player = *PlayerHouse;
+    const int8_t side = static_cast<int8_t>(player.Id());
+    Unit* taker = PlayerUnit();
+    ASSERT_NE(taker, nullptr);
+    // Each crate lies on a free cell near the taker, where what it gives can stand.
+    auto free_cell = [&]() -> Cell& {
+        for (int32_t step = 2; step < 40; ++step) {
+            Cell& next = GameMap->CellAt(static_cast<CellNumber>(CoordToCell(taker->coord) + step));
+            if (CellFirstOccupier(next) == nullptr && next.overlay == kNoOverlay) return next;
+        }
+        return GameMap->CellAt(CoordToCell(taker->coord));
+    };
+
+    struct Case {
+        CrateOutcome outcome;
+        const char* what;
+    };
+    const Case cases[] = {
+        {CrateOutcome::Cloak, "cloaking"},  // first, while the crate lies within three cells
+        {CrateOutcome::Unit, "a unit"},
+        {CrateOutcome::IonCannon, "ion cannon"},
+        {CrateOutcome::NuclearMissile, "missile"},
+        {CrateOutcome::Airstrike, "airstrike"},
+        {CrateOutcome::Heal, "healing"},
+        {CrateOutcome::Squad, "a squad"},
+        {CrateOutcome::Visceroid, "visceroid"},
+        {CrateOutcome::Reveal, "the map revealed"},
+        {CrateOutcome::Darkness, "darkness"},
+        {CrateOutcome::Napalm, "napalm"},
+        {CrateOutcome::NuclearBlast, "nuclear blast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t seed = SeedFor(c.outcome, side, taker);
+        ASSERT_GE(seed, 0);
+        const int32_t units = CountOf(side, false);
+        const int32_t infantry = CountOf(side, true);
+        const int32_t special_units = CountOf(kHouseSpecial, false);
+        const int32_t anims = AnimPool.LiveCount();
+        const bool heal = c.outcome == CrateOutcome::Heal;
+        taker->strength = heal ? 10 : taker->CombatTypeOf()->max_strength;
+        taker->SetCombatFlag(CombatFlag::kCloakable, false);
+        CrateCount = 2;
+        Cell& cell = free_cell();
+        const CellNumber where = CellNumberOf(cell);
+        cell.overlay = kOverlayWoodCrate;
+        cell.overlayData = 0;
+        SeedRandomNumbers(static_cast<uint32_t>(seed));
+        CellPickUpCrate(cell, taker);
+        EXPECT_EQ(cell.overlay, kNoOverlay);
+        switch (c.outcome) {
+            case CrateOutcome::Unit: EXPECT_EQ(CountOf(side, false), units + 1); break;
+            case CrateOutcome::IonCannon: EXPECT_TRUE(player.ion_cannon.IsPresent()); break;
+            case CrateOutcome::NuclearMissile: EXPECT_TRUE(player.nuclear_missile.IsPresent()); break;
+            case CrateOutcome::Airstrike: EXPECT_TRUE(player.airstrike.IsPresent()); break;
+            case CrateOutcome::Heal: EXPECT_EQ(taker->strength, taker->CombatTypeOf()->max_strength); break;
+            case CrateOutcome::Cloak: EXPECT_TRUE(taker->HasCombatFlag(CombatFlag::kCloakable)); break;
+            case CrateOutcome::Squad: EXPECT_GT(CountOf(side, true), infantry); break;
+            case CrateOutcome::Visceroid: EXPECT_EQ(CountOf(kHouseSpecial, false), special_units + 1); break;
+            case CrateOutcome::Reveal: EXPECT_TRUE(player.Has(HouseFlag::kMapRevealed)); break;
+            case CrateOutcome::Darkness:
+                EXPECT_EQ(GameMap->CellAt(where).flags & kCellMapped, kCellMapped);  // seen again at once
+                break;
+            default: EXPECT_GT(AnimPool.LiveCount(), anims); break;
+        }
+    }
+    CrateCount = 100;
+    // The explosions hurt the taker too: 400 is more than the strength it has left.
+    {
+        const int32_t seed = SeedFor(CrateOutcome::Explosions, side, taker);
+        ASSERT_GE(seed, 0);
+        taker->strength = 100;
+        const int32_t units = CountOf(side, false);
+        const int32_t anims = AnimPool.LiveCount();
+        Cell& cell = free_cell();
+        cell.overlay = kOverlayWoodCrate;
+        SeedRandomNumbers(static_cast<uint32_t>(seed));
+        CellPickUpCrate(cell, taker);
+        EXPECT_GE(AnimPool.LiveCount(), anims + 5);
+        EXPECT_EQ(CountOf(side, false), units - 1);
+    }
+    taker = PlayerUnit();
+    ASSERT_NE(taker, nullptr);
+
+    // In single play every wooden crate is money.
+    GameType = GameMode::Single;
+    const int32_t money = MoneyOnHand(player);
+    Cell& cell = free_cell();
+    cell.overlay = kOverlayWoodCrate;
+    CellPickUpCrate(cell, taker);
+    EXPECT_EQ(MoneyOnHand(player), money + 2000);
+    GameType = GameMode::Ipx;
+
+    // The last crate on the map taken: new ones drop from the next frame on.
+    EXPECT_FALSE(CrateDrops.running);
+    CrateCount = 1;
+    cell.overlay = kOverlayWoodCrate;
+    CellPickUpCrate(cell, taker);
+    EXPECT_TRUE(CrateDrops.running);
+}
