@@ -58,9 +58,7 @@ bool IsEvacuee(const GameObject* passenger) {
            (infantry->infantry_flags & InfantryState::kSurvivor) == 0;
 }
 
-void SoundAt(int32_t effect, Coordinate coord) {
-    if (effect >= 0 && CombatHooks.sound_at != nullptr) CombatHooks.sound_at(effect, coord);
-}
+void SoundAt(int32_t effect, Coordinate coord) { PlaySoundAt(effect, coord); }
 
 const uint8_t* FadeTableOf(const char* name) {
     return CombatHooks.fade_table != nullptr ? CombatHooks.fade_table(name) : nullptr;

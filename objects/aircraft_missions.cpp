@@ -3,6 +3,7 @@
 #include "objects/building.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/target.h"
 #include "objects/unit.h"
 #include "world/cell.h"
@@ -23,9 +24,7 @@ CombatObject* AsCombat(GameObject* object) {
     return object != nullptr && object->IsCombatObject() ? static_cast<CombatObject*>(object) : nullptr;
 }
 
-void Speak(int32_t speech) {
-    if (MobileHooks.speak != nullptr) MobileHooks.speak(speech);
-}
+void Speak(int32_t speech) { SaySpeech(speech); }
 
 void ScatterTargetCell(Target aim) {
     if (GameMap == nullptr) return;

@@ -1,4 +1,5 @@
 #include "objects/anim.h"
+#include "objects/game_sound.h"
 
 #include <array>
 
@@ -228,8 +229,7 @@ void HideAnimFromPlayer(Anim* anim) {
 
 void Anim::Start() {
     MarkOnMap(MarkMode::Changed);
-    if (type_->sound != kAnimNone && CombatHooks.sound_at != nullptr)
-        CombatHooks.sound_at(type_->sound, coord);
+    if (type_->sound != kAnimNone) PlaySoundAt(type_->sound, coord);
     if (type_->key_frame == 0) Middle();
     if (attached_ == nullptr && type_->HasAnimFlag(AnimFlag::kSticksToBoat) && GameMap != nullptr) {
         const CellNumber cell = CoordToCell(coord);

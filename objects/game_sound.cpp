@@ -7,13 +7,17 @@
 
 namespace {
 
-int32_t LastVoice = -1;
-uint32_t VoiceCount = 0;
+void (*Recorder)(const GameSoundCall& call) = nullptr;
+
+void Record(GameSoundKind kind, int32_t id, const char* name, Coordinate coord, int32_t variation) {
+    if (Recorder != nullptr) Recorder(GameSoundCall{kind, id, name, coord, variation});
+}
 
 }  // namespace
 
 void PlaySoundAt(int32_t effect, Coordinate coord) {
     if (effect < 0) return;
+    Record(GameSoundKind::Effect, effect, nullptr, coord, -1);
     PlayEffectAt(effect, coord, -1);
 }
 
@@ -27,20 +31,22 @@ int32_t SoundEffectIdOf(const char* name) {
     return -1;
 }
 
-void PlaySoundNamed(const char* name, Coordinate coord) { PlaySoundAt(SoundEffectIdOf(name), coord); }
+void PlaySoundNamed(const char* name, Coordinate coord) {
+    const int32_t effect = SoundEffectIdOf(name);
+    Record(GameSoundKind::Effect, effect, name, coord, -1);
+    if (effect >= 0) PlayEffectAt(effect, coord, -1);
+}
 
 void PlayVoice(int32_t effect, int32_t variation) {
     if (effect < 0 || !FrontEnd().voices_on()) return;
-    LastVoice = effect;
-    ++VoiceCount;
+    Record(GameSoundKind::Voice, effect, nullptr, 0, variation);
     PlayEffectAt(effect, 0, variation);
 }
 
-int32_t LastVoiceEffect() { return LastVoice; }
-
-uint32_t VoiceRepliesPlayed() { return VoiceCount; }
-
 void SaySpeech(int32_t speech) {
     if (speech < 0 || speech >= kSpeechCount) return;
+    Record(GameSoundKind::Speech, speech, nullptr, 0, -1);
     QueueSpeech(static_cast<SpeechId>(speech));
 }
+
+void RecordGameSounds(void (*recorder)(const GameSoundCall& call)) { Recorder = recorder; }

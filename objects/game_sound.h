@@ -18,9 +18,19 @@ int32_t SoundEffectIdOf(const char* name);
 // A unit's voice reply, centred: `variation` tells the mixer which object speaks. Nothing when the
 // player has switched voices off.
 void PlayVoice(int32_t effect, int32_t variation);
-// The effect of the last voice reply played (-1 before the first) and how many have played: what the
-// replies chose, for the tests' view.
-int32_t LastVoiceEffect();
-uint32_t VoiceRepliesPlayed();
 // Queues a spoken line by speech id (the engine keeps one waiting at a time).
 void SaySpeech(int32_t speech);
+
+// What the simulation asked to hear, for a test that has no sound engine to listen to: every call
+// above reaches the recorder (when one is set) before the engine. `name` is set for an effect asked
+// for by name; `variation` for a voice.
+enum class GameSoundKind : uint8_t { Effect, Voice, Speech };
+struct GameSoundCall {
+    GameSoundKind kind;
+    int32_t id;
+    const char* name;
+    Coordinate coord;
+    int32_t variation;
+};
+// Null stops recording.
+void RecordGameSounds(void (*recorder)(const GameSoundCall& call));

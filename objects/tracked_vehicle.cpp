@@ -1,4 +1,5 @@
 #include "objects/tracked_vehicle.h"
+#include "objects/game_sound.h"
 
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
@@ -312,7 +313,7 @@ void TrackedVehicle::CrushInCell(CellNumber cell, bool warn) {
         if (object != this && object->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable) &&
             !HousesAllied(owner, object->Owner()) &&
             CoordDistance(object->CenterCoord(), CenterCoord()) < 128) {
-            if (CombatHooks.sound_at != nullptr) CombatHooks.sound_at(kSquishSound, coord);
+            PlaySoundAt(kSquishSound, coord);
             object->RecordKill(this);
             object->RemoveFromMap();
             delete object;

@@ -45,8 +45,6 @@ struct SpecialWeaponCharge {
     void ReadRecord(RecordReader& reader);
 };
 
-// Where the charges' speeches go; null drops them.
-extern void (*ChargeSpeechHook)(int32_t speech);
 
 void InitCharge(SpecialWeaponCharge& charge, int32_t full_time, uint8_t ready, uint8_t charging,
                 uint8_t status, uint8_t on_hold);

@@ -568,19 +568,19 @@ TEST_F(AircraftTest, HelicopterAttacksFromAPositionUntilOutOfAmmunition) {
 
 // Voice replies come from a generator of their own: ordering a move never moves the shared ones.
 TEST_F(AircraftTest, VoicesDrawFromTheirOwnGenerator) {
-    std::vector<int32_t> voices;
-    auto heard = [&] { voices.push_back(LastVoiceEffect()); };
+    static std::vector<int32_t> voices;
+    voices.clear();
+    RecordGameSounds([](const GameSoundCall& call) {
+        if (call.kind == GameSoundKind::Voice) voices.push_back(call.id);
+    });
     Aircraft* heli = Place(AircraftId::kHelicopter, 0, 10, 10);
     const uint8_t table = NextTableRandom();
     SeedRandomNumbers(1234);
     const uint32_t seeded = RandomLibraryState;
     for (int32_t i = 0; i < 20; ++i) {
         heli->VoiceMove();
-        heard();
         heli->VoiceAttack();
-        heard();
         heli->VoiceSelect();
-        heard();
     }
     EXPECT_EQ(RandomLibraryState, seeded);
     SeedRandomNumbers(1234);
@@ -595,10 +595,10 @@ TEST_F(AircraftTest, VoicesDrawFromTheirOwnGenerator) {
     FrontEndServices quiet = NullFrontEndServices();
     quiet.voices_on = [] { return false; };
     InstallFrontEndServices(quiet);
-    const uint32_t played = VoiceRepliesPlayed();
     heli->VoiceMove();
-    EXPECT_EQ(VoiceRepliesPlayed(), played);
     InstallFrontEndServices(NullFrontEndServices());
+    RecordGameSounds(nullptr);
+    EXPECT_EQ(voices.size(), 60u);
 }
 
 // The radio answers that depend on the aircraft's state.
