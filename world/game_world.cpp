@@ -2,6 +2,7 @@
 
 #include "world/save_game.h"
 
+#include "media/sound_game_hooks.h"
 #include "objects/aircraft.h"
 #include "objects/aircraft_type.h"
 #include "objects/anim.h"
@@ -411,6 +412,31 @@ void InstallCrateServices() {
     CrateHooks.startCrateTimer = StartCrateTimer;
 }
 
+// The sound engine's questions about the game: where on the map an effect is, where the view stands,
+// and the game's mode, scenario and option bits. The player's volumes, the options' flags and the
+// texts are the front end's answers.
+void InstallSoundAnswers() {
+    SoundHooks.cellOf = [](uint32_t coordinate) -> int32_t { return CoordToCell(coordinate); };
+    SoundHooks.cellInView = [](int32_t cell) {
+        return GameMap != nullptr && GameMap->IsCellInView(static_cast<CellNumber>(cell));
+    };
+    SoundHooks.viewCell = []() -> int32_t {
+        const TacticalMap* map = GameTacticalMap();
+        return map != nullptr ? map->ViewTopLeftCell() : 0;
+    };
+    SoundHooks.viewWidth = []() -> int32_t {
+        const TacticalMap* map = GameTacticalMap();
+        return map != nullptr ? map->ViewWidth() : 0;
+    };
+    SoundHooks.cellColumn = [](int32_t cell) -> int32_t { return cell % 64; };  // 64 cells a row
+    SoundHooks.cellDistance = [](int32_t from, int32_t to) -> int32_t {
+        return CellDistance(static_cast<CellNumber>(from), static_cast<CellNumber>(to));
+    };
+    SoundHooks.gameType = []() -> int32_t { return static_cast<int32_t>(GameType); };
+    SoundHooks.scenarioNumber = []() -> int32_t { return static_cast<int32_t>(ScenarioNumber); };
+    SoundHooks.specialOptions = []() -> uint32_t { return SpecialOptions; };
+}
+
 }  // namespace
 
 TacticalMap& HeadlessTacticalMap() { return TheHeadlessMap; }
@@ -449,6 +475,7 @@ void InstallGameWorld(TacticalMap* map) {
     InstallScenarioHooks();
     InstallAircraftHooks();
     InstallCrateServices();
+    InstallSoundAnswers();
     InstallSaveGameHooks();
     SetGameCheckObjectsHook(SumCheckedObjects);
     InstallSaveGameHooks();

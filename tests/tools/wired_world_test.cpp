@@ -1,14 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/mix_archive.h"
 #include "core/random.h"
+#include "media/sound_effects.h"
+#include "media/sound_game_hooks.h"
+#include "media/sound_stream.h"
+#include "media/sound_system.h"
 #include "objects/anim.h"
+#include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
+#include "platform/settings.h"
+#include "platform/sound_kit.h"
 #include "tests/tools/built_demo_set.h"
+#include "tools/lib/scenario_runner.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/crate.h"
@@ -31,10 +42,24 @@ namespace {
 class WiredWorld : public DemoArchivesOnDisc {
   protected:
     void TearDown() override {
-        CloseArchives();
+        if (!previous_.empty()) CloseArchives();
+        folder_.reset();
         GameRunning = false;
         DemoArchivesOnDisc::TearDown();
     }
+
+    // A single-player demo mission started as the headless runner starts it.
+    void StartSinglePlayer(const char* name) {
+        folder_ = std::make_unique<ScenarioDataFolder>();
+        ASSERT_TRUE(folder_->Open(root_));
+        StartHeadlessWorld(nullptr);
+        std::string fault;
+        ASSERT_TRUE(ReadScenarioByName(name, fault)) << fault;
+        ClearScenarioSetupState();
+        ASSERT_NE(PlayerHouse, nullptr);
+    }
+
+    std::unique_ptr<ScenarioDataFolder> folder_;
 
     // The multiplayer map with two players, bases on, as the multiplayer setup leaves it.
     void StartMultiplayer() {
@@ -201,4 +226,73 @@ TEST_F(WiredWorld, EveryCrateOutcomeDoesItsWork) {
     cell.overlay = kOverlayWoodCrate;
     CellPickUpCrate(cell, taker);
     EXPECT_TRUE(CrateDrops.running);
+}
+
+namespace {
+
+std::vector<GameSoundCall>& Heard() {
+    static std::vector<GameSoundCall> calls;
+    return calls;
+}
+
+// The loudness of one channel of the captured frames (0 left, 1 right).
+int64_t Energy(const std::vector<int16_t>& frames, size_t channel, size_t from) {
+    int64_t sum = 0;
+    for (size_t i = from * 2 + channel; i < frames.size(); i += 2)
+        sum += frames[i] < 0 ? -frames[i] : frames[i];
+    return sum;
+}
+
+}  // namespace
+
+// A battle's effects reach the sound engine on the capture device, placed by the map: in the view
+// an effect plays centred at full volume, far to the east of the view quieter and on the right.
+TEST_F(WiredWorld, ABattlesSoundsReachTheEngineAtTheirPlace) {
+    StartSinglePlayer("SCG20EA");
+    platform::SetSetting("SOUND", "capture");
+    platform::SetSetting("SOUND_CAPTURE", root_ + "/CAPTURE.WAV");
+    ASSERT_EQ(SoundStart(0xE001, -1, -1, -1, 22050, 16, 8, false), 1);
+    SoundStartedFlag = true;
+    ASSERT_TRUE(CacheMixFile("SOUNDS.MIX"));
+    Heard().clear();
+    RecordGameSounds([](const GameSoundCall& call) { Heard().push_back(call); });
+
+    const int32_t frames = kSanitizedBuild ? 300 : 1000;
+    size_t effects = 0;
+    for (int32_t frame = 0; frame < frames; ++frame) {
+        RunGameFrame();
+        SoundService();
+    }
+    for (const GameSoundCall& call : Heard()) effects += call.kind == GameSoundKind::Effect && call.id >= 0;
+    EXPECT_GT(effects, 0u) << "the battle made no sound";
+
+    // Where the map places an effect.
+    const TacticalMap& view = HeadlessTacticalMap();
+    const CellNumber corner = view.ViewTopLeftCell();
+    const Coordinate inside = CellToCoord(corner);
+    const Coordinate east = CellToCoord(static_cast<CellNumber>(corner + view.ViewWidth() / 256 + 20));
+    int32_t volume = 0;
+    int32_t pan = 0;
+    EffectPlacement(inside, &volume, &pan);
+    EXPECT_EQ(pan, 0);
+    const int32_t full = volume;
+    EffectPlacement(east, &volume, &pan);
+    EXPECT_LT(volume, full);
+    EXPECT_GT(pan, 0);
+
+    // And what the capture device receives: the eastern effect louder on the right.
+    platform::SoundMixNow(4000);
+    const size_t start = platform::SoundCapturedFrames().size() / 2;
+    const int32_t effect = SoundEffectIdOf("XPLOBIG4");
+    ASSERT_GE(effect, 0);
+    PlaySoundAt(effect, east);
+    platform::SoundMixNow(4000);
+    const std::vector<int16_t> captured = platform::SoundCapturedFrames();
+    EXPECT_GT(Energy(captured, 1, start), Energy(captured, 0, start) * 2);
+
+    RecordGameSounds(nullptr);
+    SoundStartedFlag = false;
+    SoundStop();
+    platform::SetSetting("SOUND", "");
+    platform::SetSetting("SOUND_CAPTURE", "");
 }
