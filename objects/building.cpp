@@ -1,10 +1,10 @@
 #include "objects/building.h"
-#include "objects/game_sound.h"
 
 #include "core/random.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/cell_map.h"

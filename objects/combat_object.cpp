@@ -1,11 +1,11 @@
 #include "objects/combat_object.h"
-#include "objects/game_sound.h"
 
 #include <algorithm>
 
 #include "core/random.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_rules.h"
+#include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"

@@ -1,5 +1,4 @@
 #include "objects/infantry.h"
-#include "objects/game_sound.h"
 
 #include <algorithm>
 
@@ -10,6 +9,7 @@
 #include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/target.h"
 #include "objects/weapons.h"
 #include "world/cell.h"

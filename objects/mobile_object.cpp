@@ -1,10 +1,10 @@
 #include "objects/mobile_object.h"
-#include "objects/game_sound.h"
 
 #include "core/game_build.h"
 #include "core/random.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/saved_record.h"
 #include "objects/target.h"
 #include "world/cell_map.h"

@@ -1,8 +1,8 @@
 #include "objects/tracked_vehicle.h"
-#include "objects/game_sound.h"
 
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"

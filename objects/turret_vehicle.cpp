@@ -1,10 +1,10 @@
 #include "objects/turret_vehicle.h"
-#include "objects/game_sound.h"
 
 #include <cstdlib>
 
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/target.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "objects/unit.h"
-#include "objects/game_sound.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "objects/path_find.h"

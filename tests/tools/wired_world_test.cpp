@@ -12,6 +12,8 @@
 #include "media/sound_stream.h"
 #include "media/sound_system.h"
 #include "objects/anim.h"
+#include "objects/building.h"
+#include "objects/building_type.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
@@ -295,4 +297,41 @@ TEST_F(WiredWorld, ABattlesSoundsReachTheEngineAtTheirPlace) {
     SoundStop();
     platform::SetSetting("SOUND", "");
     platform::SetSetting("SOUND_CAPTURE", "");
+}
+
+namespace {
+
+// The first building of a type owned by a side, null none.
+Building* BuildingOf(int32_t side, int8_t type) {
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        Building* building = BuildingPool.LiveObjectAt(i);
+        if (building->owner == side && building->CombatTypeOf()->id == type) return building;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// A building knocked below half its strength catches fire, and the fires burn out in the logic pass;
+// a destroyed one explodes in fireballs over its cells.
+TEST_F(WiredWorld, DamagedBuildingsBurnAndDestroyedOnesExplode) {
+    StartSinglePlayer("SCG01EA");
+    Building* yard = BuildingOf(PlayerHouse->Id(), BuildingId::kFact);
+    ASSERT_NE(yard, nullptr);
+    const int32_t anims = AnimPool.LiveCount();
+    // Just above half, then a hit that takes it below (armour softens the warhead's damage).
+    yard->strength = static_cast<uint16_t>(yard->CombatTypeOf()->max_strength / 2 + 5);
+    int32_t damage = 100;
+    ASSERT_EQ(yard->TakeDamage(damage, 0, 0, nullptr), DamageResult::BelowHalf);
+    EXPECT_GT(AnimPool.LiveCount(), anims) << "no fire";
+    // The fires run in the logic pass and burn out.
+    for (int32_t frame = 0; frame < 300; ++frame) RunGameFrame();
+    EXPECT_EQ(AnimPool.LiveCount(), anims);
+
+    Building* other = BuildingOf(PlayerHouse->Id(), BuildingId::kPyle);
+    ASSERT_NE(other, nullptr);
+    const int32_t before = AnimPool.LiveCount();
+    int32_t all = 10000;
+    ASSERT_EQ(other->TakeDamage(all, 0, 0, nullptr), DamageResult::Destroyed);
+    EXPECT_GT(AnimPool.LiveCount(), before) << "no explosion";
 }
