@@ -17,6 +17,7 @@
 #include "objects/mobile_object.h"
 #include "objects/object_hooks.h"
 #include "objects/object_pool.h"
+#include "objects/target.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "world/base_plan.h"
@@ -207,6 +208,24 @@ void InstallObjectHooks() {
     };
 
     MobileHooks.bases_on = []() { return MultiplayerBases; };
+    // Every vehicle, soldier and aircraft counts toward its side's live units (MaxUnit).
+    MobileHooks.house_mobile_count = [](int32_t id, int32_t delta) {
+        if (House* house = HouseOf(id)) house->live_units += delta;
+    };
+    MobileHooks.house_mobiles_now = [](int32_t id) -> int32_t {
+        const House* house = HouseOf(id);
+        return house != nullptr ? house->live_units : 0;
+    };
+    // A mover heading into a cell takes the crate lying there. It must not drive on when what the
+    // crate gave stands in the cell, or when the crate's explosions destroyed it.
+    MobileHooks.apply_crate = [](CellNumber cell, GameObject& object) {
+        if (GameMap == nullptr || !CellOnMap(cell)) return true;
+        Cell& at = GameMap->CellAt(cell);
+        if (!IsCrateOverlay(at.overlay)) return true;
+        const Target self = object.AsTarget();
+        const bool clear = CellPickUpCrate(at, &object) != 0;
+        return clear && TargetToObject(self) == &object;
+    };
     MobileHooks.scenario_number = []() -> int32_t { return static_cast<int32_t>(ScenarioNumber); };
     MobileHooks.house_hunt_due = [](int32_t id) {
         House* house = HouseOf(id);

@@ -1,4 +1,5 @@
 #include "world/special_weapon.h"
+
 #include "objects/game_sound.h"
 
 namespace {

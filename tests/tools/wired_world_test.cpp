@@ -11,9 +11,11 @@
 #include "media/sound_game_hooks.h"
 #include "media/sound_stream.h"
 #include "media/sound_system.h"
+#include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
+#include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
@@ -29,6 +31,7 @@
 #include "world/game_state.h"
 #include "world/game_world.h"
 #include "world/house.h"
+#include "world/house_ai.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
@@ -334,4 +337,72 @@ TEST_F(WiredWorld, DamagedBuildingsBurnAndDestroyedOnesExplode) {
     int32_t all = 10000;
     ASSERT_EQ(other->TakeDamage(all, 0, 0, nullptr), DamageResult::Destroyed);
     EXPECT_GT(AnimPool.LiveCount(), before) << "no explosion";
+}
+
+// Every vehicle, soldier and aircraft counts toward its side's live units, and a computer side at
+// its MaxUnit picks nothing more to train or build.
+TEST_F(WiredWorld, LiveUnitsAreCountedAndMaxUnitHolds) {
+    StartSinglePlayer("SCG20EA");
+    for (int32_t side : {0, 1}) {
+        SCOPED_TRACE(side);
+        House* house = HouseAt(side);
+        ASSERT_NE(house, nullptr);
+        int32_t mobiles = 0;
+        for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i)
+            mobiles += InfantryPool.LiveObjectAt(i)->owner == side;
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) mobiles += UnitPool.LiveObjectAt(i)->owner == side;
+        for (int32_t i = 0; i < AircraftPool.LiveCount(); ++i)
+            mobiles += AircraftPool.LiveObjectAt(i)->owner == side;
+        EXPECT_GT(mobiles, 0);
+        EXPECT_EQ(house->live_units, mobiles);
+    }
+    House& computer = *HouseAt(1);
+    ASSERT_FALSE(computer.IsHuman());
+    computer.max_unit = computer.live_units;
+    EXPECT_EQ(PickAiProduction(computer, static_cast<int32_t>(ObjectKind::InfantryType)), -1);
+    EXPECT_EQ(PickAiProduction(computer, static_cast<int32_t>(ObjectKind::UnitType)), -1);
+}
+
+// The player's finished soldier leaves the barracks when placed, and a finished building is put
+// down at a cell next to the base.
+TEST_F(WiredWorld, ThePlayersProductsArePlaced) {
+    StartSinglePlayer("SCG01EA");
+    House& side = *PlayerHouse;
+    const int32_t soldier_kind = static_cast<int32_t>(ObjectKind::InfantryType);
+    // The side's production slot of a kind finishes its product: the product, null when it did not.
+    auto finish = [&](int32_t kind) -> GameObject* {
+        const int32_t slot = ProductionSlotOf(kind);
+        for (int32_t frame = 0; frame < 5000; ++frame) {
+            const Factory* factory =
+                side.slots[slot] >= 0 ? FactoryPool.ObjectAtIndex(side.slots[slot]) : nullptr;
+            if (factory == nullptr) return nullptr;
+            if (FactoryHasCompleted(*factory)) return FactoryProduct(*factory);
+            RunGameFrame();
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(StartProduction(side, 0, soldier_kind), 0);  // E1
+    GameObject* soldier = finish(soldier_kind);
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_TRUE(soldier->IsOffMap());
+    EXPECT_EQ(PlaceFinishedObject(side, static_cast<CellNumber>(-1), soldier_kind), 1);
+    EXPECT_FALSE(soldier->IsOffMap());
+    EXPECT_EQ(side.slots[ProductionSlotOf(soldier_kind)], -1);
+
+    const int32_t building_kind = static_cast<int32_t>(ObjectKind::BuildingType);
+    ASSERT_EQ(StartProduction(side, BuildingId::kSilo, building_kind), 0);
+    GameObject* silo = finish(building_kind);
+    ASSERT_NE(silo, nullptr);
+    const Building* yard = BuildingOf(side.Id(), BuildingId::kFact);
+    ASSERT_NE(yard, nullptr);
+    const CellNumber corner = CoordToCell(yard->coord);
+    bool placed = false;
+    for (int32_t row = -3; row <= 4 && !placed; ++row) {
+        for (int32_t column = -3; column <= 4 && !placed; ++column) {
+            const CellNumber cell = static_cast<CellNumber>(corner + row * 64 + column);
+            placed = PlaceFinishedObject(side, cell, building_kind) == 1 && !silo->IsOffMap();
+        }
+    }
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(side.slots[ProductionSlotOf(building_kind)], -1);
 }
