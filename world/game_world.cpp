@@ -171,6 +171,20 @@ void InstallBuildingHooks() {
     BuildingHooks.trigger_attached = [](Trigger& trigger) {
         if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(&trigger);
     };
+    // The temple's missile: up from the temple, then down on the side's pending strike.
+    BuildingHooks.nuclear_target = [](int32_t id) -> int32_t {
+        const House* house = HouseOf(id);
+        return house != nullptr ? house->nuke_cell : 0;
+    };
+    BuildingHooks.launch_free_projectile = [](int32_t type, Target target, Coordinate at, Facing facing) {
+        Bullet* bullet = CreateBullet(type);
+        if (bullet == nullptr) return false;
+        bullet->strength = 1;
+        bullet->AssignBulletTarget(target);
+        if (bullet->PlaceOnMap(at, facing)) return true;
+        bullet->Delete();
+        return false;
+    };
     BuildingHooks.allocate_factory = AllocateFactory;
     BuildingHooks.set_product = [](Factory& factory, int32_t id, int32_t kind, int32_t type) {
         return SetProductType(factory, HouseOf(id), TypeOf(static_cast<ObjectKind>(kind), type));

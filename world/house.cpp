@@ -6,7 +6,10 @@
 
 #include "core/ini_profile.h"
 #include "core/random.h"
+#include "objects/anim.h"
 #include "objects/building.h"
+#include "objects/building_type.h"
+#include "objects/bullet.h"
 #include "objects/combat_object.h"
 #include "objects/combat_type.h"
 #include "objects/coordinate_math.h"
@@ -14,6 +17,7 @@
 #include "objects/factory.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
+#include "objects/mission_id.h"
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -709,6 +713,48 @@ int32_t PlaceFinishedObject(House& house, CellNumber cell, int32_t kind) {
 }
 
 // ---- Special weapons ----
+
+namespace {
+
+constexpr int32_t kIonBlastAnim = 59;     // IONSFX
+constexpr int32_t kEdgeMissileType = 14;  // the multiplayer missile
+constexpr int32_t kSpeechNuclearLaunch = 21;
+
+}  // namespace
+
+void IonBlast(House& house, CellNumber cell) {
+    if (Anim* blast = CreateAnim(kIonBlastAnim, CellToCoord(cell)))
+        blast->owner = static_cast<int8_t>(house.Id());
+}
+
+// The side's first live temple on the map takes the Missile mission; false when it has none.
+bool LaunchFromTemple(House& house, CellNumber) {
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        Building* temple = BuildingPool.LiveObjectAt(i);
+        if (temple->owner != house.Id() || temple->CombatTypeOf()->id != BuildingId::kTmpl ||
+            temple->IsOffMap())
+            continue;
+        temple->AssignMission(Mission::Missile);
+        temple->CommenceMission();
+        return true;
+    }
+    return false;
+}
+
+// The multiplayer missile falls from the top edge above the target's column, facing south.
+void LaunchMissileFromEdge(House&, CellNumber cell) {
+    Bullet* missile = CreateBullet(kEdgeMissileType);
+    if (missile == nullptr) return;
+    missile->strength = 1;
+    missile->AssignBulletTarget(CellToTarget(cell));
+    const Coordinate top = MakeCoord(static_cast<uint32_t>((cell % 64) * 256 + 128), 128);
+    if (!missile->PlaceOnMap(top, 128)) {
+        missile->Delete();
+        return;
+    }
+    SaySpeech(kSpeechNuclearLaunch);
+    PlaySoundNamed("NUKEMISL", top);
+}
 
 int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon) {
     SpecialWeaponCharge* charge = house.Charge(weapon);

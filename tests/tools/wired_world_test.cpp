@@ -15,6 +15,7 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
+#include "objects/bullet.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -36,6 +37,7 @@
 #include "world/overlay.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
+#include "world/special_weapon.h"
 #include "world/tactical_map.h"
 
 // The behaviours of the world that need its sides, its objects and its map together, shown in the
@@ -405,4 +407,29 @@ TEST_F(WiredWorld, ThePlayersProductsArePlaced) {
     }
     EXPECT_TRUE(placed);
     EXPECT_EQ(side.slots[ProductionSlotOf(building_kind)], -1);
+}
+
+// The ion cannon's charge, fired, blasts the cell for its side; the multiplayer missile without a
+// temple falls from the top edge of the map.
+TEST_F(WiredWorld, TheIonCannonBlastsAndTheMissileFlies) {
+    StartMultiplayer();
+    House& side = *PlayerHouse;
+    const CellNumber cell = static_cast<CellNumber>(30 * 64 + 30);
+    EnableCharge(side.ion_cannon, true, false, false);
+    ForceChargeReady(side.ion_cannon, false);
+    const int32_t anims = AnimPool.LiveCount();
+    EXPECT_EQ(FireSpecialWeapon(side, cell, kIonCannon), 1);
+    ASSERT_EQ(AnimPool.LiveCount(), anims + 1);
+    const Anim* blast = AnimPool.LiveObjectAt(AnimPool.LiveCount() - 1);
+    EXPECT_EQ(CoordToCell(blast->coord), cell);
+    EXPECT_EQ(blast->owner, side.Id());
+
+    EnableCharge(side.nuclear_missile, true, false, false);
+    ForceChargeReady(side.nuclear_missile, false);
+    const int32_t bullets = BulletPool.LiveCount();
+    EXPECT_EQ(FireSpecialWeapon(side, cell, kNuclearMissile), 1);
+    ASSERT_EQ(BulletPool.LiveCount(), bullets + 1);
+    const Bullet* missile = BulletPool.LiveObjectAt(BulletPool.LiveCount() - 1);
+    EXPECT_EQ(missile->target, CellToTarget(cell));
+    EXPECT_FALSE(side.nuclear_missile.IsPresent());  // one shot, spent
 }
