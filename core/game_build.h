@@ -17,7 +17,8 @@ struct GameBuild {
     static bool Is119() { return kGameBuild == GameVersion::V119; }
     static bool Is118() { return kGameBuild == GameVersion::V118; }
     static bool Is107() { return kGameBuild == GameVersion::V107; }
-    // True for the builds from 1.18 on; the Parts name several differences this way.
+    // True for this build and every later one: a rule that changed in one build and stayed so after
+    // asks AtLeast(the build that changed it).
     static bool AtLeast(GameVersion version) { return Number() >= static_cast<int>(version); }
 };
 

@@ -4,15 +4,17 @@
 #include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
-AircraftWorldHooks AircraftHooks;
 TypedPool<Aircraft> AircraftPool(TargetKind::Aircraft);
 
 namespace {
@@ -56,9 +58,7 @@ bool IsEvacuee(const GameObject* passenger) {
            (infantry->infantry_flags & InfantryState::kSurvivor) == 0;
 }
 
-void SoundAt(int32_t effect, Coordinate coord) {
-    if (effect >= 0 && CombatHooks.sound_at != nullptr) CombatHooks.sound_at(effect, coord);
-}
+void SoundAt(int32_t effect, Coordinate coord) { PlaySoundAt(effect, coord); }
 
 const uint8_t* FadeTableOf(const char* name) {
     return CombatHooks.fade_table != nullptr ? CombatHooks.fade_table(name) : nullptr;
@@ -170,7 +170,11 @@ PassResult Aircraft::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
 
 bool Aircraft::PlaceOnMap(Coordinate where, Facing facing_value) {
     if (!MobileUnit::PlaceOnMap(where, facing_value)) return false;
-    if (AircraftHooks.house_census != nullptr) AircraftHooks.house_census(owner, type_->id);
+    if (House* house = HouseAt(owner)) {
+        CensusMasks& census = house->Census(CensusClass::Aircraft);
+        census.acc_all |= CensusBit(type_->id);
+        census.acc_on_map |= CensusBit(type_->id);
+    }
     body = {facing_value, facing_value};
     anim_stage.Set(0, 1);
     SetSpeed(altitude == kFlightHeight ? 255 : 0);
@@ -327,8 +331,9 @@ bool Aircraft::LeaveAtMapEdge() {
             CombatHooks.house_spend != nullptr) {
             CombatHooks.house_spend(owner, -static_cast<CombatObject*>(passenger)->CombatTypeOf()->cost);
         }
-        if (IsEvacuee(passenger) && AircraftHooks.house_evacuated != nullptr)
-            AircraftHooks.house_evacuated(owner);
+        if (IsEvacuee(passenger)) {
+            if (House* house = HouseAt(owner)) house->Set(HouseFlag::kCiviliansEvacuated, true);
+        }
         DeletePassenger(passenger);
     }
     StopEverything();
@@ -494,9 +499,8 @@ GameObject* Aircraft::FireAt(Target aim, int32_t weapon) {
 }
 
 void Aircraft::Voice(const int8_t* effects, int32_t count) {
-    if (AircraftHooks.voices_on != nullptr && !AircraftHooks.voices_on()) return;
-    const int32_t effect = effects[VoicePick(count)];
-    if (AircraftHooks.voice != nullptr) AircraftHooks.voice(effect, -1 - AircraftPool.PoolIndexOf(this));
+    if (!FrontEnd().voices_on()) return;
+    PlayVoice(effects[VoicePick(count)], -1 - AircraftPool.PoolIndexOf(this));
 }
 
 void Aircraft::VoiceSelect() { Voice(kSelectVoices, 6); }

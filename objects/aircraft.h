@@ -33,28 +33,6 @@ constexpr int32_t kAirfield = 11;
 constexpr int32_t kRepairFacility = 17;
 }  // namespace AircraftDock
 
-// What aircraft need of the sides, the scenario and the sound beyond the lower levels' hooks; every
-// entry may be null.
-struct AircraftWorldHooks {
-    // The aircraft type joins the house's two census masks of aircraft types.
-    void (*house_census)(int32_t house, int32_t type) = nullptr;
-    // The house's flag byte (bit 3: its cargo planes stay when no airfield takes them), and the mark
-    // that a civilian evacuee was flown out (bit 2 of that byte).
-    uint8_t (*house_flags)(int32_t house) = nullptr;
-    void (*house_evacuated)(int32_t house) = nullptr;
-    // The house's home edge (0 north, 1 east, 2 south, 3 west).
-    int32_t (*house_home_edge)(int32_t house) = nullptr;
-    // The scenario's waypoint cell of an index, -1 when it is not set.
-    int32_t (*waypoint)(int32_t index) = nullptr;
-    // A team's target becomes the given one.
-    void (*team_target)(Team& team, Target target) = nullptr;
-    // A voice reply: the sound effect played without position at a variation; and the player's
-    // voices switch (on when null).
-    void (*voice)(int32_t effect, int32_t variation) = nullptr;
-    bool (*voices_on)() = nullptr;
-};
-extern AircraftWorldHooks AircraftHooks;
-
 class Aircraft : public MobileUnit {
   public:
     static constexpr uint32_t kRecordSize = 178;

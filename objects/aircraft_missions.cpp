@@ -3,17 +3,20 @@
 #include "objects/building.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/target.h"
 #include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
+#include "world/tactical_map.h"
+#include "world/team.h"
 
 namespace {
 
 constexpr int32_t kWaypointDropZone = 27;
 constexpr int32_t kSpeechReinforcements = 12;  // REINFOR1
-constexpr uint8_t kHouseFlagKeepCargoPlanes = 0x08;
 constexpr int32_t kAttackRunDistance = 896;
 constexpr int32_t kRepairMoney = 100;
 
@@ -21,9 +24,7 @@ CombatObject* AsCombat(GameObject* object) {
     return object != nullptr && object->IsCombatObject() ? static_cast<CombatObject*>(object) : nullptr;
 }
 
-void Speak(int32_t speech) {
-    if (MobileHooks.speak != nullptr) MobileHooks.speak(speech);
-}
+void Speak(int32_t speech) { SaySpeech(speech); }
 
 void ScatterTargetCell(Target aim) {
     if (GameMap == nullptr) return;
@@ -439,13 +440,12 @@ int32_t Aircraft::MissionUnloadCargoPlane() {
                 destination = airfield->AsTarget();
                 SetSpeed(255);
                 FlyTowardDestination(false);
-                if (team != nullptr && AircraftHooks.team_target != nullptr)
-                    AircraftHooks.team_target(*team, destination);
+                if (team != nullptr) SetTeamTarget(*team, destination);
                 mission_status = 1;
                 return 1;
             }
-            const uint8_t flags = AircraftHooks.house_flags != nullptr ? AircraftHooks.house_flags(owner) : 0;
-            if ((flags & kHouseFlagKeepCargoPlanes) == 0) {
+            const House* house = HouseAt(owner);
+            if (house == nullptr || !house->Has(HouseFlag::kAlerted)) {
                 AssignMission(Mission::Retreat);
                 SetDesiredFacing(facing, static_cast<Facing>(RandomBetween(0, 254)));
             }
@@ -503,8 +503,7 @@ int32_t Aircraft::MissionUnloadTransport() {
             // without one.
             Target around = destination;
             if (!TargetIsSet(around)) {
-                const int32_t zone =
-                    AircraftHooks.waypoint != nullptr ? AircraftHooks.waypoint(kWaypointDropZone) : -1;
+                const int32_t zone = Waypoints[kWaypointDropZone];
                 around = CellToTarget(CellOnMap(zone) ? static_cast<CellNumber>(zone) : CoordToCell(coord));
             }
             destination = FindLandingSpot(around);
@@ -566,8 +565,8 @@ int32_t Aircraft::MissionRetreat() {
             mission_status = 1;
             return 15;
         case 1: {
-            const int32_t edge =
-                AircraftHooks.house_home_edge != nullptr ? AircraftHooks.house_home_edge(owner) : 0;
+            const House* house = HouseAt(owner);
+            const int32_t edge = house != nullptr ? house->edge : 0;
             const auto heading = static_cast<Facing>((edge % 4) * 64);
             SetSpeed(255);
             SetDesiredFacing(facing, heading);

@@ -1,13 +1,17 @@
 #include "objects/anim.h"
 
+#include <strings.h>
+
 #include <array>
 
 #include "core/keyframe_shape.h"
 #include "core/random.h"
+#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_type.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
+#include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/cell.h"
@@ -228,8 +232,7 @@ void HideAnimFromPlayer(Anim* anim) {
 
 void Anim::Start() {
     MarkOnMap(MarkMode::Changed);
-    if (type_->sound != kAnimNone && CombatHooks.sound_at != nullptr)
-        CombatHooks.sound_at(type_->sound, coord);
+    if (type_->sound != kAnimNone) PlaySoundAt(type_->sound, coord);
     if (type_->key_frame == 0) Middle();
     if (attached_ == nullptr && type_->HasAnimFlag(AnimFlag::kSticksToBoat) && GameMap != nullptr) {
         const CellNumber cell = CoordToCell(coord);
@@ -487,7 +490,25 @@ bool Anim::ReadRecord(RecordReader& reader) {
     return true;
 }
 
+int32_t AnimTypeFromName(const char* name) {
+    if (name == nullptr) return -1;
+    for (int32_t id = 0; id < kAnimTypeCount; ++id) {
+        const AnimType* type = AnimTypeAt(id);
+        if (type != nullptr && type->IniName() != nullptr && strcasecmp(type->IniName(), name) == 0)
+            return id;
+    }
+    return -1;
+}
+
 void InstallAnimHooks() {
+    // The buildings name their fires, smoke and explosions.
+    BuildingHooks.anim = [](const char* name, Coordinate coord, int32_t delay, int32_t loops,
+                            GameObject* to) {
+        const int32_t id = AnimTypeFromName(name);
+        if (id < 0) return;
+        Anim* anim = CreateAnim(id, coord, static_cast<uint8_t>(delay), static_cast<uint8_t>(loops));
+        if (to != nullptr) AttachAnimTo(anim, to);
+    };
     CombatHooks.attached_anim = [](int32_t anim, Coordinate coord, GameObject* to) {
         AttachAnimTo(CreateAnim(anim, coord), to);
     };

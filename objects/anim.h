@@ -108,6 +108,8 @@ extern TypedPool<Anim> AnimPool;
 Anim* CreateAnim(int32_t type_id, Coordinate coord, uint8_t delay = 0, uint8_t loops = 1, bool dark = false);
 // Sticks the animation to the object (nothing for null either way).
 void AttachAnimTo(Anim* anim, GameObject* object);
+// The type id of an animation name (any letter case), -1 when no type has it.
+int32_t AnimTypeFromName(const char* name);
 // Every live animation attached to the object ends at the end of its current run.
 void DetachAnimsFrom(GameObject* object);
 void ResetAnimPool();

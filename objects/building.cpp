@@ -4,6 +4,7 @@
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
@@ -33,9 +34,7 @@ void HouseChanged(int32_t house) {
     if (BuildingHooks.house_changed != nullptr) BuildingHooks.house_changed(house);
 }
 
-void Sound(const char* name, Coordinate at) {
-    if (BuildingHooks.sound != nullptr) BuildingHooks.sound(name, at);
-}
+void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
 
 }  // namespace
 
@@ -713,7 +712,7 @@ bool Building::TogglePrimary() {
             }
         }
         SetCombatFlag(CombatFlag::kPrimary, true);
-        if (owner == LocalPlayerHouseId() && BuildingHooks.speech != nullptr) BuildingHooks.speech(23);
+        if (owner == LocalPlayerHouseId()) SaySpeech(23);
     }
     Redraw();
     return HasCombatFlag(CombatFlag::kPrimary);

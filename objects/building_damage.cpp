@@ -4,6 +4,7 @@
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
@@ -11,9 +12,7 @@
 
 namespace {
 
-void Sound(const char* name, Coordinate at) {
-    if (BuildingHooks.sound != nullptr) BuildingHooks.sound(name, at);
-}
+void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
 
 void Anim(const char* name, Coordinate at, int32_t delay, int32_t loops, GameObject* to) {
     if (BuildingHooks.anim != nullptr) BuildingHooks.anim(name, at, delay, loops, to);
@@ -385,9 +384,9 @@ bool Building::CaptureBy(int32_t house) {
     if (!type->Has(BuildingTypeFlag::kCapturable) || house == owner) return false;
     const int32_t old = owner;
     // 2.
-    if (BuildingHooks.speech != nullptr) {
-        if (old == 0) BuildingHooks.speech(25);
-        if (old == 1) BuildingHooks.speech(24);
+    {
+        if (old == 0) SaySpeech(25);
+        if (old == 1) SaySpeech(24);
     }
     if (old == LocalPlayerHouseId()) PowerBarAndMapChanged();
     // 3.

@@ -9,7 +9,7 @@ class GameObject;
 class Trigger;
 struct Factory;
 
-// What the buildings need of the sides, the factories, the other object classes, triggers and sound,
+// What the buildings need of the sides, the factories, the other object classes and triggers
 // beyond what the combat level's hooks give. The game fills these at start-up; tests fill them with
 // recording fakes. Every entry may be null: the building then does without.
 struct BuildingWorldHooks {
@@ -52,8 +52,6 @@ struct BuildingWorldHooks {
     void (*land_aircraft)(CombatObject& aircraft) = nullptr;
     // An animation by name at a coordinate (delay, loops), attached to the object when given.
     void (*anim)(const char* name, Coordinate coord, int32_t delay, int32_t loops, GameObject* to) = nullptr;
-    void (*sound)(const char* name, Coordinate coord) = nullptr;
-    void (*speech)(int32_t id) = nullptr;
     void (*shake_screen)(int32_t times) = nullptr;
     // A projectile of a type made without firer, placed at the coordinate with a facing; false when
     // none was made or placing failed.

@@ -3,6 +3,7 @@
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -10,9 +11,7 @@
 
 namespace {
 
-void Sound(const char* name, Coordinate at) {
-    if (BuildingHooks.sound != nullptr) BuildingHooks.sound(name, at);
-}
+void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
 
 int32_t PowerRatio(int32_t house) {
     return BuildingHooks.power_ratio != nullptr ? BuildingHooks.power_ratio(house) : 256;
@@ -463,7 +462,7 @@ int32_t Building::MissionMissile() {
                 return 1;
             }
             Sound("NUKEMISL", centre);
-            if (owner == LocalPlayerHouseId() && BuildingHooks.speech != nullptr) BuildingHooks.speech(29);
+            if (owner == LocalPlayerHouseId()) SaySpeech(29);
             mission_status = 3;
             return 120;
         case 3: {
@@ -475,7 +474,7 @@ int32_t Building::MissionMissile() {
                                                       128)) {
                 return 1;
             }
-            if (BuildingHooks.speech != nullptr) BuildingHooks.speech(21);
+            SaySpeech(21);
             Sound("NUKEMISL", at);
             mission_status = 4;
             return 105;
@@ -534,7 +533,7 @@ GameObject* Building::FireAt(Target aim, int32_t weapon) {
         return shot;
     }
     const WeaponInfo* w = type->Weapon(weapon);
-    if (w != nullptr && CombatHooks.sound_at != nullptr) CombatHooks.sound_at(w->sound, coord);
+    if (w != nullptr) PlaySoundAt(w->sound, coord);
     const int32_t projectile = w != nullptr ? w->projectile : -1;
     if (projectile == 1) {
         if (CombatHooks.attached_anim != nullptr)

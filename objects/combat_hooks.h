@@ -10,9 +10,9 @@ class CombatObject;
 class Trigger;
 
 // What the combat level needs of the parts of the game built beside or above it: the sides, the
-// projectiles and animations, sound, the event queue, triggers, the radar and the shape drawer. The
+// projectiles and animations, the event queue, triggers, the radar and the shape drawer. The
 // game fills these at start-up; tests fill them with recording fakes. Every entry may be null: the
-// combat level then does without (no side is allied or human, no projectile is made, nothing sounds).
+// combat level then does without (no side is allied or human, no projectile is made).
 
 // What firing needs to know of a projectile type.
 struct ProjectileTraits {
@@ -63,12 +63,11 @@ struct CombatWorldHooks {
     // Teams whose type's priority is below the given one free their members.
     void (*disband_teams_below_priority)(int32_t priority) = nullptr;
 
-    // Projectiles, animations and sound.
+    // Projectiles and animations.
     bool (*projectile_traits)(int32_t type, ProjectileTraits& traits) = nullptr;
     GameObject* (*launch_projectile)(const ProjectileLaunch& launch) = nullptr;
     // An animation at a coordinate, attached to the object (delay 0, one loop).
     void (*attached_anim)(int32_t anim, Coordinate coord, GameObject* to) = nullptr;
-    void (*sound_at)(int32_t effect, Coordinate coord) = nullptr;
 
     // The logic list: the objects whose AI runs each frame.
     int32_t (*logic_count)() = nullptr;

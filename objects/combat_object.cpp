@@ -5,6 +5,7 @@
 #include "core/random.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_rules.h"
+#include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
@@ -120,7 +121,7 @@ int32_t CombatObject::CloakLevel(bool ignore_ownership) const {
 void CombatObject::Cloak() {
     if (!HasCombatFlag(CombatFlag::kCloakable)) return;
     if (cloak != CloakState::Visible && cloak != CloakState::Uncloaking) return;
-    if (CombatHooks.sound_at != nullptr) CombatHooks.sound_at(kCloakSound, coord);
+    PlaySoundAt(kCloakSound, coord);
     DetachAll(false);
     cloak = CloakState::Cloaking;
     cloak_stage.Set(0, 1);
@@ -129,7 +130,7 @@ void CombatObject::Cloak() {
 void CombatObject::Uncloak() {
     if (!HasCombatFlag(CombatFlag::kCloakable)) return;
     if (cloak != CloakState::Cloaking && cloak != CloakState::Cloaked) return;
-    if (CombatHooks.sound_at != nullptr) CombatHooks.sound_at(kCloakSound, coord);
+    PlaySoundAt(kCloakSound, coord);
     cloak = CloakState::Uncloaking;
     cloak_stage.Set(0, 1);
 }

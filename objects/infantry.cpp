@@ -9,6 +9,7 @@
 #include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/target.h"
 #include "objects/weapons.h"
 #include "world/cell.h"
@@ -76,9 +77,7 @@ bool IsCapturableBuilding(const GameObject& object) {
             BuildingTypeFlag::kCapturable) != 0;
 }
 
-void SoundAt(int32_t effect, Coordinate coord) {
-    if (CombatHooks.sound_at != nullptr) CombatHooks.sound_at(effect, coord);
-}
+void SoundAt(int32_t effect, Coordinate coord) { PlaySoundAt(effect, coord); }
 
 bool IsDeathAction(int32_t action) {
     return action == InfantryAction::kPunchDeath || action == InfantryAction::kKickDeath ||

@@ -4,6 +4,7 @@
 #include "core/random.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/saved_record.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
@@ -32,9 +33,7 @@ constexpr int32_t kSoundCashTurn = 102;
 
 bool SpecialBit(int32_t bit) { return (SpecialOptions >> bit) & 1; }
 
-void Speak(int32_t speech) {
-    if (MobileHooks.speak != nullptr) MobileHooks.speak(speech);
-}
+void Speak(int32_t speech) { SaySpeech(speech); }
 
 int32_t BuildingCellsAcross(const GameObject* object) {
     if (object == nullptr || object->Kind() != ObjectKind::Building) return 0;
@@ -501,7 +500,7 @@ RadioMessage MobileUnit::ReceiveRadio(RadioObject* from, RadioMessage message, i
 
 void MobileUnit::Sell(int32_t confirm) {
     if (!confirm) return;
-    if (IsOwnedByPlayer() && CombatHooks.sound_at != nullptr) CombatHooks.sound_at(kSoundCashTurn, coord);
+    if (IsOwnedByPlayer()) PlaySoundAt(kSoundCashTurn, coord);
     if (CombatHooks.house_spend != nullptr) CombatHooks.house_spend(owner, -RefundAmount());
     StopEverything();
     RemoveFromMap();

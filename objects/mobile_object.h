@@ -61,8 +61,6 @@ struct MobileWorldHooks {
     void (*set_team_link)(MobileUnit& member, uint32_t link) = nullptr;
     // A crate in the cell is applied to the object; false when the object is gone or refused.
     bool (*apply_crate)(CellNumber cell, GameObject& object) = nullptr;
-    // Speech, by number.
-    void (*speak)(int32_t speech) = nullptr;
     // The options flag byte of the player's settings.
     uint8_t (*options_flags)() = nullptr;
     // The object now stands in a cell whose trigger belongs to its own side.

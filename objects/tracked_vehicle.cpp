@@ -2,6 +2,7 @@
 
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -312,7 +313,7 @@ void TrackedVehicle::CrushInCell(CellNumber cell, bool warn) {
         if (object != this && object->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable) &&
             !HousesAllied(owner, object->Owner()) &&
             CoordDistance(object->CenterCoord(), CenterCoord()) < 128) {
-            if (CombatHooks.sound_at != nullptr) CombatHooks.sound_at(kSquishSound, coord);
+            PlaySoundAt(kSquishSound, coord);
             object->RecordKill(this);
             object->RemoveFromMap();
             delete object;

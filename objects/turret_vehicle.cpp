@@ -4,6 +4,7 @@
 
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/target.h"
 
 namespace {
@@ -170,10 +171,7 @@ void TargetingVehicle::AI() {
             case FireResult::Ok: {
                 if (!(UnitFlags() & UnitTypeFlag::kBiter)) SetMobileFlag(MobileFlag::kBiting, false);
                 const WeaponInfo* w = CombatTypeOf()->Weapon(weapon);
-                if (FireAt(target, weapon) != nullptr && w != nullptr && w->sound >= 0 &&
-                    CombatHooks.sound_at != nullptr) {
-                    CombatHooks.sound_at(w->sound, coord);
-                }
+                if (FireAt(target, weapon) != nullptr && w != nullptr) PlaySoundAt(w->sound, coord);
                 break;
             }
             case FireResult::MustFace:

@@ -11,6 +11,7 @@
 #include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "objects/path_find.h"
@@ -18,6 +19,7 @@
 #include "objects/weapons.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
@@ -290,9 +292,8 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
         RespondToAttack(source);
         int32_t anim = type_->death_anim;
         if (IsType(kRocketLauncher) && ammo > 0) anim = kExplodingDeathAnim;
-        if (type_->IsCreature() && CombatHooks.sound_at != nullptr && GameBuild::AtLeast(GameVersion::V120)) {
-            CombatHooks.sound_at(kCreatureDeathSound, coord);
-        }
+        if (type_->IsCreature() && GameBuild::AtLeast(GameVersion::V120))
+            PlaySoundAt(kCreatureDeathSound, coord);
         if (MapHooks.playAnim != nullptr) MapHooks.playAnim(anim, coord);
         if (anim == kExplodingDeathAnim && MapHooks.explosionDamage != nullptr) {
             MapHooks.explosionDamage(coord, 200, nullptr, kFireWarhead);
@@ -804,9 +805,8 @@ int32_t Unit::PipCount() const {
 }
 
 void Unit::Speak(const int8_t* effects, int32_t count) {
-    if (UnitHooks.voices_on != nullptr && !UnitHooks.voices_on()) return;
-    const int32_t effect = effects[VoicePick(count)];
-    if (UnitHooks.voice != nullptr) UnitHooks.voice(effect, -1 - UnitPool.PoolIndexOf(this));
+    if (!FrontEnd().voices_on()) return;
+    PlayVoice(effects[VoicePick(count)], -1 - UnitPool.PoolIndexOf(this));
 }
 
 void Unit::VoiceSelect() {

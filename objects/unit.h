@@ -20,7 +20,7 @@ constexpr uint8_t kHarvesting = 0x01;  // harvesting where it stands
 }  // namespace TrackedFlag
 constexpr uint8_t kNoFlag = 255;
 
-// What vehicles need of the sides, the map view and the sound beyond the levels below; every entry
+// What vehicles need of the sides and the map view beyond the levels below; every entry
 // may be null.
 struct UnitWorldHooks {
     // The house id of a house type's INI name, -1 for none.
@@ -29,10 +29,6 @@ struct UnitWorldHooks {
     void (*house_owns_unit_type)(int32_t house, int32_t type) = nullptr;
     // The side is scheduled for destruction (its radar vehicle was lost, or its flag reached home).
     void (*schedule_house_destruction)(int32_t house) = nullptr;
-    // The voices switch of the player's settings.
-    bool (*voices_on)() = nullptr;
-    // A voice without position; `variation` tells the mixer which object speaks.
-    void (*voice)(int32_t effect, int32_t variation) = nullptr;
     void (*shake_screen)(int32_t amount) = nullptr;
     // The side's flag: planted at a cell, handed to a vehicle entering its cell, and its home cell.
     void (*plant_flag)(int32_t flag_house, CellNumber cell) = nullptr;

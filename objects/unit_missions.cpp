@@ -5,6 +5,7 @@
 #include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/game_sound.h"
 #include "objects/path_find.h"
 #include "objects/target.h"
 #include "objects/unit.h"
@@ -54,9 +55,7 @@ MobileUnit* AsMover(GameObject* object) {
     return static_cast<MobileUnit*>(object);
 }
 
-void DeploySpeech() {
-    if (MobileHooks.speak != nullptr) MobileHooks.speak(kDeploySpeech);
-}
+void DeploySpeech() { SaySpeech(kDeploySpeech); }
 
 }  // namespace
 

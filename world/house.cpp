@@ -8,12 +8,18 @@
 
 #include "core/ini_profile.h"
 #include "core/random.h"
+#include "objects/anim.h"
+#include "objects/building.h"
+#include "objects/building_type.h"
+#include "objects/bullet.h"
 #include "objects/combat_object.h"
 #include "objects/combat_type.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
 #include "objects/factory.h"
 #include "objects/game_object.h"
+#include "objects/game_sound.h"
+#include "objects/mission_id.h"
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -664,24 +670,93 @@ int32_t CancelProduction(House& house, int32_t kind) {
     return 0;
 }
 
+namespace {
+
+constexpr int32_t kSpeechCannotDeploy = 6;  // DEPLOY1
+constexpr int32_t kExitPlaced = 2;          // ExitObject: the product stands outside
+
+// The product leaves the building that made it (cell -1), or is put down at the centre of the cell
+// with the builder's radio contact; false when it cannot be.
+bool PlaceProduct(House& house, GameObject& product, CellNumber cell, int32_t kind) {
+    Building* builder = product.FindFactoryFor();
+    if (builder == nullptr) return false;
+    if (cell == static_cast<CellNumber>(-1)) return builder->ExitObject(&product) == kExitPlaced;
+    if (!product.IsCombatObject()) return false;
+    auto& object = static_cast<CombatObject&>(product);
+    const bool building = kind == static_cast<int32_t>(ObjectKind::Building) ||
+                          kind == static_cast<int32_t>(ObjectKind::BuildingType);
+    if (building && (product.Kind() != ObjectKind::Building ||
+                     !PlacementTouchesBase(static_cast<const Building&>(product), cell))) {
+        return false;
+    }
+    builder->TransmitRadio(RadioMessage::ComeIn, nullptr, &object);
+    if (object.PlaceOnMap(CellToCoord(cell), 0)) return true;
+    if (&house == PlayerHouse) SaySpeech(kSpeechCannotDeploy);
+    builder->TransmitRadio(RadioMessage::OverAndOut, nullptr, &object);
+    return false;
+}
+
+}  // namespace
+
 int32_t PlaceFinishedObject(House& house, CellNumber cell, int32_t kind) {
     if (kind < 1 || kind > 8) return 1;
     const int32_t slot = ProductionSlotOf(kind);
     Factory* factory = SlotFactory(house, slot);
     if (factory == nullptr || !FactoryHasCompleted(*factory) || FactoryProduct(*factory) == nullptr) return 1;
     GameObject& product = *FactoryProduct(*factory);
-    if (HouseHooks.place_product == nullptr || !HouseHooks.place_product(house, product, cell, kind))
-        return 0;
+    if (!PlaceProduct(house, product, cell, kind)) return 0;
     FactoryTakeCompleted(*factory);
     CancelProduction(house, kind);
     if (&house == PlayerHouse && cell != static_cast<CellNumber>(-1)) {
-        if (HouseHooks.play_sound != nullptr) HouseHooks.play_sound(47);
+        PlaySoundAt(47, 0);
         if (HouseHooks.clear_placement != nullptr) HouseHooks.clear_placement();
     }
     return 1;
 }
 
 // ---- Special weapons ----
+
+namespace {
+
+constexpr int32_t kIonBlastAnim = 59;     // IONSFX
+constexpr int32_t kEdgeMissileType = 14;  // the multiplayer missile
+constexpr int32_t kSpeechNuclearLaunch = 21;
+
+}  // namespace
+
+void IonBlast(House& house, CellNumber cell) {
+    if (Anim* blast = CreateAnim(kIonBlastAnim, CellToCoord(cell)))
+        blast->owner = static_cast<int8_t>(house.Id());
+}
+
+// The side's first live temple on the map takes the Missile mission; false when it has none.
+bool LaunchFromTemple(House& house, CellNumber) {
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        Building* temple = BuildingPool.LiveObjectAt(i);
+        if (temple->owner != house.Id() || temple->CombatTypeOf()->id != BuildingId::kTmpl ||
+            temple->IsOffMap())
+            continue;
+        temple->AssignMission(Mission::Missile);
+        temple->CommenceMission();
+        return true;
+    }
+    return false;
+}
+
+// The multiplayer missile falls from the top edge above the target's column, facing south.
+void LaunchMissileFromEdge(House&, CellNumber cell) {
+    Bullet* missile = CreateBullet(kEdgeMissileType);
+    if (missile == nullptr) return;
+    missile->strength = 1;
+    missile->AssignBulletTarget(CellToTarget(cell));
+    const Coordinate top = MakeCoord(static_cast<uint32_t>((cell % 64) * 256 + 128), 128);
+    if (!missile->PlaceOnMap(top, 128)) {
+        missile->Delete();
+        return;
+    }
+    SaySpeech(kSpeechNuclearLaunch);
+    PlaySoundNamed("NUKEMISL", top);
+}
 
 int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon) {
     SpecialWeaponCharge* charge = house.Charge(weapon);
@@ -1033,7 +1108,7 @@ void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t sche
 void AnnounceBaseAttacked(House& house) {
     if (!house.base_attacked.RunOut()) return;
     if (PlayerHouse == nullptr || house.type != PlayerHouse->type) return;
-    if (HouseHooks.queue_speech != nullptr) HouseHooks.queue_speech(18);
+    SaySpeech(18);
     house.base_attacked.Set(1800);
     if (HouseHooks.trip_attacked != nullptr) HouseHooks.trip_attacked(house);
 }

@@ -215,6 +215,12 @@ int32_t PlaceFinishedObject(House& house, CellNumber cell, int32_t kind);
 int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon);
 // False when no building of a side not allied with this one stands: then nothing is fired.
 bool ChooseSpecialWeaponTarget(House& house, int32_t weapon);
+// What the weapons do: the ion cannon's blast at the cell, owned by the side; the side's first live
+// temple on the map takes the Missile mission (false when it has none); the multiplayer missile from
+// the top edge above the cell, with its speech and sound.
+void IonBlast(House& house, CellNumber cell);
+bool LaunchFromTemple(House& house, CellNumber cell);
+void LaunchMissileFromEdge(House& house, CellNumber cell);
 void GainNukePiece(House& house, int32_t piece);
 bool HasFullNuke(const House& house);
 

@@ -4,6 +4,7 @@
 #include "core/random.h"
 #include "objects/combat_type.h"
 #include "objects/game_object.h"
+#include "objects/game_sound.h"
 #include "world/game_session.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
@@ -37,9 +38,7 @@ bool Owns(const House& house, CensusClass kind, int32_t type_id, bool on_map) {
 
 bool LowPower(const House& house) { return PowerRatio(house) < kFullPower; }
 
-void Speech(int32_t speech) {
-    if (HouseHooks.queue_speech != nullptr) HouseHooks.queue_speech(speech);
-}
+void Speech(int32_t speech) { SaySpeech(speech); }
 
 void SpecialStripChanged(const House& house) {
     if (&house == PlayerHouse && HouseHooks.sidebar_special_changed != nullptr)

@@ -18,9 +18,6 @@ struct HouseWorldHooks {
     // by id, null none.
     const CombatType* (*type_of)(ObjectKind kind, int32_t id) = nullptr;
 
-    // Speech and sound (the speak flag of the callers already limits them to the player's side).
-    void (*queue_speech)(int32_t speech) = nullptr;
-    void (*play_sound)(int32_t effect) = nullptr;
     // A formatted text of the strings file added to the on-screen message list, in a side's colour.
     void (*add_message)(int32_t text, const char* first, const char* second, int32_t color, int32_t style,
                         int32_t ticks) = nullptr;
@@ -80,8 +77,6 @@ struct HouseWorldHooks {
     void (*place_creature)(House& house, int32_t unit_type, CellNumber cell) = nullptr;
     // The playable map area.
     void (*map_area)(int32_t& left, int32_t& top, int32_t& width, int32_t& height) = nullptr;
-    // The product leaves its factory building (-1 cell) or is put down at a cell; false when it cannot.
-    bool (*place_product)(House& house, GameObject& product, CellNumber cell, int32_t kind) = nullptr;
     // Every live building of the player's side refreshes its buildable lists.
     void (*update_buildables)() = nullptr;
     // The flag home guard of capture the flag.

@@ -13,15 +13,12 @@ namespace {
 
 House* HouseOfId(int32_t id) { return (id >= 0 && id < kHouseTypeCount) ? HouseAt(id) : nullptr; }
 
-void SpeakCharge(int32_t speech) {
-    if (HouseHooks.queue_speech != nullptr) HouseHooks.queue_speech(speech);
-}
-
 }  // namespace
 
 void InstallHouseHooks() {
-    ChargeSpeechHook = SpeakCharge;
-
+    HouseHooks.ion_blast = IonBlast;
+    HouseHooks.launch_from_temple = LaunchFromTemple;
+    HouseHooks.launch_missile_from_edge = LaunchMissileFromEdge;
     TheLogicPassHooks.take_census = TakeCensus;
     TheLogicPassHooks.run_factories = RunFactories;
     TheLogicPassHooks.house_active = [](int32_t id) { return HouseOfId(id) != nullptr; };

@@ -5,6 +5,7 @@
 #include "core/game_build.h"
 #include "core/random.h"
 #include "objects/combat_object.h"
+#include "objects/game_sound.h"
 #include "objects/mobile_object.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
@@ -338,8 +339,8 @@ bool DeliverReinforcements(TeamType* type) {
             DeleteObjects(placing);
             break;
     }
-    if (speech && PlayerHouse != nullptr && side == PlayerHouse->Id() && HouseHooks.queue_speech != nullptr) {
-        HouseHooks.queue_speech(kArrivalSpeech);
+    if (speech && PlayerHouse != nullptr && side == PlayerHouse->Id()) {
+        SaySpeech(kArrivalSpeech);
     }
     return true;
 }

@@ -1,11 +1,11 @@
 #include "world/special_weapon.h"
 
-void (*ChargeSpeechHook)(int32_t speech) = nullptr;
+#include "objects/game_sound.h"
 
 namespace {
 
 void Speak(uint8_t speech) {
-    if (speech != kNoSpeech && ChargeSpeechHook != nullptr) ChargeSpeechHook(speech);
+    if (speech != kNoSpeech) SaySpeech(speech);
 }
 
 }  // namespace

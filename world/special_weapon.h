@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/game_build.h"
+#include "media/sound_effects.h"  // kNoSpeech
 #include "objects/record_stream.h"
 #include "world/game_state.h"
 
@@ -17,7 +18,6 @@ constexpr uint8_t kReady = 1u << 2;
 constexpr uint8_t kOnHold = 1u << 3;
 }  // namespace ChargeFlag
 
-constexpr uint8_t kNoSpeech = 255;
 constexpr int32_t kChargeRecordSize = 28;
 constexpr int32_t kChargeReadyProgress = 102;
 
@@ -45,8 +45,6 @@ struct SpecialWeaponCharge {
     void ReadRecord(RecordReader& reader);
 };
 
-// Where the charges' speeches go; null drops them.
-extern void (*ChargeSpeechHook)(int32_t speech);
 
 void InitCharge(SpecialWeaponCharge& charge, int32_t full_time, uint8_t ready, uint8_t charging,
                 uint8_t status, uint8_t on_hold);

@@ -10,12 +10,15 @@
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
+#include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/map_hooks.h"
 
 namespace {
@@ -35,7 +38,6 @@ class AircraftTest : public ::testing::Test {
         CombatHooks = CombatWorldHooks{};
         MobileHooks = MobileWorldHooks{};
         InfantryHooks = InfantryWorldHooks{};
-        AircraftHooks = AircraftWorldHooks{};
         InstallCellMapObjectHooks();
         GameType = GameMode::Single;
         SpecialOptions = 0;
@@ -75,13 +77,13 @@ class AircraftTest : public ::testing::Test {
     }
     void TearDown() override {
         AircraftPool.ResetPool();
+        ResetHousePool();
         InfantryPool.ResetPool();
         BuildingPool.ResetPool();
         BuildingHooks = BuildingWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         ObjectHooks = ObjectWorldHooks{};
         MobileHooks = MobileWorldHooks{};
-        AircraftHooks = AircraftWorldHooks{};
         MapHooks = MapServices{};
         GameRunning = false;
         GameMap = nullptr;
@@ -469,8 +471,11 @@ TEST_F(AircraftTest, LandingSpotSearchFromASeededDirection) {
 // A cargo plane that finds no airfield to take it leaves on a random heading, unless its side keeps
 // its cargo planes; leaving the map, it refunds each passenger's price.
 TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
-    static uint8_t house_flags = 0x08;
-    AircraftHooks.house_flags = [](int32_t) { return house_flags; };
+    // The side's alerted flag keeps its cargo planes waiting.
+    ResetHousePool();
+    House* side = AllocateHouse(1);
+    ASSERT_NE(side, nullptr);
+    side->Set(HouseFlag::kAlerted, true);
     Aircraft* c17 = Place(AircraftId::kCargoPlane, 1, 10, 10);
     c17->SetCombatFlag(CombatFlag::kArriving, true);
     CargoAttach(c17->cargo, CreateInfantry(2, 1));  // E3, 300 credits
@@ -484,7 +489,7 @@ TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
     EXPECT_EQ(RandomLibraryState, before);
     EXPECT_EQ(c17->mission_timer.Remaining(), 45);
 
-    house_flags = 0;
+    side->Set(HouseFlag::kAlerted, false);
     GameFrame += 45;
     SeedRandomNumbers(77);
     const int32_t heading = RandomBetween(0, 254);
@@ -596,7 +601,9 @@ TEST_F(AircraftTest, HelicopterAttacksFromAPositionUntilOutOfAmmunition) {
 TEST_F(AircraftTest, VoicesDrawFromTheirOwnGenerator) {
     static std::vector<int32_t> voices;
     voices.clear();
-    AircraftHooks.voice = [](int32_t effect, int32_t) { voices.push_back(effect); };
+    RecordGameSounds([](const GameSoundCall& call) {
+        if (call.kind == GameSoundKind::Voice) voices.push_back(call.id);
+    });
     Aircraft* heli = Place(AircraftId::kHelicopter, 0, 10, 10);
     const uint8_t table = NextTableRandom();
     SeedRandomNumbers(1234);
@@ -615,9 +622,13 @@ TEST_F(AircraftTest, VoicesDrawFromTheirOwnGenerator) {
         EXPECT_TRUE(voices[i + 1] == 20 || voices[i + 1] == 19 || voices[i + 1] == 32);
         EXPECT_TRUE(voices[i + 2] == 31 || voices[i + 2] == 30 || voices[i + 2] == 32 || voices[i + 2] == 21);
     }
-    static bool on = false;
-    AircraftHooks.voices_on = [] { return on; };
+    // With the player's voices switched off a reply plays nothing.
+    FrontEndServices quiet = NullFrontEndServices();
+    quiet.voices_on = [] { return false; };
+    InstallFrontEndServices(quiet);
     heli->VoiceMove();
+    InstallFrontEndServices(NullFrontEndServices());
+    RecordGameSounds(nullptr);
     EXPECT_EQ(voices.size(), 60u);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/random.h"
 #include "objects/damage.h"
+#include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -81,9 +82,14 @@ void BuildingTest::SetUp() {
     CombatHooks.attached_anim = [](int32_t anim, Coordinate, GameObject*) {
         calls.push_back("anim " + std::to_string(anim));
     };
-    CombatHooks.sound_at = [](int32_t effect, Coordinate) {
-        calls.push_back("sound " + std::to_string(effect));
-    };
+    // Effects asked for by name are logged by name, as the buildings name them.
+    RecordGameSounds([](const GameSoundCall& call) {
+        if (call.kind == GameSoundKind::Effect) {
+            calls.push_back("sound " +
+                            (call.name != nullptr ? std::string(call.name) : std::to_string(call.id)));
+        }
+        if (call.kind == GameSoundKind::Speech) calls.push_back("speech " + std::to_string(call.id));
+    });
     CombatHooks.launch_projectile = [](const ProjectileLaunch& launch) -> GameObject* {
         calls.push_back("shot " + std::to_string(launch.type));
         return launch.firer;  // any non-null object stands for the projectile
@@ -103,8 +109,6 @@ void BuildingTest::SetUp() {
         calls.push_back("credit " + std::to_string(house) + " " + std::to_string(amount));
     };
     BuildingHooks.power_ratio = [](int32_t house) { return books[house].ratio; };
-    BuildingHooks.sound = [](const char* name, Coordinate) { calls.push_back(std::string("sound ") + name); };
-    BuildingHooks.speech = [](int32_t id) { calls.push_back("speech " + std::to_string(id)); };
     BuildingHooks.anim = [](const char* name, Coordinate, int32_t, int32_t, GameObject*) {
         calls.push_back(std::string("anim ") + name);
     };
@@ -118,6 +122,7 @@ void BuildingTest::SetUp() {
 }
 
 void BuildingTest::TearDown() {
+    RecordGameSounds(nullptr);
     ResetSelectedList();
     GameRunning = false;
     BuildingPool.ResetPool();

@@ -4,6 +4,7 @@
 
 #include "core/random.h"
 #include "objects/damage.h"
+#include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/cell.h"
@@ -124,13 +125,14 @@ void CombatTest::SetUp() {
     CombatHooks.attached_anim = [](int32_t anim, Coordinate, GameObject*) {
         calls.push_back("anim " + std::to_string(anim));
     };
-    CombatHooks.sound_at = [](int32_t effect, Coordinate) {
-        calls.push_back("sound " + std::to_string(effect));
-    };
+    RecordGameSounds([](const GameSoundCall& call) {
+        if (call.kind == GameSoundKind::Effect) calls.push_back("sound " + std::to_string(call.id));
+    });
     CombatHooks.key_held = [](int32_t key) { return key >= 0 && key < 128 && keys[key]; };
 }
 
 void CombatTest::TearDown() {
+    RecordGameSounds(nullptr);
     ResetSelectedList();
     units_.ResetPool();
     infantry_.ResetPool();

@@ -8,6 +8,7 @@
 #include "objects/anim.h"
 #include "objects/bullet.h"
 #include "objects/combat_hooks.h"
+#include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
@@ -55,7 +56,9 @@ class InfantryTest : public ::testing::Test {
             return a == b || (a != 2 && b != 2);
         };
         CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
-        CombatHooks.sound_at = [](int32_t effect, Coordinate) { sounds.push_back(effect); };
+        RecordGameSounds([](const GameSoundCall& call) {
+            if (call.kind == GameSoundKind::Effect) sounds.push_back(call.id);
+        });
         AnimHooks.explosion_damage = [](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
             explosions.push_back({damage, warhead});
         };
@@ -67,6 +70,7 @@ class InfantryTest : public ::testing::Test {
         };
     }
     void TearDown() override {
+        RecordGameSounds(nullptr);
         InfantryPool.ResetPool();
         AnimPool.ResetPool();
         units_.ResetPool();

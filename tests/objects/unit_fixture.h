@@ -9,6 +9,7 @@
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
+#include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "objects/unit.h"
@@ -51,10 +52,10 @@ class UnitTest : public ::testing::Test {
         ObjectHooks.player_house = [] { return 0; };
         CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a >= 0 && a == b; };
         CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
-        CombatHooks.sound_at = [](int32_t effect, Coordinate) {
-            log.push_back("sound " + std::to_string(effect));
-        };
-        MobileHooks.speak = [](int32_t speech) { log.push_back("speech " + std::to_string(speech)); };
+        RecordGameSounds([](const GameSoundCall& call) {
+            if (call.kind == GameSoundKind::Effect) log.push_back("sound " + std::to_string(call.id));
+            if (call.kind == GameSoundKind::Speech) log.push_back("speech " + std::to_string(call.id));
+        });
         UnitHooks.house_from_name = [](const char* name) -> int32_t {
             const std::string text = name;
             if (text == "GoodGuy") return 0;
@@ -63,6 +64,7 @@ class UnitTest : public ::testing::Test {
         };
     }
     void TearDown() override {
+        RecordGameSounds(nullptr);
         UnitPool.ResetPool();
         InfantryPool.ResetPool();
         BuildingPool.ResetPool();

@@ -8,10 +8,12 @@
 #include "objects/bullet.h"
 #include "objects/cargo_hold.h"
 #include "objects/damage.h"
+#include "objects/game_sound.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "tests/objects/unit_fixture.h"
 #include "world/cell.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
@@ -596,10 +598,11 @@ TEST_F(UnitTest, ABattleOfHuntingVehiclesKeepsTheMapConsistent) {
 TEST_F(UnitTest, VoicesDrawFromTheirOwnGenerator) {
     static std::vector<int32_t> voices;
     voices.clear();
-    UnitHooks.voice = [](int32_t effect, int32_t variation) {
-        voices.push_back(effect);
-        EXPECT_EQ(variation, -1);  // the first slot of the pool
-    };
+    RecordGameSounds([](const GameSoundCall& call) {
+        if (call.kind != GameSoundKind::Voice) return;
+        voices.push_back(call.id);
+        EXPECT_EQ(call.variation, -1);  // the first slot of the pool
+    });
     Unit* tank = Place(UnitTypeId::kLightTank, 0, 10, 10);
     SeedRandomNumbers(99);
     for (int32_t i = 0; i < 20; ++i) tank->VoiceSelect();
@@ -612,9 +615,14 @@ TEST_F(UnitTest, VoicesDrawFromTheirOwnGenerator) {
     for (const int32_t effect : voices) {
         EXPECT_TRUE(effect == 31 || effect == 30 || effect == 32 || effect == 21) << effect;
     }
+    // With the player's voices switched off a reply plays nothing.
     voices.clear();
-    UnitHooks.voices_on = [] { return false; };
+    FrontEndServices quiet = NullFrontEndServices();
+    quiet.voices_on = [] { return false; };
+    InstallFrontEndServices(quiet);
     tank->VoiceMove();
+    InstallFrontEndServices(NullFrontEndServices());
+    RecordGameSounds(nullptr);
     EXPECT_TRUE(voices.empty());
 }
 

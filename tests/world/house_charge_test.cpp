@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "objects/game_sound.h"
 #include "world/special_weapon.h"
 
 namespace {
@@ -12,11 +13,13 @@ class ChargeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         spoken.clear();
-        ChargeSpeechHook = [](int32_t speech) { spoken.push_back(speech); };
+        RecordGameSounds([](const GameSoundCall& call) {
+            if (call.kind == GameSoundKind::Speech) spoken.push_back(call.id);
+        });
         GameFrame = 1000;
         InitCharge(ion_, 9000, 27, 26, 26, 16);
     }
-    void TearDown() override { ChargeSpeechHook = nullptr; }
+    void TearDown() override { RecordGameSounds(nullptr); }
     SpecialWeaponCharge ion_{};
 };
 

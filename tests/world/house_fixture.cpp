@@ -2,6 +2,7 @@
 
 #include "objects/combat_hooks.h"
 #include "objects/factory.h"
+#include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/game_session.h"
@@ -92,7 +93,9 @@ void HouseTest::SetUp() {
         }
         return nullptr;
     };
-    HouseHooks.queue_speech = [](int32_t speech) { calls.push_back("speech " + std::to_string(speech)); };
+    RecordGameSounds([](const GameSoundCall& call) {
+        if (call.kind == GameSoundKind::Speech) calls.push_back("speech " + std::to_string(call.id));
+    });
     InstallHouseHooks();
     ResetHousePool();
     ResetFactoryPool();
@@ -102,7 +105,7 @@ void HouseTest::TearDown() {
     ResetFactoryPool();
     ResetHousePool();
     HouseHooks = HouseWorldHooks{};
-    ChargeSpeechHook = nullptr;
+    RecordGameSounds(nullptr);
     TheLogicPassHooks = LogicPassHooks{};
     CombatHooks = CombatWorldHooks{};
     ObjectHooks.player_house = nullptr;

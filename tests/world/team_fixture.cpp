@@ -3,6 +3,7 @@
 #include "core/random.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
+#include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/path_find.h"
 #include "objects/target.h"
@@ -136,7 +137,9 @@ void TeamTest::SetUp() {
         }
         return nullptr;
     };
-    HouseHooks.queue_speech = [](int32_t speech) { calls.push_back("speech " + std::to_string(speech)); };
+    RecordGameSounds([](const GameSoundCall& call) {
+        if (call.kind == GameSoundKind::Speech) calls.push_back("speech " + std::to_string(call.id));
+    });
     HouseHooks.sidebar_add = [](int32_t strip, int32_t id) {
         calls.push_back("strip " + std::to_string(strip) + " " + std::to_string(id));
     };
@@ -159,6 +162,7 @@ void TeamTest::SetUp() {
 }
 
 void TeamTest::TearDown() {
+    RecordGameSounds(nullptr);
     ResetTeamPool();
     GameRunning = false;
     for (auto* pool : {&units_, &infantry_, &aircraft_, &buildings_}) pool->ResetPool();

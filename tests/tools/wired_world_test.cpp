@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/mix_archive.h"
+#include "core/random.h"
+#include "media/sound_effects.h"
+#include "media/sound_game_hooks.h"
+#include "media/sound_stream.h"
+#include "media/sound_system.h"
+#include "objects/aircraft.h"
+#include "objects/anim.h"
+#include "objects/building.h"
+#include "objects/building_type.h"
+#include "objects/bullet.h"
+#include "objects/factory.h"
+#include "objects/game_sound.h"
+#include "objects/infantry.h"
+#include "objects/unit.h"
+#include "objects/unit_type.h"
+#include "platform/settings.h"
+#include "platform/sound_kit.h"
+#include "tests/tools/built_demo_set.h"
+#include "tools/lib/scenario_runner.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+#include "world/crate.h"
+#include "world/event_queue.h"
+#include "world/game_state.h"
+#include "world/game_world.h"
+#include "world/house.h"
+#include "world/house_ai.h"
+#include "world/logic_pass.h"
+#include "world/overlay.h"
+#include "world/scenario.h"
+#include "world/scenario_start.h"
+#include "world/special_weapon.h"
+#include "world/tactical_map.h"
+
+// The behaviours of the world that need its sides, its objects and its map together, shown in the
+// world exactly as the game starts it: the demo scenarios read after the real install sequence, with
+// nothing of the world standing in for another part.
+
+namespace {
+
+class WiredWorld : public DemoArchivesOnDisc {
+  protected:
+    void TearDown() override {
+        if (!previous_.empty()) CloseArchives();
+        folder_.reset();
+        GameRunning = false;
+        DemoArchivesOnDisc::TearDown();
+    }
+
+    // A single-player demo mission started as the headless runner starts it.
+    void StartSinglePlayer(const char* name) {
+        folder_ = std::make_unique<ScenarioDataFolder>();
+        ASSERT_TRUE(folder_->Open(root_));
+        StartHeadlessWorld(nullptr);
+        std::string fault;
+        ASSERT_TRUE(ReadScenarioByName(name, fault)) << fault;
+        ClearScenarioSetupState();
+        ASSERT_NE(PlayerHouse, nullptr);
+    }
+
+    std::unique_ptr<ScenarioDataFolder> folder_;
+
+    // The multiplayer map with two players, bases on, as the multiplayer setup leaves it.
+    void StartMultiplayer() {
+        OpenArchives({"GENERAL.MIX", "TEMPERAT.MIX"}, {});
+        GameType = GameMode::Ipx;
+        GameFrame = 0;
+        ResetEventQueues();
+        ScenarioNumber = 1;
+        ScenarioSide = 3;
+        BuildLevel = 7;
+        MultiHouseCount = 6;
+        MultiplayerUnitCount = 10;
+        MultiplayerCredits = 3000;
+        MultiplayerBases = true;
+        MultiplayerAIPlayers = true;
+        MultiplayerCrates = false;
+        PlayerCount = 2;
+        PlayerIds[0] = 0x00;
+        PlayerIds[1] = 0x11;
+        PlayerId = PlayerIds[0];
+        std::snprintf(PlayerNames[0], kPlayerNameSize, "One");
+        std::snprintf(PlayerNames[1], kPlayerNameSize, "Two");
+        SeedRandomNumbers(0);
+        InstallGameWorld();
+        GameRunning = true;
+        ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
+        ScenarioSetupDepth = 0;
+        ASSERT_NE(PlayerHouse, nullptr);
+    }
+
+    // A unit of the player's side standing on the map.
+    static Unit* PlayerUnit() {
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+            Unit* unit = UnitPool.LiveObjectAt(i);
+            if (unit->owner == PlayerHouse->Id() && unit->CombatTypeOf()->id != UnitTypeId::kBaseVehicle)
+                return unit;
+        }
+        return nullptr;
+    }
+};
+
+int32_t CountOf(int32_t side, bool infantry) {
+    int32_t count = 0;
+    if (infantry) {
+        for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i)
+            count += InfantryPool.LiveObjectAt(i)->owner == side;
+    } else {
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) count += UnitPool.LiveObjectAt(i)->owner == side;
+    }
+    return count;
+}
+
+// The first seed from which the crate draw gives the outcome; -1 when none of the first thousand does.
+int32_t SeedFor(CrateOutcome outcome, int8_t house, const GameObject* taker) {
+    for (int32_t seed = 0; seed < 1000; ++seed) {
+        SeedRandomNumbers(static_cast<uint32_t>(seed));
+        if (ChooseCrateOutcome(house, taker) == outcome) return seed;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A wooden crate taken by the player's unit gives what its draw says, each outcome doing its work on
+// the sides, the objects and the map; the last crate taken starts the timer of new crates.
+TEST_F(WiredWorld, EveryCrateOutcomeDoesItsWork) {
+    StartMultiplayer();
+    House& player = *PlayerHouse;
+    const int8_t side = static_cast<int8_t>(player.Id());
+    Unit* taker = PlayerUnit();
+    ASSERT_NE(taker, nullptr);
+    // Each crate lies on a free cell near the taker, where what it gives can stand.
+    auto free_cell = [&]() -> Cell& {
+        for (int32_t step = 2; step < 40; ++step) {
+            Cell& next = GameMap->CellAt(static_cast<CellNumber>(CoordToCell(taker->coord) + step));
+            if (CellFirstOccupier(next) == nullptr && next.overlay == kNoOverlay) return next;
+        }
+        return GameMap->CellAt(CoordToCell(taker->coord));
+    };
+
+    struct Case {
+        CrateOutcome outcome;
+        const char* what;
+    };
+    const Case cases[] = {
+        {CrateOutcome::Cloak, "cloaking"},  // first, while the crate lies within three cells
+        {CrateOutcome::Unit, "a unit"},
+        {CrateOutcome::IonCannon, "ion cannon"},
+        {CrateOutcome::NuclearMissile, "missile"},
+        {CrateOutcome::Airstrike, "airstrike"},
+        {CrateOutcome::Heal, "healing"},
+        {CrateOutcome::Squad, "a squad"},
+        {CrateOutcome::Visceroid, "visceroid"},
+        {CrateOutcome::Reveal, "the map revealed"},
+        {CrateOutcome::Darkness, "darkness"},
+        {CrateOutcome::Napalm, "napalm"},
+        {CrateOutcome::NuclearBlast, "nuclear blast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t seed = SeedFor(c.outcome, side, taker);
+        ASSERT_GE(seed, 0);
+        const int32_t units = CountOf(side, false);
+        const int32_t infantry = CountOf(side, true);
+        const int32_t special_units = CountOf(kHouseSpecial, false);
+        const int32_t anims = AnimPool.LiveCount();
+        const bool heal = c.outcome == CrateOutcome::Heal;
+        taker->strength = heal ? 10 : taker->CombatTypeOf()->max_strength;
+        taker->SetCombatFlag(CombatFlag::kCloakable, false);
+        CrateCount = 2;
+        Cell& cell = free_cell();
+        const CellNumber where = CellNumberOf(cell);
+        cell.overlay = kOverlayWoodCrate;
+        cell.overlayData = 0;
+        SeedRandomNumbers(static_cast<uint32_t>(seed));
+        CellPickUpCrate(cell, taker);
+        EXPECT_EQ(cell.overlay, kNoOverlay);
+        switch (c.outcome) {
+            case CrateOutcome::Unit: EXPECT_EQ(CountOf(side, false), units + 1); break;
+            case CrateOutcome::IonCannon: EXPECT_TRUE(player.ion_cannon.IsPresent()); break;
+            case CrateOutcome::NuclearMissile: EXPECT_TRUE(player.nuclear_missile.IsPresent()); break;
+            case CrateOutcome::Airstrike: EXPECT_TRUE(player.airstrike.IsPresent()); break;
+            case CrateOutcome::Heal: EXPECT_EQ(taker->strength, taker->CombatTypeOf()->max_strength); break;
+            case CrateOutcome::Cloak: EXPECT_TRUE(taker->HasCombatFlag(CombatFlag::kCloakable)); break;
+            case CrateOutcome::Squad: EXPECT_GT(CountOf(side, true), infantry); break;
+            case CrateOutcome::Visceroid: EXPECT_EQ(CountOf(kHouseSpecial, false), special_units + 1); break;
+            case CrateOutcome::Reveal: EXPECT_TRUE(player.Has(HouseFlag::kMapRevealed)); break;
+            case CrateOutcome::Darkness:
+                EXPECT_EQ(GameMap->CellAt(where).flags & kCellMapped, kCellMapped);  // seen again at once
+                break;
+            default: EXPECT_GT(AnimPool.LiveCount(), anims); break;
+        }
+    }
+    CrateCount = 100;
+    // The explosions hurt the taker too: 400 is more than the strength it has left.
+    {
+        const int32_t seed = SeedFor(CrateOutcome::Explosions, side, taker);
+        ASSERT_GE(seed, 0);
+        taker->strength = 100;
+        const int32_t units = CountOf(side, false);
+        const int32_t anims = AnimPool.LiveCount();
+        Cell& cell = free_cell();
+        cell.overlay = kOverlayWoodCrate;
+        SeedRandomNumbers(static_cast<uint32_t>(seed));
+        CellPickUpCrate(cell, taker);
+        EXPECT_GE(AnimPool.LiveCount(), anims + 5);
+        EXPECT_EQ(CountOf(side, false), units - 1);
+    }
+    taker = PlayerUnit();
+    ASSERT_NE(taker, nullptr);
+
+    // In single play every wooden crate is money.
+    GameType = GameMode::Single;
+    const int32_t money = MoneyOnHand(player);
+    Cell& cell = free_cell();
+    cell.overlay = kOverlayWoodCrate;
+    CellPickUpCrate(cell, taker);
+    EXPECT_EQ(MoneyOnHand(player), money + 2000);
+    GameType = GameMode::Ipx;
+
+    // The last crate on the map taken: new ones drop from the next frame on.
+    EXPECT_FALSE(CrateDrops.running);
+    CrateCount = 1;
+    cell.overlay = kOverlayWoodCrate;
+    CellPickUpCrate(cell, taker);
+    EXPECT_TRUE(CrateDrops.running);
+}
+
+namespace {
+
+std::vector<GameSoundCall>& Heard() {
+    static std::vector<GameSoundCall> calls;
+    return calls;
+}
+
+// The loudness of one channel of the captured frames (0 left, 1 right).
+int64_t Energy(const std::vector<int16_t>& frames, size_t channel, size_t from) {
+    int64_t sum = 0;
+    for (size_t i = from * 2 + channel; i < frames.size(); i += 2)
+        sum += frames[i] < 0 ? -frames[i] : frames[i];
+    return sum;
+}
+
+}  // namespace
+
+// A battle's effects reach the sound engine on the capture device, placed by the map: in the view
+// an effect plays centred at full volume, far to the east of the view quieter and on the right.
+TEST_F(WiredWorld, ABattlesSoundsReachTheEngineAtTheirPlace) {
+    StartSinglePlayer("SCG20EA");
+    platform::SetSetting("SOUND", "capture");
+    platform::SetSetting("SOUND_CAPTURE", root_ + "/CAPTURE.WAV");
+    ASSERT_EQ(SoundStart(0xE001, -1, -1, -1, 22050, 16, 8, false), 1);
+    SoundStartedFlag = true;
+    ASSERT_TRUE(CacheMixFile("SOUNDS.MIX"));
+    Heard().clear();
+    RecordGameSounds([](const GameSoundCall& call) { Heard().push_back(call); });
+
+    const int32_t frames = kSanitizedBuild ? 300 : 1000;
+    size_t effects = 0;
+    for (int32_t frame = 0; frame < frames; ++frame) {
+        RunGameFrame();
+        SoundService();
+    }
+    for (const GameSoundCall& call : Heard()) effects += call.kind == GameSoundKind::Effect && call.id >= 0;
+    EXPECT_GT(effects, 0u) << "the battle made no sound";
+
+    // Where the map places an effect.
+    const TacticalMap& view = HeadlessTacticalMap();
+    const CellNumber corner = view.ViewTopLeftCell();
+    const Coordinate inside = CellToCoord(corner);
+    const Coordinate east = CellToCoord(static_cast<CellNumber>(corner + view.ViewWidth() / 256 + 20));
+    int32_t volume = 0;
+    int32_t pan = 0;
+    EffectPlacement(inside, &volume, &pan);
+    EXPECT_EQ(pan, 0);
+    const int32_t full = volume;
+    EffectPlacement(east, &volume, &pan);
+    EXPECT_LT(volume, full);
+    EXPECT_GT(pan, 0);
+
+    // And what the capture device receives: the eastern effect louder on the right.
+    platform::SoundMixNow(4000);
+    const size_t start = platform::SoundCapturedFrames().size() / 2;
+    const int32_t effect = SoundEffectIdOf("XPLOBIG4");
+    ASSERT_GE(effect, 0);
+    PlaySoundAt(effect, east);
+    platform::SoundMixNow(4000);
+    const std::vector<int16_t> captured = platform::SoundCapturedFrames();
+    EXPECT_GT(Energy(captured, 1, start), Energy(captured, 0, start) * 2);
+
+    RecordGameSounds(nullptr);
+    SoundStartedFlag = false;
+    SoundStop();
+    platform::SetSetting("SOUND", "");
+    platform::SetSetting("SOUND_CAPTURE", "");
+}
+
+namespace {
+
+// The first building of a type owned by a side, null none.
+Building* BuildingOf(int32_t side, int8_t type) {
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        Building* building = BuildingPool.LiveObjectAt(i);
+        if (building->owner == side && building->CombatTypeOf()->id == type) return building;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// A building knocked below half its strength catches fire, and the fires burn out in the logic pass;
+// a destroyed one explodes in fireballs over its cells.
+TEST_F(WiredWorld, DamagedBuildingsBurnAndDestroyedOnesExplode) {
+    StartSinglePlayer("SCG01EA");
+    Building* yard = BuildingOf(PlayerHouse->Id(), BuildingId::kFact);
+    ASSERT_NE(yard, nullptr);
+    const int32_t anims = AnimPool.LiveCount();
+    // Just above half, then a hit that takes it below (armour softens the warhead's damage).
+    yard->strength = static_cast<uint16_t>(yard->CombatTypeOf()->max_strength / 2 + 5);
+    int32_t damage = 100;
+    ASSERT_EQ(yard->TakeDamage(damage, 0, 0, nullptr), DamageResult::BelowHalf);
+    EXPECT_GT(AnimPool.LiveCount(), anims) << "no fire";
+    // The fires run in the logic pass and burn out.
+    for (int32_t frame = 0; frame < 300; ++frame) RunGameFrame();
+    EXPECT_EQ(AnimPool.LiveCount(), anims);
+
+    Building* other = BuildingOf(PlayerHouse->Id(), BuildingId::kPyle);
+    ASSERT_NE(other, nullptr);
+    const int32_t before = AnimPool.LiveCount();
+    int32_t all = 10000;
+    ASSERT_EQ(other->TakeDamage(all, 0, 0, nullptr), DamageResult::Destroyed);
+    EXPECT_GT(AnimPool.LiveCount(), before) << "no explosion";
+}
+
+// Every vehicle, soldier and aircraft counts toward its side's live units, and a computer side at
+// its MaxUnit picks nothing more to train or build.
+TEST_F(WiredWorld, LiveUnitsAreCountedAndMaxUnitHolds) {
+    StartSinglePlayer("SCG20EA");
+    for (int32_t side : {0, 1}) {
+        SCOPED_TRACE(side);
+        House* house = HouseAt(side);
+        ASSERT_NE(house, nullptr);
+        int32_t mobiles = 0;
+        for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i)
+            mobiles += InfantryPool.LiveObjectAt(i)->owner == side;
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) mobiles += UnitPool.LiveObjectAt(i)->owner == side;
+        for (int32_t i = 0; i < AircraftPool.LiveCount(); ++i)
+            mobiles += AircraftPool.LiveObjectAt(i)->owner == side;
+        EXPECT_GT(mobiles, 0);
+        EXPECT_EQ(house->live_units, mobiles);
+    }
+    House& computer = *HouseAt(1);
+    ASSERT_FALSE(computer.IsHuman());
+    computer.max_unit = computer.live_units;
+    EXPECT_EQ(PickAiProduction(computer, static_cast<int32_t>(ObjectKind::InfantryType)), -1);
+    EXPECT_EQ(PickAiProduction(computer, static_cast<int32_t>(ObjectKind::UnitType)), -1);
+}
+
+// The player's finished soldier leaves the barracks when placed, and a finished building is put
+// down at a cell next to the base.
+TEST_F(WiredWorld, ThePlayersProductsArePlaced) {
+    StartSinglePlayer("SCG01EA");
+    House& side = *PlayerHouse;
+    const int32_t soldier_kind = static_cast<int32_t>(ObjectKind::InfantryType);
+    // The side's production slot of a kind finishes its product: the product, null when it did not.
+    auto finish = [&](int32_t kind) -> GameObject* {
+        const int32_t slot = ProductionSlotOf(kind);
+        for (int32_t frame = 0; frame < 5000; ++frame) {
+            const Factory* factory =
+                side.slots[slot] >= 0 ? FactoryPool.ObjectAtIndex(side.slots[slot]) : nullptr;
+            if (factory == nullptr) return nullptr;
+            if (FactoryHasCompleted(*factory)) return FactoryProduct(*factory);
+            RunGameFrame();
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(StartProduction(side, 0, soldier_kind), 0);  // E1
+    GameObject* soldier = finish(soldier_kind);
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_TRUE(soldier->IsOffMap());
+    EXPECT_EQ(PlaceFinishedObject(side, static_cast<CellNumber>(-1), soldier_kind), 1);
+    EXPECT_FALSE(soldier->IsOffMap());
+    EXPECT_EQ(side.slots[ProductionSlotOf(soldier_kind)], -1);
+
+    const int32_t building_kind = static_cast<int32_t>(ObjectKind::BuildingType);
+    ASSERT_EQ(StartProduction(side, BuildingId::kSilo, building_kind), 0);
+    GameObject* silo = finish(building_kind);
+    ASSERT_NE(silo, nullptr);
+    const Building* yard = BuildingOf(side.Id(), BuildingId::kFact);
+    ASSERT_NE(yard, nullptr);
+    const CellNumber corner = CoordToCell(yard->coord);
+    bool placed = false;
+    for (int32_t row = -3; row <= 4 && !placed; ++row) {
+        for (int32_t column = -3; column <= 4 && !placed; ++column) {
+            const CellNumber cell = static_cast<CellNumber>(corner + row * 64 + column);
+            placed = PlaceFinishedObject(side, cell, building_kind) == 1 && !silo->IsOffMap();
+        }
+    }
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(side.slots[ProductionSlotOf(building_kind)], -1);
+}
+
+// The ion cannon's charge, fired, blasts the cell for its side; the multiplayer missile without a
+// temple falls from the top edge of the map.
+TEST_F(WiredWorld, TheIonCannonBlastsAndTheMissileFlies) {
+    StartMultiplayer();
+    House& side = *PlayerHouse;
+    const CellNumber cell = static_cast<CellNumber>(30 * 64 + 30);
+    EnableCharge(side.ion_cannon, true, false, false);
+    ForceChargeReady(side.ion_cannon, false);
+    const int32_t anims = AnimPool.LiveCount();
+    EXPECT_EQ(FireSpecialWeapon(side, cell, kIonCannon), 1);
+    ASSERT_EQ(AnimPool.LiveCount(), anims + 1);
+    const Anim* blast = AnimPool.LiveObjectAt(AnimPool.LiveCount() - 1);
+    EXPECT_EQ(CoordToCell(blast->coord), cell);
+    EXPECT_EQ(blast->owner, side.Id());
+
+    EnableCharge(side.nuclear_missile, true, false, false);
+    ForceChargeReady(side.nuclear_missile, false);
+    const int32_t bullets = BulletPool.LiveCount();
+    EXPECT_EQ(FireSpecialWeapon(side, cell, kNuclearMissile), 1);
+    ASSERT_EQ(BulletPool.LiveCount(), bullets + 1);
+    const Bullet* missile = BulletPool.LiveObjectAt(BulletPool.LiveCount() - 1);
+    EXPECT_EQ(missile->target, CellToTarget(cell));
+    EXPECT_FALSE(side.nuclear_missile.IsPresent());  // one shot, spent
+}

@@ -1,0 +1,21 @@
+#include "world/front_end_services.h"
+
+namespace {
+
+void NoDisplayChange(DisplayPart) {}
+bool VoicesAlwaysOn() { return true; }
+
+constexpr FrontEndServices kNullServices = {NoDisplayChange, VoicesAlwaysOn};
+
+FrontEndServices Installed = kNullServices;
+
+}  // namespace
+
+const FrontEndServices& FrontEnd() { return Installed; }
+
+const FrontEndServices& NullFrontEndServices() { return kNullServices; }
+
+void InstallFrontEndServices(const FrontEndServices& services) {
+    Installed.display_changed = services.display_changed ? services.display_changed : NoDisplayChange;
+    Installed.voices_on = services.voices_on ? services.voices_on : VoicesAlwaysOn;
+}
