@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -403,9 +404,62 @@ bool DosDriveReady(int drive) {
 uint64_t DiskFreeBytes(int drive) {
     if (drive < 0 || drive >= kDriveCount) return 0;
     const std::string& root = Drives().roots[drive];
+    if (root.empty()) return 0;
+    const int64_t figure = SettingNumber("FREE_DISK", -1);
+    if (figure >= 0) return static_cast<uint64_t>(figure);
     struct statvfs info;
-    if (root.empty() || ::statvfs(root.c_str(), &info) != 0) return 0;
+    if (::statvfs(root.c_str(), &info) != 0) return 0;
     return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+bool ReplaceFileWhole(const char* dos_name, const void* data, uint32_t size) {
+    std::string path;
+    if (dos_name == nullptr || !ResolveDosName(dos_name, path)) return false;
+    const std::string temporary = path + ".tmp";
+    const int handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (handle < 0) return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    uint32_t written = 0;
+    bool ok = true;
+    while (ok && written < size) {
+        const ssize_t step = ::write(handle, bytes + written, size - written);
+        if (step < 0 && errno == EINTR) continue;
+        ok = step > 0;
+        if (ok) written += static_cast<uint32_t>(step);
+    }
+    ok = ::close(handle) == 0 && ok;
+    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+std::string HostWorkingDirectory() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+bool ChangeHostDirectory(const std::string& host_directory) { return ::chdir(host_directory.c_str()) == 0; }
+
+std::vector<std::string> FindCurrentFiles(const char* prefix, const char* suffix) {
+    std::vector<std::string> names;
+    const std::string& root = Drives().roots[kCurrentDrive];
+    DIR* listing = ::opendir(root.empty() ? "." : root.c_str());
+    if (listing == nullptr) return names;
+    const size_t before = std::strlen(prefix);
+    const size_t after = std::strlen(suffix);
+    while (const dirent* entry = ::readdir(listing)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (length < before + after) continue;
+        if (strncasecmp(entry->d_name, prefix, before) != 0) continue;
+        if (strcasecmp(entry->d_name + length - after, suffix) != 0) continue;
+        struct stat info;
+        const std::string path = (root.empty() ? std::string(".") : root) + "/" + entry->d_name;
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        names.push_back(entry->d_name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace platform

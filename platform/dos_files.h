@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // DOS files by handle over POSIX.
 //
@@ -71,8 +72,24 @@ bool DosRemove(const char* dos_name, DosError& error);
 // True when the drive is mapped and its directory can be listed (the find-first on "X:\*.*").
 bool DosDriveReady(int drive);
 
-// Free bytes on the drive's file system (statvfs, 64-bit); 0 for an unmapped drive.
+// Free bytes on the drive's file system (statvfs, 64-bit); 0 for an unmapped drive. KORVALD_FREE_DISK
+// (a decimal byte count) stands for the free space of every mapped drive, so that tests can play a full
+// disk.
 uint64_t DiskFreeBytes(int drive);
+
+// Replaces the file a DOS name stands for with `size` bytes: they are written to a temporary file
+// beside it, which is renamed over the old one only after a good write and close, so that a failure
+// leaves the old file whole. False when the name is refused or any step fails.
+bool ReplaceFileWhole(const char* dos_name, const void* data, uint32_t size);
+
+// The host's working directory ("." when it cannot be read) and the change to another one; the
+// current drive C: follows the working directory.
+std::string HostWorkingDirectory();
+bool ChangeHostDirectory(const std::string& host_directory);
+
+// The names of the plain files of the current drive's directory whose names begin with `prefix` and
+// end with `suffix` (letter case ignored), sorted, as the DOS file search finds them.
+std::vector<std::string> FindCurrentFiles(const char* prefix, const char* suffix);
 
 // Files held in memory, for tests and fuzzing: the DOS name (matched as given, without regard to
 // case, before any drive is looked up) opens for reading onto the `size` bytes at `data`, which stay

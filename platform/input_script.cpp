@@ -7,6 +7,7 @@
 
 #include "platform/process.h"
 #include "platform/settings.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -40,7 +41,16 @@ void PlayDue() {
     if (tickSource == nullptr) return;
     const uint32_t now = tickSource();
     // Take each event off before dispatching it: a sink may pump again.
-    while (next < pending.size() && pending[next].tick <= now) DispatchWindowEvent(pending[next++].event);
+    while (next < pending.size() && pending[next].tick <= now) {
+        const ScriptEvent& event = pending[next++];
+        if (!event.capture.empty()) {
+            std::string error;
+            if (!CaptureFrame(event.capture, &error))
+                std::fprintf(stderr, "capture %s: %s\n", event.capture.c_str(), error.c_str());
+        } else {
+            DispatchWindowEvent(event.event);
+        }
+    }
 }
 
 bool ParseNumber(const std::string& word, int64_t& value) {
@@ -91,14 +101,18 @@ bool ParseLine(const std::string& line, std::vector<ScriptEvent>& events, uint32
     }
     action = Lower(action);
     std::vector<std::string> arguments;
-    for (std::string word; words >> word;) arguments.push_back(Lower(word));
+    std::vector<std::string> typed;  // as written: a file name keeps its letter case
+    for (std::string word; words >> word;) {
+        typed.push_back(word);
+        arguments.push_back(Lower(word));
+    }
 
     const auto needs = [&](size_t count) {
         if (arguments.size() == count) return true;
         fault = "\"" + action + "\" takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s");
         return false;
     };
-    const auto add = [&](WindowEvent event) { events.push_back({at, event}); };
+    const auto add = [&](WindowEvent event) { events.push_back({at, event, std::string()}); };
 
     if (action == "down" || action == "up" || action == "repeat" || action == "key") {
         if (!needs(1)) return false;
@@ -114,6 +128,11 @@ bool ParseLine(const std::string& line, std::vector<ScriptEvent>& events, uint32
     if (action == "quit") {
         if (!needs(0)) return false;
         add({WindowEventKind::Quit});
+        return true;
+    }
+    if (action == "capture") {
+        if (!needs(1)) return false;
+        events.push_back({at, {WindowEventKind::MouseMove}, typed[0]});
         return true;
     }
 

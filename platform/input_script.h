@@ -21,6 +21,7 @@
 //   release BUTTON X Y               ... and up
 //   click BUTTON X Y                 press then release
 //   quit                             the window's close request
+//   capture FILE                     the picture as presented is written to FILE as a PNG
 //
 // KEY is a letter, a digit, a key name (see `ScriptKeyUsage`) or the key's USB HID usage id.
 
@@ -29,6 +30,7 @@ namespace platform {
 struct ScriptEvent {
     uint32_t tick;
     WindowEvent event;
+    std::string capture;  // set for a capture line: the file to write instead of an event
 };
 
 // The game's clock, in ticks.

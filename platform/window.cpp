@@ -31,11 +31,33 @@ struct Presentation {
     std::vector<uint32_t> rgba;
     std::chrono::steady_clock::time_point lastPresent;
     std::chrono::nanoseconds interval{16666667};
+    // What was presented last: the frame, the DAC and the start offset, to skip presenting it again.
+    std::vector<uint8_t> shown;
+    bool exposed = true;
 };
 
 Presentation& State() {
     static Presentation state;
     return state;
+}
+
+// True when the frame, the DAC or the start offset differ from what was presented last (or the
+// window was uncovered or resized); remembers the new state.
+bool FrameChanged(Presentation& p) {
+    const int width = FrameWidth();
+    const int height = FrameHeight();
+    const size_t pixels = static_cast<size_t>(width) * height;
+    const uint8_t* frame = FramePixels();
+    std::vector<uint8_t> state(pixels + 768 + 12);
+    if (frame != nullptr && pixels > 0) std::memcpy(state.data(), frame, pixels);
+    std::memcpy(state.data() + pixels, DacEntries(), 768);
+    const uint32_t header[3] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                PresentationOffset()};
+    std::memcpy(state.data() + pixels + 768, header, sizeof header);
+    if (!p.exposed && state == p.shown) return false;
+    p.shown.swap(state);
+    p.exposed = false;
+    return true;
 }
 
 uint8_t EightBit(uint8_t six) { return static_cast<uint8_t>((six << 2) | (six >> 4)); }
@@ -89,6 +111,17 @@ void HandleQuit() {
     DispatchWindowEvent(event);
 }
 
+void PresentIfDue() {
+    Presentation& p = State();
+    if (!p.window) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - p.lastPresent < p.interval) return;
+    p.lastPresent = now;
+    // Nothing changed on the screen since the last presentation: the window keeps its picture.
+    if (!FrameChanged(p)) return;
+    PresentFrame();
+}
+
 void PollWindow() {
     Presentation& p = State();
     if (!p.window) return;
@@ -97,6 +130,7 @@ void PollWindow() {
         WindowEvent event{WindowEventKind::KeyDown};
         switch (e.type) {
             case SDL_QUIT: HandleQuit(); continue;
+            case SDL_WINDOWEVENT: p.exposed = true; continue;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 event.kind = e.type == SDL_KEYDOWN ? WindowEventKind::KeyDown : WindowEventKind::KeyUp;
@@ -119,14 +153,7 @@ void PollWindow() {
         }
         DispatchWindowEvent(event);
     }
-    PresentFrame();
-}
-
-void PresentIfDue() {
-    Presentation& p = State();
-    if (!p.window) return;
-    if (std::chrono::steady_clock::now() - p.lastPresent < p.interval) return;
-    PresentFrame();
+    PresentIfDue();
 }
 
 void CaptureAtExit() { CaptureFrameOnRequest(); }

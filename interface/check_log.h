@@ -1,0 +1,16 @@
+#pragma once
+
+// The check log: with KORVALD_CHECK_LOG naming a file, every game frame writes one line "FRAME CHECK"
+// there (the frame counter after the frame, and the game check of the world in eight hexadecimal
+// digits), so that two machines, or two runs, of one game can be compared line by line. Taking the
+// check changes nothing of the game.
+
+// Opens (creates) the file the setting names; nothing when it is unset. False when it cannot be
+// written.
+bool OpenFrameCheckLog();
+
+// Writes the line of the frame just run; nothing while no log is open.
+void WriteFrameCheck();
+
+// Closes the log.
+void CloseFrameCheckLog();

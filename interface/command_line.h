@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "net/ipx_address.h"
+
+// The game's command line: the help request, the hidden switches (recognised only by the digest of
+// their text) and the named switches for the data path, the network, privacy, the attract mode, the
+// video mode restored at exit and running without digital sound.
+
+// The state the command line sets that no lower layer owns.
+extern int32_t RevealWholeMap;       // every cell counts as seen
+extern int32_t StealthMode;          // no answers to game and player queries outside the setup
+extern int32_t OwnGameMessagesOnly;  // 1 at start; -MESSAGES clears it
+extern int32_t AttractOn;            // a timed-out main menu plays the recording back
+// The IPX socket the network starts on (0: the manager's own) and the bridge to another network.
+extern uint16_t IpxSocketNumber;
+extern int32_t BridgeOn;
+extern IpxAddress BridgeAddress;
+
+// The special-option bits the command line sets at its start: 0, 5, 19, 20 and 21.
+constexpr uint32_t kDefaultSpecialOptions = 0x00380021;
+// Bits 28 to 31 survive the reset.
+constexpr uint32_t kKeptSpecialOptions = 0xF0000000;
+constexpr uint32_t kSpecialIntroRequest = 1u << 7;
+
+// The digest of an argument: letter case ignored, only the first 124 characters counted; 0 for null.
+uint32_t HashArgument(const char* text);
+
+// Works through the arguments after the program name; false when the program is to end (the help was
+// shown or a -X switch was rejected), true to go on. Unknown arguments are ignored.
+bool ParseCommandLine(int argc, char** argv);
+
+// The lines of the parameter help, as ParseCommandLine prints them.
+void PrintParameterHelp();

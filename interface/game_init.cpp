@@ -1,0 +1,339 @@
+#include "interface/game_init.h"
+
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/byte_order.h"
+#include "core/font.h"
+#include "core/game_build.h"
+#include "core/game_file.h"
+#include "core/keyboard.h"
+#include "core/memory.h"
+#include "core/mix_archive.h"
+#include "core/mono_screen.h"
+#include "core/mouse.h"
+#include "core/picture.h"
+#include "core/search_path.h"
+#include "core/string_table.h"
+#include "core/surface.h"
+#include "core/video_mode.h"
+#include "interface/background_work.h"
+#include "interface/command_line.h"
+#include "interface/display_steps.h"
+#include "interface/game_flow_install.h"
+#include "interface/program_entry.h"
+#include "interface/program_messages.h"
+#include "media/music_themes.h"
+#include "media/sound_effects.h"
+#include "media/sound_game_hooks.h"
+#include "media/sound_system.h"
+#include "objects/aircraft_type.h"
+#include "objects/anim_type.h"
+#include "objects/building_type.h"
+#include "objects/bullet_type.h"
+#include "objects/game_object.h"
+#include "objects/infantry_type.h"
+#include "objects/unit_type.h"
+#include "platform/dos_files.h"
+#include "platform/process.h"
+#include "world/game_world.h"
+#include "world/scenario_start.h"
+#include "world/tactical_map.h"
+
+uint8_t* BlackPalette = nullptr;
+uint8_t* WhitePalette = nullptr;
+uint8_t* CurrentPalette = nullptr;
+uint8_t* BasePalette = nullptr;
+
+const uint8_t* Font8Point = nullptr;
+const uint8_t* Font3Point = nullptr;
+const uint8_t* Font6Point = nullptr;
+const uint8_t* ScoreFont = nullptr;
+const uint8_t* LedFont = nullptr;
+const uint8_t* VcrFont = nullptr;
+const uint8_t* Grad6Font = nullptr;
+
+MixFile* GeneralMix = nullptr;
+MixFile* MoviesMix = nullptr;
+MixFile* ScoresMix = nullptr;
+
+namespace {
+
+constexpr int32_t kMouseScratchSize = 20000;
+constexpr int32_t kTextRetry = 37;
+constexpr int32_t kTextLeave = 27;
+constexpr int32_t kTextDriveNotReady = 687;
+constexpr int32_t kTextNoCdDrive = 689;
+constexpr int kNoCdDrive = 1;
+constexpr int kDriveNotReady = 2;
+
+// The strings file: a loose copy in the program's folder is owned here; an archived one lies in its
+// cached archive.
+std::vector<uint8_t> LooseStrings;
+std::span<const uint8_t> StringsTable;
+
+// Archives and names the start-up registers stay for the whole run.
+std::vector<MixFile*> RegisteredArchives;
+std::vector<std::string> ArchiveNames;
+
+MixFile* Register(const char* name, bool hold) {
+    // The archive keeps the name pointer it is given, so every name lives as long as the archive.
+    ArchiveNames.reserve(64);
+    ArchiveNames.emplace_back(name);
+    MixFile* archive = new MixFile(ArchiveNames.back().c_str());
+    RegisteredArchives.push_back(archive);
+    if (hold) archive->Cache();
+    return archive;
+}
+
+void LoadFonts() {
+    Font8Point = RetrieveMixData("8point.fnt");
+    Font3Point = RetrieveMixData("3point.fnt");
+    Font6Point = RetrieveMixData("6point.fnt");
+    ScoreFont = RetrieveMixData("SCOREFNT.FNT");
+    LedFont = RetrieveMixData("LED.FNT");
+    VcrFont = RetrieveMixData("VCR.FNT");
+    Grad6Font = RetrieveMixData("GRAD6FNT.FNT");
+    FontSelect(Font8Point);
+}
+
+// Frame 0 of the cursor shapes: a u16 count, then u32 offsets counted from byte 2.
+void SetFirstCursor() {
+    const uint8_t* shapes = RetrieveMixData("MOUSE.SHP");
+    if (shapes == nullptr) return;
+    const uint16_t count = ReadLittle16(shapes);
+    if (count == 0) return;
+    const uint32_t first = ReadLittle32(shapes + 2);
+    const uint32_t next = count > 1 ? ReadLittle32(shapes + 6) : first;
+    const size_t size = next > first ? next - first : 0;
+    MouseSetShape(0, 0, shapes + 2 + first, size);
+}
+
+void ShowMouseFully() {
+    while (MouseHideCount() > 1) MouseShow();
+}
+
+void AllocatePalettes() {
+    BlackPalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
+    CurrentPalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
+    BasePalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
+    WhitePalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
+    std::memset(WhitePalette, 63, kPaletteBytes);
+    const bool intro = (SpecialOptions & kSpecialIntroRequest) != 0;
+    // The all-1 palette first, so that the black one reaches every colour register.
+    std::memset(BlackPalette, 1, kPaletteBytes);
+    if (!intro) SetDisplayPalette(BlackPalette);
+    std::memset(BlackPalette, 0, kPaletteBytes);
+    if (!intro) {
+        SetDisplayPalette(BlackPalette);
+        DrawRoutineTable.clear(ScreenSurface, 0);
+    }
+    SetDisplayPalette(CurrentPalette);
+}
+
+void LoadStrings() {
+    const char* name = LanguageFileName("KORVALD");
+    LooseStrings.clear();
+    DosFile loose(name);
+    if (loose.IsAvailable()) {
+        const int32_t size = loose.Size();
+        if (size > 0) {
+            LooseStrings.resize(static_cast<size_t>(size));
+            if (loose.Read(LooseStrings.data(), size) != size) LooseStrings.clear();
+        }
+        loose.Close();
+    }
+    if (!LooseStrings.empty()) {
+        StringsTable = std::span<const uint8_t>(LooseStrings);
+        return;
+    }
+    StringsTable = {};
+    for (MixFile* archive = FirstMixFile(); archive != nullptr; archive = archive->Next()) {
+        if (!archive->IsCached()) continue;
+        const MixIndexEntry* entry = archive->FindEntry(MixNameId(name));
+        if (entry == nullptr || !MixEntryInBody(*entry, static_cast<uint32_t>(archive->BodySize()))) continue;
+        StringsTable = std::span<const uint8_t>(archive->Body() + entry->offset, entry->size);
+        return;
+    }
+}
+
+void LoadGamePalette() {
+    const uint8_t* palette = RetrieveMixData("TEMPERAT.PAL");
+    if (palette != nullptr) std::memcpy(CurrentPalette, palette, kPaletteBytes);
+}
+
+[[noreturn]] void EndStart(int32_t code) {
+    ShutDown();
+    platform::ExitProgram(code);
+}
+
+void RefuseWithoutMouse() {
+    SetDisplayPalette(CurrentPalette);
+    ProgramMessages.show("Vortaxis is unable to detect your mouse driver.", kTextRetry, 0);
+    EndStart(1);
+}
+
+// Without -CD the data disc is the first CD-ROM drive: its root joins the search path.
+void FindDataDisc() {
+    if (SearchPathHead() != nullptr) {
+        RequiredDisc = -2;
+        return;
+    }
+    for (;;) {
+        int result = SetSearchPath("?:\\");
+        // The search path reports a drive that is there but not ready as "nothing added" when it is the
+        // only entry; the drive list tells the two apart.
+        if (result == kNoCdDrive && FirstCdDrive() != 0) result = kDriveNotReady;
+        switch (result) {
+            case kNoCdDrive:
+                SetDisplayPalette(CurrentPalette);
+                MouseShow();
+                ProgramMessages.show(GameText(kTextNoCdDrive), kTextRetry, 0);
+                EndStart(255);
+            case kDriveNotReady:
+                SetDisplayPalette(CurrentPalette);
+                MouseShow();
+                if (ProgramMessages.show(GameText(kTextDriveNotReady), kTextRetry, kTextLeave) == 1)
+                    EndStart(255);
+                MouseHide();
+                continue;
+            default:
+                MouseShow();
+                if (RequestDisc(-1) == 0) EndStart(255);
+                MouseHide();
+                RequiredDisc = -1;
+                return;
+        }
+    }
+}
+
+void RegisterArchives() {
+    for (const std::string& name : platform::FindCurrentFiles("SC", ".MIX")) Register(name.c_str(), true);
+    for (const std::string& name : platform::FindCurrentFiles("SS", ".MIX")) Register(name.c_str(), false);
+    delete GeneralMix;
+    GeneralMix = Register("GENERAL.MIX", false);
+    Register("KORVALD.MIX", false);
+    Register("TRANSIT.MIX", false);
+    const bool newer = GameBuild::AtLeast(GameVersion::V120);
+    if (newer && !GeneralMix->IsRegistered()) GeneralMix = Register("GENERAL.MIX", false);
+    if (MoviesMix == nullptr) MoviesMix = Register("MOVIES.MIX", false);
+    MusicReady = true;
+    if (newer && ScoresMix == nullptr) {
+        ScoresMix = Register("SCORES.MIX", false);
+        TheThemePlayer.ScanThemeFiles();
+    }
+    GameFile speech("SPEECH.MIX");
+    if (speech.IsAvailable()) Register("SPEECH.MIX", false);
+    Register("SOUNDS.MIX", false);
+}
+
+void ShowTitle() {
+    const bool intro = (SpecialOptions & kSpecialIntroRequest) != 0;
+    ResetPaletteShadow();
+    if (!intro) {
+        MemoryBlock work(64000);
+        MemoryBlock page(HiddenPage.Offset(), static_cast<int32_t>(HiddenPage.StorageSize()));
+        PictureLoad("TITLE.CPS", work, page, PicturePalette);
+    }
+    MouseHide();
+    WaitVerticalRetrace(DetectRetraceSense());
+    if (!intro) {
+        SetDisplayPalette(PicturePalette);
+        CopyHiddenPageToScreen();
+        MouseShow();
+    }
+}
+
+void HoldLateArchives() {
+    CacheMixFile("KORVALD.MIX");
+    if (SoundCardId != 0 && NoDigitalSoundFlag == 0) {
+        CacheMixFile("SOUNDS.MIX");
+        if (SpecialOptions & kSpecialChildSounds) Register("ZOUNDS.MIX", true);
+    }
+}
+
+void LoadTypeShapes() {
+    LoadSelectionShapes();
+    LoadBuildingShapes(ArchivedBuildingShapes());
+    LoadBulletShapes();
+    LoadUnitShapes();
+    LoadInfantryShapes();
+    LoadAnimShapes();
+    LoadAircraftShapes();
+}
+
+}  // namespace
+
+const char* GameText(int32_t number) {
+    const char* text = StringTableEntry(StringsTable, number);
+    return text != nullptr ? text : "";
+}
+
+const char* LanguageFileName(const char* name) {
+    static char buffer[16];
+    if (name == nullptr) return nullptr;
+    std::snprintf(buffer, sizeof buffer, "%s.ENG", name);
+    return buffer;
+}
+
+int VersionSuffix(char* buffer, size_t size) {
+    const char* suffix = ".22p ";
+    switch (GameBuild::Version()) {
+        case GameVersion::V122: suffix = ".22p "; break;
+        case GameVersion::V120: suffix = ".20 "; break;
+        case GameVersion::V119: suffix = ".19p "; break;
+        case GameVersion::V118: suffix = ".18p"; break;
+        case GameVersion::V107: suffix = ".07"; break;
+    }
+    if (buffer != nullptr && size > 0) std::snprintf(buffer, size, "%s", suffix);
+    return 1;
+}
+
+bool InitGame(int, char**) {
+    SetPoolCapacities();
+    for (int16_t& waypoint : Waypoints) waypoint = -1;
+    KeyFlagsClear(0x0DEE);
+    KeyQueueClear();
+    static uint8_t* scratch = static_cast<uint8_t*>(MemAllocate(kMouseScratchSize, kMemClear));
+    MouseSetScratch(scratch, kMouseScratchSize);
+
+    const int32_t disc = RequiredDisc;
+    RequiredDisc = -2;
+    Register("LOCAL.MIX", true);
+    RequiredDisc = disc;
+
+    LoadFonts();
+    if (MousePresent) {
+        SetFirstCursor();
+        ShowMouseFully();
+    }
+    AllocatePalettes();
+    LoadStrings();
+    LoadGamePalette();
+    if (!MousePresent) RefuseWithoutMouse();
+    FindDataDisc();
+    RegisterArchives();
+    ShowTitle();
+    BackgroundCallback();
+    HoldLateArchives();
+    BackgroundCallback();
+    MonoClear();
+    BackgroundCallback();
+
+    InstallGameWorld(GameDisplayChain());
+    InstallGameFlowServices();
+    LoadTypeShapes();
+    AllocateSpeechBuffer();
+    BackgroundCallback();
+    ShowMouseFully();
+    BackgroundCallback();
+    MultiplayerGamesPlayed = 0;
+    MultiplayerScoreRound = 0;
+    std::memcpy(CurrentPalette, PicturePalette, kPaletteBytes);
+    std::memcpy(BasePalette, PicturePalette, kPaletteBytes);
+    SetDisplayPalette(CurrentPalette);
+    return true;
+}

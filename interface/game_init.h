@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/palette.h"
+
+class MixFile;
+
+// The game's one-time start-up, run as the first step of the program loop once the timer, keyboard,
+// sound and mouse are installed: the object pools, the palettes, the fonts, the cursor, the strings
+// file, the data disc, the MIX archives (the small ones held in memory), the title picture and the
+// one-time set-up of the display chain and of every object type.
+
+// The palettes of the game screens.
+extern uint8_t* BlackPalette;
+extern uint8_t* WhitePalette;
+extern uint8_t* CurrentPalette;
+extern uint8_t* BasePalette;
+
+// The seven fonts, taken from the archives held in memory.
+extern const uint8_t* Font8Point;
+extern const uint8_t* Font3Point;
+extern const uint8_t* Font6Point;
+extern const uint8_t* ScoreFont;
+extern const uint8_t* LedFont;
+extern const uint8_t* VcrFont;
+extern const uint8_t* Grad6Font;
+
+// The archives kept for opening again after a disc change.
+extern MixFile* GeneralMix;
+extern MixFile* MoviesMix;
+extern MixFile* ScoresMix;
+
+// The text of a number of the strings file; the empty text before it is loaded or for a number it
+// does not hold.
+const char* GameText(int32_t number);
+
+// The pool capacities, in the order they are set.
+struct PoolCapacity {
+    const char* pool;
+    int32_t capacity;
+};
+extern const PoolCapacity kPoolCapacities[15];
+
+// Sets the capacity of every object pool from the table (pools already of that size are left).
+void SetPoolCapacities();
+
+// True when the game is ready. Ends the program without a mouse driver (exit code 1) and when no
+// data disc can be had (255).
+bool InitGame(int argc, char** argv);
+
+// "NAME.ENG" in one static buffer, null for a null name.
+const char* LanguageFileName(const char* name);
+
+// The version suffix of this build (".22p " for 1.22, with its blank) into `buffer`; returns the
+// major version, 1.
+constexpr size_t kVersionSuffixSize = 8;
+int VersionSuffix(char* buffer, size_t size);

@@ -1,0 +1,200 @@
+#include "interface/main_loop.h"
+
+#include "core/keyboard.h"
+#include "core/mouse.h"
+#include "core/palette.h"
+#include "core/surface.h"
+#include "core/video_state.h"
+#include "interface/background_work.h"
+#include "interface/check_log.h"
+#include "interface/display_steps.h"
+#include "interface/game_init.h"
+#include "interface/game_selection.h"
+#include "media/music_themes.h"
+#include "media/sound_system.h"
+#include "platform/timer_service.h"
+#include "platform/window_events.h"
+#include "world/display_layer.h"
+#include "world/event_queue.h"
+#include "world/game_session.h"
+#include "world/house.h"
+#include "world/house_ai.h"
+#include "world/logic_pass.h"
+#include "world/scenario.h"
+#include "world/scenario_start.h"
+
+int32_t GameSpeed = kDefaultGameSpeed;
+bool RestartRequested = false;
+bool QuitRequested = false;
+TickCountdown FrameTickCountdown(kSystemClock, false);
+EndSequenceCalls EndSequences = {DoWinSequence, DoLoseSequence, AskRestartMission};
+
+namespace {
+
+constexpr int32_t kPulseTicks = 7;
+constexpr int32_t kRotationTicks = 15;
+constexpr int kPulseColour = 255;
+constexpr int kRotationFirst = 32;
+constexpr int kRotationLast = 38;
+
+struct PaletteCycle {
+    TickCountdown pulse{kSystemClock, false};
+    TickCountdown rotation{kSystemClock, false};
+    bool rising = false;
+};
+PaletteCycle Cycle;
+
+// The taunt draw of a multiplayer game against computer players: a generator of its own, drawn once
+// per frame on every machine alike, so that it changes nothing of the game's generators.
+uint32_t TauntState = 1;
+int32_t TauntDraw() {
+    TauntState = TauntState * 1103515245u + 12345u;
+    return static_cast<int32_t>((TauntState >> 16) % 10001u);
+}
+
+void OnWindowEvent(const platform::WindowEvent& event) {
+    if (event.kind == platform::WindowEventKind::Quit) QuitRequested = true;
+}
+
+// Keys of the battle screen go to the key commands once they stand; until then the display levels'
+// own input is all.
+void ProcessFrameKey(int32_t) {}
+
+void InputAndRender() {
+    int32_t key = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    DisplayInput(key, x, y);
+    if (key != 0) ProcessFrameKey(key);
+    DisplayRender();
+}
+
+void ClearEndFlags() {
+    GameWinFlag = false;
+    GameLoseFlag = false;
+    RestartRequested = false;
+}
+
+// Only the first of win, lose and restart runs; each clears all three.
+void RunEndSequences() {
+    if (GameWinFlag) {
+        ClearEndFlags();
+        EndSequences.win();
+    }
+    if (GameLoseFlag) {
+        ClearEndFlags();
+        EndSequences.lose();
+    }
+    if (RestartRequested) {
+        ClearEndFlags();
+        EndSequences.restart();
+    }
+}
+
+void ClearScreen() { DrawRoutineTable.clear(ScreenSurface, 0); }
+
+}  // namespace
+
+void ListenForQuit() { platform::AddWindowEventSink(OnWindowEvent); }
+
+void ResetPaletteCycle() {
+    Cycle.pulse.Set(0, false);
+    Cycle.rotation.Set(0, false);
+    Cycle.rising = false;
+}
+
+void CyclePalette() {
+    if (CurrentPalette == nullptr) return;
+    bool changed = false;
+    if (Cycle.pulse.TimeLeft() == 0) {
+        Cycle.pulse.Set(kPulseTicks, true);
+        uint8_t* rgb = CurrentPalette + kPulseColour * 3;
+        const int step = Cycle.rising ? 5 : -5;
+        int value[3];
+        for (int i = 0; i < 3; ++i) value[i] = rgb[i] + step;
+        // Only blue decides when the pulse turns.
+        if (Cycle.rising && value[2] > 63) {
+            value[0] = value[1] = value[2] = 63;
+            Cycle.rising = false;
+        } else if (!Cycle.rising && value[2] < 16) {
+            value[0] = value[1] = value[2] = 16;
+            Cycle.rising = true;
+        }
+        for (int i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>(value[i] < 0 ? 0 : value[i]);
+        changed = true;
+    }
+    if (Cycle.rotation.TimeLeft() == 0) {
+        Cycle.rotation.Set(kRotationTicks, true);
+        uint8_t* first = CurrentPalette + kRotationFirst * 3;
+        uint8_t last[3] = {first[18], first[19], first[20]};
+        for (int i = (kRotationLast - kRotationFirst) * 3 - 1; i >= 0; --i) first[i + 3] = first[i];
+        first[0] = last[0];
+        first[1] = last[1];
+        first[2] = last[2];
+        changed = true;
+    }
+    if (changed) SetDisplayPalette(CurrentPalette);
+}
+
+void WaitForFrameEnd() {
+    while (FrameTickCountdown.TimeLeft() > 0) {
+        CyclePalette();
+        BackgroundCallback();
+        if (DialogRequest == 0) InputAndRender();
+        // Nothing else runs until the next timer tick or window event.
+        platform::IdleWait();
+    }
+    CyclePalette();
+    BackgroundCallback();
+}
+
+bool MainLoop() {
+    if (SoundCardId != 0 && static_cast<uint8_t>(TheThemePlayer.CurrentTheme()) == kNoTheme) {
+        TheThemePlayer.QueueTheme(kNextTheme);
+    }
+    FrameTickCountdown.Set(GameSpeed, true);
+    if (PlaybackOn == 0 && DialogRequest == 0) InputAndRender();
+
+    SortLayerPass(DisplayLayers[0]);
+    RunLogicPass(ObjectLogicList);
+    ProcessEventQueue();
+    BackgroundCallback();
+    if (StartGraceFrames > 0) --StartGraceFrames;
+    RunEndSequences();
+    ++GameFrame;
+    WriteFrameCheck();
+    if (IsMultiplayer() && MultiplayerAIPlayers) TauntDraw();
+
+    WaitForFrameEnd();
+    if (QuitRequested) GameRunning = false;
+    return !GameRunning;
+}
+
+void RunGame(int argc, char** argv) {
+    if (!InitGame(argc, argv)) return;
+    bool fade_in = false;
+    for (;;) {
+        if (!SelectGame(fade_in)) return;
+        fade_in = true;
+        ScenarioSetupDepth = 0;
+        FadeToPalette(CurrentPalette, 15, BackgroundCallback);
+        KeyQueueClear();
+        if (PlaybackOn != 0) {
+            MouseHide();
+        } else {
+            MouseShow();
+        }
+        while (!MainLoop()) {
+            // The options menu and the surrender dialog open from here once they stand; a request
+            // that nothing answers is dropped so that play goes on.
+            if (DialogRequest == 1 || DialogRequest == 2) DialogRequest = 0;
+        }
+        FadeToPalette(BlackPalette, 30, BackgroundCallback);
+        ClearScreen();
+        if (PlaybackOn != 0) {
+            MouseShow();
+            GameType = GameMode::Single;
+            PlaybackOn = 0;
+        }
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/timer.h"
+
+// The program loop and the frame. `RunGame` initialises the game once and then alternates between game
+// selection and play; `MainLoop` runs one frame: the game's logic once, then the wait for the frame
+// time, during which input, drawing, the palette animation and the background work go on at full rate.
+
+// The game speed in ticks of the 60 Hz clock per frame (4: 15 frames a second).
+constexpr int32_t kDefaultGameSpeed = 4;
+extern int32_t GameSpeed;
+// Set by the options menu's abort box; run after win and lose.
+extern bool RestartRequested;
+// Set when the window was closed: the game ends and the program loop returns.
+extern bool QuitRequested;
+// The countdown of the frame, on the global tick clock: set to the game speed at every frame's start.
+extern TickCountdown FrameTickCountdown;
+
+// The sequences a frame runs when the side AI or the options menu asked for the end of the mission;
+// they are the world's win, lose and restart sequences (tests count them).
+struct EndSequenceCalls {
+    void (*win)();
+    void (*lose)();
+    void (*restart)();
+};
+extern EndSequenceCalls EndSequences;
+
+// The program loop; returns when the player leaves or game initialisation fails.
+void RunGame(int argc, char** argv);
+
+// One frame; true when the game is over.
+bool MainLoop();
+
+// The waiting part of a frame.
+void WaitForFrameEnd();
+
+// One step of the palette animation of the current palette: colour 255 pulses between 16 and 63 every 7
+// ticks, colours 32 to 38 rotate every 15 ticks.
+void CyclePalette();
+
+// Puts the palette animation back to its start (both steps due, the pulse falling).
+void ResetPaletteCycle();
+
+// Listens for the window's close; called once by the program entry.
+void ListenForQuit();

@@ -1,0 +1,264 @@
+#include "interface/program_entry.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/dos_file.h"
+#include "core/fatal.h"
+#include "core/game_build.h"
+#include "core/ini_profile.h"
+#include "core/keyboard.h"
+#include "core/memory.h"
+#include "core/mouse.h"
+#include "core/palette.h"
+#include "core/processor.h"
+#include "core/surface.h"
+#include "core/timer.h"
+#include "core/video_mode.h"
+#include "interface/background_work.h"
+#include "interface/check_log.h"
+#include "interface/command_line.h"
+#include "interface/main_loop.h"
+#include "interface/program_messages.h"
+#include "media/sound_game_hooks.h"
+#include "media/sound_system.h"
+#include "net/serial_link.h"
+#include "platform/dos_files.h"
+#include "platform/process.h"
+#include "world/game_state.h"
+
+uint8_t* PicturePalette = nullptr;
+bool MousePresent = false;
+int32_t SlowPaletteFlag = 1;
+
+namespace {
+
+constexpr const char kSettingsName[] = "KORVALD.INI";
+constexpr int32_t kSampleRate = 22050;
+constexpr int32_t kCursorWidth = 32;
+constexpr int32_t kCursorHeight = 24;
+constexpr uint64_t kMegabyte = 1048576;
+// Room for the PlayIntro line (and its section) the start may add to the settings text.
+constexpr size_t kSettingsRoom = 64;
+
+void Log(const char* step) { ProgramServiceLog().emplace_back(step); }
+
+void StartTimer() {
+    TimerSystemStart(60, 1);
+    Log("+timer");
+}
+void StopTimer() {
+    TimerSystemStop();
+    Log("-timer");
+}
+void InstallKeyboard() {
+    KeyboardInstall(KeyboardBlockImage);
+    Log("+keyboard");
+}
+void RemoveKeyboard() {
+    KeyboardRemove();
+    Log("-keyboard");
+}
+void RemoveMouse() {
+    MouseRemove();
+    Log("-mouse");
+}
+void StopSound() {
+    SoundStop();
+    Log("-sound");
+}
+
+}  // namespace
+
+std::string ProgramFolderOf(const char* path) {
+    if (path == nullptr) return ".";
+    const char* slash = std::strrchr(path, '/');
+    const char* backslash = std::strrchr(path, '\\');
+    const bool dos = std::strlen(path) >= 2 && path[1] == ':';
+    const char* end = backslash != nullptr && (slash == nullptr || backslash > slash) ? backslash : slash;
+    std::string folder = end != nullptr ? std::string(path, static_cast<size_t>(end - path)) : std::string();
+    if (dos) {
+        // Drive letter alone, or a folder on it; the letter in either case.
+        if (folder.empty()) folder = std::string(path, 2);
+        if (folder.size() == 2) folder += "\\";
+        std::string host;
+        return platform::ResolveDosName(folder.c_str(), host) ? host : std::string(".");
+    }
+    if (end == path) return "/";
+    return folder.empty() ? std::string(".") : folder;
+}
+
+namespace {
+
+void ReadSound(const std::vector<char>& text) {
+    SoundSettings settings{};
+    ReadSoundSettings(text.data(), settings);
+    if (NoDigitalSoundFlag != 0) {
+        SoundStart(0, -1, -1, -1, kSampleRate, 8, 5, false);
+    } else {
+        const int32_t players = CpuClass() >= 5 ? 5 : 3;
+        SoundStart(static_cast<uint32_t>(settings.card), settings.port, settings.irq, settings.dma,
+                   kSampleRate, settings.bits_per_sample, players, settings.reverse != 0);
+        SoundStartedFlag = true;
+    }
+    Log("+sound");
+}
+
+// The whole settings file, ended by a zero byte, with room to add a line; false when it cannot be read
+// whole.
+bool LoadSettingsText(std::vector<char>& text) {
+    DosFile file(kSettingsName);
+    if (!file.IsAvailable()) return false;
+    const int32_t size = file.Size();
+    if (size < 0) return false;
+    text.assign(static_cast<size_t>(size) + kSettingsRoom + 1, 0);
+    const int32_t read = size > 0 ? file.Read(text.data(), size) : 0;
+    file.Close();
+    if (read != size) return false;
+    text.resize(static_cast<size_t>(size) + 1);
+    return true;
+}
+
+// Where the program was started from, given back at the end.
+class SavedLocation {
+  public:
+    SavedLocation() : folder_(platform::HostWorkingDirectory()) {}
+    void Restore() const { platform::ChangeHostDirectory(folder_); }
+
+  private:
+    std::string folder_;
+};
+
+}  // namespace
+
+std::vector<std::string>& ProgramServiceLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+uint64_t RequiredDiskSpace() { return (GameBuild::AtLeast(GameVersion::V120) ? 3 : 8) * kMegabyte; }
+
+uint64_t FreeDiskSpace() { return platform::DiskFreeBytes(platform::kCurrentDrive); }
+
+bool ReadAndMarkSettings(int32_t& slow_palette) {
+    std::vector<char> text;
+    slow_palette = 1;
+    if (!LoadSettingsText(text)) return true;
+    const size_t size = text.size() - 1;
+    char intro[4];
+    ProfileGetString("Intro", "PlayIntro", "Yes", intro, sizeof intro, text.data());
+    const bool request = strcasecmp(intro, "No") != 0;
+    slow_palette = ProfileGetInt("Options", "SlowPalette", 1, text.data());
+
+    std::vector<char> marked(text);
+    marked.resize(size + kSettingsRoom + 1, 0);
+    if (ProfilePutString("Intro", "PlayIntro", "No", marked.data(), marked.size()) == 0) return request;
+    const size_t length = std::strlen(marked.data());
+    if (length != size || std::memcmp(marked.data(), text.data(), size) != 0) {
+        platform::ReplaceFileWhole(kSettingsName, marked.data(), static_cast<uint32_t>(length));
+    }
+    return request;
+}
+
+void ShutDown() {
+    const bool serial = GameType == GameMode::Modem || GameType == GameMode::NullModem;
+    if (serial && ActiveSerialLink != nullptr) ActiveSerialLink->SetSerialIrqPriority(0);
+    VideoModeSet(-1);
+    Log("video restored");
+    RemoveKeyboard();
+    RemoveMouse();
+    StopSound();
+    StopTimer();
+}
+
+void ExitWithMessage(const char* text) {
+    std::printf("%s\n", text != nullptr ? text : "");
+    WaitForAnyKey();
+    ShutDown();
+    std::printf("%s\n", text != nullptr ? text : "");
+    platform::ExitProgram(kExitDamagedHeap);
+}
+
+void AbortWithMessage(const char* text) {
+    std::printf("%s\n", text != nullptr ? text : "");
+    platform::ExitProgram(kExitDamagedHeap);
+}
+
+int ProgramMain(int argc, char** argv) {
+    if (MemLargestFree() < kRequiredMemory) {
+        std::printf("Insufficient RAM available.\n");
+        return kExitShort;
+    }
+    const SavedLocation saved;
+    platform::ChangeHostDirectory(ProgramFolderOf(argc > 0 ? argv[0] : nullptr));
+    if (!ParseCommandLine(argc, argv)) {
+        saved.Restore();
+        return kExitNormal;
+    }
+    StartTimer();
+    DosFile settings(kSettingsName);
+    InstallKeyboard();
+    ListenForQuit();
+
+    if (FreeDiskSpace() < RequiredDiskSpace()) {
+        std::printf("%s.\n", "Insufficient Disk Space to run Vortaxis.");
+        std::printf("You must have %d megabytes of free disk space.",
+                    static_cast<int>(RequiredDiskSpace() / kMegabyte));
+        std::printf("\n");
+        WaitForAnyKey();
+        RemoveKeyboard();
+        StopTimer();
+        saved.Restore();
+        return kExitShort;
+    }
+    if (!settings.IsAvailable()) {
+        std::puts("Run SETUP program first.");
+        std::puts("");
+        WaitForAnyKey();
+        RemoveKeyboard();
+        StopTimer();
+        saved.Restore();
+        return kExitNormal;
+    }
+    std::vector<char> text;
+    if (!LoadSettingsText(text)) text.assign(1, 0);
+    ReadSound(text);
+
+    PicturePalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear));
+    if ((SpecialOptions & kSpecialIntroRequest) == 0) {
+        SetDisplayPalette(PicturePalette);
+        VideoModeSet(kVideoMode13);
+    }
+    MousePresent = MouseInstall(kCursorWidth, kCursorHeight);
+    if (MousePresent) Log("+mouse");
+
+    int32_t slow_palette = 1;
+    if (ReadAndMarkSettings(slow_palette)) {
+        SpecialOptions |= kSpecialIntroRequest;
+    } else {
+        SpecialOptions &= ~kSpecialIntroRequest;
+    }
+    SlowPaletteFlag = slow_palette;
+
+    OpenFrameCheckLog();
+    ShutDownHook = ShutDown;
+    MemErrorHandler = ExitWithMessage;
+    RunGame(argc, argv);
+
+    DrawRoutineTable.clear(ScreenSurface, 0);
+    VideoModeSet(-1);
+    Log("video restored");
+    MemErrorHandler = AbortWithMessage;
+    ShutDownHook = nullptr;
+    CloseFrameCheckLog();
+    if (MousePresent) RemoveMouse();
+    StopSound();
+    RemoveKeyboard();
+    StopTimer();
+    saved.Restore();
+    return kExitNormal;
+}

@@ -1,0 +1,7 @@
+// The game program, build 1.18.
+#include "core/game_build.h"
+#include "interface/program_entry.h"
+
+const GameVersion kGameBuild = GameVersion::V118;
+
+int main(int argc, char** argv) { return ProgramMain(argc, argv); }

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/game_file.h"
+#include "core/keyboard.h"
+#include "core/memory.h"
+#include "core/mix_archive.h"
+#include "core/mouse.h"
+#include "core/search_path.h"
+#include "core/timer.h"
+#include "core/video_mode.h"
+#include "interface/game_init.h"
+#include "interface/program_entry.h"
+#include "interface/program_messages.h"
+#include "media/sound_system.h"
+#include "objects/building.h"
+#include "objects/unit.h"
+#include "platform/disc.h"
+#include "tests/support/exit_trap.h"
+#include "tests/support/file_fixture.h"
+#include "world/house.h"
+#include "world/tactical_map.h"
+
+namespace {
+
+// A strings file of three entries: an empty one, then `first` and "Retry".
+std::vector<uint8_t> Strings(const std::string& first) {
+    std::vector<uint8_t> table = {6, 0, 7, 0, 0, 0};
+    table[4] = static_cast<uint8_t>(7 + first.size() + 1);
+    table.push_back(0);
+    table.insert(table.end(), first.begin(), first.end());
+    table.push_back(0);
+    for (char c : std::string("Retry")) table.push_back(static_cast<uint8_t>(c));
+    table.push_back(0);
+    return table;
+}
+
+std::string BaseName(const char* path) {
+    std::string name = path;
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+int32_t MessageCount = 0;
+int32_t LastMessageButton2 = 0;
+std::string DiscToInsert;
+
+class GameInitTest : public FileTest {
+  protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        RequiredDisc = -1;
+        PackArchive("LOCAL.MIX",
+                    {{"KORVALD.ENG", Strings("ARCHIVED")}, {"TEMPERAT.PAL", std::vector<uint8_t>(768, 9)}});
+        for (const char* name : {"SC01.MIX", "SCZZ.MIX", "SS01.MIX"})
+            PackArchive(name, {{"EMPTY.TXT", {1, 2, 3}}});
+        // The others lie on the data path, as in the game's own set (a SCORES.MIX beside the program would
+        // count among the SC*.MIX archives too).
+        MakeDirectory("DATA");
+        for (const char* name :
+             {"GENERAL.MIX", "KORVALD.MIX", "TRANSIT.MIX", "MOVIES.MIX", "SCORES.MIX", "SOUNDS.MIX"})
+            PackArchive(std::string("DATA/") + name, {{"EMPTY.TXT", {1, 2, 3}}});
+        TimerSystemStart(60, 1);
+        KeyboardInstall(KeyboardBlockImage);
+        SoundStart(0, -1, -1, -1, 22050, 8, 5, false);  // registers the tick
+        VideoModeSet(kVideoMode13);
+        MousePresent = MouseInstall(32, 24);
+        PicturePalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
+        MessageCount = 0;
+        LastMessageButton2 = 0;
+        ProgramMessages.show = [](const char*, int32_t, int32_t button2) -> int32_t {
+            ++MessageCount;
+            LastMessageButton2 = button2;
+            // The second "not ready" message finds the disc put in before retrying.
+            if (MessageCount == 2 && !DiscToInsert.empty()) platform::SetDiscDirectory(DiscToInsert, "KEL");
+            return 0;
+        };
+    }
+    void TearDown() override {
+        ProgramMessages.show = ConsoleProgramMessage;
+        DiscToInsert.clear();
+        FileTest::TearDown();
+    }
+
+    std::vector<std::string> Registered(bool cached) const {
+        std::vector<std::string> names;
+        for (MixFile* archive = FirstMixFile(); archive != nullptr; archive = archive->Next()) {
+            if (!cached || archive->IsCached()) names.push_back(BaseName(archive->Path()));
+        }
+        return names;
+    }
+};
+
+TEST_F(GameInitTest, PoolsAreSizedAndArchivesRegisteredAndHeldInOrder) {
+    SetSearchPath("DATA");
+    ASSERT_TRUE(InitGame(0, nullptr));
+    EXPECT_EQ(MessageCount, 0);
+    EXPECT_EQ(RequiredDisc, -2);  // -CD: no disc is ever asked for
+    EXPECT_EQ(UnitPool.Capacity(), 300);
+    EXPECT_EQ(BuildingPool.Capacity(), 300);
+    EXPECT_EQ(HousePool.Capacity(), 12);
+    EXPECT_EQ(std::string(kPoolCapacities[0].pool), "Unit");
+    EXPECT_EQ(std::string(kPoolCapacities[14].pool), "House");
+    EXPECT_EQ(Registered(false), (std::vector<std::string>{"LOCAL.MIX", "SC01.MIX", "SCZZ.MIX", "SS01.MIX",
+                                                           "GENERAL.MIX", "KORVALD.MIX", "TRANSIT.MIX",
+                                                           "MOVIES.MIX", "SCORES.MIX", "SOUNDS.MIX"}));
+    // Without digital sound the sound archive is registered but not held.
+    EXPECT_EQ(Registered(true),
+              (std::vector<std::string>{"LOCAL.MIX", "SC01.MIX", "SCZZ.MIX", "KORVALD.MIX"}));
+    EXPECT_STREQ(GameText(1), "ARCHIVED");
+    EXPECT_EQ(CurrentPalette[0], 0);  // the title's colours (none here) replace the game palette at the end
+    for (int16_t waypoint : Waypoints) EXPECT_EQ(waypoint, -1);
+}
+
+TEST_F(GameInitTest, LooseStringsFileWinsAndSpeechArchiveJoinsWhenThere) {
+    WriteHostFile("KORVALD.ENG", Strings("LOOSE"));
+    PackArchive("DATA/SPEECH.MIX", {{"EMPTY.TXT", {1}}});
+    SetSearchPath("DATA");
+    ASSERT_TRUE(InitGame(0, nullptr));
+    EXPECT_STREQ(GameText(1), "LOOSE");
+    EXPECT_STREQ(GameText(2), "Retry");
+    EXPECT_STREQ(GameText(99), "");
+    const std::vector<std::string> names = Registered(false);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "SPEECH.MIX");
+    EXPECT_EQ(names.back(), "SOUNDS.MIX");
+}
+
+TEST_F(GameInitTest, DriveNotReadyIsAskedAgainUntilTheDiscIsIn) {
+    DiscToInsert = HostPath("DATA");
+    platform::SetDiscDirectory(HostPath("NO_DISC_YET"), "KEL");
+    ASSERT_TRUE(InitGame(0, nullptr));
+    EXPECT_EQ(MessageCount, 2);
+    EXPECT_EQ(LastMessageButton2, 27);  // the leave button
+    EXPECT_EQ(RequiredDisc, -1);
+}
+
+TEST_F(GameInitTest, NoCdDriveEndsWith255AndNoMouseWith1) {
+    EXPECT_EQ(CaptureExitCode([] { InitGame(0, nullptr); }), 255);
+    EXPECT_EQ(MessageCount, 1);
+}
+
+TEST_F(GameInitTest, NoMouseEndsWith1) {
+    MousePresent = false;
+    SetSearchPath("DATA");
+    EXPECT_EQ(CaptureExitCode([] { InitGame(0, nullptr); }), 1);
+    EXPECT_EQ(MessageCount, 1);
+}
+
+TEST(GameInitNames, LanguageFileAndVersion) {
+    EXPECT_STREQ(LanguageFileName("KORVALD"), "KORVALD.ENG");
+    EXPECT_EQ(LanguageFileName(nullptr), nullptr);
+    char suffix[kVersionSuffixSize];
+    EXPECT_EQ(VersionSuffix(suffix, sizeof suffix), 1);
+    EXPECT_STREQ(suffix, ".22p ");
+}
+
+}  // namespace

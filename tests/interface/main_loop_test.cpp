@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/palette.h"
+#include "core/random.h"
+#include "core/timer.h"
+#include "interface/check_log.h"
+#include "interface/game_init.h"
+#include "interface/main_loop.h"
+#include "platform/settings.h"
+#include "platform/timer_service.h"
+#include "platform/vga.h"
+#include "world/game_session.h"
+#include "world/game_world.h"
+#include "world/house_ai.h"
+#include "world/tactical_map.h"
+
+namespace {
+
+// The map display object of these tests: it counts its input and render steps.
+class CountingMap : public TacticalMap {
+  public:
+    void GetInput(int32_t& key, int32_t& x, int32_t& y) override {
+        ++inputs;
+        key = x = y = 0;
+    }
+    void Render() override { ++renders; }
+    int inputs = 0;
+    int renders = 0;
+};
+
+CountingMap Map;
+int Wins = 0;
+int Loses = 0;
+int Restarts = 0;
+
+// Each idle wait of the virtual clock is one tick of the 60 Hz timer: the frame's wait takes exactly
+// as many passes as the frame has ticks left.
+class MainLoopTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        platform::SetClockMode(platform::ClockMode::Virtual);
+        TimerSystemStart(60, 1);
+        tick_ = platform::RegisterTimerRoutine(TimerTick, 60);
+        TickClock.Start();
+        InstallGameWorld(&Map);
+        GameType = GameMode::Single;
+        GameRunning = true;
+        GameFrame = 0;
+        GameSpeed = 4;
+        DialogRequest = 0;
+        Map.inputs = Map.renders = 0;
+        Wins = Loses = Restarts = 0;
+        EndSequences = {[] { ++Wins; }, [] { ++Loses; }, [] { ++Restarts; }};
+        if (CurrentPalette == nullptr) CurrentPalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
+        ResetPaletteCycle();
+    }
+    void TearDown() override {
+        platform::UnregisterTimerRoutine(tick_);
+        TimerSystemStop();
+        QuitRequested = false;
+    }
+    int tick_ = 0;
+};
+
+TEST_F(MainLoopTest, OneLogicFramePerGameSpeedTicksWithInputAndDrawingAtFullRate) {
+    for (const int32_t speed : {4, 1, 7}) {
+        GameSpeed = speed;
+        const uint32_t start = SystemClockTicks();
+        const uint32_t frame = GameFrame;
+        Map.renders = 0;
+        for (int i = 0; i < 10; ++i) EXPECT_FALSE(MainLoop());
+        EXPECT_EQ(SystemClockTicks() - start, static_cast<uint32_t>(10 * speed)) << speed;
+        EXPECT_EQ(GameFrame - frame, 10u);
+        // Once at the frame's start and on every pass of the wait.
+        EXPECT_EQ(Map.renders, 10 * (1 + speed)) << speed;
+    }
+}
+
+TEST_F(MainLoopTest, SlowFrameRunsOnceWithoutWaiting) {
+    // A win sequence that takes five ticks stands for a frame slower than the game speed.
+    EndSequences.win = [] {
+        ++Wins;
+        for (int i = 0; i < 5; ++i) platform::IdleWait();
+    };
+    GameWinFlag = true;
+    const uint32_t start = SystemClockTicks();
+    MainLoop();
+    EXPECT_EQ(SystemClockTicks() - start, 5u);
+    EXPECT_EQ(Map.renders, 1);
+    EXPECT_EQ(Wins, 1);
+}
+
+TEST_F(MainLoopTest, OnlyTheFirstOfWinLoseAndRestartRuns) {
+    const struct {
+        bool win, lose, restart;
+        int wins, loses, restarts;
+    } cases[] = {
+        {true, true, true, 1, 0, 0},
+        {false, true, true, 0, 1, 0},
+        {false, false, true, 0, 0, 1},
+        {true, false, true, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Wins = Loses = Restarts = 0;
+        GameWinFlag = c.win;
+        GameLoseFlag = c.lose;
+        RestartRequested = c.restart;
+        MainLoop();
+        EXPECT_EQ(Wins, c.wins);
+        EXPECT_EQ(Loses, c.loses);
+        EXPECT_EQ(Restarts, c.restarts);
+        EXPECT_FALSE(GameWinFlag || GameLoseFlag || RestartRequested);
+    }
+}
+
+TEST_F(MainLoopTest, PendingDialogStopsInputAndDrawingButNotTheGame) {
+    DialogRequest = 1;
+    for (int i = 0; i < 3; ++i) MainLoop();
+    EXPECT_EQ(GameFrame, 3u);
+    EXPECT_EQ(Map.renders, 0);
+    EXPECT_EQ(Map.inputs, 0);
+    DialogRequest = 0;
+}
+
+TEST_F(MainLoopTest, WindowCloseEndsTheGame) {
+    EXPECT_FALSE(MainLoop());
+    QuitRequested = true;
+    EXPECT_TRUE(MainLoop());
+    EXPECT_FALSE(GameRunning);
+}
+
+TEST_F(MainLoopTest, PaletteCyclePulsesColour255AndRotates32To38) {
+    for (int i = 0; i < 768; ++i) CurrentPalette[i] = static_cast<uint8_t>(i % 64);
+    CurrentPalette[255 * 3] = CurrentPalette[255 * 3 + 1] = CurrentPalette[255 * 3 + 2] = 40;
+    std::vector<uint8_t> band(CurrentPalette + 32 * 3, CurrentPalette + 39 * 3);
+
+    CyclePalette();  // both steps are due at the first call
+    EXPECT_EQ(CurrentPalette[255 * 3 + 2], 35);
+    EXPECT_EQ(CurrentPalette[255 * 3], 35);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(CurrentPalette[32 * 3 + c], band[6 * 3 + c]);  // 38 moved to 32
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(CurrentPalette[33 * 3 + c], band[0 * 3 + c]);
+    const uint64_t writes = platform::DacWriteCount();
+    CyclePalette();  // nothing due: the palette is not written
+    EXPECT_EQ(platform::DacWriteCount(), writes);
+
+    // Every 7 ticks one step: down to 16, up to 63, down again.
+    const int expected[] = {30, 25, 20, 16, 21, 26, 31, 36, 41, 46, 51, 56, 61, 63, 58};
+    for (const int blue : expected) {
+        for (int i = 0; i < 7; ++i) platform::IdleWait();
+        CyclePalette();
+        EXPECT_EQ(CurrentPalette[255 * 3 + 2], blue);
+    }
+}
+
+TEST_F(MainLoopTest, CheckLogWritesOneLinePerFrameAndChangesNothing) {
+    const std::string path = testing::TempDir() + "/check_log_test.txt";
+    platform::SetSetting("CHECK_LOG", path);
+    ASSERT_TRUE(OpenFrameCheckLog());
+    const uint32_t state = RandomLibraryState;
+    for (int i = 0; i < 3; ++i) MainLoop();
+    EXPECT_EQ(RandomLibraryState, state);
+    CloseFrameCheckLog();
+    platform::SetSetting("CHECK_LOG", "");
+    std::ifstream file(path);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(file, line)) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].substr(0, 2), std::to_string(i + 1) + " ");
+        EXPECT_EQ(lines[i].size(), 2u + 8u);
+    }
+    std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/png_file.h"
+
+// The game programs and their launchers run as players run them: headless on the virtual clock, from
+// the build folder that holds the demo data set, driven by input scripts.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = KORVALD_BUILD_DIR;
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class ProgramRunTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvald_run_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) return;  // kept to look at
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string Script(const std::string& name, const std::string& text) const {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Runs `program` with the settings given as "NAME=value ..." in front and the arguments behind; the
+    // standard output and error are kept.
+    Outcome Start(const std::string& program, const std::string& settings,
+                  const std::string& arguments = "") const {
+        const std::string output = dir_ + "/output.txt";
+        const std::string command = "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual " + settings + " " +
+                                    program + " " + arguments + " </dev/null >" + output + " 2>&1";
+        Outcome run;
+        if (std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) std::fprintf(stderr, "%s\n", command.c_str());
+        const int status = std::system(command.c_str());
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.output = ReadText(output);
+        return run;
+    }
+
+    std::string dir_;
+};
+
+int DistinctColours(const std::string& path) {
+    platform::IndexedImage image;
+    std::string error;
+    if (!platform::ReadPngFile(path, image, &error)) {
+        ADD_FAILURE() << path << ": " << error;
+        return -1;
+    }
+    std::set<uint8_t> colours(image.pixels.begin(), image.pixels.end());
+    return static_cast<int>(colours.size());
+}
+
+TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
+    std::vector<std::string> logs;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string tag = std::to_string(pass);
+        const std::string script = Script("play" + tag + ".txt", "20 capture " + dir_ + "/title" + tag +
+                                                                     ".png\n"
+                                                                     "30 click left 160 100\n"
+                                                                     "4100 capture " +
+                                                                     dir_ + "/battle" + tag +
+                                                                     ".png\n"
+                                                                     "4200 quit\n");
+        const std::string log = dir_ + "/check" + tag + ".txt";
+        const Outcome run =
+            Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, "-CDDATA");
+        EXPECT_EQ(run.code, 0) << run.output;
+        logs.push_back(ReadText(log));
+    }
+    size_t lines = 0;
+    for (char c : logs[0]) lines += c == '\n';
+    EXPECT_GE(lines, 1000u);
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_EQ(ReadText(dir_ + "/title0.png"), ReadText(dir_ + "/title1.png"));
+    EXPECT_EQ(ReadText(dir_ + "/battle0.png"), ReadText(dir_ + "/battle1.png"));
+    EXPECT_GT(DistinctColours(dir_ + "/title0.png"), 8);  // the title picture, not a blank screen
+}
+
+struct BuildFigures {
+    const char* build;
+    const char* disk_short;
+    const char* disk_enough;
+    int megabytes;
+};
+constexpr BuildFigures kBuilds[] = {
+    {"122", "3145727", "3145728", 3}, {"120", "3145727", "3145728", 3}, {"119", "8388607", "8388608", 8},
+    {"118", "8388607", "8388608", 8}, {"107", "8388607", "8388608", 8},
+};
+
+TEST_F(ProgramRunTest, EveryGameProgramEndsWithTheCodesOfItsChecks) {
+    const std::string leave = Script("leave.txt", "10 key escape\n");
+    for (const BuildFigures& b : kBuilds) {
+        const std::string game = kBuild + "/GAME." + b.build;
+        Outcome run = Start(game, "KORVALD_FREE_MEMORY=4999999");
+        EXPECT_EQ(run.code, 255) << b.build;
+        EXPECT_EQ(run.output, "Insufficient RAM available.\n");
+        run = Start(game, std::string("KORVALD_FREE_DISK=") + b.disk_short);
+        EXPECT_EQ(run.code, 255) << b.build;
+        EXPECT_NE(run.output.find("You must have " + std::to_string(b.megabytes) + " megabytes"),
+                  std::string::npos);
+        run = Start(game, std::string("KORVALD_FREE_DISK=") + b.disk_enough + " KORVALD_INPUT=" + leave,
+                    "-CDDATA");
+        EXPECT_EQ(run.code, 0) << b.build << run.output;
+        EXPECT_EQ(Start(game, "", "-h").code, 0);
+        run = Start(game, "", "-XQZ");
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.output, "Invalid option switch.\n");
+        // The parameter help of 1.07 has no compatibility line.
+        const bool compatibility = Start(game, "", "/?").output.find("-o        =") != std::string::npos;
+        EXPECT_EQ(compatibility, std::string(b.build) != "107") << b.build;
+    }
+}
+
+TEST_F(ProgramRunTest, EveryLauncherChecksAndHandsOverToItsGame) {
+    const std::string leave = Script("leave.txt", "10 key escape\n");
+    for (const BuildFigures& b : kBuilds) {
+        const std::string launcher = kBuild + "/korvald" + b.build;
+        Outcome run = Start(launcher, "KORVALD_FREE_MEMORY=408320");
+        EXPECT_EQ(run.code, 255) << b.build;
+        EXPECT_NE(run.output.find("Warning - There is very little free conventional DOS memory"),
+                  std::string::npos);
+        EXPECT_NE(run.output.find("Press a key to continue."), std::string::npos);
+        run = Start(launcher, "KORVALD_FREE_DISK=8388607");
+        EXPECT_EQ(run.code, 255) << b.build;
+        EXPECT_NE(run.output.find("Vtx requires 8,388,608 bytes of disk space.\r\nPlease read"),
+                  std::string::npos);
+        // Enough of both: the game runs with the launcher's arguments, and its exit code is the launcher's.
+        run = Start(launcher, "KORVALD_FREE_DISK=8388608 KORVALD_INPUT=" + leave, "-CDDATA");
+        EXPECT_EQ(run.code, 0) << b.build << run.output;
+        run = Start(launcher, "KORVALD_FREE_MEMORY=4999999");
+        EXPECT_EQ(run.code, 255) << b.build;
+        EXPECT_EQ(run.output, "Insufficient RAM available.\n");
+        EXPECT_EQ(Start(launcher, "", "-XQ -h").code, 0);
+    }
+}
+
+TEST_F(ProgramRunTest, LauncherCleansItsFolderOfSwapFilesAndNamesAMissingImage) {
+    const std::string launcher = dir_ + "/korvald122";
+    fs::copy_file(kBuild + "/korvald122", launcher);
+    for (const char* name : {"A.SWP", "b.swp", "Old.Swp", "keep.txt", "SWP", "x.swpx"})
+        std::ofstream(dir_ + "/" + name) << "x";
+    std::ofstream(dir_ + "/R.SWP") << "read-only";
+    chmod((dir_ + "/R.SWP").c_str(), 0444);
+    fs::create_directory(dir_ + "/D.SWP");
+    fs::create_directory(dir_ + "/outside");
+    std::ofstream(dir_ + "/outside/target") << "kept";
+    fs::create_symlink(dir_ + "/outside/target", dir_ + "/L.SWP");
+
+    const Outcome run = Start(launcher, "");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.output.find("GAME.122"), std::string::npos) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1);
+    for (const char* gone : {"A.SWP", "b.swp", "Old.Swp", "R.SWP"})
+        EXPECT_FALSE(fs::exists(dir_ + "/" + gone)) << gone;
+    for (const char* kept : {"keep.txt", "SWP", "x.swpx", "D.SWP", "outside/target"})
+        EXPECT_TRUE(fs::exists(dir_ + "/" + kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(dir_ + "/L.SWP"));
+}
+
+}  // namespace
