@@ -73,7 +73,6 @@ constexpr int kDriveNotReady = 2;
 // The strings file: a loose copy in the program's folder is owned here; an archived one lies in its
 // cached archive.
 std::vector<uint8_t> LooseStrings;
-std::span<const uint8_t> StringsTable;
 
 // Archives and names the start-up registers stay for the whole run.
 std::vector<MixFile*> RegisteredArchives;
@@ -147,15 +146,15 @@ void LoadStrings() {
         loose.Close();
     }
     if (!LooseStrings.empty()) {
-        StringsTable = std::span<const uint8_t>(LooseStrings);
+        SetGameStrings(std::span<const uint8_t>(LooseStrings));
         return;
     }
-    StringsTable = {};
+    SetGameStrings({});
     for (MixFile* archive = FirstMixFile(); archive != nullptr; archive = archive->Next()) {
         if (!archive->IsCached()) continue;
         const MixIndexEntry* entry = archive->FindEntry(MixNameId(name));
         if (entry == nullptr || !MixEntryInBody(*entry, static_cast<uint32_t>(archive->BodySize()))) continue;
-        StringsTable = std::span<const uint8_t>(archive->Body() + entry->offset, entry->size);
+        SetGameStrings(std::span<const uint8_t>(archive->Body() + entry->offset, entry->size));
         return;
     }
 }
@@ -267,11 +266,6 @@ void LoadTypeShapes() {
 
 }  // namespace
 
-const char* GameText(int32_t number) {
-    const char* text = StringTableEntry(StringsTable, number);
-    return text != nullptr ? text : "";
-}
-
 const char* LanguageFileName(const char* name) {
     static char buffer[16];
     if (name == nullptr) return nullptr;
@@ -325,6 +319,7 @@ bool InitGame(int, char**) {
 
     InstallGameWorld(GameDisplayChain());
     InstallGameFlowServices();
+    Options.ApplyScoreVolume();
     LoadTypeShapes();
     AllocateSpeechBuffer();
     BackgroundCallback();
@@ -335,5 +330,6 @@ bool InitGame(int, char**) {
     std::memcpy(CurrentPalette, PicturePalette, kPaletteBytes);
     std::memcpy(BasePalette, PicturePalette, kPaletteBytes);
     SetDisplayPalette(CurrentPalette);
+    LoadOptions();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/palette.h"
+#include "interface/game_text.h"
 
 class MixFile;
 
@@ -31,10 +32,6 @@ extern const uint8_t* Grad6Font;
 extern MixFile* GeneralMix;
 extern MixFile* MoviesMix;
 extern MixFile* ScoresMix;
-
-// The text of a number of the strings file; the empty text before it is loaded or for a number it
-// does not hold.
-const char* GameText(int32_t number);
 
 // The pool capacities, in the order they are set.
 struct PoolCapacity {
