@@ -3,12 +3,32 @@
 #include <cstring>
 #include <string>
 
+#include "core/keyboard.h"
+#include "core/mouse.h"
 #include "core/random.h"
+#include "core/surface.h"
+#include "core/video_state.h"
+#include "interface/box_drawing.h"
+#include "interface/button.h"
+#include "interface/dialog_caption.h"
+#include "interface/display_steps.h"
+#include "interface/main_loop.h"
+#include "interface/text_print.h"
+#include "platform/timer_service.h"
+#include "world/event_queue.h"
 
 namespace {
 
 constexpr size_t kMaxEndMarks = 19;
 constexpr int kMaxWords = 40;
+
+constexpr uint32_t kSurrenderStyle = 0x4116;
+constexpr int32_t kSurrenderQuestion = 659;
+constexpr int32_t kOkText = 37;
+constexpr int32_t kCancelText = 27;
+constexpr uint16_t kSurrender = kWidgetReport | 100;
+constexpr uint16_t kKeepFighting = kWidgetReport | 101;
+constexpr uint16_t kEnter = 43;
 
 bool IsEndMark(char c) { return c == '!' || c == '.' || c == '?'; }
 
@@ -52,4 +72,44 @@ void ShuffleWords(char* text) {
     result += end;
     // Never longer than the line it came from.
     std::memcpy(text, result.c_str(), result.size() + 1);
+}
+
+bool QueueSurrender() {
+    GameEvent event;
+    return QueueEvent(MakeEvent(event, EventType::Destruct));
+}
+
+bool SurrenderDialog() {
+    PixelView* const previous = SelectDrawSurface(&VisiblePage);
+    TextButton yes(100, kOkText, kSurrenderStyle, 110, 112, 45, 9);
+    TextButton no(101, kCancelText, kSurrenderStyle, 165, 112, 45, 9);
+    no.AddTail(yes);
+
+    bool redraw = true;
+    bool answer = false;
+    for (;;) {
+        // The game goes on behind the box.
+        if (MainLoop()) break;
+        if (redraw) {
+            redraw = false;
+            MouseHide();
+            DrawDialogBackground(75, 73, 170, 53);
+            DrawDialogCaption(0, 75, 73, 170);
+            PrintTextId(kSurrenderQuestion, 160, 93, 3, 0, kSurrenderStyle);
+            yes.DrawAll(true);
+            MouseShow();
+        }
+        const uint16_t key = yes.DispatchInput();
+        if (key == kSurrender || key == kEnter) {
+            answer = true;
+            break;
+        }
+        if (key == kKeepFighting || key == kKeyEscape) break;
+    }
+    Widget::ForgetList();
+    RestoreDrawSurface(previous);
+    DrawRoutineTable.clear(HiddenPage, 0);
+    FlagDisplayRedraw(true);
+    DisplayRender();
+    return answer;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "world/event_queue.h"
+
 namespace {
 
 std::vector<std::string> SortedWords(const std::string& line) {
@@ -66,6 +68,17 @@ TEST(ShuffleWords, MovesAtMostFortyWords) {
     ShuffleWords(buffer.data());
     EXPECT_EQ(40u, SortedWords(buffer.data()).size());
     ShuffleWords(nullptr);
+}
+
+TEST(Surrender, QueuesTheDestructEventUnlessTheListIsFull) {
+    OutgoingEventList.Reset();
+    ASSERT_TRUE(QueueSurrender());
+    EXPECT_EQ(1, OutgoingEventList.Count());
+    EXPECT_EQ(EventType::Destruct, OutgoingEventList.At(0).Type());
+    while (!OutgoingEventList.Full()) OutgoingEventList.Add(GameEvent());
+    EXPECT_FALSE(QueueSurrender());
+    EXPECT_EQ(kOutgoingEventCapacity, OutgoingEventList.Count());
+    OutgoingEventList.Reset();
 }
 
 }  // namespace
