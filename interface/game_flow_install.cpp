@@ -3,6 +3,7 @@
 #include "interface/background_work.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
+#include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
 #include "interface/program_entry.h"
@@ -24,4 +25,8 @@ void InstallGameFlowServices() {
     ScenarioFlow.queue_theme = [](int32_t theme) { TheThemePlayer.QueueTheme(static_cast<ThemeId>(theme)); };
     ScenarioFlow.render_map = DisplayRender;
     SoundHooks.text = GameText;
+    SoundHooks.effectVolume = [] { return Options.EffectVolume(); };
+    SoundHooks.musicVolume = [] { return Options.ScoreVolume(); };
+    SoundHooks.optionFlags = [] { return Options.Flags(); };
+    ScenarioFlow.apply_game_options = [] { Options.Apply(); };
 }

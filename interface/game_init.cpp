@@ -305,6 +305,7 @@ bool InitGame(int, char**) {
     InstallGameWorld(GameDisplayChain());
     InstallMapDisplay();
     InstallGameFlowServices();
+    Options.ApplyScoreVolume();
     LoadTypeShapes();
     AllocateSpeechBuffer();
     BackgroundCallback();
@@ -315,5 +316,6 @@ bool InitGame(int, char**) {
     std::memcpy(CurrentPalette, PicturePalette, kPaletteBytes);
     std::memcpy(BasePalette, PicturePalette, kPaletteBytes);
     SetDisplayPalette(CurrentPalette);
+    LoadOptions();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/palette.h"
+#include "interface/game_text.h"
 
 class MixFile;
 

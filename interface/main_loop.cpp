@@ -9,6 +9,7 @@
 #include "interface/check_log.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
+#include "interface/game_options.h"
 #include "interface/game_selection.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
@@ -23,7 +24,7 @@
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 
-int32_t GameSpeed = kDefaultGameSpeed;
+int32_t& GameSpeed = Options.game_speed;
 bool RestartRequested = false;
 bool QuitRequested = false;
 TickCountdown FrameTickCountdown(kSystemClock, false);

@@ -10,7 +10,8 @@
 
 // The game speed in ticks of the 60 Hz clock per frame (4: 15 frames a second).
 constexpr int32_t kDefaultGameSpeed = 4;
-extern int32_t GameSpeed;
+// The options' game speed under the name the frame uses.
+extern int32_t& GameSpeed;
 // Set by the options menu's abort box; run after win and lose.
 extern bool RestartRequested;
 // Set when the window was closed: the game ends and the program loop returns.

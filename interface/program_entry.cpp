@@ -33,11 +33,9 @@
 
 uint8_t* PicturePalette = nullptr;
 bool MousePresent = false;
-int32_t SlowPaletteFlag = 1;
 
 namespace {
 
-constexpr const char kSettingsName[] = "KORVALD.INI";
 constexpr int32_t kSampleRate = 22050;
 constexpr int32_t kCursorWidth = 32;
 constexpr int32_t kCursorHeight = 24;
@@ -108,20 +106,8 @@ void ReadSound(const std::vector<char>& text) {
     Log("+sound");
 }
 
-// The whole settings file, ended by a zero byte, with room to add a line; false when it cannot be read
-// whole.
-bool LoadSettingsText(std::vector<char>& text) {
-    DosFile file(kSettingsName);
-    if (!file.IsAvailable()) return false;
-    const int32_t size = file.Size();
-    if (size < 0) return false;
-    text.assign(static_cast<size_t>(size) + kSettingsRoom + 1, 0);
-    const int32_t read = size > 0 ? file.Read(text.data(), size) : 0;
-    file.Close();
-    if (read != size) return false;
-    text.resize(static_cast<size_t>(size) + 1);
-    return true;
-}
+// The whole settings file, ended by a zero byte; false when it cannot be read whole.
+bool LoadSettingsText(std::vector<char>& text) { return ReadSettingsText(text, 0) == SettingsRead::Whole; }
 
 // Where the program was started from, given back at the end.
 class SavedLocation {
@@ -159,7 +145,7 @@ bool ReadAndMarkSettings(int32_t& slow_palette) {
     if (ProfilePutString("Intro", "PlayIntro", "No", marked.data(), marked.size()) == 0) return request;
     const size_t length = std::strlen(marked.data());
     if (length != size || std::memcmp(marked.data(), text.data(), size) != 0) {
-        platform::ReplaceFileWhole(kSettingsName, marked.data(), static_cast<uint32_t>(length));
+        platform::ReplaceFileWhole(kSettingsFileName, marked.data(), static_cast<uint32_t>(length));
     }
     return request;
 }
@@ -200,7 +186,7 @@ int ProgramMain(int argc, char** argv) {
         return kExitNormal;
     }
     StartTimer();
-    DosFile settings(kSettingsName);
+    DosFile settings(kSettingsFileName);
     InstallKeyboard();
     ListenForQuit();
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "interface/game_options.h"
+
 // The game program's entry and its shutdowns. `ProgramMain` checks that the machine can run the game,
 // changes to the program's own folder, reads the command line, installs the timer, keyboard, sound and
 // mouse in that order, reads the settings file, runs the program loop and removes the services again.
@@ -22,8 +24,6 @@ uint64_t RequiredDiskSpace();
 extern uint8_t* PicturePalette;
 // The result of installing the mouse.
 extern bool MousePresent;
-// [Options] SlowPalette of the settings file.
-extern int32_t SlowPaletteFlag;
 
 // The game's main function; its result is the program's exit code.
 int ProgramMain(int argc, char** argv);

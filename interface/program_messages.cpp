@@ -26,8 +26,13 @@ int32_t WaitForAnyKey() {
 
 int32_t ConsoleProgramMessage(const char* text, int32_t button1, int32_t button2) {
     std::printf("%s\n", text != nullptr ? text : "");
-    if (button1 != 0) std::printf("[Enter] %s", GameText(button1));
-    if (button2 != 0) std::printf("   [Esc] %s", GameText(button2));
+    // The strings may not be loaded yet: a label without its text prints empty.
+    const auto label = [](int32_t number) {
+        const char* text = GameText(number);
+        return text != nullptr ? text : "";
+    };
+    if (button1 != 0) std::printf("[Enter] %s", label(button1));
+    if (button2 != 0) std::printf("   [Esc] %s", label(button2));
     std::printf("\n");
     std::fflush(stdout);
     const int32_t key = WaitForAnyKey();

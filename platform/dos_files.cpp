@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/settings.h"
@@ -439,6 +440,27 @@ std::string HostWorkingDirectory() {
 }
 
 bool ChangeHostDirectory(const std::string& host_directory) { return ::chdir(host_directory.c_str()) == 0; }
+
+bool DosFileDateTime(const char* dos_name, uint32_t& date_time) {
+    std::string path;
+    if (!ResolveDosName(dos_name, path)) return false;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return false;
+    const time_t seconds = info.st_mtime;
+    struct tm local;
+    if (::localtime_r(&seconds, &local) == nullptr) return false;
+    if (local.tm_year < 80) {
+        date_time = (1u << 5 | 1u) << 16;
+        return true;
+    }
+    const uint32_t year = static_cast<uint32_t>(std::min(local.tm_year - 80, 127));
+    const uint32_t date =
+        year << 9 | static_cast<uint32_t>(local.tm_mon + 1) << 5 | static_cast<uint32_t>(local.tm_mday);
+    const uint32_t time = static_cast<uint32_t>(local.tm_hour) << 11 |
+                          static_cast<uint32_t>(local.tm_min) << 5 | static_cast<uint32_t>(local.tm_sec / 2);
+    date_time = date << 16 | time;
+    return true;
+}
 
 std::vector<std::string> FindCurrentFiles(const char* prefix, const char* suffix) {
     std::vector<std::string> names;

@@ -91,6 +91,12 @@ bool ChangeHostDirectory(const std::string& host_directory);
 // end with `suffix` (letter case ignored), sorted, as the DOS file search finds them.
 std::vector<std::string> FindCurrentFiles(const char* prefix, const char* suffix);
 
+// The file's last change as the DOS file search reports it: the DOS date (years from 1980 in bits
+// 9-15, month 5-8, day 0-4) in the high 16 bits and the DOS time (hours 11-15, minutes 5-10, seconds
+// / 2 in 0-4) in the low 16 bits, in local time. False when the name is refused or the file is not
+// there. Times before 1980 read as 1 January 1980.
+bool DosFileDateTime(const char* dos_name, uint32_t& date_time);
+
 // Files held in memory, for tests and fuzzing: the DOS name (matched as given, without regard to
 // case, before any drive is looked up) opens for reading onto the `size` bytes at `data`, which stay
 // the caller's and must outlive the mapping. Reads and seeks on such a handle behave as on a host file

@@ -1,0 +1,115 @@
+#include "interface/computer_taunts.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/keyboard.h"
+#include "core/mouse.h"
+#include "core/random.h"
+#include "core/surface.h"
+#include "core/video_state.h"
+#include "interface/box_drawing.h"
+#include "interface/button.h"
+#include "interface/dialog_caption.h"
+#include "interface/display_steps.h"
+#include "interface/main_loop.h"
+#include "interface/text_print.h"
+#include "platform/timer_service.h"
+#include "world/event_queue.h"
+
+namespace {
+
+constexpr size_t kMaxEndMarks = 19;
+constexpr int kMaxWords = 40;
+
+constexpr uint32_t kSurrenderStyle = 0x4116;
+constexpr int32_t kSurrenderQuestion = 659;
+constexpr int32_t kOkText = 37;
+constexpr int32_t kCancelText = 27;
+constexpr uint16_t kSurrender = kWidgetReport | 100;
+constexpr uint16_t kKeepFighting = kWidgetReport | 101;
+constexpr uint16_t kEnter = 43;
+
+bool IsEndMark(char c) { return c == '!' || c == '.' || c == '?'; }
+
+}  // namespace
+
+void ShuffleWords(char* text) {
+    if (text == nullptr) return;
+    std::string line(text);
+    size_t marks = 0;
+    while (marks < kMaxEndMarks && marks < line.size() && IsEndMark(line[line.size() - 1 - marks])) ++marks;
+    const std::string end = line.substr(line.size() - marks);
+    line.resize(line.size() - marks);
+
+    std::string words[kMaxWords];
+    int count = 0;
+    size_t at = 0;
+    while (count < kMaxWords) {
+        at = line.find_first_not_of(' ', at);
+        if (at == std::string::npos) break;
+        const size_t stop = line.find(' ', at);
+        words[count++] = line.substr(at, stop == std::string::npos ? std::string::npos : stop - at);
+        if (stop == std::string::npos) break;
+        at = stop;
+    }
+
+    std::string result;
+    bool used[kMaxWords] = {};
+    for (int placed = 0; placed < count; ++placed) {
+        int pick = TableRandomPick(0, count);
+        // The table is a permutation of every byte, so every word comes up within one turn of it.
+        for (int draws = 0; draws < 256 && (pick >= count || used[pick]); ++draws)
+            pick = TableRandomPick(0, count);
+        if (pick >= count || used[pick]) {
+            pick = 0;
+            while (used[pick]) ++pick;
+        }
+        used[pick] = true;
+        if (!result.empty()) result += ' ';
+        result += words[pick];
+    }
+    result += end;
+    // Never longer than the line it came from.
+    std::memcpy(text, result.c_str(), result.size() + 1);
+}
+
+bool QueueSurrender() {
+    GameEvent event;
+    return QueueEvent(MakeEvent(event, EventType::Destruct));
+}
+
+bool SurrenderDialog() {
+    PixelView* const previous = SelectDrawSurface(&VisiblePage);
+    TextButton yes(100, kOkText, kSurrenderStyle, 110, 112, 45, 9);
+    TextButton no(101, kCancelText, kSurrenderStyle, 165, 112, 45, 9);
+    no.AddTail(yes);
+
+    bool redraw = true;
+    bool answer = false;
+    for (;;) {
+        // The game goes on behind the box.
+        if (MainLoop()) break;
+        if (redraw) {
+            redraw = false;
+            MouseHide();
+            DrawDialogBackground(75, 73, 170, 53);
+            DrawDialogCaption(0, 75, 73, 170);
+            PrintTextId(kSurrenderQuestion, 160, 93, 3, 0, kSurrenderStyle);
+            yes.DrawAll(true);
+            MouseShow();
+        }
+        const uint16_t key = yes.DispatchInput();
+        if (key == kSurrender || key == kEnter) {
+            answer = true;
+            break;
+        }
+        if (key == kKeepFighting || key == kKeyEscape) break;
+    }
+    Widget::ForgetList();
+    RestoreDrawSurface(previous);
+    DrawRoutineTable.clear(HiddenPage, 0);
+    FlagDisplayRedraw(true);
+    DisplayRender();
+    return answer;
+}
