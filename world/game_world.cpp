@@ -454,11 +454,11 @@ void InstallSoundAnswers() {
         return GameMap != nullptr && GameMap->IsCellInView(static_cast<CellNumber>(cell));
     };
     SoundHooks.viewCell = []() -> int32_t {
-        const TacticalMap* map = GameTacticalMap();
+        const TacticalMapBase* map = GameTacticalMap();
         return map != nullptr ? map->ViewTopLeftCell() : 0;
     };
     SoundHooks.viewWidth = []() -> int32_t {
-        const TacticalMap* map = GameTacticalMap();
+        const TacticalMapBase* map = GameTacticalMap();
         return map != nullptr ? map->ViewWidth() : 0;
     };
     SoundHooks.cellColumn = [](int32_t cell) -> int32_t { return cell % 64; };  // 64 cells a row

@@ -274,7 +274,7 @@ TEST_F(WiredWorld, ABattlesSoundsReachTheEngineAtTheirPlace) {
     EXPECT_GT(effects, 0u) << "the battle made no sound";
 
     // Where the map places an effect.
-    const TacticalMap& view = HeadlessTacticalMap();
+    const TacticalMapBase& view = HeadlessTacticalMap();
     const CellNumber corner = view.ViewTopLeftCell();
     const Coordinate inside = CellToCoord(corner);
     const Coordinate east = CellToCoord(static_cast<CellNumber>(corner + view.ViewWidth() / 256 + 20));
