@@ -1,12 +1,15 @@
 #include "interface/tactical_map.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/draw_primitives.h"
 #include "core/mix_archive.h"
 #include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/text_window.h"
+#include "interface/game_init.h"
+#include "interface/game_options.h"
 #include "interface/shape_drawing.h"
 #include "interface/theater_colours.h"
 #include "objects/combat_object.h"
@@ -117,6 +120,13 @@ void TacticalMap::LoadTheater(int32_t theater) {
     }
     if (archive->IsRegistered()) archive->Cache();
     ReadTheaterColours(row, CurrentTheaterColours);
+    // The theater's palette becomes the game's, seen through the player's picture settings.
+    if (CurrentTheaterColours.palette.size() == kTheaterPaletteSize && BasePalette != nullptr &&
+        CurrentPalette != nullptr) {
+        std::memcpy(BasePalette, CurrentTheaterColours.palette.data(), kTheaterPaletteSize);
+        std::memcpy(CurrentPalette, BasePalette, kTheaterPaletteSize);
+        Options.RefreshPalette();
+    }
     // The icons and edges are looked up again too, in case the archives were opened anew since.
     transparent_icons_ = RetrieveMixData("TRANS.ICN");
     shroud_shapes_ = RetrieveMixData("SHADOW.SHP");
