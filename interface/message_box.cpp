@@ -10,11 +10,13 @@
 #include "core/mouse.h"
 #include "core/surface.h"
 #include "core/timer.h"
+#include "core/video_state.h"
 #include "interface/background_work.h"
 #include "interface/box_drawing.h"
 #include "interface/button.h"
 #include "interface/dialog_caption.h"
 #include "interface/game_text.h"
+#include "interface/program_messages.h"
 #include "interface/text_print.h"
 #include "platform/timer_service.h"
 
@@ -135,7 +137,14 @@ int32_t MessageBox(int32_t& caption, const char* text, const char* label1, const
                 highlighted = (highlighted + step) % box.buttonCount;
                 buttons[highlighted]->TurnOn();
             }
-            if (key == 0) platform::IdleWait();
+            if (key == 0) {
+                // Headless, with the input script ended, nobody can answer: take the first button.
+                if (NoInputCanCome()) {
+                    choice = 0;
+                    break;
+                }
+                platform::IdleWait();
+            }
         }
     } else {
         ShowFor(kShowTicks);
@@ -152,6 +161,8 @@ int32_t MessageBox(int32_t& caption, const char* text, const char* label1, const
     RestoreDrawSurface(previous);
     return choice;
 }
+
+bool MessageBoxCanShow() { return CurrentVideoMode == kVideoMode13 && StyleFont(kBoxFontStyle) != nullptr; }
 
 int32_t MessageBoxTextIds(int32_t& caption, const char* text, int32_t label1, int32_t label2, int32_t label3,
                           SaveScreen save) {

@@ -31,10 +31,14 @@ MessageBoxLayout LayOutMessageBox(char (&buffer)[kMessageBufferSize], const char
 
 // Shows the box and returns the index (0, 1 or 2) of the chosen button: Enter chooses the highlighted
 // one (button 1 at first), Esc the second, keypad left and right move the highlight. A null or empty
-// label means no button; without buttons the result is 0. `caption` is a text number, 0 for none. With
-// SaveScreen::kYes the screen under the box is put back afterwards.
+// label means no button; without buttons the result is 0. When no input can come any more (a headless
+// run whose input script has ended) the box answers as its first button would. `caption` is a text number, 0
+// for none. With SaveScreen::kYes the screen under the box is put back afterwards.
 int32_t MessageBox(int32_t& caption, const char* text, const char* label1, const char* label2 = nullptr,
                    const char* label3 = nullptr, SaveScreen save = SaveScreen::kNo);
+
+// True once a box can be shown: the screen is in the game's graphics mode and the box's font is loaded.
+bool MessageBoxCanShow();
 
 // MessageBox with the labels taken by text number (0 for no button).
 int32_t MessageBoxTextIds(int32_t& caption, const char* text, int32_t label1, int32_t label2 = 0,

@@ -5,11 +5,12 @@
 #include "core/keyboard.h"
 #include "interface/game_init.h"
 #include "interface/game_text.h"
+#include "interface/message_box.h"
 #include "platform/input_script.h"
 #include "platform/timer_service.h"
 #include "platform/window.h"
 
-ProgramMessageServices ProgramMessages = {ConsoleProgramMessage};
+ProgramMessageServices ProgramMessages = {ProgramMessageBox};
 
 bool NoInputCanCome() {
     return platform::VideoHeadless() && platform::InputScriptEventsLeft() == 0 && KeyPeek() == 0;
@@ -37,4 +38,17 @@ int32_t ConsoleProgramMessage(const char* text, int32_t button1, int32_t button2
     std::fflush(stdout);
     const int32_t key = WaitForAnyKey();
     return button2 != 0 && key == 27 ? 1 : 0;
+}
+
+int32_t ProgramMessageBox(const char* text, int32_t button1, int32_t button2) {
+    // A label whose text is not loaded (an empty text) would leave the box without that button; the
+    // console form still names the keys.
+    const auto loaded = [](int32_t number) {
+        const char* label = GameText(number);
+        return number == 0 || (label != nullptr && label[0] != '\0');
+    };
+    const bool labelsUp = loaded(button1) && loaded(button2);
+    if (!MessageBoxCanShow() || !labelsUp) return ConsoleProgramMessage(text, button1, button2);
+    int32_t caption = 0;
+    return MessageBoxTextIds(caption, text, button1, button2);
 }

@@ -85,7 +85,7 @@ class GameInitTest : public FileTest {
         };
     }
     void TearDown() override {
-        ProgramMessages.show = ConsoleProgramMessage;
+        ProgramMessages.show = ProgramMessageBox;
         DiscToInsert.clear();
         FileTest::TearDown();
     }

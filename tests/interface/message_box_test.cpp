@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/keyboard.h"
 #include "core/timer.h"
+#include "interface/game_text.h"
+#include "interface/program_messages.h"
+#include "platform/input_script.h"
+#include "platform/window.h"
 #include "tests/interface/interface_fixture.h"
 
 namespace {
@@ -140,6 +146,47 @@ TEST_F(MessageBoxTest, BoxesWithNoneToThreeButtonsMatchTheirGoldenPictures) {
                    count > 2 ? labels[2] : nullptr);
         ExpectGolden(Capture(0, 0, 320, 200), "message_box_" + std::to_string(count));
     }
+}
+
+// The start-up messages the program shows by default go through the box once the screen, fonts and
+// strings are up, and end on their own when no input can come.
+TEST_F(MessageBoxTest, StartUpMessagesUseTheBoxAndEndWhenNoInputCanCome) {
+    constexpr int32_t kRetry = 37, kLeave = 27;
+    ASSERT_STRNE(GameText(kRetry), "");
+    ASSERT_STRNE(GameText(kLeave), "");
+    const auto screen = [] {
+        std::vector<uint8_t> pixels(320 * 200);
+        ViewToBuffer(VisiblePage, 0, 0, 320, 200, pixels.data(), static_cast<uint32_t>(pixels.size()));
+        return pixels;
+    };
+    const char* const text = "The drive is not ready.";
+
+    // The box the program's default draws is the message box's own, text and both buttons included.
+    int32_t caption = 0;
+    Key(kEnter);
+    EXPECT_EQ(MessageBoxTextIds(caption, text, kRetry, kLeave), 0);
+    const std::vector<uint8_t> box = screen();
+    EXPECT_GT(std::count_if(box.begin(), box.end(), [](uint8_t pixel) { return pixel != 0; }), 1000);
+    ViewClear(VisiblePage, 0);
+    Key(kEnter);
+    EXPECT_EQ(ProgramMessages.show(text, kRetry, kLeave), 0);
+    EXPECT_TRUE(screen() == box);
+    Key(kEsc);
+    EXPECT_EQ(ProgramMessages.show(text, kRetry, kLeave), 1);
+
+    // Headless with no input script, nobody can answer: the first button, from the box and the default.
+    ASSERT_TRUE(platform::VideoHeadless());
+    ASSERT_EQ(platform::InputScriptEventsLeft(), 0u);
+    KeyQueueClear();
+    EXPECT_EQ(MessageBoxTextIds(caption, text, kRetry, kLeave), 0);
+    EXPECT_EQ(ProgramMessages.show(text, kRetry, kLeave), 0);
+
+    // Before the strings are up the console form answers and the screen is left alone.
+    SetGameStrings({});
+    ViewClear(VisiblePage, 0);
+    EXPECT_EQ(ProgramMessages.show(text, kRetry, kLeave), 0);
+    const std::vector<uint8_t> untouched = screen();
+    EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint8_t pixel) { return pixel == 0; }));
 }
 
 }  // namespace
