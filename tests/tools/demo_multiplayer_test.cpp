@@ -14,6 +14,7 @@
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "tests/tools/built_demo_set.h"
+#include "tests/tools/multiplayer_start.h"
 #include "tests/tools/scenario_run_lines.h"
 #include "tools/lib/scenario_runner.h"
 #include "world/cell_map.h"
@@ -187,25 +188,7 @@ TEST_F(DemoMultiplayer, UnreadableInputAndUnmadeSavesEndWithOne) {
 // The start on the map itself: six sides, each with its forces around its own starting position.
 TEST_F(DemoMultiplayer, SixSidesStartAtDistinctPositions) {
     OpenArchives({"GENERAL.MIX", "TEMPERAT.MIX"}, {});
-    GameType = GameMode::Ipx;
-    ScenarioNumber = 1;
-    ScenarioSide = 3;
-    BuildLevel = 7;
-    MultiHouseCount = 6;
-    MultiplayerUnitCount = 10;
-    MultiplayerCredits = 3000;
-    MultiplayerBases = true;
-    MultiplayerAIPlayers = true;
-    MultiplayerCrates = false;
-    PlayerCount = 2;
-    PlayerIds[0] = 0x00;
-    PlayerIds[1] = 0x11;
-    PlayerId = PlayerIds[0];
-    std::snprintf(PlayerNames[0], kPlayerNameSize, "One");
-    std::snprintf(PlayerNames[1], kPlayerNameSize, "Two");
-    SeedRandomNumbers(0);
-    InstallGameWorld();
-    GameRunning = true;
+    StartTwoPlayerNetworkGame();
     ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
 
     // Each side's objects by the starting position nearest to them.

@@ -24,6 +24,7 @@
 #include "platform/settings.h"
 #include "platform/sound_kit.h"
 #include "tests/tools/built_demo_set.h"
+#include "tests/tools/multiplayer_start.h"
 #include "tools/lib/scenario_runner.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -71,27 +72,9 @@ class WiredWorld : public DemoArchivesOnDisc {
     // The multiplayer map with two players, bases on, as the multiplayer setup leaves it.
     void StartMultiplayer() {
         OpenArchives({"GENERAL.MIX", "TEMPERAT.MIX"}, {});
-        GameType = GameMode::Ipx;
         GameFrame = 0;
         ResetEventQueues();
-        ScenarioNumber = 1;
-        ScenarioSide = 3;
-        BuildLevel = 7;
-        MultiHouseCount = 6;
-        MultiplayerUnitCount = 10;
-        MultiplayerCredits = 3000;
-        MultiplayerBases = true;
-        MultiplayerAIPlayers = true;
-        MultiplayerCrates = false;
-        PlayerCount = 2;
-        PlayerIds[0] = 0x00;
-        PlayerIds[1] = 0x11;
-        PlayerId = PlayerIds[0];
-        std::snprintf(PlayerNames[0], kPlayerNameSize, "One");
-        std::snprintf(PlayerNames[1], kPlayerNameSize, "Two");
-        SeedRandomNumbers(0);
-        InstallGameWorld();
-        GameRunning = true;
+        StartTwoPlayerNetworkGame();
         ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
         ScenarioSetupDepth = 0;
         ASSERT_NE(PlayerHouse, nullptr);
