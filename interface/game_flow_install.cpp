@@ -1,5 +1,8 @@
 #include "interface/game_flow_install.h"
 
+#include "core/keyboard.h"
+#include "core/mouse.h"
+#include "core/palette.h"
 #include "interface/background_work.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
@@ -7,10 +10,14 @@
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
 #include "interface/program_entry.h"
+#include "interface/shape_drawing.h"
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
+#include "objects/building_hooks.h"
+#include "objects/mobile_object.h"
 #include "platform/process.h"
 #include "world/game_event_world.h"
+#include "world/map_hooks.h"
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
 
@@ -29,4 +36,30 @@ void InstallGameFlowServices() {
     SoundHooks.musicVolume = [] { return Options.ScoreVolume(); };
     SoundHooks.optionFlags = [] { return Options.Flags(); };
     ScenarioFlow.apply_game_options = [] { Options.Apply(); };
+
+    // The screen and the mouse as the scenario start and the waits use them.
+    TheWorldHooks.redraw = FlagDisplayRedraw;
+    TheWorldHooks.show_hidden_page = CopyHiddenPageToScreen;
+    TheWorldHooks.show_mouse = MouseShow;
+    TheWorldHooks.mouse_position = [](int32_t* x, int32_t* y) {
+        *x = MouseX();
+        *y = MouseY();
+    };
+    ScenarioFlow.show_mouse = MouseShow;
+    ScenarioFlow.hide_mouse = MouseHide;
+    ScenarioFlow.mouse_hidden = [] { return MouseHideCount() > 0; };
+    ScenarioFlow.clear_keys = KeyQueueClear;
+    ScenarioFlow.set_game_palette = [] {
+        if (CurrentPalette != nullptr) SetDisplayPalette(CurrentPalette);
+    };
+
+    // Delays counted in frames follow the player's game speed; the options' flags reach the objects.
+    const auto scaled = [](int32_t frames) {
+        return frames < 0 ? frames
+                          : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
+    };
+    MapHooks.speedScaledDelay = scaled;
+    BuildingHooks.speed_scaled_delay = scaled;
+    MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
+    MapHooks.buildRadarIcons = BuildRadarIcons;
 }

@@ -156,7 +156,8 @@ bool SetUpSidesForPlayers() {
     if (MultiplayerCrates && GameMap != nullptr) {
         for (int32_t i = 0; i < PlayerCount; ++i) GameMap->DropRandomCrate();
     }
-    if (ScenarioHooks.center_on_own_forces != nullptr) ScenarioHooks.center_on_own_forces();
+    // The forces stand where the start put them: the view opens on the player's.
+    if (TacticalMapBase* map = GameTacticalMap()) map->CenterOnOwnForces();
     return true;
 }
 

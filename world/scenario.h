@@ -80,8 +80,6 @@ struct ScenarioWorldHooks {
     void (*reset_other_classes)() = nullptr;
     // The theme number of a theme name, -1 when unknown.
     int32_t (*theme_from_name)(const char* name) = nullptr;
-    // Centres the view on the player's forces after a multiplayer start.
-    void (*center_on_own_forces)() = nullptr;
     // The radar shows the multiplayer player list.
     void (*show_player_names)() = nullptr;
 };
