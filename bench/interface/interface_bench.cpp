@@ -110,7 +110,7 @@ void BM_DrawTwelveWidgetDialog(benchmark::State& state) {
     for (size_t i = 1; i < widgets.size(); ++i) widgets[i]->AddTail(*widgets[0]);
     int64_t bytes = 0;
     for (const auto& widget : widgets) bytes += static_cast<int64_t>(widget->Width()) * widget->Height();
-    bytes += 320 * 200 / 2;  // the dialog's background
+    bytes += 300 * 180;  // the dialog's background, drawn whole under the widgets
     std::vector<uint8_t> source(kScreenBytes, 7);
     MeasureAgainst(
         state, bytes, 4,
