@@ -52,7 +52,6 @@ struct BuildingWorldHooks {
     void (*land_aircraft)(CombatObject& aircraft) = nullptr;
     // An animation by name at a coordinate (delay, loops), attached to the object when given.
     void (*anim)(const char* name, Coordinate coord, int32_t delay, int32_t loops, GameObject* to) = nullptr;
-    void (*shake_screen)(int32_t times) = nullptr;
     // A projectile of a type made without firer, placed at the coordinate with a facing; false when
     // none was made or placing failed.
     bool (*launch_free_projectile)(int32_t type, Target target, Coordinate at, Facing facing) = nullptr;

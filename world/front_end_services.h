@@ -20,6 +20,8 @@ struct FrontEndServices {
     void (*display_changed)(DisplayPart part);
     // The player's voices setting: whether selected and ordered units answer; the null form says yes.
     bool (*voices_on)();
+    // A heavy blow or blast shakes the screen the number of times; the null form does nothing.
+    void (*shake_screen)(int32_t times);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

@@ -252,25 +252,6 @@ void InstallObjectHooks() {
         if (House* house = HouseOf(id)) house->Census(CensusClass::Infantry).acc_all |= CensusBit(type);
     };
 
-    UnitHooks.house_from_name = HouseTypeFromName;
-    UnitHooks.house_owns_unit_type = [](int32_t id, int32_t type) {
-        if (House* house = HouseOf(id)) house->Census(CensusClass::Unit).acc_all |= CensusBit(type);
-    };
-    UnitHooks.schedule_house_destruction = [](int32_t id) {
-        if (House* house = HouseOf(id)) ScheduleHouseDestruction(*house);
-    };
-    UnitHooks.plant_flag = [](int32_t id, CellNumber cell) {
-        if (House* house = HouseOf(id)) PlantHouseFlag(*house, false, cell);
-    };
-    UnitHooks.hand_flag_to_unit = [](int32_t id, GameObject& unit) {
-        if (House* house = HouseOf(id)) HandFlagToUnit(*house, false, &unit);
-    };
-    UnitHooks.flag_home_cell = [](int32_t id) -> CellNumber {
-        House* house = HouseOf(id);
-        return house != nullptr ? static_cast<CellNumber>(house->flag_home) : 0;
-    };
-    UnitHooks.sort_ground_layer = []() { SortLayerPass(DisplayLayers[0]); };
-
     HouseHooks.type_of = TypeOf;
     HouseHooks.map_area = [](int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
         if (GameMap == nullptr) return;
@@ -330,16 +311,6 @@ void InstallScenarioHooks() {
         ResetUnitPool();
         ResetAircraftPool();
         TheBasePlan.Clear();
-    };
-    TeamHooks.tactical_view = [](CellNumber& cell, int32_t& width, int32_t& height) {
-        const TacticalMapBase* map = GameTacticalMap();
-        if (map == nullptr) return;
-        cell = map->ViewTopLeftCell();
-        width = map->ViewWidth();
-        height = map->ViewHeight();
-    };
-    TeamHooks.waypoint_cell = [](int32_t waypoint) -> int32_t {
-        return waypoint >= 0 && waypoint < kWaypointCount ? Waypoints[waypoint] : -1;
     };
 }
 
