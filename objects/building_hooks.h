@@ -88,8 +88,7 @@ struct BuildingWorldHooks {
     void (*cancel_production)(int32_t house, int32_t kind) = nullptr;
     // The next node of the computer house's base plan for a building type: its cell; false when none.
     bool (*next_base_plan_node)(int32_t house, int32_t type, CellNumber& cell) = nullptr;
-    // The sidebar: whether the house may build a type of a kind, and the offer of it on a strip.
-    bool (*type_allowed)(int32_t house, int32_t kind, int32_t type) = nullptr;
+    // The sidebar: the offer of a type the player's side may build on a strip.
     void (*add_to_strip)(int32_t type, int32_t kind) = nullptr;
     // The sidebar drops the entries that no factory of the player's house can build any longer.
     void (*recheck_strips)() = nullptr;

@@ -18,6 +18,7 @@
 #include "objects/object_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
+#include "objects/type_tables.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "world/base_plan.h"
@@ -74,20 +75,6 @@ CombatObject* MakeObject(int32_t kind, int32_t type, int32_t house) {
     if (kind == static_cast<int32_t>(ObjectKind::UnitType)) return CreateUnit(type, house);
     if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) return CreateAircraft(type, house);
     return nullptr;
-}
-
-const CombatType* TypeOf(ObjectKind kind, int32_t id) {
-    switch (kind) {
-        case ObjectKind::Infantry:
-        case ObjectKind::InfantryType: return InfantryTypeAt(id);
-        case ObjectKind::Unit:
-        case ObjectKind::UnitType: return UnitTypeAt(id);
-        case ObjectKind::Aircraft:
-        case ObjectKind::AircraftType: return AircraftTypeAt(id);
-        case ObjectKind::Building:
-        case ObjectKind::BuildingType: return BuildingTypeAt(id);
-        default: return nullptr;
-    }
 }
 
 // The game check covers infantry, then units, then buildings, each in its pool's live-list order.
@@ -187,7 +174,7 @@ void InstallBuildingHooks() {
     };
     BuildingHooks.allocate_factory = AllocateFactory;
     BuildingHooks.set_product = [](Factory& factory, int32_t id, int32_t kind, int32_t type) {
-        return SetProductType(factory, HouseOf(id), TypeOf(static_cast<ObjectKind>(kind), type));
+        return SetProductType(factory, HouseOf(id), CombatTypeOfKind(static_cast<ObjectKind>(kind), type));
     };
     BuildingHooks.start_factory = [](Factory& factory) { StartFactory(factory); };
     BuildingHooks.factory_completed = FactoryHasCompleted;
@@ -247,12 +234,7 @@ void InstallObjectHooks() {
         return HuntTimerMode == 1 && house != nullptr && house->reserved_countdown.RunOut();
     };
 
-    InfantryHooks.house_from_name = HouseTypeFromName;
-    InfantryHooks.house_owns_infantry_type = [](int32_t id, int32_t type) {
-        if (House* house = HouseOf(id)) house->Census(CensusClass::Infantry).acc_all |= CensusBit(type);
-    };
-
-    HouseHooks.type_of = TypeOf;
+    HouseHooks.type_of = CombatTypeOfKind;
     HouseHooks.map_area = [](int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
         if (GameMap == nullptr) return;
         left = GameMap->MapX();

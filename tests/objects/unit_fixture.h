@@ -32,7 +32,6 @@ class UnitTest : public ::testing::Test {
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         MobileHooks = MobileWorldHooks{};
-        InfantryHooks = InfantryWorldHooks{};
         BuildingHooks = BuildingWorldHooks{};
         InstallCellMapObjectHooks();
         InstallUnitHooks();

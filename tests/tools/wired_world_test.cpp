@@ -21,6 +21,7 @@
 #include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
+#include "objects/infantry_type.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "platform/settings.h"
@@ -483,4 +484,22 @@ TEST_F(WiredWorld, ALandingShipHeadsForTheBeach) {
                   LandType::Water)
             << row;
     }
+}
+
+// The factory search with permission checked follows the side's build rules: the player's barracks
+// trains the rifleman of the first mission, but not a soldier of a later mission's level.
+TEST_F(WiredWorld, FactoriesBuildOnlyWhatTheSidesRulesAllow) {
+    StartSinglePlayer("SCG01EA");
+    const int32_t side = PlayerHouse->Id();
+    const InfantryType& rifleman = *InfantryTypeAt(InfantryId::kE1);
+    Building* barracks = rifleman.FindFactory(side, false, true);
+    ASSERT_NE(barracks, nullptr);
+    EXPECT_EQ(rifleman.FindFactory(side, true, true), barracks);
+    int32_t later = -1;
+    for (int32_t id = 0; id < kInfantryTypeCount && later < 0; ++id) {
+        const InfantryType& type = *InfantryTypeAt(id);
+        if (type.scenario_level > BuildLevel && type.FindFactory(side, false, true) == barracks) later = id;
+    }
+    ASSERT_GE(later, 0);
+    EXPECT_EQ(InfantryTypeAt(later)->FindFactory(side, true, true), nullptr);
 }
