@@ -272,30 +272,6 @@ void InstallMapHooks() {
     TheLogicPassHooks.drop_random_crate = []() { return GameMap != nullptr && GameMap->DropRandomCrate(); };
 }
 
-// The scenario's readers and resets of the classes outside the scenario's own files.
-void InstallScenarioHooks() {
-    ScenarioHooks.read_team_types = ReadTeamTypes;
-    ScenarioHooks.read_triggers = ReadTriggers;
-    ScenarioHooks.read_units = ReadUnits;
-    ScenarioHooks.read_base_plan = [](const char* text) { ReadBasePlan(TheBasePlan, text); };
-    ScenarioHooks.remove_base_plan_node = [](int32_t type) {
-        for (int32_t i = 0; i < TheBasePlan.nodes.Count(); ++i) {
-            if (TheBasePlan.nodes[i].type == type) {
-                TheBasePlan.nodes.DeleteAt(i);
-                return;
-            }
-        }
-    };
-    ScenarioHooks.reset_other_classes = []() {
-        ResetTeamTypePool();
-        ResetTeamPool();
-        ResetTriggerPool();
-        ResetUnitPool();
-        ResetAircraftPool();
-        TheBasePlan.Clear();
-    };
-}
-
 bool OwnsType(const House* house, CensusClass kind, int32_t type) {
     return house != nullptr && (house->Census(kind).all & CensusBit(type)) != 0;
 }
@@ -458,7 +434,6 @@ void InstallGameWorld(TacticalMapBase* map) {
     InstallUnitHooks();
     InstallTeamHooks();
     InstallTriggerHooks();
-    InstallScenarioHooks();
     InstallAircraftHooks();
     InstallCrateServices();
     InstallSoundAnswers();
