@@ -9,6 +9,7 @@
 #include "objects/aircraft.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
+#include "world/house.h"
 #include "world/save_game.h"
 
 const void* LeftRotorShape = nullptr;
@@ -104,10 +105,7 @@ Building* AircraftType::FindFactory(int32_t house, bool check_allowed) const {
         if (b->GetMission() == Mission::Selling) continue;
         if ((owners & (1u << (b->design_side & 15))) == 0) continue;
         if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::AircraftType)) continue;
-        if (check_allowed && BuildingHooks.type_allowed != nullptr &&
-            !BuildingHooks.type_allowed(house, static_cast<int32_t>(ObjectKind::AircraftType), id)) {
-            continue;
-        }
+        if (check_allowed && !SideMayBuild(house, b->design_side, *this)) continue;
         if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
         found = b;
     }

@@ -16,6 +16,7 @@
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 #include "world/smudge.h"
@@ -347,7 +348,7 @@ void Anim::Middle() {
                 RandomScorch(at);
             }
         }
-        if (AnimHooks.shake_screen != nullptr) AnimHooks.shake_screen(3);
+        FrontEnd().shake_screen(3);
         if (single && AnimHooks.fade_palette != nullptr) AnimHooks.fade_palette(false, 15);
     }
     // 2.

@@ -26,7 +26,6 @@ struct AnimWorldHooks {
     void (*explosion_damage)(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) = nullptr;
     // The screen palette toward white (or back to the game palette) over a number of ticks.
     void (*fade_palette)(bool to_white, int32_t ticks) = nullptr;
-    void (*shake_screen)(int32_t times) = nullptr;
     // The tactical map's darkening table.
     const uint8_t* (*dark_table)() = nullptr;
 };

@@ -7,7 +7,9 @@
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
+#include "objects/type_tables.h"
 #include "world/cell_map.h"
+#include "world/house.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 
@@ -684,7 +686,8 @@ bool PlacementTouchesBase(const Building& building, CellNumber cell, GameVersion
 
 void Building::UpdateBuildables() {
     if (owner != LocalPlayerHouseId() || IsOffMap() || !IsDiscoveredByPlayer()) return;
-    if (BuildingHooks.add_to_strip == nullptr || BuildingHooks.type_allowed == nullptr) return;
+    const House* side = HouseAt(owner);
+    if (BuildingHooks.add_to_strip == nullptr || side == nullptr) return;
     int32_t count = 0;
     switch (type->product_kind) {
         case 8: count = kBuildingTypeCount; break;
@@ -694,8 +697,8 @@ void Building::UpdateBuildables() {
         default: return;
     }
     for (int32_t id = 0; id < count; ++id) {
-        if (BuildingHooks.type_allowed(owner, type->product_kind, id))
-            BuildingHooks.add_to_strip(id, type->product_kind);
+        const CombatType* product = CombatTypeOfKind(static_cast<ObjectKind>(type->product_kind), id);
+        if (TypeAllowed(*side, side->act_like, product)) BuildingHooks.add_to_strip(id, type->product_kind);
     }
 }
 

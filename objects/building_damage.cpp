@@ -8,6 +8,7 @@
 #include "objects/infantry.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/smudge.h"
 
 namespace {
@@ -108,7 +109,7 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
             Anim("FBALL1", at, RandomBetween(0, 3), 1, nullptr);
         }
         const int32_t shakes = type->Cost() / 400;
-        if (shakes != 0 && BuildingHooks.shake_screen != nullptr) BuildingHooks.shake_screen(shakes);
+        if (shakes != 0) FrontEnd().shake_screen(shakes);
         Sound("CRUMBLE", coord);
         if (mission == Mission::Selling) {
             countdown.Set(0);

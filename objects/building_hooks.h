@@ -52,7 +52,6 @@ struct BuildingWorldHooks {
     void (*land_aircraft)(CombatObject& aircraft) = nullptr;
     // An animation by name at a coordinate (delay, loops), attached to the object when given.
     void (*anim)(const char* name, Coordinate coord, int32_t delay, int32_t loops, GameObject* to) = nullptr;
-    void (*shake_screen)(int32_t times) = nullptr;
     // A projectile of a type made without firer, placed at the coordinate with a facing; false when
     // none was made or placing failed.
     bool (*launch_free_projectile)(int32_t type, Target target, Coordinate at, Facing facing) = nullptr;
@@ -89,8 +88,7 @@ struct BuildingWorldHooks {
     void (*cancel_production)(int32_t house, int32_t kind) = nullptr;
     // The next node of the computer house's base plan for a building type: its cell; false when none.
     bool (*next_base_plan_node)(int32_t house, int32_t type, CellNumber& cell) = nullptr;
-    // The sidebar: whether the house may build a type of a kind, and the offer of it on a strip.
-    bool (*type_allowed)(int32_t house, int32_t kind, int32_t type) = nullptr;
+    // The sidebar: the offer of a type the player's side may build on a strip.
     void (*add_to_strip)(int32_t type, int32_t kind) = nullptr;
     // The sidebar drops the entries that no factory of the player's house can build any longer.
     void (*recheck_strips)() = nullptr;

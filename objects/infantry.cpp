@@ -15,6 +15,8 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
+#include "world/house_type.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/section_keys.h"
@@ -22,7 +24,6 @@
 #include <cstdlib>
 #include <string>
 
-InfantryWorldHooks InfantryHooks;
 TypedPool<Infantry> InfantryPool(TargetKind::Infantry);
 
 // clang-format off
@@ -160,8 +161,7 @@ bool Infantry::PlaceOnMap(Coordinate place, Facing facing_value) {
     if (spot == 0 || !MobileUnit::PlaceOnMap(spot, facing_value)) return false;
     facing.current = facing_value;
     facing.desired = facing_value;
-    if (InfantryHooks.house_owns_infantry_type != nullptr)
-        InfantryHooks.house_owns_infantry_type(owner, type_->id);
+    if (House* house = HouseAt(owner)) house->Census(CensusClass::Infantry).acc_all |= CensusBit(type_->id);
     if (type_->sight == 0) discovery &= static_cast<uint8_t>(~DiscoveryFlag::kByPlayer);
     TakeSpot(coord);
     return true;
@@ -1012,8 +1012,7 @@ void ReadInfantrySection(const char* scenario_text) {
                 fields[field] += c;
             }
         }
-        const int32_t house =
-            InfantryHooks.house_from_name != nullptr ? InfantryHooks.house_from_name(fields[0].c_str()) : -1;
+        const int32_t house = HouseTypeFromName(fields[0].c_str());
         const int32_t type = InfantryTypeFromName(fields[1].c_str());
         if (house < 0 || type < 0) continue;
         const int32_t share = std::clamp(std::atoi(fields[2].c_str()), 0, 256);

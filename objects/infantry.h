@@ -58,18 +58,6 @@ struct InfantryActionRow {
 };
 extern const InfantryActionRow InfantryActionControl[kInfantryActionCount];
 
-// What infantry need of the sides and the scenario beyond the levels below; every entry may be null.
-struct InfantryWorldHooks {
-    // The house id of a house type's INI name, -1 for none.
-    int32_t (*house_from_name)(const char* name) = nullptr;
-    // The type's bit in the house's masks of infantry types owned.
-    void (*house_owns_infantry_type)(int32_t house, int32_t type) = nullptr;
-    // The house may train the type in a barracks showing the designs of `side` (type buildable, the
-    // side's bit in its owner mask, and for a human house its prerequisites and build level).
-    bool (*infantry_allowed)(int32_t house, int32_t side, int32_t type) = nullptr;
-};
-extern InfantryWorldHooks InfantryHooks;
-
 class Infantry : public MobileUnit {
   public:
     static constexpr uint32_t kRecordSize = 167;

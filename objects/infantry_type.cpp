@@ -10,6 +10,7 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -128,10 +129,7 @@ Building* InfantryType::FindFactory(int32_t house, bool check_allowed, bool even
             continue;
         if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::InfantryType)) continue;
         if ((owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (check_allowed && InfantryHooks.infantry_allowed != nullptr &&
-            !InfantryHooks.infantry_allowed(house, b->design_side, id)) {
-            continue;
-        }
+        if (check_allowed && !SideMayBuild(house, b->design_side, *this)) continue;
         if (!even_if_busy && b->contact != nullptr) continue;
         if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
         found = b;

@@ -19,16 +19,15 @@
 #include "objects/weapons.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
+#include "world/house.h"
+#include "world/house_type.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/section_keys.h"
 
-// The creature mode needs the bonus missions (set by the sides' set-up).
-extern bool BonusMissionMode;
-
-UnitWorldHooks UnitHooks;
 TypedPool<Unit> UnitPool(TargetKind::Unit);
 
 // clang-format off
@@ -166,10 +165,7 @@ void Unit::operator delete(void* element) {
 
 Target Unit::AsTarget() const { return TargetOfPoolElement(TargetKind::Unit, this); }
 
-bool Unit::InTeam() const {
-    if (UnitHooks.in_team != nullptr) return UnitHooks.in_team(*this);
-    return team != nullptr;
-}
+bool Unit::InTeam() const { return team != nullptr; }
 
 bool Unit::IsPlayerControllable() const {
     if (IsType(kGunboat) || IsType(kLandingCraft)) return false;
@@ -195,7 +191,7 @@ bool Unit::PlaceOnMap(Coordinate where, Facing facing_value) {
     const bool placed = TargetingVehicle::PlaceOnMap(where, eighth);
     if (ScenarioSetupDepth > 0) --ForcedPlacement;
     if (!placed) return false;
-    if (UnitHooks.house_owns_unit_type != nullptr) UnitHooks.house_owns_unit_type(owner, type_->id);
+    if (House* house = HouseAt(owner)) house->Census(CensusClass::Unit).acc_all |= CensusBit(type_->id);
     if (HasCombatFlag(CombatFlag::kCloakable)) {
         cloak = CloakState::Cloaked;
         cloak_stage.Set(0, 0);
@@ -298,7 +294,7 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
         if (anim == kExplodingDeathAnim && MapHooks.explosionDamage != nullptr) {
             MapHooks.explosionDamage(coord, 200, nullptr, kFireWarhead);
         }
-        if (type_->max_strength > 400 && UnitHooks.shake_screen != nullptr) UnitHooks.shake_screen(3);
+        if (type_->max_strength > 400) FrontEnd().shake_screen(3);
         const Coordinate where = coord;
         MarkOnMap(MarkMode::Lift);
         if (type_->HasCombatFlag(CombatTypeFlag::kCrew) && cargo.count == 0 && RandomBetween(0, 1) == 0) {
@@ -329,8 +325,8 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
                 }
             }
         }
-        if (IsType(kRadarVehicle) && UnitHooks.schedule_house_destruction != nullptr) {
-            UnitHooks.schedule_house_destruction(owner);
+        if (IsType(kRadarVehicle)) {
+            if (House* house = HouseAt(owner)) ScheduleHouseDestruction(*house);
         }
         Delete();
         return result;
@@ -513,20 +509,20 @@ void Unit::OnCellEntered(bool arrived) {
         }
     }
     const Cell* cell = UnitMapCell(here);
-    if (cell != nullptr && !CarriesFlag() && (cell->flags & kCellHouseFlag) != 0 && cell->owner != owner &&
-        UnitHooks.hand_flag_to_unit != nullptr) {
-        UnitHooks.hand_flag_to_unit(cell->owner, *this);
+    if (cell != nullptr && !CarriesFlag() && (cell->flags & kCellHouseFlag) != 0 && cell->owner != owner) {
+        if (House* flag_house = HouseAt(cell->owner)) HandFlagToUnit(*flag_house, false, this);
     }
     if (CarriesFlag()) {
         if (carried_flag == LocalPlayerHouseId() && !IsOwnedByPlayer() &&
             CombatHooks.reveal_around_for_player != nullptr) {
             CombatHooks.reveal_around_for_player(here, type_->sight);
         }
-        if (arrived && UnitHooks.flag_home_cell != nullptr && UnitHooks.flag_home_cell(owner) == here) {
-            const int32_t flag = carried_flag;
-            if (UnitHooks.plant_flag != nullptr) UnitHooks.plant_flag(flag, here);
+        const House* home = HouseAt(owner);
+        if (arrived && home != nullptr && home->flag_home == here) {
+            House* flag_house = HouseAt(carried_flag);
+            if (flag_house != nullptr) PlantHouseFlag(*flag_house, false, here);
             carried_flag = kNoFlag;
-            if (UnitHooks.schedule_house_destruction != nullptr) UnitHooks.schedule_house_destruction(flag);
+            if (flag_house != nullptr) ScheduleHouseDestruction(*flag_house);
         }
     }
     TargetingVehicle::OnCellEntered(arrived);
@@ -778,10 +774,10 @@ FireResult Unit::CanFireAt(Target aim, int32_t weapon) const {
 }
 
 void Unit::StopEverything() {
-    if (CarriesFlag() && UnitHooks.plant_flag != nullptr) {
-        const int32_t flag = carried_flag;
+    if (CarriesFlag()) {
+        House* flag_house = HouseAt(carried_flag);
         carried_flag = kNoFlag;
-        UnitHooks.plant_flag(flag, CoordToCell(coord));
+        if (flag_house != nullptr) PlantHouseFlag(*flag_house, false, CoordToCell(coord));
     }
     TargetingVehicle::StopEverything();
 }
@@ -978,8 +974,7 @@ void ReadUnits(const char* scenario_text) {
                 fields[field] += c;
             }
         }
-        const int32_t house =
-            UnitHooks.house_from_name != nullptr ? UnitHooks.house_from_name(fields[0].c_str()) : -1;
+        const int32_t house = HouseTypeFromName(fields[0].c_str());
         const int32_t type = UnitTypeFromName(fields[1].c_str());
         if (house < 0 || type < 0) continue;
         const int64_t share = std::clamp<int64_t>(std::atoll(fields[2].c_str()), 0, 256);

@@ -20,29 +20,6 @@ constexpr uint8_t kHarvesting = 0x01;  // harvesting where it stands
 }  // namespace TrackedFlag
 constexpr uint8_t kNoFlag = 255;
 
-// What vehicles need of the sides and the map view beyond the levels below; every entry
-// may be null.
-struct UnitWorldHooks {
-    // The house id of a house type's INI name, -1 for none.
-    int32_t (*house_from_name)(const char* name) = nullptr;
-    // The type joins the side's two census masks of vehicle types.
-    void (*house_owns_unit_type)(int32_t house, int32_t type) = nullptr;
-    // The side is scheduled for destruction (its radar vehicle was lost, or its flag reached home).
-    void (*schedule_house_destruction)(int32_t house) = nullptr;
-    void (*shake_screen)(int32_t amount) = nullptr;
-    // The side's flag: planted at a cell, handed to a vehicle entering its cell, and its home cell.
-    void (*plant_flag)(int32_t flag_house, CellNumber cell) = nullptr;
-    void (*hand_flag_to_unit)(int32_t flag_house, GameObject& unit) = nullptr;
-    CellNumber (*flag_home_cell)(int32_t house) = nullptr;
-    // The beach (edge source 5) of the side, as a cell; -1 none.
-    CellNumber (*beach_cell)(int32_t house) = nullptr;
-    // The ground layer is sorted once.
-    void (*sort_ground_layer)() = nullptr;
-    // Teams: whether the object belongs to one (the mobile level's team pointer answers otherwise).
-    bool (*in_team)(const GameObject& object) = nullptr;
-};
-extern UnitWorldHooks UnitHooks;
-
 // The unloading points of a landing craft's passengers, from the corner of its cell.
 constexpr Coordinate kShoreUnloadPoints[4] = {0x800080, 0x400040, 0x4000C0, 0xC00040};
 

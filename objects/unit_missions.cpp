@@ -11,7 +11,10 @@
 #include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/map_arrival.h"
+#include "world/reinforce.h"
 
 // The missions of the vehicles that depend on their type: the harvester's cycle, the unloading of the
 // carrier and of the landing craft, the base vehicle's deployment, the type-specific Guard, Move,
@@ -175,8 +178,7 @@ void Unit::CloseDoor() { door.Close(2, 10); }
 
 void Unit::HeadForBeach() {
     if (HasMobileFlag(MobileFlag::kRotating) || cargo.count == 0 || TargetIsSet(destination)) return;
-    if (UnitHooks.beach_cell == nullptr) return;
-    const CellNumber beach = UnitHooks.beach_cell(owner);
+    const CellNumber beach = EdgeCellFor(owner, static_cast<int32_t>(EdgeSource::Beach));
     if (CellOnMap(beach)) AssignDestination(CellToTarget(beach));
 }
 
@@ -227,9 +229,7 @@ bool Unit::UnloadAtShore() {
     if (caller != nullptr && SendRadio(RadioMessage::ComeIn, caller) == RadioMessage::Roger) {
         SendRadio(RadioMessage::ClearToUnload, nullptr);
     }
-    if (UnitHooks.sort_ground_layer != nullptr) {
-        for (int32_t i = 0; i < 3; ++i) UnitHooks.sort_ground_layer();
-    }
+    for (int32_t i = 0; i < 3; ++i) SortLayerPass(DisplayLayers[0]);
     MarkOnMap(MarkMode::Put);
     return false;
 }

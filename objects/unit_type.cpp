@@ -12,8 +12,7 @@
 #include "objects/building_hooks.h"
 #include "objects/unit.h"
 #include "world/game_state.h"
-
-extern bool BonusMissionMode;
+#include "world/house.h"
 
 namespace {
 
@@ -194,10 +193,7 @@ Building* UnitType::FindFactory(int32_t house, bool check_allowed, bool even_if_
         if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::UnitType)) continue;
         if (b->GetMission() == Mission::Selling) continue;
         if ((owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (check_allowed && BuildingHooks.type_allowed != nullptr &&
-            !BuildingHooks.type_allowed(house, static_cast<int32_t>(ObjectKind::UnitType), id)) {
-            continue;
-        }
+        if (check_allowed && !SideMayBuild(house, b->design_side, *this)) continue;
         if (!even_if_busy && b->contact != nullptr) continue;
         if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
         found = b;

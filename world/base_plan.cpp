@@ -117,3 +117,12 @@ const BasePlanNode* NextBasePlanNode(const BasePlan& plan, int32_t type) {
     }
     return nullptr;
 }
+
+void RemoveBasePlanNodeOfType(BasePlan& plan, int32_t type) {
+    for (int32_t i = 0; i < plan.nodes.Count(); ++i) {
+        if (plan.nodes[i].type == type) {
+            plan.nodes.DeleteAt(i);
+            return;
+        }
+    }
+}

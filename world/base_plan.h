@@ -52,3 +52,5 @@ GameObject* BuildingOnBaseNode(const BasePlan& plan, int32_t index);
 bool IsBaseNodeBuilt(const BasePlan& plan, int32_t index);
 // The first node of the type (any for -1) whose building is not standing; null when all stand.
 const BasePlanNode* NextBasePlanNode(const BasePlan& plan, int32_t type);
+// Removes the first node of a building type; nothing when there is none.
+void RemoveBasePlanNodeOfType(BasePlan& plan, int32_t type);

@@ -20,6 +20,14 @@ struct FrontEndServices {
     void (*display_changed)(DisplayPart part);
     // The player's voices setting: whether selected and ordered units answer; the null form says yes.
     bool (*voices_on)();
+    // A heavy blow or blast shakes the screen the number of times; the null form does nothing.
+    void (*shake_screen)(int32_t times);
+    // A multiplayer scenario has been read: the radar shows the list of players; the null form does
+    // nothing.
+    void (*show_player_names)();
+    // A saved game has been loaded: the sidebar's buttons start again, the whole display is redrawn and
+    // a pending placement takes up its cursor again; the null form does nothing.
+    void (*after_load)();
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

@@ -18,6 +18,7 @@
 #include "objects/object_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
+#include "objects/type_tables.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "world/base_plan.h"
@@ -74,20 +75,6 @@ CombatObject* MakeObject(int32_t kind, int32_t type, int32_t house) {
     if (kind == static_cast<int32_t>(ObjectKind::UnitType)) return CreateUnit(type, house);
     if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) return CreateAircraft(type, house);
     return nullptr;
-}
-
-const CombatType* TypeOf(ObjectKind kind, int32_t id) {
-    switch (kind) {
-        case ObjectKind::Infantry:
-        case ObjectKind::InfantryType: return InfantryTypeAt(id);
-        case ObjectKind::Unit:
-        case ObjectKind::UnitType: return UnitTypeAt(id);
-        case ObjectKind::Aircraft:
-        case ObjectKind::AircraftType: return AircraftTypeAt(id);
-        case ObjectKind::Building:
-        case ObjectKind::BuildingType: return BuildingTypeAt(id);
-        default: return nullptr;
-    }
 }
 
 // The game check covers infantry, then units, then buildings, each in its pool's live-list order.
@@ -187,7 +174,7 @@ void InstallBuildingHooks() {
     };
     BuildingHooks.allocate_factory = AllocateFactory;
     BuildingHooks.set_product = [](Factory& factory, int32_t id, int32_t kind, int32_t type) {
-        return SetProductType(factory, HouseOf(id), TypeOf(static_cast<ObjectKind>(kind), type));
+        return SetProductType(factory, HouseOf(id), CombatTypeOfKind(static_cast<ObjectKind>(kind), type));
     };
     BuildingHooks.start_factory = [](Factory& factory) { StartFactory(factory); };
     BuildingHooks.factory_completed = FactoryHasCompleted;
@@ -247,31 +234,7 @@ void InstallObjectHooks() {
         return HuntTimerMode == 1 && house != nullptr && house->reserved_countdown.RunOut();
     };
 
-    InfantryHooks.house_from_name = HouseTypeFromName;
-    InfantryHooks.house_owns_infantry_type = [](int32_t id, int32_t type) {
-        if (House* house = HouseOf(id)) house->Census(CensusClass::Infantry).acc_all |= CensusBit(type);
-    };
-
-    UnitHooks.house_from_name = HouseTypeFromName;
-    UnitHooks.house_owns_unit_type = [](int32_t id, int32_t type) {
-        if (House* house = HouseOf(id)) house->Census(CensusClass::Unit).acc_all |= CensusBit(type);
-    };
-    UnitHooks.schedule_house_destruction = [](int32_t id) {
-        if (House* house = HouseOf(id)) ScheduleHouseDestruction(*house);
-    };
-    UnitHooks.plant_flag = [](int32_t id, CellNumber cell) {
-        if (House* house = HouseOf(id)) PlantHouseFlag(*house, false, cell);
-    };
-    UnitHooks.hand_flag_to_unit = [](int32_t id, GameObject& unit) {
-        if (House* house = HouseOf(id)) HandFlagToUnit(*house, false, &unit);
-    };
-    UnitHooks.flag_home_cell = [](int32_t id) -> CellNumber {
-        House* house = HouseOf(id);
-        return house != nullptr ? static_cast<CellNumber>(house->flag_home) : 0;
-    };
-    UnitHooks.sort_ground_layer = []() { SortLayerPass(DisplayLayers[0]); };
-
-    HouseHooks.type_of = TypeOf;
+    HouseHooks.type_of = CombatTypeOfKind;
     HouseHooks.map_area = [](int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
         if (GameMap == nullptr) return;
         left = GameMap->MapX();
@@ -307,40 +270,6 @@ void InstallMapHooks() {
         if (GameMap != nullptr) GameMap->GrowMinerals();
     };
     TheLogicPassHooks.drop_random_crate = []() { return GameMap != nullptr && GameMap->DropRandomCrate(); };
-}
-
-// The scenario's readers and resets of the classes outside the scenario's own files.
-void InstallScenarioHooks() {
-    ScenarioHooks.read_team_types = ReadTeamTypes;
-    ScenarioHooks.read_triggers = ReadTriggers;
-    ScenarioHooks.read_units = ReadUnits;
-    ScenarioHooks.read_base_plan = [](const char* text) { ReadBasePlan(TheBasePlan, text); };
-    ScenarioHooks.remove_base_plan_node = [](int32_t type) {
-        for (int32_t i = 0; i < TheBasePlan.nodes.Count(); ++i) {
-            if (TheBasePlan.nodes[i].type == type) {
-                TheBasePlan.nodes.DeleteAt(i);
-                return;
-            }
-        }
-    };
-    ScenarioHooks.reset_other_classes = []() {
-        ResetTeamTypePool();
-        ResetTeamPool();
-        ResetTriggerPool();
-        ResetUnitPool();
-        ResetAircraftPool();
-        TheBasePlan.Clear();
-    };
-    TeamHooks.tactical_view = [](CellNumber& cell, int32_t& width, int32_t& height) {
-        const TacticalMapBase* map = GameTacticalMap();
-        if (map == nullptr) return;
-        cell = map->ViewTopLeftCell();
-        width = map->ViewWidth();
-        height = map->ViewHeight();
-    };
-    TeamHooks.waypoint_cell = [](int32_t waypoint) -> int32_t {
-        return waypoint >= 0 && waypoint < kWaypointCount ? Waypoints[waypoint] : -1;
-    };
 }
 
 bool OwnsType(const House* house, CensusClass kind, int32_t type) {
@@ -505,7 +434,6 @@ void InstallGameWorld(TacticalMapBase* map) {
     InstallUnitHooks();
     InstallTeamHooks();
     InstallTriggerHooks();
-    InstallScenarioHooks();
     InstallAircraftHooks();
     InstallCrateServices();
     InstallSoundAnswers();

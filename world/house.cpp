@@ -531,6 +531,10 @@ bool UnitAllowed(const House& house, int32_t id, int32_t type_id) {
 bool AircraftAllowed(const House& house, int32_t id, int32_t type_id) {
     return TypeAllowed(house, id, TypeOfKind(ObjectKind::AircraftType, type_id));
 }
+bool SideMayBuild(int32_t side, int32_t id, const CombatType& type) {
+    const House* house = HouseAt(side);
+    return house == nullptr || TypeAllowed(*house, id, &type);
+}
 
 // ---- Census ----
 

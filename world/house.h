@@ -199,6 +199,9 @@ bool BuildingAllowed(const House& house, int32_t id, int32_t type_id);
 bool InfantryAllowed(const House& house, int32_t id, int32_t type_id);
 bool UnitAllowed(const House& house, int32_t id, int32_t type_id);
 bool AircraftAllowed(const House& house, int32_t id, int32_t type_id);
+// The factory check: the side of a HouseType id may build the type under the rules of `id`. An
+// owner without a side record has no rules to refuse it.
+bool SideMayBuild(int32_t side, int32_t id, const CombatType& type);
 
 // Census: every live unit, infantry, aircraft and building on the map ORs its type bit into its
 // side's accumulators; each side's AI step copies them into the snapshots.

@@ -4,6 +4,8 @@
 
 #include "core/game_build.h"
 #include "core/random.h"
+#include "objects/aircraft_type.h"
+#include "objects/building_type.h"
 #include "objects/combat_object.h"
 #include "objects/game_sound.h"
 #include "objects/mobile_object.h"
@@ -13,8 +15,8 @@
 #include "world/house.h"
 #include "world/house_hooks.h"
 #include "world/map_arrival.h"
+#include "world/tactical_map.h"
 #include "world/team.h"
-#include "world/team_hooks.h"
 #include "world/team_type.h"
 #include "world/theater.h"
 
@@ -135,9 +137,9 @@ CellNumber CargoPlaneEntry(const House& house, CellNumber entry) {
 }
 
 void SendAircraftOnTheirWay(CombatObject& aircraft) {
-    const bool hunts =
-        TeamHooks.aircraft_hunts != nullptr && TeamHooks.aircraft_hunts(*TypeOfObject(aircraft));
-    if (hunts) {
+    // A fixed-wing aircraft hunts on its own when it arrives.
+    const auto* type = dynamic_cast<const AircraftType*>(TypeOfObject(aircraft));
+    if (type != nullptr && type->IsFixedWing()) {
         aircraft.AssignMission(Mission::Hunt);
     } else if (CargoFirst(aircraft.cargo) != nullptr) {
         aircraft.AssignMission(Mission::Unload);
@@ -156,17 +158,19 @@ bool KeepsFailedTempTeamType(GameVersion build) {
 }
 
 CellNumber EdgeCellFor(int32_t house, int32_t source) {
-    if (TeamHooks.find_edge_cell != nullptr) return TeamHooks.find_edge_cell(house, source);
     if (GameMap == nullptr) return 0;
+    // The tactical view when the map has one; a map without a view looks over its whole playable area.
     ArrivalView view;
-    if (TeamHooks.tactical_view != nullptr) {
-        TeamHooks.tactical_view(view.view_cell, view.view_width, view.view_height);
+    if (const TacticalMapBase* map = GameTacticalMap()) {
+        view.view_cell = map->ViewTopLeftCell();
+        view.view_width = map->ViewWidth();
+        view.view_height = map->ViewHeight();
     } else {
         view.view_cell = static_cast<CellNumber>(MapTop() * 64 + MapLeft());
         view.view_width = MapWidth() * 256;
         view.view_height = MapHeight() * 256;
     }
-    view.air_waypoint = TeamHooks.waypoint_cell != nullptr ? TeamHooks.waypoint_cell(kUnloadWaypoint) : -1;
+    view.air_waypoint = WaypointCell(kUnloadWaypoint);
     view.theater = static_cast<int32_t>(CurrentTheater);
     view.player_house = PlayerHouse != nullptr ? PlayerHouse->Id() : -1;
     return FindEdgeCell(*GameMap, view, house, source);

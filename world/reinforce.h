@@ -18,9 +18,8 @@ struct House;
 // Vehicle types the deliveries treat apart.
 constexpr int32_t kLandingCraftType = 13;
 constexpr int32_t kGunboatType = 15;
-// Aircraft types the deliveries treat apart.
+// Aircraft types the deliveries treat apart (and the cargo plane, kCargoPlaneType).
 constexpr int32_t kTransportHelicopterType = 1;
-constexpr int32_t kCargoPlaneType = 3;
 // The building whose dock gives the cargo plane's row.
 constexpr int32_t kAirfieldType = 11;
 // The waypoint a transport unloads at, and the speech of an arrival.

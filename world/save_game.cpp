@@ -12,6 +12,7 @@
 #include "platform/dos_files.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
+#include "world/front_end_services.h"
 #include "world/game_check.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -604,7 +605,7 @@ bool ReadGameFrom(RecordStream& stream, uint32_t size) {
         return false;
     }
     ScenarioSetupDepth = 0;
-    if (SaveGameHooks.after_load != nullptr) SaveGameHooks.after_load();
+    FrontEnd().after_load();
     return true;
 }
 

@@ -83,9 +83,6 @@ struct SaveGameWorldHooks {
     // side's trigger list, each team type's count of live teams, ...) are made again from them, and
     // the links between records checked; false refuses the file.
     bool (*rebuild_tables)() = nullptr;
-    // After a good load: the sidebar buttons are reset and the map flagged for a complete redraw;
-    // the pending placement object, when there is one, becomes the placement cursor again.
-    void (*after_load)() = nullptr;
     // The pools of the classes that live outside this library's files.
     SavedPoolHooks team_types;
     SavedPoolHooks teams;

@@ -6,9 +6,12 @@
 #include "core/game_file.h"
 #include "core/ini_profile.h"
 #include "core/random.h"
+#include "media/music_themes.h"
 #include "objects/building.h"
 #include "objects/infantry.h"
+#include "objects/unit.h"
 #include "platform/dos_files.h"
+#include "world/base_plan.h"
 #include "world/game_check.h"
 #include "world/house.h"
 #include "world/house_type.h"
@@ -16,8 +19,10 @@
 #include "world/scenario_start.h"
 #include "world/smudge.h"
 #include "world/tactical_map.h"
+#include "world/team_type.h"
 #include "world/terrain.h"
 #include "world/tile_template.h"
+#include "world/trigger.h"
 #include "world/world_hooks.h"
 
 uint32_t ScenarioNumber = 1;
@@ -43,8 +48,6 @@ bool MultiplayerAIPlayers = false;
 int32_t HuntTimerMode = 0;
 int32_t MultiHouseCount = 4;
 uint8_t PlayerHouseIds[kPlayerTableSize] = {};
-
-ScenarioWorldHooks ScenarioHooks;
 
 namespace {
 
@@ -273,11 +276,9 @@ bool ReadScenarioIni(const char* name, bool full_read) {
     ScenarioTheme = -1;
     char theme[128];
     ProfileGetString("Basic", "Theme", "No Theme", theme, sizeof theme, text);
-    if (ScenarioHooks.theme_from_name != nullptr) {
-        ScenarioTheme = static_cast<int8_t>(ScenarioHooks.theme_from_name(theme));
-    }
+    ScenarioTheme = static_cast<int8_t>(TheThemePlayer.ThemeFromName(theme));
 
-    if (ScenarioHooks.read_team_types != nullptr) ScenarioHooks.read_team_types(text);
+    ReadTeamTypes(text);
     ReadHouses(text);
     Background();
 
@@ -287,7 +288,7 @@ bool ReadScenarioIni(const char* name, bool full_read) {
         return false;
     }
 
-    if (ScenarioHooks.read_triggers != nullptr) ScenarioHooks.read_triggers(text);
+    ReadTriggers(text);
     Background();
     if (TacticalMapBase* map = GameTacticalMap()) map->ReadMapSection(text, kScenarioTextSize);
     Background();
@@ -310,13 +311,13 @@ bool ReadScenarioIni(const char* name, bool full_read) {
 
     ReadTerrains(text);
     Background();
-    if (ScenarioHooks.read_units != nullptr) ScenarioHooks.read_units(text);
+    ReadUnits(text);
     Background();
     ReadInfantrySection(text);
     Background();
     ReadStructures(text);
     Background();
-    if (ScenarioHooks.read_base_plan != nullptr) ScenarioHooks.read_base_plan(text);
+    ReadBasePlan(TheBasePlan, text);
     Background();
     ReadOverlays(text);
     Background();

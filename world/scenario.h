@@ -64,27 +64,6 @@ extern uint8_t PlayerHouseIds[kPlayerTableSize];
 constexpr uint32_t kBonusMissionOption = 1u << 24;
 constexpr uint32_t kCaptureTheFlagOption = 1u << 8;
 
-// ---- What the scenario needs of the classes and layers that are not the world's ----
-
-// The section readers and resets of classes outside the world's files, the theme names of the music
-// and the calls up to the interface. A hook left null does nothing (a reader reads nothing).
-struct ScenarioWorldHooks {
-    void (*read_team_types)(const char* text) = nullptr;
-    void (*read_triggers)(const char* text) = nullptr;
-    void (*read_units)(const char* text) = nullptr;
-    void (*read_base_plan)(const char* text) = nullptr;
-    // Removes the base plan's first node of a building type.
-    void (*remove_base_plan_node)(int32_t building_type) = nullptr;
-    // Empties the pools and lists of those classes (team types, teams, triggers, units, aircraft,
-    // the base plan) at the scenario reset.
-    void (*reset_other_classes)() = nullptr;
-    // The theme number of a theme name, -1 when unknown.
-    int32_t (*theme_from_name)(const char* name) = nullptr;
-    // The radar shows the multiplayer player list.
-    void (*show_player_names)() = nullptr;
-};
-extern ScenarioWorldHooks ScenarioHooks;
-
 // ---- Scenario files ----
 
 // Builds "SC%c%02d%c%c" into `out` (at least kScenarioNameSize bytes).

@@ -4,21 +4,28 @@
 #include <cstring>
 
 #include "core/game_file.h"
+#include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
 #include "objects/factory.h"
 #include "objects/game_object.h"
 #include "objects/infantry.h"
+#include "objects/unit.h"
+#include "world/base_plan.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"
+#include "world/team.h"
+#include "world/team_type.h"
 #include "world/terrain.h"
+#include "world/trigger.h"
 #include "world/world_hooks.h"
 
 MissionScoreRecord ScoreRecord = {};
@@ -82,9 +89,7 @@ void RemoveSabotagedBuilding() {
             delete building;
             break;
         }
-        if (ScenarioHooks.remove_base_plan_node != nullptr) {
-            ScenarioHooks.remove_base_plan_node(SabotagedBuildingType);
-        }
+        RemoveBasePlanNodeOfType(TheBasePlan, SabotagedBuildingType);
     }
     SabotagedBuildingType = 255;
 }
@@ -110,8 +115,12 @@ void ResetScenario() {
     ResetInfantryPool();
     ResetTerrainPool();
     FactoryPool.ResetPool();
-    // Team types, teams, triggers, aircraft, units and the base plan.
-    Call(ScenarioHooks.reset_other_classes);
+    ResetTeamTypePool();
+    ResetTeamPool();
+    ResetTriggerPool();
+    ResetUnitPool();
+    ResetAircraftPool();
+    TheBasePlan.Clear();
 }
 
 void FinishScenarioRead() {
@@ -119,7 +128,7 @@ void FinishScenarioRead() {
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) BuildingPool.LiveObjectAt(i)->UpdateBuildables();
     if (TacticalMapBase* map = GameTacticalMap()) map->CenterOnOwnForces();
     if (GameMap != nullptr) GameMap->FlagToRedraw(true);
-    if (IsMultiplayer()) Call(ScenarioHooks.show_player_names);
+    if (IsMultiplayer()) FrontEnd().show_player_names();
     --ScenarioSetupDepth;
 }
 

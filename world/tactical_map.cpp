@@ -33,6 +33,10 @@ const TheaterRow TheaterTable[4] = {
 int16_t Waypoints[kWaypointCount] = {};
 TheaterLoadHooks TheaterHooks;
 
+int32_t WaypointCell(int32_t waypoint) {
+    return waypoint >= 0 && waypoint < kWaypointCount ? Waypoints[waypoint] : -1;
+}
+
 Theater TheaterFromName(const char* name) {
     if (name == nullptr) return Theater::None;
     for (int i = 0; i < 4; ++i) {

@@ -26,6 +26,8 @@ constexpr int32_t kWaypointCount = 28;
 constexpr int32_t kViewWaypoint = 26;
 constexpr int32_t kAirWaypoint = 27;
 extern int16_t Waypoints[kWaypointCount];
+// The cell of a waypoint, -1 when it is not set or outside the table.
+int32_t WaypointCell(int32_t waypoint);
 
 // The theater hooks of the type classes, run by the map section reader and by loading a saved game,
 // in the order the type classes expect: terrain, templates, overlays, (two classes that look alike in

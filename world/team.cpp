@@ -7,6 +7,7 @@
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/house.h"
+#include "world/tactical_map.h"
 #include "world/team_hooks.h"
 
 TypedPool<Team> TeamPool(TargetKind::Team);
@@ -619,8 +620,7 @@ bool Team::Advance() {
     switch (step->mission) {
         case TeamMission::Move:
         case TeamMission::Unload: {
-            const int32_t cell =
-                TeamHooks.waypoint_cell != nullptr ? TeamHooks.waypoint_cell(step->argument) : -1;
+            const int32_t cell = WaypointCell(step->argument);
             if (CellOnMap(cell)) target = CellToTarget(static_cast<CellNumber>(cell));
             break;
         }

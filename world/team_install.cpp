@@ -1,4 +1,5 @@
 #include "objects/building_hooks.h"
+#include "objects/building_type.h"
 #include "objects/combat_hooks.h"
 #include "objects/mobile_object.h"
 #include "objects/object_hooks.h"
@@ -17,11 +18,8 @@
 #include "world/team_type.h"
 #include "world/trigger.h"
 
-TeamWorldHooks TeamHooks;
-
 namespace {
 
-constexpr int32_t kHarvesterType = 10;
 constexpr int32_t kAirstrikeAircraftType = 1;
 constexpr int32_t kInfantryNeedCap = 5;
 

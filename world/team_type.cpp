@@ -43,9 +43,8 @@ const CombatType* TypeOfReference(uint32_t reference) {
 
 const CombatType* TypeOfKindNamed(ObjectKind kind, const char* name) {
     if (HouseHooks.type_of == nullptr) return nullptr;
-    const int32_t count =
-        TeamHooks.type_count != nullptr ? TeamHooks.type_count(static_cast<int32_t>(kind)) : 32;
-    for (int32_t id = 0; id < count; ++id) {
+    // Type ids of every kind fit the 32 bits of a census mask; ids past a kind's table answer null.
+    for (int32_t id = 0; id < 32; ++id) {
         const CombatType* type = HouseHooks.type_of(kind, id);
         if (type != nullptr && strcasecmp(type->IniName(), name) == 0) return type;
     }

@@ -17,6 +17,7 @@
 #include "world/map_hooks.h"
 #include "world/reinforce.h"
 #include "world/special_weapon.h"
+#include "world/tactical_map.h"
 #include "world/team.h"
 #include "world/team_hooks.h"
 #include "world/team_type.h"
@@ -143,8 +144,7 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
         case TriggerActionId::Reinforce:
             return trigger.team_type == nullptr || DeliverReinforcements(trigger.team_type);
         case TriggerActionId::DropZone: {
-            const int32_t cell =
-                TeamHooks.waypoint_cell != nullptr ? TeamHooks.waypoint_cell(kDropZoneWaypoint) : -1;
+            const int32_t cell = WaypointCell(kDropZoneWaypoint);
             if (CellOnMap(cell) && MapHooks.playAnim != nullptr) {
                 MapHooks.playAnim(kDropZoneAnim, CellToCoord(static_cast<CellNumber>(cell)));
             }

@@ -37,7 +37,6 @@ class AircraftTest : public ::testing::Test {
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         MobileHooks = MobileWorldHooks{};
-        InfantryHooks = InfantryWorldHooks{};
         InstallCellMapObjectHooks();
         GameType = GameMode::Single;
         SpecialOptions = 0;
@@ -757,11 +756,19 @@ TEST_F(AircraftTest, FactoryOfAnAircraftType) {
     first->SetMission(Mission::Selling);
     EXPECT_EQ(orca.FindFactory(1, false), second);
     EXPECT_EQ(orca.FindFactory(3), nullptr);
-    BuildingHooks.type_allowed = [](int32_t, int32_t kind, int32_t type) {
-        return kind != static_cast<int32_t>(ObjectKind::AircraftType) || type != AircraftId::kOrca;
-    };
+    // A human side without the helipad's prerequisite on the map may not build the craft.
+    ResetHousePool();
+    House* side = AllocateHouse(1);
+    ASSERT_NE(side, nullptr);
+    side->Set(HouseFlag::kHuman, true);
+    const int32_t level = BuildLevel;
+    BuildLevel = 99;
     EXPECT_EQ(orca.FindFactory(1, false), second);
     EXPECT_EQ(orca.FindFactory(1), nullptr);
+    side->Census(CensusClass::Building).on_map = CensusBit(BuildingId::kHpad);
+    EXPECT_EQ(orca.FindFactory(1), second);
+    BuildLevel = level;
+    ResetHousePool();
 }
 
 // A soldier trying to board a landed transport is sent to the free cell beside it, or, standing there

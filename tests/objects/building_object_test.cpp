@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "objects/building.h"
+#include "objects/infantry_type.h"
 #include "objects/target.h"
 #include "tests/objects/building_fixture.h"
 #include "world/cell.h"
+#include "world/house.h"
 
 namespace {
 
@@ -224,7 +226,22 @@ TEST_F(BuildingObjectTest, RefineryComesWithAHarvesterOrItsPrice) {
 }
 
 TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
-    BuildingHooks.type_allowed = [](int32_t, int32_t kind, int32_t type) { return kind == 2 && type < 3; };
+    // The player's side at the first level, as if every kind of building stood on the map: the strip
+    // gets what its rules allow, the rifleman among them.
+    ResetHousePool();
+    House* side = AllocateHouse(0);
+    ASSERT_NE(side, nullptr);
+    side->Set(HouseFlag::kHuman, true);
+    const int32_t level = BuildLevel;
+    BuildLevel = 1;
+    side->Census(CensusClass::Building).on_map = ~0u;
+    std::vector<std::string> expected;
+    for (int32_t id = 0; id < kInfantryTypeCount; ++id) {
+        if (TypeAllowed(*side, side->act_like, InfantryTypeAt(id)))
+            expected.push_back("strip " + std::to_string(id) + " 2");
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected[0], "strip 0 2");
     BuildingHooks.add_to_strip = [](int32_t type, int32_t kind) {
         calls.push_back("strip " + std::to_string(type) + " " + std::to_string(kind));
     };
@@ -234,12 +251,14 @@ TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
     EXPECT_EQ(Count("strip"), 0);  // not yet discovered by the player
     pyle->discovery |= DiscoveryFlag::kByPlayer;
     pyle->UpdateBuildables();
-    EXPECT_EQ(calls, (std::vector<std::string>{"strip 0 2", "strip 1 2", "strip 2 2"}));
+    EXPECT_EQ(calls, expected);
     Building* theirs = Standing(BuildingId::kHand, 1, 30, 10);
     theirs->discovery |= DiscoveryFlag::kByPlayer;
     calls.clear();
     theirs->UpdateBuildables();
     EXPECT_TRUE(calls.empty());
+    BuildLevel = level;
+    ResetHousePool();
 }
 
 TEST_F(BuildingObjectTest, PrimaryFactoryToggles) {

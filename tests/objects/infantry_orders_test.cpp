@@ -12,6 +12,7 @@
 #include "tests/objects/building_fixture.h"
 #include "world/cell.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/overlay.h"
 
 namespace {
@@ -57,7 +58,6 @@ class InfantryOrdersTest : public BuildingTest {
     void SetUp() override {
         BuildingTest::SetUp();
         MobileHooks = MobileWorldHooks{};
-        InfantryHooks = InfantryWorldHooks{};
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
         ASSERT_TRUE(transports_.SetPoolCapacity(8));
         scenario = 1;
@@ -72,7 +72,6 @@ class InfantryOrdersTest : public BuildingTest {
         InfantryPool.ResetPool();
         transports_.ResetPool();
         MobileHooks = MobileWorldHooks{};
-        InfantryHooks = InfantryWorldHooks{};
         BuildingTest::TearDown();
     }
 
@@ -152,15 +151,19 @@ TEST_F(InfantryOrdersTest, BarracksSearchPrefersThePrimaryThenTheLast) {
     // The type must belong to the designs the barracks shows, and may be refused by the house's rules.
     EXPECT_EQ(InfantryTypeAt(InfantryId::kE2)->FindFactory(2), nullptr);  // first side's only
     EXPECT_EQ(rifleman.FindFactory(2), hand);
-    static std::vector<std::vector<int32_t>> asked;
-    asked.clear();
-    InfantryHooks.infantry_allowed = [](int32_t house, int32_t side, int32_t type) {
-        asked.push_back({house, side, type});
-        return false;
-    };
+    // A human side below the soldier's level may not train it.
+    ResetHousePool();
+    House* side = AllocateHouse(1);
+    ASSERT_NE(side, nullptr);
+    side->Set(HouseFlag::kHuman, true);
+    const int32_t level = BuildLevel;
+    BuildLevel = 0;
     EXPECT_EQ(rifleman.FindFactory(1, true, false), nullptr);
     EXPECT_EQ(rifleman.FindFactory(1, false, false), second);
-    EXPECT_EQ(asked, (std::vector<std::vector<int32_t>>{{1, second->design_side, InfantryId::kE1}}));
+    BuildLevel = 99;
+    EXPECT_EQ(rifleman.FindFactory(1, true, false), second);
+    BuildLevel = level;
+    ResetHousePool();
 }
 
 TEST_F(InfantryOrdersTest, ActionsOfferedOverObjects) {

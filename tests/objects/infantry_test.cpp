@@ -35,7 +35,6 @@ class InfantryTest : public ::testing::Test {
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         MobileHooks = MobileWorldHooks{};
-        InfantryHooks = InfantryWorldHooks{};
         AnimHooks = AnimWorldHooks{};
         InstallCellMapObjectHooks();
         GameType = GameMode::Single;
@@ -62,12 +61,6 @@ class InfantryTest : public ::testing::Test {
         AnimHooks.explosion_damage = [](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
             explosions.push_back({damage, warhead});
         };
-        InfantryHooks.house_from_name = [](const char* name) -> int32_t {
-            const std::string text = name;
-            if (text == "GoodGuy") return 0;
-            if (text == "BadGuy") return 2;
-            return -1;
-        };
     }
     void TearDown() override {
         RecordGameSounds(nullptr);
@@ -77,7 +70,6 @@ class InfantryTest : public ::testing::Test {
         CombatHooks = CombatWorldHooks{};
         ObjectHooks = ObjectWorldHooks{};
         MapHooks = MapServices{};
-        InfantryHooks = InfantryWorldHooks{};
         AnimHooks = AnimWorldHooks{};
         GameRunning = false;
         GameMap = nullptr;

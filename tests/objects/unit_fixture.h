@@ -32,8 +32,6 @@ class UnitTest : public ::testing::Test {
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         MobileHooks = MobileWorldHooks{};
-        UnitHooks = UnitWorldHooks{};
-        InfantryHooks = InfantryWorldHooks{};
         BuildingHooks = BuildingWorldHooks{};
         InstallCellMapObjectHooks();
         InstallUnitHooks();
@@ -56,12 +54,6 @@ class UnitTest : public ::testing::Test {
             if (call.kind == GameSoundKind::Effect) log.push_back("sound " + std::to_string(call.id));
             if (call.kind == GameSoundKind::Speech) log.push_back("speech " + std::to_string(call.id));
         });
-        UnitHooks.house_from_name = [](const char* name) -> int32_t {
-            const std::string text = name;
-            if (text == "GoodGuy") return 0;
-            if (text == "BadGuy") return 1;
-            return -1;
-        };
     }
     void TearDown() override {
         RecordGameSounds(nullptr);
@@ -72,7 +64,6 @@ class UnitTest : public ::testing::Test {
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         MobileHooks = MobileWorldHooks{};
-        UnitHooks = UnitWorldHooks{};
         BuildingHooks = BuildingWorldHooks{};
         GameRunning = false;
         GameMap = nullptr;

@@ -15,6 +15,7 @@
 #include "world/cell.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
 
@@ -414,10 +415,13 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     MapHooks.explosionDamage = [](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
         log.push_back("blast " + std::to_string(damage) + " " + std::to_string(warhead));
     };
-    UnitHooks.shake_screen = [](int32_t amount) { log.push_back("shake " + std::to_string(amount)); };
-    UnitHooks.schedule_house_destruction = [](int32_t house) {
-        log.push_back("end " + std::to_string(house));
-    };
+    FrontEndServices shaking = NullFrontEndServices();
+    shaking.shake_screen = [](int32_t amount) { log.push_back("shake " + std::to_string(amount)); };
+    InstallFrontEndServices(shaking);
+    // The computer side whose end the radar vehicle's loss schedules.
+    ResetHousePool();
+    House* side = AllocateHouse(1);
+    ASSERT_NE(side, nullptr);
     struct Case {
         const char* what;
         int32_t type;
@@ -441,9 +445,13 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
         EXPECT_EQ(unit->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
         EXPECT_EQ(UnitPool.LiveCount(), 0);
         EXPECT_EQ(CellOf(30, 30).occupiers == nullptr || CellOf(30, 30).occupiers->IsInfantry(), true);
+        if (side->Has(HouseFlag::kDestructScheduled)) log.push_back("end 1");
+        side->Set(HouseFlag::kDestructScheduled, false);
         EXPECT_EQ(log, c.expected);
         while (InfantryPool.LiveCount() > 0) InfantryPool.LiveObjectAt(0)->Delete();
     }
+    InstallFrontEndServices(NullFrontEndServices());
+    ResetHousePool();
 }
 
 TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {

@@ -12,13 +12,16 @@
 #include "media/sound_stream.h"
 #include "media/sound_system.h"
 #include "objects/aircraft.h"
+#include "objects/aircraft_type.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
 #include "objects/bullet.h"
+#include "objects/cargo_hold.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
+#include "objects/infantry_type.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "platform/settings.h"
@@ -35,11 +38,14 @@
 #include "world/house.h"
 #include "world/house_ai.h"
 #include "world/logic_pass.h"
+#include "world/map_arrival.h"
 #include "world/overlay.h"
+#include "world/reinforce.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 #include "world/special_weapon.h"
 #include "world/tactical_map.h"
+#include "world/team_type.h"
 
 // The behaviours of the world that need its sides, its objects and its map together, shown in the
 // world exactly as the game starts it: the demo scenarios read after the real install sequence, with
@@ -415,4 +421,85 @@ TEST_F(WiredWorld, TheIonCannonBlastsAndTheMissileFlies) {
     const Bullet* missile = BulletPool.LiveObjectAt(BulletPool.LiveCount() - 1);
     EXPECT_EQ(missile->target, CellToTarget(cell));
     EXPECT_FALSE(side.nuclear_missile.IsPresent());  // one shot, spent
+}
+
+// Aircraft sent in without a team: a fixed-wing type hunts on its own at once, a helicopter flies
+// to its entry cell.
+TEST_F(WiredWorld, ArrivingAircraftWithoutATeamHuntOrFlyIn) {
+    StartSinglePlayer("SCG01EA");
+    House& side = *HouseAt(1);
+    side.edge = static_cast<uint8_t>(EdgeSource::North);
+    struct Case {
+        int32_t type;
+        Mission mission;
+    };
+    const Case cases[] = {{AircraftId::kBomber, Mission::Hunt}, {AircraftId::kHelicopter, Mission::Move}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TeamType* type = AllocateTeamType();
+        ASSERT_NE(type, nullptr);
+        type->house = static_cast<int8_t>(side.Id());
+        type->mission_count = 0;
+        type->member_count = 1;
+        type->members[0] = AircraftTypeAt(c.type);
+        type->member_counts[0] = 1;
+        side.edge = static_cast<uint8_t>(EdgeSource::Air);
+        const int32_t before = AircraftPool.LiveCount();
+        EXPECT_TRUE(DeliverReinforcements(type));
+        ASSERT_EQ(AircraftPool.LiveCount(), before + 1);
+        const Aircraft* arrived = AircraftPool.LiveObjectAt(AircraftPool.LiveCount() - 1);
+        EXPECT_EQ(arrived->CombatTypeOf()->id, c.type);
+        EXPECT_EQ(arrived->GetMission(), c.mission);
+    }
+}
+
+// A landing ship with passengers and nowhere to go heads for the beach the map gives its side: the
+// top of a strip of water that reaches the bottom edge of the map.
+TEST_F(WiredWorld, ALandingShipHeadsForTheBeach) {
+    StartSinglePlayer("SCG01EA");
+    const int32_t bottom = GameMap->MapY() + GameMap->MapHeight();
+    const int32_t left = GameMap->MapX() + GameMap->MapWidth() / 2;
+    for (int32_t column = left; column < left + 3; ++column) {
+        for (int32_t row = bottom - 4; row <= bottom; ++row) {
+            Cell& cell = GameMap->CellAt(static_cast<CellNumber>(row * 64 + column));
+            cell.land = row >= bottom - 2 ? LandType::Water : LandType::Clear;
+            cell.overlay = kNoOverlay;
+        }
+    }
+    Unit* ship = CreateUnit(UnitTypeId::kLandingCraft, PlayerHouse->Id());
+    ASSERT_NE(ship, nullptr);
+    CargoAttach(ship->cargo, CreateInfantry(0, PlayerHouse->Id()));
+    ++ForcedPlacement;
+    ASSERT_TRUE(ship->PlaceOnMap(CellToCoord(static_cast<CellNumber>((bottom - 8) * 64 + left - 6)), 0));
+    --ForcedPlacement;
+    ship->destination = kNoTarget;
+    ship->HeadForBeach();
+    // Whichever beach the search takes (the map has water of its own), it is land with water below it
+    // all the way down to the map's bottom edge.
+    ASSERT_TRUE(TargetIsSet(ship->destination));
+    const CellNumber beach = TargetToCellNumber(ship->destination);
+    EXPECT_NE(CellLandType(GameMap->CellAt(beach)), LandType::Water);
+    for (int32_t row = beach / 64 + 1; row <= bottom; ++row) {
+        EXPECT_EQ(CellLandType(GameMap->CellAt(static_cast<CellNumber>(row * 64 + (beach & 63)))),
+                  LandType::Water)
+            << row;
+    }
+}
+
+// The factory search with permission checked follows the side's build rules: the player's barracks
+// trains the rifleman of the first mission, but not a soldier of a later mission's level.
+TEST_F(WiredWorld, FactoriesBuildOnlyWhatTheSidesRulesAllow) {
+    StartSinglePlayer("SCG01EA");
+    const int32_t side = PlayerHouse->Id();
+    const InfantryType& rifleman = *InfantryTypeAt(InfantryId::kE1);
+    Building* barracks = rifleman.FindFactory(side, false, true);
+    ASSERT_NE(barracks, nullptr);
+    EXPECT_EQ(rifleman.FindFactory(side, true, true), barracks);
+    int32_t later = -1;
+    for (int32_t id = 0; id < kInfantryTypeCount && later < 0; ++id) {
+        const InfantryType& type = *InfantryTypeAt(id);
+        if (type.scenario_level > BuildLevel && type.FindFactory(side, false, true) == barracks) later = id;
+    }
+    ASSERT_GE(later, 0);
+    EXPECT_EQ(InfantryTypeAt(later)->FindFactory(side, true, true), nullptr);
 }

@@ -1,8 +1,12 @@
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "media/music_themes.h"
 #include "objects/building.h"
+#include "objects/building_type.h"
 #include "tests/world/scenario_fixture.h"
+#include "world/base_plan.h"
 #include "world/house.h"
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
@@ -122,14 +126,26 @@ TEST_F(Campaign, WinningSixAfterTheAirfieldWasBlownUpSkipsSeven) {
     EXPECT_EQ(SabotagedBuildingType, 255);
 }
 
+// The scenario's theme, named in any case, goes with the Action movie and stands in for the default.
+TEST_F(Campaign, TheScenarioNamesItsTheme) {
+    const ThemeId theme = 3;
+    std::string name = TheThemePlayer.Row(theme)->name;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    WriteScenario("SCG02EA", "[Basic]\nPlayer=GoodGuy\nAction=AC\nTheme=" + name +
+                                 "\n[MAP]\nX=2\nY=2\nWidth=40\nHeight=40\n[GoodGuy]\nCredits=10\n");
+    ScenarioNumber = 2;
+    ASSERT_TRUE(BeginScenario("SCG02EA", true));
+    EXPECT_EQ(ScenarioTheme, theme);
+    EXPECT_TRUE(Logged("movie AC 3"));
+    EXPECT_FALSE(Logged("theme 14"));
+}
+
 TEST_F(Campaign, ReachingSevenRemovesTheFirstEnemyBuildingOfTheSabotagedType) {
-    static std::vector<int32_t> removed_nodes;
-    removed_nodes.clear();
-    ScenarioHooks.remove_base_plan_node = [](int32_t type) { removed_nodes.push_back(type); };
     Mission("SCG06EA");
     Mission("SCG07EA", "GoodGuy",
             "[STRUCTURES]\nGoodGuy,GTWR,256,@5:5,0,None\nBadGuy,GTWR,256,@20:20,0,None\n"
-            "BadGuy,GTWR,256,@25:25,0,None\nBadGuy,PYLE,256,@30:20,0,None\n");
+            "BadGuy,GTWR,256,@25:25,0,None\nBadGuy,PYLE,256,@30:20,0,None\n"
+            "[Base]\nCount=3\n000=PYLE,100\n001=GTWR,200\n002=GTWR,300\n");
     Begin(6, "SCG06EA");
     const int32_t tower = BuildingTypeFromName("GTWR");
     SabotagedBuildingType = static_cast<uint8_t>(tower);
@@ -147,8 +163,10 @@ TEST_F(Campaign, ReachingSevenRemovesTheFirstEnemyBuildingOfTheSabotagedType) {
     }
     EXPECT_EQ(own_towers, 1);
     EXPECT_EQ(enemy_towers, 1);
-    EXPECT_EQ(removed_nodes, (std::vector<int32_t>{tower}));
-    ScenarioHooks.remove_base_plan_node = nullptr;
+    // The plan loses its first node of the type, so the computer does not build the tower again.
+    ASSERT_EQ(TheBasePlan.Count(), 2);
+    EXPECT_EQ(TheBasePlan.nodes[0].type, BuildingTypeFromName("PYLE"));
+    EXPECT_EQ(TheBasePlan.nodes[1].coordinate, 300u);
 }
 
 TEST_F(Campaign, NuclearPiecesGoIntoTheNextMission) {

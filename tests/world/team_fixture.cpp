@@ -14,11 +14,11 @@
 #include "world/house_hooks.h"
 #include "world/logic_pass.h"
 #include "world/map_hooks.h"
+#include "world/tactical_map.h"
 #include "world/team_hooks.h"
 
 std::vector<std::string> TeamTest::calls;
 std::vector<const TroopType*> TeamTest::types;
-int32_t TeamTest::air_waypoint = -1;
 
 namespace {
 
@@ -121,7 +121,6 @@ void TeamTest::SetUp() {
     SeedRandomNumbers(4321);
     calls.clear();
     types = {&e1_, &e2_, &tank_, &apc_, &harvester_, &lst_, &boat_, &tran_, &cargo_plane_, &fact_};
-    air_waypoint = -1;
     ResetHouseTypes();
     HouseHooks = HouseWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
@@ -130,7 +129,6 @@ void TeamTest::SetUp() {
     PathHooks = PathFindHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
-    TeamHooks = TeamWorldHooks{};
     HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
         for (const TroopType* type : types) {
             if (type->Kind() == kind && type->id == id) return type;
@@ -146,10 +144,8 @@ void TeamTest::SetUp() {
     MapHooks.playAnim = [](int32_t anim, Coordinate coord) {
         calls.push_back("anim " + std::to_string(anim) + " " + std::to_string(CoordToCell(coord)));
     };
-    TeamHooks.waypoint_cell = [](int32_t waypoint) {
-        if (waypoint == 27) return air_waypoint;
-        return waypoint < 26 ? 64 * 10 + 10 + waypoint : -1;
-    };
+    // Waypoints 0 to 25 along row 10 from column 10; the view's and the landing zone's are not set.
+    for (int32_t i = 0; i < kWaypointCount; ++i) Waypoints[i] = static_cast<int16_t>(i < 26 ? 650 + i : -1);
     InstallHouseHooks();
     InstallTeamHooks();
     InstallTriggerHooks();
@@ -162,6 +158,7 @@ void TeamTest::SetUp() {
 }
 
 void TeamTest::TearDown() {
+    for (int16_t& waypoint : Waypoints) waypoint = -1;
     RecordGameSounds(nullptr);
     ResetTeamPool();
     GameRunning = false;
@@ -178,7 +175,6 @@ void TeamTest::TearDown() {
     PathHooks = PathFindHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
-    TeamHooks = TeamWorldHooks{};
     TheLogicPassHooks = LogicPassHooks{};
     GameMap = nullptr;
 }

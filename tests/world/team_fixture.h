@@ -94,5 +94,4 @@ class TeamTest : public ::testing::Test {
 
     static std::vector<std::string> calls;
     static std::vector<const TroopType*> types;
-    static int32_t air_waypoint;
 };
