@@ -50,6 +50,8 @@ class TacticalOrders : public DemoArchivesOnDisc {
         std::string error;
         ASSERT_TRUE(capture_.Start(root_, "SCG01EA", error)) << error;
         capture_.Step(1);  // the sides' census of the first frame
+        // A placed building ends the placement, as in the game.
+        InstallPlacementHooks(Map().Placement());
         OutgoingEventList.Reset();
         Sounds.clear();
         RecordGameSounds([](const GameSoundCall& call) { Sounds.push_back(call); });

@@ -13,6 +13,7 @@
 #include "objects/building.h"
 #include "objects/building_type.h"
 #include "objects/combat_object.h"
+#include "objects/factory.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
 #include "objects/mission_id.h"
@@ -25,7 +26,9 @@
 #include "world/cell.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
+#include "world/game_check.h"
 #include "world/game_state.h"
+#include "world/game_world.h"
 #include "world/house.h"
 #include "world/overlay.h"
 #include "world/placement_cursor.h"
@@ -328,3 +331,137 @@ TEST_F(TacticalOrders, TheFootprintLeavesNoMarkBehindAndStaysInTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+// One run of the first mission for 400 frames: a band over the whole view selects the starting forces
+// and a click sends them to a cell; a power plant is bought (PRODUCE) and, once finished, placed next
+// to the construction yard. With `mouse` the orders come from the mouse over the view; without, the
+// test queues the events the orders stand for, at the same frames. Answers the game check of every
+// frame.
+struct OrderedRun {
+    std::vector<uint32_t> checks;
+    std::vector<GameEvent> mouse_events;  // what the mouse queued, in order
+    std::vector<Target> selected;
+    CellNumber placed_at = -1;
+};
+
+}  // namespace
+
+class OrdersAsEvents : public TacticalOrders {
+  protected:
+    static constexpr CellNumber kView = static_cast<CellNumber>(33 * 64 + 9);
+    static constexpr CellNumber kGoal = static_cast<CellNumber>(36 * 64 + 20);
+    static constexpr uint32_t kOrderFrame = 3;
+
+    void Run(bool mouse, OrderedRun& run, const OrderedRun* given) {
+        ScenarioMapCapture capture;
+        std::string error;
+        ASSERT_TRUE(capture.Start(root_, "SCG01EA", error)) << error;
+        OutgoingEventList.Reset();
+        UnselectAll();
+        LookAt(kView);
+        PlayerHouse->credits += 5000;
+        GameObject* yard = nullptr;
+        for (GameObject* building : Objects(ObjectKind::Building, true)) {
+            if (static_cast<Building*>(building)->CombatTypeOf()->id == BuildingTypeFromName("FACT"))
+                yard = building;
+        }
+        ASSERT_NE(yard, nullptr);
+        const int32_t plant = BuildingTypeFromName("NUKE");
+        // The plant with its bib, three rows high, right above the yard.
+        const CellNumber beside = static_cast<CellNumber>(CoordToCell(yard->coord) - 2 * 64 + 1);
+        bool placing = false;
+
+        for (uint32_t frame = 0; frame < 400; ++frame) {
+            const int32_t before = OutgoingEventList.Count();
+            if (GameFrame == kOrderFrame) {
+                GameEvent produce;
+                QueueEvent(MakeKindEvent(produce, EventType::Produce, 7, plant));
+                if (mouse) {
+                    Map().HandleViewMouse(kInputLeftPress, 1, Map().ViewY() + 1, false);
+                    Map().HandleViewMouse(kInputLeftHeld, 318, 198, false);
+                    Map().HandleViewMouse(kInputLeftRelease, 318, 198, false);
+                    for (int32_t i = 0; i < SelectedList.Count(); ++i)
+                        run.selected.push_back(SelectedList[static_cast<uint32_t>(i)]->AsTarget());
+                    ClickOn(Centre(kGoal));
+                } else {
+                    for (const Target target : given->selected) {
+                        GameEvent move;
+                        QueueEvent(MakeMegaMissionEvent(move, target, static_cast<uint8_t>(Mission::Move), 0,
+                                                        CellToTarget(kGoal)));
+                    }
+                }
+            }
+            const int32_t slot = PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Building)];
+            Factory* factory = slot >= 0 ? static_cast<Factory*>(FactoryPool.PoolElementAt(slot)) : nullptr;
+            // The plant is bought at once: its factory jumps to the last stage (alike in both runs).
+            if (factory != nullptr && GameFrame == kOrderFrame + 1) {
+                factory->stage = kFactoryStages - 1;
+                factory->countdown = 1;
+            }
+            if (!placing && run.placed_at == -1 && factory != nullptr && FactoryHasCompleted(*factory)) {
+                // The finished plant goes to the placement cursor, as the sidebar's click puts it there.
+                placing = true;
+                if (mouse) {
+                    ASSERT_TRUE(
+                        BeginPlacementCursor(Map().Placement(), PlayerHouse, FactoryProduct(*factory), yard));
+                    int32_t x = 0;
+                    int32_t y = 0;
+                    ScreenOf(Centre(beside), x, y);
+                    Map().HandleViewMouse(kInputLeftUp, x, y, false);
+                    Map().HandleViewMouse(kInputLeftRelease, x, y, false);
+                    run.placed_at = static_cast<CellNumber>(Map().Placement().PlacementCell() +
+                                                            Map().Placement().PlacementOffset());
+                } else {
+                    run.placed_at = given->placed_at;
+                    GameEvent place;
+                    QueueEvent(MakeKindEvent(place, EventType::Place, 7, run.placed_at));
+                }
+            }
+            if (mouse) {
+                for (int32_t i = before; i < OutgoingEventList.Count(); ++i) {
+                    if (OutgoingEventList.At(i).Type() != EventType::Produce)
+                        run.mouse_events.push_back(OutgoingEventList.At(i));
+                }
+            }
+            RunGameFrame();
+            ComputeAndStoreGameCheck();
+            run.checks.push_back(GameCheck);
+        }
+        EXPECT_EQ(PendingPlacement, nullptr);
+        const GameObject* standing = CellFirstOccupier(Map().CellAt(run.placed_at));
+        ASSERT_NE(standing, nullptr) << "the plant stands";
+        EXPECT_EQ(standing->Kind(), ObjectKind::Building);
+        EXPECT_EQ(static_cast<const Building*>(standing)->CombatTypeOf()->id, plant);
+    }
+};
+
+TEST_F(OrdersAsEvents, TheMouseOrdersPlayExactlyAsTheirEvents) {
+    OrderedRun by_mouse;
+    Run(true, by_mouse, nullptr);
+    ASSERT_GE(by_mouse.selected.size(), 3u);
+    ASSERT_NE(by_mouse.placed_at, -1);
+    // What the mouse queued is byte for byte what the test makes of the same orders.
+    std::vector<GameEvent> expected;
+    for (const Target target : by_mouse.selected) {
+        expected.emplace_back();
+        MakeMegaMissionEvent(expected.back(), target, static_cast<uint8_t>(Mission::Move), 0,
+                             CellToTarget(kGoal));
+    }
+    ASSERT_EQ(by_mouse.mouse_events.size(), expected.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        // The same type, side and data; the stamp's frame is that of the order.
+        EXPECT_EQ(by_mouse.mouse_events[i].Frame(), kOrderFrame);
+        expected[i].SetFrameAndHouse(kOrderFrame, expected[i].HouseIndex());
+        EXPECT_EQ(Bytes(by_mouse.mouse_events[i]), Bytes(expected[i])) << i;
+    }
+    EXPECT_EQ(by_mouse.mouse_events.back().Type(), EventType::Place);
+    EXPECT_EQ(by_mouse.mouse_events.back().U16(kEventData + 1), by_mouse.placed_at);
+
+    OrderedRun by_events;
+    Run(false, by_events, &by_mouse);
+    ASSERT_EQ(by_events.checks.size(), by_mouse.checks.size());
+    for (size_t i = 0; i < by_mouse.checks.size(); ++i)
+        ASSERT_EQ(by_events.checks[i], by_mouse.checks[i]) << "frame " << i;
+}
