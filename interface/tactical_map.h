@@ -230,6 +230,8 @@ class TacticalMap : public TacticalMapBase, public PlacementView {
     // Marks every cell of the playable area whose pixel square is not inside the picture kept by a
     // scroll (kept_x, kept_y, kept_w × kept_h pixels of the view).
     void MarkScrolledInCells(int32_t kept_x, int32_t kept_y, int32_t kept_w, int32_t kept_h);
+    // Switches the sell or repair mode (`bit`), the other mode (`other`) going off.
+    void SwitchMode(uint8_t bit, uint8_t other, int32_t mode);
     // Scrolls the picture to the requested position; false when the whole view must be repainted.
     bool MoveToRequestedPosition();
     // The view's corner and the snapped pixel position of a lepton position.

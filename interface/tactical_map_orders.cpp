@@ -452,33 +452,24 @@ CellNumber TacticalMap::CellUnderMouse() const {
     return const_cast<TacticalMap*>(this)->ClickToCell(MouseX(), MouseY());
 }
 
-void TacticalMap::SetSellMode(int32_t mode) {
-    const bool current = (flags_ & kSellMode) != 0;
+void TacticalMap::SwitchMode(uint8_t bit, uint8_t other, int32_t mode) {
+    const bool current = (flags_ & bit) != 0;
     const bool wanted = mode == 1 ? true : (mode == 0 ? false : (mode == -1 ? !current : current));
     if (wanted == current || PendingPlacementType != nullptr) return;
-    flags_ &= static_cast<uint8_t>(~kRepairMode);
+    flags_ &= static_cast<uint8_t>(~other);
+    // Selling and repairing need a building of the player's (the census of the last frame).
     if (wanted && PlayerHouse != nullptr && PlayerHouse->Census(CensusClass::Building).all != 0) {
-        flags_ |= kSellMode;
+        flags_ |= bit;
         UnselectAll();
     } else {
-        flags_ &= static_cast<uint8_t>(~kSellMode);
+        flags_ &= static_cast<uint8_t>(~bit);
         RevertCursorShape();
     }
 }
 
-void TacticalMap::SetRepairMode(int32_t mode) {
-    const bool current = (flags_ & kRepairMode) != 0;
-    const bool wanted = mode == 1 ? true : (mode == 0 ? false : (mode == -1 ? !current : current));
-    if (wanted == current || PendingPlacementType != nullptr) return;
-    flags_ &= static_cast<uint8_t>(~kSellMode);
-    if (wanted && PlayerHouse != nullptr && PlayerHouse->Census(CensusClass::Building).all != 0) {
-        flags_ |= kRepairMode;
-        UnselectAll();
-    } else {
-        flags_ &= static_cast<uint8_t>(~kRepairMode);
-        RevertCursorShape();
-    }
-}
+void TacticalMap::SetSellMode(int32_t mode) { SwitchMode(kSellMode, kRepairMode, mode); }
+
+void TacticalMap::SetRepairMode(int32_t mode) { SwitchMode(kRepairMode, kSellMode, mode); }
 
 void TacticalMap::SetTargetingMode(int32_t weapon) {
     flags_ = static_cast<uint8_t>((flags_ & ~kTargetingMask) | ((weapon & 3) << 3));
