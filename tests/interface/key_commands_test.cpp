@@ -143,6 +143,31 @@ TEST_F(KeyCommands, StopGuardAndScatterGoToTheMobileObjectsOnly) {
     }
 }
 
+TEST_F(KeyCommands, AOffersAnAllianceToTheSideOfTheSelectionInMultiplayerOnly) {
+    const std::vector<GameObject*> enemies = Objects(ObjectKind::Unit, false);
+    ASSERT_FALSE(enemies.empty());
+    GameObject* enemy = enemies[0];
+    enemy->MarkDiscoveredBy(LocalPlayerHouse());
+    ASSERT_TRUE(enemy->Select());
+    for (const GameMode type : {GameMode::Single, GameMode::Ipx}) {
+        GameType = type;
+        OutgoingEventList.Reset();
+        Press(CommandKey::kAlly);
+        if (type == GameMode::Single) {
+            EXPECT_EQ(OutgoingEventList.Count(), 0);
+        } else {
+            GameEvent expected;
+            ExpectQueued({MakeValueEvent(expected, EventType::Ally, enemy->Owner())}, "ally");
+        }
+    }
+    // Not for the player's own side.
+    UnselectAll();
+    Objects(ObjectKind::Unit, true)[0]->Select();
+    OutgoingEventList.Reset();
+    Press(CommandKey::kAlly);
+    EXPECT_EQ(OutgoingEventList.Count(), 0);
+}
+
 TEST_F(KeyCommands, NextAndPreviousWrapAndHomeFindsTheBase) {
     GameObject* first = Map().NextObject(nullptr);
     GameObject* last = Map().PrevObject(nullptr);

@@ -17,9 +17,11 @@
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
 #include "objects/mission_id.h"
+#include "objects/mobile_object.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "objects/unit.h"
+#include "objects/unit_type.h"
 #include "platform/disc.h"
 #include "tests/tools/built_demo_set.h"
 #include "tools/lib/map_capture.h"
@@ -207,6 +209,45 @@ TEST_F(TacticalOrders, ReleasesBecomeTheirExactEvents) {
     // A right press leaves the mode; the next one unselects.
     Map().HandleViewMouse(kInputRightPress, x, y, false);
     EXPECT_EQ(Map().TacticalFlags() & TacticalMapBase::kSellMode, 0);
+}
+
+TEST_F(TacticalOrders, TheHarvesterHarvestsTheMineralAndEntersTheRefinery) {
+    GameObject* harvester = nullptr;
+    for (GameObject* unit : Objects(ObjectKind::Unit, true)) {
+        if (static_cast<CombatObject*>(unit)->CombatTypeOf()->id == UnitTypeFromName("HARV"))
+            harvester = unit;
+    }
+    GameObject* refinery = nullptr;
+    for (GameObject* building : Objects(ObjectKind::Building, true)) {
+        if (static_cast<Building*>(building)->CombatTypeOf()->id == BuildingTypeFromName("PROC"))
+            refinery = building;
+    }
+    ASSERT_NE(harvester, nullptr);
+    ASSERT_NE(refinery, nullptr);
+    ASSERT_TRUE(harvester->Select());
+    Sounds.clear();
+    // The rich field between the bases.
+    const CellNumber mineral = static_cast<CellNumber>(19 * 64 + 30);
+    LookAt(static_cast<CellNumber>(15 * 64 + 22));
+    EXPECT_EQ(Map().ChooseMouseAction(mineral, nullptr), MoveAction::kHarvest);
+    ClickOn(Centre(mineral));
+    GameEvent expected;
+    ExpectQueued({MakeMegaMissionEvent(expected, harvester->AsTarget(),
+                                       static_cast<uint8_t>(Mission::Harvest), 0, CellToTarget(mineral))},
+                 "harvest");
+    OutgoingEventList.Reset();
+    LookAt(static_cast<CellNumber>(38 * 64 + 14));
+    EXPECT_EQ(Map().ChooseMouseAction(CoordToCell(refinery->CenterCoord()), refinery), MoveAction::kEnter);
+    int32_t x = 0;
+    int32_t y = 0;
+    ScreenOf(refinery->CenterCoord(), x, y);
+    Map().HandleViewMouse(kInputLeftUp, x, y, false);
+    EXPECT_EQ(MapDisplay().CursorShape(), 19);
+    Click(x, y);
+    expected = GameEvent();
+    ExpectQueued({MakeMegaMissionEvent(expected, harvester->AsTarget(), static_cast<uint8_t>(Mission::Enter),
+                                       0, refinery->AsTarget())},
+                 "enter");
 }
 
 TEST_F(TacticalOrders, APlacementIsPlacedWhereTheCursorShowsItOrRefusedAloud) {
