@@ -112,26 +112,6 @@ void SendSerialChat(const char* text) {
     ActiveSerialLink->SerialLinkSend(packet, kSerialPacketSize, true);
 }
 
-// The typed line over the network's global channel, to one player or to each in turn.
-void SendNetworkChat(const char* text) {
-    NetworkGame& game = TheNetworkGame();
-    GlobalPacket packet = MakeGlobalPacket(GlobalCommand::Message, Multiplayer.PlayerName);
-    std::snprintf(packet.text, sizeof packet.text, "%s", text);
-    packet.sender_id = Multiplayer.PlayerId();
-    packet.game_crc = StringCrc(Multiplayer.GameName);
-    IpxManager& manager = game.Manager();
-    if (ChatDestination.IsBroadcast()) {
-        for (int32_t i = 0; i < manager.IpxConnectionCount(); ++i) {
-            if (const IpxAddress* address = manager.IpxConnectionAddress(manager.IpxConnectionIdAt(i)))
-                game.Send(packet, true, *address);
-            manager.IpxService();
-        }
-    } else {
-        game.Send(packet, true, ChatDestination);
-        manager.IpxService();
-    }
-}
-
 // Opens the chat line for a function key, when the game has such a line for it.
 void OpenChatLine(int32_t key) {
     const int32_t players = MaxPlayers();
@@ -169,6 +149,26 @@ void OpenChatLine(int32_t key) {
 
 }  // namespace
 
+void SendNetworkChat(NetworkGame& game, const MultiplayerState& state, const IpxAddress& to,
+                     const char* text) {
+    GlobalPacket packet = MakeGlobalPacket(GlobalCommand::Message, state.PlayerName);
+    std::snprintf(packet.text, sizeof packet.text, "%s", text);
+    packet.sender_id = state.PlayerId();
+    packet.game_crc = StringCrc(state.GameName);
+    IpxManager& manager = game.Manager();
+    if (to.IsBroadcast()) {
+        // To each player in turn, the manager serviced after each.
+        for (int32_t i = 0; i < manager.IpxConnectionCount(); ++i) {
+            if (const IpxAddress* address = manager.IpxConnectionAddress(manager.IpxConnectionIdAt(i)))
+                game.Send(packet, true, *address);
+            manager.IpxService();
+        }
+    } else {
+        game.Send(packet, true, to);
+        manager.IpxService();
+    }
+}
+
 KeyModifier ModifierOf(int32_t key) {
     if ((key & kKeyCtrl) != 0) return KeyModifier::kCtrl;
     if ((key & kKeyAlt) != 0) return KeyModifier::kAlt;
@@ -193,7 +193,7 @@ void EditChatMessage(int32_t& key) {
             if (GameType == GameMode::Modem || GameType == GameMode::NullModem) {
                 SendSerialChat(text);
             } else if (GameType == GameMode::Ipx) {
-                SendNetworkChat(text);
+                SendNetworkChat(TheNetworkGame(), Multiplayer, ChatDestination, text);
             }
             MapDisplay().FlagToRedraw(true);
             break;

@@ -43,5 +43,13 @@ void TeamKey(int32_t team, KeyModifier modifier);
 // The four stored views of F7 to F10: any modifier stores the view, none returns to it.
 void ViewBookmark(int32_t index, KeyModifier modifier);
 
+class NetworkGame;
+struct MultiplayerState;
+
+// Sends a typed line as a "Message" of the global channel from the player of `state`: to the one
+// address, or (the broadcast address) to each of the game's connections in turn.
+void SendNetworkChat(NetworkGame& game, const MultiplayerState& state, const IpxAddress& to,
+                     const char* text);
+
 // Where the open chat line goes: every player (the broadcast address) or one player's address.
 extern IpxAddress ChatDestination;
