@@ -90,6 +90,11 @@ void TacticalMap::OneTimeInit() {
     if (CellRedrawMap.BitCount() < static_cast<uint32_t>(kMapCellCount)) CellRedrawMap.Resize(kMapCellCount);
     transparent_icons_ = RetrieveMixData("TRANS.ICN");
     shroud_shapes_ = RetrieveMixData("SHADOW.SHP");
+    // The cell drawing shows the placement cursor's squares from these icons.
+    MapHooks.placementIcons = [] {
+        const TacticalMap* map = dynamic_cast<const TacticalMap*>(GameMap);
+        return map != nullptr ? map->transparent_icons_ : nullptr;
+    };
     SetViewDimensions(0, 8, -1, -1);
     for (int32_t i = 0; i < 256; ++i) TranslucencyTable[i] = static_cast<uint8_t>(i);
 }

@@ -263,9 +263,16 @@ TEST_F(TacticalOrders, APlacementIsPlacedWhereTheCursorShowsItOrRefusedAloud) {
     GameObject* product = plant->CreateObject(LocalPlayerHouse());
     ASSERT_NE(product, nullptr);
     LookAt(static_cast<CellNumber>(34 * 64 + 8));
+    PixelView* const previous = SelectDrawSurface(&HiddenPage);
+    Map().Draw(true);
+    const std::vector<uint8_t> bare(HiddenPage.Offset(), HiddenPage.Offset() + HiddenPage.Pitch() * 200);
     ASSERT_TRUE(BeginPlacementCursor(Map().Placement(), PlayerHouse, product, yard));
     // Next to the yard the plant may stand.
-    const CellNumber near = static_cast<CellNumber>(CoordToCell(yard->coord) - 64 + 1);
+    const CellNumber near = static_cast<CellNumber>(CoordToCell(yard->coord) - 2 * 64 + 1);
+    // The footprint is drawn over the ground where the plant would stand.
+    Map().HandleViewMouse(kInputLeftUp, 100, 100, false);
+    Map().Draw(true);
+    std::vector<uint8_t> marked(HiddenPage.Offset(), HiddenPage.Offset() + HiddenPage.Pitch() * 200);
     ClickOn(Centre(near));
     ASSERT_TRUE(Map().Placement().PlacementAllowed());
     GameEvent expected;
@@ -282,9 +289,14 @@ TEST_F(TacticalOrders, APlacementIsPlacedWhereTheCursorShowsItOrRefusedAloud) {
     ASSERT_EQ(Sounds.size(), 1u);
     EXPECT_EQ(Sounds[0].kind, GameSoundKind::Speech);
     EXPECT_EQ(Sounds[0].id, 6);
-    // A right press ends only the placement.
+    // A right press ends only the placement, and its squares go.
     Map().HandleViewMouse(kInputRightPress, 100, 100, false);
     EXPECT_EQ(PendingPlacement, nullptr);
+    Map().Draw(true);
+    std::vector<uint8_t> plain(HiddenPage.Offset(), HiddenPage.Offset() + HiddenPage.Pitch() * 200);
+    RestoreDrawSurface(previous);
+    EXPECT_NE(marked, bare);
+    EXPECT_EQ(plain, bare);
     delete product;
 }
 
