@@ -4,6 +4,7 @@
 #include "core/mouse.h"
 #include "core/palette.h"
 #include "interface/background_work.h"
+#include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
@@ -62,4 +63,7 @@ void InstallGameFlowServices() {
     BuildingHooks.speed_scaled_delay = scaled;
     MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
     MapHooks.buildRadarIcons = BuildRadarIcons;
+
+    // The radar and the mouse cursor of the battle screen.
+    ScenarioFlow.default_cursor = [] { MapDisplay().RevertCursorShape(); };
 }
