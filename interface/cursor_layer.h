@@ -29,6 +29,9 @@ constexpr int32_t kCursorRadarMove = 28;
 // shapes over the battlefield, and the display's part of a saved game.
 class CursorLayer : public ScrollLayer {
   public:
+    // The bytes this level adds to the display's image in a saved game.
+    static constexpr uint32_t kImageBytes = 3 + 4;
+
     CursorLayer();
 
     // Reads MOUSE.SHP whole: a loose file in the game's folder first, else the archived one.
