@@ -61,7 +61,7 @@ namespace {
 TickCountdown CursorCountdown(kSystemClock, false);
 
 const CursorShapeRow& RowOf(int32_t shape) {
-    return CursorShape[shape >= 0 && shape < kCursorShapeCount ? shape : kCursorArrow];
+    return ::CursorShape[shape >= 0 && shape < kCursorShapeCount ? shape : kCursorArrow];
 }
 
 // The bytes of frame n of a shape file: from its offset to the next one (or the file's end).
@@ -169,8 +169,8 @@ void CursorLayer::SetSmallCursor(bool small) {
     } else if (row.small != -1) {
         ShowFrame(row.small + animation_frame_ / 4, row.hot_x, row.hot_y);
     } else {
-        ShowFrame(CursorShape[kCursorArrow].first, CursorShape[kCursorArrow].hot_x,
-                  CursorShape[kCursorArrow].hot_y);
+        ShowFrame(::CursorShape[kCursorArrow].first, ::CursorShape[kCursorArrow].hot_x,
+                  ::CursorShape[kCursorArrow].hot_y);
     }
 }
 

@@ -61,7 +61,7 @@ class CursorLayer : public ScrollLayer {
     void WriteImage(RecordWriter& writer) const override;
     bool ReadImage(RecordReader& reader) override;
 
-    int32_t CurrentCursorShape() const { return cursor_shape_; }
+    int32_t CursorShape() const { return cursor_shape_; }
     bool IsSmallCursor() const { return (cursor_flags_ & kSmallShown) != 0; }
     int32_t AnimationFrame() const { return animation_frame_; }
     // The MOUSE.SHP frame and hot spot last given to the mouse, -1 before any.

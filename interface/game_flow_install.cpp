@@ -10,17 +10,20 @@
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
+#include "interface/message_list.h"
 #include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
+#include "objects/combat_object.h"
 #include "objects/mobile_object.h"
 #include "platform/process.h"
 #include "world/game_event_world.h"
 #include "world/house_hooks.h"
 #include "world/map_hooks.h"
+#include "world/placement_cursor.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
@@ -80,4 +83,26 @@ void InstallGameFlowServices() {
         return (radar.RadarFlags() & RadarMap::kRadarOpenedOnce) != 0 ? int32_t{0} : int32_t{2};
     };
     HouseHooks.radar_activate = [](int32_t mode) { MapDisplay().Activate(mode); };
+
+    // The world's messages (alliances, players leaving, chat) go to the on-screen message list; the
+    // sides' messages are texts of the strings file with a name or two put in.
+    TheWorldHooks.add_message = [](const char* text, int colour, int style, int ticks) {
+        TheMessageList.AddMessage(text, colour, static_cast<uint32_t>(style), ticks);
+    };
+    HouseHooks.add_message = [](int32_t text, const char* first, const char* second, int32_t colour,
+                                int32_t style, int32_t ticks) {
+        const char* const names[2] = {first != nullptr ? first : "", second != nullptr ? second : ""};
+        char line[MessageList::kSlotSize];
+        FormatDataText(line, sizeof line, GameText(text), names, 2, nullptr, 0);
+        TheMessageList.AddMessage(line, colour, static_cast<uint32_t>(style), ticks);
+    };
+    HouseHooks.request_redraw = FlagDisplayRedraw;
+
+    // The battlefield's modes and the placement cursor, as the sides switch them off.
+    InstallPlacementHooks(MapDisplay().Placement());
+    HouseHooks.sell_mode_on = [] { return (MapDisplay().TacticalFlags() & TacticalMapBase::kSellMode) != 0; };
+    HouseHooks.sell_mode_off = [] { MapDisplay().SetSellMode(0); };
+    HouseHooks.clear_special_targeting = [] { MapDisplay().SetTargetingMode(0); };
+    // Selecting speaks unless a group selection holds the voices back.
+    AllowVoice = true;
 }

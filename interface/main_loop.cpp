@@ -1,5 +1,6 @@
 #include "interface/main_loop.h"
 
+#include "core/draw_primitives.h"
 #include "core/keyboard.h"
 #include "core/mouse.h"
 #include "core/palette.h"
@@ -11,6 +12,7 @@
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
+#include "interface/message_list.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "platform/timer_service.h"
@@ -158,6 +160,11 @@ bool MainLoop() {
 
     SortLayerPass(DisplayLayers[0]);
     RunLogicPass(ObjectLogicList);
+    // Lines that time out leave a gap over the view: the whole screen is drawn afresh.
+    if (TheMessageList.Expire()) {
+        ViewClear(HiddenPage, 0);
+        FlagDisplayRedraw(true);
+    }
     ProcessEventQueue();
     BackgroundCallback();
     if (StartGraceFrames > 0) --StartGraceFrames;

@@ -61,7 +61,7 @@ TEST_F(CursorTest, EachRowShowsItsFrameAndHotSpotInBothSizes) {
         EXPECT_EQ(display_.ShownHotX(), c.hot_x) << c.row;
         EXPECT_EQ(display_.ShownHotY(), c.hot_y) << c.row;
         EXPECT_EQ(display_.IsSmallCursor(), c.small_shown) << c.row;
-        EXPECT_EQ(display_.CurrentCursorShape(), c.row);
+        EXPECT_EQ(display_.CursorShape(), c.row);
     }
 }
 
@@ -115,12 +115,12 @@ TEST_F(CursorTest, RevertGoesBackToTheDefaultAtFullSize) {
     EXPECT_EQ(display_.ShownFrame(), 140);
     display_.SetCursorShape(3, false);
     display_.RevertCursorShape();
-    EXPECT_EQ(display_.CurrentCursorShape(), 22);
+    EXPECT_EQ(display_.CursorShape(), 22);
     EXPECT_FALSE(display_.IsSmallCursor());
     EXPECT_EQ(display_.ShownFrame(), 18);
     display_.Init();  // a new scenario: the normal arrow is the default again
     display_.DefaultCursor();
-    EXPECT_EQ(display_.CurrentCursorShape(), kCursorArrow);
+    EXPECT_EQ(display_.CursorShape(), kCursorArrow);
     EXPECT_EQ(display_.ShownFrame(), 0);
 }
 
@@ -135,7 +135,7 @@ TEST_F(CursorTest, AShortCursorFileKeepsTheShownCursorForFramesItLacks) {
     display_.SetCursorShape(3, false);
     EXPECT_EQ(display_.ShownFrame(), 3);
     display_.SetCursorShape(11, false);  // frame 132 is not there
-    EXPECT_EQ(display_.CurrentCursorShape(), 11);
+    EXPECT_EQ(display_.CursorShape(), 11);
     EXPECT_EQ(display_.ShownFrame(), 3);
     EXPECT_EQ(display_.ShownHotX(), 29);
     display_.SetCursorShape(24, false);  // sell unit, 154 on
@@ -143,7 +143,7 @@ TEST_F(CursorTest, AShortCursorFileKeepsTheShownCursorForFramesItLacks) {
     EXPECT_EQ(display_.ShownFrame(), 3);
     display_.UseCursorFile(nullptr, 0);  // no file at all: nothing changes
     EXPECT_FALSE(display_.SetCursorShape(0, false));
-    EXPECT_EQ(display_.CurrentCursorShape(), 24);
+    EXPECT_EQ(display_.CursorShape(), 24);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(ScrollTest, TheBorderScrollsTowardTheMouseWithItsArrow) {
         Place(CellCorner(20, 20));
         display_.ResetButtons();
         Pass(c.x, c.y);
-        EXPECT_EQ(display_.CurrentCursorShape(), 1 + c.octant) << c.x << ", " << c.y;
+        EXPECT_EQ(display_.CursorShape(), 1 + c.octant) << c.x << ", " << c.y;
         const int32_t dx = static_cast<int32_t>(CoordX(display_.PendingPosition())) - 20 * 256;
         const int32_t dy = static_cast<int32_t>(CoordY(display_.PendingPosition())) - 20 * 256;
         EXPECT_EQ((dx > 0) - (dx < 0), c.dx) << c.x << ", " << c.y;
@@ -141,15 +141,15 @@ TEST_F(ScrollTest, AtTheMapsEdgeTheArrowSaysItCannotScroll) {
     Place(CellCorner(1, 1));  // the area's top-left corner
     display_.SetCursorShape(kCursorArrow, false);
     Pass(160, 0);
-    EXPECT_EQ(display_.CurrentCursorShape(), 9);  // cannot scroll north
+    EXPECT_EQ(display_.CursorShape(), 9);  // cannot scroll north
     Pass(0, 0);
-    EXPECT_EQ(display_.CurrentCursorShape(), 16);  // nor north-west
+    EXPECT_EQ(display_.CursorShape(), 16);  // nor north-west
     EXPECT_EQ(display_.PendingPosition(), CellCorner(1, 1));
 
     Place(CellCorner(20, 1));  // along the top edge a diagonal scrolls along it
     display_.ResetButtons();
     Pass(0, 0);
-    EXPECT_EQ(display_.CurrentCursorShape(), 8);
+    EXPECT_EQ(display_.CursorShape(), 8);
     EXPECT_LT(CoordX(display_.PendingPosition()), 20u * 256);
     EXPECT_EQ(CoordY(display_.PendingPosition()), 256u);
 }
@@ -159,16 +159,16 @@ TEST_F(ScrollTest, TheBandBoxAndTheTabGuardStopScrolling) {
     display_.ShowBand(true);
     Pass(160, 0);
     display_.ShowBand(false);
-    EXPECT_EQ(display_.CurrentCursorShape(), kCursorArrow);
+    EXPECT_EQ(display_.CursorShape(), kCursorArrow);
     EXPECT_EQ(display_.PendingPosition(), CellCorner(20, 20));
 
     const uint32_t saved = SpecialOptions;
     SpecialOptions |= ScrollLayer::kTabBarScrollGuard;
     Pass(40, 0);
     Pass(300, 0);
-    EXPECT_EQ(display_.CurrentCursorShape(), kCursorArrow);
+    EXPECT_EQ(display_.CursorShape(), kCursorArrow);
     Pass(160, 0);  // between the tabs it scrolls
-    EXPECT_EQ(display_.CurrentCursorShape(), 1);
+    EXPECT_EQ(display_.CursorShape(), 1);
     SpecialOptions = saved;
 }
 
