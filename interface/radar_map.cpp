@@ -68,6 +68,19 @@ constexpr std::array<int16_t, 61> MakeAnimationBand() {
 constexpr std::array<int16_t, 61> kAnimationBand = MakeAnimationBand();
 static_assert(kAnimationBand[60] == kOffsetListEnd);
 
+// The orders the radar gives: anything else (selecting, selling, repairing) becomes a move.
+bool IsRadarOrder(int32_t action) {
+    switch (action) {
+        case MouseAction::kMove:
+        case MouseAction::kNoMove:
+        case MouseAction::kEnter:
+        case MouseAction::kAttack:
+        case MouseAction::kCapture:
+        case MouseAction::kSabotage: return true;
+        default: return false;
+    }
+}
+
 bool IsVisibleScreen(const PixelView* view) { return view == &VisiblePage || view == &ScreenSurface; }
 
 }  // namespace
@@ -655,8 +668,20 @@ bool RadarMap::RadarClick(uint32_t flags, int32_t x, int32_t y) {
         CellNumber cell = ClickToCell(x, y);
         if (cell != -1) {
             if (SelectedList.Count() > 0) {
-                // The orders given on the radar go through the battlefield's own commands.
+                // The orders given on the radar go through the battlefield's own commands, with the
+                // middle of the cell as the point clicked; on the radar an order goes on the press.
+                const bool unseen = (CellAt(cell).flags & kCellVisible) == 0 && !RevealWholeMap;
+                GameObject* object = unseen ? nullptr : PickObject(cell, 12, 12);
+                GameObject* const first = SelectedList[0];
+                int32_t action =
+                    object != nullptr ? first->ActionOnObject(object) : first->ActionOnCell(cell);
+                if (!IsRadarOrder(action)) {
+                    action = MouseAction::kNoMove;
+                    object = nullptr;
+                }
                 if (flags & kInputRightPress) MouseRightPress();
+                if (flags & kInputLeftUp) MouseOver(unseen, object, action, true);
+                if (flags & kInputLeftPress) MouseLeftRelease(cell, 12, 12, object, action, true);
             } else {
                 SetDefaultCursor(kRadarMoveCursor, !IsRadarZoomed());
                 if (flags & kInputLeftPress) {

@@ -11,6 +11,7 @@
 #include "interface/cursor_layer.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
+#include "tools/lib/demo_cursors.h"
 #include "world/cell.h"
 #include "world/game_state.h"
 
@@ -247,6 +248,42 @@ TEST_F(RadarTest, OpensAndClosesWithTheAnimationOrAtOnceBesideAHiddenSidebar) {
     EXPECT_TRUE(display_.IsRadarPresent());
     EXPECT_EQ(display_.RadarFlags() & (RadarMap::kRadarOpening | RadarMap::kRadarClosing), 0u);
     EXPECT_TRUE(HeardEffects.empty());
+}
+
+TEST_F(RadarTest, ClicksWithNothingSelectedMoveTheViewOrZoom) {
+    std::vector<uint8_t> cursors = MakeCursorFile();
+    display_.UseCursorFile(cursors.data(), cursors.size());
+    Bounds(1, 1, 62, 62);
+    display_.Activate(3);
+    display_.ToggleZoom(display_.ViewTopLeftCell());  // zoomed out: one pixel a cell
+    Widget& button = display_.RadarButtonWidget();
+    uint16_t key = 0;
+    // Cell (30, 40) lies at pixel (244 + 29, 8 + 39).
+    EXPECT_TRUE(button.Clicked(key, kInputLeftPress, 244 + 29, 8 + 39));
+    EXPECT_EQ(display_.PendingPosition(), MakeCoord(30 * 256 + 128, 40 * 256 + 128));
+    EXPECT_EQ(display_.ViewBoxStep(), 4);
+    EXPECT_EQ(display_.CursorShape(), kCursorRadarMove);
+    EXPECT_TRUE(display_.IsSmallCursor());
+    Step(4);  // the box shrinks back to the view in four passes
+    EXPECT_EQ(display_.ViewBoxStep(), 0);
+
+    // Near the map's corner the view is kept inside the playable area.
+    button.Clicked(key, kInputLeftPress, 244 + 61, 8 + 61);
+    EXPECT_EQ(display_.PendingPosition(), MakeCoord((63 - 10) * 256, (63 - 8) * 256));
+
+    button.Clicked(key, kInputRightPress, 244 + 29, 8 + 39);
+    EXPECT_TRUE(display_.IsRadarZoomed());
+    EXPECT_EQ(display_.CursorShape(), kCursorRadarMove);
+
+    // Off the map picture of a narrow map: the small arrow and nothing else.
+    Bounds(10, 10, 40, 40);
+    display_.Activate(3);
+    display_.ToggleZoom(display_.ViewTopLeftCell());
+    const Coordinate before = display_.PendingPosition();
+    button.Clicked(key, kInputLeftPress, 246, 10);
+    EXPECT_EQ(display_.CursorShape(), kCursorArrow);
+    EXPECT_TRUE(display_.IsSmallCursor());
+    EXPECT_EQ(display_.PendingPosition(), before);
 }
 
 }  // namespace
