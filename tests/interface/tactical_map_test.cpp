@@ -296,8 +296,8 @@ TEST_F(DisplayTest, TheImageComesBackFieldByField) {
     uint8_t bad[1432];
     std::copy(image, image + sizeof image, bad);
     // The tactical level's fields end where the radar's and the cursor's begin.
-    const uint32_t tactical_end =
-        written - RadarMap::kImageBytes - ScrollLayer::kImageBytes - CursorLayer::kImageBytes;
+    const uint32_t tactical_end = written - RadarMap::kImageBytes - HelpOverlay::kImageBytes -
+                                  ScrollLayer::kImageBytes - CursorLayer::kImageBytes;
     const uint32_t view_x_at = tactical_end - 16 - 1 - 4 - 4 - 4;  // before view y, requested, flags, band
     bad[view_x_at] = 0x40;
     bad[view_x_at + 1] = 0x01;  // 320
