@@ -4,11 +4,13 @@
 #include "core/mouse.h"
 #include "core/palette.h"
 #include "interface/background_work.h"
+#include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
+#include "interface/name_lookups.h"
 #include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
 #include "media/music_themes.h"
@@ -16,7 +18,10 @@
 #include "objects/building_hooks.h"
 #include "objects/mobile_object.h"
 #include "platform/process.h"
+#include "world/crate.h"
 #include "world/game_event_world.h"
+#include "world/house.h"
+#include "world/house_hooks.h"
 #include "world/map_hooks.h"
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
@@ -62,4 +67,29 @@ void InstallGameFlowServices() {
     BuildingHooks.speed_scaled_delay = scaled;
     MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
     MapHooks.buildRadarIcons = BuildRadarIcons;
+
+    // The sidebar, its strips and the power bar answer the sides, the buildings and the crates.
+    BuildingHooks.type_allowed = [](int32_t house, int32_t kind, int32_t type) {
+        const House* side = HouseAt(house);
+        return side != nullptr &&
+               TypeAllowed(*side, side->act_like,
+                           TypeFromKind(static_cast<uint8_t>(kind), static_cast<int8_t>(type)));
+    };
+    BuildingHooks.add_to_strip = [](int32_t type, int32_t kind) { MapDisplay().AddToStrip(type, kind); };
+    BuildingHooks.recheck_strips = [] { MapDisplay().RecheckStrips(); };
+    BuildingHooks.power_bar_changed = [] { MapDisplay().FlagPowerRedraw(); };
+    HouseHooks.sidebar_special_changed = [] { MapDisplay().FlagSidebarRedraw(); };
+    HouseHooks.sidebar_add = [](int32_t id, int32_t kind) { MapDisplay().AddToStrip(id, kind); };
+    HouseHooks.sidebar_set_factory = [](int32_t id, int32_t kind, int32_t factory) {
+        MapDisplay().SetFactory(id, kind, factory);
+    };
+    HouseHooks.sidebar_abandon = [](int32_t kind) {
+        const int32_t slot = ProductionSlotOf(kind);
+        if (PlayerHouse != nullptr && slot >= 0) MapDisplay().AbandonFactory(PlayerHouse->slots[slot], kind);
+    };
+    HouseHooks.sidebar_recheck = [] { MapDisplay().RecheckStrips(); };
+    HouseHooks.sidebar_redraw = [] { MapDisplay().FlagSidebarRedraw(); };
+    CrateHooks.addWeaponToSidebar = [](int32_t weapon) {
+        MapDisplay().AddToStrip(weapon, kSpecialWeaponKind);
+    };
 }

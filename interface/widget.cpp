@@ -44,12 +44,18 @@ ListNode* Widget::AddHead(ListNode& other) {
     return first;
 }
 
-ListNode* Widget::Remove() {
+Widget* Widget::Remove() {
     ReleaseHolds();
     UnlinkParts(TrailingParts());
-    ListNode* const head = ListNode::Remove();
-    if (CurrentList == this) CurrentList = static_cast<Widget*>(head);
+    Widget* const head = static_cast<Widget*>(ListNode::Remove());
+    if (CurrentList == this) CurrentList = head;
     return head;
+}
+
+int32_t Widget::DispatchInput(int32_t) { return DispatchInput(); }
+
+void Widget::AppendTo(ScreenWidget* head) {
+    if (head != nullptr) AddTail(*static_cast<Widget*>(head));
 }
 
 void Widget::Deliver(Widget* const& holder, uint16_t& key, uint32_t flags, int32_t x, int32_t y) {
