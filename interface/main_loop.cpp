@@ -1,5 +1,6 @@
 #include "interface/main_loop.h"
 
+#include "core/draw_primitives.h"
 #include "core/keyboard.h"
 #include "core/mouse.h"
 #include "core/palette.h"
@@ -11,6 +12,8 @@
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
+#include "interface/key_commands.h"
+#include "interface/message_list.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "platform/timer_service.h"
@@ -57,16 +60,12 @@ void OnWindowEvent(const platform::WindowEvent& event) {
     if (event.kind == platform::WindowEventKind::Quit) QuitRequested = true;
 }
 
-// Keys of the battle screen go to the key commands once they stand; until then the display levels'
-// own input is all.
-void ProcessFrameKey(int32_t) {}
-
 void InputAndRender() {
     int32_t key = 0;
     int32_t x = 0;
     int32_t y = 0;
     DisplayInput(key, x, y);
-    if (key != 0) ProcessFrameKey(key);
+    if (key != 0) ProcessKey(key);
     DisplayRender();
 }
 
@@ -158,6 +157,11 @@ bool MainLoop() {
 
     SortLayerPass(DisplayLayers[0]);
     RunLogicPass(ObjectLogicList);
+    // Lines that time out leave a gap over the view: the whole screen is drawn afresh.
+    if (TheMessageList.Expire()) {
+        ViewClear(HiddenPage, 0);
+        FlagDisplayRedraw(true);
+    }
     ProcessEventQueue();
     BackgroundCallback();
     if (StartGraceFrames > 0) --StartGraceFrames;

@@ -59,6 +59,7 @@ class PowerBar : public RadarMap {
     // Asks for the gauge to be drawn again at the next render.
     void FlagPowerRedraw();
     PowerBarButton& Button() { return button_; }
+    ScreenButton& ButtonEntry() { return button_entry_; }
 
     // What the gauge shows, for the tests.
     int32_t ShownOutputHeight() const { return shown_output_; }
@@ -90,4 +91,5 @@ class PowerBar : public RadarMap {
 
     const uint8_t* marker_shape_ = nullptr;
     PowerBarButton button_;
+    ScreenButton button_entry_{button_};
 };

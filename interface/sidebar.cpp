@@ -450,30 +450,21 @@ bool Sidebar::Activate(int32_t mode) {
 }
 
 void Sidebar::ShowWidgets() {
-    for (Widget* widget :
-         {static_cast<Widget*>(&repair_), static_cast<Widget*>(&sell_), static_cast<Widget*>(&map_)}) {
-        AddButtons(widget);
-    }
+    for (ScreenButton* entry : {&repair_entry_, &sell_entry_, &map_entry_}) AddButtons(entry);
     for (SidebarStrip& strip : strips_) {
-        AddButtons(&strip.UpArrow());
-        AddButtons(&strip.DownArrow());
-        for (int32_t i = 0; i < SidebarStrip::kCellsShown; ++i) AddButtons(&strip.Cell(i));
+        for (int32_t i = 0; i < SidebarStrip::kScreenEntries; ++i) AddButtons(strip.ScreenEntries(i));
     }
-    AddButtons(&region_);
-    AddButtons(&Button());
+    AddButtons(&region_entry_);
+    AddButtons(&ButtonEntry());
 }
 
 void Sidebar::HideWidgets() {
-    RemoveButtons(&repair_);
-    RemoveButtons(&sell_);
-    RemoveButtons(&map_);
+    for (ScreenButton* entry : {&repair_entry_, &sell_entry_, &map_entry_}) RemoveButtons(entry);
     for (SidebarStrip& strip : strips_) {
-        RemoveButtons(&strip.UpArrow());
-        RemoveButtons(&strip.DownArrow());
-        for (int32_t i = 0; i < SidebarStrip::kCellsShown; ++i) RemoveButtons(&strip.Cell(i));
+        for (int32_t i = 0; i < SidebarStrip::kScreenEntries; ++i) RemoveButtons(strip.ScreenEntries(i));
     }
-    RemoveButtons(&region_);
-    RemoveButtons(&Button());
+    RemoveButtons(&region_entry_);
+    RemoveButtons(&ButtonEntry());
 }
 
 void Sidebar::FlagSidebarRedraw() {
@@ -519,13 +510,10 @@ void Sidebar::SetBuildingsOwned(int32_t mode) {
 }
 
 void Sidebar::ActOnButtons(int32_t key) {
-    // The repair and sell modes of the battlefield exclude each other.
     if (key == Report(kRepairId)) {
-        flags_ = static_cast<uint8_t>((flags_ ^ kRepairMode) & ~kSellMode);
-        repair_.FlagToRedraw();
+        SetRepairMode(-1);
     } else if (key == Report(kSellId)) {
-        flags_ = static_cast<uint8_t>((flags_ ^ kSellMode) & ~kRepairMode);
-        sell_.FlagToRedraw();
+        SetSellMode(-1);
     }
 }
 

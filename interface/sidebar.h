@@ -115,6 +115,9 @@ class SidebarStrip {
     ShapeButton& UpArrow() { return up_; }
     ShapeButton& DownArrow() { return down_; }
     StripButton& Cell(int32_t i) { return cells_[i]; }
+    // The screen's list entries of the arrows and the cells, in the order they join it.
+    ScreenButton* ScreenEntries(int32_t i) { return &entries_on_screen_[i]; }
+    static constexpr int32_t kScreenEntries = 2 + kCellsShown;
 
   private:
     void Scroll();
@@ -136,6 +139,9 @@ class SidebarStrip {
     ShapeButton up_;
     ShapeButton down_;
     StripButton cells_[kCellsShown];
+    ScreenButton entries_on_screen_[kScreenEntries] = {ScreenButton(up_),       ScreenButton(down_),
+                                                       ScreenButton(cells_[0]), ScreenButton(cells_[1]),
+                                                       ScreenButton(cells_[2]), ScreenButton(cells_[3])};
 };
 
 class Sidebar : public PowerBar {
@@ -181,9 +187,6 @@ class Sidebar : public PowerBar {
     void SetBuildingsOwned(int32_t mode);
     // The sidebar and every strip redraw at the next render.
     void FlagSidebarRedraw();
-    // The battlefield's special-weapon targeting: 0 none, else the weapon (1 to 3) a click aims.
-    void SetSpecialTargeting(int32_t weapon);
-    int32_t SpecialTargeting() const { return (flags_ & kTargetingMask) >> 3; }
     // A finished building of the player goes to the battlefield's placement; false when it cannot.
     bool BeginPlacement(GameObject& product, GameObject& factory);
 
@@ -217,6 +220,10 @@ class Sidebar : public PowerBar {
     TextButton sell_;
     TextButton map_;
     SidebarRegion region_;
+    ScreenButton repair_entry_{repair_};
+    ScreenButton sell_entry_{sell_};
+    ScreenButton map_entry_{map_};
+    ScreenButton region_entry_{region_};
     Shapes shapes_;
     uint8_t clock_table_[512] = {};
     bool clock_table_loaded_ = false;

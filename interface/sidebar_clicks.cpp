@@ -10,6 +10,7 @@
 #include "world/event_queue.h"
 #include "world/game_event.h"
 #include "world/house.h"
+#include "world/placement_cursor.h"
 #include "world/special_weapon.h"
 
 // What the player's clicks on the strips' icons do, and what a strip does when production finishes.
@@ -78,12 +79,12 @@ void StripButton::SpecialWeaponAction(uint32_t flags, const SidebarEntry& entry)
     if (flags & kInputLeftUp) {
         sidebar.ShowHelp(GameText(kFirstWeaponHelp + entry.id - 1), x_, y_, kHelpColour, true);
     }
-    if (flags & kInputRightPress) sidebar.SetSpecialTargeting(0);
+    if (flags & kInputRightPress) sidebar.SetTargetingMode(0);
     if (flags & kInputLeftPress) {
         const SpecialWeaponCharge* charge = PlayerHouse->Charge(entry.id);
         if (charge == nullptr) return;
         if (charge->IsReady()) {
-            sidebar.SetSpecialTargeting(entry.id);
+            sidebar.SetTargetingMode(entry.id);
             UnselectAll();
             SaySpeech(kSpeechSelect);
         } else {
@@ -132,7 +133,7 @@ void StripButton::ProductionAction(uint32_t flags, const SidebarEntry& entry) {
             SendKindEvent(EventType::Place, entry.kind, -1);
         }
     } else if (FactoryHasCompleted(*job)) {
-        sidebar.SetSpecialTargeting(1);
+        sidebar.SetTargetingMode(1);
     } else {
         SaySpeech(kSpeechStartBuilding);
         SendKindEvent(EventType::Produce, entry.kind, entry.id);
@@ -172,8 +173,6 @@ bool SidebarStrip::CheckProduction() {
     return changed;
 }
 
-void Sidebar::SetSpecialTargeting(int32_t weapon) {
-    flags_ = static_cast<uint8_t>((flags_ & ~kTargetingMask) | ((weapon & 3) << 3));
+bool Sidebar::BeginPlacement(GameObject& product, GameObject& factory) {
+    return BeginPlacementCursor(Placement(), PlayerHouse, &product, &factory);
 }
-
-bool Sidebar::BeginPlacement(GameObject&, GameObject&) { return false; }

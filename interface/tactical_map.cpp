@@ -5,11 +5,13 @@
 
 #include "core/draw_primitives.h"
 #include "core/mix_archive.h"
+#include "core/mouse.h"
 #include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/text_window.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
+#include "interface/message_list.h"
 #include "interface/shape_drawing.h"
 #include "interface/theater_colours.h"
 #include "objects/combat_object.h"
@@ -99,7 +101,9 @@ void TacticalMap::Init() {
 
 void TacticalMap::ResetButtons() {
     TacticalMapBase::ResetButtons();
-    // The battlefield's own widget joins the list with the commands of the battlefield.
+    // The battlefield's own widget starts the screen's list afresh.
+    TheTacticalButton.Remove();
+    AddButtons(&screen_button_);
 }
 
 void TacticalMap::LoadTheater(int32_t theater) {
@@ -138,7 +142,8 @@ void TacticalMap::AI(int32_t& key, int32_t x, int32_t y) {
     if ((flags_ & kBandShown) != 0) {
         const int32_t right = view_x_ + PixelsFromLeptons(view_width_);
         const int32_t bottom = view_y_ + PixelsFromLeptons(view_height_);
-        if (x < view_x_ || y < view_y_ || x >= right || y >= bottom) MouseLeftRelease();
+        if (x < view_x_ || y < view_y_ || x >= right || y >= bottom)
+            MouseLeftRelease(-1, MouseX() - view_x_, MouseY() - view_y_, nullptr, MouseAction::kNone, false);
     }
 }
 
@@ -206,6 +211,7 @@ void TacticalMap::SetViewDimensions(int32_t x, int32_t y, int32_t width, int32_t
     SetTacticalPosition(tactical_coord_);
     view_x_ = x;
     view_y_ = y;
+    TheTacticalButton.Place(x, y, PixelsFromLeptons(view_width_), PixelsFromLeptons(view_height_));
     TextWindow& window = TextWindows[kTacticalWindow];
     window.x = x / kTextWindowColumnPixels;
     window.y = y;
@@ -381,7 +387,9 @@ void TacticalMap::Draw(bool complete) {
     if ((flags_ & kViewRedraw) == 0 && !complete) return;
     if (CurrentDrawSurface == nullptr) return;
     flags_ &= static_cast<uint8_t>(~kViewRedraw);
+    message_lines_ = TheMessageList.MessageCount();
     MarkMessageRows();
+    if ((flags_ & kBandShown) != 0) RedrawBandCells();
     if (!MoveToRequestedPosition() || complete) {
         complete = true;
         CellRedrawMap.SetAll();
@@ -398,6 +406,11 @@ void TacticalMap::Draw(bool complete) {
                     view_x_ + band_end_x_, view_y_ + band_end_y_, kBandColour);
     }
     CellRedrawMap.ResetAll();
+}
+
+void TacticalMap::DrawMessages() {
+    TheMessageList.SetLabelWidth(PixelsFromLeptons(view_width_));
+    TheMessageList.Draw();
 }
 
 void TacticalMap::MarkCellsUnderRedrawnObjects() {
@@ -470,6 +483,8 @@ bool TacticalMap::MoveToRequestedPosition() {
              view_y_ + (dy < 0 ? -dy : 0), view_x_ + kept_x, view_y_ + kept_y, w, h, 0);
     counts_.copied_rows = h;
     commit();
+    // The footprint of a pending placement follows the mouse over the moved view.
+    if (placement_.Footprint() != nullptr) SetPlacementCell(-1);
     MarkScrolledInCells(kept_x, kept_y, w, h);
     return true;
 }

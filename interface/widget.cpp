@@ -44,18 +44,12 @@ ListNode* Widget::AddHead(ListNode& other) {
     return first;
 }
 
-Widget* Widget::Remove() {
+ListNode* Widget::Remove() {
     ReleaseHolds();
     UnlinkParts(TrailingParts());
-    Widget* const head = static_cast<Widget*>(ListNode::Remove());
-    if (CurrentList == this) CurrentList = head;
+    ListNode* const head = ListNode::Remove();
+    if (CurrentList == this) CurrentList = static_cast<Widget*>(head);
     return head;
-}
-
-int32_t Widget::DispatchInput(int32_t) { return DispatchInput(); }
-
-void Widget::AppendTo(ScreenWidget* head) {
-    if (head != nullptr) AddTail(*static_cast<Widget*>(head));
 }
 
 void Widget::Deliver(Widget* const& holder, uint16_t& key, uint32_t flags, int32_t x, int32_t y) {

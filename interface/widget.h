@@ -4,7 +4,6 @@
 #include <span>
 
 #include "core/list.h"
-#include "world/screen_layer.h"
 
 // Every control of every screen is a Widget: a rectangle of the screen linked into an intrusive list.
 // A dialog links its controls into one list and on each pass of its wait loop calls DispatchInput on
@@ -27,9 +26,7 @@ constexpr uint16_t kWidgetReport = 0x8000;
 
 enum class Sticky { kNo, kYes };
 
-// A widget is also what the battle screen's list holds (ScreenWidget), so the display levels link
-// their controls into the screen's one list.
-class Widget : public ListNode, public ScreenWidget {
+class Widget : public ListNode {
   public:
     Widget() = default;
     // A sticky widget takes the mouse while the left button is held after a press on it, and always
@@ -48,17 +45,12 @@ class Widget : public ListNode, public ScreenWidget {
     ListNode* AddHead(ListNode& other) override;
     // Gives up the focus and the mouse, then unlinks (with the trailing parts); returns the first widget
     // of what remains.
-    Widget* Remove() override;
+    ListNode* Remove() override;
 
     // Called on the first widget of a list: takes one event and returns the key code (0 for none).
     uint16_t DispatchInput();
     // Draws this widget and every later one without taking input.
-    void DrawAll(bool forced) override;
-    // The screen's list operations: the dispatch takes the key from the queue itself (the key it is
-    // handed was only peeked), and a widget joins the list of another widget.
-    int32_t DispatchInput(int32_t key) override;
-    void AppendTo(ScreenWidget* head) override;
-    bool IsListDirty() override { return static_cast<const Widget*>(this)->IsListDirty(); }
+    void DrawAll(bool forced);
     // Destroys every widget of the list this one belongs to (they must have been made with new).
     void DeleteList();
     // The first widget from this one on whose Id is `id`; null for id 0.

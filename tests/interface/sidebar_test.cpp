@@ -298,15 +298,15 @@ TEST_F(SidebarTest, SpecialWeaponsArmOnlyWhenCharged) {
     ASSERT_TRUE(Bar().AddToStrip(1, kSpecialWeaponKind));
     Spoken.clear();
     Click(1, 1, kInputLeftPress);
-    EXPECT_EQ(Bar().SpecialTargeting(), 0);
+    EXPECT_EQ(Bar().TargetingMode(), 0);
     EXPECT_EQ(Spoken, std::vector<int32_t>{side.ion_cannon.status_speech});
     side.ion_cannon.Set(ChargeFlag::kReady, true);
     Spoken.clear();
     Click(1, 1, kInputLeftPress);
-    EXPECT_EQ(Bar().SpecialTargeting(), 1);
+    EXPECT_EQ(Bar().TargetingMode(), 1);
     EXPECT_EQ(Spoken, std::vector<int32_t>{33});
     Click(1, 1, kInputRightPress);
-    EXPECT_EQ(Bar().SpecialTargeting(), 0);
+    EXPECT_EQ(Bar().TargetingMode(), 0);
 }
 
 TEST_F(SidebarTest, TheCreditsRollOnTheTickClock) {
@@ -337,7 +337,9 @@ TEST_F(SidebarTest, TheCreditsRollOnTheTickClock) {
         }
         EXPECT_EQ(steps, c.first_steps);
         EXPECT_EQ(credits.shown, c.money < 0 ? 0 : c.money);
-        if (c.passes != 0) EXPECT_EQ(passes, c.passes);
+        if (c.passes != 0) {
+            EXPECT_EQ(passes, c.passes);
+        }
     }
     // 10,000 moves by 143 until less than 4,576 is left, then by a 32nd of what is left.
     PlayerHouse->credits = 0;
