@@ -12,6 +12,7 @@
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
+#include "interface/key_commands.h"
 #include "interface/message_list.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
@@ -59,16 +60,12 @@ void OnWindowEvent(const platform::WindowEvent& event) {
     if (event.kind == platform::WindowEventKind::Quit) QuitRequested = true;
 }
 
-// Keys of the battle screen go to the key commands once they stand; until then the display levels'
-// own input is all.
-void ProcessFrameKey(int32_t) {}
-
 void InputAndRender() {
     int32_t key = 0;
     int32_t x = 0;
     int32_t y = 0;
     DisplayInput(key, x, y);
-    if (key != 0) ProcessFrameKey(key);
+    if (key != 0) ProcessKey(key);
     DisplayRender();
 }
 

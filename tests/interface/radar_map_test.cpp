@@ -121,7 +121,7 @@ TEST_F(RadarTest, PixelToCellFindsTheCellUnderThePixel) {
         {true, 316, 76, 0, 0, 0},
     };
     Bounds(12, 12, 40, 40);
-    display_.Activate(3);
+    display_.RadarMap::Activate(3);
     for (const Case& c : cases) {
         if (display_.IsRadarZoomed() != c.zoomed) display_.ToggleZoom(display_.ViewTopLeftCell());
         int32_t x = c.x;
@@ -132,14 +132,14 @@ TEST_F(RadarTest, PixelToCellFindsTheCellUnderThePixel) {
         EXPECT_EQ(y, c.row) << c.y;
         EXPECT_EQ(display_.ClickToCell(c.x, c.y), c.row * 64 + c.column);
     }
-    display_.Activate(2);  // no radar: the box belongs to nobody
+    display_.RadarMap::Activate(2);  // no radar: the box belongs to nobody
     int32_t x = 260;
     int32_t y = 22;
     EXPECT_EQ(display_.PixelToCell(x, y, true), 0);
 }
 
 TEST_F(RadarTest, RefusesCellsPastTheMap) {
-    display_.Activate(3);
+    display_.RadarMap::Activate(3);
     display_.ToggleZoom(display_.ViewTopLeftCell());  // zoomed out: every cell of the map is in the window
     for (const int32_t cell : {4096, 4097, -1, 32767}) {
         EXPECT_FALSE(display_.InRadarWindow(static_cast<CellNumber>(cell))) << cell;
@@ -153,7 +153,7 @@ TEST_F(RadarTest, RefusesCellsPastTheMap) {
 TEST_F(RadarTest, IncrementalRepaintsEndWithTheSamePictureAsAFullOne) {
     for (const bool zoomed : {true, false}) {
         Bounds(1, 1, 62, 62);
-        display_.Activate(3);
+        display_.RadarMap::Activate(3);
         if (!zoomed) display_.ToggleZoom(display_.ViewTopLeftCell());
         PixelView* const previous = SelectDrawSurface(&HiddenPage);
         display_.Draw(true);
@@ -191,7 +191,7 @@ TEST_F(RadarTest, IncrementalRepaintsEndWithTheSamePictureAsAFullOne) {
 
 TEST_F(RadarTest, TheViewBoxFramesTheTacticalView) {
     Bounds(1, 1, 62, 62);
-    display_.Activate(3);
+    display_.RadarMap::Activate(3);
     display_.ToggleZoom(display_.ViewTopLeftCell());  // one pixel a cell, the whole area shown
     ++ScenarioSetupDepth;
     display_.SetTacticalPosition(MakeCoord(20 * 256, 30 * 256));
@@ -210,7 +210,7 @@ TEST_F(RadarTest, TheViewBoxFramesTheTacticalView) {
 }
 
 TEST_F(RadarTest, OpensAndClosesWithTheAnimationOrAtOnceBesideAHiddenSidebar) {
-    EXPECT_FALSE(display_.Activate(1));
+    EXPECT_FALSE(display_.RadarMap::Activate(1));
     EXPECT_EQ(HeardEffects, std::vector<int32_t>{37});
     Step(21);
     EXPECT_EQ(display_.RadarAnimationFrame(), 21);
@@ -220,21 +220,21 @@ TEST_F(RadarTest, OpensAndClosesWithTheAnimationOrAtOnceBesideAHiddenSidebar) {
     EXPECT_TRUE(display_.IsRadarPresent());
     EXPECT_NE(display_.RadarFlags() & RadarMap::kRadarOpenedOnce, 0u);
 
-    EXPECT_TRUE(display_.Activate(0));
-    EXPECT_TRUE(display_.Activate(0) == false);  // already closing: nothing more, no sound
+    EXPECT_TRUE(display_.RadarMap::Activate(0));
+    EXPECT_TRUE(display_.RadarMap::Activate(0) == false);  // already closing: nothing more, no sound
     EXPECT_EQ(HeardEffects, (std::vector<int32_t>{37, 56}));
     Step(19);
     EXPECT_EQ(display_.RadarAnimationFrame(), 41);
     EXPECT_EQ(display_.RadarFlags() & RadarMap::kRadarClosing, 0u);
 
-    display_.Activate(1);  // later openings run the closing backwards
+    display_.RadarMap::Activate(1);  // later openings run the closing backwards
     Step(5);
     EXPECT_EQ(display_.RadarAnimationFrame(), 36);
-    display_.Activate(0);  // turned round mid-way: the frame stays and goes forward again
+    display_.RadarMap::Activate(0);  // turned round mid-way: the frame stays and goes forward again
     EXPECT_EQ(display_.RadarAnimationFrame(), 36);
     Step(5);
     EXPECT_EQ(display_.RadarAnimationFrame(), 41);
-    display_.Activate(1);
+    display_.RadarMap::Activate(1);
     Step(19);
     EXPECT_TRUE(display_.IsRadarPresent());
     EXPECT_EQ(display_.RadarAnimationFrame(), 22);
@@ -242,9 +242,9 @@ TEST_F(RadarTest, OpensAndClosesWithTheAnimationOrAtOnceBesideAHiddenSidebar) {
 
     HeardEffects.clear();
     display_.sidebar = false;
-    EXPECT_TRUE(display_.Activate(0));
+    EXPECT_TRUE(display_.RadarMap::Activate(0));
     EXPECT_FALSE(display_.IsRadarPresent());
-    EXPECT_FALSE(display_.Activate(1));
+    EXPECT_FALSE(display_.RadarMap::Activate(1));
     EXPECT_TRUE(display_.IsRadarPresent());
     EXPECT_EQ(display_.RadarFlags() & (RadarMap::kRadarOpening | RadarMap::kRadarClosing), 0u);
     EXPECT_TRUE(HeardEffects.empty());
@@ -254,7 +254,7 @@ TEST_F(RadarTest, ClicksWithNothingSelectedMoveTheViewOrZoom) {
     std::vector<uint8_t> cursors = MakeCursorFile();
     display_.UseCursorFile(cursors.data(), cursors.size());
     Bounds(1, 1, 62, 62);
-    display_.Activate(3);
+    display_.RadarMap::Activate(3);
     display_.ToggleZoom(display_.ViewTopLeftCell());  // zoomed out: one pixel a cell
     Widget& button = display_.RadarButtonWidget();
     uint16_t key = 0;
@@ -269,7 +269,8 @@ TEST_F(RadarTest, ClicksWithNothingSelectedMoveTheViewOrZoom) {
 
     // Near the map's corner the view is kept inside the playable area.
     button.Clicked(key, kInputLeftPress, 244 + 61, 8 + 61);
-    EXPECT_EQ(display_.PendingPosition(), MakeCoord((63 - 10) * 256, (63 - 8) * 256));
+    EXPECT_EQ(display_.PendingPosition(), MakeCoord(static_cast<uint32_t>(63 * 256 - display_.ViewWidth()),
+                                                    static_cast<uint32_t>(63 * 256 - display_.ViewHeight())));
 
     button.Clicked(key, kInputRightPress, 244 + 29, 8 + 39);
     EXPECT_TRUE(display_.IsRadarZoomed());
@@ -277,7 +278,7 @@ TEST_F(RadarTest, ClicksWithNothingSelectedMoveTheViewOrZoom) {
 
     // Off the map picture of a narrow map: the small arrow and nothing else.
     Bounds(10, 10, 40, 40);
-    display_.Activate(3);
+    display_.RadarMap::Activate(3);
     display_.ToggleZoom(display_.ViewTopLeftCell());
     const Coordinate before = display_.PendingPosition();
     button.Clicked(key, kInputLeftPress, 246, 10);
