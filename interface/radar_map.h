@@ -85,6 +85,8 @@ class RadarMap : public TacticalMap {
     virtual bool IsSidebarShown() const { return false; }
 
     Widget& RadarButtonWidget() { return button_; }
+    // The radar's widget as an entry of the screen's list (the sidebar links it while it is shown).
+    ScreenButton& RadarButtonEntry() { return button_entry_; }
     uint32_t RadarFlags() const { return radar_flags_; }
     bool IsRadarPresent() const { return (radar_flags_ & kRadarPresent) != 0; }
     bool IsRadarZoomed() const { return (radar_flags_ & kRadarZoomed) != 0; }
@@ -138,6 +140,7 @@ class RadarMap : public TacticalMap {
     int16_t pending_[kPendingCapacity] = {};
 
     RadarButton button_{*this};
+    ScreenButton button_entry_{button_};
     const uint8_t* frame_shape_ = nullptr;
     int32_t frame_house_ = 255;
     bool full_repaint_ = false;

@@ -455,6 +455,7 @@ void Sidebar::ShowWidgets() {
         for (int32_t i = 0; i < SidebarStrip::kScreenEntries; ++i) AddButtons(strip.ScreenEntries(i));
     }
     AddButtons(&region_entry_);
+    AddButtons(&RadarButtonEntry());
     AddButtons(&ButtonEntry());
 }
 
@@ -464,6 +465,7 @@ void Sidebar::HideWidgets() {
         for (int32_t i = 0; i < SidebarStrip::kScreenEntries; ++i) RemoveButtons(strip.ScreenEntries(i));
     }
     RemoveButtons(&region_entry_);
+    RemoveButtons(&RadarButtonEntry());
     RemoveButtons(&ButtonEntry());
 }
 
