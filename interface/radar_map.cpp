@@ -280,6 +280,7 @@ void RadarMap::Draw(bool complete) {
 }
 
 void RadarMap::FullRepaint() {
+    cells_drawn_ = 0;
     PixelView* const previous = SelectDrawSurface(&HiddenPage);
     DrawFrame(kFrameOpen);
     ViewFillBox(HiddenPage, kRadarX, kRadarY, kRadarX + kRadarWidth - 1, kRadarY + kRadarHeight - 1,
@@ -293,6 +294,7 @@ void RadarMap::FullRepaint() {
 }
 
 void RadarMap::IncrementalRepaint() {
+    cells_drawn_ = 0;
     radar_flags_ &= ~kRadarRedraw;
     PixelView* const previous = SelectDrawSurface(&HiddenPage);
     bool under_box = false;

@@ -108,6 +108,9 @@ class RadarMap : public TacticalMap {
     friend class RadarButton;
     // A click on the radar's box (RadarButton::Action).
     bool RadarClick(uint32_t flags, int32_t x, int32_t y);
+    // Every cell of the map drawn anew with the box; the queued cells drawn.
+    void FullRepaint();
+    void IncrementalRepaint();
 
   private:
     void SetBoxStep(int32_t step);
@@ -117,8 +120,6 @@ class RadarMap : public TacticalMap {
     void DrawFrame(int32_t frame);
     void DrawAnimationFrame();
     void DrawPlayerNames();
-    void FullRepaint();
-    void IncrementalRepaint();
     void DrawCellOverlay(const Cell& cell, PixelView& page, int32_t x, int32_t y, int32_t p);
     void DrawCellTerrain(const Cell& cell, CellNumber number, PixelView& page, int32_t x, int32_t y,
                          int32_t p);

@@ -112,7 +112,9 @@ TEST_F(ScrollTest, TheBorderScrollsTowardTheMouseWithItsArrow) {
         const int32_t dy = static_cast<int32_t>(CoordY(display_.PendingPosition())) - 20 * 256;
         EXPECT_EQ((dx > 0) - (dx < 0), c.dx) << c.x << ", " << c.y;
         EXPECT_EQ((dy > 0) - (dy < 0), c.dy) << c.x << ", " << c.y;
-        if (c.dy == 0) EXPECT_NEAR(dx, c.dx * 384, 8);  // the move's own rounding
+        if (c.dy == 0) {
+            EXPECT_NEAR(dx, c.dx * 384, 8);  // the move's own rounding
+        }
     }
 }
 
