@@ -612,17 +612,9 @@ void RadarMap::DrawAnimationFrame() {
     FlagToRedraw(false);
 }
 
-void RadarMap::DrawPlayerNames() {
-    if (!IsSidebarShown()) return;
-    PixelView* const previous = SelectDrawSurface(&HiddenPage);
-    DrawFrame(kFrameOpen);
-    ViewFillBox(HiddenPage, kRadarX, kRadarY, kRadarX + kRadarWidth - 1, kRadarY + kRadarHeight - 1,
-                kNeverSeenColour);
-    PrintTextId(kTextPlayersTitle, 244, 8, 14, 0, 0x16);
-    PrintTextId(kTextScoreTitle, 314, 8, 14, 0, 0x216);
-    ViewDrawLine(HiddenPage, 244, 15, 315, 15, 14);
-    int32_t y = 17;
-    for (int32_t id = kHouseMulti1; id < kHouseMulti1 + MaxPlayers(); ++id) {
+int32_t RadarPlayerRows(RadarPlayerRow* rows, int32_t capacity) {
+    int32_t count = 0;
+    for (int32_t id = kHouseMulti1; id < kHouseMulti1 + MaxPlayers() && count < capacity; ++id) {
         const House* house = HouseAt(id);
         if (house == nullptr) continue;
         const char* name = GameText(kTextComputerPlayer);
@@ -634,24 +626,40 @@ void RadarMap::DrawPlayerNames() {
             }
         }
         if (name == nullptr || name[0] == '\0') continue;
+        RadarPlayerRow& row = rows[count++];
         // A long name is cut to nine letters and a full stop.
-        char shown[16];
         if (std::strlen(name) > 9) {
-            std::snprintf(shown, sizeof shown, "%.9s.", name);
+            std::snprintf(row.name, sizeof row.name, "%.9s.", name);
         } else {
-            std::snprintf(shown, sizeof shown, "%s", name);
+            std::snprintf(row.name, sizeof row.name, "%s", name);
         }
         const bool defeated = house->IsDefeated();
-        const int32_t colour = defeated ? 13 : PlayerTextColorOf(house->scheme);
-        const uint32_t style = defeated ? 0x16 : 0x4016;
-        int32_t score = 0;
+        row.colour = defeated ? 13 : PlayerTextColorOf(house->scheme);
+        row.style = defeated ? 0x16 : 0x4016;
+        row.score = 0;
         for (int32_t k = 0; k < kHouseTypeCount; ++k)
-            score += house->units_killed[k] + house->buildings_killed[k];
+            row.score += house->units_killed[k] + house->buildings_killed[k];
+    }
+    return count;
+}
+
+void RadarMap::DrawPlayerNames() {
+    if (!IsSidebarShown()) return;
+    PixelView* const previous = SelectDrawSurface(&HiddenPage);
+    DrawFrame(kFrameOpen);
+    ViewFillBox(HiddenPage, kRadarX, kRadarY, kRadarX + kRadarWidth - 1, kRadarY + kRadarHeight - 1,
+                kNeverSeenColour);
+    PrintTextId(kTextPlayersTitle, 244, 8, 14, 0, 0x16);
+    PrintTextId(kTextScoreTitle, 314, 8, 14, 0, 0x216);
+    ViewDrawLine(HiddenPage, 244, 15, 315, 15, 14);
+    RadarPlayerRow rows[kPlayerTableSize];
+    const int32_t count = RadarPlayerRows(rows, kPlayerTableSize);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t y = 17 + 7 * i;
         char figure[16];
-        std::snprintf(figure, sizeof figure, "%2d", score);
-        PrintText(shown, 244, y, colour, kNeverSeenColour, style);
-        PrintText(figure, 314, y, colour, kNeverSeenColour, style | 0x200);
-        y += 7;
+        std::snprintf(figure, sizeof figure, "%2d", rows[i].score);
+        PrintText(rows[i].name, 244, y, rows[i].colour, kNeverSeenColour, rows[i].style);
+        PrintText(figure, 314, y, rows[i].colour, kNeverSeenColour, rows[i].style | 0x200);
     }
     RestoreDrawSurface(previous);
 }

@@ -22,6 +22,17 @@ class RadarButton : public Widget {
     int32_t click_y_ = 0;
 };
 
+// One row of the radar's list of the players of a multiplayer game: the name as shown (cut to nine
+// letters and a full stop), the score (kills of units and buildings), and the text's colour and style.
+struct RadarPlayerRow {
+    char name[16];
+    int32_t score;
+    int32_t colour;
+    uint32_t style;
+};
+// The rows of the sides Multi1 on that exist, in order; a player without a name has no row.
+int32_t RadarPlayerRows(RadarPlayerRow* rows, int32_t capacity);
+
 // The radar level of the map display object: the small map in the 72 × 69 box at (244, 8), each
 // cell 3 × 3 pixels around the view when zoomed in, one pixel over the whole playable area when
 // zoomed out, with a box where the tactical view is. Cells that change are queued and repainted at

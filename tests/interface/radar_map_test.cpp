@@ -2,18 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/draw_primitives.h"
 #include "core/surface.h"
 #include "core/timer.h"
 #include "interface/cursor_layer.h"
+#include "multiplayer/multiplayer_state.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "tools/lib/demo_cursors.h"
 #include "world/cell.h"
+#include "world/game_session.h"
 #include "world/game_state.h"
+#include "world/house.h"
+#include "world/house_type.h"
+#include "world/scenario.h"
 
 namespace {
 
@@ -285,6 +292,50 @@ TEST_F(RadarTest, ClicksWithNothingSelectedMoveTheViewOrZoom) {
     EXPECT_EQ(display_.CursorShape(), kCursorArrow);
     EXPECT_TRUE(display_.IsSmallCursor());
     EXPECT_EQ(display_.PendingPosition(), before);
+}
+
+TEST(RadarPlayers, TheListCutsLongNamesAndCountsBothKillTables) {
+    ResetHousePool();
+    struct Player {
+        int32_t house, scheme, side;
+        const char* name;
+        int32_t unit_kills, building_kills;
+        bool defeated;
+    };
+    const Player players[] = {
+        {kHouseMulti1, 2, 0, "Alexandrina", 3, 2, false},      // 11 letters: nine and a full stop
+        {kHouseMulti1 + 1, 4, 1, "Bo", 0, 0, true},            // defeated: grey
+        {kHouseMulti1 + 2, 1, 0, "", 7, 0, false},             // no name: no row
+        {kHouseMulti1 + 3, 5, 1, "Ninechars", 12, 30, false},  // exactly nine: kept
+    };
+    std::memset(PlayerIds, 0, sizeof PlayerIds);
+    for (size_t i = 0; i < std::size(players); ++i) {
+        const Player& p = players[i];
+        House* house = AllocateHouse(p.house);
+        ASSERT_NE(house, nullptr);
+        house->Set(HouseFlag::kHuman, true);
+        house->Set(HouseFlag::kDefeated, p.defeated);
+        house->scheme = static_cast<uint8_t>(p.scheme);
+        house->act_like = static_cast<uint8_t>(p.side);
+        house->units_killed[0] = p.unit_kills;
+        house->buildings_killed[3] = p.building_kills;
+        PlayerIds[i] = MakeNetPlayerId(p.scheme, p.side);
+        std::snprintf(PlayerNames[i], sizeof PlayerNames[i], "%s", p.name);
+    }
+    RadarPlayerRow rows[8];
+    ASSERT_EQ(RadarPlayerRows(rows, 8), 3);
+    EXPECT_STREQ(rows[0].name, "Alexandri.");
+    EXPECT_EQ(rows[0].score, 5);
+    EXPECT_EQ(rows[0].colour, PlayerTextColorOf(2));
+    EXPECT_EQ(rows[0].style, 0x4016u);
+    EXPECT_STREQ(rows[1].name, "Bo");
+    EXPECT_EQ(rows[1].colour, 13);
+    EXPECT_EQ(rows[1].style, 0x16u);
+    EXPECT_STREQ(rows[2].name, "Ninechars");
+    EXPECT_EQ(rows[2].score, 42);
+    ResetHousePool();
+    std::memset(PlayerIds, 0, sizeof PlayerIds);
+    for (auto& name : PlayerNames) name[0] = '\0';
 }
 
 }  // namespace
