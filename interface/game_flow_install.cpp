@@ -11,18 +11,23 @@
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
 #include "interface/message_list.h"
+#include "interface/name_lookups.h"
 #include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
 #include "objects/building_hooks.h"
+#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/mobile_object.h"
 #include "platform/process.h"
+#include "world/crate.h"
 #include "world/game_event_world.h"
+#include "world/house.h"
 #include "world/house_hooks.h"
 #include "world/map_hooks.h"
 #include "world/placement_cursor.h"
+#include "world/scenario.h"
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
 
@@ -68,6 +73,20 @@ void InstallGameFlowServices() {
     MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
     MapHooks.buildRadarIcons = BuildRadarIcons;
 
+    // The radar and the mouse cursor of the battle screen.
+    ScenarioFlow.default_cursor = [] { MapDisplay().RevertCursorShape(); };
+    ScenarioHooks.show_player_names = [] { MapDisplay().SetPlayerNamesMode(true); };
+    CombatHooks.radar_kills_changed = [] {
+        if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
+    };
+    // 1 shown or closing, 0 closed after an opening, 2 never opened.
+    HouseHooks.radar_state = [] {
+        const RadarMap& radar = MapDisplay();
+        if (radar.RadarFlags() & (RadarMap::kRadarPresent | RadarMap::kRadarClosing)) return int32_t{1};
+        return (radar.RadarFlags() & RadarMap::kRadarOpenedOnce) != 0 ? int32_t{0} : int32_t{2};
+    };
+    HouseHooks.radar_activate = [](int32_t mode) { MapDisplay().RadarMap::Activate(mode); };
+
     // The world's messages (alliances, players leaving, chat) go to the on-screen message list; the
     // sides' messages are texts of the strings file with a name or two put in.
     TheWorldHooks.add_message = [](const char* text, int colour, int style, int ticks) {
@@ -89,4 +108,29 @@ void InstallGameFlowServices() {
     HouseHooks.clear_special_targeting = [] { MapDisplay().SetTargetingMode(0); };
     // Selecting speaks unless a group selection holds the voices back.
     AllowVoice = true;
+
+    // The sidebar, its strips and the power bar answer the sides, the buildings and the crates.
+    BuildingHooks.type_allowed = [](int32_t house, int32_t kind, int32_t type) {
+        const House* side = HouseAt(house);
+        return side != nullptr &&
+               TypeAllowed(*side, side->act_like,
+                           TypeFromKind(static_cast<uint8_t>(kind), static_cast<int8_t>(type)));
+    };
+    BuildingHooks.add_to_strip = [](int32_t type, int32_t kind) { MapDisplay().AddToStrip(type, kind); };
+    BuildingHooks.recheck_strips = [] { MapDisplay().RecheckStrips(); };
+    BuildingHooks.power_bar_changed = [] { MapDisplay().FlagPowerRedraw(); };
+    HouseHooks.sidebar_special_changed = [] { MapDisplay().FlagSidebarRedraw(); };
+    HouseHooks.sidebar_add = [](int32_t id, int32_t kind) { MapDisplay().AddToStrip(id, kind); };
+    HouseHooks.sidebar_set_factory = [](int32_t id, int32_t kind, int32_t factory) {
+        MapDisplay().SetFactory(id, kind, factory);
+    };
+    HouseHooks.sidebar_abandon = [](int32_t kind) {
+        const int32_t slot = ProductionSlotOf(kind);
+        if (PlayerHouse != nullptr && slot >= 0) MapDisplay().AbandonFactory(PlayerHouse->slots[slot], kind);
+    };
+    HouseHooks.sidebar_recheck = [] { MapDisplay().RecheckStrips(); };
+    HouseHooks.sidebar_redraw = [] { MapDisplay().FlagSidebarRedraw(); };
+    CrateHooks.addWeaponToSidebar = [](int32_t weapon) {
+        MapDisplay().AddToStrip(weapon, kSpecialWeaponKind);
+    };
 }

@@ -145,7 +145,7 @@ bool TacticalButton::Action(uint32_t flags, uint16_t& key) {
 namespace {
 
 // The screen's list entries of the interface's widgets, to find the entry of a list's new head.
-std::array<ScreenButton*, 16> ScreenButtons = {};
+std::array<ScreenButton*, 64> ScreenButtons = {};
 
 ScreenButton* EntryOf(Widget* widget) {
     for (ScreenButton* entry : ScreenButtons) {

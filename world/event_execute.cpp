@@ -8,12 +8,18 @@ namespace {
 
 EventWorld* World = nullptr;
 
+// Production names a kind by its object class or by its type class alike (the sidebar sends the
+// type classes of its entries).
 bool IsFactoryKind(uint8_t kind) {
     switch (static_cast<ObjectKind>(kind)) {
         case ObjectKind::Infantry:
+        case ObjectKind::InfantryType:
         case ObjectKind::Unit:
+        case ObjectKind::UnitType:
         case ObjectKind::Aircraft:
-        case ObjectKind::Building: return true;
+        case ObjectKind::AircraftType:
+        case ObjectKind::Building:
+        case ObjectKind::BuildingType: return true;
         default: return false;
     }
 }

@@ -295,7 +295,12 @@ TEST_F(DisplayTest, TheImageComesBackFieldByField) {
     // A view off the screen is refused and changes nothing.
     uint8_t bad[1432];
     std::copy(image, image + sizeof image, bad);
-    const uint32_t view_x_at = written - 16 - 1 - 4 - 4 - 4;  // before view y, requested, flags, band
+    // The tactical map's fields end its part of the image; the levels above write theirs after it.
+    uint8_t tactical_part[1432];
+    RecordWriter tactical(tactical_part, sizeof tactical_part);
+    display_.TacticalMapBase::WriteImage(tactical);
+    const uint32_t view_x_at =
+        tactical.Position() - 16 - 1 - 4 - 4 - 4;  // before view y, requested, flags, band
     bad[view_x_at] = 0x40;
     bad[view_x_at + 1] = 0x01;  // 320
     RecordReader bad_reader(bad, sizeof bad);
