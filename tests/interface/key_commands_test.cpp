@@ -103,7 +103,7 @@ TEST_F(KeyCommands, BookmarksStoreAndReturnToTheView) {
     EXPECT_EQ(CoordToCell(Map().PendingPosition()), start);
     // Shift+F8 stores the view; F8 comes back to it after a scroll.
     LookAt(static_cast<CellNumber>(12 * 64 + 20));
-    Press(CommandKey::kF7 + 1 | kKeyShift);
+    Press((CommandKey::kF7 + 1) | kKeyShift);
     EXPECT_EQ(Map().Bookmark(1), 12 * 64 + 20);
     int32_t distance = 1024;
     Map().ScrollMap(64, distance, true);
