@@ -32,7 +32,9 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/crate.h"
+#include "world/event_execute.h"
 #include "world/event_queue.h"
+#include "world/game_event.h"
 #include "world/game_state.h"
 #include "world/game_world.h"
 #include "world/house.h"
@@ -502,4 +504,41 @@ TEST_F(WiredWorld, FactoriesBuildOnlyWhatTheSidesRulesAllow) {
     }
     ASSERT_GE(later, 0);
     EXPECT_EQ(InfantryTypeAt(later)->FindFactory(side, true, true), nullptr);
+}
+
+// Capture the flag: a side's flag handed to a vehicle is carried by it, and dropped again when the
+// side plants it elsewhere.
+TEST_F(WiredWorld, TheFlagIsCarriedAndDropped) {
+    StartMultiplayer();
+    Unit* carrier = PlayerUnit();
+    ASSERT_NE(carrier, nullptr);
+    House* other = nullptr;
+    for (int32_t i = 0; i < HousePool.LiveCount() && other == nullptr; ++i) {
+        House* house = HousePool.LiveObjectAt(i);
+        if (house != PlayerHouse) other = house;
+    }
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(HandFlagToUnit(*other, false, carrier));
+    EXPECT_TRUE(carrier->CarriesFlag());
+    EXPECT_EQ(carrier->carried_flag, other->Id());
+    EXPECT_EQ(other->flag_location, carrier->AsTarget());
+    const CellNumber cell = CoordToCell(carrier->coord);
+    ASSERT_TRUE(PlantHouseFlag(*other, false, cell));
+    EXPECT_FALSE(carrier->CarriesFlag());
+    EXPECT_EQ(TargetKindOf(other->flag_location), TargetKind::Cell);
+}
+
+// The EXIT event says its line before the game stops.
+TEST_F(WiredWorld, LeavingTheGameSaysSo) {
+    StartSinglePlayer("SCG01EA");
+    Heard().clear();
+    RecordGameSounds([](const GameSoundCall& call) { Heard().push_back(call); });
+    GameRunning = true;
+    GameEvent event;
+    ExecuteEvent(MakeEvent(event, EventType::Exit));
+    RecordGameSounds(nullptr);
+    EXPECT_FALSE(GameRunning);
+    ASSERT_EQ(Heard().size(), 1u);
+    EXPECT_EQ(Heard()[0].kind, GameSoundKind::Speech);
+    EXPECT_EQ(Heard()[0].id, 11);
 }
