@@ -542,3 +542,35 @@ TEST_F(WiredWorld, LeavingTheGameSaysSo) {
     EXPECT_EQ(Heard()[0].kind, GameSoundKind::Speech);
     EXPECT_EQ(Heard()[0].id, 11);
 }
+
+// In a multiplayer game of a late enough level the creature side now and then gets a creature
+// somewhere on the map.
+TEST_F(WiredWorld, ACreatureAppearsForTheCreatureSide) {
+    StartMultiplayer();
+    House* creatures = HouseAt(kHouseSpecial);
+    ASSERT_NE(creatures, nullptr);
+    BuildLevel = 7;
+    auto count = [] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+            const Unit* unit = UnitPool.LiveObjectAt(i);
+            n += unit->owner == kHouseSpecial && unit->CombatTypeOf()->id == UnitTypeId::kMineralVehicle;
+        }
+        return n;
+    };
+    const int32_t before = count();
+    // One chance in a thousand and one at each of the side's AI steps: try seeds until it comes.
+    for (uint32_t seed = 0; seed < 5000 && count() == before; ++seed) {
+        SeedRandomNumbers(seed);
+        creatures->ai_step.Set(0);
+        RunHouseAI(*creatures);
+    }
+    ASSERT_EQ(count(), before + 1);
+    const Unit* creature = nullptr;
+    for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+        if (UnitPool.LiveObjectAt(i)->owner == kHouseSpecial) creature = UnitPool.LiveObjectAt(i);
+    }
+    ASSERT_NE(creature, nullptr);
+    EXPECT_FALSE(creature->IsOffMap());
+    EXPECT_TRUE(GameMap->InMapBounds(CoordToCell(creature->coord)));
+}
