@@ -1,11 +1,14 @@
 #include "world/game_event_world.h"
 
+#include "media/music_themes.h"
+#include "media/sound_effects.h"
 #include "objects/aircraft_type.h"
 #include "objects/anim.h"
 #include "objects/anim_type.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
 #include "objects/combat_object.h"
+#include "objects/game_sound.h"
 #include "objects/infantry_type.h"
 #include "objects/mission_id.h"
 #include "objects/mobile_object.h"
@@ -14,6 +17,7 @@
 #include "objects/unit_type.h"
 #include "world/house.h"
 #include "world/team.h"
+#include "world/world_hooks.h"
 
 GameEventHooks TheGameEventHooks;
 
@@ -152,7 +156,14 @@ void GameEventWorld::SetGameSpeed(int32_t speed) {
 }
 
 void GameEventWorld::PlayExitSpeech() {
-    if (TheGameEventHooks.play_exit_speech) TheGameEventHooks.play_exit_speech();
+    // The music fades out and "battle control terminated" is said; the game waits for it with the
+    // keep-alive of every wait, which keeps the speech playing (without one nothing could end it).
+    constexpr int32_t kExitSpeech = 11;
+    TheThemePlayer.QueueTheme(kNoTheme);
+    StopSpeech();
+    SaySpeech(kExitSpeech);
+    if (TheWorldHooks.background == nullptr) return;
+    while (SpeechPlaying()) TheWorldHooks.background();
 }
 
 GameEventWorld& TheGameEventWorld() {

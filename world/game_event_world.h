@@ -41,11 +41,9 @@ class GameEventWorld : public HouseEventWorld {
     void PlayExitSpeech() override;
 };
 
-// The options and the sound belong to the interface: it fills these (null: nothing happens, and the
-// exit speech is taken as played).
+// The options belong to the interface: it fills this (null: nothing happens).
 struct GameEventHooks {
     void (*set_game_speed)(int32_t speed) = nullptr;
-    void (*play_exit_speech)() = nullptr;
 };
 extern GameEventHooks TheGameEventHooks;
 

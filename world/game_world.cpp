@@ -235,13 +235,6 @@ void InstallObjectHooks() {
     };
 
     HouseHooks.type_of = CombatTypeOfKind;
-    HouseHooks.map_area = [](int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
-        if (GameMap == nullptr) return;
-        left = GameMap->MapX();
-        top = GameMap->MapY();
-        width = GameMap->MapWidth();
-        height = GameMap->MapHeight();
-    };
     HouseHooks.update_buildables = []() {
         for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i)
             BuildingPool.LiveObjectAt(i)->UpdateBuildables();

@@ -21,6 +21,7 @@
 #include "objects/game_sound.h"
 #include "objects/mission_id.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"
@@ -1014,8 +1015,8 @@ void DropHouseFlag(House& house, bool clear_home, Target flag) {
     if (TargetKindOf(flag) == TargetKind::Cell) {
         const CellNumber cell = TargetToCellNumber(flag);
         if (GameMap != nullptr && GameMap->InMapBounds(cell)) CellRemoveFlag(GameMap->CellAt(cell));
-    } else if (flag != kNoTarget && HouseHooks.detach_flag != nullptr) {
-        HouseHooks.detach_flag(flag);
+    } else if (auto* carrier = dynamic_cast<Unit*>(TargetToObject(flag))) {
+        carrier->DetachFlag();
     }
     if (house.flag_location == flag) house.flag_location = 0;
     if (clear_home && house.flag_home != 0 && GameMap != nullptr) {
@@ -1058,10 +1059,20 @@ bool PlantHouseFlag(House& house, bool as_home, CellNumber cell) {
     return true;
 }
 
+void RedrawHouseFlag(const House& house) {
+    const Target flag = house.flag_location;
+    if (TargetKindOf(flag) == TargetKind::Cell) {
+        const CellNumber cell = TargetToCellNumber(flag);
+        if (GameMap != nullptr && CellOnMap(cell)) CellRedraw(GameMap->CellAt(cell), cell, false);
+    } else if (GameObject* carrier = TargetToObject(flag)) {
+        carrier->MarkForRedraw();
+    }
+}
+
 bool HandFlagToUnit(House& house, bool clear_home, GameObject* unit) {
     if (unit == nullptr || unit->IsOffMap()) return false;
     DropHouseFlag(house, clear_home, house.flag_location);
-    if (HouseHooks.attach_flag != nullptr) HouseHooks.attach_flag(*unit, house.Id());
+    if (auto* vehicle = dynamic_cast<Unit*>(unit)) vehicle->AttachFlag(house.Id());
     house.flag_location = unit->AsTarget();
     return true;
 }

@@ -250,6 +250,8 @@ void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building);
 void DropHouseFlag(House& house, bool clear_home, Target flag);
 bool PlantHouseFlag(House& house, bool as_home, CellNumber cell);
 bool HandFlagToUnit(House& house, bool clear_home, GameObject* unit);
+// The flag's carrier, or the cell it lies on, is drawn again.
+void RedrawHouseFlag(const House& house);
 constexpr int8_t kFlagPoleOverlay = 27;
 
 // Sells a wall of the side standing in a cell: half the wall type's price back, the overlay gone and

@@ -3,11 +3,17 @@
 #include "core/game_build.h"
 #include "core/random.h"
 #include "objects/combat_type.h"
+#include "objects/damage.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
+#include "objects/target.h"
+#include "objects/unit.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
 #include "world/game_session.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
+#include "world/scenario.h"
 
 bool GameWinFlag = false;
 bool GameLoseFlag = false;
@@ -19,6 +25,8 @@ constexpr uint32_t kFastStrikesBit = 1u << 2;
 constexpr uint32_t kSlowStrikesBit = 1u << 1;
 constexpr uint32_t kNoFreeHarvesterBit = 1u << 1;
 constexpr uint32_t kCaptureTheFlagBit = 1u << 8;
+// The warhead of the blasts that clear a flag home.
+constexpr int32_t kFlagGuardWarhead = 1;
 constexpr int32_t kSpeechLowPower = 15;
 constexpr int32_t kSpeechStorageFull = 39;
 constexpr int32_t kAnnouncementDelay = 1800;
@@ -100,13 +108,26 @@ void Creatures(House& house) {
     } else if (BuildLevel >= 7 && !Owns(house, CensusClass::Unit, kCreatureType, false)) {
         type = kCreatureType;
     }
-    if (type == -1 || HouseHooks.map_area == nullptr) return;
-    int32_t left = 0, top = 0, width = 0, height = 0;
-    HouseHooks.map_area(left, top, width, height);
-    const int32_t row = top + RandomBetween(0, height - 1);
-    const int32_t column = left + RandomBetween(0, width - 1);
-    if (HouseHooks.place_creature != nullptr) {
-        HouseHooks.place_creature(house, type, static_cast<CellNumber>(row * 64 + column));
+    if (type == -1 || GameMap == nullptr) return;
+    const int32_t row = GameMap->MapY() + RandomBetween(0, GameMap->MapHeight() - 1);
+    const int32_t column = GameMap->MapX() + RandomBetween(0, GameMap->MapWidth() - 1);
+    Unit* creature = CreateUnit(type, house.Id());
+    if (creature != nullptr && !PlaceNearCell(creature, row * 64 + column)) delete creature;
+}
+
+// Whatever stands on the side's flag home is told to move off; what cannot (a building, a vehicle
+// with nowhere to go) is blown away.
+void GuardFlagHome(House& house) {
+    if (GameMap == nullptr || !GameMap->InMapBounds(house.flag_home)) return;
+    GameObject* occupier = CellObjectNearPoint(GameMap->CellAt(house.flag_home), 0, 0);
+    if (occupier == nullptr) return;
+    occupier->Scatter(0, true);
+    if (occupier->IsInfantry()) return;
+    const auto* vehicle = dynamic_cast<const Unit*>(occupier);
+    if (vehicle != nullptr && TargetIsSet(vehicle->destination)) return;
+    const Target self = occupier->AsTarget();
+    for (int32_t blow = 0; blow < 5 && TargetToObject(self) == occupier && !occupier->IsOffMap(); ++blow) {
+        ExplosionDamage(occupier->CenterCoord(), 32767, nullptr, kFlagGuardWarhead);
     }
 }
 
@@ -114,10 +135,8 @@ void AiStep(House& house) {
     if (!house.ai_step.RunOut()) return;
     void* team_type = PickTeamToCreate(house, false);
     if (team_type != nullptr && HouseHooks.create_team != nullptr) HouseHooks.create_team(team_type);
-    if (IsMultiplayer() && (SpecialOptions & kCaptureTheFlagBit) && house.flag_home != 0 &&
-        HouseHooks.guard_flag_home != nullptr) {
-        HouseHooks.guard_flag_home(house);
-    }
+    if (IsMultiplayer() && (SpecialOptions & kCaptureTheFlagBit) && house.flag_home != 0)
+        GuardFlagHome(house);
     Creatures(house);
     house.ai_step.Set(90);
 }
@@ -262,7 +281,7 @@ void RunHouseAI(House& house) {
         HouseHooks.sell_mode_off();
     }
     Announcements(house);
-    if (house.flag_location != 0 && HouseHooks.redraw_flag != nullptr) HouseHooks.redraw_flag(house);
+    if (house.flag_location != 0) RedrawHouseFlag(house);
     bool time_flag = false;
     if (house.time_step.RunOut()) {
         time_flag = true;

@@ -73,19 +73,8 @@ struct HouseWorldHooks {
     bool (*launch_from_temple)(House& house, CellNumber cell) = nullptr;
     // The multiplayer missile from the top edge.
     void (*launch_missile_from_edge)(House& house, CellNumber cell) = nullptr;
-    // A creature vehicle of a type for the side placed near a cell (deleted when it cannot be).
-    void (*place_creature)(House& house, int32_t unit_type, CellNumber cell) = nullptr;
-    // The playable map area.
-    void (*map_area)(int32_t& left, int32_t& top, int32_t& width, int32_t& height) = nullptr;
     // Every live building of the player's side refreshes its buildable lists.
     void (*update_buildables)() = nullptr;
-    // The flag home guard of capture the flag.
-    void (*guard_flag_home)(House& house) = nullptr;
-    // A vehicle carrying the house flag drops it; a vehicle takes the flag of a side.
-    void (*detach_flag)(Target carrier) = nullptr;
-    void (*attach_flag)(GameObject& unit, int32_t house) = nullptr;
-    // The house flag's carrier or cell redraws.
-    void (*redraw_flag)(House& house) = nullptr;
 };
 
 extern HouseWorldHooks HouseHooks;

@@ -14,6 +14,7 @@
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
+#include "tests/objects/human_side.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
@@ -757,18 +758,12 @@ TEST_F(AircraftTest, FactoryOfAnAircraftType) {
     EXPECT_EQ(orca.FindFactory(1, false), second);
     EXPECT_EQ(orca.FindFactory(3), nullptr);
     // A human side without the helipad's prerequisite on the map may not build the craft.
-    ResetHousePool();
-    House* side = AllocateHouse(1);
-    ASSERT_NE(side, nullptr);
-    side->Set(HouseFlag::kHuman, true);
-    const int32_t level = BuildLevel;
-    BuildLevel = 99;
+    HumanSide side(1, 99);
+    ASSERT_TRUE(side.made());
     EXPECT_EQ(orca.FindFactory(1, false), second);
     EXPECT_EQ(orca.FindFactory(1), nullptr);
     side->Census(CensusClass::Building).on_map = CensusBit(BuildingId::kHpad);
     EXPECT_EQ(orca.FindFactory(1), second);
-    BuildLevel = level;
-    ResetHousePool();
 }
 
 // A soldier trying to board a landed transport is sent to the free cell beside it, or, standing there

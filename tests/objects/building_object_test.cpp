@@ -4,6 +4,7 @@
 #include "objects/infantry_type.h"
 #include "objects/target.h"
 #include "tests/objects/building_fixture.h"
+#include "tests/objects/human_side.h"
 #include "world/cell.h"
 #include "world/house.h"
 
@@ -228,12 +229,8 @@ TEST_F(BuildingObjectTest, RefineryComesWithAHarvesterOrItsPrice) {
 TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
     // The player's side at the first level, as if every kind of building stood on the map: the strip
     // gets what its rules allow, the rifleman among them.
-    ResetHousePool();
-    House* side = AllocateHouse(0);
-    ASSERT_NE(side, nullptr);
-    side->Set(HouseFlag::kHuman, true);
-    const int32_t level = BuildLevel;
-    BuildLevel = 1;
+    HumanSide side(0, 1);
+    ASSERT_TRUE(side.made());
     side->Census(CensusClass::Building).on_map = ~0u;
     std::vector<std::string> expected;
     for (int32_t id = 0; id < kInfantryTypeCount; ++id) {
@@ -257,8 +254,6 @@ TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
     calls.clear();
     theirs->UpdateBuildables();
     EXPECT_TRUE(calls.empty());
-    BuildLevel = level;
-    ResetHousePool();
 }
 
 TEST_F(BuildingObjectTest, PrimaryFactoryToggles) {

@@ -10,6 +10,7 @@
 #include "objects/mobile_object.h"
 #include "objects/target.h"
 #include "tests/objects/building_fixture.h"
+#include "tests/objects/human_side.h"
 #include "world/cell.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -152,18 +153,12 @@ TEST_F(InfantryOrdersTest, BarracksSearchPrefersThePrimaryThenTheLast) {
     EXPECT_EQ(InfantryTypeAt(InfantryId::kE2)->FindFactory(2), nullptr);  // first side's only
     EXPECT_EQ(rifleman.FindFactory(2), hand);
     // A human side below the soldier's level may not train it.
-    ResetHousePool();
-    House* side = AllocateHouse(1);
-    ASSERT_NE(side, nullptr);
-    side->Set(HouseFlag::kHuman, true);
-    const int32_t level = BuildLevel;
-    BuildLevel = 0;
+    HumanSide side(1, 0);
+    ASSERT_TRUE(side.made());
     EXPECT_EQ(rifleman.FindFactory(1, true, false), nullptr);
     EXPECT_EQ(rifleman.FindFactory(1, false, false), second);
     BuildLevel = 99;
     EXPECT_EQ(rifleman.FindFactory(1, true, false), second);
-    BuildLevel = level;
-    ResetHousePool();
 }
 
 TEST_F(InfantryOrdersTest, ActionsOfferedOverObjects) {

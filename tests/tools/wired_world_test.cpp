@@ -32,7 +32,9 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/crate.h"
+#include "world/event_execute.h"
 #include "world/event_queue.h"
+#include "world/game_event.h"
 #include "world/game_state.h"
 #include "world/game_world.h"
 #include "world/house.h"
@@ -502,4 +504,73 @@ TEST_F(WiredWorld, FactoriesBuildOnlyWhatTheSidesRulesAllow) {
     }
     ASSERT_GE(later, 0);
     EXPECT_EQ(InfantryTypeAt(later)->FindFactory(side, true, true), nullptr);
+}
+
+// Capture the flag: a side's flag handed to a vehicle is carried by it, and dropped again when the
+// side plants it elsewhere.
+TEST_F(WiredWorld, TheFlagIsCarriedAndDropped) {
+    StartMultiplayer();
+    Unit* carrier = PlayerUnit();
+    ASSERT_NE(carrier, nullptr);
+    House* other = nullptr;
+    for (int32_t i = 0; i < HousePool.LiveCount() && other == nullptr; ++i) {
+        House* house = HousePool.LiveObjectAt(i);
+        if (house != PlayerHouse) other = house;
+    }
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(HandFlagToUnit(*other, false, carrier));
+    EXPECT_TRUE(carrier->CarriesFlag());
+    EXPECT_EQ(carrier->carried_flag, other->Id());
+    EXPECT_EQ(other->flag_location, carrier->AsTarget());
+    const CellNumber cell = CoordToCell(carrier->coord);
+    ASSERT_TRUE(PlantHouseFlag(*other, false, cell));
+    EXPECT_FALSE(carrier->CarriesFlag());
+    EXPECT_EQ(TargetKindOf(other->flag_location), TargetKind::Cell);
+}
+
+// The EXIT event says its line before the game stops.
+TEST_F(WiredWorld, LeavingTheGameSaysSo) {
+    StartSinglePlayer("SCG01EA");
+    Heard().clear();
+    RecordGameSounds([](const GameSoundCall& call) { Heard().push_back(call); });
+    GameRunning = true;
+    GameEvent event;
+    ExecuteEvent(MakeEvent(event, EventType::Exit));
+    RecordGameSounds(nullptr);
+    EXPECT_FALSE(GameRunning);
+    ASSERT_EQ(Heard().size(), 1u);
+    EXPECT_EQ(Heard()[0].kind, GameSoundKind::Speech);
+    EXPECT_EQ(Heard()[0].id, 11);
+}
+
+// In a multiplayer game of a late enough level the creature side now and then gets a creature
+// somewhere on the map.
+TEST_F(WiredWorld, ACreatureAppearsForTheCreatureSide) {
+    StartMultiplayer();
+    House* creatures = HouseAt(kHouseSpecial);
+    ASSERT_NE(creatures, nullptr);
+    BuildLevel = 7;
+    auto count = [] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+            const Unit* unit = UnitPool.LiveObjectAt(i);
+            n += unit->owner == kHouseSpecial && unit->CombatTypeOf()->id == UnitTypeId::kMineralVehicle;
+        }
+        return n;
+    };
+    const int32_t before = count();
+    // One chance in a thousand and one at each of the side's AI steps: try seeds until it comes.
+    for (uint32_t seed = 0; seed < 5000 && count() == before; ++seed) {
+        SeedRandomNumbers(seed);
+        creatures->ai_step.Set(0);
+        RunHouseAI(*creatures);
+    }
+    ASSERT_EQ(count(), before + 1);
+    const Unit* creature = nullptr;
+    for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+        if (UnitPool.LiveObjectAt(i)->owner == kHouseSpecial) creature = UnitPool.LiveObjectAt(i);
+    }
+    ASSERT_NE(creature, nullptr);
+    EXPECT_FALSE(creature->IsOffMap());
+    EXPECT_TRUE(GameMap->InMapBounds(CoordToCell(creature->coord)));
 }
