@@ -9,6 +9,7 @@
 #include "interface/game_flow_install.h"
 #include "interface/tab_bar.h"
 #include "objects/factory.h"
+#include "objects/game_object.h"
 #include "objects/game_sound.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/event_queue.h"
@@ -17,6 +18,7 @@
 #include "world/house.h"
 #include "world/save_game.h"
 #include "world/scenario_start.h"
+#include "world/placement_cursor.h"
 #include "world/special_weapon.h"
 
 namespace {
@@ -277,6 +279,13 @@ TEST_F(SidebarTest, AFinishedSoldierLeavesByItselfAndAFinishedBuildingWaitsForIt
     Frames(2);
     for (const std::string& event : Events())
         EXPECT_NE(event.substr(0, 4), "7 8 ") << "no building is placed unasked";
+    // Its click hands it to the placement cursor.
+    const Factory* job = FactoryPool.ObjectAtIndex(
+        static_cast<uint32_t>(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Building)]));
+    ASSERT_NE(job, nullptr);
+    Click(0, kPowerPlant, kInputLeftPress);
+    EXPECT_EQ(PendingPlacement, FactoryProduct(*job));
+    EXPECT_NE(MapDisplay().Placement().Footprint(), nullptr);
 }
 
 TEST_F(SidebarTest, AFullEventListLosesTheOrderButNotTheSpeech) {
