@@ -38,12 +38,6 @@ constexpr int32_t kNoRemapUnitTypes[] = {10, 16};
 
 uint16_t Report(int32_t id) { return static_cast<uint16_t>(kWidgetReport | id); }
 
-// The factory of a pool index, null for -1 or a slot not in use.
-Factory* FactoryAt(int32_t index) {
-    if (index < 0 || index >= FactoryPool.Capacity()) return nullptr;
-    return FactoryPool.ObjectAtIndex(static_cast<uint32_t>(index));
-}
-
 // The side's factory of a production kind, -1 none.
 int32_t CurrentFactoryOfKind(const House& house, int32_t kind) {
     const int32_t slot = ProductionSlotOf(kind);
@@ -87,6 +81,11 @@ class PlacedShapeButton : public ShapeButton {
 PlacedShapeButton& Placed(ShapeButton& button) { return static_cast<PlacedShapeButton&>(button); }
 
 }  // namespace
+
+Factory* EntryFactory(int32_t index) {
+    if (index < 0 || index >= FactoryPool.Capacity()) return nullptr;
+    return FactoryPool.ObjectAtIndex(static_cast<uint32_t>(index));
+}
 
 // ---- Strips ----
 
@@ -176,7 +175,7 @@ bool SidebarStrip::AbandonFactory(int32_t factory) {
     for (int32_t i = 0; i < count_; ++i) {
         SidebarEntry& entry = entries_[i];
         if (entry.factory == factory && factory >= 0) {
-            if (Factory* job = FactoryAt(factory)) ::AbandonFactory(*job);
+            if (Factory* job = EntryFactory(factory)) ::AbandonFactory(*job);
             entry.factory = -1;
             matched = true;
         }
@@ -293,7 +292,7 @@ void SidebarStrip::DrawEntry(const SidebarEntry& entry, int32_t x, int32_t y) {
     const uint8_t* remap = IconRemap(entry);
     DrawShapeFrame(static_cast<const uint8_t*>(type->IconShape()), 0, x, y, kStripWindow,
                    kIconFlags | (remap != nullptr ? kFrameFade : 0), remap, nullptr);
-    if (const Factory* job = FactoryAt(entry.factory)) {
+    if (const Factory* job = EntryFactory(entry.factory)) {
         if (FactoryHasCompleted(*job)) {
             pip(kReadyPip);
             return;

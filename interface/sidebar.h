@@ -28,6 +28,10 @@ struct SidebarEntry {
 constexpr uint32_t kSidebarEntryImageSize = 9;
 constexpr uint8_t kSpecialWeaponKind = 24;
 
+struct Factory;
+// The factory of an entry's pool index; null for -1 or a slot not in use.
+Factory* EntryFactory(int32_t index);
+
 // One visible cell of a strip: hovering shows the item's name, a left press starts, resumes or
 // collects production or arms a special weapon, a right press holds or cancels.
 class StripButton : public ControlWidget {
