@@ -17,6 +17,7 @@
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
 #include "objects/building_hooks.h"
+#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/mobile_object.h"
 #include "platform/process.h"
@@ -26,6 +27,7 @@
 #include "world/house_hooks.h"
 #include "world/map_hooks.h"
 #include "world/placement_cursor.h"
+#include "world/scenario.h"
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
 
@@ -70,6 +72,20 @@ void InstallGameFlowServices() {
     BuildingHooks.speed_scaled_delay = scaled;
     MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
     MapHooks.buildRadarIcons = BuildRadarIcons;
+
+    // The radar and the mouse cursor of the battle screen.
+    ScenarioFlow.default_cursor = [] { MapDisplay().RevertCursorShape(); };
+    ScenarioHooks.show_player_names = [] { MapDisplay().SetPlayerNamesMode(true); };
+    CombatHooks.radar_kills_changed = [] {
+        if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
+    };
+    // 1 shown or closing, 0 closed after an opening, 2 never opened.
+    HouseHooks.radar_state = [] {
+        const RadarMap& radar = MapDisplay();
+        if (radar.RadarFlags() & (RadarMap::kRadarPresent | RadarMap::kRadarClosing)) return int32_t{1};
+        return (radar.RadarFlags() & RadarMap::kRadarOpenedOnce) != 0 ? int32_t{0} : int32_t{2};
+    };
+    HouseHooks.radar_activate = [](int32_t mode) { MapDisplay().RadarMap::Activate(mode); };
 
     // The world's messages (alliances, players leaving, chat) go to the on-screen message list; the
     // sides' messages are texts of the strings file with a name or two put in.

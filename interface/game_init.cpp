@@ -309,6 +309,7 @@ bool InitGame(int, char**) {
     LoadTypeShapes();
     AllocateSpeechBuffer();
     BackgroundCallback();
+    MapDisplay().SetDefaultCursor(kCursorArrow, false);
     ShowMouseFully();
     BackgroundCallback();
     MultiplayerGamesPlayed = 0;

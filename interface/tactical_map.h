@@ -115,7 +115,7 @@ class TacticalMap : public TacticalMapBase, public PlacementView {
     // The mouse cursor's shapes, which only the cursor level knows (the simulation's levels below
     // have no cursor, so these slots are introduced here).
     virtual void SetDefaultCursor(int32_t shape, bool small) = 0;
-    virtual void SetCursorShape(int32_t shape, bool small) = 0;
+    virtual bool SetCursorShape(int32_t shape, bool small) = 0;
     virtual void RevertCursorShape() = 0;
     virtual void SetSmallCursor(bool small) = 0;
 

@@ -387,7 +387,11 @@ TEST_F(SidebarTest, TheImageKeepsTheStripsTheGaugeAndTheCredits) {
     EXPECT_EQ(loaded.Credits().shown, MapDisplay().Credits().shown);
 
     // A strip count past 25 is refused.
-    const uint32_t strip_start = writer.Position() - TabBar::kImageSize - 1 - SidebarStrip::kImageSize;
+    // The tab bar's fields end its part; the levels above write theirs after it.
+    uint8_t lower[kMapImageSize] = {};
+    RecordWriter lower_writer(lower, sizeof lower);
+    MapDisplay().TabBar::WriteImage(lower_writer);
+    const uint32_t strip_start = lower_writer.Position() - TabBar::kImageSize - 1 - SidebarStrip::kImageSize;
     const uint32_t count_at = strip_start + SidebarStrip::kImageSize - 25 * kSidebarEntryImageSize - 4;
     image[count_at] = 26;
     RecordReader bad(image, sizeof image);

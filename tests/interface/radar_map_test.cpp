@@ -1,0 +1,290 @@
+#include "interface/radar_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/draw_primitives.h"
+#include "core/surface.h"
+#include "core/timer.h"
+#include "interface/cursor_layer.h"
+#include "objects/game_sound.h"
+#include "objects/object_hooks.h"
+#include "tools/lib/demo_cursors.h"
+#include "world/cell.h"
+#include "world/game_state.h"
+
+namespace {
+
+// The display with the sidebar shown or hidden as a test wants it.
+class RadarDisplay : public CursorLayer {
+  public:
+    bool IsSidebarShown() const override { return sidebar; }
+    bool sidebar = true;
+};
+
+std::vector<int32_t> HeardEffects;
+void Hear(const GameSoundCall& call) {
+    if (call.kind == GameSoundKind::Effect) HeardEffects.push_back(call.id);
+}
+
+// A display of its own beside a shown sidebar, the view ten cells wide as the sidebar makes it.
+class RadarTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        saved_map_ = GameMap;
+        saved_player_ = ObjectHooks.player_house;
+        GameMap = &display_;
+        ObjectHooks.player_house = [] { return int32_t{0}; };
+        TimerSystemStart(60, 1);
+        display_.OneTimeInit();
+        Bounds(1, 1, 62, 62);
+        HeardEffects.clear();
+        RecordGameSounds(Hear);
+    }
+    void TearDown() override {
+        RecordGameSounds(nullptr);
+        TimerSystemStop();
+        GameMap = saved_map_;
+        ObjectHooks.player_house = saved_player_;
+        RevealWholeMap = false;
+    }
+    void Bounds(int32_t x, int32_t y, int32_t w, int32_t h) {
+        display_.SetMapBounds(x, y, w, h);
+        display_.SetViewDimensions(0, 8, 10, -1);
+        ++ScenarioSetupDepth;
+        display_.SetTacticalPosition(
+            MakeCoord(static_cast<uint32_t>(x * 256), static_cast<uint32_t>(y * 256)));
+        --ScenarioSetupDepth;
+        display_.Init();
+    }
+    void Step(int32_t passes) {
+        for (int32_t i = 0; i < passes; ++i) {
+            int32_t key = 0;
+            display_.AI(key, 160, 100);
+        }
+    }
+    // The radar's box on the hidden page.
+    std::vector<uint8_t> RadarPixels() const {
+        std::vector<uint8_t> pixels;
+        for (int32_t y = 8; y < 8 + 69; ++y) {
+            for (int32_t x = 244; x < 244 + 72; ++x) pixels.push_back(ViewReadPixel(HiddenPage, x, y));
+        }
+        return pixels;
+    }
+
+    RadarDisplay display_;
+    CellMap* saved_map_ = nullptr;
+    int32_t (*saved_player_)() = nullptr;
+};
+
+TEST_F(RadarTest, ZoomSizesTheWindowAndCentresANarrowMap) {
+    struct Case {
+        int32_t width;
+        bool zoomed;
+        int32_t window_width, window_height, x_offset, y_offset;
+    };
+    const Case cases[] = {
+        {40, false, 40, 40, 16, 14}, {40, true, 24, 23, 0, 0},  {62, false, 62, 62, 0, 0},
+        {62, true, 24, 23, 0, 0},    {64, false, 62, 62, 0, 0}, {64, true, 24, 23, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Bounds(0, 0, c.width, c.width);
+        EXPECT_TRUE(display_.IsRadarZoomed());  // every scenario starts zoomed in
+        if (!c.zoomed) display_.ToggleZoom(display_.ViewTopLeftCell());
+        EXPECT_EQ(display_.RadarCellPixels(), c.zoomed ? 3 : 1);
+        EXPECT_EQ(display_.RadarWindowWidth(), c.window_width) << c.width << " " << c.zoomed;
+        EXPECT_EQ(display_.RadarWindowHeight(), c.window_height) << c.width << " " << c.zoomed;
+        EXPECT_EQ(display_.RadarXOffset(), c.x_offset) << c.width << " " << c.zoomed;
+        EXPECT_EQ(display_.RadarYOffset(), c.y_offset) << c.width << " " << c.zoomed;
+    }
+}
+
+TEST_F(RadarTest, PixelToCellFindsTheCellUnderThePixel) {
+    struct Case {
+        bool zoomed;
+        int32_t x, y, result, column, row;
+    };
+    const Case cases[] = {
+        // Zoomed out on 40 × 40 cells at (12, 12): the picture starts 16 right and 14 down.
+        {false, 260, 22, 1, 12, 12},
+        {false, 259, 22, -1, 0, 0},
+        {false, 299, 61, 1, 51, 51},
+        {false, 300, 61, -1, 0, 0},
+        {false, 243, 22, 0, 0, 0},
+        {false, 260, 77, 0, 0, 0},
+        // Zoomed in, the window at the area's corner: 3 pixels a cell.
+        {true, 244, 8, 1, 12, 12},
+        {true, 249, 10, 1, 13, 12},
+        {true, 315, 76, 1, 35, 34},
+        {true, 316, 76, 0, 0, 0},
+    };
+    Bounds(12, 12, 40, 40);
+    display_.RadarMap::Activate(3);
+    for (const Case& c : cases) {
+        if (display_.IsRadarZoomed() != c.zoomed) display_.ToggleZoom(display_.ViewTopLeftCell());
+        int32_t x = c.x;
+        int32_t y = c.y;
+        EXPECT_EQ(display_.PixelToCell(x, y, true), c.result) << c.x << ", " << c.y;
+        if (c.result != 1) continue;
+        EXPECT_EQ(x, c.column) << c.x;
+        EXPECT_EQ(y, c.row) << c.y;
+        EXPECT_EQ(display_.ClickToCell(c.x, c.y), c.row * 64 + c.column);
+    }
+    display_.RadarMap::Activate(2);  // no radar: the box belongs to nobody
+    int32_t x = 260;
+    int32_t y = 22;
+    EXPECT_EQ(display_.PixelToCell(x, y, true), 0);
+}
+
+TEST_F(RadarTest, RefusesCellsPastTheMap) {
+    display_.RadarMap::Activate(3);
+    display_.ToggleZoom(display_.ViewTopLeftCell());  // zoomed out: every cell of the map is in the window
+    for (const int32_t cell : {4096, 4097, -1, 32767}) {
+        EXPECT_FALSE(display_.InRadarWindow(static_cast<CellNumber>(cell))) << cell;
+        display_.PlotCell(static_cast<CellNumber>(cell));
+        display_.DrawCell(static_cast<CellNumber>(cell));
+    }
+    EXPECT_EQ(display_.PendingCount(), 0);
+    EXPECT_TRUE(display_.InRadarWindow(4095));
+}
+
+TEST_F(RadarTest, IncrementalRepaintsEndWithTheSamePictureAsAFullOne) {
+    for (const bool zoomed : {true, false}) {
+        Bounds(1, 1, 62, 62);
+        display_.RadarMap::Activate(3);
+        if (!zoomed) display_.ToggleZoom(display_.ViewTopLeftCell());
+        PixelView* const previous = SelectDrawSurface(&HiddenPage);
+        display_.Draw(true);
+        // 350 cells change between two draws: land, seen or not, all reported.
+        uint32_t seed = 12345;
+        for (int32_t i = 0; i < 350; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Inside the radar's window, which zoomed in is a corner of the map.
+            const int32_t column =
+                display_.RadarWindowColumn() +
+                static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(display_.RadarWindowWidth()));
+            const int32_t row =
+                display_.RadarWindowRow() +
+                static_cast<int32_t>((seed >> 20) % static_cast<uint32_t>(display_.RadarWindowHeight()));
+            const CellNumber number = static_cast<CellNumber>(row * 64 + column);
+            Cell& cell = display_.CellAt(number);
+            cell.land = static_cast<LandType>((seed >> 4) % kLandTypeCount);
+            cell.flags = static_cast<uint8_t>(cell.flags ^ kCellVisible);
+            display_.PlotCell(number);
+        }
+        EXPECT_EQ(display_.PendingCount(), 200);
+        int32_t draws = 0;
+        do {
+            display_.Draw(false);
+            ++draws;
+        } while ((display_.RadarFlags() & RadarMap::kRadarRedraw) != 0 && draws < 20);
+        EXPECT_GE(draws, zoomed ? 1 : 2);
+        EXPECT_EQ(display_.PendingCount(), 0);
+        const std::vector<uint8_t> incremental = RadarPixels();
+        display_.Draw(true);
+        EXPECT_EQ(RadarPixels(), incremental) << (zoomed ? "zoomed in" : "zoomed out");
+        RestoreDrawSurface(previous);
+    }
+}
+
+TEST_F(RadarTest, TheViewBoxFramesTheTacticalView) {
+    Bounds(1, 1, 62, 62);
+    display_.RadarMap::Activate(3);
+    display_.ToggleZoom(display_.ViewTopLeftCell());  // one pixel a cell, the whole area shown
+    ++ScenarioSetupDepth;
+    display_.SetTacticalPosition(MakeCoord(20 * 256, 30 * 256));
+    --ScenarioSetupDepth;
+    PixelView* const previous = SelectDrawSurface(&HiddenPage);
+    display_.Draw(true);
+    // The view's corner cell (20, 30) lies at 19, 29 of the window; the box is 10 × 8 cells.
+    const int32_t x0 = 244 + 19;
+    const int32_t y0 = 8 + 29;
+    EXPECT_EQ(ViewReadPixel(HiddenPage, x0, y0), 3);
+    EXPECT_EQ(ViewReadPixel(HiddenPage, x0 + 9, y0 + 7), 3);
+    EXPECT_EQ(ViewReadPixel(HiddenPage, x0 + 9, y0), 3);
+    EXPECT_NE(ViewReadPixel(HiddenPage, x0 + 5, y0 + 4), 3);  // the middle is the map
+    EXPECT_NE(display_.CellAt(30 * 64 + 20).flags & kCellRadarViewBox, 0);
+    RestoreDrawSurface(previous);
+}
+
+TEST_F(RadarTest, OpensAndClosesWithTheAnimationOrAtOnceBesideAHiddenSidebar) {
+    EXPECT_FALSE(display_.RadarMap::Activate(1));
+    EXPECT_EQ(HeardEffects, std::vector<int32_t>{37});
+    Step(21);
+    EXPECT_EQ(display_.RadarAnimationFrame(), 21);
+    EXPECT_FALSE(display_.IsRadarPresent());
+    Step(1);
+    EXPECT_EQ(display_.RadarAnimationFrame(), 22);
+    EXPECT_TRUE(display_.IsRadarPresent());
+    EXPECT_NE(display_.RadarFlags() & RadarMap::kRadarOpenedOnce, 0u);
+
+    EXPECT_TRUE(display_.RadarMap::Activate(0));
+    EXPECT_TRUE(display_.RadarMap::Activate(0) == false);  // already closing: nothing more, no sound
+    EXPECT_EQ(HeardEffects, (std::vector<int32_t>{37, 56}));
+    Step(19);
+    EXPECT_EQ(display_.RadarAnimationFrame(), 41);
+    EXPECT_EQ(display_.RadarFlags() & RadarMap::kRadarClosing, 0u);
+
+    display_.RadarMap::Activate(1);  // later openings run the closing backwards
+    Step(5);
+    EXPECT_EQ(display_.RadarAnimationFrame(), 36);
+    display_.RadarMap::Activate(0);  // turned round mid-way: the frame stays and goes forward again
+    EXPECT_EQ(display_.RadarAnimationFrame(), 36);
+    Step(5);
+    EXPECT_EQ(display_.RadarAnimationFrame(), 41);
+    display_.RadarMap::Activate(1);
+    Step(19);
+    EXPECT_TRUE(display_.IsRadarPresent());
+    EXPECT_EQ(display_.RadarAnimationFrame(), 22);
+    EXPECT_EQ(HeardEffects, (std::vector<int32_t>{37, 56, 37, 56, 37}));
+
+    HeardEffects.clear();
+    display_.sidebar = false;
+    EXPECT_TRUE(display_.RadarMap::Activate(0));
+    EXPECT_FALSE(display_.IsRadarPresent());
+    EXPECT_FALSE(display_.RadarMap::Activate(1));
+    EXPECT_TRUE(display_.IsRadarPresent());
+    EXPECT_EQ(display_.RadarFlags() & (RadarMap::kRadarOpening | RadarMap::kRadarClosing), 0u);
+    EXPECT_TRUE(HeardEffects.empty());
+}
+
+TEST_F(RadarTest, ClicksWithNothingSelectedMoveTheViewOrZoom) {
+    std::vector<uint8_t> cursors = MakeCursorFile();
+    display_.UseCursorFile(cursors.data(), cursors.size());
+    Bounds(1, 1, 62, 62);
+    display_.RadarMap::Activate(3);
+    display_.ToggleZoom(display_.ViewTopLeftCell());  // zoomed out: one pixel a cell
+    Widget& button = display_.RadarButtonWidget();
+    uint16_t key = 0;
+    // Cell (30, 40) lies at pixel (244 + 29, 8 + 39).
+    EXPECT_TRUE(button.Clicked(key, kInputLeftPress, 244 + 29, 8 + 39));
+    EXPECT_EQ(display_.PendingPosition(), MakeCoord(30 * 256 + 128, 40 * 256 + 128));
+    EXPECT_EQ(display_.ViewBoxStep(), 4);
+    EXPECT_EQ(display_.CursorShape(), kCursorRadarMove);
+    EXPECT_TRUE(display_.IsSmallCursor());
+    Step(4);  // the box shrinks back to the view in four passes
+    EXPECT_EQ(display_.ViewBoxStep(), 0);
+
+    // Near the map's corner the view is kept inside the playable area.
+    button.Clicked(key, kInputLeftPress, 244 + 61, 8 + 61);
+    EXPECT_EQ(display_.PendingPosition(), MakeCoord(static_cast<uint32_t>(63 * 256 - display_.ViewWidth()),
+                                                    static_cast<uint32_t>(63 * 256 - display_.ViewHeight())));
+
+    button.Clicked(key, kInputRightPress, 244 + 29, 8 + 39);
+    EXPECT_TRUE(display_.IsRadarZoomed());
+    EXPECT_EQ(display_.CursorShape(), kCursorRadarMove);
+
+    // Off the map picture of a narrow map: the small arrow and nothing else.
+    Bounds(10, 10, 40, 40);
+    display_.RadarMap::Activate(3);
+    display_.ToggleZoom(display_.ViewTopLeftCell());
+    const Coordinate before = display_.PendingPosition();
+    button.Clicked(key, kInputLeftPress, 246, 10);
+    EXPECT_EQ(display_.CursorShape(), kCursorArrow);
+    EXPECT_TRUE(display_.IsSmallCursor());
+    EXPECT_EQ(display_.PendingPosition(), before);
+}
+
+}  // namespace
