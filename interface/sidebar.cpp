@@ -399,10 +399,9 @@ void Sidebar::ResetButtons() {
     repair_.SetTextById(10, TextButton::Resize::kNo);
     sell_.SetTextById(5, TextButton::Resize::kNo);
     map_.SetTextById(612, TextButton::Resize::kNo);
-    if (IsMultiplayer()) {
+    if (IsRadarPresent() || IsMultiplayer()) {
         map_.Enable();
     } else {
-        // Without a radar level of its own the map button has nothing to act on in single play.
         map_.Disable();
     }
     for (SidebarStrip& strip : strips_) strip.ResetButtons();
@@ -454,6 +453,7 @@ void Sidebar::ShowWidgets() {
         for (int32_t i = 0; i < SidebarStrip::kScreenEntries; ++i) AddButtons(strip.ScreenEntries(i));
     }
     AddButtons(&region_entry_);
+    AddButtons(&radar_entry_);
     AddButtons(&ButtonEntry());
 }
 
@@ -463,6 +463,7 @@ void Sidebar::HideWidgets() {
         for (int32_t i = 0; i < SidebarStrip::kScreenEntries; ++i) RemoveButtons(strip.ScreenEntries(i));
     }
     RemoveButtons(&region_entry_);
+    RemoveButtons(&radar_entry_);
     RemoveButtons(&ButtonEntry());
 }
 
@@ -513,7 +514,25 @@ void Sidebar::ActOnButtons(int32_t key) {
         SetRepairMode(-1);
     } else if (key == Report(kSellId)) {
         SetSellMode(-1);
+    } else if (key == Report(kMapId)) {
+        ActOnMapButton();
     }
+}
+
+void Sidebar::ActOnMapButton() {
+    if (!IsRadarPresent()) {
+        if (IsMultiplayer()) SetPlayerNamesMode(!IsPlayerNamesMode());
+        return;
+    }
+    // In a multiplayer game the names of the players come first, and the zoom with the next press.
+    if (!IsRadarZoomed() && IsMultiplayer()) {
+        if (!IsPlayerNamesMode()) {
+            SetPlayerNamesMode(true);
+            return;
+        }
+        SetPlayerNamesMode(false);
+    }
+    ToggleZoom(ViewTopLeftCell());
 }
 
 void Sidebar::AI(int32_t& key, int32_t x, int32_t y) {

@@ -175,6 +175,8 @@ class Sidebar : public PowerBar {
     void WriteImage(RecordWriter& writer) const override;
     bool ReadImage(RecordReader& reader) override;
     bool IsSidebarShown() const override { return (sidebar_flags_ & kShown) != 0; }
+    // The price line of the next help box: the help level shows it, nothing below it.
+    virtual void SetCost(int32_t) {}
 
     // Kinds 7 and 8 go to strip 0, every other kind to strip 1.
     static int32_t StripIndexForKind(int32_t kind);
@@ -217,6 +219,7 @@ class Sidebar : public PowerBar {
     void ShowWidgets();
     void HideWidgets();
     void ActOnButtons(int32_t key);
+    void ActOnMapButton();
 
     SidebarStrip strips_[2];
     uint8_t sidebar_flags_ = kRedraw;
@@ -228,6 +231,7 @@ class Sidebar : public PowerBar {
     ScreenButton sell_entry_{sell_};
     ScreenButton map_entry_{map_};
     ScreenButton region_entry_{region_};
+    ScreenButton radar_entry_{RadarButtonWidget()};
     Shapes shapes_;
     uint8_t clock_table_[512] = {};
     bool clock_table_loaded_ = false;

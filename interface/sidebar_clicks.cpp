@@ -92,6 +92,7 @@ void StripButton::ProductionAction(uint32_t flags, const SidebarEntry& entry) {
     Sidebar& sidebar = strip_->Owner();
     const CombatType* type = TypeFromKind(entry.kind, static_cast<int8_t>(entry.id));
     if ((flags & kInputLeftUp) && type != nullptr) {
+        sidebar.SetCost(type->Cost());
         sidebar.ShowHelp(GameText(type->FullName()), x_, y_, kHelpColour, true);
     }
     const int32_t slot = ProductionSlotOf(entry.kind);
