@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/draw_primitives.h"
+#include "core/surface.h"
 #include "interface/cursor_layer.h"
 #include "interface/game_flow_install.h"
 #include "interface/tab_bar.h"
+#include "interface/theater_colours.h"
 #include "objects/factory.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
@@ -16,9 +19,9 @@
 #include "world/game_event.h"
 #include "world/game_world.h"
 #include "world/house.h"
+#include "world/placement_cursor.h"
 #include "world/save_game.h"
 #include "world/scenario_start.h"
-#include "world/placement_cursor.h"
 #include "world/special_weapon.h"
 
 namespace {
@@ -145,6 +148,32 @@ TEST_F(SidebarTest, TheGaugeRisesAPixelAPassThenWobblesAndWaitsWhileHidden) {
         EXPECT_EQ(Bar().OutputWobble(), 11 - i);
     }
     EXPECT_EQ(Bar().ShownDrainHeight(), 0);
+}
+
+// The output column is recoloured through the theater's GREEN table while the drain stays within the
+// output, YELLOW above it and RED above twice the output; without output there is no column.
+TEST_F(SidebarTest, TheColumnTakesTheColourOfTheBalance) {
+    Begin(kBase);
+    const std::vector<std::vector<uint8_t>> saved = CurrentTheaterColours.tables;
+    CurrentTheaterColours.tables.assign(kTheaterTableCount, {});
+    for (int32_t i = 0; i < 3; ++i) CurrentTheaterColours.tables[i].assign(256, static_cast<uint8_t>(i + 1));
+    struct Case {
+        int32_t output, drain;
+        uint8_t colour;  // at the column's foot
+    };
+    const Case cases[] = {{100, 100, 1}, {100, 101, 2}, {100, 200, 2}, {100, 201, 3}, {0, 50, 14}};
+    PixelView* const previous = SelectDrawSurface(&HiddenPage);
+    Bar().Activate(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drain);
+        PlayerHouse->power_output = c.output;
+        PlayerHouse->power_drain = c.drain;
+        for (int32_t i = 0; i < 150; ++i) Pass();
+        Bar().PowerBar::Draw(true);
+        EXPECT_EQ(ViewReadPixel(HiddenPage, 243, PowerBar::kGaugeBottom - 2), c.colour);
+    }
+    RestoreDrawSurface(previous);
+    CurrentTheaterColours.tables = saved;
 }
 
 TEST_F(SidebarTest, TheBaseOffersWhatItsFactoriesBuildInTheirStrips) {
