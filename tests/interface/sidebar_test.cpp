@@ -17,6 +17,7 @@
 #include "tests/world/scenario_fixture.h"
 #include "world/event_queue.h"
 #include "world/game_event.h"
+#include "world/game_session.h"
 #include "world/game_world.h"
 #include "world/house.h"
 #include "world/placement_cursor.h"
@@ -206,6 +207,34 @@ TEST_F(SidebarTest, StripsRefuseDuplicatesOfAKindAndATwentySixthEntry) {
     EXPECT_TRUE(Bar().AddToStrip(40, 8)) << "buildings have a strip of their own";
     EXPECT_EQ(Sidebar::StripIndexForKind(7), 0);
     EXPECT_EQ(Sidebar::StripIndexForKind(24), 1);
+}
+
+// The Tab key and the tab bar's right tab show and hide the sidebar; a press between the tabs chooses
+// none and leaves the key to the levels below; a recording played back keeps the sidebar as it is.
+TEST_F(SidebarTest, TheTabKeyAndTheRightTabToggleTheSidebarExceptDuringPlayback) {
+    Begin(kBase);
+    struct Case {
+        int32_t key, x, y;
+        int32_t playback;
+        bool toggles;
+        int32_t key_left;
+    };
+    const Case cases[] = {
+        {16, 0, 100, 0, true, 16},  {65, 300, 3, 0, true, 0},   {65, 80, 3, 0, false, 65},
+        {65, 240, 3, 0, false, 65}, {65, 300, 0, 0, false, 65}, {65, 30, 12, 0, false, 65},
+        {16, 0, 100, 1, false, 16}, {65, 300, 3, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.key << " at " << c.x << ", " << c.y << " playback " << c.playback);
+        PlaybackOn = c.playback;
+        const bool shown = Bar().IsSidebarShown();
+        int32_t key = c.key;
+        MapDisplay().AI(key, c.x, c.y);
+        EXPECT_EQ(Bar().IsSidebarShown(), c.toggles ? !shown : shown);
+        EXPECT_EQ(key, c.key_left);
+    }
+    PlaybackOn = 0;
 }
 
 TEST_F(SidebarTest, ArrowsScrollEightPixelsAPassOnlyPastFourEntriesAndRecheckReturnsToTheTop) {
