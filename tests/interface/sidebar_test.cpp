@@ -11,6 +11,7 @@
 #include "interface/game_flow_install.h"
 #include "interface/tab_bar.h"
 #include "interface/theater_colours.h"
+#include "objects/building.h"
 #include "objects/factory.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
@@ -344,6 +345,30 @@ TEST_F(SidebarTest, AFinishedSoldierLeavesByItselfAndAFinishedBuildingWaitsForIt
     Click(0, kPowerPlant, kInputLeftPress);
     EXPECT_EQ(PendingPlacement, FactoryProduct(*job));
     EXPECT_NE(MapDisplay().Placement().Footprint(), nullptr);
+}
+
+// The side's only barracks destroyed while a soldier trains: the strip drops what nothing can build
+// any longer and the training is cancelled with a refund.
+TEST_F(SidebarTest, ALostFactoryTakesItsEntriesAndRefundsItsTraining) {
+    Begin(kBase, 50);
+    Click(1, kSoldier, kInputLeftPress);
+    Frames(40);
+    ASSERT_LT(MoneyOnHand(*PlayerHouse), 5000);
+    Building* barracks = nullptr;
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        Building* b = BuildingPool.LiveObjectAt(i);
+        if (b->type->product_kind == kInfantry && b->Owner() == PlayerHouse->Id()) barracks = b;
+    }
+    ASSERT_NE(barracks, nullptr);
+    int32_t damage = 30000;
+    barracks->TakeDamage(damage, 0, 0, nullptr);
+    for (int32_t i = 0; i < 400 && CellOf(1, kSoldier) >= 0; ++i) {
+        RunGameFrame();
+        Pass();
+    }
+    EXPECT_EQ(CellOf(1, kSoldier), -1);
+    EXPECT_EQ(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Infantry)], -1);
+    EXPECT_EQ(MoneyOnHand(*PlayerHouse), 5000);
 }
 
 TEST_F(SidebarTest, AFullEventListLosesTheOrderButNotTheSpeech) {
