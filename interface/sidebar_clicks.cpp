@@ -99,6 +99,8 @@ void StripButton::ProductionAction(uint32_t flags, const SidebarEntry& entry) {
     const int32_t side_factory = slot < 0 ? -1 : PlayerHouse->slots[slot];
     Factory* job = EntryFactory(entry.factory);
     if ((flags & kInputRightPress) && job != nullptr) {
+        // A building waiting to be placed is dropped from the cursor at once.
+        if (PendingPlacement != nullptr) sidebar.Placement().ClearPendingPlacement();
         if (FactoryIsRunning(*job)) {
             SaySpeech(kSpeechOnHold);
             SendKindEvent(EventType::Suspend, entry.kind, entry.id);

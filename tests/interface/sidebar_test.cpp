@@ -345,6 +345,13 @@ TEST_F(SidebarTest, AFinishedSoldierLeavesByItselfAndAFinishedBuildingWaitsForIt
     Click(0, kPowerPlant, kInputLeftPress);
     EXPECT_EQ(PendingPlacement, FactoryProduct(*job));
     EXPECT_NE(MapDisplay().Placement().Footprint(), nullptr);
+    // A right click drops it from the cursor at once and cancels it.
+    Clear();
+    Click(0, kPowerPlant, kInputRightPress);
+    EXPECT_EQ(PendingPlacement, nullptr);
+    EXPECT_EQ(MapDisplay().Placement().Footprint(), nullptr);
+    EXPECT_EQ(Spoken, std::vector<int32_t>{13});
+    EXPECT_EQ(Events(), std::vector<std::string>{"12 8 12"});
 }
 
 // The side's only barracks destroyed while a soldier trains: the strip drops what nothing can build
