@@ -64,22 +64,6 @@ const uint8_t* IconRemap(const SidebarEntry& entry) {
     }
 }
 
-// A strip's arrows are placed once their shapes are known.
-class PlacedShapeButton : public ShapeButton {
-  public:
-    void Place(int32_t id, int32_t x, int32_t y) {
-        id_ = id;
-        x_ = x;
-        y_ = y;
-    }
-    void Release() {
-        pressed_ = false;
-        FlagToRedraw();
-    }
-};
-
-PlacedShapeButton& Placed(ShapeButton& button) { return static_cast<PlacedShapeButton&>(button); }
-
 }  // namespace
 
 Factory* EntryFactory(int32_t index) {
@@ -88,6 +72,17 @@ Factory* EntryFactory(int32_t index) {
 }
 
 // ---- Strips ----
+
+void StripArrow::Place(int32_t id, int32_t x, int32_t y) {
+    id_ = id;
+    x_ = x;
+    y_ = y;
+}
+
+void StripArrow::Release() {
+    pressed_ = false;
+    FlagToRedraw();
+}
 
 void SidebarStrip::Setup(Sidebar& sidebar, int32_t index, int32_t x, int32_t y) {
     sidebar_ = &sidebar;
@@ -107,8 +102,8 @@ void SidebarStrip::Init() {
 }
 
 void SidebarStrip::ResetButtons() {
-    Placed(up_).Place(kUpArrowId + index_, x_ + 2, y_ + 97);
-    Placed(down_).Place(kDownArrowId + index_, x_ + 18, y_ + 97);
+    up_.Place(kUpArrowId + index_, x_ + 2, y_ + 97);
+    down_.Place(kDownArrowId + index_, x_ + 18, y_ + 97);
     up_.SetShape(RetrieveMixData("STRIPUP.SHP"));
     down_.SetShape(RetrieveMixData("STRIPDN.SHP"));
     for (int32_t i = 0; i < kCellsShown; ++i) cells_[i].Setup(*this, i);
@@ -223,10 +218,10 @@ void SidebarStrip::Scroll() {
 
 bool SidebarStrip::AI(int32_t key) {
     if (key == Report(kUpArrowId + index_)) {
-        Placed(up_).Release();
+        up_.Release();
         --scroll_request_;
     } else if (key == Report(kDownArrowId + index_)) {
-        Placed(down_).Release();
+        down_.Release();
         ++scroll_request_;
     }
     const bool was_scrolling = (flags_ & kScrolling) != 0;

@@ -50,6 +50,14 @@ class StripButton : public ControlWidget {
     int32_t cell_ = 0;
 };
 
+// An arrow at the foot of a strip: placed once its strip and shape are known; the strip takes back
+// its pressed look when it acts on the arrow's report.
+class StripArrow : public ShapeButton {
+  public:
+    void Place(int32_t id, int32_t x, int32_t y);
+    void Release();
+};
+
 // The sidebar's area behind the cells: the mouse there hides the help.
 class SidebarRegion : public Widget {
   public:
@@ -116,8 +124,8 @@ class SidebarStrip {
     uint8_t Flags() const { return flags_; }
     const SidebarEntry& Entry(int32_t i) const { return entries_[i]; }
 
-    ShapeButton& UpArrow() { return up_; }
-    ShapeButton& DownArrow() { return down_; }
+    StripArrow& UpArrow() { return up_; }
+    StripArrow& DownArrow() { return down_; }
     StripButton& Cell(int32_t i) { return cells_[i]; }
     // The screen's list entries of the arrows and the cells, in the order they join it.
     ScreenButton* ScreenEntries(int32_t i) { return &entries_on_screen_[i]; }
@@ -140,8 +148,8 @@ class SidebarStrip {
     int32_t count_ = 0;
     SidebarEntry entries_[kMaxEntries];
 
-    ShapeButton up_;
-    ShapeButton down_;
+    StripArrow up_;
+    StripArrow down_;
     StripButton cells_[kCellsShown];
     ScreenButton entries_on_screen_[kScreenEntries] = {ScreenButton(up_),       ScreenButton(down_),
                                                        ScreenButton(cells_[0]), ScreenButton(cells_[1]),
