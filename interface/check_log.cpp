@@ -4,13 +4,36 @@
 #include <string>
 
 #include "core/random.h"
+#include "objects/building.h"
+#include "objects/infantry.h"
+#include "objects/unit.h"
 #include "platform/settings.h"
 #include "world/game_check.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
 std::FILE* CheckLog = nullptr;
+
+// The objects of a pool that the player owns on the map.
+template <typename Pool>
+int32_t PlayerObjectsOnMap(const Pool& pool) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < pool.LiveCount(); ++i) {
+        const auto* object = pool.LiveObjectAt(i);
+        count += object->Owner() == PlayerHouse->Id() && !object->IsOffMap() ? 1 : 0;
+    }
+    return count;
+}
+
+void WritePlayerSummary() {
+    if (PlayerHouse == nullptr) return;
+    std::fprintf(CheckLog, "player credits %d spent %d harvested %d buildings %d infantry %d units %d\n",
+                 MoneyOnHand(*PlayerHouse), PlayerHouse->total_spent, PlayerHouse->total_harvested,
+                 PlayerObjectsOnMap(BuildingPool), PlayerObjectsOnMap(InfantryPool),
+                 PlayerObjectsOnMap(UnitPool));
+}
 
 }  // namespace
 
@@ -36,6 +59,7 @@ void WriteFrameCheck() {
 
 void CloseFrameCheckLog() {
     if (CheckLog == nullptr) return;
+    WritePlayerSummary();
     std::fclose(CheckLog);
     CheckLog = nullptr;
 }

@@ -12,5 +12,8 @@ bool OpenFrameCheckLog();
 // Writes the line of the frame just run; nothing while no log is open.
 void WriteFrameCheck();
 
-// Closes the log.
+// Closes the log; its last line then tells the player's side as the game ended: "player credits C
+// spent S harvested H buildings B infantry I units U" (the money on hand, the money spent, the mineral
+// value harvested, and the buildings, soldiers and vehicles on the map), so that a run can be held
+// against what its player did.
 void CloseFrameCheckLog();

@@ -36,7 +36,7 @@ class HelpOverlay : public TabBar {
     bool ReadImage(RecordReader& reader) override;
 
     // The price line of the next box (the sidebar's strips set it).
-    void SetCost(int32_t amount) { cost_ = amount; }
+    void SetCost(int32_t amount) override { cost_ = amount; }
     void HideHelp() { ShowHelp(nullptr, -1, -1, kHelpColour, false); }
 
     const char* HelpText() const { return text_; }

@@ -51,9 +51,6 @@ class PowerBar : public RadarMap {
     // Each further 100 units of power cover a sixth of the height still free; 0 to 108 pixels.
     static int32_t PowerToHeight(int32_t power);
 
-    // Whether the sidebar (and with it the gauge) is on the screen: the sidebar level answers.
-    virtual bool IsSidebarShown() const { return false; }
-
     // Takes the marker's shape from the archives (again after they were opened anew).
     void LoadPowerShapes();
     // Asks for the gauge to be drawn again at the next render.

@@ -38,12 +38,6 @@ constexpr int32_t kNoRemapUnitTypes[] = {10, 16};
 
 uint16_t Report(int32_t id) { return static_cast<uint16_t>(kWidgetReport | id); }
 
-// The factory of a pool index, null for -1 or a slot not in use.
-Factory* FactoryAt(int32_t index) {
-    if (index < 0 || index >= FactoryPool.Capacity()) return nullptr;
-    return FactoryPool.ObjectAtIndex(static_cast<uint32_t>(index));
-}
-
 // The side's factory of a production kind, -1 none.
 int32_t CurrentFactoryOfKind(const House& house, int32_t kind) {
     const int32_t slot = ProductionSlotOf(kind);
@@ -70,25 +64,25 @@ const uint8_t* IconRemap(const SidebarEntry& entry) {
     }
 }
 
-// A strip's arrows are placed once their shapes are known.
-class PlacedShapeButton : public ShapeButton {
-  public:
-    void Place(int32_t id, int32_t x, int32_t y) {
-        id_ = id;
-        x_ = x;
-        y_ = y;
-    }
-    void Release() {
-        pressed_ = false;
-        FlagToRedraw();
-    }
-};
-
-PlacedShapeButton& Placed(ShapeButton& button) { return static_cast<PlacedShapeButton&>(button); }
-
 }  // namespace
 
+Factory* EntryFactory(int32_t index) {
+    if (index < 0 || index >= FactoryPool.Capacity()) return nullptr;
+    return FactoryPool.ObjectAtIndex(static_cast<uint32_t>(index));
+}
+
 // ---- Strips ----
+
+void StripArrow::Place(int32_t id, int32_t x, int32_t y) {
+    id_ = id;
+    x_ = x;
+    y_ = y;
+}
+
+void StripArrow::Release() {
+    pressed_ = false;
+    FlagToRedraw();
+}
 
 void SidebarStrip::Setup(Sidebar& sidebar, int32_t index, int32_t x, int32_t y) {
     sidebar_ = &sidebar;
@@ -108,8 +102,8 @@ void SidebarStrip::Init() {
 }
 
 void SidebarStrip::ResetButtons() {
-    Placed(up_).Place(kUpArrowId + index_, x_ + 2, y_ + 97);
-    Placed(down_).Place(kDownArrowId + index_, x_ + 18, y_ + 97);
+    up_.Place(kUpArrowId + index_, x_ + 2, y_ + 97);
+    down_.Place(kDownArrowId + index_, x_ + 18, y_ + 97);
     up_.SetShape(RetrieveMixData("STRIPUP.SHP"));
     down_.SetShape(RetrieveMixData("STRIPDN.SHP"));
     for (int32_t i = 0; i < kCellsShown; ++i) cells_[i].Setup(*this, i);
@@ -176,7 +170,7 @@ bool SidebarStrip::AbandonFactory(int32_t factory) {
     for (int32_t i = 0; i < count_; ++i) {
         SidebarEntry& entry = entries_[i];
         if (entry.factory == factory && factory >= 0) {
-            if (Factory* job = FactoryAt(factory)) ::AbandonFactory(*job);
+            if (Factory* job = EntryFactory(factory)) ::AbandonFactory(*job);
             entry.factory = -1;
             matched = true;
         }
@@ -224,10 +218,10 @@ void SidebarStrip::Scroll() {
 
 bool SidebarStrip::AI(int32_t key) {
     if (key == Report(kUpArrowId + index_)) {
-        Placed(up_).Release();
+        up_.Release();
         --scroll_request_;
     } else if (key == Report(kDownArrowId + index_)) {
-        Placed(down_).Release();
+        down_.Release();
         ++scroll_request_;
     }
     const bool was_scrolling = (flags_ & kScrolling) != 0;
@@ -293,7 +287,7 @@ void SidebarStrip::DrawEntry(const SidebarEntry& entry, int32_t x, int32_t y) {
     const uint8_t* remap = IconRemap(entry);
     DrawShapeFrame(static_cast<const uint8_t*>(type->IconShape()), 0, x, y, kStripWindow,
                    kIconFlags | (remap != nullptr ? kFrameFade : 0), remap, nullptr);
-    if (const Factory* job = FactoryAt(entry.factory)) {
+    if (const Factory* job = EntryFactory(entry.factory)) {
         if (FactoryHasCompleted(*job)) {
             pip(kReadyPip);
             return;
@@ -400,10 +394,9 @@ void Sidebar::ResetButtons() {
     repair_.SetTextById(10, TextButton::Resize::kNo);
     sell_.SetTextById(5, TextButton::Resize::kNo);
     map_.SetTextById(612, TextButton::Resize::kNo);
-    if (IsMultiplayer()) {
+    if (IsRadarPresent() || IsMultiplayer()) {
         map_.Enable();
     } else {
-        // Without a radar level of its own the map button has nothing to act on in single play.
         map_.Disable();
     }
     for (SidebarStrip& strip : strips_) strip.ResetButtons();
@@ -516,7 +509,25 @@ void Sidebar::ActOnButtons(int32_t key) {
         SetRepairMode(-1);
     } else if (key == Report(kSellId)) {
         SetSellMode(-1);
+    } else if (key == Report(kMapId)) {
+        ActOnMapButton();
     }
+}
+
+void Sidebar::ActOnMapButton() {
+    if (!IsRadarPresent()) {
+        if (IsMultiplayer()) SetPlayerNamesMode(!IsPlayerNamesMode());
+        return;
+    }
+    // In a multiplayer game the names of the players come first, and the zoom with the next press.
+    if (!IsRadarZoomed() && IsMultiplayer()) {
+        if (!IsPlayerNamesMode()) {
+            SetPlayerNamesMode(true);
+            return;
+        }
+        SetPlayerNamesMode(false);
+    }
+    ToggleZoom(ViewTopLeftCell());
 }
 
 void Sidebar::AI(int32_t& key, int32_t x, int32_t y) {

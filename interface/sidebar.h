@@ -28,6 +28,10 @@ struct SidebarEntry {
 constexpr uint32_t kSidebarEntryImageSize = 9;
 constexpr uint8_t kSpecialWeaponKind = 24;
 
+struct Factory;
+// The factory of an entry's pool index; null for -1 or a slot not in use.
+Factory* EntryFactory(int32_t index);
+
 // One visible cell of a strip: hovering shows the item's name, a left press starts, resumes or
 // collects production or arms a special weapon, a right press holds or cancels.
 class StripButton : public ControlWidget {
@@ -44,6 +48,14 @@ class StripButton : public ControlWidget {
 
     SidebarStrip* strip_ = nullptr;
     int32_t cell_ = 0;
+};
+
+// An arrow at the foot of a strip: placed once its strip and shape are known; the strip takes back
+// its pressed look when it acts on the arrow's report.
+class StripArrow : public ShapeButton {
+  public:
+    void Place(int32_t id, int32_t x, int32_t y);
+    void Release();
 };
 
 // The sidebar's area behind the cells: the mouse there hides the help.
@@ -112,8 +124,8 @@ class SidebarStrip {
     uint8_t Flags() const { return flags_; }
     const SidebarEntry& Entry(int32_t i) const { return entries_[i]; }
 
-    ShapeButton& UpArrow() { return up_; }
-    ShapeButton& DownArrow() { return down_; }
+    StripArrow& UpArrow() { return up_; }
+    StripArrow& DownArrow() { return down_; }
     StripButton& Cell(int32_t i) { return cells_[i]; }
     // The screen's list entries of the arrows and the cells, in the order they join it.
     ScreenButton* ScreenEntries(int32_t i) { return &entries_on_screen_[i]; }
@@ -136,8 +148,8 @@ class SidebarStrip {
     int32_t count_ = 0;
     SidebarEntry entries_[kMaxEntries];
 
-    ShapeButton up_;
-    ShapeButton down_;
+    StripArrow up_;
+    StripArrow down_;
     StripButton cells_[kCellsShown];
     ScreenButton entries_on_screen_[kScreenEntries] = {ScreenButton(up_),       ScreenButton(down_),
                                                        ScreenButton(cells_[0]), ScreenButton(cells_[1]),
@@ -171,6 +183,8 @@ class Sidebar : public PowerBar {
     void WriteImage(RecordWriter& writer) const override;
     bool ReadImage(RecordReader& reader) override;
     bool IsSidebarShown() const override { return (sidebar_flags_ & kShown) != 0; }
+    // The price line of the next help box: the help level shows it, nothing below it.
+    virtual void SetCost(int32_t) {}
 
     // Kinds 7 and 8 go to strip 0, every other kind to strip 1.
     static int32_t StripIndexForKind(int32_t kind);
@@ -213,6 +227,7 @@ class Sidebar : public PowerBar {
     void ShowWidgets();
     void HideWidgets();
     void ActOnButtons(int32_t key);
+    void ActOnMapButton();
 
     SidebarStrip strips_[2];
     uint8_t sidebar_flags_ = kRedraw;

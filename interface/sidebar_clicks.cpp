@@ -37,11 +37,6 @@ void SendKindEvent(EventType type, uint8_t kind, int32_t value) {
     AddToOutgoing(event);
 }
 
-Factory* FactoryAt(int32_t index) {
-    if (index < 0 || index >= FactoryPool.Capacity()) return nullptr;
-    return FactoryPool.ObjectAtIndex(static_cast<uint32_t>(index));
-}
-
 }  // namespace
 
 void StripButton::Setup(SidebarStrip& strip, int32_t cell) {
@@ -97,12 +92,15 @@ void StripButton::ProductionAction(uint32_t flags, const SidebarEntry& entry) {
     Sidebar& sidebar = strip_->Owner();
     const CombatType* type = TypeFromKind(entry.kind, static_cast<int8_t>(entry.id));
     if ((flags & kInputLeftUp) && type != nullptr) {
+        sidebar.SetCost(type->Cost());
         sidebar.ShowHelp(GameText(type->FullName()), x_, y_, kHelpColour, true);
     }
     const int32_t slot = ProductionSlotOf(entry.kind);
     const int32_t side_factory = slot < 0 ? -1 : PlayerHouse->slots[slot];
-    Factory* job = FactoryAt(entry.factory);
+    Factory* job = EntryFactory(entry.factory);
     if ((flags & kInputRightPress) && job != nullptr) {
+        // A building waiting to be placed is dropped from the cursor at once.
+        if (PendingPlacement != nullptr) sidebar.Placement().ClearPendingPlacement();
         if (FactoryIsRunning(*job)) {
             SaySpeech(kSpeechOnHold);
             SendKindEvent(EventType::Suspend, entry.kind, entry.id);
@@ -149,7 +147,7 @@ bool SidebarRegion::Action(uint32_t, uint16_t&) {
 bool SidebarStrip::CheckProduction() {
     bool changed = false;
     for (int32_t i = 0; i < count_; ++i) {
-        Factory* job = FactoryAt(entries_[i].factory);
+        Factory* job = EntryFactory(entries_[i].factory);
         if (job == nullptr || !TestAndClearChanged(*job)) continue;
         changed = true;
         FlagToRedraw();

@@ -5,16 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "core/draw_primitives.h"
+#include "core/surface.h"
 #include "interface/cursor_layer.h"
 #include "interface/game_flow_install.h"
 #include "interface/tab_bar.h"
+#include "interface/theater_colours.h"
+#include "objects/building.h"
 #include "objects/factory.h"
+#include "objects/game_object.h"
 #include "objects/game_sound.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/event_queue.h"
 #include "world/game_event.h"
+#include "world/game_session.h"
 #include "world/game_world.h"
 #include "world/house.h"
+#include "world/placement_cursor.h"
 #include "world/save_game.h"
 #include "world/scenario_start.h"
 #include "world/special_weapon.h"
@@ -145,6 +152,32 @@ TEST_F(SidebarTest, TheGaugeRisesAPixelAPassThenWobblesAndWaitsWhileHidden) {
     EXPECT_EQ(Bar().ShownDrainHeight(), 0);
 }
 
+// The output column is recoloured through the theater's GREEN table while the drain stays within the
+// output, YELLOW above it and RED above twice the output; without output there is no column.
+TEST_F(SidebarTest, TheColumnTakesTheColourOfTheBalance) {
+    Begin(kBase);
+    const std::vector<std::vector<uint8_t>> saved = CurrentTheaterColours.tables;
+    CurrentTheaterColours.tables.assign(kTheaterTableCount, {});
+    for (int32_t i = 0; i < 3; ++i) CurrentTheaterColours.tables[i].assign(256, static_cast<uint8_t>(i + 1));
+    struct Case {
+        int32_t output, drain;
+        uint8_t colour;  // at the column's foot
+    };
+    const Case cases[] = {{100, 100, 1}, {100, 101, 2}, {100, 200, 2}, {100, 201, 3}, {0, 50, 14}};
+    PixelView* const previous = SelectDrawSurface(&HiddenPage);
+    Bar().Activate(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drain);
+        PlayerHouse->power_output = c.output;
+        PlayerHouse->power_drain = c.drain;
+        for (int32_t i = 0; i < 150; ++i) Pass();
+        Bar().PowerBar::Draw(true);
+        EXPECT_EQ(ViewReadPixel(HiddenPage, 243, PowerBar::kGaugeBottom - 2), c.colour);
+    }
+    RestoreDrawSurface(previous);
+    CurrentTheaterColours.tables = saved;
+}
+
 TEST_F(SidebarTest, TheBaseOffersWhatItsFactoriesBuildInTheirStrips) {
     Begin(kBase);
     EXPECT_TRUE(Bar().IsSidebarShown());
@@ -175,6 +208,34 @@ TEST_F(SidebarTest, StripsRefuseDuplicatesOfAKindAndATwentySixthEntry) {
     EXPECT_TRUE(Bar().AddToStrip(40, 8)) << "buildings have a strip of their own";
     EXPECT_EQ(Sidebar::StripIndexForKind(7), 0);
     EXPECT_EQ(Sidebar::StripIndexForKind(24), 1);
+}
+
+// The Tab key and the tab bar's right tab show and hide the sidebar; a press between the tabs chooses
+// none and leaves the key to the levels below; a recording played back keeps the sidebar as it is.
+TEST_F(SidebarTest, TheTabKeyAndTheRightTabToggleTheSidebarExceptDuringPlayback) {
+    Begin(kBase);
+    struct Case {
+        int32_t key, x, y;
+        int32_t playback;
+        bool toggles;
+        int32_t key_left;
+    };
+    const Case cases[] = {
+        {16, 0, 100, 0, true, 16},  {65, 300, 3, 0, true, 0},   {65, 80, 3, 0, false, 65},
+        {65, 240, 3, 0, false, 65}, {65, 300, 0, 0, false, 65}, {65, 30, 12, 0, false, 65},
+        {16, 0, 100, 1, false, 16}, {65, 300, 3, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.key << " at " << c.x << ", " << c.y << " playback " << c.playback);
+        PlaybackOn = c.playback;
+        const bool shown = Bar().IsSidebarShown();
+        int32_t key = c.key;
+        MapDisplay().AI(key, c.x, c.y);
+        EXPECT_EQ(Bar().IsSidebarShown(), c.toggles ? !shown : shown);
+        EXPECT_EQ(key, c.key_left);
+    }
+    PlaybackOn = 0;
 }
 
 TEST_F(SidebarTest, ArrowsScrollEightPixelsAPassOnlyPastFourEntriesAndRecheckReturnsToTheTop) {
@@ -277,6 +338,44 @@ TEST_F(SidebarTest, AFinishedSoldierLeavesByItselfAndAFinishedBuildingWaitsForIt
     Frames(2);
     for (const std::string& event : Events())
         EXPECT_NE(event.substr(0, 4), "7 8 ") << "no building is placed unasked";
+    // Its click hands it to the placement cursor.
+    const Factory* job = FactoryPool.ObjectAtIndex(
+        static_cast<uint32_t>(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Building)]));
+    ASSERT_NE(job, nullptr);
+    Click(0, kPowerPlant, kInputLeftPress);
+    EXPECT_EQ(PendingPlacement, FactoryProduct(*job));
+    EXPECT_NE(MapDisplay().Placement().Footprint(), nullptr);
+    // A right click drops it from the cursor at once and cancels it.
+    Clear();
+    Click(0, kPowerPlant, kInputRightPress);
+    EXPECT_EQ(PendingPlacement, nullptr);
+    EXPECT_EQ(MapDisplay().Placement().Footprint(), nullptr);
+    EXPECT_EQ(Spoken, std::vector<int32_t>{13});
+    EXPECT_EQ(Events(), std::vector<std::string>{"12 8 12"});
+}
+
+// The side's only barracks destroyed while a soldier trains: the strip drops what nothing can build
+// any longer and the training is cancelled with a refund.
+TEST_F(SidebarTest, ALostFactoryTakesItsEntriesAndRefundsItsTraining) {
+    Begin(kBase, 50);
+    Click(1, kSoldier, kInputLeftPress);
+    Frames(40);
+    ASSERT_LT(MoneyOnHand(*PlayerHouse), 5000);
+    Building* barracks = nullptr;
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        Building* b = BuildingPool.LiveObjectAt(i);
+        if (b->type->product_kind == kInfantry && b->Owner() == PlayerHouse->Id()) barracks = b;
+    }
+    ASSERT_NE(barracks, nullptr);
+    int32_t damage = 30000;
+    barracks->TakeDamage(damage, 0, 0, nullptr);
+    for (int32_t i = 0; i < 400 && CellOf(1, kSoldier) >= 0; ++i) {
+        RunGameFrame();
+        Pass();
+    }
+    EXPECT_EQ(CellOf(1, kSoldier), -1);
+    EXPECT_EQ(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Infantry)], -1);
+    EXPECT_EQ(MoneyOnHand(*PlayerHouse), 5000);
 }
 
 TEST_F(SidebarTest, AFullEventListLosesTheOrderButNotTheSpeech) {

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/png_file.h"
+
+// Building a base from the sidebar in the game program, headless on the virtual clock: on the first
+// mission the player builds a power plant and a barracks from the left strip, places them where he
+// clicks, and trains two soldiers from the right strip. The side's money and census at the end are
+// held against what the clicks cost, and the battle screen's right side against its golden picture.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = KORVALD_BUILD_DIR;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The last line of a check log: the player's side as the game ended.
+struct Summary {
+    int credits = -1, spent = -1, harvested = -1, buildings = -1, infantry = -1, units = -1;
+};
+
+Summary ReadSummary(const std::string& log) {
+    Summary s;
+    const size_t at = log.rfind("player ");
+    if (at == std::string::npos) return s;
+    std::sscanf(log.c_str() + at, "player credits %d spent %d harvested %d buildings %d infantry %d units %d",
+                &s.credits, &s.spent, &s.harvested, &s.buildings, &s.infantry, &s.units);
+    return s;
+}
+
+// The cells of the strips and the battlefield, in screen pixels.
+constexpr const char* kStartMission = "30 click left 160 100\n";
+constexpr const char* kBaseBuilt =
+    "310 click left 264 102\n"   // the power plant, first of the left strip
+    "3000 click left 264 102\n"  // ready: to the placement cursor
+    "3020 move 218 130\n"        // right of the barracks that stands
+    "3040 click left 218 130\n"  // put down
+    "3100 click left 264 126\n"  // a barracks, second of the left strip
+    "6000 click left 264 126\n"  // ready
+    "6020 move 218 58\n"         // above the new power plant
+    "6040 click left 218 58\n"   // put down
+    "6100 capture %DIR%/right.png\n"
+    "6200 click left 299 102\n"   // a soldier, first of the right strip
+    "8200 click left 299 102\n";  // and a second one once the first has left
+constexpr const char* kQuit = "10100 quit\n";
+// The first mission's money (20 hundreds) and the prices of a power plant, a barracks and a soldier.
+constexpr int kStartingMoney = 2000;
+constexpr int kPaid = 300 + 300 + 2 * 100;
+
+class SidebarRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvald_sidebar_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) return;  // kept to look at
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    // Plays the script and answers the check log.
+    std::string Play(const std::string& tag, std::string clicks) {
+        for (size_t at = clicks.find("%DIR%"); at != std::string::npos; at = clicks.find("%DIR%"))
+            clicks.replace(at, 5, dir_);
+        const std::string script = dir_ + "/script" + tag + ".txt";
+        std::ofstream(script) << kStartMission << clicks << kQuit;
+        const std::string log = dir_ + "/check" + tag + ".txt";
+        const std::string command =
+            "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
+            " KORVALD_CHECK_LOG=" + log + " " + kBuild + "/GAME.122 -CDDATA </dev/null >" + dir_ + "/output" +
+            tag + ".txt 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ReadText(dir_ + "/output" + tag + ".txt");
+        return ReadText(log);
+    }
+    // A rectangle of a captured screen, compared byte for byte with its golden picture;
+    // KORVALD_UPDATE_GOLDEN=1 writes the golden instead.
+    void ExpectGolden(const platform::IndexedImage& screen, int x, int y, int width, int height,
+                      const std::string& name) {
+        platform::IndexedImage part;
+        part.width = width;
+        part.height = height;
+        part.palette = screen.palette;
+        part.paletteCount = screen.paletteCount;
+        for (int row = y; row < y + height; ++row) {
+            const auto first = screen.pixels.begin() + row * screen.width + x;
+            part.pixels.insert(part.pixels.end(), first, first + width);
+        }
+        const std::string golden =
+            std::string(KORVALD_DEMO_DATA) + "/../../tests/interface/golden/" + name + ".png";
+        const char* update = std::getenv("KORVALD_UPDATE_GOLDEN");
+        if (update != nullptr && update[0] == '1') {
+            ASSERT_TRUE(platform::WritePngFile(golden, part));
+            return;
+        }
+        platform::IndexedImage expected;
+        std::string error;
+        ASSERT_TRUE(platform::ReadPngFile(golden, expected, &error)) << golden << ": " << error;
+        EXPECT_EQ(expected.width, part.width);
+        EXPECT_EQ(expected.height, part.height);
+        const bool same = expected.pixels == part.pixels;
+        if (!same) platform::WritePngFile("/tmp/" + name + ".png", part);
+        EXPECT_TRUE(same) << name << " differs from its golden picture";
+    }
+
+    std::string dir_;
+};
+
+TEST_F(SidebarRun, ABaseBuiltFromTheSidebarCostsWhatItsClicksCost) {
+    const Summary built = ReadSummary(Play("built", kBaseBuilt));
+    const Summary idle = ReadSummary(Play("idle", ""));
+    ASSERT_GE(built.credits, 0) << "no summary line";
+    ASSERT_GE(idle.credits, 0) << "no summary line";
+    EXPECT_EQ(idle.spent, 0);
+    EXPECT_EQ(built.spent, kPaid);
+    // The money on hand is what the side had, and harvested, less what it paid.
+    EXPECT_EQ(idle.credits, kStartingMoney + idle.harvested);
+    EXPECT_EQ(built.credits, kStartingMoney + built.harvested - kPaid);
+    EXPECT_EQ(built.buildings, idle.buildings + 2);
+    EXPECT_EQ(built.infantry, idle.infantry + 2);
+    EXPECT_EQ(built.units, idle.units);
+
+    // The right side of the battle screen just after the barracks was placed: the power bar, the
+    // strips with their clocks and the buttons; and the tab bar with the money.
+    platform::IndexedImage screen;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPngFile(dir_ + "/right.png", screen, &error)) << error;
+    ASSERT_EQ(screen.width, 320);
+    ASSERT_EQ(screen.height, 200);
+    ExpectGolden(screen, 240, 77, 80, 123, "sidebar_first_mission");
+    ExpectGolden(screen, 0, 0, 320, 8, "tab_bar_first_mission");
+}
+
+}  // namespace
