@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/game_build.h"
+#include "objects/building_type.h"
 #include "world/house.h"
 #include "world/scenario.h"
 
@@ -24,7 +25,8 @@ uint32_t ProtocolVersionFor(GameVersion build, bool compat_switch) {
     return build == GameVersion::V107 || compat_switch ? 1 : 2;
 }
 
-uint32_t ProtocolVersion() { return ProtocolVersionFor(GameBuild::Version(), Compat107Switch); }
+// The -O switch of the command line.
+uint32_t ProtocolVersion() { return ProtocolVersionFor(GameBuild::Version(), CompatibilityMode); }
 
 void TechLevelText(int32_t level, char* out, int size) {
     if (level > 7) {
