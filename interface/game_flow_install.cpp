@@ -13,10 +13,16 @@
 #include "interface/shape_drawing.h"
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
+#include "multiplayer/network_game.h"
 #include "objects/building_hooks.h"
 #include "objects/mobile_object.h"
+#include "objects/object_hooks.h"
 #include "platform/process.h"
 #include "world/game_event_world.h"
+#include "world/game_session.h"
+#include "world/house.h"
+#include "world/house_ai.h"
+#include "world/house_hooks.h"
 #include "world/map_hooks.h"
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
@@ -62,4 +68,12 @@ void InstallGameFlowServices() {
     BuildingHooks.speed_scaled_delay = scaled;
     MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
     MapHooks.buildRadarIcons = BuildRadarIcons;
+
+    // The network game: the lockstep's waiting box, the end of a multiplayer game through the win or
+    // lose sequence of the next frame, and the whole map drawn for a defeated player who looks on.
+    TheWorldHooks.wait_box = NetWaitMessageForLockstep;
+    HouseHooks.end_multiplayer_game = [](bool won) { (won ? GameWinFlag : GameLoseFlag) = true; };
+    ObjectHooks.player_defeated_in_multiplayer = [] {
+        return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
+    };
 }

@@ -34,6 +34,7 @@
 #include "media/sound_effects.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
+#include "multiplayer/multiplayer_settings.h"
 #include "objects/aircraft_type.h"
 #include "objects/anim_type.h"
 #include "objects/building_type.h"
@@ -313,6 +314,7 @@ bool InitGame(int, char**) {
     BackgroundCallback();
     MultiplayerGamesPlayed = 0;
     MultiplayerScoreRound = 0;
+    ReadMultiScenarioNames();
     std::memcpy(CurrentPalette, PicturePalette, kPaletteBytes);
     std::memcpy(BasePalette, PicturePalette, kPaletteBytes);
     SetDisplayPalette(CurrentPalette);

@@ -13,6 +13,7 @@
 #include "interface/game_selection.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
+#include "multiplayer/network_setup_screens.h"
 #include "platform/timer_service.h"
 #include "platform/window_events.h"
 #include "world/display_layer.h"
@@ -190,6 +191,7 @@ void RunGame(int argc, char** argv) {
             // that nothing answers is dropped so that play goes on.
             if (DialogRequest == 1 || DialogRequest == 2) DialogRequest = 0;
         }
+        if (GameType == GameMode::Ipx) EndNetworkGame();
         FadeToPalette(BlackPalette, 30, BackgroundCallback);
         ClearScreen();
         if (PlaybackOn != 0) {

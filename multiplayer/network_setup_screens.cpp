@@ -823,3 +823,8 @@ bool NetworkGameSetup() {
     SetLockstepTransport(&NetworkLockstepTransport());
     return true;
 }
+
+void EndNetworkGame() {
+    StopNetwork();
+    SetLockstepTransport(nullptr);
+}

@@ -14,6 +14,10 @@ int32_t MultiplayerTypeDialog();
 // network cannot start, the set-up fails or the player cancels.
 bool NetworkGameSetup();
 
+// The end of a network game: the sign-off to everyone, the network stopped and the lockstep left
+// without a transport.
+void EndNetworkGame();
+
 // The network set-up's two dialogs over a network game (the program's own, or a test's machine), on
 // the visible screen over the title picture. The join dialog: 0 the game starts with this player
 // joined, 1 the player hosts a new game, -1 cancelled. The host dialog: true when the game was
