@@ -89,7 +89,8 @@ TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
         const std::string tag = std::to_string(pass);
         const std::string script = Script("play" + tag + ".txt", "20 capture " + dir_ + "/title" + tag +
                                                                      ".png\n"
-                                                                     "30 click left 160 100\n"
+                                                                     "30 click left 160 54\n"
+                                                                     "90 click left 80 100\n"
                                                                      "4100 capture " +
                                                                      dir_ + "/battle" + tag +
                                                                      ".png\n"
