@@ -7,10 +7,13 @@
 #include "core/video_state.h"
 #include "interface/background_work.h"
 #include "interface/check_log.h"
+#include "interface/computer_taunts.h"
+#include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
+#include "interface/options_menu.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "platform/timer_service.h"
@@ -93,6 +96,24 @@ void RunEndSequences() {
 }
 
 void ClearScreen() { DrawRoutineTable.clear(ScreenSurface, 0); }
+
+// The dialog a frame asked for: the options menu or the surrender question, with the help text gone
+// and the normal cursor meanwhile. Any other request stays.
+void RunDialogRequest() {
+    if (DialogRequest != 1 && DialogRequest != 2) return;
+    CursorLayer& display = MapDisplay();
+    display.ShowHelp(nullptr, 0, 0, 0, false);
+    display.SetCursorShape(0, false);
+    if (DialogRequest == 1) {
+        OptionsMenu();
+        display.RevertCursorShape();
+        DialogRequest = 0;
+    } else {
+        if (SurrenderDialog()) QueueSurrender();
+        DialogRequest = 0;
+        display.RevertCursorShape();
+    }
+}
 
 }  // namespace
 
@@ -185,11 +206,7 @@ void RunGame(int argc, char** argv) {
         } else {
             MouseShow();
         }
-        while (!MainLoop()) {
-            // The options menu and the surrender dialog open from here once they stand; a request
-            // that nothing answers is dropped so that play goes on.
-            if (DialogRequest == 1 || DialogRequest == 2) DialogRequest = 0;
-        }
+        while (!MainLoop()) RunDialogRequest();
         FadeToPalette(BlackPalette, 30, BackgroundCallback);
         ClearScreen();
         if (PlaybackOn != 0) {
