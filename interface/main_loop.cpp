@@ -1,5 +1,6 @@
 #include "interface/main_loop.h"
 
+#include "core/draw_primitives.h"
 #include "core/keyboard.h"
 #include "core/mouse.h"
 #include "core/palette.h"
@@ -13,6 +14,7 @@
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
+#include "interface/message_list.h"
 #include "interface/options_menu.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
@@ -179,6 +181,11 @@ bool MainLoop() {
 
     SortLayerPass(DisplayLayers[0]);
     RunLogicPass(ObjectLogicList);
+    // Lines that time out leave a gap over the view: the whole screen is drawn afresh.
+    if (TheMessageList.Expire()) {
+        ViewClear(HiddenPage, 0);
+        FlagDisplayRedraw(true);
+    }
     ProcessEventQueue();
     BackgroundCallback();
     if (StartGraceFrames > 0) --StartGraceFrames;
