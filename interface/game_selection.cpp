@@ -19,12 +19,14 @@
 #include "interface/box_drawing.h"
 #include "interface/button.h"
 #include "interface/command_line.h"
+#include "interface/cursor_layer.h"
 #include "interface/dialog_caption.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
+#include "interface/message_list.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
 #include "interface/save_game_dialog.h"
@@ -441,6 +443,9 @@ bool SelectGame(bool fade_in) {
         SpecialOptions &= ~kSpecialIntroRequest;
         if (!BeginScenario(ScenarioName, true)) return false;
     }
+
+    const CursorLayer& display = MapDisplay();
+    TheMessageList.Reset(display.ViewX(), display.ViewY(), 6, 21, 7);
 
     BackgroundCallback();
     MouseHide();

@@ -50,21 +50,17 @@ struct PaletteCycle {
 };
 PaletteCycle Cycle;
 
-// The taunt draw of a multiplayer game against computer players: a generator of its own, drawn once
-// per frame on every machine alike, so that it changes nothing of the game's generators.
-uint32_t TauntState = 1;
-int32_t TauntDraw() {
-    TauntState = TauntState * 1103515245u + 12345u;
-    return static_cast<int32_t>((TauntState >> 16) % 10001u);
-}
-
 void OnWindowEvent(const platform::WindowEvent& event) {
     if (event.kind == platform::WindowEventKind::Quit) QuitRequested = true;
 }
 
-// Keys of the battle screen go to the key commands once they stand; until then the display levels'
-// own input is all.
-void ProcessFrameKey(int32_t) {}
+// Keys of the battle screen go to the key commands once they stand; until then Esc and Space open the
+// options menu (through the OPTIONS event, so that every machine opens it at the same frame) and the
+// display levels' own input is all.
+void ProcessFrameKey(int32_t key) {
+    constexpr int32_t kSpace = 61;
+    if (key == kKeyEscape || key == kSpace) QueueOptionsEvent();
+}
 
 void InputAndRender() {
     int32_t key = 0;
@@ -192,7 +188,7 @@ bool MainLoop() {
     RunEndSequences();
     ++GameFrame;
     WriteFrameCheck();
-    if (IsMultiplayer() && MultiplayerAIPlayers) TauntDraw();
+    if (IsMultiplayer() && MultiplayerAIPlayers && TauntRandom(0, 10000) == 1) SendComputerTaunt();
 
     WaitForFrameEnd();
     if (QuitRequested) GameRunning = false;
