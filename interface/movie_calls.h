@@ -71,3 +71,8 @@ constexpr int32_t kExpansionDisc = 2;
 // other than the one last found has its archives MOVIES.MIX, GENERAL.MIX and SCORES.MIX registered
 // anew. The music stopped for the prompt starts again afterwards.
 int RequireDisc(int32_t disc);
+
+// The prompt for a missing disc, given its text: 0 try again, 1 give up. Null (the game's own) shows
+// the message box with Retry and Cancel; tests put a fake here that changes the disc.
+using DiscPromptCall = int32_t (*)(const char* text);
+extern DiscPromptCall DiscPrompt;
