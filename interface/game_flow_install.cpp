@@ -4,12 +4,14 @@
 #include "core/mouse.h"
 #include "core/palette.h"
 #include "interface/background_work.h"
+#include "interface/campaign_finales.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
 #include "interface/message_list.h"
+#include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
 #include "media/music_themes.h"
@@ -78,4 +80,14 @@ void InstallGameFlowServices() {
         TheMessageList.AddMessage(line, colour, static_cast<uint32_t>(style), ticks);
     };
     HouseHooks.request_redraw = FlagDisplayRedraw;
+
+    // The movies of a mission and the finales of the campaigns.
+    ScenarioFlow.play_movie = [](const char* name, int32_t theme) { PlayMovie(name, theme); };
+    ScenarioFlow.play_ending = [](int32_t faction) {
+        if (faction == 0) {
+            PlayKelEnding();
+        } else {
+            PlayZurEnding();
+        }
+    };
 }
