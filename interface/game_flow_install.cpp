@@ -4,11 +4,14 @@
 #include "core/mouse.h"
 #include "core/palette.h"
 #include "interface/background_work.h"
+#include "interface/campaign_finales.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
+#include "interface/message_list.h"
+#include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
 #include "media/music_themes.h"
@@ -68,6 +71,30 @@ void InstallGameFlowServices() {
     BuildingHooks.speed_scaled_delay = scaled;
     MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
     MapHooks.buildRadarIcons = BuildRadarIcons;
+
+    // The world's messages (alliances, players leaving, chat) go to the on-screen message list; the
+    // sides' messages are texts of the strings file with a name or two put in.
+    TheWorldHooks.add_message = [](const char* text, int colour, int style, int ticks) {
+        TheMessageList.AddMessage(text, colour, static_cast<uint32_t>(style), ticks);
+    };
+    HouseHooks.add_message = [](int32_t text, const char* first, const char* second, int32_t colour,
+                                int32_t style, int32_t ticks) {
+        const char* const names[2] = {first != nullptr ? first : "", second != nullptr ? second : ""};
+        char line[MessageList::kSlotSize];
+        FormatDataText(line, sizeof line, GameText(text), names, 2, nullptr, 0);
+        TheMessageList.AddMessage(line, colour, static_cast<uint32_t>(style), ticks);
+    };
+    HouseHooks.request_redraw = FlagDisplayRedraw;
+
+    // The movies of a mission and the finales of the campaigns.
+    ScenarioFlow.play_movie = [](const char* name, int32_t theme) { PlayMovie(name, theme); };
+    ScenarioFlow.play_ending = [](int32_t faction) {
+        if (faction == 0) {
+            PlayKelEnding();
+        } else {
+            PlayZurEnding();
+        }
+    };
 
     // The network game: the lockstep's waiting box, the end of a multiplayer game through the win or
     // lose sequence of the next frame, and the whole map drawn for a defeated player who looks on.

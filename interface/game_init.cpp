@@ -28,6 +28,7 @@
 #include "interface/command_line.h"
 #include "interface/display_steps.h"
 #include "interface/game_flow_install.h"
+#include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
 #include "media/music_themes.h"
@@ -83,6 +84,14 @@ MixFile* Register(const char* name, bool hold) {
     RegisteredArchives.push_back(archive);
     if (hold) archive->Cache();
     return archive;
+}
+
+// Takes an archive the start-up registered out of the run's list and registers it again.
+void RegisterAgain(MixFile*& archive, const char* name) {
+    if (archive == nullptr) return;
+    std::erase(RegisteredArchives, archive);
+    delete archive;
+    archive = Register(name, false);
 }
 
 // Frame 0 of the cursor shapes: a u16 count, then u32 offsets counted from byte 2.
@@ -252,6 +261,12 @@ void LoadTypeShapes() {
 
 }  // namespace
 
+void RegisterDiscArchivesAgain() {
+    RegisterAgain(MoviesMix, "MOVIES.MIX");
+    RegisterAgain(GeneralMix, "GENERAL.MIX");
+    RegisterAgain(ScoresMix, "SCORES.MIX");
+}
+
 const char* LanguageFileName(const char* name) {
     static char buffer[16];
     if (name == nullptr) return nullptr;
@@ -294,6 +309,7 @@ bool InitGame(int, char**) {
     LoadStrings();
     LoadGamePalette();
     if (!MousePresent) RefuseWithoutMouse();
+    SetRequireDiscHook(RequireDisc);
     FindDataDisc();
     RegisterArchives();
     ShowTitle();
@@ -319,5 +335,6 @@ bool InitGame(int, char**) {
     std::memcpy(BasePalette, PicturePalette, kPaletteBytes);
     SetDisplayPalette(CurrentPalette);
     LoadOptions();
+    ConfigureMoviePlayer();
     return true;
 }
