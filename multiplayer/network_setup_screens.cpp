@@ -306,6 +306,10 @@ class JoinScreen {
             }
             Redraw();
             const uint16_t key = anchor_.DispatchInput();
+            if (focus_name_) {
+                name_field_.SetFocus();
+                focus_name_ = false;
+            }
             setup_.SetEditedName(name_);
             if (key != 0) {
                 const int ended = Handle(key);
@@ -451,7 +455,9 @@ class JoinScreen {
         Widget::ForgetList();
         name_field_.colour = PlayerTextColorOf(state_.PlayerColor);
         ShowSide();
-        if (BeforeRequest() && !messages_.Editing()) name_field_.SetFocus();
+        // The focus goes to the name field after the next dispatch, which takes it from every widget
+        // of a list it has not seen before.
+        focus_name_ = BeforeRequest() && !messages_.Editing();
     }
 
     void Redraw() {
@@ -524,6 +530,7 @@ class JoinScreen {
     DialogMessages messages_;
     std::vector<PlayerRow> game_rows_;
     std::vector<PlayerRow> player_rows_;
+    bool focus_name_ = false;
     int level_ = 4;
 };
 
