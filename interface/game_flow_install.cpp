@@ -99,6 +99,16 @@ void InstallGameFlowServices() {
     // The network game: the lockstep's waiting box, the end of a multiplayer game through the win or
     // lose sequence of the next frame, and the whole map drawn for a defeated player who looks on.
     TheWorldHooks.wait_box = NetWaitMessageForLockstep;
+    TheWorldHooks.play_while_waiting = [] {
+        int32_t key = 0, x = 0, y = 0;
+        DisplayInput(key, x, y);
+        DisplayRender();
+    };
+    TheWorldHooks.escape_pressed = [] {
+        if (KeyPeek() == 0 || (KeyPeek() & 0xFF) != kKeyEscape) return false;
+        KeyGet();
+        return true;
+    };
     HouseHooks.end_multiplayer_game = [](bool won) { (won ? GameWinFlag : GameLoseFlag) = true; };
     ObjectHooks.player_defeated_in_multiplayer = [] {
         return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
