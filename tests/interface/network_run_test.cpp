@@ -1,8 +1,13 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +101,15 @@ class NetworkRunTest : public testing::Test {
     // Machine i (0 the host) of `count`, with its folder (the program, its settings file, the data
     // linked), its script and its address; started at once.
     void Start(int i, int count, const std::string& script) {
+        std::string peers;
+        for (int j = 0; j < count; ++j) {
+            if (j == i) continue;
+            if (!peers.empty()) peers += ",";
+            peers += Address(j);
+        }
+        Start(i, Address(i), peers, script);
+    }
+    void Start(int i, const std::string& address, const std::string& peers, const std::string& script) {
         Machine m;
         m.folder = dir_ + "/run" + std::to_string(++runs_) + "-m" + std::to_string(i);
         fs::create_directory(m.folder);
@@ -105,17 +119,11 @@ class NetworkRunTest : public testing::Test {
         fs::create_directory_symlink(kBuild + "/DATA", m.folder + "/DATA");
         std::ofstream(m.folder + "/input.txt") << script;
         m.log = m.folder + "/check.txt";
-        std::string peers;
-        for (int j = 0; j < count; ++j) {
-            if (j == i) continue;
-            if (!peers.empty()) peers += ",";
-            peers += Address(j);
-        }
         std::vector<std::string> settings = {"KORVALD_VIDEO=headless",
                                              "KORVALD_CLOCK=virtual",
                                              "KORVALD_INPUT=" + m.folder + "/input.txt",
                                              "KORVALD_CHECK_LOG=" + m.log,
-                                             "KORVALD_IPX_ADDRESS=" + Address(i),
+                                             "KORVALD_IPX_ADDRESS=" + address,
                                              "KORVALD_IPX_PEERS=" + peers,
                                              "KORVALD_IPX_PORTS=" + std::to_string(Port())};
         for (char** e = environ; *e; ++e) {
@@ -174,6 +182,84 @@ class NetworkRunTest : public testing::Test {
     std::vector<Machine> machines_;
 };
 
+// A lossy line between two machines: each sees the other at an address of the relay's (machine a's
+// datagrams arrive at `a_face` and leave for b from `b_face`, and the other way round). Of every
+// hundred datagrams the relay drops five, sends two twice and holds three back behind the next one.
+class Relay {
+  public:
+    Relay(const std::string& a, const std::string& b, const std::string& a_face, const std::string& b_face,
+          int port)
+        : a_(Endpoint(a, port)), b_(Endpoint(b, port)) {
+        from_a_ = Bind(a_face, port);
+        from_b_ = Bind(b_face, port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Relay() {
+        stop_ = true;
+        thread_.join();
+        close(from_a_);
+        close(from_b_);
+    }
+    int Dropped() const { return dropped_; }
+
+  private:
+    static sockaddr_in Endpoint(const std::string& address, int port) {
+        sockaddr_in e = {};
+        e.sin_family = AF_INET;
+        e.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, address.c_str(), &e.sin_addr);
+        return e;
+    }
+    static int Bind(const std::string& address, int port) {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        const sockaddr_in e = Endpoint(address, port);
+        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&e), sizeof e), 0) << address;
+        return fd;
+    }
+    void Forward(int fd, const sockaddr_in& to, std::vector<uint8_t>& held) {
+        uint8_t datagram[2048];
+        const ssize_t got = recv(fd, datagram, sizeof datagram, MSG_DONTWAIT);
+        if (got <= 0) return;
+        // The other socket sends on: its address is the one the receiver knows the sender by.
+        const int out = fd == from_a_ ? from_b_ : from_a_;
+        const auto send = [&](const uint8_t* data, size_t length) {
+            sendto(out, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        };
+        const uint32_t roll = (seed_ = seed_ * 1103515245u + 12345u) >> 16;
+        const uint32_t percent = roll % 100;
+        if (percent < 5) {
+            ++dropped_;
+            return;
+        }
+        if (percent < 8 && held.empty()) {
+            held.assign(datagram, datagram + got);
+            return;
+        }
+        send(datagram, static_cast<size_t>(got));
+        if (percent < 10) send(datagram, static_cast<size_t>(got));
+        if (!held.empty()) {
+            send(held.data(), held.size());
+            held.clear();
+        }
+    }
+    void Run() {
+        std::vector<uint8_t> held_a, held_b;
+        while (!stop_) {
+            pollfd fds[2] = {{from_a_, POLLIN, 0}, {from_b_, POLLIN, 0}};
+            if (poll(fds, 2, 5) <= 0) continue;
+            if (fds[0].revents & POLLIN) Forward(from_a_, b_, held_a);
+            if (fds[1].revents & POLLIN) Forward(from_b_, a_, held_b);
+        }
+    }
+
+    sockaddr_in a_, b_;
+    int from_a_ = -1, from_b_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> dropped_{0};
+    uint32_t seed_ = 1;
+    std::thread thread_;
+};
+
 // The lines every machine's log has, identical on all: at least `frames` of them.
 void ExpectSameFrames(const std::vector<std::vector<std::string>>& logs, size_t frames) {
     size_t common = logs[0].size();
@@ -222,6 +308,18 @@ TEST_F(NetworkRunTest, AKilledJoinerIsDroppedAndTheOthersPlayOn) {
         EXPECT_EQ(machines_[i].code, 0) << ReadText(machines_[i].folder + "/output.txt");
     // The two play on well past the frame their peer was lost at, in step.
     ExpectSameFrames(survivors, killed_at + 500);
+}
+
+TEST_F(NetworkRunTest, DroppedDuplicatedAndReorderedDatagramsLeaveTheGameInStep) {
+    // The host at 127.0.0.2 sees the joiner as 127.0.0.13, the joiner at 127.0.0.3 the host as
+    // 127.0.0.12.
+    Relay relay("127.0.0.2", "127.0.0.3", "127.0.0.13", "127.0.0.12", Port());
+    Start(0, "127.0.0.2", "127.0.0.13", Script(nullptr, kStart, kQuit));
+    Start(1, "127.0.0.3", "127.0.0.12", Script("two", 0, kQuit));
+    ASSERT_TRUE(WaitAll(60));
+    for (const Machine& m : machines_) EXPECT_EQ(m.code, 0) << ReadText(m.folder + "/output.txt");
+    EXPECT_GT(relay.Dropped(), 20);
+    ExpectSameFrames({Lines(machines_[0].log), Lines(machines_[1].log)}, 1000);
 }
 
 }  // namespace
