@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/game_build.h"
+#include "interface/main_loop.h"
 #include "objects/building_type.h"
 #include "world/house.h"
 #include "world/scenario.h"
@@ -56,4 +57,5 @@ void ApplyMultiplayerOptions(const MultiplayerState& state) {
     BuildLevel = state.TechLevel;
     MultiplayerUnitCount = state.UnitCount;
     SpecialOptions = state.SpecialOptions;
+    GameSpeed = state.GameSpeed;
 }

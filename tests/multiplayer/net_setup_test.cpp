@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/main_loop.h"
 #include "multiplayer/net_host.h"
 #include "multiplayer/net_join.h"
 #include "multiplayer/network_transport.h"
@@ -144,6 +145,7 @@ TEST_F(NetSetupTest, JoinChecksRefuseBeforeAnythingIsSent) {
 }
 
 TEST_F(NetSetupTest, OptionsReachTheJoinersAndOnlyTheHostStartsTheGame) {
+    GameSpeed = 2;  // the host's own game speed
     HostAndLook(2);
     JoinAndWait(1);
     JoinAndWait(2);
@@ -172,6 +174,12 @@ TEST_F(NetSetupTest, OptionsReachTheJoinersAndOnlyTheHostStartsTheGame) {
     EXPECT_EQ(bert.ComputerPlayersOn, 0);
     EXPECT_EQ(bert.TechLevel, 7);
     EXPECT_EQ(bert.RandomSeed, net_[0].state.RandomSeed);
+    // The host's game speed becomes every machine's when the game starts.
+    EXPECT_EQ(bert.GameSpeed, 2);
+    GameSpeed = kDefaultGameSpeed;
+    ApplyMultiplayerOptions(bert);
+    EXPECT_EQ(GameSpeed, 2);
+    GameSpeed = kDefaultGameSpeed;
     EXPECT_EQ(bert.SpecialOptions & (kCaptureFlagOption | kMineralGrowsOption | kMineralSpreadsOption),
               kCaptureFlagOption | kMineralGrowsOption | kMineralSpreadsOption);
 
