@@ -1,9 +1,10 @@
 // Network games of separate headless game programs on the real clock, against the frames one program
 // plays alone in the same time (the baseline, measured in the same run): two and four programs at the
 // default game speed (4: 15 frames a second). The counter `ratio` is the network game's frames over the
-// lone program's; the goal is at least 0.95. A program idling in the join dialog reports its share of
-// one processor (`cpu_share`; the goal is below 0.05). KORVALD_NET_BENCH_SECONDS sets the seconds of
-// play (default 20).
+// lone program's, `of_timer` over the frames the timer allows (both count the
+// scenario's loading after the start); the goal is at least 0.95. A program idling in the join dialog reports
+// its share of one processor (`cpu_share`; the goal is below 0.05). KORVALD_NET_BENCH_SECONDS sets the
+// seconds of play (default 20).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -68,6 +69,8 @@ void NetworkGame(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["lone_frames"] = static_cast<double>(lone);
     state.counters["ratio"] = lone != 0 ? static_cast<double>(frames) / static_cast<double>(lone) : 0;
+    // The frames the timer allows at game speed 4 in the same time.
+    state.counters["of_timer"] = static_cast<double>(frames) / (ticks / 4.0);
 }
 BENCHMARK(NetworkGame)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
 

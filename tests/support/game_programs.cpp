@@ -61,11 +61,20 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
     fs::create_directory_symlink(build_ + "/DATA", p.folder + "/DATA");
     std::ofstream(p.folder + "/input.txt") << script;
     p.log = p.folder + "/check.txt";
-    std::vector<std::string> environment = {"KORVALD_VIDEO=headless", "KORVALD_CLOCK=virtual",
-                                            "KORVALD_INPUT=" + p.folder + "/input.txt",
-                                            "KORVALD_CHECK_LOG=" + p.log};
-    // Later settings win: the caller's over these defaults.
-    environment.insert(environment.end(), settings.begin(), settings.end());
+    // The caller's settings, then the defaults of those it does not give (the first of a name counts).
+    std::vector<std::string> environment = settings;
+    const auto given = [&](const std::string& setting) {
+        const std::string name = setting.substr(0, setting.find('=') + 1);
+        for (const std::string& s : settings) {
+            if (s.rfind(name, 0) == 0) return true;
+        }
+        return false;
+    };
+    for (const std::string& setting :
+         {std::string("KORVALD_VIDEO=headless"), std::string("KORVALD_CLOCK=virtual"),
+          "KORVALD_INPUT=" + p.folder + "/input.txt", "KORVALD_CHECK_LOG=" + p.log}) {
+        if (!given(setting)) environment.push_back(setting);
+    }
     for (char** e = environ; *e; ++e) {
         if (std::string(*e).rfind("KORVALD_", 0) != 0) environment.push_back(*e);
     }
