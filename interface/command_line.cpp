@@ -14,17 +14,14 @@
 #include "core/video_mode.h"
 #include "interface/game_init.h"
 #include "media/sound_system.h"
+#include "multiplayer/multiplayer_state.h"
 #include "objects/building_type.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/scenario.h"
 
-int32_t StealthMode = 0;
-int32_t OwnGameMessagesOnly = 1;
 int32_t AttractOn = 0;
 uint16_t IpxSocketNumber = 0;
-int32_t BridgeOn = 0;
-IpxAddress BridgeAddress = {};
 
 namespace {
 
@@ -77,9 +74,9 @@ void ApplyDestinationNetwork(const char* value) {
         cursor = dot + 1;
     }
     if (count < 4) return;
-    BridgeOn = 1;
-    std::memcpy(BridgeAddress.network, network, sizeof network);
-    std::memset(BridgeAddress.node, 0xFF, sizeof BridgeAddress.node);
+    Multiplayer.BridgeOn = true;
+    std::memcpy(Multiplayer.BridgeAddress.network, network, sizeof network);
+    std::memset(Multiplayer.BridgeAddress.node, 0xFF, sizeof Multiplayer.BridgeAddress.node);
 }
 
 // -SOCKET: a decimal number from 0 to 16,383 becomes the socket 4000h + n; anything else is ignored.
@@ -131,9 +128,9 @@ bool ApplyArgument(const char* argument) {
     } else if (std::strstr(upper, "-SOCKET") != nullptr) {
         ApplySocket(ValueAt(upper, 7));
     } else if (std::strstr(upper, "-STEALTH") != nullptr) {
-        StealthMode = 1;
+        Multiplayer.StealthMode = true;
     } else if (std::strstr(upper, "-MESSAGES") != nullptr) {
-        OwnGameMessagesOnly = 0;
+        Multiplayer.OwnGameMessagesOnly = false;
     } else if (std::strstr(upper, "-ATTRACT") != nullptr) {
         AttractOn = 1;
     } else if (std::strncmp(upper, "-V", 2) == 0) {

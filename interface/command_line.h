@@ -2,20 +2,15 @@
 
 #include <cstdint>
 
-#include "net/ipx_address.h"
-
 // The game's command line: the help request, the hidden switches (recognised only by the digest of
 // their text) and the named switches for the data path, the network, privacy, the attract mode, the
 // video mode restored at exit and running without digital sound.
 
-// The state the command line sets that no lower layer owns.
-extern int32_t StealthMode;          // no answers to game and player queries outside the setup
-extern int32_t OwnGameMessagesOnly;  // 1 at start; -MESSAGES clears it
-extern int32_t AttractOn;            // a timed-out main menu plays the recording back
-// The IPX socket the network starts on (0: the manager's own) and the bridge to another network.
+// The state the command line sets that no lower layer owns. The network switches (-STEALTH,
+// -MESSAGES, -DESTNET) set the multiplayer state's flags and bridge address.
+extern int32_t AttractOn;  // a timed-out main menu plays the recording back
+// The IPX socket the network starts on (0: the manager's own).
 extern uint16_t IpxSocketNumber;
-extern int32_t BridgeOn;
-extern IpxAddress BridgeAddress;
 
 // The special-option bits the command line sets at its start: 0, 5, 19, 20 and 21.
 constexpr uint32_t kDefaultSpecialOptions = 0x00380021;

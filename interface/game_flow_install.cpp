@@ -4,6 +4,7 @@
 #include "core/mouse.h"
 #include "core/palette.h"
 #include "interface/background_work.h"
+#include "interface/campaign_finales.h"
 #include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
@@ -11,19 +12,24 @@
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
 #include "interface/message_list.h"
+#include "interface/movie_calls.h"
 #include "interface/name_lookups.h"
 #include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
+#include "multiplayer/network_game.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/mobile_object.h"
+#include "objects/object_hooks.h"
 #include "platform/process.h"
 #include "world/crate.h"
 #include "world/game_event_world.h"
+#include "world/game_session.h"
 #include "world/house.h"
+#include "world/house_ai.h"
 #include "world/house_hooks.h"
 #include "world/map_hooks.h"
 #include "world/placement_cursor.h"
@@ -132,5 +138,33 @@ void InstallGameFlowServices() {
     HouseHooks.sidebar_redraw = [] { MapDisplay().FlagSidebarRedraw(); };
     CrateHooks.addWeaponToSidebar = [](int32_t weapon) {
         MapDisplay().AddToStrip(weapon, kSpecialWeaponKind);
+    };
+
+    // The movies of a mission and the finales of the campaigns.
+    ScenarioFlow.play_movie = [](const char* name, int32_t theme) { PlayMovie(name, theme); };
+    ScenarioFlow.play_ending = [](int32_t faction) {
+        if (faction == 0) {
+            PlayKelEnding();
+        } else {
+            PlayZurEnding();
+        }
+    };
+
+    // The network game: the lockstep's waiting box, the end of a multiplayer game through the win or
+    // lose sequence of the next frame, and the whole map drawn for a defeated player who looks on.
+    TheWorldHooks.wait_box = NetWaitMessageForLockstep;
+    TheWorldHooks.play_while_waiting = [] {
+        int32_t key = 0, x = 0, y = 0;
+        DisplayInput(key, x, y);
+        DisplayRender();
+    };
+    TheWorldHooks.escape_pressed = [] {
+        if (KeyPeek() == 0 || (KeyPeek() & 0xFF) != kKeyEscape) return false;
+        KeyGet();
+        return true;
+    };
+    HouseHooks.end_multiplayer_game = [](bool won) { (won ? GameWinFlag : GameLoseFlag) = true; };
+    ObjectHooks.player_defeated_in_multiplayer = [] {
+        return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
     };
 }

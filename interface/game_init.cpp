@@ -28,12 +28,14 @@
 #include "interface/command_line.h"
 #include "interface/display_steps.h"
 #include "interface/game_flow_install.h"
+#include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
 #include "media/music_themes.h"
 #include "media/sound_effects.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
+#include "multiplayer/multiplayer_settings.h"
 #include "objects/aircraft_type.h"
 #include "objects/anim_type.h"
 #include "objects/building_type.h"
@@ -96,6 +98,14 @@ void ReleaseGameArchives() {
 }
 
 namespace {
+
+// Takes an archive the start-up registered out of the run's list and registers it again.
+void RegisterAgain(MixFile*& archive, const char* name) {
+    if (archive == nullptr) return;
+    std::erase(RegisteredArchives, archive);
+    delete archive;
+    archive = Register(name, false);
+}
 
 // Frame 0 of the cursor shapes: a u16 count, then u32 offsets counted from byte 2.
 void SetFirstCursor() {
@@ -267,6 +277,12 @@ void LoadTypeShapes() {
 
 }  // namespace
 
+void RegisterDiscArchivesAgain() {
+    RegisterAgain(MoviesMix, "MOVIES.MIX");
+    RegisterAgain(GeneralMix, "GENERAL.MIX");
+    RegisterAgain(ScoresMix, "SCORES.MIX");
+}
+
 const char* LanguageFileName(const char* name) {
     static char buffer[16];
     if (name == nullptr) return nullptr;
@@ -309,6 +325,7 @@ bool InitGame(int, char**) {
     LoadStrings();
     LoadGamePalette();
     if (!MousePresent) RefuseWithoutMouse();
+    SetRequireDiscHook(RequireDisc);
     FindDataDisc();
     RegisterArchives();
     ShowTitle();
@@ -330,9 +347,11 @@ bool InitGame(int, char**) {
     BackgroundCallback();
     MultiplayerGamesPlayed = 0;
     MultiplayerScoreRound = 0;
+    ReadMultiScenarioNames();
     std::memcpy(CurrentPalette, PicturePalette, kPaletteBytes);
     std::memcpy(BasePalette, PicturePalette, kPaletteBytes);
     SetDisplayPalette(CurrentPalette);
     LoadOptions();
+    ConfigureMoviePlayer();
     return true;
 }

@@ -24,6 +24,10 @@ extern MixFile* GeneralMix;
 extern MixFile* MoviesMix;
 extern MixFile* ScoresMix;
 
+// After a disc change: MOVIES.MIX, GENERAL.MIX and SCORES.MIX are registered again, so that they are
+// read from the new disc (those not registered before stay unregistered).
+void RegisterDiscArchivesAgain();
+
 // The pool capacities, in the order they are set.
 struct PoolCapacity {
     const char* pool;

@@ -8,14 +8,18 @@
 #include "core/video_state.h"
 #include "interface/background_work.h"
 #include "interface/check_log.h"
+#include "interface/computer_taunts.h"
+#include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
 #include "interface/key_commands.h"
 #include "interface/message_list.h"
+#include "interface/options_menu.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
+#include "multiplayer/network_setup_screens.h"
 #include "platform/timer_service.h"
 #include "platform/window_events.h"
 #include "world/display_layer.h"
@@ -47,14 +51,6 @@ struct PaletteCycle {
     bool rising = false;
 };
 PaletteCycle Cycle;
-
-// The taunt draw of a multiplayer game against computer players: a generator of its own, drawn once
-// per frame on every machine alike, so that it changes nothing of the game's generators.
-uint32_t TauntState = 1;
-int32_t TauntDraw() {
-    TauntState = TauntState * 1103515245u + 12345u;
-    return static_cast<int32_t>((TauntState >> 16) % 10001u);
-}
 
 void OnWindowEvent(const platform::WindowEvent& event) {
     if (event.kind == platform::WindowEventKind::Quit) QuitRequested = true;
@@ -92,6 +88,24 @@ void RunEndSequences() {
 }
 
 void ClearScreen() { DrawRoutineTable.clear(ScreenSurface, 0); }
+
+// The dialog a frame asked for: the options menu or the surrender question, with the help text gone
+// and the normal cursor meanwhile. Any other request stays.
+void RunDialogRequest() {
+    if (DialogRequest != 1 && DialogRequest != 2) return;
+    CursorLayer& display = MapDisplay();
+    display.ShowHelp(nullptr, 0, 0, 0, false);
+    display.SetCursorShape(0, false);
+    if (DialogRequest == 1) {
+        OptionsMenu();
+        display.RevertCursorShape();
+        DialogRequest = 0;
+    } else {
+        if (SurrenderDialog()) QueueSurrender();
+        DialogRequest = 0;
+        display.RevertCursorShape();
+    }
+}
 
 }  // namespace
 
@@ -168,7 +182,7 @@ bool MainLoop() {
     RunEndSequences();
     ++GameFrame;
     WriteFrameCheck();
-    if (IsMultiplayer() && MultiplayerAIPlayers) TauntDraw();
+    if (IsMultiplayer() && MultiplayerAIPlayers && TauntRandom(0, 10000) == 1) SendComputerTaunt();
 
     WaitForFrameEnd();
     if (QuitRequested) GameRunning = false;
@@ -189,11 +203,8 @@ void RunGame(int argc, char** argv) {
         } else {
             MouseShow();
         }
-        while (!MainLoop()) {
-            // The options menu and the surrender dialog open from here once they stand; a request
-            // that nothing answers is dropped so that play goes on.
-            if (DialogRequest == 1 || DialogRequest == 2) DialogRequest = 0;
-        }
+        while (!MainLoop()) RunDialogRequest();
+        if (GameType == GameMode::Ipx) EndNetworkGame();
         FadeToPalette(BlackPalette, 30, BackgroundCallback);
         ClearScreen();
         if (PlaybackOn != 0) {

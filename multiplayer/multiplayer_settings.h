@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "interface/game_options.h"
 #include "multiplayer/multiplayer_state.h"
 
 // The multiplayer sections of the settings file KORVALD.INI ([MultiPlayer], [SerialDefaults],
 // [InitStrings], [PhoneBook], and the debug section [SyncBug]) and the list of multiplayer scenarios
 // found among the game files.
-
-constexpr const char* kSettingsFileName = "KORVALD.INI";
 
 // The serial line of a modem or null-modem game.
 struct SerialSettings {

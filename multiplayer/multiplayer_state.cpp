@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/game_build.h"
+#include "interface/main_loop.h"
+#include "objects/building_type.h"
 #include "world/house.h"
 #include "world/scenario.h"
 
@@ -24,7 +26,8 @@ uint32_t ProtocolVersionFor(GameVersion build, bool compat_switch) {
     return build == GameVersion::V107 || compat_switch ? 1 : 2;
 }
 
-uint32_t ProtocolVersion() { return ProtocolVersionFor(GameBuild::Version(), Compat107Switch); }
+// The -O switch of the command line.
+uint32_t ProtocolVersion() { return ProtocolVersionFor(GameBuild::Version(), CompatibilityMode); }
 
 void TechLevelText(int32_t level, char* out, int size) {
     if (level > 7) {
@@ -54,4 +57,5 @@ void ApplyMultiplayerOptions(const MultiplayerState& state) {
     BuildLevel = state.TechLevel;
     MultiplayerUnitCount = state.UnitCount;
     SpecialOptions = state.SpecialOptions;
+    GameSpeed = state.GameSpeed;
 }

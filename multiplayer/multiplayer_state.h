@@ -92,5 +92,6 @@ void CopyNetName(char (&out)[kNetNameSize], const char* name);
 // Sets or clears the mineral's special-option bits (19 and 20) with MineralOn.
 void FollowMineralOption(MultiplayerState& state);
 
-// Hands the options and this player's side and colour to the simulation for the game that starts.
+// Hands the options and this player's side and colour to the simulation for the game that starts,
+// and the host's game speed to this machine's options.
 void ApplyMultiplayerOptions(const MultiplayerState& state);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "interface/main_loop.h"
 #include "world/lockstep.h"
 #include "world/scenario.h"
 #include "world/world_hooks.h"
@@ -50,6 +51,8 @@ void NetHostSetup::Open() {
     if (s.PlayerColor >= 0 && s.PlayerColor < kPlayerColorCount) s.ColorTaken[s.PlayerColor] = 1;
     Randomize();
     s.RandomSeed = static_cast<uint32_t>(LibraryRandom());
+    // Every machine plays at the host's game speed: the frame delays of the game logic follow it.
+    s.GameSpeed = GameSpeed;
     players_.clear();
 }
 

@@ -8,6 +8,7 @@
 #include "core/mouse.h"
 #include "core/surface.h"
 #include "interface/box_drawing.h"
+#include "interface/command_line.h"
 #include "interface/game_text.h"
 #include "interface/message_box.h"
 #include "interface/text_print.h"
@@ -25,10 +26,18 @@ constexpr int32_t kGlobalQueue = 10;
 constexpr int32_t kPrivateQueue = 8;
 constexpr uint32_t kStartSettleFloor = 60;
 
+NetDialogMessages* OpenDialogMessages = nullptr;
+
 }  // namespace
 
+void SetNetDialogMessages(NetDialogMessages* area) { OpenDialogMessages = area; }
+
 void NetScreen::AddMessage(const char* text, int32_t color, int32_t style, int32_t ticks) {
-    if (TheWorldHooks.add_message) TheWorldHooks.add_message(text, color, style, ticks);
+    if (OpenDialogMessages) {
+        OpenDialogMessages->Add(text, color, ticks);
+    } else if (TheWorldHooks.add_message) {
+        TheWorldHooks.add_message(text, color, style, ticks);
+    }
 }
 
 void NetScreen::RedrawMap() {
@@ -249,7 +258,11 @@ NetworkGame& TheNetworkGame() {
     return game;
 }
 
-bool StartNetwork() { return TheNetworkGame().StartNetwork(); }
+bool StartNetwork() {
+    // The -SOCKET switch of the command line.
+    if (IpxSocketNumber != 0) TheNetworkGame().Manager().IpxSetSocket(IpxSocketNumber);
+    return TheNetworkGame().StartNetwork();
+}
 void StopNetwork() { TheNetworkGame().StopNetwork(); }
 bool AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender) {
     return TheNetworkGame().AnswerGlobalQuery(packet, sender);

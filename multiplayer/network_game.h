@@ -30,6 +30,15 @@ class NetScreen {
     virtual void MessageBox(int32_t text, int32_t button);
 };
 
+// The message area of the set-up dialog that is open: while one is set, the network game's lines go
+// there instead of to the battle screen's message list.
+class NetDialogMessages {
+  public:
+    virtual ~NetDialogMessages() = default;
+    virtual void Add(const char* text, int32_t color, int32_t ticks) = 0;
+};
+void SetNetDialogMessages(NetDialogMessages* area);
+
 // The texts of the network game.
 namespace net_text {
 constexpr int32_t kPlayerLost = 296;

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+
 #include "platform/interrupts.h"
 #include "platform/settings.h"
 #include "platform/window_events.h"
@@ -106,12 +108,26 @@ class TimerService {
         PumpWindowEvents();
         switch (mode_) {
             case ClockMode::Real: WaitForRound(); break;
-            case ClockMode::Virtual: AdvanceToNextEvent(); break;
+            case ClockMode::Virtual:
+                WaitForDescriptor();
+                AdvanceToNextEvent();
+                break;
             case ClockMode::Manual: break;
         }
     }
 
+    std::atomic<int> wait_descriptor{-1};
+    static constexpr long kDescriptorWaitNanoseconds = 250'000;
+
   private:
+    void WaitForDescriptor() {
+        const int fd = wait_descriptor.load();
+        if (fd < 0) return;
+        pollfd watched = {fd, POLLIN, 0};
+        const timespec most = {0, kDescriptorWaitNanoseconds};
+        ::ppoll(&watched, 1, &most, nullptr);
+    }
+
     // Clock back at 0; every routine continues on the new grid from there.
     void Restart() {
         real_start_ = std::chrono::steady_clock::now();
@@ -260,5 +276,10 @@ int64_t ClockTime() { return Service().Now(); }
 void AdvanceClock(int64_t nanoseconds) { Service().Advance(nanoseconds); }
 void AdvanceClockTicks(int64_t count, int rate) { Service().AdvanceTicks(count, rate); }
 void IdleWait() { Service().Idle(); }
+void SetVirtualWaitDescriptor(int fd) { Service().wait_descriptor.store(fd); }
+void ClearVirtualWaitDescriptor(int fd) {
+    int expected = fd;
+    Service().wait_descriptor.compare_exchange_strong(expected, -1);
+}
 
 }  // namespace platform

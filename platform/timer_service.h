@@ -70,4 +70,12 @@ void AdvanceClockTicks(int64_t count, int rate = 60);
 // returns at once.
 void IdleWait();
 
+// A descriptor the virtual clock's wait watches, -1 none: while one is set (a network socket), a wait
+// on the virtual clock first gives it up to a quarter of a millisecond of real time to become readable before
+// time moves on, so that programs of one network game, each on a virtual clock of its own, keep pace with one
+// another instead of one running out its time-outs while the other is still busy.
+void SetVirtualWaitDescriptor(int fd);
+// Clears the descriptor when it is still `fd`.
+void ClearVirtualWaitDescriptor(int fd);
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/timer_service.h"
 #include "world/event_execute.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
@@ -257,6 +258,7 @@ struct Step {
                 return false;
             }
             if (TheWorldHooks.background) TheWorldHooks.background();
+            platform::IdleWait();
         }
         if (box_shown && TheWorldHooks.redraw) TheWorldHooks.redraw(true);
         for (PeerProgress& progress : PeerProgressList) progress.frame = 0;
@@ -403,6 +405,8 @@ struct Step {
             if (TheWorldHooks.background) TheWorldHooks.background();
             if (DialogRequest == 0 && !(!serial && *box_shown) && TheWorldHooks.play_while_waiting)
                 TheWorldHooks.play_while_waiting();
+            // Time passes only in the platform's wait (on the virtual clock not at all without it).
+            platform::IdleWait();
         }
     }
 

@@ -1,137 +1,183 @@
+#include "interface/background_work.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/byte_order.h"
-#include "interface/background_work.h"
-#include "interface/command_line.h"
+#include "interface/game_text.h"
+#include "multiplayer/global_packet.h"
+#include "multiplayer/network_game.h"
+#include "net/ipx_connection.h"
 #include "net/ipx_manager.h"
 #include "platform/settings.h"
 #include "tests/support/free_ports.h"
+#include "tools/lib/strings_writer.h"
 #include "world/game_state.h"
+#include "world/scenario.h"
+#include "world/world_hooks.h"
 
 namespace {
 
-std::vector<int32_t> Left;
 std::vector<std::string> Shown;
-std::vector<uint8_t> Answered;
+std::vector<int32_t> ShownColours;
 
-// A machine alone on a loopback network: it hears its own broadcasts.
+// The program's own network game, alone on a loopback network: it hears its own broadcasts, so every
+// packet below arrives from its own address. It plays with Alice (at its own address) and Bob
+// (elsewhere).
 class BackgroundWorkTest : public testing::Test {
   protected:
     void SetUp() override {
         platform::SetSetting("IPX_PORTS", PortList(FreeUdpPorts(1)));
-        manager_ = std::make_unique<IpxManager>(46, 533, 10, 8, kIpxGameSocket, kIpxProductId);
-        ASSERT_TRUE(manager_->IpxManagerInit());
+        std::vector<std::string> texts(340);
+        texts[297] = "%s left";
+        texts[337] = "%s: %s";
+        std::string error;
+        ASSERT_TRUE(BuildStringTable(texts, strings_, error)) << error;
+        SetGameStrings(strings_);
+        ASSERT_TRUE(StartNetwork());
+        own_ = TheNetworkGame().OwnAddress();
         uint8_t network[4] = {0, 0, 0, 0};
-        const uint8_t alice_node[6] = {1, 2, 3, 4, 5, 6};
         const uint8_t bob_node[6] = {9, 9, 9, 9, 9, 9};
-        alice_ = IpxAddress(network, alice_node);
         bob_ = IpxAddress(network, bob_node);
-        ASSERT_TRUE(manager_->IpxCreateConnection(3, "ALICE", alice_));
-        ASSERT_TRUE(manager_->IpxCreateConnection(4, "BOB", bob_));
-        ActiveIpxManager = manager_.get();
-        Left.clear();
+        IpxManager& manager = Manager();
+        ASSERT_TRUE(manager.IpxCreateConnection(0x03, "ALICE", own_));
+        ASSERT_TRUE(manager.IpxCreateConnection(0x14, "BOB", bob_));
+        PlayerCount = 3;
+        PlayerIds[0] = 0x00;
+        PlayerIds[1] = 0x03;
+        PlayerIds[2] = 0x14;
         Shown.clear();
-        Answered.clear();
-        GlobalChannel.player_left = [](int32_t id) { Left.push_back(id); };
-        GlobalChannel.show_message = [](const char* name, const char* text, uint8_t sender) {
-            Shown.push_back(std::string(name) + ":" + text + ":" + std::to_string(sender));
+        ShownColours.clear();
+        TheWorldHooks.add_message = [](const char* text, int color, int, int) {
+            Shown.push_back(text);
+            ShownColours.push_back(color);
         };
-        GlobalChannel.answer_query = [](const uint8_t* packet, int32_t, const IpxAddress&) {
-            Answered.push_back(packet[0]);
-        };
-        GlobalChannel.game_name_check = []() -> uint32_t { return 0x12345678; };
-        OwnGameMessagesOnly = 1;
-        InNetSetup = false;
+        Multiplayer.OwnGameMessagesOnly = true;
+        Multiplayer.InNetSetup = false;
+        CopyNetName(Multiplayer.GameName, "Host");
+        GameType = GameMode::Ipx;
     }
     void TearDown() override {
-        ActiveIpxManager = nullptr;
-        GlobalChannel = GlobalChannelServices();
+        Manager().IpxDeleteConnection(0x03);
+        Manager().IpxDeleteConnection(0x14);
+        TheWorldHooks.add_message = nullptr;
         GameType = GameMode::Single;
-        InNetSetup = false;
+        Multiplayer = MultiplayerState();
+        SetGameStrings({});
         platform::SetSetting("IPX_PORTS", "");
     }
 
-    static std::vector<uint8_t> Packet(uint8_t command, const char* name) {
+    static IpxManager& Manager() { return TheNetworkGame().Manager(); }
+
+    static std::vector<uint8_t> Packet(GlobalCommand command, const char* name) {
         std::vector<uint8_t> packet(kGlobalPacketSize, 0);
-        packet[0] = command;
-        std::memcpy(packet.data() + 1, name, std::min<size_t>(std::strlen(name), kGlobalNameSize));
+        packet[0] = static_cast<uint8_t>(command);
+        std::memcpy(packet.data() + 1, name, std::min<size_t>(std::strlen(name), kNetNameSize));
         return packet;
     }
     static std::vector<uint8_t> Message(const char* name, const char* text, uint32_t check) {
-        std::vector<uint8_t> packet = Packet(kGlobalMessage, name);
-        std::memcpy(packet.data() + 13, text, std::min<size_t>(std::strlen(text), kGlobalTextSize));
+        std::vector<uint8_t> packet = Packet(GlobalCommand::Message, name);
+        std::memcpy(packet.data() + 13, text, std::min<size_t>(std::strlen(text), kChatTextSize));
         packet[41] = 0x21;
         WriteLittle32(packet.data() + 42, check);
         return packet;
     }
-    void Handle(const std::vector<uint8_t>& packet, const IpxAddress& from) {
-        HandleGlobalPacket(packet.data(), static_cast<int32_t>(packet.size()), from);
+    // The packet goes out on the global channel and comes back to this machine; the background work
+    // then runs a few times, as the frame's wait would run it.
+    static void Handle(const std::vector<uint8_t>& packet) {
+        ASSERT_TRUE(
+            Manager().IpxSendGlobal(packet.data(), static_cast<int32_t>(packet.size()), false, nullptr));
+        for (int i = 0; i < 4; ++i) BackgroundCallback();
     }
 
-    std::unique_ptr<IpxManager> manager_;
-    IpxAddress alice_;
+    std::vector<uint8_t> strings_;
+    IpxAddress own_;
     IpxAddress bob_;
 };
 
 TEST_F(BackgroundWorkTest, SignOffRemovesOnlyTheConnectionOfThatNameAndAddress) {
-    Handle(Packet(kGlobalSignOff, "ALICE"), bob_);  // the name of one, the address of another
-    EXPECT_TRUE(Left.empty());
-    Handle(Packet(kGlobalSignOff, "alice"), alice_);  // names compare exactly
-    EXPECT_TRUE(Left.empty());
-    Handle(Packet(kGlobalSignOff, "ALICE"), alice_);
-    EXPECT_EQ(Left, std::vector<int32_t>{3});
+    Handle(Packet(GlobalCommand::SignOff, "BOB"));  // the name of one, the address of another
+    EXPECT_EQ(Manager().IpxConnectionCount(), 2);
+    Handle(Packet(GlobalCommand::SignOff, "alice"));  // names compare exactly
+    EXPECT_EQ(Manager().IpxConnectionCount(), 2);
+    EXPECT_TRUE(Shown.empty());
+    Handle(Packet(GlobalCommand::SignOff, "ALICE"));
+    EXPECT_EQ(Manager().IpxConnectionCount(), 1);
+    EXPECT_EQ(Manager().IpxConnectionIdAt(0), 0x14);
+    EXPECT_EQ(PlayerCount, 2);
+    EXPECT_EQ(Shown, std::vector<std::string>{"ALICE left"});
 }
 
 TEST_F(BackgroundWorkTest, ChatFromAnotherGameNeedsOutsideMessagesAllowed) {
-    Handle(Message("CAROL", "hello", 0x99999999), alice_);
+    Handle(Message("CAROL", "hello", 0x99999999));
     EXPECT_TRUE(Shown.empty());
-    Handle(Message("ALICE", "ours", 0x12345678), alice_);
-    OwnGameMessagesOnly = 0;
-    Handle(Message("CAROL", "hello", 0x99999999), alice_);
-    EXPECT_EQ(Shown, (std::vector<std::string>{"ALICE:ours:33", "CAROL:hello:33"}));
+    Handle(Message("ALICE", "ours", StringCrc("HOST")));
+    Multiplayer.OwnGameMessagesOnly = false;
+    Handle(Message("CAROL", "hello", 0x99999999));
+    EXPECT_EQ(Shown, (std::vector<std::string>{"ALICE: ours", "CAROL: hello"}));
+    EXPECT_EQ(ShownColours, (std::vector<int32_t>{PlayerTextColor[2], PlayerTextColor[2]}));
+    EXPECT_STREQ(Multiplayer.LastChatLine, "hello");
 }
 
 TEST_F(BackgroundWorkTest, FieldsWithoutTheirEndAreCutInsideThem) {
-    OwnGameMessagesOnly = 0;
+    Multiplayer.OwnGameMessagesOnly = false;
     std::vector<uint8_t> packet = Message("", "", 0);
-    std::memset(packet.data() + 1, 'N', kGlobalNameSize);
-    std::memset(packet.data() + 13, 'T', kGlobalTextSize);
-    Handle(packet, alice_);
+    std::memset(packet.data() + 1, 'N', kNetNameSize);
+    std::memset(packet.data() + 13, 'T', kChatTextSize);
+    Handle(packet);
     ASSERT_EQ(Shown.size(), 1u);
-    EXPECT_EQ(Shown[0], std::string(11, 'N') + ":" + std::string(27, 'T') + ":33");
+    EXPECT_EQ(Shown[0], std::string(11, 'N') + ": " + std::string(27, 'T'));
     // A packet cut short reads no further than it goes.
-    Handle(std::vector<uint8_t>{kGlobalMessage, 'A'}, alice_);
+    Handle(std::vector<uint8_t>{static_cast<uint8_t>(GlobalCommand::Message), 'A'});
     ASSERT_EQ(Shown.size(), 2u);
-    EXPECT_EQ(Shown[1], "A::0");
+    EXPECT_EQ(Shown[1], "A: ");
 }
 
 TEST_F(BackgroundWorkTest, OtherCommandsAreAnswered) {
-    Handle(Packet(1, "ALICE"), alice_);
-    Handle(Packet(5, "BOB"), bob_);
-    EXPECT_EQ(Answered, (std::vector<uint8_t>{1, 5}));
+    // A "Game?" heard in a running game is answered with the game closed, to the asker (here itself):
+    // the answer stands in the global channel's send queue behind the query.
+    const std::vector<uint8_t> query = Packet(GlobalCommand::GameQuery, "");
+    ASSERT_TRUE(Manager().IpxSendGlobal(query.data(), kGlobalPacketSize, false, nullptr));
+    PacketQueue* queue = Manager().GlobalConnection()->Queue();
+    GlobalPacket answer;
+    bool answered = false;
+    for (int i = 0; i < 6 && !answered; ++i) {
+        BackgroundCallback();
+        for (int32_t e = 0; const SendQueueEntry* entry = queue->SendEntryAt(e); ++e) {
+            GlobalPacket packet;
+            if (DecodeGlobalPacket(entry->buffer + kGlobalHeaderSize, entry->length - kGlobalHeaderSize,
+                                   &packet) &&
+                packet.command == GlobalCommand::GameAnswer) {
+                answer = packet;
+                answered = true;
+            }
+        }
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_STREQ(answer.name, "Host");
+    EXPECT_EQ(answer.flags, 0u);
 }
 
 TEST_F(BackgroundWorkTest, NetworkGamesTakeOneGlobalMessagePerCallExceptDuringTheSetup) {
-    const std::vector<uint8_t> query = Packet(7, "ME");
-    ASSERT_TRUE(manager_->IpxSendGlobal(query.data(), kGlobalPacketSize, false, nullptr));
-    ASSERT_TRUE(manager_->IpxSendGlobal(query.data(), kGlobalPacketSize, false, nullptr));
+    Multiplayer.OwnGameMessagesOnly = false;
+    const std::vector<uint8_t> chat = Message("ME", "hi", 0);
+    ASSERT_TRUE(Manager().IpxSendGlobal(chat.data(), kGlobalPacketSize, false, nullptr));
+    ASSERT_TRUE(Manager().IpxSendGlobal(chat.data(), kGlobalPacketSize, false, nullptr));
     GameType = GameMode::Single;
     for (int i = 0; i < 20; ++i) BackgroundCallback();
-    EXPECT_TRUE(Answered.empty());  // single play leaves the network alone
+    EXPECT_TRUE(Shown.empty());  // single play leaves the network alone
     GameType = GameMode::Ipx;
-    InNetSetup = true;
+    Multiplayer.InNetSetup = true;
     for (int i = 0; i < 20; ++i) BackgroundCallback();
-    EXPECT_TRUE(Answered.empty());  // the setup screens read the channel themselves
-    InNetSetup = false;
+    EXPECT_TRUE(Shown.empty());  // the setup screens read the channel themselves
+    Multiplayer.InNetSetup = false;
     BackgroundCallback();
-    EXPECT_EQ(Answered.size(), 1u);
+    EXPECT_EQ(Shown.size(), 1u);
     BackgroundCallback();
-    EXPECT_EQ(Answered.size(), 2u);
+    EXPECT_EQ(Shown.size(), 2u);
 }
 
 }  // namespace

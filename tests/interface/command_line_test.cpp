@@ -9,6 +9,7 @@
 #include "core/video_state.h"
 #include "interface/command_line.h"
 #include "media/sound_system.h"
+#include "multiplayer/multiplayer_state.h"
 #include "objects/building_type.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -19,9 +20,9 @@ namespace {
 // Runs the parser over the arguments after a program name; the globals it sets start from known values.
 bool Parse(std::vector<std::string> arguments) {
     IpxSocketNumber = 0;
-    BridgeOn = 0;
-    StealthMode = 0;
-    OwnGameMessagesOnly = 1;
+    Multiplayer.BridgeOn = false;
+    Multiplayer.StealthMode = false;
+    Multiplayer.OwnGameMessagesOnly = true;
     AttractOn = 0;
     CompatibilityMode = false;
     NoDigitalSoundFlag = 0;
@@ -65,20 +66,20 @@ TEST(CommandLine, SocketTakesZeroToSixteenThousandThreeHundredEightyThree) {
 
 TEST(CommandLine, DestinationNetworkNeedsFourNumbers) {
     EXPECT_TRUE(Parse({"-DESTNET1.2.3"}));
-    EXPECT_EQ(BridgeOn, 0);
+    EXPECT_FALSE(Multiplayer.BridgeOn);
     EXPECT_TRUE(Parse({"-destnet1a.2.ff.104.7"}));
-    EXPECT_EQ(BridgeOn, 1);
+    EXPECT_TRUE(Multiplayer.BridgeOn);
     const uint8_t network[4] = {0x1A, 0x02, 0xFF, 0x04};
-    EXPECT_EQ(std::memcmp(BridgeAddress.network, network, 4), 0);
-    EXPECT_TRUE(BridgeAddress.IsBroadcast() == false);
-    for (uint8_t byte : BridgeAddress.node) EXPECT_EQ(byte, 0xFF);
+    EXPECT_EQ(std::memcmp(Multiplayer.BridgeAddress.network, network, 4), 0);
+    EXPECT_TRUE(Multiplayer.BridgeAddress.IsBroadcast() == false);
+    for (uint8_t byte : Multiplayer.BridgeAddress.node) EXPECT_EQ(byte, 0xFF);
 }
 
 TEST(CommandLine, SwitchesAreFoundAnywhereAndValuesAtFixedOffsets) {
     EXPECT_TRUE(Parse({"/x-STEALTH"}));
-    EXPECT_EQ(StealthMode, 1);
+    EXPECT_TRUE(Multiplayer.StealthMode);
     EXPECT_TRUE(Parse({"-messages"}));
-    EXPECT_EQ(OwnGameMessagesOnly, 0);
+    EXPECT_FALSE(Multiplayer.OwnGameMessagesOnly);
     EXPECT_TRUE(Parse({"--ATTRACT"}));
     EXPECT_EQ(AttractOn, 1);
     EXPECT_TRUE(Parse({"-o"}));
@@ -90,7 +91,7 @@ TEST(CommandLine, SwitchesAreFoundAnywhereAndValuesAtFixedOffsets) {
 
     // -CD comes before -STEALTH: the rest of the argument is its path, in the case it was typed.
     EXPECT_TRUE(Parse({"-CD-Stealth"}));
-    EXPECT_EQ(StealthMode, 0);
+    EXPECT_FALSE(Multiplayer.StealthMode);
     ASSERT_NE(SearchPathHead(), nullptr);
     EXPECT_STREQ(SearchPathHead()->prefix, "-Stealth\\");
     EXPECT_TRUE(Parse({"-cdData;Other"}));
@@ -108,7 +109,7 @@ TEST(CommandLine, NoSoundSwitchTakesOnlyQ) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(Parse({"-XQZ", "-STEALTH"}));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid option switch.\n");
-    EXPECT_EQ(StealthMode, 0);
+    EXPECT_FALSE(Multiplayer.StealthMode);
 }
 
 TEST(CommandLine, VideoSwitchSetsTheGraphicsModeNowAndTheModeRestoredAtExit) {
@@ -126,7 +127,7 @@ TEST(CommandLine, HelpEndsTheProgramAndShowsTheParameters) {
         EXPECT_NE(text.find("  -SOCKET   = Network Socket ID (0 - 16383)\n  -STEALTH"), std::string::npos);
         EXPECT_NE(text.find("(\"Boss mode\")\r\n"), std::string::npos);
         EXPECT_NE(text.find("  -o        = Enable compatability with version 1.07.\r\n"), std::string::npos);
-        EXPECT_EQ(StealthMode, 0);
+        EXPECT_FALSE(Multiplayer.StealthMode);
     }
     EXPECT_TRUE(Parse({"-help"}));
 }

@@ -139,6 +139,7 @@ TEST_F(GameInitTest, LooseStringsFileWinsAndSpeechArchiveJoinsWhenThere) {
 
 TEST_F(GameInitTest, DriveNotReadyIsAskedAgainUntilTheDiscIsIn) {
     DiscToInsert = HostPath("DATA");
+    PackArchive("DATA/TEMPERAT.MIX", {{"EMPTY.TXT", {1}}});  // what makes a directory a data disc
     platform::SetDiscDirectory(HostPath("NO_DISC_YET"), "KEL");
     ASSERT_TRUE(InitGame(0, nullptr));
     EXPECT_EQ(MessageCount, 2);

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "interface/main_loop.h"
 #include "multiplayer/net_host.h"
 #include "multiplayer/net_join.h"
 #include "multiplayer/network_transport.h"
+#include "objects/building_type.h"
 #include "tests/multiplayer/net_machines.h"
 #include "world/house.h"
 #include "world/lockstep.h"
@@ -21,7 +23,7 @@ class NetSetupTest : public testing::Test {
     explicit NetSetupTest(int count = 5) : net_(count) {
         for (int i = 0; i < net_.Count(); ++i) net_[i].game->UseScenarioNumbers(&kScenarios);
         SetSixPlayers(false);
-        Compat107Switch = false;
+        CompatibilityMode = false;
     }
 
     NetJoinSetup& Join(int i) { return *net_[i].join; }
@@ -116,7 +118,7 @@ TEST_F(NetSetupTest, JoinChecksRefuseBeforeAnythingIsSent) {
     EXPECT_EQ(net_[1].screen->boxes, (std::vector<int32_t>{setup_text::kNoGameSelected}));
     // A version-2 game cannot be joined under the compatibility switch, a version-1 game only under it.
     HostAndLook(2);
-    Compat107Switch = true;
+    CompatibilityMode = true;
     EXPECT_EQ(Join(1).Join(), setup_text::kNewerVersion);
     Join(1).SetEditedName("");
     EXPECT_EQ(Join(1).Join(), setup_text::kNoName);
@@ -127,10 +129,10 @@ TEST_F(NetSetupTest, JoinChecksRefuseBeforeAnythingIsSent) {
     net_.Setup(2, "Bert", 2);
     ASSERT_TRUE(net_.RoundsUntil([&] { return !Join(2).Games().empty() && Join(2).CurrentRow() == 0; }));
     EXPECT_EQ(Join(2).Games()[0].version, 1);
-    Compat107Switch = false;
+    CompatibilityMode = false;
     EXPECT_EQ(Join(2).Join(), setup_text::kOlderVersion);
     // A name like a player's of the game is refused without regard to case.
-    Compat107Switch = true;
+    CompatibilityMode = true;
     JoinAndWait(2);
     ASSERT_EQ(Join(2).State(), JoinState::Accepted);
     ASSERT_TRUE(net_.RoundsUntil([&] { return Join(1).Players().size() == 2; }));
@@ -139,10 +141,11 @@ TEST_F(NetSetupTest, JoinChecksRefuseBeforeAnythingIsSent) {
     // The new-game button refuses a game's name in any case.
     Join(1).SetEditedName("HOST");
     EXPECT_EQ(Join(1).NewGame(), setup_text::kGameNameTaken);
-    Compat107Switch = false;
+    CompatibilityMode = false;
 }
 
 TEST_F(NetSetupTest, OptionsReachTheJoinersAndOnlyTheHostStartsTheGame) {
+    GameSpeed = 2;  // the host's own game speed
     HostAndLook(2);
     JoinAndWait(1);
     JoinAndWait(2);
@@ -171,6 +174,12 @@ TEST_F(NetSetupTest, OptionsReachTheJoinersAndOnlyTheHostStartsTheGame) {
     EXPECT_EQ(bert.ComputerPlayersOn, 0);
     EXPECT_EQ(bert.TechLevel, 7);
     EXPECT_EQ(bert.RandomSeed, net_[0].state.RandomSeed);
+    // The host's game speed becomes every machine's when the game starts.
+    EXPECT_EQ(bert.GameSpeed, 2);
+    GameSpeed = kDefaultGameSpeed;
+    ApplyMultiplayerOptions(bert);
+    EXPECT_EQ(GameSpeed, 2);
+    GameSpeed = kDefaultGameSpeed;
     EXPECT_EQ(bert.SpecialOptions & (kCaptureFlagOption | kMineralGrowsOption | kMineralSpreadsOption),
               kCaptureFlagOption | kMineralGrowsOption | kMineralSpreadsOption);
 

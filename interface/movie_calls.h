@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "media/movie_player.h"
+
+// The game's side of the movies and of the data disc. PlayMovie plays one movie full screen through
+// the movie player, reading it through the game's files (loose files and MIX archives) and keeping the
+// background work going while it plays; Esc may break it off. RequireDisc makes sure the data disc the
+// game needs is in the CD-ROM drive, asking the player for it when it is not.
+
+// The configuration every movie of the game is opened with; ConfigureMoviePlayer fills it.
+extern MovieConfig GameMovieConfig;
+// 1: Esc breaks a movie off (the start-up's intro request clears it, the options menu sets it).
+extern int32_t MovieEscapeAllowed;
+// Set by the frame callback when Esc broke the movie off; PlayMovie reads and clears it.
+extern int32_t MovieAborted;
+// The screen is already dark and cleared: the next PlayMovie skips its fade. Every PlayMovie clears it.
+extern int32_t MovieScreenReady;
+
+// The volume labels of the data discs: the first faction's, the second faction's, the expansion disc.
+constexpr int kDiscCount = 3;
+constexpr std::array<const char*, kDiscCount> DiscLabels = {"KEL", "ZUR", "VELMOR"};
+// The index in DiscLabels of the disc last found, -1 before the first.
+extern int32_t CurrentDiscIndex;
+
+// The theme a movie starts with: a theme number, or kMovieNoTheme to fade the music out.
+constexpr int32_t kMovieNoTheme = -1;
+enum class ClearAfterMovie : bool { kNo = false, kYes = true };
+
+// Plays "NAME.VQA". Nothing in a multiplayer game or for a null name; a movie that cannot be opened
+// plays nothing and reports nothing. Breaking the movie off with Esc clears the screen afterwards too.
+void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear = ClearAfterMovie::kYes);
+
+// Fills GameMovieConfig from the player's defaults and the game's settings.
+void ConfigureMoviePlayer();
+
+// A movie handle on the file `name` (used as it stands, extension included) with the game's file
+// callback, opened with GameMovieConfig; null when it cannot be made or opened. The caller plays it
+// (MoviePlay) and ends it with MovieClose and MovieDestroy.
+MovieHandle* OpenMovie(const char* name);
+
+// The file callback of every movie handle of the game: the handle's first field holds its GameFile.
+// 0 success, 1 failure.
+int32_t MovieFileCallback(MovieHandle* handle, int32_t operation, void* buffer, int32_t size);
+// The frame callback: keeps the background work going; Esc stops the movie while that is allowed.
+// 0 go on, 1 stop.
+int32_t MovieKeyCallback(uint8_t* image, int32_t frame);
+
+// The movie player as PlayMovie and OpenMovie call it; tests may put a fake in its place and
+// RestoreMoviePlayer puts the real player back.
+struct MoviePlayerCalls {
+    MovieHandle* (*create)();
+    void (*destroy)(MovieHandle* handle);
+    void (*set_io)(MovieHandle* handle, MovieIoCallback io);
+    int32_t (*open)(MovieHandle* handle, const char* name, const MovieConfig* config);
+    int32_t (*play)(MovieHandle* handle, int32_t mode);
+    void (*close)(MovieHandle* handle);
+};
+extern MoviePlayerCalls MoviePlayer;
+void RestoreMoviePlayer();
+
+// The disc a request names: none needed, any data disc, or the index of a disc in DiscLabels.
+constexpr int32_t kNoDiscNeeded = -2;
+constexpr int32_t kAnyDataDisc = -1;
+constexpr int32_t kExpansionDisc = 2;
+
+// 1 when the disc is in the drive (or none is needed), after asking the player for it as often as it
+// takes; 0 when the player refused, there is no CD-ROM drive or the disc number is unknown. A disc
+// other than the one last found has its archives MOVIES.MIX, GENERAL.MIX and SCORES.MIX registered
+// anew. The music stopped for the prompt starts again afterwards.
+int RequireDisc(int32_t disc);
+
+// The prompt for a missing disc, given its text: 0 try again, 1 give up. Null (the game's own) shows
+// the message box with Retry and Cancel; tests put a fake here that changes the disc.
+using DiscPromptCall = int32_t (*)(const char* text);
+extern DiscPromptCall DiscPrompt;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/game_file.h"
+#include "world/recording.h"
+
+// The game's recording file RECORD.BIN: its header (the settings the recorded game started with) and,
+// per frame, the view position and the selected objects, which come before the frame's events. A
+// main menu left alone plays a recording back (attract mode); our own tools make recordings.
+
+constexpr const char* kRecordFileName = "RECORD.BIN";
+
+// The recording file, alive for the whole run.
+extern GameFile RecordFile;
+
+// Reads the header from RecordFile into the game's settings, after the multiplayer settings of the
+// settings file (which give everything the header does not hold). All 101 bytes must come and every
+// field must be in its range; otherwise nothing is taken over and the result is false. The file stays
+// positioned at the first frame record.
+bool ReadRecordingHeader();
+
+// Checks a header's fields; false names the first field out of range in `fault` (when given).
+bool RecordingHeaderValid(const RecordingHeader& header, const char** fault = nullptr);
+
+// The header of the game now set up: the settings, the random seed, the scenario and the options.
+RecordingHeader CurrentRecordingHeader();
+
+// What a played-back menu time-out does: when RECORD.BIN can be found and opened and its header is
+// sound, PlaybackOn is set, the recording becomes the event stream and the result is true. Otherwise
+// the file is closed, PlaybackOn stays clear and the result is false (the menu stays).
+bool StartRecordingPlayback();
+
+// After the played-back game: closes the recording file and detaches it from the frame steps.
+void EndRecordingPlayback();
+
+// Replays one frame's view position and selection while PlaybackOn. A short read, or a count of
+// targets that cannot be in the file, ends the playback (GameRunning is cleared).
+void ReplayViewAndSelection();
+
+// Writing a recording: the header of the game now set up, then, every frame, the view and selection
+// (RecordViewAndSelection) before the frame's events (which the event queue writes while RecordOn).
+// StartRecording opens (creates) the file and sets RecordOn; false when it cannot be written.
+bool StartRecording(const char* name = kRecordFileName);
+void RecordViewAndSelection();
+void StopRecording();

@@ -1,0 +1,164 @@
+#include "tests/support/game_programs.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+}  // namespace
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> FileLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream text(ReadTextFile(path));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+
+GamePrograms::GamePrograms(std::string build) : build_(std::move(build)) {
+    char pattern[] = "/tmp/korvald_programs_XXXXXX";
+    if (mkdtemp(pattern) != nullptr) dir_ = pattern;
+}
+
+GamePrograms::~GamePrograms() {
+    for (int i = 0; i < Count(); ++i) Kill(i);
+    if (dir_.empty() || std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) return;
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
+std::vector<std::string> GamePrograms::NetworkSettings(const std::string& address, const std::string& peers,
+                                                       int port, const char* clock) {
+    return {std::string("KORVALD_CLOCK=") + clock, "KORVALD_IPX_ADDRESS=" + address,
+            "KORVALD_IPX_PEERS=" + peers, "KORVALD_IPX_PORTS=" + std::to_string(port)};
+}
+
+int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script) {
+    Program p;
+    p.folder = dir_ + "/program" + std::to_string(programs_.size());
+    fs::create_directory(p.folder);
+    fs::copy_file(build_ + "/GAME.122", p.folder + "/GAME.122");
+    fs::copy_file(build_ + "/KORVALD.INI", p.folder + "/KORVALD.INI");
+    fs::create_symlink(build_ + "/LOCAL.MIX", p.folder + "/LOCAL.MIX");
+    fs::create_directory_symlink(build_ + "/DATA", p.folder + "/DATA");
+    std::ofstream(p.folder + "/input.txt") << script;
+    p.log = p.folder + "/check.txt";
+    // The caller's settings, then the defaults of those it does not give (the first of a name counts).
+    std::vector<std::string> environment = settings;
+    const auto given = [&](const std::string& setting) {
+        const std::string name = setting.substr(0, setting.find('=') + 1);
+        for (const std::string& s : settings) {
+            if (s.rfind(name, 0) == 0) return true;
+        }
+        return false;
+    };
+    for (const std::string& setting :
+         {std::string("KORVALD_VIDEO=headless"), std::string("KORVALD_CLOCK=virtual"),
+          "KORVALD_INPUT=" + p.folder + "/input.txt", "KORVALD_CHECK_LOG=" + p.log}) {
+        if (!given(setting)) environment.push_back(setting);
+    }
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("KORVALD_", 0) != 0) environment.push_back(*e);
+    }
+    const std::string output = p.folder + "/output.txt";
+    p.pid = fork();
+    if (p.pid == 0) {
+        if (chdir(p.folder.c_str()) != 0) _exit(126);
+        std::vector<char*> env;
+        for (std::string& s : environment) env.push_back(s.data());
+        env.push_back(nullptr);
+        std::FILE* out = std::freopen(output.c_str(), "w", stdout);
+        if (out == nullptr || dup2(fileno(stdout), 2) < 0) _exit(126);
+        char program[] = "./GAME.122";
+        char cd[] = "-CDDATA";
+        char* argv[] = {program, cd, nullptr};
+        execve(program, argv, env.data());
+        _exit(127);
+    }
+    programs_.push_back(p);
+    return Count() - 1;
+}
+
+void GamePrograms::Reap(Program& program, int status, double cpu) {
+    program.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    program.cpu = cpu;
+    program.pid = -1;
+}
+
+bool GamePrograms::WaitAll(int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool all = true;
+    for (Program& p : programs_) {
+        while (p.pid > 0) {
+            int status = 0;
+            rusage usage = {};
+            if (wait4(p.pid, &status, WNOHANG, &usage) == p.pid) {
+                const auto time = [](const timeval& t) {
+                    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+                };
+                Reap(p, status, time(usage.ru_utime) + time(usage.ru_stime));
+                break;
+            }
+            if (std::chrono::steady_clock::now() > until) {
+                kill(p.pid, SIGKILL);
+                waitpid(p.pid, nullptr, 0);
+                p.pid = -1;
+                all = false;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    return all;
+}
+
+void GamePrograms::Kill(int i) {
+    Program& p = programs_[static_cast<size_t>(i)];
+    if (p.pid <= 0) return;
+    kill(p.pid, SIGKILL);
+    waitpid(p.pid, nullptr, 0);
+    p.pid = -1;
+}
+
+std::string GamePrograms::Output(int i) const {
+    return ReadTextFile(programs_[static_cast<size_t>(i)].folder + "/output.txt");
+}
+
+std::string NetworkGameScript(const char* joiner_name, int start, int quit, int last_join) {
+    std::string script =
+        "101 click left 160 75\n"   // the main menu's multiplayer button
+        "201 click left 160 65\n";  // the network game
+    if (joiner_name == nullptr) {
+        script += "400 click left 255 139\n";                       // new game
+        script += std::to_string(start) + " click left 107 125\n";  // start
+    } else {
+        for (int i = 0; i < 6; ++i) script += std::to_string(300 + i) + " key backspace\n";
+        int tick = 310;
+        for (const char* c = joiner_name; *c; ++c) script += std::to_string(tick++) + " key " + *c + "\n";
+        // Join; should the game not be listed yet, Enter closes the refusal's box and the player
+        // tries again.
+        for (int join = 600; join < last_join; join += 800)
+            script +=
+                std::to_string(join) + " click left 63 139\n" + std::to_string(join + 400) + " key enter\n";
+    }
+    script += std::to_string(quit) + " quit\n";
+    return script;
+}

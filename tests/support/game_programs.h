@@ -1,0 +1,59 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Game programs run as players run them, each a process of its own in a folder of its own (the
+// program and its settings file copied, since both are written; the data linked), headless, with the
+// settings given, its input script and its check log. The folders live below a new temporary
+// directory that goes when the object does (unless KORVALD_SHOW_COMMANDS is set, to look at).
+class GamePrograms {
+  public:
+    // `build` is the build folder that holds GAME.122 and the demo data set.
+    explicit GamePrograms(std::string build);
+    ~GamePrograms();
+    GamePrograms(const GamePrograms&) = delete;
+    GamePrograms& operator=(const GamePrograms&) = delete;
+
+    // Starts a program with the settings ("NAME=value") and the input script; its index.
+    int Start(const std::vector<std::string>& settings, const std::string& script);
+    // The settings of a network machine: its address, the peers', the port they all use, and the
+    // clock.
+    static std::vector<std::string> NetworkSettings(const std::string& address, const std::string& peers,
+                                                    int port, const char* clock = "virtual");
+
+    // Waits for every program's end, at most `seconds` in all; false when one had to be killed.
+    bool WaitAll(int seconds);
+    void Kill(int i);
+
+    const std::string& Log(int i) const { return programs_[static_cast<size_t>(i)].log; }
+    std::string Output(int i) const;
+    int Code(int i) const { return programs_[static_cast<size_t>(i)].code; }
+    // The processor time (user and system) the ended program used, in seconds.
+    double CpuSeconds(int i) const { return programs_[static_cast<size_t>(i)].cpu; }
+    int Count() const { return static_cast<int>(programs_.size()); }
+
+  private:
+    struct Program {
+        std::string folder, log;
+        pid_t pid = -1;
+        int code = -1;
+        double cpu = 0;
+    };
+    void Reap(Program& program, int status, double cpu);
+
+    std::string build_;
+    std::string dir_;
+    std::vector<Program> programs_;
+};
+
+// The input script of a machine of a network game, on ticks of its own clock. Every machine opens the
+// main menu's multiplayer game and the network game; the host (joiner name null) starts a new game
+// and, at `start`, the game; a joiner types its name and joins the first game it sees (trying again
+// while it sees none, until tick `last_join`). Everybody leaves at `quit`.
+std::string NetworkGameScript(const char* joiner_name, int start, int quit, int last_join = 3000);
+
+std::string ReadTextFile(const std::string& path);
+std::vector<std::string> FileLines(const std::string& path);
