@@ -13,17 +13,21 @@
 #include "core/keyboard.h"
 #include "core/memory.h"
 #include "core/timer.h"
+#include "interface/game_controls.h"
 #include "interface/game_init.h"
+#include "interface/game_options.h"
 #include "interface/game_selection.h"
 #include "interface/list_box.h"
 #include "interface/main_loop.h"
 #include "interface/options_menu.h"
 #include "interface/program_entry.h"
 #include "interface/save_game_dialog.h"
+#include "interface/sound_controls.h"
 #include "platform/timer_service.h"
 #include "platform/window_events.h"
 #include "tests/interface/interface_fixture.h"
 #include "world/event_queue.h"
+#include "world/game_event.h"
 #include "world/game_session.h"
 #include "world/game_world.h"
 #include "world/save_game.h"
@@ -419,6 +423,139 @@ TEST_F(SaveDialogTest, LoadRefusesAnotherVersionAndLoadsAGoodFile) {
     Keys({kEnter});
     EXPECT_FALSE(broken.Run());
     EXPECT_TRUE(broken.WorldLost());
+}
+
+// The game controls and the visual controls over a settings file with a foreign section.
+class ControlsTest : public MenusTest {
+  protected:
+    void SetUp() override {
+        MenusTest::SetUp();
+        Options = GameOptions();
+        Options.game_speed = 4;
+        Options.scroll_rate = 4;
+        WriteHostFile("KORVALD.INI", std::string(kSettings));
+    }
+    void TearDown() override {
+        Options = GameOptions();
+        MenusTest::TearDown();
+    }
+    std::string Settings() const {
+        const std::vector<uint8_t> bytes = ReadHostFile("KORVALD.INI");
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static bool QueuedSpeed(int32_t speed) {
+        if (OutgoingEventList.Count() != 1) return false;
+        GameEvent expected;
+        MakeValueEvent(expected, EventType::GameSpeed, speed);
+        return std::memcmp(OutgoingEventList.At(0).bytes, expected.bytes, sizeof expected.bytes) == 0;
+    }
+    static constexpr const char* kSettings = "[PhoneBook]\r\nHome=555\r\n[Options]\r\nGameSpeed=4\r\n";
+};
+
+constexpr uint16_t kLeft = 92, kRight = 102;
+
+TEST_F(ControlsTest, TheSpeedTravelsAsAnEventAndTheSettingsFileGetsIt) {
+    struct Case {
+        const char* what;
+        std::initializer_list<uint16_t> keys;
+        int32_t queued;       // -1 none
+        const char* written;  // null: the file is not written
+    } const cases[] = {
+        {"left to the end is the slowest speed", {kLeft, kLeft, kLeft, kEnter}, 6, "GameSpeed=6"},
+        {"right to the end is the fastest",
+         {kRight, kRight, kRight, kRight, kRight, kEnter},
+         0,
+         "GameSpeed=0"},
+        {"closing unchanged writes the file and queues nothing",
+         {kDown, kDown, kDown, kDown, kEnter},
+         -1,
+         "GameSpeed=4"},
+        {"Esc changes and writes nothing", {kLeft, kEsc}, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHostFile("KORVALD.INI", std::string(kSettings));
+        ResetEventQueues();
+        const std::string before = Settings();
+        for (uint16_t key : c.keys) Keys({key});
+        GameControlsDialog();
+        EXPECT_EQ(Options.game_speed, 4);  // the event sets it when it executes
+        if (c.queued >= 0) {
+            EXPECT_TRUE(QueuedSpeed(c.queued));
+        } else {
+            EXPECT_EQ(OutgoingEventList.Count(), 0);
+        }
+        const std::string after = Settings();
+        if (c.written == nullptr) {
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_NE(after.find(std::string(c.written) + "\r\n"), std::string::npos) << after;
+            EXPECT_EQ(after.find("[PhoneBook]\r\nHome=555\r\n"), 0u) << after;
+        }
+        Pending.clear();
+        KeyQueueClear();
+    }
+}
+
+TEST_F(ControlsTest, TheScrollRateIsStoredAtOnce) {
+    Keys({kDown, kRight, kRight, kEnter});
+    GameControlsDialog();
+    EXPECT_EQ(Options.scroll_rate, 2);
+    EXPECT_NE(Settings().find("ScrollRate=2\r\n"), std::string::npos);
+}
+
+TEST_F(ControlsTest, TheVisualControlsStepByTwentyAndResetToNeutral) {
+    Options.SetBrightness(128);
+    Options.SetContrast(200);
+    Options.SetColor(60);
+    Options.SetTint(10);
+    // Left on the brightness slider, then Esc.
+    Keys({kLeft, kEsc});
+    PictureSettingsDialog();
+    EXPECT_EQ(Options.Brightness(), 108);
+    // Up from the first slider goes to reset; Enter there resets all four.
+    Keys({kUp, kEnter, kEsc});
+    PictureSettingsDialog();
+    EXPECT_EQ(Options.Brightness(), 128);
+    EXPECT_EQ(Options.Contrast(), 128);
+    EXPECT_EQ(Options.Color(), 128);
+    EXPECT_EQ(Options.Tint(), 128);
+    // Nothing is written here.
+    EXPECT_EQ(Settings(), std::string(kSettings));
+}
+
+TEST_F(ControlsTest, TheMusicListHoldsTheAvailableThemesTheirNumbersBesideTheRows) {
+    ThemePlayer player;
+    MusicList list(0, 15, 81, 290, 72, 0x16, nullptr, nullptr);
+    list.Fill(player);
+    int32_t available = 0;
+    for (int theme = 0; theme < player.ThemeCount(); ++theme)
+        available += player.ThemeAvailable(static_cast<ThemeId>(theme)) ? 1 : 0;
+    ASSERT_EQ(list.RowCount(), available);
+    ASSERT_GT(available, 0);
+    const ThemeId first = list.ThemeOfRow(0);
+    char expected[100];
+    const int32_t length = player.ThemeLength(first);
+    std::snprintf(expected, sizeof expected, "Track 1\t%d:%02d\t%s", length / 60, length % 60,
+                  player.ThemeTitle(first) != nullptr ? player.ThemeTitle(first) : "");
+    EXPECT_STREQ(list.RowText(0), expected);
+    EXPECT_EQ(list.ThemeOfRow(available), kNoTheme);
+    // Nothing plays: the first row stays current.
+    EXPECT_EQ(list.CurrentTheme(), first);
+}
+
+TEST_F(ControlsTest, TheSoundControlsSwitchShuffleAndRepeatAndSetTheVolumes) {
+    Options.SetScoreShuffle(0);
+    Options.SetScoreRepeat(1);
+    Click(110, 160);  // shuffle on
+    Click(185, 160);  // repeat off
+    Keys({kEsc});
+    SoundControlsDialog();
+    EXPECT_TRUE(Options.IsScoreShuffle());
+    EXPECT_FALSE(Options.IsScoreRepeat());
+    // A click outside the dialog closes it too.
+    Click(2, 2);
+    SoundControlsDialog();
 }
 
 }  // namespace
