@@ -396,6 +396,7 @@ bool SelectGame(bool fade_in) {
     GameWinFlag = false;
     GameLoseFlag = false;
     RevealWholeMap = false;
+    MapDisplay().DefaultCursor();
 
     int32_t choice = GameType != GameMode::Single ? kMenuMultiplayer : -2;
     const bool intro = (SpecialOptions & kSpecialIntroRequest) != 0;
