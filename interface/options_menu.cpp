@@ -147,11 +147,7 @@ void OptionsMenu() {
     bool redraw = true;
     bool close = false;
     while (!close) {
-        if (multiplayer) {
-            if (MainLoop()) close = true;
-        } else {
-            BackgroundCallback();
-        }
+        if (DialogGamePass()) close = true;
         if (redraw) {
             redraw = false;
             RedrawGameScreen();
