@@ -13,11 +13,11 @@
 #include "media/sound_effects.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
+#include "multiplayer/multiplayer_state.h"
 #include "platform/dos_files.h"
 #include "world/game_state.h"
 
 GameOptions Options;
-int32_t MaxPlayers = 4;
 int32_t SlowPaletteFlag = 1;
 
 namespace {
@@ -76,7 +76,7 @@ void ApplyHiddenKey(const HiddenKey& hidden, const char* text) {
     if (HashArgument(value) != hidden.digest) return;
     SpecialOptions |= hidden.set_bits;
     SpecialOptions &= ~hidden.clear_bits;
-    if (hidden.six_players) MaxPlayers = 6;
+    if (hidden.six_players) SetSixPlayers(true);
 }
 
 }  // namespace

@@ -92,8 +92,6 @@ extern GameOptions Options;
 
 // [Options] SlowPalette (1 unless the file says otherwise), read by the start-up.
 extern int32_t SlowPaletteFlag;
-// The largest number of players in a network game: 4, or 6 through a hidden key.
-extern int32_t MaxPlayers;
 
 // Recolours `source` into `target` (256 x 3 six-bit components): for entries 0 to 254 the value is
 // scaled by brightness and spread around 128 by contrast, the saturation scaled by color and the hue
@@ -110,9 +108,8 @@ enum class SettingsRead {
 SettingsRead ReadSettingsText(std::vector<char>& text, size_t room);
 
 // Fills the options from [Options] of KORVALD.INI (a file missing or not readable whole changes
-// nothing), sets the palette
-// through the picture settings, the slow-palette flag, `MaxPlayers` and the special options of the
-// hidden keys.
+// nothing), sets the palette through the picture settings, the slow-palette flag, the six-player
+// allowance of network games (SetSixPlayers) and the special options of the hidden keys.
 void LoadOptions();
 // Stores the thirteen [Options] keys into KORVALD.INI, keeping every other line and section as it
 // is. The file is replaced through a temporary file; false, with the file untouched, when the old file

@@ -246,8 +246,8 @@ void OptionsMenu() {
             default: break;
         }
         if (stays) {
+            // The button that acted is drawn plain again; the keys go on from it.
             buttons[current]->TurnOff();
-            buttons[current]->TurnOn();
             redraw = true;
         } else {
             close = true;

@@ -9,6 +9,7 @@
 #include "core/palette.h"
 #include "interface/command_line.h"
 #include "interface/game_init.h"
+#include "multiplayer/multiplayer_state.h"
 #include "tests/support/file_fixture.h"
 #include "world/game_state.h"
 
@@ -20,7 +21,7 @@ class GameOptionsTest : public FileTest {
         FileTest::SetUp();
         Options = GameOptions();
         SpecialOptions = 0;
-        MaxPlayers = 4;
+        SetSixPlayers(false);
         SlowPaletteFlag = 1;
         for (int i = 0; i < kPaletteBytes; ++i) base_[i] = static_cast<uint8_t>((i * 7 + i / 3) % 64);
         saved_base_ = BasePalette;
@@ -177,7 +178,7 @@ TEST_F(GameOptionsTest, LoadOptionsReadsTheSectionAndClampsVolumes) {
               Options.Flags());
     EXPECT_EQ(0, SlowPaletteFlag);
     EXPECT_EQ(0u, SpecialOptions);
-    EXPECT_EQ(4, MaxPlayers);
+    EXPECT_EQ(4, MaxPlayers());
 
     // Without a file nothing changes.
     std::remove(HostPath("KORVALD.INI").c_str());
@@ -217,11 +218,11 @@ TEST_F(GameOptionsTest, HiddenKeysActOnlyOnTheirOwnValue) {
     };
     for (const auto& c : cases) {
         SpecialOptions = 1u << 5;
-        MaxPlayers = 4;
+        SetSixPlayers(false);
         WriteHostFile("KORVALD.INI", std::string("[Options]\r\n") + c.key + "=" + c.value + "\r\n");
         LoadOptions();
         EXPECT_EQ((1u << 5) | c.set, SpecialOptions) << c.key;
-        EXPECT_EQ(c.six ? 6 : 4, MaxPlayers) << c.key;
+        EXPECT_EQ(c.six ? 6 : 4, MaxPlayers()) << c.key;
         // Any other value, or another key's value, does nothing.
         SpecialOptions = 1u << 5;
         WriteHostFile("KORVALD.INI", std::string("[Options]\r\n") + c.key + "=" + c.value +
