@@ -5,6 +5,7 @@
 #include "core/palette.h"
 #include "interface/background_work.h"
 #include "interface/campaign_finales.h"
+#include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
@@ -17,11 +18,13 @@
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
 #include "objects/building_hooks.h"
+#include "objects/combat_object.h"
 #include "objects/mobile_object.h"
 #include "platform/process.h"
 #include "world/game_event_world.h"
 #include "world/house_hooks.h"
 #include "world/map_hooks.h"
+#include "world/placement_cursor.h"
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
 
@@ -90,4 +93,12 @@ void InstallGameFlowServices() {
             PlayZurEnding();
         }
     };
+
+    // The battlefield's modes and the placement cursor, as the sides switch them off.
+    InstallPlacementHooks(MapDisplay().Placement());
+    HouseHooks.sell_mode_on = [] { return (MapDisplay().TacticalFlags() & TacticalMapBase::kSellMode) != 0; };
+    HouseHooks.sell_mode_off = [] { MapDisplay().SetSellMode(0); };
+    HouseHooks.clear_special_targeting = [] { MapDisplay().SetTargetingMode(0); };
+    // Selecting speaks unless a group selection holds the voices back.
+    AllowVoice = true;
 }

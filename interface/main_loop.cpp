@@ -14,6 +14,7 @@
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
+#include "interface/key_commands.h"
 #include "interface/message_list.h"
 #include "interface/options_menu.h"
 #include "media/music_themes.h"
@@ -54,20 +55,12 @@ void OnWindowEvent(const platform::WindowEvent& event) {
     if (event.kind == platform::WindowEventKind::Quit) QuitRequested = true;
 }
 
-// Keys of the battle screen go to the key commands once they stand; until then Esc and Space open the
-// options menu (through the OPTIONS event, so that every machine opens it at the same frame) and the
-// display levels' own input is all.
-void ProcessFrameKey(int32_t key) {
-    constexpr int32_t kSpace = 61;
-    if (key == kKeyEscape || key == kSpace) QueueOptionsEvent();
-}
-
 void InputAndRender() {
     int32_t key = 0;
     int32_t x = 0;
     int32_t y = 0;
     DisplayInput(key, x, y);
-    if (key != 0) ProcessFrameKey(key);
+    if (key != 0) ProcessKey(key);
     DisplayRender();
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/draw_primitives.h"
 #include "core/mix_archive.h"
+#include "core/mouse.h"
 #include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/text_window.h"
@@ -89,6 +90,11 @@ void TacticalMap::OneTimeInit() {
     if (CellRedrawMap.BitCount() < static_cast<uint32_t>(kMapCellCount)) CellRedrawMap.Resize(kMapCellCount);
     transparent_icons_ = RetrieveMixData("TRANS.ICN");
     shroud_shapes_ = RetrieveMixData("SHADOW.SHP");
+    // The cell drawing shows the placement cursor's squares from these icons.
+    MapHooks.placementIcons = [] {
+        const TacticalMap* map = dynamic_cast<const TacticalMap*>(GameMap);
+        return map != nullptr ? map->transparent_icons_ : nullptr;
+    };
     SetViewDimensions(0, 8, -1, -1);
     for (int32_t i = 0; i < 256; ++i) TranslucencyTable[i] = static_cast<uint8_t>(i);
 }
@@ -100,7 +106,9 @@ void TacticalMap::Init() {
 
 void TacticalMap::ResetButtons() {
     TacticalMapBase::ResetButtons();
-    // The battlefield's own widget joins the list with the commands of the battlefield.
+    // The battlefield's own widget starts the screen's list afresh.
+    TheTacticalButton.Remove();
+    AddButtons(&screen_button_);
 }
 
 void TacticalMap::LoadTheater(int32_t theater) {
@@ -139,7 +147,8 @@ void TacticalMap::AI(int32_t& key, int32_t x, int32_t y) {
     if ((flags_ & kBandShown) != 0) {
         const int32_t right = view_x_ + PixelsFromLeptons(view_width_);
         const int32_t bottom = view_y_ + PixelsFromLeptons(view_height_);
-        if (x < view_x_ || y < view_y_ || x >= right || y >= bottom) MouseLeftRelease();
+        if (x < view_x_ || y < view_y_ || x >= right || y >= bottom)
+            MouseLeftRelease(-1, MouseX() - view_x_, MouseY() - view_y_, nullptr, MouseAction::kNone, false);
     }
 }
 
@@ -207,6 +216,7 @@ void TacticalMap::SetViewDimensions(int32_t x, int32_t y, int32_t width, int32_t
     SetTacticalPosition(tactical_coord_);
     view_x_ = x;
     view_y_ = y;
+    TheTacticalButton.Place(x, y, PixelsFromLeptons(view_width_), PixelsFromLeptons(view_height_));
     TextWindow& window = TextWindows[kTacticalWindow];
     window.x = x / kTextWindowColumnPixels;
     window.y = y;
@@ -384,6 +394,7 @@ void TacticalMap::Draw(bool complete) {
     flags_ &= static_cast<uint8_t>(~kViewRedraw);
     message_lines_ = TheMessageList.MessageCount();
     MarkMessageRows();
+    if ((flags_ & kBandShown) != 0) RedrawBandCells();
     if (!MoveToRequestedPosition() || complete) {
         complete = true;
         CellRedrawMap.SetAll();
@@ -477,6 +488,8 @@ bool TacticalMap::MoveToRequestedPosition() {
              view_y_ + (dy < 0 ? -dy : 0), view_x_ + kept_x, view_y_ + kept_y, w, h, 0);
     counts_.copied_rows = h;
     commit();
+    // The footprint of a pending placement follows the mouse over the moved view.
+    if (placement_.Footprint() != nullptr) SetPlacementCell(-1);
     MarkScrolledInCells(kept_x, kept_y, w, h);
     return true;
 }

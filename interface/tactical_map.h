@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include "interface/widget.h"
 #include "objects/coordinate.h"
+#include "world/placement_cursor.h"
+#include "world/screen_layer.h"
 #include "world/tactical_map.h"
 
 class GameObject;
@@ -28,12 +31,74 @@ bool CoordToViewPixel(Coordinate coord, Coordinate view, int32_t width, int32_t 
 extern const int8_t kShroudSideFrames[16];
 extern const int8_t kShroudCornerFrames[16];
 
+// What a left click at the mouse would do: the codes the objects' ActionOnObject and ActionOnCell
+// answer, and those the tactical map chooses itself (selecting, the sell and repair modes, the special
+// weapons).
+namespace MouseAction {
+constexpr int32_t kNone = 0;
+constexpr int32_t kMove = 1;
+constexpr int32_t kNoMove = 2;
+constexpr int32_t kEnter = 3;
+constexpr int32_t kSelf = 4;
+constexpr int32_t kAttack = 5;
+constexpr int32_t kObjectDefined = 6;
+constexpr int32_t kSelect = 7;
+constexpr int32_t kToggleSelect = 8;
+constexpr int32_t kCapture = 9;
+constexpr int32_t kRepair = 10;
+constexpr int32_t kSell = 11;
+constexpr int32_t kSellUnit = 12;
+constexpr int32_t kNoSell = 13;
+constexpr int32_t kNoRepair = 14;
+constexpr int32_t kSabotage = 15;
+constexpr int32_t kSpecialWeapon1 = 16;
+constexpr int32_t kSpecialWeapon2 = 17;
+constexpr int32_t kSpecialWeapon3 = 18;
+constexpr int32_t kAreaGuard = 19;
+}  // namespace MouseAction
+
+// The mouse cursor shape of an action; `unseen` over a cell nobody has seen, where a ground order
+// shows the move cursor (the no-move cursor when the first selected object is an aircraft).
+int32_t MouseActionCursor(int32_t action, bool unseen, bool aircraft_selected);
+
+// The help text number (0 none) and its colour for the mouse over an unseen cell or an object.
+int32_t MouseHelpText(bool unseen, const GameObject* object, int32_t& colour);
+
+// The widget over the tactical view: every mouse event on the view goes to the battlefield's mouse
+// commands. Sticky, so that after a left press the held and release events come to it wherever the
+// mouse then is.
+class TacticalButton : public Widget {
+  public:
+    TacticalButton();
+    void Place(int32_t x, int32_t y, int32_t width, int32_t height);
+    bool Action(uint32_t flags, uint16_t& key) override;
+};
+extern TacticalButton TheTacticalButton;
+
+// A widget list as the screen keeps it: the screen's list holds these, each standing for one widget
+// of the interface.
+class ScreenButton final : public ScreenWidget {
+  public:
+    explicit ScreenButton(Widget& widget);
+    ~ScreenButton() override;
+    ScreenButton(const ScreenButton&) = delete;
+    bool IsListDirty() override { return widget_.IsListDirty(); }
+    int32_t DispatchInput(int32_t key) override;
+    void DrawAll(bool forced) override { widget_.DrawAll(forced); }
+    ScreenWidget* Remove() override;
+    void AppendTo(ScreenWidget* head) override;
+    Widget& Button() const { return widget_; }
+
+  private:
+    Widget& widget_;
+};
+
 // The tactical-map level of the map display object: the battlefield seen through a window of the
 // screen, 24 pixels a cell, with the objects drawn over the cells and the shroud over both. It keeps
 // the simulation's half of the level (fields, the map section reader) as its base and adds the view's
 // conversions, scrolling, revealing and the drawing, which repaints only the cells marked in
 // CellRedrawMap and moves the picture inside the hidden page when the view scrolls.
-class TacticalMap : public TacticalMapBase {
+class TacticalMap : public TacticalMapBase, public PlacementView {
   public:
     TacticalMap();
     ~TacticalMap() override;
@@ -71,17 +136,51 @@ class TacticalMap : public TacticalMapBase {
     virtual void SetViewDimensions(int32_t x, int32_t y, int32_t width, int32_t height);
     virtual void UnusedSlot41() {}
     void SetTacticalPosition(Coordinate coord) override;
-    // The mouse over the view (the commands of the battlefield fill them).
-    virtual void MouseRightPress() {}
-    virtual void MouseLeftPress(int32_t, int32_t) {}
-    virtual void MouseOver() {}
-    virtual void MouseLeftHeld(int32_t, int32_t) {}
-    virtual void MouseLeftRelease() {}
+    // The mouse over the view; x and y are pixels relative to the view's top-left corner.
+    // A right press cancels a pending placement, else leaves the first mode that is on, else unselects
+    // everything.
+    virtual void MouseRightPress();
+    // A left press may start a band box.
+    virtual void MouseLeftPress(int32_t x, int32_t y);
+    // Hovering: the cursor and the help text of the action.
+    virtual void MouseOver(bool unseen, GameObject* object, int32_t action, bool small);
+    // The left button held: the band box starts or stretches.
+    virtual void MouseLeftHeld(int32_t x, int32_t y);
+    // The left release carries the action out.
+    virtual void MouseLeftRelease(CellNumber cell, int32_t x, int32_t y, GameObject* object, int32_t action,
+                                  bool small);
     // Maps a cell for the player's house and shows the edges around it; false for another house, a
     // cell off the map or one mapped already.
     bool RevealCell(CellNumber cell, int8_t house) override;
     // A display image read back asks for a complete redraw.
     bool ReadImage(RecordReader& reader) override;
+
+    // One mouse event on the view as the tactical button takes it: the event's flags, the screen
+    // position and whether that position counts as the screen's border.
+    void HandleViewMouse(uint32_t flags, int32_t x, int32_t y, bool at_border);
+    // What a left click would do over the cell and the object (null none): the first selected object
+    // decides when something is selected; then the map's modes have their say.
+    int32_t ChooseMouseAction(CellNumber cell, GameObject* object);
+    // Selects the player's objects of the ground layer whose centre lies in the rectangle between the
+    // two corners, given as offsets from the view's position in 1/256 cell; only the first speaks.
+    void SelectInBand(int32_t ax, int32_t ay, int32_t bx, int32_t by);
+    // Marks for redraw the cells under the band box's outline.
+    void RedrawBandCells();
+
+    // The placement cursor of a finished building.
+    PlacementCursor& Placement() { return placement_; }
+    void SetPlacementShape(const int16_t* list);
+    CellNumber SetPlacementCell(CellNumber cell);
+    // The sell and repair modes: 1 on, 0 off, -1 toggle; other values keep the state.
+    void SetSellMode(int32_t mode) override;
+    void SetRepairMode(int32_t mode) override;
+    // Special-weapon targeting for weapon 1 to 3, 0 off.
+    void SetTargetingMode(int32_t weapon);
+    int32_t TargetingMode() const { return (flags_ & kTargetingMask) >> 3; }
+    void ViewCells(int32_t& column, int32_t& row, int32_t& width, int32_t& height) const override;
+    CellNumber CellUnderMouse() const override;
+    void EncodePointers() override;
+    void DecodePointers() override;
 
     // Conversions between screen pixels, coordinates and cells.
     Coordinate PixelToCoord(int32_t x, int32_t y) const;
@@ -131,6 +230,8 @@ class TacticalMap : public TacticalMapBase {
     // Marks every cell of the playable area whose pixel square is not inside the picture kept by a
     // scroll (kept_x, kept_y, kept_w × kept_h pixels of the view).
     void MarkScrolledInCells(int32_t kept_x, int32_t kept_y, int32_t kept_w, int32_t kept_h);
+    // Switches the sell or repair mode (`bit`), the other mode (`other`) going off.
+    void SwitchMode(uint8_t bit, uint8_t other, int32_t mode);
     // Scrolls the picture to the requested position; false when the whole view must be repainted.
     bool MoveToRequestedPosition();
     // The view's corner and the snapped pixel position of a lepton position.
@@ -146,6 +247,8 @@ class TacticalMap : public TacticalMapBase {
     const uint8_t* shroud_shapes_ = nullptr;
     DrawCounts counts_;
     int32_t message_lines_ = 0;
+    PlacementCursor placement_{*this};
+    ScreenButton screen_button_{TheTacticalButton};
 };
 
 // The identity remap that animation drawing passes as its translucency table.

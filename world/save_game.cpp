@@ -125,14 +125,12 @@ bool RebuildList(GrowingVector<GameObject*>& list, const std::vector<Target>& ta
 // A cell is written unless its record is that of a cleared cell: beyond the template, overlay,
 // smudge, occupants and the mapped, visible and trigger flags, a loaded map must also get back the
 // cells that only keep another flag (a waypoint, a side's flag) or the side that last stood in them.
-bool CellIsSaved(const Cell& cell) {
+bool RecordIsSaved(const std::array<uint8_t, kCellRecordSize>& record) {
     static const auto clear = [] {
-        std::array<uint8_t, kCellRecordSize> record{};
-        WriteCellRecord(Cell{}, record.data());
-        return record;
+        std::array<uint8_t, kCellRecordSize> cleared{};
+        WriteCellRecord(Cell{}, cleared.data());
+        return cleared;
     }();
-    std::array<uint8_t, kCellRecordSize> record{};
-    WriteCellRecord(cell, record.data());
     return record != clear;
 }
 
@@ -149,16 +147,21 @@ bool WriteMapBlock(RecordStream& stream) {
     GameMap->WriteImage(writer);
     if (writer.Overflowed()) return false;
     if (!stream.WriteU32(kMapImageSize) || !WriteBytes(stream, image, sizeof image)) return false;
+    // Each cell is encoded once: the count of saved cells comes before their records.
+    std::vector<std::array<uint8_t, kCellRecordSize>> records(GameMap->Size());
+    std::vector<bool> saved(GameMap->Size());
     uint32_t count = 0;
-    for (uint32_t i = 0; i < GameMap->Size(); ++i) count += CellIsSaved((*GameMap)[i]) ? 1 : 0;
+    for (uint32_t i = 0; i < GameMap->Size(); ++i) {
+        WriteCellRecord((*GameMap)[i], records[i].data());
+        saved[i] = RecordIsSaved(records[i]);
+        count += saved[i] ? 1 : 0;
+    }
     if (!stream.WriteU32(count)) return false;
     for (uint32_t i = 0; i < GameMap->Size(); ++i) {
+        if (!saved[i]) continue;
         const Cell& cell = (*GameMap)[i];
-        if (!CellIsSaved(cell)) continue;
-        uint8_t record[kCellRecordSize];
-        WriteCellRecord(cell, record);
         if (!Write16(stream, static_cast<uint16_t>(i)) || !stream.WriteU32(kCellRecordSize) ||
-            !WriteBytes(stream, record, sizeof record)) {
+            !WriteBytes(stream, records[i].data(), kCellRecordSize)) {
             return false;
         }
         if ((cell.flags & kCellHasTrigger) != 0 &&

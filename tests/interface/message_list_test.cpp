@@ -144,3 +144,23 @@ TEST_F(MessageListTest, LongTextsAreCutToTheSlotAndALongPrefixLeavesRoomForLess)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageListTest, LinesArePrintedAsTheyStand) {
+    // A peer's chat is text, never a format.
+    list_.AddMessage("100% %s %n %d", 15, 0x0046, -1);
+    for (const int32_t width : {-1, 200}) {
+        ViewClear(VisiblePage, 0);
+        list_.SetLabelWidth(width);
+        list_.Draw();
+        int32_t lit = 0;
+        for (int32_t y = 8; y < 16; ++y) {
+            for (int32_t x = 0; x < 120; ++x)
+                lit += VisiblePage.Offset()[y * VisiblePage.Pitch() + x] != 0 ? 1 : 0;
+        }
+        EXPECT_GT(lit, 20) << width;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+#include "interface/key_commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/keyboard.h"
+#include "interface/cursor_layer.h"
+#include "interface/game_text.h"
+#include "interface/message_list.h"
+#include "multiplayer/global_packet.h"
+#include "multiplayer/multiplayer_state.h"
+#include "multiplayer/network_game.h"
+#include "net/serial_link.h"
+#include "objects/aircraft.h"
+#include "objects/building.h"
+#include "objects/combat_type.h"
+#include "objects/game_object.h"
+#include "objects/infantry.h"
+#include "objects/mission_id.h"
+#include "objects/object_hooks.h"
+#include "objects/unit.h"
+#include "world/event_queue.h"
+#include "world/game_session.h"
+#include "world/game_state.h"
+#include "world/house.h"
+#include "world/world_hooks.h"
+
+IpxAddress ChatDestination;
+
+// The open serial link of the background work (its header's packet sizes clash with the network
+// game's, which this file needs too).
+extern SerialLink* ActiveSerialLink;
+
+namespace {
+
+constexpr uint16_t kModifierBits = kKeyShift | kKeyCtrl | kKeyAlt;
+constexpr uint8_t kNoTeam = 255;
+constexpr int32_t kMcvType = 16;
+constexpr int32_t kConstructionYardType = 6;
+constexpr uint8_t kSurrenderDialog = 2;
+constexpr int32_t kBookmarkCount = 4;
+
+// The chat line.
+constexpr int32_t kPrivatePrefixText = 293;
+constexpr int32_t kEveryonePrefixText = 294;
+constexpr int32_t kSerialPrefixText = 295;
+constexpr uint32_t kChatLineStyle = 0x4046;
+constexpr int32_t kSerialPacketSize = 75;
+constexpr uint8_t kSerialMessageCommand = 104;
+constexpr int32_t kSerialNameAt = 1;
+constexpr int32_t kSerialTextAt = 46;
+constexpr int32_t kSerialIdAt = 74;
+
+bool PlayerDefeated() { return PlayerHouse != nullptr && PlayerHouse->IsDefeated(); }
+
+// The team byte that every vehicle, soldier and aircraft carries (255 none).
+uint8_t& TeamNumberOf(MobileUnit& object) { return object.spare_byte; }
+
+// Calls visit for every unit, then every infantry object, then every aircraft of the player's side
+// that is on the map.
+template <typename Visit>
+void ForEachPlayersMobile(Visit visit) {
+    const int32_t player = LocalPlayerHouse();
+    const auto walk = [&](auto& pool) {
+        for (int32_t i = 0; i < pool.LiveCount(); ++i) {
+            MobileUnit* object = pool.LiveObjectAt(i);
+            if (object->Owner() == player && !object->IsOffMap()) visit(*object);
+        }
+    };
+    walk(UnitPool);
+    walk(InfantryPool);
+    walk(AircraftPool);
+}
+
+void QueueTarget(EventType type, const GameObject& object) {
+    GameEvent event;
+    QueueEvent(MakeTargetEvent(event, type, object.AsTarget()));
+}
+
+void SelectHomeBase() {
+    const int32_t player = LocalPlayerHouse();
+    for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+        Unit* unit = UnitPool.LiveObjectAt(i);
+        if (!unit->IsOffMap() && unit->Owner() == player && unit->CombatTypeOf()->id == kMcvType) {
+            UnselectAll();
+            unit->Select();
+            break;
+        }
+    }
+    // The construction yard wins over the vehicle.
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        Building* building = BuildingPool.LiveObjectAt(i);
+        if (!building->IsOffMap() && building->Owner() == player &&
+            building->CombatTypeOf()->id == kConstructionYardType) {
+            UnselectAll();
+            building->Select();
+            break;
+        }
+    }
+    MapDisplay().CenterOnSelection();
+}
+
+// The typed line to the serial peer, as the 75-byte message of the serial link.
+void SendSerialChat(const char* text) {
+    if (ActiveSerialLink == nullptr) return;
+    uint8_t packet[kSerialPacketSize] = {};
+    packet[0] = kSerialMessageCommand;
+    std::snprintf(reinterpret_cast<char*>(packet + kSerialNameAt), kNetNameSize, "%s",
+                  Multiplayer.PlayerName);
+    std::snprintf(reinterpret_cast<char*>(packet + kSerialTextAt), kChatTextSize, "%s", text);
+    packet[kSerialIdAt] = Multiplayer.PlayerId();
+    ActiveSerialLink->SerialLinkSend(packet, kSerialPacketSize, true);
+}
+
+// Opens the chat line for a function key, when the game has such a line for it.
+void OpenChatLine(int32_t key) {
+    const int32_t players = MaxPlayers();
+    if (key < CommandKey::kF1 || key > CommandKey::kF1 + players - 1 || TheMessageList.IsEditing()) return;
+    const bool last = key == CommandKey::kF1 + players - 1;
+    char prefix[MessageList::kSlotSize] = "";
+    if (GameType == GameMode::Modem || GameType == GameMode::NullModem) {
+        if (key != CommandKey::kF1 && !last) return;
+        std::snprintf(prefix, sizeof prefix, "%s", GameText(kSerialPrefixText));
+    } else if (GameType == GameMode::Ipx) {
+        if (last) {
+            ChatDestination = IpxAddress();
+            std::snprintf(prefix, sizeof prefix, "%s", GameText(kEveryonePrefixText));
+        } else {
+            IpxManager& manager = TheNetworkGame().Manager();
+            const int32_t index = key - CommandKey::kF1;
+            if (index >= manager.IpxConnectionCount() || PlayerDefeated()) return;
+            const int32_t id = manager.IpxConnectionIdAt(index);
+            const IpxAddress* address = manager.IpxConnectionAddress(id);
+            if (address == nullptr) return;
+            ChatDestination = *address;
+            // A name from another machine is cut at its field's end before it is used.
+            char name[kNetNameSize] = "";
+            const char* given = manager.IpxConnectionName(id);
+            std::snprintf(name, sizeof name, "%s", given != nullptr ? given : "");
+            const char* names[1] = {name};
+            FormatDataText(prefix, sizeof prefix, GameText(kPrivatePrefixText), names, 1, nullptr, 0);
+        }
+    } else {
+        return;
+    }
+    TheMessageList.StartEdit(PlayerTextColorOf(Multiplayer.PlayerColor), kChatLineStyle, prefix);
+    MapDisplay().FlagToRedraw(false);
+}
+
+}  // namespace
+
+void SendNetworkChat(NetworkGame& game, const MultiplayerState& state, const IpxAddress& to,
+                     const char* text) {
+    GlobalPacket packet = MakeGlobalPacket(GlobalCommand::Message, state.PlayerName);
+    std::snprintf(packet.text, sizeof packet.text, "%s", text);
+    packet.sender_id = state.PlayerId();
+    packet.game_crc = StringCrc(state.GameName);
+    IpxManager& manager = game.Manager();
+    if (to.IsBroadcast()) {
+        // To each player in turn, the manager serviced after each.
+        for (int32_t i = 0; i < manager.IpxConnectionCount(); ++i) {
+            if (const IpxAddress* address = manager.IpxConnectionAddress(manager.IpxConnectionIdAt(i)))
+                game.Send(packet, true, *address);
+            manager.IpxService();
+        }
+    } else {
+        game.Send(packet, true, to);
+        manager.IpxService();
+    }
+}
+
+KeyModifier ModifierOf(int32_t key) {
+    if ((key & kKeyCtrl) != 0) return KeyModifier::kCtrl;
+    if ((key & kKeyAlt) != 0) return KeyModifier::kAlt;
+    if ((key & kKeyShift) != 0) return KeyModifier::kShift;
+    return KeyModifier::kNone;
+}
+
+void EditChatMessage(int32_t& key) {
+    OpenChatLine(key);
+    switch (TheMessageList.EditKey(key)) {
+        case MessageList::kEditAdded: MapDisplay().FlagToRedraw(false); break;
+        case MessageList::kEditRemoved:
+            MapDisplay().FlagToRedraw(false);
+            MapDisplay().FlagTacticalRedraw();
+            break;
+        case MessageList::kEditSend: {
+            const char* text = TheMessageList.EditText();
+            if (text == nullptr) text = "";
+            if (text[0] != '\0') {
+                std::snprintf(Multiplayer.LastChatLine, sizeof Multiplayer.LastChatLine, "%s", text);
+            }
+            if (GameType == GameMode::Modem || GameType == GameMode::NullModem) {
+                SendSerialChat(text);
+            } else if (GameType == GameMode::Ipx) {
+                SendNetworkChat(TheNetworkGame(), Multiplayer, ChatDestination, text);
+            }
+            MapDisplay().FlagToRedraw(true);
+            break;
+        }
+        default: break;
+    }
+}
+
+void TeamKey(int32_t team, KeyModifier modifier) {
+    AllowVoice = true;
+    if (modifier == KeyModifier::kCtrl) {
+        ForEachPlayersMobile([team](MobileUnit& object) {
+            uint8_t& number = TeamNumberOf(object);
+            if (number == team) number = kNoTeam;
+            if (object.IsSelected()) number = static_cast<uint8_t>(team);
+        });
+    } else {
+        if (modifier != KeyModifier::kShift && SelectedList.Count() > 0) {
+            GameObject* first = SelectedList[0];
+            const ObjectKind kind = first->Kind();
+            const bool mobile =
+                kind == ObjectKind::Infantry || kind == ObjectKind::Unit || kind == ObjectKind::Aircraft;
+            // A selected building stays selected.
+            if (mobile && TeamNumberOf(*static_cast<MobileUnit*>(first)) != team) UnselectAll();
+        }
+        ForEachPlayersMobile([team](MobileUnit& object) {
+            if (TeamNumberOf(object) != team || object.IsSelected()) return;
+            if (object.Select()) AllowVoice = false;
+        });
+        if (modifier == KeyModifier::kAlt) MapDisplay().CenterOnSelection();
+    }
+    AllowVoice = true;
+}
+
+void ViewBookmark(int32_t index, KeyModifier modifier) {
+    if (index < 0 || index >= kBookmarkCount) return;
+    TacticalMap& map = MapDisplay();
+    if (modifier != KeyModifier::kNone) {
+        map.SetBookmark(index, map.ViewTopLeftCell());
+        return;
+    }
+    const int16_t cell = map.Bookmark(index);
+    if (cell < 0) return;
+    map.SetTacticalPosition(
+        MakeCoord(static_cast<uint32_t>((cell % 64) * 256), static_cast<uint32_t>((cell / 64) * 256)));
+}
+
+void ProcessKey(int32_t& key) {
+    if (key == 0) return;
+    EditChatMessage(key);
+    if (key == CommandKey::kSpace || key == CommandKey::kEscape) {
+        MapDisplay().ShowHelp(nullptr, -1, -1, 0, false);
+        QueueOptionsEvent();
+        key = 0;
+    }
+    const KeyModifier modifier = ModifierOf(key);
+    // A release keeps its release bit and so matches no command.
+    const int32_t command = key & ~kModifierBits;
+    TacticalMap& map = MapDisplay();
+    if (command >= CommandKey::kFirstDigit && command <= CommandKey::kLastDigit) {
+        TeamKey(command - CommandKey::kFirstDigit, modifier);
+        return;
+    }
+    if (command >= CommandKey::kF7 && command <= CommandKey::kF10) {
+        ViewBookmark(command - CommandKey::kF7, modifier);
+        return;
+    }
+    switch (command) {
+        case CommandKey::kSurrender:
+            if (!PlayerDefeated()) {
+                DialogRequest = kSurrenderDialog;
+                key = 0;
+            }
+            break;
+        case CommandKey::kAlly:
+            if (IsMultiplayer() && SelectedList.Count() > 0 && !PlayerDefeated() &&
+                SelectedList[0]->Owner() != LocalPlayerHouse()) {
+                GameEvent event;
+                QueueEvent(MakeValueEvent(event, EventType::Ally, SelectedList[0]->Owner()));
+            }
+            break;
+        case CommandKey::kStop:
+            for (int32_t i = 0; i < SelectedList.Count(); ++i) {
+                const GameObject& object = *SelectedList[static_cast<uint32_t>(i)];
+                if (object.IsPlayerControllable() ||
+                    (object.CanOrderAttack() && object.Kind() != ObjectKind::Building))
+                    QueueTarget(EventType::Idle, object);
+            }
+            break;
+        case CommandKey::kGuard:
+            for (int32_t i = 0; i < SelectedList.Count(); ++i) {
+                const GameObject& object = *SelectedList[static_cast<uint32_t>(i)];
+                if (object.IsPlayerControllable() && object.CanOrderAttack())
+                    QueueMegaMissionEvent(object.AsTarget(), static_cast<uint8_t>(Mission::AreaGuard), 0, 0);
+            }
+            break;
+        case CommandKey::kScatter:
+            for (int32_t i = 0; i < SelectedList.Count(); ++i) {
+                const GameObject& object = *SelectedList[static_cast<uint32_t>(i)];
+                if (object.IsPlayerControllable()) QueueTarget(EventType::Scatter, object);
+            }
+            break;
+        case CommandKey::kNextUnit: {
+            GameObject* const from = SelectedList.Count() > 0 ? SelectedList[0] : nullptr;
+            GameObject* const next =
+                modifier == KeyModifier::kNone ? map.NextObject(from) : map.PrevObject(from);
+            if (next != nullptr) {
+                UnselectAll();
+                next->Select();
+                map.CenterOnSelection();
+            }
+            break;
+        }
+        case CommandKey::kHomeBase: SelectHomeBase(); break;
+        case CommandKey::kHome:
+        case CommandKey::kKeypadHome:
+            if (SelectedList.Count() > 0) {
+                map.CenterOnSelection();
+            } else {
+                SelectHomeBase();
+            }
+            break;
+        default: break;
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include "net/ipx_address.h"
+
+// The battle's key commands and the multiplayer chat line. The main loop hands every key the display
+// levels left over to ProcessKey. Orders that change the game leave as game events through the
+// outgoing event list; only the selection and the view change at once.
+
+// The key numbers of the commands.
+namespace CommandKey {
+constexpr int32_t kFirstDigit = 2;  // 1 to 9, then 0
+constexpr int32_t kLastDigit = 11;
+constexpr int32_t kSurrender = 20;  // R
+constexpr int32_t kAlly = 31;       // A
+constexpr int32_t kStop = 32;       // S
+constexpr int32_t kGuard = 35;      // G
+constexpr int32_t kHomeBase = 36;   // H
+constexpr int32_t kScatter = 47;    // X
+constexpr int32_t kNextUnit = 51;   // N
+constexpr int32_t kSpace = 61;
+constexpr int32_t kHome = 80;
+constexpr int32_t kKeypadHome = 91;
+constexpr int32_t kEscape = 110;
+constexpr int32_t kF1 = 112;
+constexpr int32_t kF7 = 118;
+constexpr int32_t kF10 = 121;
+}  // namespace CommandKey
+
+// The modifier of a command: ctrl wins over alt and alt over shift.
+enum class KeyModifier : int32_t { kNone = 0, kShift = 1, kCtrl = 2, kAlt = 3 };
+KeyModifier ModifierOf(int32_t key);
+
+// Turns a key into its command; sets it to 0 when it used it up.
+void ProcessKey(int32_t& key);
+// The chat line's share of a key: a function key opens the line, an open line takes every key, and
+// Enter sends what was typed to the players.
+void EditChatMessage(int32_t& key);
+// The teams of the digit keys: select team n (none), add it to the selection (shift), select it and
+// look at it (alt), or make the selection team n (ctrl).
+void TeamKey(int32_t team, KeyModifier modifier);
+// The four stored views of F7 to F10: any modifier stores the view, none returns to it.
+void ViewBookmark(int32_t index, KeyModifier modifier);
+
+class NetworkGame;
+struct MultiplayerState;
+
+// Sends a typed line as a "Message" of the global channel from the player of `state`: to the one
+// address, or (the broadcast address) to each of the game's connections in turn.
+void SendNetworkChat(NetworkGame& game, const MultiplayerState& state, const IpxAddress& to,
+                     const char* text);
+
+// Where the open chat line goes: every player (the broadcast address) or one player's address.
+extern IpxAddress ChatDestination;

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// The player's orders in the game program, headless on the virtual clock: a band drawn over the
+// first mission's starting forces selects them, and a click on open ground sends them there.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = KORVALD_BUILD_DIR;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class OrdersRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvald_orders_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) return;  // kept to look at
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    // Plays the script (its captures named with `tag`) and answers the check log.
+    std::string Play(const std::string& tag, const std::string& orders) {
+        const std::string script = dir_ + "/script" + tag + ".txt";
+        std::ofstream(script) << "30 click left 160 100\n"  // the menu's first mission
+                              << orders << "1000 capture " << dir_ << "/battle" << tag << ".png\n"
+                              << "1100 quit\n";
+        const std::string log = dir_ + "/check" + tag + ".txt";
+        const std::string command =
+            "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
+            " KORVALD_CHECK_LOG=" + log + " " + kBuild + "/GAME.122 -CDDATA </dev/null >" + dir_ + "/output" +
+            tag + ".txt 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ReadText(dir_ + "/output" + tag + ".txt");
+        return ReadText(log);
+    }
+    std::string dir_;
+};
+
+TEST_F(OrdersRun, ABandAndAClickMoveTheStartingForcesTheSameWayEveryRun) {
+    const std::string orders =
+        "300 press left 120 10\n"
+        "305 move 200 50\n"
+        "310 move 310 90\n"
+        "315 capture " +
+        dir_ +
+        "/band%.png\n"
+        "320 release left 310 90\n"
+        "340 capture " +
+        dir_ +
+        "/selected%.png\n"
+        "400 click left 120 70\n";
+    const auto tagged = [&](const std::string& tag) {
+        std::string text = orders;
+        for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%'))
+            text.replace(at, 1, tag);
+        return text;
+    };
+    const std::string first = Play("0", tagged("0"));
+    const std::string second = Play("1", tagged("1"));
+    const std::string idle = Play("idle", "");
+    EXPECT_GT(first.size(), 0u);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, idle) << "the orders changed the game";
+    for (const char* picture : {"band", "selected", "battle"}) {
+        const std::string a = ReadText(dir_ + "/" + picture + "0.png");
+        EXPECT_FALSE(a.empty()) << picture;
+        EXPECT_EQ(a, ReadText(dir_ + "/" + picture + "1.png")) << picture;
+    }
+    EXPECT_NE(ReadText(dir_ + "/battle0.png"), ReadText(dir_ + "/battleidle.png"));
+}
+
+}  // namespace
