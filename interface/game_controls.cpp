@@ -37,14 +37,6 @@ constexpr uint32_t kRightLabelStyle = 0x4216;
 constexpr uint32_t kCurrentRightLabelStyle = 0x2216;
 constexpr int32_t kTextOk = 37;
 
-// One pass of the game behind a dialog: a frame in a multiplayer game (true when the game ended),
-// else the background work.
-bool GameEndedBehind() {
-    if (IsMultiplayer()) return MainLoop();
-    BackgroundCallback();
-    return false;
-}
-
 // The width of a label in a style, as a button sized from it would be.
 int32_t LabelWidth(int32_t text, uint32_t style) {
     PrintText(nullptr, 0, 0, 0, 0, style);
@@ -89,7 +81,7 @@ void GameControlsDialog() {
     bool redraw_labels = true;
     bool done = false;
     while (!done) {
-        if (GameEndedBehind()) break;
+        if (DialogGamePass()) break;
         if (redraw_frame) {
             redraw_frame = false;
             MouseHide();
@@ -237,7 +229,7 @@ void PictureSettingsDialog() {
         redraw_labels = true;
     };
     for (;;) {
-        if (GameEndedBehind()) break;
+        if (DialogGamePass()) break;
         if (redraw_frame) {
             redraw_frame = false;
             MouseHide();

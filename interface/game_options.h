@@ -108,9 +108,8 @@ enum class SettingsRead {
 SettingsRead ReadSettingsText(std::vector<char>& text, size_t room);
 
 // Fills the options from [Options] of KORVALD.INI (a file missing or not readable whole changes
-// nothing), sets the palette
-// through the picture settings, the slow-palette flag, the six-player allowance (`MaxPlayers`) and the
-// special options of the hidden keys.
+// nothing), sets the palette through the picture settings, the slow-palette flag, the six-player
+// allowance of network games (SetSixPlayers) and the special options of the hidden keys.
 void LoadOptions();
 // Stores the thirteen [Options] keys into KORVALD.INI, keeping every other line and section as it
 // is. The file is replaced through a temporary file; false, with the file untouched, when the old file

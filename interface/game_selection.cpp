@@ -39,6 +39,7 @@
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "media/zva_animation.h"
+#include "multiplayer/multiplayer_state.h"
 #include "multiplayer/network_setup_screens.h"
 #include "platform/timer_service.h"
 #include "world/event_queue.h"
@@ -118,16 +119,20 @@ void QueueTitleTheme() {
     --ScenarioSetupDepth;
 }
 
-// Every machine starts the game's generators alike. A single game on the real clock takes its seed
-// from the time of day; runs on the virtual clock seed with 0, so that they repeat.
+// Every machine starts the game's generators alike: a multiplayer game with the host's seed, a
+// playback with the recording's. A single game on the real clock draws its seed from the time of day;
+// runs on the virtual clock seed with 0, so that they repeat.
 void SeedGame() {
-    uint32_t seed = 0;
-    if (GameType == GameMode::Single && PlaybackOn == 0 &&
-        platform::CurrentClockMode() == platform::ClockMode::Real) {
-        Randomize();
-        seed = static_cast<uint32_t>(LibraryRandom());
+    SeedRandomNumbers(0);
+    if (GameType == GameMode::Single && PlaybackOn == 0) {
+        uint32_t seed = 0;
+        if (platform::CurrentClockMode() == platform::ClockMode::Real) {
+            Randomize();
+            seed = static_cast<uint32_t>(LibraryRandom());
+        }
+        Multiplayer.RandomSeed = seed;
     }
-    SeedRandomNumbers(seed);
+    SeedRandomNumbers(Multiplayer.RandomSeed);
 }
 
 // The multiplayer choice of the menu: the kind of game, and for a network game its set-up. Single
@@ -396,6 +401,7 @@ bool SelectGame(bool fade_in) {
     GameWinFlag = false;
     GameLoseFlag = false;
     RevealWholeMap = false;
+    MapDisplay().DefaultCursor();
 
     int32_t choice = GameType != GameMode::Single ? kMenuMultiplayer : -2;
     const bool intro = (SpecialOptions & kSpecialIntroRequest) != 0;

@@ -150,6 +150,12 @@ void CyclePalette() {
     if (changed) SetDisplayPalette(CurrentPalette);
 }
 
+bool DialogGamePass() {
+    if (IsMultiplayer()) return MainLoop();
+    BackgroundCallback();
+    return false;
+}
+
 void WaitForFrameEnd() {
     while (FrameTickCountdown.TimeLeft() > 0) {
         CyclePalette();

@@ -34,6 +34,10 @@ void RunGame(int argc, char** argv);
 // One frame; true when the game is over.
 bool MainLoop();
 
+// One pass of a dialog's loop for the game behind it: in a multiplayer game one frame (true when
+// the game ended, and the dialog closes), in single play the background work.
+bool DialogGamePass();
+
 // The waiting part of a frame.
 void WaitForFrameEnd();
 

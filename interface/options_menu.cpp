@@ -147,11 +147,7 @@ void OptionsMenu() {
     bool redraw = true;
     bool close = false;
     while (!close) {
-        if (multiplayer) {
-            if (MainLoop()) close = true;
-        } else {
-            BackgroundCallback();
-        }
+        if (DialogGamePass()) close = true;
         if (redraw) {
             redraw = false;
             RedrawGameScreen();
@@ -250,8 +246,8 @@ void OptionsMenu() {
             default: break;
         }
         if (stays) {
+            // The button that acted is drawn plain again; the keys go on from it.
             buttons[current]->TurnOff();
-            buttons[current]->TurnOn();
             redraw = true;
         } else {
             close = true;

@@ -68,14 +68,6 @@ int32_t Say(int32_t text, int32_t button = kTextOk) {
     return MessageBoxById(caption, text, button);
 }
 
-// One pass of the game behind the dialog: a frame in a multiplayer game (true when the game ended),
-// else the background work.
-bool GameEndedBehind() {
-    if (IsMultiplayer()) return MainLoop();
-    BackgroundCallback();
-    return false;
-}
-
 }  // namespace
 
 SaveGameDialog::SaveGameDialog(SaveDialogMode mode) : mode_(mode) {}
@@ -124,7 +116,7 @@ bool SaveGameDialog::Run() {
     bool redraw = true;
     int32_t last_row = -1;
     for (;;) {
-        if (GameEndedBehind()) return finish(false);
+        if (DialogGamePass()) return finish(false);
         const bool redrawn = redraw;
         if (redraw) {
             redraw = false;

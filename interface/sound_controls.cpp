@@ -100,11 +100,7 @@ void SoundControlsDialog() {
 
     bool redraw = true;
     for (;;) {
-        if (IsMultiplayer()) {
-            if (MainLoop()) break;
-        } else {
-            BackgroundCallback();
-        }
+        if (DialogGamePass()) break;
         if (redraw) {
             redraw = false;
             MouseHide();

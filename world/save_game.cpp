@@ -19,6 +19,7 @@
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/save_game_pools.h"
+#include "world/tactical_map.h"
 #include "world/theater.h"
 
 SaveGameWorldHooks SaveGameHooks;
@@ -191,7 +192,11 @@ bool ReadMapBlock(RecordStream& stream, std::vector<SavedCellObjects>& objects,
     RecordReader reader(image, sizeof image);
     if (!GameMap->ReadImage(reader)) return false;
     CurrentTheater = theater == kNoTheaterByte ? Theater::None : static_cast<Theater>(theater);
-    if (CurrentTheater != Theater::None) GameMap->LoadTheater(theater);
+    // The theater's art comes with it: a game loaded from the main menu has had no scenario to load it.
+    if (CurrentTheater != Theater::None) {
+        GameMap->LoadTheater(theater);
+        LoadTheaterShapes(CurrentTheater);
+    }
     GameMap->ClearCells();
     uint32_t count = 0;
     if (!stream.ReadU32(count) || count > static_cast<uint32_t>(kMapCellCount)) return false;

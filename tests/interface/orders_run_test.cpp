@@ -38,9 +38,12 @@ class OrdersRun : public testing::Test {
     // Plays the script (its captures named with `tag`) and answers the check log.
     std::string Play(const std::string& tag, const std::string& orders) {
         const std::string script = dir_ + "/script" + tag + ".txt";
-        std::ofstream(script) << "30 click left 160 100\n"  // the menu's first mission
-                              << orders << "1000 capture " << dir_ << "/battle" << tag << ".png\n"
-                              << "1100 quit\n";
+        // The main menu: up from the first button wraps to the last, five steps up reach a new campaign
+        // with the expansion's button or without it; then the first side.
+        std::ofstream(script) << "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
+                              << "90 click left 80 100\n"
+                              << orders << "1700 capture " << dir_ << "/battle" << tag << ".png\n"
+                              << "1800 quit\n";
         const std::string log = dir_ + "/check" + tag + ".txt";
         const std::string command =
             "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
@@ -56,17 +59,17 @@ class OrdersRun : public testing::Test {
 
 TEST_F(OrdersRun, ABandAndAClickMoveTheStartingForcesTheSameWayEveryRun) {
     const std::string orders =
-        "300 press left 120 10\n"
-        "305 move 200 50\n"
-        "310 move 310 90\n"
-        "315 capture " +
+        "1000 press left 120 10\n"
+        "1005 move 200 50\n"
+        "1010 move 310 90\n"
+        "1015 capture " +
         dir_ +
         "/band%.png\n"
-        "320 release left 310 90\n"
-        "340 capture " +
+        "1020 release left 310 90\n"
+        "1040 capture " +
         dir_ +
         "/selected%.png\n"
-        "400 click left 120 70\n";
+        "1100 click left 120 70\n";
     const auto tagged = [&](const std::string& tag) {
         std::string text = orders;
         for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%'))

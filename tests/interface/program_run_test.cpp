@@ -115,6 +115,18 @@ TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
     EXPECT_GT(DistinctColours(dir_ + "/title0.png"), 8);  // the title picture, not a blank screen
 }
 
+// The share of a picture's pixels in colour 0.
+double BlackShare(const std::string& path) {
+    platform::IndexedImage image;
+    std::string error;
+    if (!platform::ReadPngFile(path, image, &error) || image.pixels.empty()) {
+        ADD_FAILURE() << path << ": " << error;
+        return 1.0;
+    }
+    const auto black = std::count(image.pixels.begin(), image.pixels.end(), uint8_t{0});
+    return static_cast<double>(black) / static_cast<double>(image.pixels.size());
+}
+
 // A folder of its own for the game program: the program and its settings file copied (both are
 // written: saved games go beside the program, the options into KORVALD.INI), the data linked.
 std::string MakeGameFolder(const std::string& dir) {
@@ -197,6 +209,19 @@ TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
     const std::string settings = ReadText(folder + "/KORVALD.INI");
     EXPECT_NE(settings.find("GameSpeed=3\r\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("[Sound]\r\nCard=0\r\n"), std::string::npos) << settings;
+
+    // A game loaded from the main menu of a fresh start brings its theater's art with it: the map is
+    // drawn, not left black where no scenario loaded it. Up from the first button wraps to the last;
+    // four steps up reach the load.
+    const std::string load = Script("menu_load.txt",
+                                    "30 key up\n32 key up\n34 key up\n36 key up\n40 key enter\n"
+                                    "120 click left 130 162\n"
+                                    "600 capture " +
+                                        dir_ +
+                                        "/menu_loaded.png\n"
+                                        "700 quit\n");
+    ASSERT_EQ(Start(folder + "/GAME.122", "KORVALD_INPUT=" + load, "-CDDATA").code, 0);
+    EXPECT_LT(BlackShare(dir_ + "/menu_loaded.png"), 0.2);
 
     // The next run plays at the kept speed: the same stretch of the mission holds a third more frames
     // than at the standard speed 4.
