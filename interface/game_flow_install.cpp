@@ -9,8 +9,11 @@
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
+#include "interface/mission_score.h"
+#include "interface/multiplayer_score.h"
 #include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
+#include "interface/territory_select.h"
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
 #include "objects/building_hooks.h"
@@ -62,4 +65,10 @@ void InstallGameFlowServices() {
     BuildingHooks.speed_scaled_delay = scaled;
     MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
     MapHooks.buildRadarIcons = BuildRadarIcons;
+
+    // The screens between missions.
+    ScenarioFlow.show_result = ShowMissionResult;
+    ScenarioFlow.mission_score_screen = ShowMissionScore;
+    ScenarioFlow.multiplayer_score_screen = ShowMultiplayerScore;
+    ScenarioFlow.territory_map = TerritorySelectScreen;
 }

@@ -28,6 +28,7 @@
 #include "interface/command_line.h"
 #include "interface/display_steps.h"
 #include "interface/game_flow_install.h"
+#include "interface/multiplayer_score.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
 #include "media/music_themes.h"
@@ -313,6 +314,7 @@ bool InitGame(int, char**) {
     BackgroundCallback();
     MultiplayerGamesPlayed = 0;
     MultiplayerScoreRound = 0;
+    ResetMultiplayerScores();
     std::memcpy(CurrentPalette, PicturePalette, kPaletteBytes);
     std::memcpy(BasePalette, PicturePalette, kPaletteBytes);
     SetDisplayPalette(CurrentPalette);

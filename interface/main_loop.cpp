@@ -11,6 +11,7 @@
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
+#include "interface/mission_score.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "platform/timer_service.h"
@@ -161,6 +162,7 @@ bool MainLoop() {
     ProcessEventQueue();
     BackgroundCallback();
     if (StartGraceFrames > 0) --StartGraceFrames;
+    CountMissionScoreFrame();
     RunEndSequences();
     ++GameFrame;
     WriteFrameCheck();

@@ -26,6 +26,7 @@
 #include "interface/shape_drawing.h"
 #include "interface/text_print.h"
 #include "media/music_themes.h"
+#include "media/sound_effects.h"
 #include "media/sound_system.h"
 #include "media/zva_animation.h"
 #include "objects/game_object.h"
@@ -35,6 +36,7 @@
 #include "world/house.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
+#include "world/tactical_map.h"
 
 const uint8_t kScoreColoursA[16] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 33, 47};
 const uint8_t kScoreColoursB[16] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 16, 31};
@@ -482,4 +484,25 @@ void ShowMissionScore() {
     FontCharSpacing = previous_spacing;
     RestoreDrawSurface(previous_surface);
     ScoreSkipRequested = false;
+}
+
+void ShowMissionResult(int32_t text1, int32_t text2, int32_t speech) {
+    constexpr int32_t kCellPixels = 24;
+    constexpr int32_t kLeptonsPerCell = 256;
+    constexpr uint32_t kResultStyle = 0x105;
+    const TacticalMapBase* const map = GameTacticalMap();
+    const int32_t middle = map != nullptr ? map->ViewWidth() * kCellPixels / kLeptonsPerCell / 2 : 120;
+    PixelView* const previous = SelectDrawSurface(&VisiblePage);
+    PrintText(GameText(text1), middle, 60, 15, 0, kResultStyle);
+    PrintText(GameText(text2), middle, 90, 15, 0, kResultStyle);
+    RestoreDrawSurface(previous);
+    TickCountdown wait(kSystemClock, 180, true);
+    StopSpeech();
+    QueueSpeech(static_cast<SpeechId>(speech));
+    const bool timed = TimerSystemInstalled();
+    do {
+        BackgroundCallback();
+        if (!timed) break;
+        platform::IdleWait();
+    } while (wait.TimeLeft() > 0 || SpeechPlaying() || QueuedSpeech != kNoSpeech);
 }

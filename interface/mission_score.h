@@ -66,3 +66,7 @@ void PrintScoreCount(const char* format, int32_t value, int32_t limit, int32_t x
 void PrintScoreTime(int32_t minutes);
 // The text PrintScoreTime shows.
 void FormatScoreTime(int32_t minutes, char* text, int32_t size);
+
+// The end of a mission's result: texts 1 and 2 at the middle of the tactical view on rows 60 and 90,
+// then the result speech; returns when 180 ticks have passed and the speech has ended.
+void ShowMissionResult(int32_t text1, int32_t text2, int32_t speech);
