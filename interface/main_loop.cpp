@@ -12,6 +12,7 @@
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
 #include "interface/mission_score.h"
+#include "interface/scripted_result.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "platform/timer_service.h"
@@ -163,6 +164,7 @@ bool MainLoop() {
     BackgroundCallback();
     if (StartGraceFrames > 0) --StartGraceFrames;
     CountMissionScoreFrame();
+    ApplyScriptedMissionResult();
     RunEndSequences();
     ++GameFrame;
     WriteFrameCheck();

@@ -20,6 +20,7 @@
 #include "interface/game_init.h"
 #include "interface/game_text.h"
 #include "interface/hall_of_fame.h"
+#include "interface/main_loop.h"
 #include "interface/pixel_dissolve.h"
 #include "interface/program_entry.h"
 #include "interface/screen_animation.h"
@@ -359,6 +360,8 @@ void EnterHallOfFameName(char* name, int32_t x, int32_t y, const uint8_t* colour
             DrawNameCursor(x, y, n, lit ? kCursorColour : 0);
             blink.Set(kCursorBlinkTicks, true);
         }
+        // A closed window ends the entry as Enter would.
+        if (QuitRequested) break;
         if (!KeyWaiting()) {
             if (!TimerSystemInstalled()) continue;
             platform::IdleWait();
@@ -395,7 +398,7 @@ void EnterHallOfFameName(char* name, int32_t x, int32_t y, const uint8_t* colour
 void WaitScoreKey() {
     KeyQueueClear();
     for (int32_t pass = 0;; ++pass) {
-        if (pass >= 20 && (KeyWaiting() || ScoreSkipRequested)) break;
+        if (QuitRequested || (pass >= 20 && (KeyWaiting() || ScoreSkipRequested))) break;
         AnimatedPause(1);
         if (pass < 20) KeyQueueClear();
         if (pass % 8 == 7 && PicturePalette != nullptr) {

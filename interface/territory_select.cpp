@@ -19,6 +19,7 @@
 #include "interface/background_work.h"
 #include "interface/game_init.h"
 #include "interface/game_text.h"
+#include "interface/main_loop.h"
 #include "interface/pixel_dissolve.h"
 #include "interface/program_entry.h"
 #include "interface/screen_animation.h"
@@ -242,7 +243,8 @@ void LoadClickMap(const char* name) {
 // The wait for the click on a country; the chosen choice's index and the pixel it was chosen by.
 int32_t WaitForChoice(const TerritoryDirection& direction, const TerritorySounds& sounds, uint8_t* palette,
                       uint8_t* pixel_chosen) {
-    for (;;) {
+    // A closed window takes the first choice, so that the program can end.
+    while (!QuitRequested) {
         RotateMapColors(1, palette);
         if (KeyPeek() == 0) continue;
         const uint16_t key = KeyGet();
@@ -257,6 +259,8 @@ int32_t WaitForChoice(const TerritoryDirection& direction, const TerritorySounds
             return choice;
         }
     }
+    *pixel_chosen = static_cast<uint8_t>(direction.choice[0].click_value);
+    return 0;
 }
 
 // Steps 7 and 8: a title typed, then the zoom frame dissolved in over the map with the V wipe.
@@ -380,9 +384,9 @@ void ShowTerritoryStats(int32_t country, int32_t x, int32_t y) {
         TypeString(values[k], bx + 6 * static_cast<int32_t>(std::strlen(label)), line);
     }
     Type(576, 109, 193);
-    while (AnyScreenAnimationRunning()) AnimatedPause(1);
+    while (AnyScreenAnimationRunning() && !QuitRequested) AnimatedPause(1);
     KeyQueueClear();
-    while (KeyPeek() == 0 && !ScoreSkipRequested) AnimatedPause(1);
+    while (KeyPeek() == 0 && !ScoreSkipRequested && !QuitRequested) AnimatedPause(1);
     KeyQueueClear();
     FontSelect(previous_font);
 }
