@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/picture.h"
+#include "core/random.h"
 #include "core/timer.h"
 #include "interface/casualty_scenes.h"
 #include "interface/mission_score.h"
@@ -14,6 +15,9 @@
 #include "platform/timer_service.h"
 #include "platform/window_events.h"
 #include "tests/interface/interface_fixture.h"
+#include "tools/lib/demo_buildings.h"
+#include "tools/lib/demo_effects.h"
+#include "tools/lib/demo_infantry.h"
 #include "tools/lib/demo_scores.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
@@ -274,6 +278,37 @@ TEST_F(ScoreScreensTest, TheScoreCountsUpOnTheClockAndAKeyJumpsNearItsEnd) {
         EXPECT_LE(took, c.ticks + 2) << c.key;
         ExpectGolden(Capture(176, 0, 144, 64), "score_count_up");
     }
+}
+
+TEST_F(ScoreScreensTest, TheSecondFactionsScenesFellTheirFiguresAndTheFactory) {
+    PackArchive("SCENES.MIX", {{"E1.SHP", KeyframeFile(InfantryShapeFrames("E1"))},
+                               {"C1.SHP", KeyframeFile(InfantryShapeFrames("C1"))},
+                               {"ZAXE.SHP", KeyframeFile(InfantryShapeFrames("ZAXE"))},
+                               {"FACT.SHP", KeyframeFile(BuildingFrames("FACT"))},
+                               {"FBALL1.SHP", KeyframeFile(EffectFrames("FBALL1"))}});
+    MixFile scenes("SCENES.MIX");
+    ASSERT_TRUE(CacheMixFile("SCENES.MIX"));
+    // A panel of the screen's background behind the scenes.
+    for (int y = 80; y < 180; ++y)
+        for (int x = 240; x < 320; ++x)
+            ViewWritePixel(VisiblePage, x, y, static_cast<uint8_t>(72 + (x + y) % 4));
+    ViewBlit(VisiblePage, HiddenPage, 0, 0, 0, 0, 320, 200, 0);
+    SetFontColorMap(kScoreColoursA, 0, 15);
+    SeedRandomNumbers(7);
+    // Twelve of the first faction fell: its row's first two figures are gone when the scene ends.
+    ShowInfantryCasualties(12, 3, 0);
+    ExpectGolden(Capture(240, 84, 80, 40), "infantry_casualties_12_3_0");
+    // A key waiting hurries the counting but the numbers still reach their counts.
+    ViewBlit(HiddenPage, VisiblePage, 0, 0, 0, 0, 320, 200, 0);
+    KeyQueuePut(0x2B);
+    SeedRandomNumbers(7);
+    ShowInfantryCasualties(12, 3, 0);
+    ExpectGolden(Capture(240, 84, 80, 40), "infantry_casualties_12_3_0");
+
+    SetFontColorMap(kScoreColoursB, 0, 15);
+    KeyQueueClear();
+    ShowBuildingCollapse(2, 5, 1);
+    ExpectGolden(Capture(240, 124, 80, 56), "building_collapse_2_5_1");
 }
 
 }  // namespace
