@@ -478,13 +478,17 @@ void ShowMissionScore() {
     if (BlackPalette != nullptr) FadeToPalette(BlackPalette, 7, BackgroundCallback);
     ViewClear(VisiblePage, 0);
     MouseShow();
+    CloseScoreScreen(previous_font, previous_spacing, previous_surface);
+}
+
+void CloseScoreScreen(const uint8_t* font, int16_t spacing, PixelView* surface) {
     TheThemePlayer.QueueTheme(kNoTheme);
     if (BlackPalette != nullptr) FadeToPalette(BlackPalette, 7, BackgroundCallback);
     ViewClear(VisiblePage, 0);
     if (CurrentPalette != nullptr) SetDisplayPalette(CurrentPalette);
-    FontSelect(previous_font);
-    FontCharSpacing = previous_spacing;
-    RestoreDrawSurface(previous_surface);
+    FontSelect(font);
+    FontCharSpacing = spacing;
+    RestoreDrawSurface(surface);
     ScoreSkipRequested = false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/surface.h"
+
 // The score screen after a won campaign mission: leadership, economy and total score counted up,
 // the playing time, the losses of both factions and the civilians, the money at hand, and the hall
 // of fame with the player's name typed in.
@@ -55,6 +57,10 @@ void ShowScoreCountUp(const MissionScores& scores);
 
 // Runs the whole screen and keeps the hall of fame; nothing in bonus-mission mode.
 void ShowMissionScore();
+
+// The end of a score screen: no music queued, a fade to black, the screen cleared in the game's
+// palette, the font, its spacing and the drawing surface put back, the skip cleared.
+void CloseScoreScreen(const uint8_t* font, int16_t spacing, PixelView* surface);
 
 // Reads a name of at most 11 characters into `name` (12 bytes) at (x, y) of the screen: typed
 // characters zoom into place, Backspace steps back, Enter ends.

@@ -126,13 +126,6 @@ void ShowMultiplayerScore() {
     WaitScoreKey();
 
     DeleteScreenAnimations();
-    TheThemePlayer.QueueTheme(kNoTheme);
-    if (BlackPalette != nullptr) FadeToPalette(BlackPalette, 7, BackgroundCallback);
-    ViewClear(VisiblePage, 0);
-    if (CurrentPalette != nullptr) SetDisplayPalette(CurrentPalette);
-    FontSelect(previous_font);
-    FontCharSpacing = previous_spacing;
-    RestoreDrawSurface(previous_surface);
-    ScoreSkipRequested = false;
+    CloseScoreScreen(previous_font, previous_spacing, previous_surface);
     MouseShow();
 }
