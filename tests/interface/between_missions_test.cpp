@@ -14,7 +14,7 @@
 #include "interface/territory_select.h"
 #include "platform/timer_service.h"
 #include "platform/window_events.h"
-#include "tests/interface/interface_fixture.h"
+#include "tests/interface/score_screen_fixture.h"
 #include "tools/lib/demo_buildings.h"
 #include "tools/lib/demo_effects.h"
 #include "tools/lib/demo_infantry.h"
@@ -163,23 +163,12 @@ TEST(CasualtyBars, FivePixelsAPieceBelowTwentyThenTheLargerFillsTheBar) {
 }
 
 // The screens on the virtual clock with the demo set's fonts and texts.
-class ScoreScreensTest : public InterfaceTest {
+class ScoreScreensTest : public ScoreScreenTest {
   protected:
     void SetUp() override {
-        InterfaceTest::SetUp();
-        platform::SetClockMode(platform::ClockMode::Virtual);
-        ASSERT_TRUE(TimerSystemStart(60, 0));
-        previous_font_ = FontSelect(GameFonts.score);
-        ScoreSkipRequested = false;
+        ScoreScreenTest::SetUp();
         ViewClear(HiddenPage, 12);
         ViewClear(VisiblePage, 12);
-    }
-    void TearDown() override {
-        DeleteScreenAnimations();
-        FontSelect(previous_font_);
-        TimerSystemStop();
-        TickClock.Reset(false);
-        InterfaceTest::TearDown();
     }
     // A key arrives once `ticks` have passed on the clock.
     static void KeyAfter(uint32_t ticks) {
@@ -187,7 +176,6 @@ class ScoreScreensTest : public InterfaceTest {
         platform::AddPumpHook(FeedKey);
     }
     static void StopKeys() { platform::RemovePumpHook(FeedKey); }
-    const uint8_t* previous_font_ = nullptr;
 
     // The screen as it stood when the key came.
     platform::IndexedImage ShotAtKey(int32_t y, int32_t height) const {

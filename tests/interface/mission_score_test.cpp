@@ -12,7 +12,7 @@
 #include "interface/screen_animation.h"
 #include "platform/timer_service.h"
 #include "platform/window_events.h"
-#include "tests/interface/interface_fixture.h"
+#include "tests/interface/score_screen_fixture.h"
 
 namespace {
 
@@ -156,21 +156,8 @@ TEST(HallOfFameFile, ShortAndCorruptFilesCountTheirMissingRecordsAsEmpty) {
     EXPECT_EQ(ParseHallOfFame({}).entries[0].score, 0);
 }
 
-class HallOfFameTest : public InterfaceTest {
+class HallOfFameTest : public ScoreScreenTest {
   protected:
-    void SetUp() override {
-        InterfaceTest::SetUp();
-        platform::SetClockMode(platform::ClockMode::Virtual);
-        ASSERT_TRUE(TimerSystemStart(60, 0));
-        previous_font_ = FontSelect(GameFonts.score);
-    }
-    void TearDown() override {
-        DeleteScreenAnimations();
-        FontSelect(previous_font_);
-        TimerSystemStop();
-        TickClock.Reset(false);
-        InterfaceTest::TearDown();
-    }
     // The key code that types a character on the keyboard's positions (0 for none here).
     static uint16_t Code(char c) {
         static const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -193,7 +180,6 @@ class HallOfFameTest : public InterfaceTest {
             default: return 0;
         }
     }
-    const uint8_t* previous_font_ = nullptr;
 };
 
 TEST_F(HallOfFameTest, TheFileIsKeptWholeThroughATemporaryFile) {
