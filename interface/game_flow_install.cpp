@@ -11,11 +11,15 @@
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
+#include "interface/message_box.h"
 #include "interface/message_list.h"
+#include "interface/mission_score.h"
 #include "interface/movie_calls.h"
+#include "interface/multiplayer_score.h"
 #include "interface/name_lookups.h"
 #include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
+#include "interface/territory_select.h"
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
 #include "multiplayer/network_game.h"
@@ -166,5 +170,16 @@ void InstallGameFlowServices() {
     HouseHooks.end_multiplayer_game = [](bool won) { (won ? GameWinFlag : GameLoseFlag) = true; };
     ObjectHooks.player_defeated_in_multiplayer = [] {
         return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
+    };
+
+    // The screens between missions.
+    ScenarioFlow.show_result = ShowMissionResult;
+    ScenarioFlow.mission_score_screen = ShowMissionScore;
+    ScenarioFlow.multiplayer_score_screen = ShowMultiplayerScore;
+    ScenarioFlow.territory_map = TerritorySelectScreen;
+    // The world's questions (the lost mission's restart among them) in the game's message box.
+    TheWorldHooks.message_box = [](int text, int button1, int button2) {
+        int32_t caption = 0;
+        return static_cast<int>(MessageBoxById(caption, text, button1, button2));
     };
 }

@@ -16,7 +16,9 @@
 #include "interface/game_selection.h"
 #include "interface/key_commands.h"
 #include "interface/message_list.h"
+#include "interface/mission_score.h"
 #include "interface/options_menu.h"
+#include "interface/scripted_result.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "multiplayer/network_setup_screens.h"
@@ -185,6 +187,8 @@ bool MainLoop() {
     ProcessEventQueue();
     BackgroundCallback();
     if (StartGraceFrames > 0) --StartGraceFrames;
+    CountMissionScoreFrame();
+    ApplyScriptedMissionResult();
     RunEndSequences();
     ++GameFrame;
     WriteFrameCheck();

@@ -8,7 +8,7 @@
 #include "core/timer.h"
 #include "platform/keyboard_controller.h"
 #include "platform/timer_service.h"
-#include "tests/interface/interface_fixture.h"
+#include "tests/interface/score_screen_fixture.h"
 
 namespace {
 
@@ -26,23 +26,11 @@ class CountingAnimation : public ScreenAnimation {
 
 constexpr uint8_t kMap[16] = {0, 1, 66, 3, 67, 5, 68, 7, 68, 9, 10, 1, 12, 13, 65, 15};
 
-class ScreenAnimationTest : public InterfaceTest {
+class ScreenAnimationTest : public ScoreScreenTest {
   protected:
     void SetUp() override {
-        InterfaceTest::SetUp();
-        platform::SetClockMode(platform::ClockMode::Virtual);
-        ASSERT_TRUE(TimerSystemStart(60, 0));
-        previous_font_ = FontSelect(GameFonts.score);
-        ScoreSkipRequested = false;
+        ScoreScreenTest::SetUp();
         ViewClear(HiddenPage, 0);
-    }
-    void TearDown() override {
-        DeleteScreenAnimations();
-        ScoreSkipRequested = false;
-        FontSelect(previous_font_);
-        TimerSystemStop();
-        TickClock.Reset(false);
-        InterfaceTest::TearDown();
     }
     // Ticks an AnimatedPause takes.
     static uint32_t PauseTicks(int32_t ticks) {
@@ -65,7 +53,6 @@ class ScreenAnimationTest : public InterfaceTest {
         }
         return steps;
     }
-    const uint8_t* previous_font_ = nullptr;
 };
 
 TEST_F(ScreenAnimationTest, EightSlotsTakeAnimationsInOrderAndANinthIsRefused) {
