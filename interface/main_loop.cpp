@@ -11,6 +11,7 @@
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
+#include "interface/recording.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "platform/timer_service.h"
@@ -155,6 +156,11 @@ bool MainLoop() {
     }
     FrameTickCountdown.Set(GameSpeed, true);
     if (PlaybackOn == 0 && DialogRequest == 0) InputAndRender();
+    if (PlaybackOn != 0) {
+        ReplayViewAndSelection();
+    } else {
+        RecordViewAndSelection();
+    }
 
     SortLayerPass(DisplayLayers[0]);
     RunLogicPass(ObjectLogicList);
@@ -193,6 +199,7 @@ void RunGame(int argc, char** argv) {
         FadeToPalette(BlackPalette, 30, BackgroundCallback);
         ClearScreen();
         if (PlaybackOn != 0) {
+            EndRecordingPlayback();
             MouseShow();
             GameType = GameMode::Single;
             PlaybackOn = 0;
