@@ -1,5 +1,6 @@
 #include "interface/computer_taunts.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,10 +13,14 @@
 #include "interface/button.h"
 #include "interface/dialog_caption.h"
 #include "interface/display_steps.h"
+#include "interface/game_text.h"
 #include "interface/main_loop.h"
+#include "interface/message_list.h"
 #include "interface/text_print.h"
+#include "multiplayer/multiplayer_state.h"
 #include "platform/timer_service.h"
 #include "world/event_queue.h"
+#include "world/house.h"
 
 namespace {
 
@@ -32,10 +37,53 @@ constexpr uint16_t kEnter = 43;
 
 bool IsEndMark(char c) { return c == '!' || c == '.' || c == '?'; }
 
+constexpr int32_t kFirstMultiplayerHouse = 4;
+constexpr int32_t kTauntPrefix = 613;
+constexpr int32_t kFirstTaunt = 614;
+constexpr int32_t kTauntCount = 13;
+constexpr uint32_t kTauntStyle = 0x4046;
+constexpr int32_t kTauntTicks = 600;
+
+uint32_t TauntState = 1;
+
+int TauntPick(int a, int b) { return TauntRandom(a, b); }
+
 }  // namespace
 
-void ShuffleWords(char* text) {
+void SeedTauntRandom(uint32_t seed) { TauntState = seed; }
+
+int32_t TauntRandom(int32_t low, int32_t high) {
+    TauntState = TauntState * 1103515245u + 12345u;
+    const uint32_t span = static_cast<uint32_t>(high - low) + 1u;
+    return low + static_cast<int32_t>((TauntState >> 16) % span);
+}
+
+void SendComputerTaunt() {
+    const House* computer = nullptr;
+    for (int32_t id = kFirstMultiplayerHouse; id <= MaxPlayers() + 3 && computer == nullptr; ++id) {
+        const House* house = HouseAt(id);
+        if (house != nullptr && !house->IsHuman() && !house->IsDefeated()) computer = house;
+    }
+    if (computer == nullptr) return;
+    const uint8_t colour = PlayerTextColorOf(computer->scheme);
+    const char* prefix = GameText(kTauntPrefix);
+    if (prefix == nullptr) prefix = "";
+    char line[2 * kLastChatLineSize];
+    if (TauntRandom(0, 3) == 2) {
+        char* chat = Multiplayer.LastChatLine;
+        if (TauntRandom(0, 2) == 1) ShuffleWords(chat, TauntPick);
+        if (chat[0] == '\0') return;
+        std::snprintf(line, sizeof line, "%s %s", prefix, chat);
+    } else {
+        const char* taunt = GameText(kFirstTaunt + TauntRandom(0, kTauntCount - 1));
+        std::snprintf(line, sizeof line, "%s %s", prefix, taunt != nullptr ? taunt : "");
+    }
+    TheMessageList.AddMessage(line, colour, kTauntStyle, kTauntTicks);
+}
+
+void ShuffleWords(char* text, int (*pick_word)(int a, int b)) {
     if (text == nullptr) return;
+    if (pick_word == nullptr) pick_word = TableRandomPick;
     std::string line(text);
     size_t marks = 0;
     while (marks < kMaxEndMarks && marks < line.size() && IsEndMark(line[line.size() - 1 - marks])) ++marks;
@@ -57,10 +105,9 @@ void ShuffleWords(char* text) {
     std::string result;
     bool used[kMaxWords] = {};
     for (int placed = 0; placed < count; ++placed) {
-        int pick = TableRandomPick(0, count);
+        int pick = pick_word(0, count);
         // The table is a permutation of every byte, so every word comes up within one turn of it.
-        for (int draws = 0; draws < 256 && (pick >= count || used[pick]); ++draws)
-            pick = TableRandomPick(0, count);
+        for (int draws = 0; draws < 256 && (pick >= count || used[pick]); ++draws) pick = pick_word(0, count);
         if (pick >= count || used[pick]) {
             pick = 0;
             while (used[pick]) ++pick;

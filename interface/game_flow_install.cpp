@@ -10,6 +10,7 @@
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
+#include "interface/message_list.h"
 #include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
@@ -19,6 +20,7 @@
 #include "objects/mobile_object.h"
 #include "platform/process.h"
 #include "world/game_event_world.h"
+#include "world/house_hooks.h"
 #include "world/map_hooks.h"
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
@@ -64,6 +66,20 @@ void InstallGameFlowServices() {
     BuildingHooks.speed_scaled_delay = scaled;
     MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
     MapHooks.buildRadarIcons = BuildRadarIcons;
+
+    // The world's messages (alliances, players leaving, chat) go to the on-screen message list; the
+    // sides' messages are texts of the strings file with a name or two put in.
+    TheWorldHooks.add_message = [](const char* text, int colour, int style, int ticks) {
+        TheMessageList.AddMessage(text, colour, static_cast<uint32_t>(style), ticks);
+    };
+    HouseHooks.add_message = [](int32_t text, const char* first, const char* second, int32_t colour,
+                                int32_t style, int32_t ticks) {
+        const char* const names[2] = {first != nullptr ? first : "", second != nullptr ? second : ""};
+        char line[MessageList::kSlotSize];
+        FormatDataText(line, sizeof line, GameText(text), names, 2, nullptr, 0);
+        TheMessageList.AddMessage(line, colour, static_cast<uint32_t>(style), ticks);
+    };
+    HouseHooks.request_redraw = FlagDisplayRedraw;
 
     // The movies of a mission and the finales of the campaigns.
     ScenarioFlow.play_movie = [](const char* name, int32_t theme) { PlayMovie(name, theme); };

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "core/draw_primitives.h"
+#include "core/font.h"
+#include "core/game_build.h"
+#include "core/game_file.h"
 #include "core/keyboard.h"
 #include "core/memory.h"
 #include "core/mouse.h"
@@ -9,19 +13,32 @@
 #include "core/picture.h"
 #include "core/random.h"
 #include "core/surface.h"
+#include "core/timer.h"
 #include "core/video_state.h"
 #include "interface/background_work.h"
+#include "interface/box_drawing.h"
+#include "interface/button.h"
 #include "interface/command_line.h"
+#include "interface/cursor_layer.h"
+#include "interface/dialog_caption.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
+#include "interface/game_options.h"
+#include "interface/game_text.h"
 #include "interface/main_loop.h"
+#include "interface/message_list.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
+#include "interface/save_game_dialog.h"
+#include "interface/text_print.h"
 #include "media/music_themes.h"
+#include "media/sound_system.h"
+#include "media/zva_animation.h"
 #include "platform/timer_service.h"
 #include "world/event_queue.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/house_ai.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
@@ -29,19 +46,55 @@
 namespace {
 
 constexpr ThemeId kTitleTheme = 35;
+constexpr ThemeId kLoadedGameTheme = 14;
 
-enum class TitleChoice { NewCampaign, Leave };
+constexpr uint32_t kMenuStyle = 0x4116;
+constexpr int32_t kMenuButtonHeight = 9;
+constexpr uint32_t kVersionStyle = 0x241;
+constexpr uint8_t kVersionColour = 13;
+constexpr uint16_t kEnter = 43;
+constexpr uint16_t kUp = 96;
+constexpr uint16_t kDown = 98;
+
+// The main menu's buttons in choice order: id, text, x and width.
+struct MenuButtonRow {
+    int32_t id, text, x, width;
+};
+constexpr MenuButtonRow kMenuButtons[kMenuButtonCount] = {
+    {100, 711, 98, 125},  // the expansion missions
+    {101, 25, 98, 125},   // a new campaign
+    {102, 53, 98, 125},   // load a saved game
+    {103, 210, 98, 125},  // multiplayer
+    {104, 26, 98, 125},   // intro and trailer
+    {105, 64, 128, 63},   // leave the game
+};
 
 void ClearPages() {
     DrawRoutineTable.clear(HiddenPage, 0);
     DrawRoutineTable.clear(ScreenSurface, 0);
 }
 
-void DrawTitle(bool fade_in) {
-    MouseHide();
+void PrintVersion(int32_t x, int32_t y) {
+    char suffix[kVersionSuffixSize];
+    const int major = VersionSuffix(suffix, sizeof suffix);
+    PrintFormatted("V.%d%s", x, y, kVersionColour, 0, kVersionStyle, major, suffix);
+}
+
+// The title picture into the hidden page, with its palette into the picture palette.
+void LoadTitlePicture() {
     MemoryBlock work(64000);
     MemoryBlock page(HiddenPage.Offset(), static_cast<int32_t>(HiddenPage.StorageSize()));
     PictureLoad("TITLE.CPS", work, page, PicturePalette);
+}
+
+void DrawTitle(bool fade_in) {
+    MouseHide();
+    LoadTitlePicture();
+    if (GameBuild::Is120()) {
+        PixelView* const previous = SelectDrawSurface(&HiddenPage);
+        PrintVersion(319, 190);
+        RestoreDrawSurface(previous);
+    }
     std::memcpy(CurrentPalette, PicturePalette, kPaletteBytes);
     CopyHiddenPageToScreen();
     if (fade_in) {
@@ -53,22 +106,11 @@ void DrawTitle(bool fade_in) {
     MouseShow();
 }
 
-// A key press or a button press starts the campaign; Esc or the window's close leaves, and so does a
-// headless run whose input has ended, since nobody could choose any more.
-TitleChoice WaitForTitleChoice() {
-    KeyQueueClear();
-    for (;;) {
-        BackgroundCallback();
-        if (QuitRequested || NoInputCanCome()) return TitleChoice::Leave;
-        const uint16_t code = KeyPeek() != 0 ? KeyGet() : 0;
-        if (code != 0 && (code & kKeyRelease) == 0) {
-            return (code & 0xFF) == kKeyEscape ? TitleChoice::Leave : TitleChoice::NewCampaign;
-        }
-        platform::IdleWait();
-    }
+void QueueTitleTheme() {
+    ++ScenarioSetupDepth;
+    TheThemePlayer.QueueTheme(kTitleTheme);
+    --ScenarioSetupDepth;
 }
-
-void FadeOutMusic() { TheThemePlayer.QueueTheme(kNoTheme); }
 
 // Every machine starts the game's generators alike. A single game on the real clock takes its seed
 // from the time of day; runs on the virtual clock seed with 0, so that they repeat.
@@ -82,7 +124,228 @@ void SeedGame() {
     SeedRandomNumbers(seed);
 }
 
+// Waits `ticks` of the 60 Hz clock with the background work going on.
+void PauseTicks(int32_t ticks) {
+    TickCountdown pause(kSystemClock, ticks, true);
+    while (pause.TimeLeft() > 0) {
+        BackgroundCallback();
+        platform::IdleWait();
+    }
+}
+
+// The kind of multiplayer game the player sets up; 0 when none can be.
+GameMode ChooseMultiplayerGame() { return GameMode::Single; }
+
+bool BonusMissionsChosen() { return (SpecialOptions & kBonusMissionOption) != 0 && BonusMissionMode; }
+
 }  // namespace
+
+void LayOutMainMenu(bool expansion, MenuButtonPlace (&buttons)[kMenuButtonCount]) {
+    for (int i = 0; i < kMenuButtonCount; ++i) {
+        const MenuButtonRow& row = kMenuButtons[i];
+        const int32_t y = expansion ? 35 + 15 * i : 35 + 18 * (i - 1);
+        buttons[i] = {row.id, row.text, row.x, i == 0 && !expansion ? 35 : y, row.width, expansion || i > 0};
+    }
+}
+
+bool ExpansionPresent() { return FileExists("EXPAND.DAT"); }
+
+int32_t MainMenu(uint32_t timeout) {
+    const bool expansion = ExpansionPresent();
+    MenuButtonPlace places[kMenuButtonCount];
+    LayOutMainMenu(expansion, places);
+    TextButton* buttons[kMenuButtonCount];
+    for (int i = 0; i < kMenuButtonCount; ++i) {
+        const MenuButtonPlace& place = places[i];
+        buttons[i] = new TextButton(place.id, place.text, kMenuStyle, place.x, place.y, place.width,
+                                    kMenuButtonHeight);
+    }
+    const int first = expansion ? 0 : 1;
+    for (int i = first + 1; i < kMenuButtonCount; ++i) buttons[i]->AddTail(*buttons[first]);
+    Widget* const list = buttons[first];
+    SelectDrawSurface(&ScreenSurface);
+    KeyQueueClear();
+    const uint32_t start = static_cast<uint32_t>(TickClock.Time());
+
+    int current = first;
+    buttons[current]->TurnOn();
+    KeyQueueClear();
+    PrintTextId(0, 0, 0, 0, 0, kMenuStyle);
+
+    int32_t choice = kMenuTimedOut;
+    bool drawn = false;
+    for (;;) {
+        if (timeout != 0 && static_cast<uint32_t>(TickClock.Time()) - start > timeout) break;
+        BackgroundCallback();
+        if (!drawn) {
+            drawn = true;
+            LoadTitlePicture();
+            PixelView* const previous = SelectDrawSurface(&HiddenPage);
+            DrawDialogBackground(85, 0, 152, 136);
+            DrawDialogCaption(0, 85, 0, 152);
+            if (!GameBuild::Is120()) PrintVersion(232, 126);
+            RestoreDrawSurface(previous);
+            CopyHiddenPageToScreen();
+            SelectDrawSurface(&ScreenSurface);
+            Widget::ForgetList();
+        }
+        if (QuitRequested) {
+            choice = kMenuLeave;
+            break;
+        }
+        const uint16_t key = list->DispatchInput();
+        if (key == kEnter) {
+            buttons[current]->FlagToRedraw();
+            buttons[current]->Draw(true);
+            choice = current;
+            break;
+        }
+        if (key == kUp || key == kDown) {
+            buttons[current]->TurnOff();
+            if (key == kUp) {
+                current = current == first ? kMenuButtonCount - 1 : current - 1;
+            } else {
+                current = current == kMenuButtonCount - 1 ? first : current + 1;
+            }
+            buttons[current]->TurnOn();
+        }
+        if (key >= (kWidgetReport | 100) && key <= (kWidgetReport | 105)) {
+            choice = (key & ~kWidgetReport) - 100;
+            break;
+        }
+        if (key == 0) platform::IdleWait();
+    }
+    for (TextButton* button : buttons) delete button;
+    Widget::ForgetList();
+    return choice;
+}
+
+void FadeOutMusic() { TheThemePlayer.QueueTheme(kNoTheme); }
+
+void PlayIntro(bool) {
+    KeyQueueClear();
+    MouseHide();
+    MouseShow();
+}
+
+namespace {
+
+// The side-choice screen's pieces.
+constexpr int32_t kChooseBandTop = 22;
+constexpr int32_t kChooseBandHeight = 156;
+constexpr int32_t kFirstSideFrame = 0;
+constexpr int32_t kSecondSideFrame = 14;
+
+struct SideCaption {
+    int32_t text, x, y;
+    uint8_t colours[5];  // font colour map entries 2, 4, 6, 8 and 14
+};
+constexpr SideCaption kSideCaptions[3] = {
+    {660, 0, 180, {201, 186, 147, 97, 238}},
+    {661, 180, 180, {168, 217, 218, 225, 212}},
+    {662, 103, 190, {23, 16, 18, 20, 28}},
+};
+
+void PrintSideCaption(const SideCaption& caption) {
+    uint8_t map[16] = {};
+    map[2] = caption.colours[0];
+    map[4] = caption.colours[1];
+    map[6] = caption.colours[2];
+    map[8] = caption.colours[3];
+    map[14] = caption.colours[4];
+    SetFontColorMap(map, 0, 15);
+    const char* text = GameText(caption.text);
+    if (text != nullptr) TextBlitter(VisiblePage, text, caption.x, caption.y, caption.colours[0], 0);
+}
+
+void CopyChooseBand() {
+    static uint8_t band[320 * kChooseBandHeight];
+    ViewToBuffer(HiddenPage, 0, kChooseBandTop, 320, kChooseBandHeight, band, sizeof band);
+    MouseHide();
+    BufferToView(0, kChooseBandTop, 320, kChooseBandHeight, band, VisiblePage);
+    MouseShow();
+}
+
+// The side a click at (x, y) chooses: 0 the first, 1 the second, -1 none.
+int32_t SideAt(int32_t x, int32_t y) {
+    if (y < 49 || y > 149) return -1;
+    if (x >= 19 && x <= 147) return 0;
+    if (x >= 161 && x <= 299) return 1;
+    return -1;
+}
+
+}  // namespace
+
+void ChooseSide() {
+    MouseHide();
+    const uint8_t* const previous_font = FontSelect(GameFonts.score);
+    BackgroundCallback();
+
+    void* const struggle = LoadSampleFile("STRUGGLE.AUD");
+    void* const voices[2] = {LoadSampleFile("KEL_SLCT.AUD"), LoadSampleFile("ZUR_SLCT.AUD")};
+    BackgroundCallback();
+    AnimFile* const anim = AnimFileOpen("CHOOSE.ZVA", nullptr, 0, 0, PicturePalette);
+    BackgroundCallback();
+
+    DrawRoutineTable.clear(HiddenPage, 0);
+    DrawRoutineTable.clear(ScreenSurface, 0);
+    SetDisplayPalette(PicturePalette);
+    if (struggle != nullptr) SamplePlay(struggle, 255, 64, 0);
+    for (const SideCaption& caption : kSideCaptions) PrintSideCaption(caption);
+    MouseShow();
+    KeyQueueClear();
+
+    const int32_t frames = anim != nullptr ? anim->frames : 1;
+    int32_t side = -1;
+    int32_t target = -1;
+    int32_t frame = 0;
+    for (;;) {
+        const int32_t drawn = frame;
+        if (anim != nullptr) {
+            AnimFrameToView(anim, HiddenPage, frame, 0, 0);
+            CopyChooseBand();
+        }
+        if (++frame >= frames) frame = 0;
+        if (struggle != nullptr && !SamplePlaying(struggle)) SamplePlay(struggle, 255, 64, 0);
+        PauseTicks(3);
+
+        if (side < 0) {
+            if (KeyPeek() != 0) {
+                const uint16_t key = KeyGet();
+                if ((key & 0xFF) == kKeyLeftButton) side = SideAt(MouseClickX, MouseClickY);
+            } else if (QuitRequested || NoInputCanCome()) {
+                // Nobody can choose any more: the first side, as a box takes its first button.
+                side = 0;
+            }
+            if (side >= 0) {
+                PlayerFaction = static_cast<int8_t>(side);
+                ScenarioSide = static_cast<int8_t>(side);
+                // An animation too short for the side's picture ends at its last frame.
+                target = side == 0 ? kFirstSideFrame : kSecondSideFrame;
+                if (target > frames - 1) target = frames - 1;
+                if (voices[side] != nullptr) SamplePlay(voices[side], 255, 255, 0);
+            }
+        }
+        if (side >= 0 && drawn == target && (voices[side] == nullptr || !SamplePlaying(voices[side]))) break;
+    }
+
+    MouseHide();
+    AnimFileClose(anim);
+    ViewFillBox(VisiblePage, 0, 180, 319, 199, 0);
+    KeyQueueClear();
+    if (side == 0) {
+        DrawRoutineTable.clear(ScreenSurface, 0);
+        static uint8_t ones[kPaletteBytes];
+        std::memset(ones, 1, sizeof ones);
+        SetDisplayPalette(ones);
+        std::memset(BlackPalette, 0, kPaletteBytes);
+    }
+    if (struggle != nullptr) SampleStop(struggle);
+    FreeSample(struggle);
+    for (void* voice : voices) FreeSample(voice);
+    FontSelect(previous_font);
+    MouseShow();
+}
 
 bool SelectGame(bool fade_in) {
     if (QuitRequested) return false;
@@ -92,31 +355,97 @@ bool SelectGame(bool fade_in) {
     GameWinFlag = false;
     GameLoseFlag = false;
     RevealWholeMap = false;
-    ++ScenarioSetupDepth;
-    TheThemePlayer.QueueTheme(kTitleTheme);
-    --ScenarioSetupDepth;
 
+    int32_t choice = GameType != GameMode::Single ? kMenuMultiplayer : -2;
     const bool intro = (SpecialOptions & kSpecialIntroRequest) != 0;
-    if (!intro) {
-        DrawTitle(fade_in);
-        if (WaitForTitleChoice() == TitleChoice::Leave) {
+    bool draw_title = !intro;
+    QueueTitleTheme();
+
+    bool loaded = false;
+    for (bool chosen = false; !chosen;) {
+        if (draw_title) {
+            DrawTitle(fade_in);
+            fade_in = false;
+            draw_title = false;
+        }
+        if ((SpecialOptions & kSpecialIntroRequest) != 0) choice = kMenuNewCampaign;
+        if (choice == -2) choice = MainMenu(kMenuTimeOut);
+        BackgroundCallback();
+        switch (choice) {
+            case kMenuTimedOut:
+                // A headless run whose input has ended leaves: nobody could choose any more.
+                if (QuitRequested || NoInputCanCome()) choice = kMenuLeave;
+                break;
+            case kMenuExpansion:
+                CarriedMoney = 0;
+                draw_title = true;
+                break;
+            case kMenuNewCampaign:
+                CarriedMoney = 0;
+                ScenarioSide = 0;
+                ScenarioDirection = 0;
+                PlayerFaction = 0;
+                ScenarioNumber = 1;
+                BuildLevel = 1;
+                FadeOutMusic();
+                ChooseSide();
+                if (BonusMissionsChosen()) {
+                    ScenarioSide = 2;
+                    ScenarioDirection = 0;
+                }
+                GameType = GameMode::Single;
+                chosen = true;
+                break;
+            case kMenuLoad: {
+                SaveGameDialog dialog(SaveDialogMode::Load);
+                if (dialog.Run()) {
+                    TheThemePlayer.QueueTheme(kLoadedGameTheme);
+                    loaded = true;
+                    chosen = true;
+                } else {
+                    draw_title = true;
+                }
+                break;
+            }
+            case kMenuMultiplayer:
+                GameType = ChooseMultiplayerGame();
+                if (GameType == GameMode::Single) draw_title = true;
+                break;
+            case kMenuIntro:
+                FadeOutMusic();
+                PlayIntro(false);
+                MouseHide();
+                MouseShow();
+                QueueTitleTheme();
+                draw_title = true;
+                fade_in = true;
+                break;
+            default: break;
+        }
+        if (choice == kMenuLeave) {
             FadeOutMusic();
             FadeToPalette(BlackPalette, 30, BackgroundCallback);
             return false;
         }
+        if (!chosen) choice = -2;
     }
-    ScenarioSide = 0;
-    ScenarioDirection = 0;
-    PlayerFaction = 0;
-    ScenarioNumber = 1;
-    GameType = GameMode::Single;
-    FadeOutMusic();
 
     KeyQueueClear();
     SeedGame();
-    ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, -1);
-    SpecialOptions &= ~kSpecialIntroRequest;
-    if (!BeginScenario(ScenarioName, true)) return false;
+    if (!loaded) {
+        ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, -1);
+        MouseHide();
+        if (choice != kMenuNewCampaign) {
+            FadeToPalette(BlackPalette, 15, BackgroundCallback);
+            ClearPages();
+        }
+        MouseShow();
+        SpecialOptions &= ~kSpecialIntroRequest;
+        if (!BeginScenario(ScenarioName, true)) return false;
+    }
+
+    const CursorLayer& display = MapDisplay();
+    TheMessageList.Reset(display.ViewX(), display.ViewY(), 6, 21, 7);
 
     BackgroundCallback();
     MouseHide();

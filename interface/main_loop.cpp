@@ -1,5 +1,6 @@
 #include "interface/main_loop.h"
 
+#include "core/draw_primitives.h"
 #include "core/keyboard.h"
 #include "core/mouse.h"
 #include "core/palette.h"
@@ -7,10 +8,14 @@
 #include "core/video_state.h"
 #include "interface/background_work.h"
 #include "interface/check_log.h"
+#include "interface/computer_taunts.h"
+#include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
+#include "interface/message_list.h"
+#include "interface/options_menu.h"
 #include "interface/recording.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
@@ -46,21 +51,17 @@ struct PaletteCycle {
 };
 PaletteCycle Cycle;
 
-// The taunt draw of a multiplayer game against computer players: a generator of its own, drawn once
-// per frame on every machine alike, so that it changes nothing of the game's generators.
-uint32_t TauntState = 1;
-int32_t TauntDraw() {
-    TauntState = TauntState * 1103515245u + 12345u;
-    return static_cast<int32_t>((TauntState >> 16) % 10001u);
-}
-
 void OnWindowEvent(const platform::WindowEvent& event) {
     if (event.kind == platform::WindowEventKind::Quit) QuitRequested = true;
 }
 
-// Keys of the battle screen go to the key commands once they stand; until then the display levels'
-// own input is all.
-void ProcessFrameKey(int32_t) {}
+// Keys of the battle screen go to the key commands once they stand; until then Esc and Space open the
+// options menu (through the OPTIONS event, so that every machine opens it at the same frame) and the
+// display levels' own input is all.
+void ProcessFrameKey(int32_t key) {
+    constexpr int32_t kSpace = 61;
+    if (key == kKeyEscape || key == kSpace) QueueOptionsEvent();
+}
 
 void InputAndRender() {
     int32_t key = 0;
@@ -94,6 +95,24 @@ void RunEndSequences() {
 }
 
 void ClearScreen() { DrawRoutineTable.clear(ScreenSurface, 0); }
+
+// The dialog a frame asked for: the options menu or the surrender question, with the help text gone
+// and the normal cursor meanwhile. Any other request stays.
+void RunDialogRequest() {
+    if (DialogRequest != 1 && DialogRequest != 2) return;
+    CursorLayer& display = MapDisplay();
+    display.ShowHelp(nullptr, 0, 0, 0, false);
+    display.SetCursorShape(0, false);
+    if (DialogRequest == 1) {
+        OptionsMenu();
+        display.RevertCursorShape();
+        DialogRequest = 0;
+    } else {
+        if (SurrenderDialog()) QueueSurrender();
+        DialogRequest = 0;
+        display.RevertCursorShape();
+    }
+}
 
 }  // namespace
 
@@ -164,13 +183,18 @@ bool MainLoop() {
 
     SortLayerPass(DisplayLayers[0]);
     RunLogicPass(ObjectLogicList);
+    // Lines that time out leave a gap over the view: the whole screen is drawn afresh.
+    if (TheMessageList.Expire()) {
+        ViewClear(HiddenPage, 0);
+        FlagDisplayRedraw(true);
+    }
     ProcessEventQueue();
     BackgroundCallback();
     if (StartGraceFrames > 0) --StartGraceFrames;
     RunEndSequences();
     ++GameFrame;
     WriteFrameCheck();
-    if (IsMultiplayer() && MultiplayerAIPlayers) TauntDraw();
+    if (IsMultiplayer() && MultiplayerAIPlayers && TauntRandom(0, 10000) == 1) SendComputerTaunt();
 
     WaitForFrameEnd();
     if (QuitRequested) GameRunning = false;
@@ -191,11 +215,7 @@ void RunGame(int argc, char** argv) {
         } else {
             MouseShow();
         }
-        while (!MainLoop()) {
-            // The options menu and the surrender dialog open from here once they stand; a request
-            // that nothing answers is dropped so that play goes on.
-            if (DialogRequest == 1 || DialogRequest == 2) DialogRequest = 0;
-        }
+        while (!MainLoop()) RunDialogRequest();
         FadeToPalette(BlackPalette, 30, BackgroundCallback);
         ClearScreen();
         if (PlaybackOn != 0) {

@@ -10,6 +10,7 @@
 #include "core/text_window.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
+#include "interface/message_list.h"
 #include "interface/shape_drawing.h"
 #include "interface/theater_colours.h"
 #include "objects/combat_object.h"
@@ -381,6 +382,7 @@ void TacticalMap::Draw(bool complete) {
     if ((flags_ & kViewRedraw) == 0 && !complete) return;
     if (CurrentDrawSurface == nullptr) return;
     flags_ &= static_cast<uint8_t>(~kViewRedraw);
+    message_lines_ = TheMessageList.MessageCount();
     MarkMessageRows();
     if (!MoveToRequestedPosition() || complete) {
         complete = true;
@@ -398,6 +400,11 @@ void TacticalMap::Draw(bool complete) {
                     view_x_ + band_end_x_, view_y_ + band_end_y_, kBandColour);
     }
     CellRedrawMap.ResetAll();
+}
+
+void TacticalMap::DrawMessages() {
+    TheMessageList.SetLabelWidth(PixelsFromLeptons(view_width_));
+    TheMessageList.Draw();
 }
 
 void TacticalMap::MarkCellsUnderRedrawnObjects() {

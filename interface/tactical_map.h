@@ -44,6 +44,8 @@ class TacticalMap : public TacticalMapBase {
     void LoadTheater(int32_t theater) override;
     void AI(int32_t& key, int32_t x, int32_t y) override;
     void Draw(bool complete) override;
+    // The message list over the top of the view, its lines as wide as the view.
+    void DrawMessages() override;
 
     // The mouse cursor's shapes, which only the cursor level knows (the simulation's levels below
     // have no cursor, so these slots are introduced here).

@@ -581,7 +581,14 @@ bool WriteGameTo(RecordStream& stream, const char* description) {
     return ok;
 }
 
+namespace {
+bool LoadResetTheWorld = false;
+}  // namespace
+
+bool LastLoadResetWorld() { return LoadResetTheWorld; }
+
 bool ReadGameFrom(RecordStream& stream, uint32_t size) {
+    LoadResetTheWorld = false;
     // The whole file is read into memory first: the globals' tail is known by what is left.
     std::vector<uint8_t> bytes;
     if (size > kSavedGameMaxSize) return false;
@@ -595,6 +602,7 @@ bool ReadGameFrom(RecordStream& stream, uint32_t size) {
     if (!in.ReadAll(header, sizeof header) || !in.ReadU32(scenario) || !Read8(in, side)) return false;
     // The version is checked before anything changes.
     if (!in.ReadU32(version) || version != kSavedGameVersion) return false;
+    LoadResetTheWorld = true;
     ResetSavedWorld();
     if (!ReadWorld(in, size)) {
         ResetSavedWorld();
@@ -612,6 +620,7 @@ bool SaveGameToPath(const std::string& path, const char* description) {
 }
 
 bool LoadGameFromPath(const std::string& path) {
+    LoadResetTheWorld = false;
     std::vector<uint8_t> bytes;
     if (!ReadFile(path, bytes, kSavedGameMaxSize)) return false;
     const uint32_t size = static_cast<uint32_t>(bytes.size());

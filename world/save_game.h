@@ -114,6 +114,9 @@ bool LoadGameFromPath(const std::string& path);
 // The game's slots: "SAVEGAME.%03d" (slot 0 to 999) on the current drive.
 bool WriteSavedGame(int32_t slot, const char* description);
 bool ReadSavedGame(int32_t slot);
+// True when the last load got past the header and version checks, so that the world was reset: a load
+// that failed then has left an empty world, not the game that ran before it.
+bool LastLoadResetWorld();
 // The header of a slot for the load dialog: the description (at most kSaveDescriptionLength
 // characters and a zero, in `description`), the scenario and the side. True when the whole header
 // was read and the version is ours.

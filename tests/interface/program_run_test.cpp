@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -89,7 +90,8 @@ TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
         const std::string tag = std::to_string(pass);
         const std::string script = Script("play" + tag + ".txt", "20 capture " + dir_ + "/title" + tag +
                                                                      ".png\n"
-                                                                     "30 click left 160 100\n"
+                                                                     "30 click left 160 54\n"
+                                                                     "90 click left 80 100\n"
                                                                      "4100 capture " +
                                                                      dir_ + "/battle" + tag +
                                                                      ".png\n"
@@ -107,6 +109,115 @@ TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
     EXPECT_EQ(ReadText(dir_ + "/title0.png"), ReadText(dir_ + "/title1.png"));
     EXPECT_EQ(ReadText(dir_ + "/battle0.png"), ReadText(dir_ + "/battle1.png"));
     EXPECT_GT(DistinctColours(dir_ + "/title0.png"), 8);  // the title picture, not a blank screen
+}
+
+// A folder of its own for the game program: the program and its settings file copied (both are
+// written: saved games go beside the program, the options into KORVALD.INI), the data linked.
+std::string MakeGameFolder(const std::string& dir) {
+    const std::string folder = dir + "/game";
+    fs::create_directory(folder);
+    fs::copy_file(kBuild + "/GAME.122", folder + "/GAME.122");
+    fs::copy_file(kBuild + "/KORVALD.INI", folder + "/KORVALD.INI");
+    fs::create_symlink(kBuild + "/LOCAL.MIX", folder + "/LOCAL.MIX");
+    fs::create_directory_symlink(kBuild + "/DATA", folder + "/DATA");
+    return folder;
+}
+
+// The check log's lines as frame and check.
+std::vector<std::pair<std::string, std::string>> CheckLines(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::istringstream in(text);
+    std::string frame, check;
+    while (in >> frame >> check) lines.emplace_back(frame, check);
+    return lines;
+}
+
+// Through the menus as a player goes: a new campaign for the first side, the options menu in the first
+// mission, a save into the first slot, 220 frames of play, the load of that slot (the frames after it
+// must repeat the checks of the frames after the save), then the game speed set one step faster in the
+// game controls, which KORVALD.INI keeps for the next run.
+TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
+    const std::string folder = MakeGameFolder(dir_);
+    const std::string campaign =
+        "30 click left 160 54\n"  // the main menu: a new campaign
+        "90 click left 80 100\n"  // the side choice: the first side
+        "120 capture " +
+        dir_ + "/side.png\n";
+    const std::string script =
+        Script("menus.txt", campaign +
+                                "1000 key escape\n"  // the options menu
+                                "1060 capture " +
+                                dir_ +
+                                "/options.png\n"
+                                "1080 click left 160 85\n"  // save
+                                "1160 key o\n1165 key n\n1170 key e\n"
+                                "1180 capture " +
+                                dir_ +
+                                "/save.png\n"
+                                "1200 click left 130 162\n"  // the dialog's save button
+                                "1320 click left 100 139\n"  // resume
+                                "2200 key escape\n"
+                                "2260 click left 160 75\n"  // load
+                                "2320 capture " +
+                                dir_ +
+                                "/load.png\n"
+                                "2340 click left 130 162\n"  // the dialog's load button
+                                "3400 key escape\n"
+                                "3460 click left 160 107\n"  // game controls
+                                "3520 key right\n"           // one step faster
+                                "3540 capture " +
+                                dir_ +
+                                "/controls.png\n"
+                                "3560 click left 160 160\n"  // done
+                                "3620 click left 100 139\n"  // resume
+                                "3800 quit\n");
+    const std::string log = dir_ + "/menus_check.txt";
+    const Outcome run =
+        Start(folder + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, "-CDDATA");
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(fs::exists(folder + "/SAVEGAME.000"));
+
+    // Every frame played twice, after the save and again after the load, has the same check.
+    std::map<std::string, std::string> first;
+    int repeated = 0;
+    for (const auto& [frame, check] : CheckLines(ReadText(log))) {
+        const auto [at, fresh] = first.emplace(frame, check);
+        if (fresh) continue;
+        ++repeated;
+        EXPECT_EQ(at->second, check) << "frame " << frame;
+    }
+    EXPECT_GE(repeated, 200);
+
+    const std::string settings = ReadText(folder + "/KORVALD.INI");
+    EXPECT_NE(settings.find("GameSpeed=3\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("[Sound]\r\nCard=0\r\n"), std::string::npos) << settings;
+
+    // The next run plays at the kept speed: the same stretch of the mission holds a third more frames
+    // than at the standard speed 4.
+    const auto frames_until_quit = [&](const std::string& game, const std::string& tag) {
+        const std::string play = Script("play" + tag + ".txt", campaign + "2000 quit\n");
+        const std::string check = dir_ + "/speed" + tag + ".txt";
+        EXPECT_EQ(Start(game, "KORVALD_INPUT=" + play + " KORVALD_CHECK_LOG=" + check, "-CDDATA").code, 0);
+        return CheckLines(ReadText(check)).size();
+    };
+    const size_t standard = frames_until_quit(kBuild + "/GAME.122", "standard");
+    const size_t faster = frames_until_quit(folder + "/GAME.122", "faster");
+    EXPECT_GT(standard, 200u);
+    EXPECT_GE(faster * 3, standard * 4 - 12) << faster << " frames against " << standard;
+    EXPECT_LE(faster * 3, standard * 4 + 12) << faster << " frames against " << standard;
+}
+
+// The main menu's leave button ends the program at once, with exit code 0.
+TEST_F(ProgramRunTest, TheMainMenuLeavesTheGame) {
+    const std::string script = Script("leave.txt", "20 capture " + dir_ +
+                                                       "/menu.png\n"
+                                                       "30 click left 160 113\n"
+                                                       "3000 capture " +
+                                                       dir_ + "/late.png\n");
+    const Outcome run = Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script, "-CDDATA");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(fs::exists(dir_ + "/menu.png"));
+    EXPECT_FALSE(fs::exists(dir_ + "/late.png"));  // gone long before the menu's time-out
 }
 
 struct BuildFigures {
