@@ -18,22 +18,28 @@
 #include "interface/background_work.h"
 #include "interface/box_drawing.h"
 #include "interface/button.h"
+#include "interface/campaign_finales.h"
 #include "interface/command_line.h"
 #include "interface/cursor_layer.h"
 #include "interface/dialog_caption.h"
 #include "interface/display_steps.h"
+#include "interface/expansion_missions.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
 #include "interface/message_list.h"
+#include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
+#include "interface/recording.h"
 #include "interface/save_game_dialog.h"
+#include "interface/screen_animation.h"
 #include "interface/text_print.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "media/zva_animation.h"
+#include "multiplayer/network_setup_screens.h"
 #include "platform/timer_service.h"
 #include "world/event_queue.h"
 #include "world/game_session.h"
@@ -124,17 +130,23 @@ void SeedGame() {
     SeedRandomNumbers(seed);
 }
 
-// Waits `ticks` of the 60 Hz clock with the background work going on.
-void PauseTicks(int32_t ticks) {
-    TickCountdown pause(kSystemClock, ticks, true);
-    while (pause.TimeLeft() > 0) {
-        BackgroundCallback();
-        platform::IdleWait();
+// The multiplayer choice of the menu: the kind of game, and for a network game its set-up. Single
+// when the player gave up (the menu comes again).
+GameMode ChooseMultiplayerGame() {
+    const int32_t type = MultiplayerTypeDialog();
+    if (type < 1 || type > 3) return GameMode::Single;
+    const GameMode mode = static_cast<GameMode>(type);
+    if (mode == GameMode::Ipx) {
+        if (!NetworkGameSetup()) return GameMode::Single;
+        ScenarioSide = 4;
+    } else {
+        ScenarioSide = 3;
     }
+    ScenarioDirection = 0;
+    Options.SetScoreVolume(0);
+    FadeOutMusic();
+    return mode;
 }
-
-// The kind of multiplayer game the player sets up; 0 when none can be.
-GameMode ChooseMultiplayerGame() { return GameMode::Single; }
 
 bool BonusMissionsChosen() { return (SpecialOptions & kBonusMissionOption) != 0 && BonusMissionMode; }
 
@@ -148,10 +160,8 @@ void LayOutMainMenu(bool expansion, MenuButtonPlace (&buttons)[kMenuButtonCount]
     }
 }
 
-bool ExpansionPresent() { return FileExists("EXPAND.DAT"); }
-
 int32_t MainMenu(uint32_t timeout) {
-    const bool expansion = ExpansionPresent();
+    const bool expansion = IsExpansionPresent();
     MenuButtonPlace places[kMenuButtonCount];
     LayOutMainMenu(expansion, places);
     TextButton* buttons[kMenuButtonCount];
@@ -222,9 +232,14 @@ int32_t MainMenu(uint32_t timeout) {
 
 void FadeOutMusic() { TheThemePlayer.QueueTheme(kNoTheme); }
 
-void PlayIntro(bool) {
+void PlayIntro(bool logo) {
     KeyQueueClear();
     MouseHide();
+    if (logo) {
+        PlayMovie("LOGO", kMovieNoTheme, ClearAfterMovie::kNo);
+    } else {
+        PlayMovie("INTRO2", kMovieNoTheme, ClearAfterMovie::kYes);
+    }
     MouseShow();
 }
 
@@ -236,26 +251,23 @@ constexpr int32_t kChooseBandHeight = 156;
 constexpr int32_t kFirstSideFrame = 0;
 constexpr int32_t kSecondSideFrame = 14;
 
+// The three captions of the screen, typed in: text, place and font colour map (entries 2, 4, 6, 8 and
+// 14 for the font's shaded glyphs; entry 1, for glyphs drawn in one colour, takes entry 2's colour).
 struct SideCaption {
     int32_t text, x, y;
-    uint8_t colours[5];  // font colour map entries 2, 4, 6, 8 and 14
+    uint8_t colours[16];
 };
 constexpr SideCaption kSideCaptions[3] = {
-    {660, 0, 180, {201, 186, 147, 97, 238}},
-    {661, 180, 180, {168, 217, 218, 225, 212}},
-    {662, 103, 190, {23, 16, 18, 20, 28}},
+    {660, 0, 180, {0, 201, 201, 0, 186, 0, 147, 0, 97, 0, 0, 0, 0, 0, 238, 0}},
+    {661, 180, 180, {0, 168, 168, 0, 217, 0, 218, 0, 225, 0, 0, 0, 0, 0, 212, 0}},
+    {662, 103, 190, {0, 23, 23, 0, 16, 0, 18, 0, 20, 0, 0, 0, 0, 0, 28, 0}},
 };
 
-void PrintSideCaption(const SideCaption& caption) {
-    uint8_t map[16] = {};
-    map[2] = caption.colours[0];
-    map[4] = caption.colours[1];
-    map[6] = caption.colours[2];
-    map[8] = caption.colours[3];
-    map[14] = caption.colours[4];
-    SetFontColorMap(map, 0, 15);
-    const char* text = GameText(caption.text);
-    if (text != nullptr) TextBlitter(VisiblePage, text, caption.x, caption.y, caption.colours[0], 0);
+void CloseMovie(MovieHandle*& movie) {
+    if (movie == nullptr) return;
+    MoviePlayer.close(movie);
+    MoviePlayer.destroy(movie);
+    movie = nullptr;
 }
 
 void CopyChooseBand() {
@@ -283,19 +295,30 @@ void ChooseSide() {
 
     void* const struggle = LoadSampleFile("STRUGGLE.AUD");
     void* const voices[2] = {LoadSampleFile("KEL_SLCT.AUD"), LoadSampleFile("ZUR_SLCT.AUD")};
+    // The sides' first movies, opened while the player chooses so that the chosen one starts at once.
+    MovieHandle* movies[2] = {nullptr, nullptr};
+    movies[1] = OpenMovie("ZUR1PRE.VQA");
     BackgroundCallback();
+    movies[0] = OpenMovie("KEL1.VQA");
     AnimFile* const anim = AnimFileOpen("CHOOSE.ZVA", nullptr, 0, 0, PicturePalette);
     BackgroundCallback();
 
+    const bool intro = (SpecialOptions & kSpecialIntroRequest) != 0;
+    if (intro) {
+        MovieScreenReady = 1;
+        PlayMovie("INTRO2", kMovieNoTheme, ClearAfterMovie::kNo);
+        MouseShow();
+    }
     DrawRoutineTable.clear(HiddenPage, 0);
-    DrawRoutineTable.clear(ScreenSurface, 0);
+    if (!intro) DrawRoutineTable.clear(ScreenSurface, 0);
     SetDisplayPalette(PicturePalette);
     if (struggle != nullptr) SamplePlay(struggle, 255, 64, 0);
-    for (const SideCaption& caption : kSideCaptions) PrintSideCaption(caption);
-    MouseShow();
+    for (const SideCaption& caption : kSideCaptions)
+        StartScreenAnimation(new TypewriterAnimation(caption.text, caption.x, caption.y, caption.colours));
     KeyQueueClear();
 
     const int32_t frames = anim != nullptr ? anim->frames : 1;
+    bool mouse_shown = intro;
     int32_t side = -1;
     int32_t target = -1;
     int32_t frame = 0;
@@ -307,7 +330,12 @@ void ChooseSide() {
         }
         if (++frame >= frames) frame = 0;
         if (struggle != nullptr && !SamplePlaying(struggle)) SamplePlay(struggle, 255, 64, 0);
-        PauseTicks(3);
+        AnimatedPause(3);
+        // The sides can be clicked once the captions have been typed.
+        if (!mouse_shown && !AnyScreenAnimationRunning()) {
+            MouseShow();
+            mouse_shown = true;
+        }
 
         if (side < 0) {
             if (KeyPeek() != 0) {
@@ -329,16 +357,29 @@ void ChooseSide() {
         if (side >= 0 && drawn == target && (voices[side] == nullptr || !SamplePlaying(voices[side]))) break;
     }
 
+    if (!mouse_shown) MouseShow();
     MouseHide();
     AnimFileClose(anim);
     ViewFillBox(VisiblePage, 0, 180, 319, 199, 0);
     KeyQueueClear();
+    if (BonusMissionsChosen()) {
+        // The bonus missions have no side movie.
+        CloseMovie(movies[0]);
+        CloseMovie(movies[1]);
+    } else {
+        CloseMovie(movies[1 - side]);
+        if (movies[side] != nullptr) MoviePlayer.play(movies[side], kMoviePlayAll);
+        CloseMovie(movies[side]);
+    }
+    DeleteScreenAnimations();
     if (side == 0) {
         DrawRoutineTable.clear(ScreenSurface, 0);
         static uint8_t ones[kPaletteBytes];
         std::memset(ones, 1, sizeof ones);
         SetDisplayPalette(ones);
         std::memset(BlackPalette, 0, kPaletteBytes);
+    } else {
+        MovieScreenReady = 1;
     }
     if (struggle != nullptr) SampleStop(struggle);
     FreeSample(struggle);
@@ -373,12 +414,23 @@ bool SelectGame(bool fade_in) {
         BackgroundCallback();
         switch (choice) {
             case kMenuTimedOut:
-                // A headless run whose input has ended leaves: nobody could choose any more.
-                if (QuitRequested || NoInputCanCome()) choice = kMenuLeave;
+                if (AttractOn != 0 && StartRecordingPlayback()) {
+                    FadeOutMusic();
+                    chosen = true;
+                } else if (QuitRequested || NoInputCanCome()) {
+                    // A headless run whose input has ended leaves: nobody could choose any more.
+                    choice = kMenuLeave;
+                }
                 break;
             case kMenuExpansion:
                 CarriedMoney = 0;
-                draw_title = true;
+                if (ExpansionMissionDialog() != 0) {
+                    FadeOutMusic();
+                    GameType = GameMode::Single;
+                    chosen = true;
+                } else {
+                    draw_title = true;
+                }
                 break;
             case kMenuNewCampaign:
                 CarriedMoney = 0;
@@ -409,12 +461,17 @@ bool SelectGame(bool fade_in) {
             }
             case kMenuMultiplayer:
                 GameType = ChooseMultiplayerGame();
-                if (GameType == GameMode::Single) draw_title = true;
+                if (GameType == GameMode::Single) {
+                    draw_title = true;
+                } else {
+                    chosen = true;
+                }
                 break;
             case kMenuIntro:
                 FadeOutMusic();
                 PlayIntro(false);
                 MouseHide();
+                PlayTrailers();
                 MouseShow();
                 QueueTitleTheme();
                 draw_title = true;

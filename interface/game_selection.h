@@ -47,6 +47,3 @@ void FadeOutMusic();
 // a scenario was started or a game loaded and the screen is ready for the first frame. With `fade_in`
 // the title fades in over 30 ticks.
 bool SelectGame(bool fade_in);
-
-// Whether the expansion missions are there (EXPAND.DAT can be found).
-bool ExpansionPresent();

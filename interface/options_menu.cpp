@@ -1,10 +1,13 @@
 #include "interface/options_menu.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "core/font.h"
+#include "core/game_build.h"
+#include "core/game_file.h"
 #include "core/keyboard.h"
 #include "core/mouse.h"
 #include "core/palette.h"
@@ -23,6 +26,7 @@
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
 #include "interface/message_box.h"
+#include "interface/movie_calls.h"
 #include "interface/save_game_dialog.h"
 #include "interface/text_print.h"
 #include "media/music_themes.h"
@@ -69,6 +73,15 @@ void ForceBlackPalette() {
     SetDisplayPalette(BlackPalette);
     std::memset(BlackPalette, 0, kPaletteBytes);
     SetDisplayPalette(BlackPalette);
+}
+
+// The briefing movie when its file is there, else the action movie; the builds before 1.20 always
+// take the briefing movie.
+const char* BriefingMovieName() {
+    if (!GameBuild::AtLeast(GameVersion::V120)) return ScenarioMovies.brief;
+    char file[kMovieNameSize + 8];
+    std::snprintf(file, sizeof file, "%s.VQA", ScenarioMovies.brief);
+    return FileExists(file) ? ScenarioMovies.brief : ScenarioMovies.action;
 }
 
 }  // namespace
@@ -226,6 +239,8 @@ void OptionsMenu() {
             case 6: stays = false; break;
             case 7:
                 if (ShowBriefingDialog(ScenarioName, kBriefingMovie, kBriefingDone)) {
+                    MovieEscapeAllowed = 1;
+                    PlayMovie(BriefingMovieName(), kMovieNoTheme);
                     ForceBlackPalette();
                     FlagDisplayRedraw(true);
                     TheThemePlayer.QueueTheme(kNextTheme);

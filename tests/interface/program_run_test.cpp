@@ -88,14 +88,18 @@ TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
     std::vector<std::string> logs;
     for (int pass = 0; pass < 2; ++pass) {
         const std::string tag = std::to_string(pass);
-        const std::string script = Script("play" + tag + ".txt", "20 capture " + dir_ + "/title" + tag +
-                                                                     ".png\n"
-                                                                     "30 click left 160 54\n"
-                                                                     "90 click left 80 100\n"
-                                                                     "4100 capture " +
-                                                                     dir_ + "/battle" + tag +
-                                                                     ".png\n"
-                                                                     "4200 quit\n");
+        const std::string script = Script(
+            "play" + tag + ".txt", "20 capture " + dir_ + "/title" + tag +
+                                       ".png\n"
+                                       // Up from the first button wraps to the
+                                       // last: five steps up reach a new
+                                       // campaign with or without the expansion.
+                                       "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
+                                       "90 click left 80 100\n"
+                                       "4500 capture " +
+                                       dir_ + "/battle" + tag +
+                                       ".png\n"
+                                       "4600 quit\n");
         const std::string log = dir_ + "/check" + tag + ".txt";
         const Outcome run =
             Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, "-CDDATA");
@@ -139,7 +143,9 @@ std::vector<std::pair<std::string, std::string>> CheckLines(const std::string& t
 TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
     const std::string folder = MakeGameFolder(dir_);
     const std::string campaign =
-        "30 click left 160 54\n"  // the main menu: a new campaign
+        // The main menu: up from the first button wraps to the last, so five steps up reach a new
+        // campaign with the expansion's button or without it.
+        "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
         "90 click left 80 100\n"  // the side choice: the first side
         "120 capture " +
         dir_ + "/side.png\n";
@@ -207,11 +213,11 @@ TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
     EXPECT_LE(faster * 3, standard * 4 + 12) << faster << " frames against " << standard;
 }
 
-// The main menu's leave button ends the program at once, with exit code 0.
+// The main menu's leave button (the last, up from the first) ends the program at once, with exit code 0.
 TEST_F(ProgramRunTest, TheMainMenuLeavesTheGame) {
     const std::string script = Script("leave.txt", "20 capture " + dir_ +
                                                        "/menu.png\n"
-                                                       "30 click left 160 113\n"
+                                                       "30 key up\n40 key enter\n"
                                                        "3000 capture " +
                                                        dir_ + "/late.png\n");
     const Outcome run = Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script, "-CDDATA");
