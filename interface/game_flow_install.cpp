@@ -25,6 +25,17 @@
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
 
+void InstallGameOptionHooks() {
+    // Delays counted in frames follow the player's game speed; the options' flags reach the objects.
+    const auto scaled = [](int32_t frames) {
+        return frames < 0 ? frames
+                          : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
+    };
+    MapHooks.speedScaledDelay = scaled;
+    BuildingHooks.speed_scaled_delay = scaled;
+    MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
+}
+
 void InstallGameFlowServices() {
     TheWorldHooks.text = GameText;
     TheWorldHooks.background = BackgroundCallback;
@@ -57,14 +68,7 @@ void InstallGameFlowServices() {
         if (CurrentPalette != nullptr) SetDisplayPalette(CurrentPalette);
     };
 
-    // Delays counted in frames follow the player's game speed; the options' flags reach the objects.
-    const auto scaled = [](int32_t frames) {
-        return frames < 0 ? frames
-                          : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
-    };
-    MapHooks.speedScaledDelay = scaled;
-    BuildingHooks.speed_scaled_delay = scaled;
-    MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
+    InstallGameOptionHooks();
     MapHooks.buildRadarIcons = BuildRadarIcons;
 
     // The world's messages (alliances, players leaving, chat) go to the on-screen message list; the

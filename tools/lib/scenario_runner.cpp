@@ -16,6 +16,8 @@
 #include "core/mix_archive.h"
 #include "core/random.h"
 #include "core/search_path.h"
+#include "interface/cursor_layer.h"
+#include "interface/game_flow_install.h"
 #include "interface/recording.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
@@ -26,6 +28,7 @@
 #include "objects/unit_type.h"
 #include "platform/disc.h"
 #include "tools/lib/file_io.h"
+#include "tools/lib/map_capture.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
@@ -424,6 +427,32 @@ void GiveSideToComputer(House& house) {
     }
 }
 
+// A recording is played back by the game, so a run that records starts its world as the game starts
+// a scenario: the battle screen's display chain as the map, the shapes held in memory, the delays
+// scaled by the game speed, and the scenario's name made from its number and side as game selection
+// makes it (which draws a random number). 0, or the exit code after the fault was printed.
+int StartWorldAsTheGame(const std::string& name, const RunOptions& options) {
+    if (!options.load_file.empty())
+        return BadArguments("a recording starts from a scenario, not a saved game");
+    ScenarioNumbersFromName(name);
+    if (IsMultiplayerScenario()) return BadArguments("recordings are made of single-player scenarios");
+    for (const char* archive : {"LOCAL.MIX", "KORVALD.MIX"}) {
+        if (!CacheMixFile(archive)) return Fail(archive, "not in the data folder");
+    }
+    StartHeadlessWorld(&MapDisplay());
+    InstallMapDisplay();
+    LoadObjectTypeShapes();
+    InstallGameOptionHooks();
+    ScenarioDirection = name.size() > 5 && std::toupper(static_cast<unsigned char>(name[5])) == 'W' ? 1 : 0;
+    PlayerFaction = ScenarioSide == 1 ? 1 : 0;
+    char made[kScenarioNameSize];
+    ScenarioFileName(made, ScenarioNumber, ScenarioSide, ScenarioDirection, -1);
+    if (strcasecmp(made, name.c_str()) != 0) {
+        return Fail(name, std::string("the game would start ") + made + " for its number and side");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver after_frame) {
@@ -451,7 +480,11 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
     ScenarioDataFolder data;
     if (!data.Open(folder)) return Fail(folder, "not a data folder");
 
-    StartHeadlessWorld(nullptr);
+    if (record_file.empty()) {
+        StartHeadlessWorld(nullptr);
+    } else if (const int refused = StartWorldAsTheGame(name, options); refused != 0) {
+        return refused;
+    }
     if (!load_file.empty()) {
         if (!fs::exists(load_file)) return Fail(options.load_file, "no such file");
         if (!LoadGameFromPath(load_file))
