@@ -85,6 +85,13 @@ void InstallGameFlowServices() {
     };
     HouseHooks.request_redraw = FlagDisplayRedraw;
 
+    // A key pressed during a playback ends it; the key is taken.
+    TheWorldHooks.key_pressed = [] {
+        if (KeyPeek() == 0) return false;
+        KeyGet();
+        return true;
+    };
+
     // The movies of a mission and the finales of the campaigns.
     ScenarioFlow.play_movie = [](const char* name, int32_t theme) { PlayMovie(name, theme); };
     ScenarioFlow.play_ending = [](int32_t faction) {

@@ -161,7 +161,8 @@ void WaitForFrameEnd() {
     while (FrameTickCountdown.TimeLeft() > 0) {
         CyclePalette();
         BackgroundCallback();
-        if (DialogRequest == 0) InputAndRender();
+        // A playback takes no input here: a key waits for the frame step, which ends the playback.
+        if (DialogRequest == 0 && PlaybackOn == 0) InputAndRender();
         // Nothing else runs until the next timer tick or window event.
         platform::IdleWait();
     }
