@@ -18,6 +18,7 @@
 #include "core/video_state.h"
 #include "interface/background_work.h"
 #include "interface/game_init.h"
+#include "interface/mission_score.h"
 #include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
@@ -26,7 +27,6 @@
 #include "media/sound_system.h"
 #include "objects/building.h"
 #include "platform/timer_service.h"
-#include "world/scenario_start.h"
 
 namespace {
 
@@ -46,11 +46,6 @@ constexpr int32_t kSplitY = 100;
 constexpr uint8_t kCaptionColours[16] = {0, 0, 237, 0, 44, 0, 251, 0, 253, 0, 0, 0, 0, 0, 82, 0};
 constexpr int32_t kSamplePriority = 255;
 constexpr int32_t kSampleVolume = 128;
-
-// The mission's score screen, as the win sequence shows it.
-void ShowMissionScore() {
-    if (ScenarioFlow.mission_score_screen != nullptr) ScenarioFlow.mission_score_screen();
-}
 
 void WaitTicks(int32_t ticks) {
     TickCountdown wait(kSystemClock, ticks, true);

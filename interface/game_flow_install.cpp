@@ -11,9 +11,12 @@
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
 #include "interface/message_list.h"
+#include "interface/mission_score.h"
 #include "interface/movie_calls.h"
+#include "interface/multiplayer_score.h"
 #include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
+#include "interface/territory_select.h"
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
 #include "objects/building_hooks.h"
@@ -101,4 +104,10 @@ void InstallGameFlowServices() {
             PlayZurEnding();
         }
     };
+
+    // The screens between missions.
+    ScenarioFlow.show_result = ShowMissionResult;
+    ScenarioFlow.mission_score_screen = ShowMissionScore;
+    ScenarioFlow.multiplayer_score_screen = ShowMultiplayerScore;
+    ScenarioFlow.territory_map = TerritorySelectScreen;
 }

@@ -29,6 +29,7 @@
 #include "interface/display_steps.h"
 #include "interface/game_flow_install.h"
 #include "interface/movie_calls.h"
+#include "interface/multiplayer_score.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
 #include "media/music_themes.h"
@@ -329,6 +330,7 @@ bool InitGame(int, char**) {
     BackgroundCallback();
     MultiplayerGamesPlayed = 0;
     MultiplayerScoreRound = 0;
+    ResetMultiplayerScores();
     std::memcpy(CurrentPalette, PicturePalette, kPaletteBytes);
     std::memcpy(BasePalette, PicturePalette, kPaletteBytes);
     SetDisplayPalette(CurrentPalette);

@@ -15,8 +15,10 @@
 #include "interface/game_options.h"
 #include "interface/game_selection.h"
 #include "interface/message_list.h"
+#include "interface/mission_score.h"
 #include "interface/options_menu.h"
 #include "interface/recording.h"
+#include "interface/scripted_result.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "platform/timer_service.h"
@@ -192,6 +194,8 @@ bool MainLoop() {
     ProcessEventQueue();
     BackgroundCallback();
     if (StartGraceFrames > 0) --StartGraceFrames;
+    CountMissionScoreFrame();
+    ApplyScriptedMissionResult();
     RunEndSequences();
     ++GameFrame;
     WriteFrameCheck();

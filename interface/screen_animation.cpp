@@ -28,11 +28,11 @@ constexpr uint32_t kShapeFlagsPlain = 0x10;
 constexpr int32_t kLastClockFrame = 21;
 constexpr int32_t kCashFrame = 24;
 
-// Draws one character with the current colour map at (x, y) of `view`.
+// Draws one character with the current colour map at (x, y) of `view`, its cell's background left
+// as it is.
 void DrawCharacter(PixelView& view, char character, int32_t x, int32_t y) {
     const char text[2] = {character, 0};
-    const uint8_t* map = FontColorMap();
-    TextBlitter(view, text, x, y, map[1], map[0]);
+    TextBlitter(view, text, x, y, FontColorMap()[1], 0);
 }
 
 void SetColourMap(const uint8_t* colour_map) {

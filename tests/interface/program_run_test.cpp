@@ -308,8 +308,8 @@ TEST_F(ProgramRunTest, LauncherCleansItsFolderOfSwapFilesAndNamesAMissingImage) 
     EXPECT_TRUE(fs::is_symlink(dir_ + "/L.SWP"));
 }
 
-// The lines of a check log or of a scenario run's check lines, from frame `first` to `last`.
-std::vector<std::string> CheckLines(const std::string& text, unsigned first, unsigned last) {
+// The "FRAME CHECK" lines of a check log or of a scenario run's output, from frame `first` to `last`.
+std::vector<std::string> FrameChecks(const std::string& text, unsigned first, unsigned last) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
@@ -331,7 +331,7 @@ TEST_F(ProgramRunTest, TheMenuLeftAlonePlaysTheRecordingBackAsItWasMadeAndReturn
               "scenario run SCG01EA --data=" + kBuild + " --frames=240 --every=1 --record=" + fresh);
     ASSERT_EQ(recorded.code, 0) << recorded.output;
     ASSERT_EQ(ReadText(fresh), ReadText(kBuild + "/RECORD.BIN"));
-    const std::vector<std::string> made = CheckLines(recorded.output, 1, 240);
+    const std::vector<std::string> made = FrameChecks(recorded.output, 1, 240);
     ASSERT_EQ(made.size(), 240u);
 
     // The menu times out after a minute; the playback takes some 16 seconds of game time.
@@ -342,7 +342,7 @@ TEST_F(ProgramRunTest, TheMenuLeftAlonePlaysTheRecordingBackAsItWasMadeAndReturn
     Outcome run = Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + whole + " KORVALD_CHECK_LOG=" + log,
                         "-CDDATA -ATTRACT");
     EXPECT_EQ(run.code, 0) << run.output;
-    EXPECT_EQ(CheckLines(ReadText(log), 1, 240), made) << "the same game, frame by frame";
+    EXPECT_EQ(FrameChecks(ReadText(log), 1, 240), made) << "the same game, frame by frame";
     EXPECT_GT(DistinctColours(dir_ + "/playing.png"), 8);
     EXPECT_NE(ReadText(dir_ + "/playing.png"), ReadText(dir_ + "/menu.png"));
     EXPECT_EQ(ReadText(dir_ + "/after.png"), ReadText(dir_ + "/menu.png")) << "the menu comes back";
@@ -354,10 +354,70 @@ TEST_F(ProgramRunTest, TheMenuLeftAlonePlaysTheRecordingBackAsItWasMadeAndReturn
     run = Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + broken + " KORVALD_CHECK_LOG=" + log,
                 "-CDDATA -ATTRACT");
     EXPECT_EQ(run.code, 0) << run.output;
-    const std::vector<std::string> cut = CheckLines(ReadText(log), 1, 240);
+    const std::vector<std::string> cut = FrameChecks(ReadText(log), 1, 240);
     EXPECT_GT(cut.size(), 0u);
     EXPECT_LT(cut.size(), 200u);
     EXPECT_EQ(ReadText(dir_ + "/after2.png"), ReadText(dir_ + "/menu2.png"));
+}
+
+// The end of a mission as a player sees it: the first mission won (decided by the test setting at
+// frame 60), the score screen, a name typed into the hall of fame, a country clicked on the
+// territory map, and the second mission playing; a lost mission's restart answered yes plays on.
+TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNext) {
+    const std::string hall = kBuild + "/HALLFAME.DAT";
+    std::error_code ignored;
+    fs::remove(hall, ignored);
+    std::string script = "30 click left 160 100\n";
+    for (const int tick : {1800, 2600, 3000, 4200})
+        script += std::to_string(tick) + " capture " + dir_ + "/end" + std::to_string(tick) + ".png\n";
+    script += "2000 key k\n2010 key a\n2020 key i\n2030 key enter\n";
+    // The click that chooses the first faction's second mission lands on its country, and the next
+    // one ends the statistics box.
+    for (int tick = 2100; tick <= 4000; tick += 100)
+        script += std::to_string(tick + 50) + " click left 186 132\n";
+    script += "4300 quit\n";
+    std::string sorted;
+    {
+        std::vector<std::pair<int, std::string>> lines;
+        std::istringstream in(script);
+        for (std::string line; std::getline(in, line);) lines.push_back({std::stoi(line), line});
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& line : lines) sorted += line.second + "\n";
+    }
+    const std::string log = dir_ + "/won.txt";
+    const Outcome run = Start(kBuild + "/GAME.122",
+                              "KORVALD_MISSION_RESULT='win 60' KORVALD_CHECK_LOG=" + log +
+                                  " KORVALD_INPUT=" + Script("won.txt", sorted),
+                              "-CDDATA");
+    EXPECT_EQ(run.code, 0) << run.output;
+    // The hall of fame holds the name with the score (a perfect 100 at build level 1) and mission 1.
+    const std::string table = ReadText(hall);
+    fs::remove(hall, ignored);
+    ASSERT_EQ(table.size(), 140u);
+    EXPECT_EQ(table.substr(0, 4), std::string("KAI\0", 4));
+    EXPECT_EQ(static_cast<uint8_t>(table[12]), 200);
+    EXPECT_EQ(static_cast<uint8_t>(table[16]), 1);
+    EXPECT_EQ(table.substr(20), std::string(120, '\0'));
+    EXPECT_GT(DistinctColours(dir_ + "/end1800.png"), 8);  // the score screen
+    EXPECT_GT(DistinctColours(dir_ + "/end2600.png"), 4);  // the territory map
+    EXPECT_GT(DistinctColours(dir_ + "/end4200.png"), 8);  // the second mission
+    // The frames of the second mission follow those of the first.
+    const std::string frames = ReadText(log);
+    EXPECT_NE(frames.find("\n300 "), std::string::npos);
+
+    // Lost: the restart question is answered yes and the same mission plays on.
+    const std::string lost = dir_ + "/lost.txt";
+    const Outcome again =
+        Start(kBuild + "/GAME.122",
+              "KORVALD_MISSION_RESULT='lose 60' KORVALD_CHECK_LOG=" + lost + " KORVALD_INPUT=" +
+                  Script("lose.txt", "30 click left 160 100\n650 key enter\n1000 capture " + dir_ +
+                                         "/restart.png\n1100 quit\n"),
+              "-CDDATA");
+    EXPECT_EQ(again.code, 0) << again.output;
+    EXPECT_FALSE(fs::exists(hall));  // nothing is scored
+    EXPECT_NE(ReadText(lost).find("\n200 "), std::string::npos);
+    EXPECT_GT(DistinctColours(dir_ + "/restart.png"), 8);
 }
 
 }  // namespace

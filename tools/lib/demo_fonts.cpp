@@ -294,6 +294,7 @@ struct FontRecipe {
     uint8_t shadow;  // value of the drop shadow, 0 none
     bool gradient;   // values 15 (top) to 11 (bottom) instead of 1
     bool segmentDigits;
+    uint8_t ink = 1;  // the glyph value of plain ink
 };
 
 FontRecipe RecipeOf(const DemoLetterDesigns& designs, DemoFont font) {
@@ -302,7 +303,8 @@ FontRecipe RecipeOf(const DemoLetterDesigns& designs, DemoFont font) {
         case DemoFont::kGrad6: return {&designs.small, false, true, 1, 3, 0, 2, true, false};
         case DemoFont::k8Point: return {&designs.large, false, true, 1, 2, 0, 2, false, false};
         case DemoFont::kVcr: return {&designs.large, false, true, 2, 2, 0, 3, false, false};
-        case DemoFont::kScore: return {&designs.small, true, false, 1, 1, 6, 0, false, false};
+        // The score screens colour their glyphs through entry 14 of every colour map.
+        case DemoFont::kScore: return {&designs.small, true, false, 1, 1, 6, 0, false, false, 14};
         case DemoFont::k3Point: return {&designs.small, true, false, 1, 0, 0, 0, false, false};
         case DemoFont::kLed: return {&designs.small, true, true, 1, 3, 0, 2, false, true};
     }
@@ -350,7 +352,7 @@ FontDesign MakeDemoFontDesign(const DemoLetterDesigns& designs, DemoFont font) {
                 if (!inked(x, y)) continue;
                 const int row = y / recipe.scale;
                 const uint8_t value =
-                    recipe.gradient ? static_cast<uint8_t>(15 - std::clamp(row - 1, 0, 4)) : 1;
+                    recipe.gradient ? static_cast<uint8_t>(15 - std::clamp(row - 1, 0, 4)) : recipe.ink;
                 put(x, y, value);
             }
         }

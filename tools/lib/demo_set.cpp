@@ -13,6 +13,7 @@
 #include "tools/lib/demo_interface.h"
 #include "tools/lib/demo_movies.h"
 #include "tools/lib/demo_objects.h"
+#include "tools/lib/demo_scores.h"
 #include "tools/lib/demo_sounds.h"
 #include "tools/lib/demo_theater.h"
 #include "tools/lib/demo_title.h"
@@ -191,6 +192,7 @@ std::vector<DemoMember> GameArchiveMembers() {
     members.push_back({"TRANS.ICN", MakePlacement});
     for (DemoMember& overlay : SharedMapMembers()) members.push_back(std::move(overlay));
     for (DemoMember& shape : ObjectShapeMembers()) members.push_back(std::move(shape));
+    for (DemoMember& screen : ScoreScreenMembers()) members.push_back(std::move(screen));
     return members;
 }
 
