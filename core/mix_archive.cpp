@@ -12,6 +12,7 @@
 namespace {
 
 MixFile* first_archive = nullptr;
+uint32_t body_generation = 0;
 
 uint8_t UpperCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 uint8_t AsIs(uint8_t c) { return c; }
@@ -79,6 +80,8 @@ int CompareMixId(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 MixFile* FirstMixFile() { return first_archive; }
 
+uint32_t MixBodyGeneration() { return body_generation; }
+
 MixFile::MixFile(const char* name) {
     GameFile file(name);
     path_ = CopyText(file.FileName() ? file.FileName() : "");
@@ -122,6 +125,7 @@ MixFile::MixFile(const char* name) {
 }
 
 MixFile::~MixFile() {
+    if (body_) ++body_generation;
     const bool first = first_archive == this;
     ListNode* rest = Remove();
     if (first) first_archive = static_cast<MixFile*>(rest);

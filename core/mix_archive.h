@@ -80,6 +80,10 @@ class MixFile : public ListNode {
 // The first registered archive, or null.
 MixFile* FirstMixFile();
 
+// Raised each time an archive that held its body in memory goes: while it stays the same, a pointer
+// into a held body seen earlier still points into that body.
+uint32_t MixBodyGeneration();
+
 // The identifier function: rotate the sum left by one and add each little-endian 32-bit word; 1 to 3
 // remaining bytes form a last word in its low bytes. 0 for length 0.
 uint32_t RotAddChecksum(const void* data, int32_t length);

@@ -67,10 +67,11 @@ bool KeyWaiting() { return KeyPeek() != 0; }
 
 void Tick() { PlayScreenSample(RetrieveMixData("BEEPY6.AUD"), 110); }
 
-// A shape frame centred on (x, y) of the current surface.
+// A shape frame of the current surface placed as the map places an object at (x, y): centred 2 pixels
+// left of and 4 below it.
 void DrawCentred(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, const uint8_t* remap) {
-    DrawShapeFrame(shape, frame, x - KeyframeWidth(shape) / 2, y - KeyframeHeight(shape) / 2, 0, kFrameFlags,
-                   remap, nullptr);
+    DrawShapeFrame(shape, frame, x - 2 - KeyframeWidth(shape) / 2, y + 4 - KeyframeHeight(shape) / 2, 0,
+                   kFrameFlags, remap, nullptr);
 }
 
 void DrawFrameOn(PixelView& view, const uint8_t* shape, int32_t frame, int32_t x, int32_t y,
@@ -121,8 +122,8 @@ InfantryFrames ActionFrames(const CasualtyFigure& figure) {
 
 void DrawPanel(CasualtyFigure (&figures)[kFigureCount]) {
     ViewBlit(HiddenPage, HiddenPage, kPanelX, kPanelY, 0, 0, kPanelWidth, kPanelHeight, 0);
-    PixelView panel(&HiddenPage, 0, 0, kPanelWidth, kPanelHeight);
-    PixelView* const previous = SelectDrawSurface(&panel);
+    // The figures are drawn in the hidden page's corner, where the panel is put together.
+    PixelView* const previous = SelectDrawSurface(&HiddenPage);
     for (CasualtyFigure& figure : figures) {
         if (figure.action == -1) continue;
         const InfantryFrames frames = ActionFrames(figure);
@@ -253,10 +254,8 @@ void ShowBuildingCollapse(int32_t first, int32_t second, int32_t civilians) {
     const InfantryType* const runner = InfantryTypeAt(4);
     const InfantryFrames run =
         runner != nullptr && runner->frames != nullptr ? (*runner->frames)[3] : InfantryFrames{0, 1, 0};
-    PixelView canvas(&HiddenPage, 0, 0, kCanvasWidth, kCanvasHeight);
     for (int32_t i = 0; i < kCollapseSteps; ++i) {
         ViewBlit(HiddenPage, HiddenPage, kCanvasX, kCanvasY, 0, 0, kCanvasWidth, kCanvasHeight, 0);
-        SelectDrawSurface(&canvas);
         int32_t frame = 0;
         if (i == 60) {
             ShakeScreen(6);
@@ -270,7 +269,6 @@ void ShowBuildingCollapse(int32_t first, int32_t second, int32_t civilians) {
         const int32_t run_frame =
             run.first + 6 * run.per_direction + (i / 2) % std::max<int32_t>(run.count, 1);
         DrawCentred(commando, run_frame, i + 32, 40, kCommandoRemap.data());
-        SelectDrawSurface(&HiddenPage);
         ViewBlit(HiddenPage, VisiblePage, 0, 0, kCanvasX, kCanvasY, kCanvasWidth, kCanvasHeight, 0);
         if (!KeyWaiting()) AnimatedPause(1);
     }

@@ -12,8 +12,10 @@
 #include "interface/button.h"
 #include "interface/dialog_caption.h"
 #include "interface/game_text.h"
+#include "interface/main_loop.h"
 #include "interface/text_print.h"
 #include "platform/timer_service.h"
+#include "world/game_session.h"
 
 namespace {
 
@@ -69,8 +71,15 @@ bool ConfirmDialog(const char* text) {
 
     bool redraw = true;
     bool answer = false;
+    const bool multiplayer = IsMultiplayer();
     for (;;) {
-        BackgroundCallback();
+        // A multiplayer game cannot stop for the question: each pass plays one frame, and a game
+        // that ends meanwhile answers no.
+        if (multiplayer) {
+            if (MainLoop()) break;
+        } else {
+            BackgroundCallback();
+        }
         if (redraw) {
             redraw = false;
             MouseHide();
@@ -95,7 +104,7 @@ bool ConfirmDialog(const char* text) {
             current = 1 - current;
             buttons[current]->TurnOn();
         }
-        if (key == 0) platform::IdleWait();
+        if (key == 0 && !multiplayer) platform::IdleWait();
     }
     Widget::ForgetList();
     RestoreDrawSurface(previous);

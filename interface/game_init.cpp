@@ -94,6 +94,19 @@ void RegisterAgain(MixFile*& archive, const char* name) {
     archive = Register(name, false);
 }
 
+}  // namespace
+
+void ReleaseGameArchives() {
+    SetGameStrings({});
+    LooseStrings.clear();
+    for (MixFile* archive : RegisteredArchives) delete archive;
+    RegisteredArchives.clear();
+    ArchiveNames.clear();
+    GeneralMix = MoviesMix = ScoresMix = nullptr;
+}
+
+namespace {
+
 // Frame 0 of the cursor shapes: a u16 count, then u32 offsets counted from byte 2.
 void SetFirstCursor() {
     const uint8_t* shapes = RetrieveMixData("MOUSE.SHP");
@@ -207,7 +220,10 @@ void FindDataDisc() {
 void RegisterArchives() {
     for (const std::string& name : platform::FindCurrentFiles("SC", ".MIX")) Register(name.c_str(), true);
     for (const std::string& name : platform::FindCurrentFiles("SS", ".MIX")) Register(name.c_str(), false);
-    delete GeneralMix;
+    if (GeneralMix != nullptr) {
+        std::erase(RegisteredArchives, GeneralMix);
+        delete GeneralMix;
+    }
     GeneralMix = Register("GENERAL.MIX", false);
     Register("KORVALD.MIX", false);
     Register("TRANSIT.MIX", false);

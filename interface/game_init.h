@@ -42,6 +42,10 @@ void SetPoolCapacities();
 // data disc can be had (255).
 bool InitGame(int argc, char** argv);
 
+// Gives back the archives and the strings file the start-up registered, so that a start-up in the
+// same process begins with none (the program itself keeps them to its end).
+void ReleaseGameArchives();
+
 // "NAME.ENG" in one static buffer, null for a null name.
 const char* LanguageFileName(const char* name);
 

@@ -114,31 +114,6 @@ void PlayBackground(const char* name, const void* sound) {
     AnimFileClose(anim);
 }
 
-// The three percentages, the total and the playing time counted up together.
-void CountUpScores(const MissionScores& scores) {
-    KeyQueueClear();
-    const void* const beep = RetrieveMixData("BEEPY6.AUD");
-    int32_t s = 0;
-    SetFontColorMap(kScoreColoursB, 0, 15);
-    for (int32_t k = 0; k <= kCountUpSteps; ++k) {
-        PrintScoreCount("%3d%%", k, scores.leadership, 264, 26);
-        if (k >= 30) PrintScoreCount("%3d%%", k - 30, scores.economy, 264, 38);
-        if (k >= 60) {
-            PrintScoreCount("%3d", s, scores.total, 264, 50);
-            s += scores.total / 100;
-        }
-        PrintScoreTime(scores.minutes);
-        AnimatedPause(1);
-        PlayScreenSample(beep, 60);
-        if (KeyWaiting() && k < std::max(scores.leadership, scores.economy) - 5) {
-            k = 158;
-            KeyQueueClear();
-        }
-    }
-    PrintScoreCount("%3d", scores.total, scores.total, 264, 50);
-    AnimatedPause(60);
-}
-
 // The money at hand counted up beside its spinning counter.
 void CountUpMoney(const ScoreLayout& layout, const uint8_t* map) {
     Type(591, layout.money_text_x, layout.money_text_y, map);
@@ -412,6 +387,30 @@ void WaitScoreKey() {
     KeyQueueClear();
 }
 
+void ShowScoreCountUp(const MissionScores& scores) {
+    KeyQueueClear();
+    const void* const beep = RetrieveMixData("BEEPY6.AUD");
+    int32_t s = 0;
+    SetFontColorMap(kScoreColoursB, 0, 15);
+    for (int32_t k = 0; k <= kCountUpSteps; ++k) {
+        PrintScoreCount("%3d%%", k, scores.leadership, 264, 26);
+        if (k >= 30) PrintScoreCount("%3d%%", k - 30, scores.economy, 264, 38);
+        if (k >= 60) {
+            PrintScoreCount("%3d", s, scores.total, 264, 50);
+            s += scores.total / 100;
+        }
+        PrintScoreTime(scores.minutes);
+        AnimatedPause(1);
+        PlayScreenSample(beep, 60);
+        if (KeyWaiting() && k < std::max(scores.leadership, scores.economy) - 5) {
+            k = 158;
+            KeyQueueClear();
+        }
+    }
+    PrintScoreCount("%3d", scores.total, scores.total, 264, 50);
+    AnimatedPause(60);
+}
+
 void ShowMissionScore() {
     if ((SpecialOptions & kBonusMissionOption) && BonusMissionMode) return;
     const int32_t side = PlayerSide();
@@ -461,7 +460,7 @@ void ShowMissionScore() {
     Type(583, 182, 50, kScoreColoursB);
     PlayScreenSample(whoosh, 120);
     AnimatedPause(13);
-    CountUpScores(scores);
+    ShowScoreCountUp(scores);
     if (side == 1) {
         CountUpMoney(layout, kScoreColoursB);
         AnimatedPause(60);

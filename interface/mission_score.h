@@ -49,6 +49,10 @@ extern const uint8_t kScoreColoursA[16];
 extern const uint8_t kScoreColoursB[16];
 extern const uint8_t kScoreColoursC[16];
 
+// The percentages, the total and the playing time counted up together on the screen; a key waiting
+// jumps near the end.
+void ShowScoreCountUp(const MissionScores& scores);
+
 // Runs the whole screen and keeps the hall of fame; nothing in bonus-mission mode.
 void ShowMissionScore();
 

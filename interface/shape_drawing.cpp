@@ -35,33 +35,96 @@ constexpr uint8_t kShadowColour = 4;
 
 }  // namespace
 
-size_t KeyframeShapeSize(const uint8_t* shape) {
-    if (shape == nullptr) return 0;
+namespace {
+
+// Where a shape lies: its size as its frame table gives it, cut at the end of the archive body that
+// holds it, and whether such a body holds it at all.
+struct ShapePlace {
+    size_t size = 0;
+    bool held = false;
+};
+
+ShapePlace PlaceOfShape(const uint8_t* shape) {
+    if (shape == nullptr) return {};
     // A shape inside an archive held in memory cannot reach past the archive's body.
     size_t limit = SIZE_MAX;
+    bool held = false;
     for (const MixFile* mix = FirstMixFile(); mix != nullptr; mix = mix->Next()) {
         const uint8_t* body = mix->Body();
         if (body != nullptr && shape >= body && shape < body + mix->BodySize()) {
             limit = static_cast<size_t>(body + mix->BodySize() - shape);
+            held = true;
             break;
         }
     }
     const size_t count = limit >= kKeyframeHeaderSize ? KeyframeCount(shape) : 0;
     const size_t table = kKeyframeHeaderSize + (count + 1) * kKeyframeEntrySize;
-    if (limit < table) return 0;
+    if (limit < table) return {};
     const size_t palette = (KeyframeFlags(shape) & kKeyframeHasPalette) ? kKeyframePaletteSize : 0;
     const size_t end = (ReadLittle32(shape + table - kKeyframeEntrySize) & 0xFFFFFF) + palette;
-    return end < limit ? end : limit;
+    return {end < limit ? end : limit, held};
 }
+
+// Frames of the shapes that archives held in memory hold, decoded once: a frame far down a chain of
+// deltas then draws as fast as a key frame. One frame a slot, the slot chosen by shape and frame; an
+// archive that goes empties every slot, since its shapes' addresses may be used again.
+class DecodedFrames {
+  public:
+    // The frame's pixels (width x height bytes), or null when it cannot be decoded or is larger than
+    // the scratch buffer a frame is drawn from.
+    const uint8_t* Frame(const uint8_t* shape, size_t size, uint16_t frame) {
+        const uint32_t generation = MixBodyGeneration();
+        if (generation != generation_) {
+            for (Slot& slot : slots_) slot.shape = nullptr;
+            generation_ = generation;
+        }
+        const uintptr_t address = reinterpret_cast<uintptr_t>(shape);
+        Slot& slot = slots_[((address >> 4) * 31 + frame) % kSlots];
+        if (slot.shape == shape && slot.frame == frame) return slot.pixels.data();
+        slot.shape = nullptr;
+        const size_t bytes = size_t{KeyframeWidth(shape)} * KeyframeHeight(shape);
+        if (bytes == 0 || bytes > kShapeScratchSize) return nullptr;
+        slot.pixels.assign(bytes, 0);
+        if (BuildKeyframe(shape, size, frame, slot.pixels.data(), bytes) == 0) return nullptr;
+        slot.shape = shape;
+        slot.frame = frame;
+        return slot.pixels.data();
+    }
+
+  private:
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        const uint8_t* shape = nullptr;
+        uint16_t frame = 0;
+        std::vector<uint8_t> pixels;
+    };
+    Slot slots_[kSlots];
+    uint32_t generation_ = 0;
+};
+
+DecodedFrames TheDecodedFrames;
+
+}  // namespace
+
+size_t KeyframeShapeSize(const uint8_t* shape) { return PlaceOfShape(shape).size; }
 
 void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window, uint32_t flags,
                     const uint8_t* fade, const uint8_t* ghost) {
     static uint8_t scratch[kShapeScratchSize];
-    if (shape == nullptr || frame < 0 || CurrentDrawSurface == nullptr) return;
+    if (shape == nullptr || frame < 0 || frame > 0xFFFF || CurrentDrawSurface == nullptr) return;
     if (window < 0 || window >= kTextWindowCount) return;
-    if (BuildKeyframe(shape, KeyframeShapeSize(shape), static_cast<uint16_t>(frame), scratch,
-                      sizeof scratch) == 0)
+    const int32_t width = KeyframeWidth(shape);
+    const int32_t height = KeyframeHeight(shape);
+    // A frame larger than the scratch buffer is not drawn (the blitter reads the whole frame).
+    if (static_cast<size_t>(width) * height > kShapeScratchSize) return;
+    const ShapePlace place = PlaceOfShape(shape);
+    const uint8_t* pixels = scratch;
+    if (place.held) {
+        pixels = TheDecodedFrames.Frame(shape, place.size, static_cast<uint16_t>(frame));
+        if (pixels == nullptr) return;
+    } else if (BuildKeyframe(shape, place.size, static_cast<uint16_t>(frame), scratch, sizeof scratch) == 0) {
         return;
+    }
     const TextWindow& w = TextWindows[window];
     PixelView view(CurrentDrawSurface, w.x * kTextWindowColumnPixels, w.y, w.width * kTextWindowColumnPixels,
                    w.height);
@@ -79,28 +142,26 @@ void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, i
     flags |= kFrameTransparent;
     const int32_t phase =
         x > w.width * 4 ? -static_cast<int32_t>(GameFrame) : static_cast<int32_t>(GameFrame);
-    const int32_t width = KeyframeWidth(shape);
-    const int32_t height = KeyframeHeight(shape);
     // The blitter's optional arguments follow its flags in its own order: ghost, fade and count, phase.
     const bool g = flags & kFrameGhost;
     const bool f = flags & kFrameFade;
     const bool s = flags & kFrameShimmer;
     if (g && f && s) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, ghost, fade, 1, phase);
+        FrameBlitter(x, y, width, height, pixels, view, flags, ghost, fade, 1, phase);
     } else if (g && f) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, ghost, fade, 1);
+        FrameBlitter(x, y, width, height, pixels, view, flags, ghost, fade, 1);
     } else if (g && s) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, ghost, phase);
+        FrameBlitter(x, y, width, height, pixels, view, flags, ghost, phase);
     } else if (f && s) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, fade, 1, phase);
+        FrameBlitter(x, y, width, height, pixels, view, flags, fade, 1, phase);
     } else if (g) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, ghost);
+        FrameBlitter(x, y, width, height, pixels, view, flags, ghost);
     } else if (f) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, fade, 1);
+        FrameBlitter(x, y, width, height, pixels, view, flags, fade, 1);
     } else if (s) {
-        FrameBlitter(x, y, width, height, scratch, view, flags, phase);
+        FrameBlitter(x, y, width, height, pixels, view, flags, phase);
     } else {
-        FrameBlitter(x, y, width, height, scratch, view, flags);
+        FrameBlitter(x, y, width, height, pixels, view, flags);
     }
 }
 

@@ -3,6 +3,8 @@
 // frame at the end of the longest delta chain in every flag variant.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "bench/core/ratio.h"
+#include "core/game_file.h"
 #include "core/keyframe_shape.h"
+#include "core/mix_archive.h"
 #include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/text_window.h"
@@ -27,6 +31,7 @@
 #include "tools/lib/demo_fonts.h"
 #include "tools/lib/demo_set.h"
 #include "tools/lib/keyframe_shape_writer.h"
+#include "tools/lib/mix_writer.h"
 
 namespace {
 
@@ -57,8 +62,14 @@ struct Fonts {
 
 void InstallFonts() { static Fonts fonts; }
 
+// Copies `bytes` from a screen-sized source into the hidden page, a screen at a time (a dialog's
+// widgets drawn over its background write more bytes than the screen holds).
 void Memcpy(std::vector<uint8_t>& from, int64_t bytes) {
-    std::memcpy(HiddenPage.Offset(), from.data(), static_cast<size_t>(bytes));
+    while (bytes > 0) {
+        const size_t step = static_cast<size_t>(std::min<int64_t>(bytes, kScreenBytes));
+        std::memcpy(HiddenPage.Offset(), from.data(), step);
+        bytes -= static_cast<int64_t>(step);
+    }
 }
 
 void BM_PrintFullScreen(benchmark::State& state) {
@@ -110,7 +121,7 @@ void BM_DrawTwelveWidgetDialog(benchmark::State& state) {
     for (size_t i = 1; i < widgets.size(); ++i) widgets[i]->AddTail(*widgets[0]);
     int64_t bytes = 0;
     for (const auto& widget : widgets) bytes += static_cast<int64_t>(widget->Width()) * widget->Height();
-    bytes += 320 * 200 / 2;  // the dialog's background
+    bytes += 300 * 180;  // the dialog's background, drawn whole under the widgets
     std::vector<uint8_t> source(kScreenBytes, 7);
     MeasureAgainst(
         state, bytes, 4,
@@ -151,8 +162,29 @@ std::vector<uint8_t> MakeChainShape() {
     return shape;
 }
 
+// The chain shape as the game holds its shapes: inside an archive held in memory.
+const uint8_t* HeldChainShape() {
+    static std::unique_ptr<MixFile> archive;
+    if (!archive) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!PackMixArchive({{"CHAIN.SHP", MakeChainShape()}}, bytes, error)) std::abort();
+        const char* name = "BENCHSHP.MIX";
+        std::FILE* file = std::fopen(name, "wb");
+        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
+        std::fclose(file);
+        RequiredDisc = -2;  // no data disc is needed
+        archive = std::make_unique<MixFile>(name);
+        if (!archive->Cache()) std::abort();
+        std::remove(name);
+    }
+    const uint8_t* shape = RetrieveMixData("CHAIN.SHP");
+    if (shape == nullptr) std::abort();
+    return shape;
+}
+
 void BM_DrawShapeFrame(benchmark::State& state) {
-    static const std::vector<uint8_t> shape = MakeChainShape();
+    const uint8_t* const shape = HeldChainShape();
     const uint32_t flags = static_cast<uint32_t>(state.range(0));
     PixelView* const previous = SelectDrawSurface(&HiddenPage);
     uint8_t fade[256];
@@ -164,7 +196,7 @@ void BM_DrawShapeFrame(benchmark::State& state) {
     }
     std::vector<uint8_t> frame(48 * 48, 5);
     MeasureAgainst(
-        state, 48 * 48, 64, [&] { DrawShapeFrame(shape.data(), 8, 100, 60, 0, flags, fade, ghost); },
+        state, 48 * 48, 64, [&] { DrawShapeFrame(shape, 8, 100, 60, 0, flags, fade, ghost); },
         [&] {
             // A plain copy of the frame's rows into the page.
             uint8_t* const page = HiddenPage.Offset() + 60 * HiddenPage.Pitch() + 100;
@@ -186,8 +218,22 @@ void BM_KeyframeDecodeAgainstBlit(benchmark::State& state) {
         [&] { FrameBlitter(100, 60, 48, 48, decoded.data(), HiddenPage, kFrameTransparent); });
 }
 
+// DrawShapeFrame of the farthest frame of the chain, held in an archive as the game's shapes are,
+// against blitting that frame already decoded (ratio: what decoding adds to the blit).
+void BM_DrawShapeFrameAgainstBlit(benchmark::State& state) {
+    const uint8_t* const shape = HeldChainShape();
+    std::vector<uint8_t> decoded(48 * 48);
+    BuildKeyframe(shape, KeyframeShapeSize(shape), 8, decoded.data(), decoded.size());
+    PixelView* const previous = SelectDrawSurface(&HiddenPage);
+    MeasureAgainst(
+        state, 48 * 48, 64, [&] { DrawShapeFrame(shape, 8, 100, 60, 0, 0, nullptr, nullptr); },
+        [&] { FrameBlitter(100, 60, 48, 48, decoded.data(), HiddenPage, kFrameTransparent); });
+    RestoreDrawSurface(previous);
+}
+
 }  // namespace
 
+BENCHMARK(BM_DrawShapeFrameAgainstBlit)->UseManualTime();
 BENCHMARK(BM_KeyframeDecodeAgainstBlit)->ArgName("frame")->Arg(0)->Arg(1)->Arg(8)->UseManualTime();
 BENCHMARK(BM_PrintFullScreen)->UseManualTime();
 BENCHMARK(BM_DrawTwelveWidgetDialog)->UseManualTime();

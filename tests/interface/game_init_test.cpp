@@ -87,6 +87,9 @@ class GameInitTest : public FileTest {
     void TearDown() override {
         ProgramMessages.show = ProgramMessageBox;
         DiscToInsert.clear();
+        // What the start-up installed goes, as at the program's end, so later suites start clean.
+        ShutDown();
+        ReleaseGameArchives();
         FileTest::TearDown();
     }
 

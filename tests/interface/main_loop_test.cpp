@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/keyboard.h"
 #include "core/memory.h"
 #include "core/palette.h"
 #include "core/random.h"
 #include "core/timer.h"
 #include "interface/check_log.h"
+#include "interface/confirm_dialog.h"
 #include "interface/game_init.h"
 #include "interface/main_loop.h"
 #include "platform/settings.h"
@@ -177,6 +179,27 @@ TEST_F(MainLoopTest, CheckLogWritesOneLinePerFrameAndChangesNothing) {
         EXPECT_EQ(lines[i].size(), 2u + 8u);
     }
     std::remove(path.c_str());
+}
+
+// In a multiplayer game the question cannot stop the game: every pass of the dialog plays one frame,
+// and a game that ends while it is open answers no.
+TEST_F(MainLoopTest, AConfirmationInAMultiplayerGamePlaysOneFramePerPass) {
+    constexpr uint16_t kEnter = 43, kLeft = 92;
+    GameType = GameMode::Ipx;
+    KeyQueueClear();
+    KeyQueuePut(kLeft);
+    KeyQueuePut(kEnter);
+    const uint32_t frame = GameFrame;
+    EXPECT_TRUE(ConfirmDialog("Abort the game?"));
+    EXPECT_EQ(GameFrame - frame, 2u);
+
+    QuitRequested = true;
+    KeyQueuePut(kLeft);
+    KeyQueuePut(kEnter);
+    EXPECT_FALSE(ConfirmDialog("Abort the game?"));
+    EXPECT_EQ(GameFrame - frame, 3u);
+    KeyQueueClear();
+    GameType = GameMode::Single;
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/draw_primitives.h"
+#include "core/game_file.h"
+#include "core/keyframe_shape.h"
+#include "core/mix_archive.h"
 #include "core/surface.h"
 #include "core/text_window.h"
 #include "interface/name_lookups.h"
@@ -13,6 +18,7 @@
 #include "objects/building_type.h"
 #include "objects/infantry_type.h"
 #include "objects/unit_type.h"
+#include "tests/support/file_fixture.h"
 #include "tools/lib/keyframe_shape_writer.h"
 #include "world/tactical_map.h"
 
@@ -131,6 +137,55 @@ TEST(ShapeDrawing, FadeWithShimmerDrawsThroughTheCloakTint) {
     for (int i = 0; i < 256; ++i) row[i] = static_cast<uint8_t>(i);
     SetCloakTintRow(row);
     TextWindows[2] = saved;
+    RestoreDrawSurface(previous);
+}
+
+// Nine 16 x 16 frames with no transparent pixel, a key frame, a delta on it and a chain of seven;
+// `seed` makes each set its own.
+std::vector<uint8_t> ChainShape(int seed) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 0; f < 9; ++f) {
+        std::vector<uint8_t> frame(16 * 16);
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = static_cast<uint8_t>(1 + (i * 7 + f * 13 + seed) % 200);
+        frames.push_back(std::move(frame));
+    }
+    std::vector<KeyframeKind> kinds(9, KeyframeKind::kChained);
+    kinds[0] = KeyframeKind::kKey;
+    kinds[1] = KeyframeKind::kDeltaOnKey;
+    return WriteKeyframeShape(frames, 16, 16, kinds);
+}
+
+class HeldShapes : public FileTest {};
+
+// Shapes inside archives held in memory are drawn from frames decoded once: any order of frames
+// draws what decoding each frame draws, and an archive that goes takes its frames with it, wherever
+// the next archive's body lands.
+TEST_F(HeldShapes, DrawEveryFrameAsDecodedAndForgetThemWithTheirArchive) {
+    PixelView* const previous = SelectDrawSurface(&HiddenPage);
+    const auto drawn = [] {
+        std::vector<uint8_t> pixels(16 * 16);
+        ViewToBuffer(HiddenPage, 40, 30, 16, 16, pixels.data(), static_cast<uint32_t>(pixels.size()));
+        return pixels;
+    };
+    const auto decoded = [](const uint8_t* shape, uint16_t frame) {
+        std::vector<uint8_t> pixels(16 * 16);
+        EXPECT_GT(BuildKeyframe(shape, KeyframeShapeSize(shape), frame, pixels.data(), pixels.size()), 0u);
+        return pixels;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        PackArchive("SHAPES.MIX", {{"CHAIN.SHP", ChainShape(round * 50)}});
+        MixFile archive("SHAPES.MIX");
+        ASSERT_TRUE(archive.Cache());
+        const uint8_t* const shape = RetrieveMixData("CHAIN.SHP");
+        ASSERT_NE(shape, nullptr);
+        for (const uint16_t frame : {8, 3, 8, 0, 5, 1, 8, 7, 2}) {
+            SCOPED_TRACE(frame);
+            DrawShapeFrame(shape, frame, 40, 30, 0, 0, nullptr, nullptr);
+            EXPECT_EQ(drawn(), decoded(shape, frame));
+        }
+    }
     RestoreDrawSurface(previous);
 }
 
