@@ -20,6 +20,9 @@
 #include "tests/support/tick_clock.h"
 #include "tools/lib/aud_writer.h"
 #include "tools/lib/sound_synth.h"
+#include "world/game_state.h"
+#include "world/house.h"
+#include "world/scenario.h"
 
 namespace {
 
@@ -74,6 +77,10 @@ class CampaignFinalesTest : public InterfaceTest {
         MoviePlayer = kNamingPlayer;
         Movies.clear();
         TempleStruck = 0;
+        // The score screen is not what these tests look at: a bonus-mission game shows none.
+        saved_options_ = SpecialOptions;
+        SpecialOptions |= kBonusMissionOption;
+        BonusMissionMode = true;
     }
     void TearDown() override {
         DeleteScreenAnimations();
@@ -85,6 +92,8 @@ class CampaignFinalesTest : public InterfaceTest {
         CurrentPalette = saved_[1];
         PicturePalette = saved_[2];
         TempleStruck = 0;
+        SpecialOptions = saved_options_;
+        BonusMissionMode = false;
         InterfaceTest::TearDown();
     }
 
@@ -102,6 +111,7 @@ class CampaignFinalesTest : public InterfaceTest {
 
     VirtualTicks ticks_;
     std::vector<uint8_t*> saved_;
+    uint32_t saved_options_ = 0;
 };
 
 TEST(ZurEndingChoice, EachQuarterOfThePictureIsATargetBetweenTheBands) {
