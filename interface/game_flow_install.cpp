@@ -96,7 +96,11 @@ void InstallGameFlowServices() {
     };
 
     // The movies of a mission and the finales of the campaigns.
-    ScenarioFlow.play_movie = [](const char* name, int32_t theme) { PlayMovie(name, theme); };
+    // A scenario names "x" for no movie: a movie that is not there plays nothing, and the screen is
+    // left as it is.
+    ScenarioFlow.play_movie = [](const char* name, int32_t theme) {
+        if (MovieAvailable(name)) PlayMovie(name, theme);
+    };
     ScenarioFlow.play_ending = [](int32_t faction) {
         if (faction == 0) {
             PlayKelEnding();
