@@ -10,6 +10,7 @@
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/main_loop.h"
+#include "interface/message_box.h"
 #include "interface/message_list.h"
 #include "interface/mission_score.h"
 #include "interface/movie_calls.h"
@@ -114,4 +115,9 @@ void InstallGameFlowServices() {
     ScenarioFlow.mission_score_screen = ShowMissionScore;
     ScenarioFlow.multiplayer_score_screen = ShowMultiplayerScore;
     ScenarioFlow.territory_map = TerritorySelectScreen;
+    // The world's questions (the lost mission's restart among them) in the game's message box.
+    TheWorldHooks.message_box = [](int text, int button1, int button2) {
+        int32_t caption = 0;
+        return static_cast<int>(MessageBoxById(caption, text, button1, button2));
+    };
 }

@@ -45,7 +45,7 @@ constexpr TerritoryChoice kNone = C(0, 0, 255, 255);
 
 }  // namespace
 
-const TerritoryChoiceRow kTerritoryRows[kTerritoryRowCount] = {
+constexpr TerritoryChoiceRow kTerritoryRows[kTerritoryRowCount] = {
     {},
     // First faction, by scenario won.
     {{D(1, 0, 3, C(149, 17, 0, 0)), D(1, 0, 3, C(149, 17, 255, 255))}},

@@ -406,16 +406,21 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
     const std::string frames = ReadText(log);
     EXPECT_NE(frames.find("\n300 "), std::string::npos);
 
-    // Lost: the restart question is answered yes and the same mission plays on.
+    // Lost: the restart question is shown, answered yes, and the same mission plays on.
     const std::string lost = dir_ + "/lost.txt";
     const Outcome again =
         Start(kBuild + "/GAME.122",
               "KORVALD_MISSION_RESULT='lose 60' KORVALD_CHECK_LOG=" + lost + " KORVALD_INPUT=" +
-                  Script("lose.txt", "30 click left 160 100\n650 key enter\n1000 capture " + dir_ +
-                                         "/restart.png\n1100 quit\n"),
+                  Script("lose.txt", "30 click left 160 100\n600 capture " + dir_ +
+                                         "/question.png\n650 key enter\n1300 capture " + dir_ +
+                                         "/restart.png\n1400 quit\n"),
               "-CDDATA");
     EXPECT_EQ(again.code, 0) << again.output;
     EXPECT_FALSE(fs::exists(hall));  // nothing is scored
+    platform::IndexedImage question;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPngFile(dir_ + "/question.png", question, &error)) << error;
+    EXPECT_EQ(question.pixels[112 * 320 + 140], 12);  // the box's fill over the battlefield
     EXPECT_NE(ReadText(lost).find("\n200 "), std::string::npos);
     EXPECT_GT(DistinctColours(dir_ + "/restart.png"), 8);
 }
