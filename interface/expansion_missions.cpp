@@ -1,10 +1,148 @@
 #include "interface/expansion_missions.h"
 
-bool IsExpansionPresent() { return false; }
-int32_t ExpansionMissionDialog() { return 0; }
-int32_t MissionListBox::AddMission(int32_t, const char*, const char*) { return RowCount() - 1; }
-int32_t MissionListBox::RowNumber(int32_t) const { return -1; }
-MissionListBox::~MissionListBox() = default;
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/game_file.h"
+#include "core/ini_profile.h"
+#include "core/keyboard.h"
+#include "core/mix_archive.h"
+#include "core/mouse.h"
+#include "core/surface.h"
+#include "interface/background_work.h"
+#include "interface/box_drawing.h"
+#include "interface/button.h"
+#include "interface/dialog_caption.h"
+#include "interface/program_messages.h"
+#include "platform/timer_service.h"
+#include "world/scenario.h"
+
+namespace {
+
+constexpr uint32_t kDialogStyle = 0x16;
+constexpr int32_t kChooseText = 37;
+constexpr int32_t kCancelText = 27;
+constexpr int32_t kCaptionText = 217;
+constexpr int32_t kChooseId = 200;
+constexpr int32_t kCancelId = 201;
+constexpr int32_t kListId = 202;
+constexpr uint16_t kChoose = kWidgetReport | kChooseId;
+constexpr uint16_t kCancel = kWidgetReport | kCancelId;
+constexpr uint16_t kEnter = 43;
+
+constexpr const char* kFirstFactionPrefix = "KEL: ";
+constexpr const char* kSecondFactionPrefix = "ZUR: ";
+
+// A scenario's name is looked for in the first 1,000 bytes of its file only.
+constexpr int32_t kNameWindow = 1000;
+constexpr int32_t kNameSize = 128;
+constexpr int32_t kNumberSize = 4;
+// A row's block beyond its name: the number, the prefix and the terminator, with room to spare.
+constexpr size_t kRowOverhead = 30;
+
+// The [Basic] Name of a scenario file, "x" when it has none within the window.
+void ReadScenarioName(GameFile& file, char (&name)[kNameSize]) {
+    char window[kNameWindow + 3] = {};
+    const int32_t read = file.Read(window, kNameWindow);
+    const int32_t end = read > 0 ? read : 0;
+    window[end] = '\r';
+    window[end + 1] = '\n';
+    window[end + 2] = 0;
+    ProfileGetString("Basic", "Name", "x", name, kNameSize, window);
+}
+
+// Adds a row for every expansion scenario of one faction that is there.
+void AddFactionRows(MissionListBox& list, int32_t player, const char* prefix) {
+    for (int32_t number = kFirstExpansionMission; number <= kLastExpansionMission; ++number) {
+        char base[kScenarioNameSize];
+        ScenarioFileName(base, static_cast<uint32_t>(number), player, 0, 0);
+        char file_name[kScenarioNameSize + 4];
+        std::snprintf(file_name, sizeof file_name, "%s.INI", base);
+        GameFile file(file_name);
+        if (!file.IsAvailable() || !file.Open(FileRights::Read)) continue;
+        char name[kNameSize];
+        ReadScenarioName(file, name);
+        file.Close();
+        list.AddMission(number, prefix, name);
+    }
+}
+
+}  // namespace
+
+bool IsExpansionPresent() {
+    GameFile marker("EXPAND.DAT");
+    return marker.IsAvailable();
+}
+
+MissionListBox::~MissionListBox() {
+    for (int32_t row = 0; row < RowCount(); ++row) delete[] RowText(row);
+}
+
+int32_t MissionListBox::AddMission(int32_t number, const char* prefix, const char* name) {
+    const size_t size = std::strlen(name) + kRowOverhead;
+    char* const block = new char[size];
+    std::memcpy(block, &number, kNumberSize);
+    std::snprintf(block + kNumberSize, size - kNumberSize, "%s%s", prefix, name);
+    return AddRow(block);
+}
+
+int32_t MissionListBox::RowNumber(int32_t row) const {
+    if (row < 0 || row >= RowCount()) return -1;
+    int32_t number = 0;
+    std::memcpy(&number, RowText(row), kNumberSize);
+    return number;
+}
+
 void MissionListBox::DrawRow(int32_t row, int32_t x, int32_t y, int32_t width, bool current) {
-    ListBox::DrawRow(row, x, y, width, current);
+    const char* const block = RowText(row);
+    if (block != nullptr) DrawRowText(block + kNumberSize, x, y, width, current);
+}
+
+int32_t ExpansionMissionDialog() {
+    TextButton choose(kChooseId, kChooseText, kDialogStyle, 47, 166, kSizeFromLabel, kSizeFromLabel);
+    TextButton cancel(kCancelId, kCancelText, kDialogStyle, 228, 166, kSizeFromLabel, kSizeFromLabel);
+    MissionListBox list(kListId, 52, 39, 216, 122, kDialogStyle, RetrieveMixData("BTN-UP.SHP"),
+                        RetrieveMixData("BTN-DN.SHP"));
+    cancel.AddTail(choose);
+    list.AddTail(choose);
+    AddFactionRows(list, 0, kFirstFactionPrefix);
+    AddFactionRows(list, 1, kSecondFactionPrefix);
+
+    PixelView* const previous = SelectDrawSurface(&ScreenSurface);
+    bool drawn = false;
+    int32_t result = -1;
+    while (result < 0) {
+        BackgroundCallback();
+        if (!drawn) {
+            drawn = true;
+            MouseHide();
+            DrawDialogBackground(42, 19, 236, 162);
+            DrawDialogCaption(kCaptionText, 42, 19, 236);
+            choose.DrawAll(true);
+            MouseShow();
+        }
+        const uint16_t key = choose.DispatchInput();
+        // Without rows there is nothing to choose: Enter and the first button do nothing.
+        if ((key == kEnter || key == kChoose) && list.RowCount() > 0) {
+            const char* const text = list.CurrentRowText() + kNumberSize;
+            ScenarioSide =
+                std::strncmp(text, kFirstFactionPrefix, std::strlen(kFirstFactionPrefix)) == 0 ? 0 : 1;
+            result = 1;
+        } else if (key == kKeyEscape || key == kCancel || NoInputCanCome()) {
+            // A headless run whose input has ended cannot choose any more: it cancels.
+            if (list.RowCount() > 0) ScenarioSide = 0;
+            result = 0;
+        } else if (key == 0) {
+            platform::IdleWait();
+        }
+    }
+    if (list.RowCount() > 0) {
+        ScenarioDirection = 0;
+        PlayerFaction = 0;
+        ScenarioNumber = static_cast<uint32_t>(list.RowNumber(list.CurrentRow()));
+    }
+    Widget::ForgetList();
+    RestoreDrawSurface(previous);
+    return result;
 }

@@ -41,6 +41,17 @@
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
 
+void InstallGameOptionHooks() {
+    // Delays counted in frames follow the player's game speed; the options' flags reach the objects.
+    const auto scaled = [](int32_t frames) {
+        return frames < 0 ? frames
+                          : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
+    };
+    MapHooks.speedScaledDelay = scaled;
+    BuildingHooks.speed_scaled_delay = scaled;
+    MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
+}
+
 void InstallGameFlowServices() {
     TheWorldHooks.text = GameText;
     TheWorldHooks.background = BackgroundCallback;
@@ -73,14 +84,7 @@ void InstallGameFlowServices() {
         if (CurrentPalette != nullptr) SetDisplayPalette(CurrentPalette);
     };
 
-    // Delays counted in frames follow the player's game speed; the options' flags reach the objects.
-    const auto scaled = [](int32_t frames) {
-        return frames < 0 ? frames
-                          : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
-    };
-    MapHooks.speedScaledDelay = scaled;
-    BuildingHooks.speed_scaled_delay = scaled;
-    MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
+    InstallGameOptionHooks();
     MapHooks.buildRadarIcons = BuildRadarIcons;
 
     // The radar and the mouse cursor of the battle screen.
@@ -144,8 +148,19 @@ void InstallGameFlowServices() {
         MapDisplay().AddToStrip(weapon, kSpecialWeaponKind);
     };
 
+    // A key pressed during a playback ends it; the key is taken.
+    TheWorldHooks.key_pressed = [] {
+        if (KeyPeek() == 0) return false;
+        KeyGet();
+        return true;
+    };
+
     // The movies of a mission and the finales of the campaigns.
-    ScenarioFlow.play_movie = [](const char* name, int32_t theme) { PlayMovie(name, theme); };
+    // A scenario names "x" for no movie: a movie that is not there plays nothing, and the screen is
+    // left as it is.
+    ScenarioFlow.play_movie = [](const char* name, int32_t theme) {
+        if (MovieAvailable(name)) PlayMovie(name, theme);
+    };
     ScenarioFlow.play_ending = [](int32_t faction) {
         if (faction == 0) {
             PlayKelEnding();

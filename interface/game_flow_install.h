@@ -4,3 +4,7 @@
 // work, the end of the program, the game speed, the music of a scenario, the map's render) in one
 // place; game initialisation runs it once after installing the world.
 void InstallGameFlowServices();
+
+// The part of it that changes the game's logic: delays counted in frames scaled by the game speed
+// and the options' flags seen by the objects. Our tools install it to play a game as the game does.
+void InstallGameOptionHooks();

@@ -184,6 +184,10 @@ bool ListBox::Draw(bool forced) {
 }
 
 void ListBox::DrawRow(int32_t row, int32_t x, int32_t y, int32_t width, bool current) {
+    DrawRowText(RowText(row), x, y, width, current);
+}
+
+void ListBox::DrawRowText(const char* text, int32_t x, int32_t y, int32_t width, bool current) {
     uint32_t style = style_;
     int32_t colour = current ? 11 : 15;
     if (style_ & 6) {
@@ -196,7 +200,7 @@ void ListBox::DrawRow(int32_t row, int32_t x, int32_t y, int32_t width, bool cur
             style |= kPrintRemap1;
         }
     }
-    PrintTabbed(RowText(row), x, y, colour, 0, style, width, stops_);
+    PrintTabbed(text, x, y, colour, 0, style, width, stops_);
 }
 
 int32_t ColorListBox::AddColoredRow(const char* text, uint8_t colour) {

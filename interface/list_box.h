@@ -57,6 +57,8 @@ class ListBox : public ControlWidget {
     // The scroll parts while they are attached.
     std::span<Widget* const> TrailingParts() const override;
     virtual void DrawRow(int32_t row, int32_t x, int32_t y, int32_t width, bool current);
+    // A row's text as DrawRow prints it: the current row marked, in the list's style and tab stops.
+    void DrawRowText(const char* text, int32_t x, int32_t y, int32_t width, bool current);
     int32_t IndexOf(const char* text) const;
 
     uint32_t style_;

@@ -18,6 +18,7 @@
 #include "interface/message_list.h"
 #include "interface/mission_score.h"
 #include "interface/options_menu.h"
+#include "interface/recording.h"
 #include "interface/scripted_result.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
@@ -162,7 +163,8 @@ void WaitForFrameEnd() {
     while (FrameTickCountdown.TimeLeft() > 0) {
         CyclePalette();
         BackgroundCallback();
-        if (DialogRequest == 0) InputAndRender();
+        // A playback takes no input here: a key waits for the frame step, which ends the playback.
+        if (DialogRequest == 0 && PlaybackOn == 0) InputAndRender();
         // Nothing else runs until the next timer tick or window event.
         platform::IdleWait();
     }
@@ -176,6 +178,11 @@ bool MainLoop() {
     }
     FrameTickCountdown.Set(GameSpeed, true);
     if (PlaybackOn == 0 && DialogRequest == 0) InputAndRender();
+    if (PlaybackOn != 0) {
+        ReplayViewAndSelection();
+    } else {
+        RecordViewAndSelection();
+    }
 
     SortLayerPass(DisplayLayers[0]);
     RunLogicPass(ObjectLogicList);
@@ -218,6 +225,7 @@ void RunGame(int argc, char** argv) {
         FadeToPalette(BlackPalette, 30, BackgroundCallback);
         ClearScreen();
         if (PlaybackOn != 0) {
+            EndRecordingPlayback();
             MouseShow();
             GameType = GameMode::Single;
             PlaybackOn = 0;

@@ -178,6 +178,14 @@ void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear) {
     MouseShow();
 }
 
+bool MovieAvailable(const char* name) {
+    if (name == nullptr) return false;
+    char path[32];
+    std::snprintf(path, sizeof path, "%s.VQA", name);
+    GameFile file(path);
+    return file.IsAvailable();
+}
+
 MovieHandle* OpenMovie(const char* name) {
     MovieHandle* const handle = MoviePlayer.create();
     if (handle == nullptr) return nullptr;

@@ -33,6 +33,9 @@ enum class ClearAfterMovie : bool { kNo = false, kYes = true };
 // plays nothing and reports nothing. Breaking the movie off with Esc clears the screen afterwards too.
 void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear = ClearAfterMovie::kYes);
 
+// True when "NAME.VQA" is a loose file or in a registered archive (a quiet probe: no disc is asked for).
+bool MovieAvailable(const char* name);
+
 // Fills GameMovieConfig from the player's defaults and the game's settings.
 void ConfigureMoviePlayer();
 

@@ -10,6 +10,7 @@
 #include "core/byte_order.h"
 #include "core/game_build.h"
 #include "core/picture.h"
+#include "interface/recording.h"
 #include "net/ipx_manager.h"
 #include "net/serial_connection.h"
 #include "objects/radio_object.h"
@@ -499,6 +500,40 @@ void Events() {
     Write("fuzz_game_events", "packets", packets);
 }
 
+// Recordings: a sound one of three frames (a selection, events), its header cut to 100 bytes, a frame
+// cut short, and a target count no file can hold.
+void Recordings() {
+    Bytes file(RecordingHeader::kSize);
+    EncodeRecordingHeader(CurrentRecordingHeader(), file.data());
+    const Bytes header = file;
+    for (uint32_t frame = 0; frame < 3; ++frame) {
+        Append32(file, 0x00400040u + frame);
+        Append32(file, frame);
+        Append32(file, frame * 0x2001u);
+        for (uint32_t i = 0; i < frame; ++i) {
+            file.push_back(0x01);
+            file.push_back(0x20);
+        }
+        Append32(file, frame == 2 ? 1u : 0u);
+        if (frame == 2) {
+            GameEvent event;
+            MakeValueEvent(event, EventType::Idle, 0);
+            file.insert(file.end(), event.bytes, event.bytes + kEventSize);
+        }
+    }
+    Write("fuzz_recording", "three_frames", file);
+    Write("fuzz_recording", "short_header", Bytes(header.begin(), header.begin() + 100));
+    Bytes cut = header;
+    Append32(cut, 0x00400040u);
+    cut.push_back(0x01);
+    Write("fuzz_recording", "cut_frame", cut);
+    Bytes endless = header;
+    Append32(endless, 0x00400040u);
+    Append32(endless, 0xFFFFFFFFu);
+    Append32(endless, 0);
+    Write("fuzz_recording", "endless_count", endless);
+}
+
 // Link traffic: serial frames fed in slices (each slice a count byte and the bytes), and IPX
 // datagrams (two bytes of the header's length, a count of thirds, then the data).
 void Links() {
@@ -555,6 +590,7 @@ int main(int argc, char** argv) {
     SavedGames();
     PoolBlocks();
     Events();
+    Recordings();
     Links();
     MultiplayerMessages();
     return failed ? 1 : 0;

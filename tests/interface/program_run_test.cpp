@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -330,6 +331,58 @@ TEST_F(ProgramRunTest, LauncherCleansItsFolderOfSwapFilesAndNamesAMissingImage) 
     for (const char* kept : {"keep.txt", "SWP", "x.swpx", "D.SWP", "outside/target"})
         EXPECT_TRUE(fs::exists(dir_ + "/" + kept)) << kept;
     EXPECT_TRUE(fs::is_symlink(dir_ + "/L.SWP"));
+}
+
+// The "FRAME CHECK" lines of a check log or of a scenario run's output, from frame `first` to `last`.
+std::vector<std::string> FrameChecks(const std::string& text, unsigned first, unsigned last) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const unsigned frame = static_cast<unsigned>(std::strtoul(line.c_str(), nullptr, 10));
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && frame >= first &&
+            frame <= last) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST_F(ProgramRunTest, TheMenuLeftAlonePlaysTheRecordingBackAsItWasMadeAndReturns) {
+    // The shipped recording is the first mission played by the side AI for 240 frames, as kvtool
+    // records it; the run prints the game check of every frame.
+    const std::string fresh = dir_ + "/fresh.bin";
+    const Outcome recorded =
+        Start(kBuild + "/kvtool", "",
+              "scenario run SCG01EA --data=" + kBuild + " --frames=240 --every=1 --record=" + fresh);
+    ASSERT_EQ(recorded.code, 0) << recorded.output;
+    ASSERT_EQ(ReadText(fresh), ReadText(kBuild + "/RECORD.BIN"));
+    const std::vector<std::string> made = FrameChecks(recorded.output, 1, 240);
+    ASSERT_EQ(made.size(), 240u);
+
+    // The menu times out after a minute; the playback takes some 16 seconds of game time.
+    const std::string whole =
+        Script("attract.txt", "200 capture " + dir_ + "/menu.png\n4300 capture " + dir_ +
+                                  "/playing.png\n7000 capture " + dir_ + "/after.png\n7100 quit\n");
+    const std::string log = dir_ + "/played.txt";
+    Outcome run = Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + whole + " KORVALD_CHECK_LOG=" + log,
+                        "-CDDATA -ATTRACT");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(FrameChecks(ReadText(log), 1, 240), made) << "the same game, frame by frame";
+    EXPECT_GT(DistinctColours(dir_ + "/playing.png"), 8);
+    EXPECT_NE(ReadText(dir_ + "/playing.png"), ReadText(dir_ + "/menu.png"));
+    EXPECT_EQ(ReadText(dir_ + "/after.png"), ReadText(dir_ + "/menu.png")) << "the menu comes back";
+
+    // Esc during the playback ends it early, back to the menu.
+    const std::string broken =
+        Script("escape.txt", "200 capture " + dir_ + "/menu2.png\n4000 key escape\n6000 capture " + dir_ +
+                                 "/after2.png\n6100 quit\n");
+    run = Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + broken + " KORVALD_CHECK_LOG=" + log,
+                "-CDDATA -ATTRACT");
+    EXPECT_EQ(run.code, 0) << run.output;
+    const std::vector<std::string> cut = FrameChecks(ReadText(log), 1, 240);
+    EXPECT_GT(cut.size(), 0u);
+    EXPECT_LT(cut.size(), 200u);
+    EXPECT_EQ(ReadText(dir_ + "/after2.png"), ReadText(dir_ + "/menu2.png"));
 }
 
 // The end of a mission as a player sees it: the first mission won (decided by the test setting at

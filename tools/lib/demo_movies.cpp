@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tools/lib/demo_finales.h"
 #include "tools/lib/draw_canvas.h"
 #include "tools/lib/vqa_writer.h"
 #include "tools/lib/zva_writer.h"
@@ -157,7 +158,11 @@ const std::vector<std::string>& DemoAnimationNames() {
 }
 
 const std::vector<std::string>& DemoMovieNames() {
-    static const std::vector<std::string> names = {"KEL1.VQA", "ZUR1PRE.VQA"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list = {"KEL1.VQA", "ZUR1PRE.VQA"};
+        for (const std::string& name : DemoFlowMovieNames()) list.push_back(name);
+        return list;
+    }();
     return names;
 }
 
@@ -180,6 +185,7 @@ bool MakeDemoAnimation(const DemoContext& context, const std::string& name, Demo
 }
 
 bool MakeDemoMovie(const DemoContext& context, const std::string& name, DemoBytes& out, std::string& error) {
+    if (name != "KEL1.VQA" && name != "ZUR1PRE.VQA") return MakeDemoFlowMovie(context, name, out, error);
     VqaSource source;
     source.width = 160;
     source.height = 100;

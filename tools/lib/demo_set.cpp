@@ -1,11 +1,14 @@
 #include "tools/lib/demo_set.h"
 
+#include "tools/lib/demo_finales.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "tools/lib/demo_campaign_maps.h"
 #include "tools/lib/demo_cursors.h"
+#include "tools/lib/demo_finales.h"
 #include "tools/lib/demo_fonts.h"
 #include "tools/lib/demo_interface.h"
 #include "tools/lib/demo_movies.h"
@@ -154,6 +157,7 @@ bool MakeExpansionMarker(const DemoContext&, const std::string&, DemoBytes& out,
 
 std::vector<DemoMember> GeneralMembers() {
     std::vector<DemoMember> members = {{"TITLE.CPS", MakeTitle}, {"EXPAND.DAT", MakeExpansionMarker}};
+    for (DemoMember& finale : FinaleMembers()) members.push_back(std::move(finale));
     for (const char* scenario : kDemoScenarios) {
         members.push_back({std::string(scenario) + ".INI", MakeScenario});
         members.push_back({std::string(scenario) + ".BIN", MakeScenario});

@@ -16,6 +16,9 @@
 #include "core/mix_archive.h"
 #include "core/random.h"
 #include "core/search_path.h"
+#include "interface/cursor_layer.h"
+#include "interface/game_flow_install.h"
+#include "interface/recording.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
@@ -24,6 +27,8 @@
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "platform/disc.h"
+#include "tools/lib/file_io.h"
+#include "tools/lib/map_capture.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
@@ -61,6 +66,7 @@ struct RunOptions {
     int64_t save_frame = -1;
     std::string save_file;
     std::string load_file;
+    std::string record_file;
     // The multiplayer settings, as the setup screens would leave them (multiplayer scenarios only).
     bool multiplayer_options = false;
     int64_t players = 0;  // 0: as many as --player gave, at least one
@@ -171,6 +177,9 @@ bool ParseOptions(std::span<const char* const> args, RunOptions& options) {
         } else if (arg == "--load") {
             if (value.empty()) return false;
             options.load_file = value;
+        } else if (arg == "--record") {
+            if (value.empty()) return false;
+            options.record_file = value;
         } else if (!ParseMultiplayerOption(arg, value, options)) {
             return false;
         }
@@ -305,6 +314,18 @@ void ClearScenarioSetupState() {
 
 namespace {
 
+// A recording made in memory.
+class MemoryRecording : public RecordingStream {
+  public:
+    int32_t Read(void*, int32_t) override { return 0; }
+    int32_t Write(const void* data, int32_t count) override {
+        const auto* from = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), from, from + count);
+        return count;
+    }
+    std::vector<uint8_t> bytes;
+};
+
 int Fail(const std::string& file, const std::string& what) {
     std::fprintf(stderr, "kvtool: %s: %s\n", file.c_str(), what.c_str());
     return 1;
@@ -406,6 +427,32 @@ void GiveSideToComputer(House& house) {
     }
 }
 
+// A recording is played back by the game, so a run that records starts its world as the game starts
+// a scenario: the battle screen's display chain as the map, the shapes held in memory, the delays
+// scaled by the game speed, and the scenario's name made from its number and side as game selection
+// makes it (which draws a random number). 0, or the exit code after the fault was printed.
+int StartWorldAsTheGame(const std::string& name, const RunOptions& options) {
+    if (!options.load_file.empty())
+        return BadArguments("a recording starts from a scenario, not a saved game");
+    ScenarioNumbersFromName(name);
+    if (IsMultiplayerScenario()) return BadArguments("recordings are made of single-player scenarios");
+    for (const char* archive : {"LOCAL.MIX", "KORVALD.MIX"}) {
+        if (!CacheMixFile(archive)) return Fail(archive, "not in the data folder");
+    }
+    StartHeadlessWorld(&MapDisplay());
+    InstallMapDisplay();
+    LoadObjectTypeShapes();
+    InstallGameOptionHooks();
+    ScenarioDirection = name.size() > 5 && std::toupper(static_cast<unsigned char>(name[5])) == 'W' ? 1 : 0;
+    PlayerFaction = ScenarioSide == 1 ? 1 : 0;
+    char made[kScenarioNameSize];
+    ScenarioFileName(made, ScenarioNumber, ScenarioSide, ScenarioDirection, -1);
+    if (strcasecmp(made, name.c_str()) != 0) {
+        return Fail(name, std::string("the game would start ") + made + " for its number and side");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver after_frame) {
@@ -428,10 +475,16 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
         options.save_file.empty() ? std::string() : fs::absolute(options.save_file).string();
     const std::string load_file =
         options.load_file.empty() ? std::string() : fs::absolute(options.load_file).string();
+    const std::string record_file =
+        options.record_file.empty() ? std::string() : fs::absolute(options.record_file).string();
     ScenarioDataFolder data;
     if (!data.Open(folder)) return Fail(folder, "not a data folder");
 
-    StartHeadlessWorld(nullptr);
+    if (record_file.empty()) {
+        StartHeadlessWorld(nullptr);
+    } else if (const int refused = StartWorldAsTheGame(name, options); refused != 0) {
+        return refused;
+    }
     if (!load_file.empty()) {
         if (!fs::exists(load_file)) return Fail(options.load_file, "no such file");
         if (!LoadGameFromPath(load_file))
@@ -464,6 +517,11 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
         HouseHooks.end_multiplayer_game = [](bool won) { (won ? GameWinFlag : GameLoseFlag) = true; };
     }
     ClearScenarioSetupState();
+    // The recording: the header of the game as it stands now, then every frame's view, selection and
+    // events, kept in memory and written when the run ends.
+    MemoryRecording recording;
+    if (!record_file.empty() && !StartRecordingTo(recording))
+        return Fail(options.record_file, "cannot be written");
 
     const char* result = "none";
     bool saved = false;
@@ -480,6 +538,7 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
             saved = true;
         }
         if (GameFrame >= static_cast<uint64_t>(options.frames)) break;
+        RecordViewAndSelection();
         RunGameFrame();
         if (after_frame != nullptr) after_frame();
         if (GameWinFlag || GameLoseFlag) {
@@ -489,6 +548,11 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
     }
     PrintSummary(result);
     std::fflush(stdout);
+    if (!record_file.empty()) {
+        StopRecording();
+        if (!WriteWholeFile(record_file, recording.bytes))
+            return Fail(options.record_file, "cannot be written");
+    }
     // A save that was asked for and never made is a failure, not a finished run.
     if (options.save_frame >= 0 && !saved) {
         return Fail(options.save_file, "not written: the run ended at frame " + std::to_string(GameFrame) +

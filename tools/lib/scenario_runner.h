@@ -26,10 +26,13 @@ class TacticalMapBase;
 // player). --all-computer hands every player's side to the computer after the start; with no human
 // side left to end the game for, such a run goes on to its last frame. A multiplayer run is not saved
 // (a saved game holds no multiplayer settings).
+//
+// --record=FILE writes the run as a recording (RECORD.BIN): the header of the game as it starts, then
+// for every frame the view and selection and the frame's events, so that the game plays it back.
 constexpr const char* kScenarioRunUsage =
     "SCENARIO [--data=DIR] [--frames=LAST_FRAME] [--every=K] [--hash-saves=K] [--all-computer] "
     "[--save=FRAME:FILE] "
-    "[--load=FILE]"
+    "[--load=FILE] [--record=FILE]"
     " [--players=N] [--player=NAME:SIDE:COLOUR]... [--sides=4|6] [--credits=N] [--units=N]"
     " [--build-level=N] [--no-bases] [--no-computer-players]";
 
