@@ -3,6 +3,7 @@
 #include "core/keyboard.h"
 #include "core/mouse.h"
 #include "core/palette.h"
+#include "core/video_mode.h"
 #include "interface/background_work.h"
 #include "interface/campaign_finales.h"
 #include "interface/cursor_layer.h"
@@ -30,6 +31,7 @@
 #include "objects/object_hooks.h"
 #include "platform/process.h"
 #include "world/crate.h"
+#include "world/front_end_services.h"
 #include "world/game_event_world.h"
 #include "world/game_session.h"
 #include "world/house.h"
@@ -89,7 +91,6 @@ void InstallGameFlowServices() {
 
     // The radar and the mouse cursor of the battle screen.
     ScenarioFlow.default_cursor = [] { MapDisplay().RevertCursorShape(); };
-    ScenarioHooks.show_player_names = [] { MapDisplay().SetPlayerNamesMode(true); };
     CombatHooks.radar_kills_changed = [] {
         if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
     };
@@ -124,12 +125,6 @@ void InstallGameFlowServices() {
     AllowVoice = true;
 
     // The sidebar, its strips and the power bar answer the sides, the buildings and the crates.
-    BuildingHooks.type_allowed = [](int32_t house, int32_t kind, int32_t type) {
-        const House* side = HouseAt(house);
-        return side != nullptr &&
-               TypeAllowed(*side, side->act_like,
-                           TypeFromKind(static_cast<uint8_t>(kind), static_cast<int8_t>(type)));
-    };
     BuildingHooks.add_to_strip = [](int32_t type, int32_t kind) { MapDisplay().AddToStrip(type, kind); };
     BuildingHooks.recheck_strips = [] { MapDisplay().RecheckStrips(); };
     BuildingHooks.power_bar_changed = [] { MapDisplay().FlagPowerRedraw(); };
@@ -197,4 +192,24 @@ void InstallGameFlowServices() {
         int32_t caption = 0;
         return static_cast<int>(MessageBoxById(caption, text, button1, button2));
     };
+
+    // The simulation's notices to the screen above it.
+    FrontEndServices front_end = NullFrontEndServices();
+    front_end.display_changed = [](DisplayPart part) {
+        switch (part) {
+            case DisplayPart::PowerBar: MapDisplay().FlagPowerRedraw(); break;
+            case DisplayPart::Strips: MapDisplay().FlagSidebarRedraw(); break;
+            case DisplayPart::TabBar: MapDisplay().FlagTabRedraw(); break;
+            case DisplayPart::TacticalMap:
+            case DisplayPart::Radar: FlagDisplayRedraw(false); break;
+        }
+    };
+    front_end.shake_screen = ShakeScreen;
+    front_end.show_player_names = [] { MapDisplay().SetPlayerNamesMode(true); };
+    front_end.after_load = [] {
+        MapDisplay().ResetButtons();
+        MapDisplay().Placement().ResumePendingPlacement();
+        FlagDisplayRedraw(true);
+    };
+    InstallFrontEndServices(front_end);
 }
