@@ -183,7 +183,10 @@ TEST_F(FirstMissionOnScreen, AMoveOfLessThanAPixelCopiesAndDrawsNothing) {
 }
 
 TEST_F(FirstMissionOnScreen, TheShroudCoversWhatNobodyHasSeen) {
-    // The player's view at the start: mapped cells around the base, colour 12 where nothing was seen.
+    // The player's view at the start, moved ten cells east to where the ground the base has seen
+    // ends (its headquarters sees far): mapped cells, colour 12 where nothing was seen.
+    PlaceAtPixels(PixelX() + 10 * 24, PixelY());
+    MapDisplay().FlagToRedraw(true);
     MapDisplay().Render();
     const std::vector<uint8_t> start = View();
     WritePicture("first_mission_frame0.png");

@@ -24,7 +24,7 @@ TEST_F(DemoScenarios, EveryScenarioReadsBackAndPlays) {
         int buildings;
     };
     const Case cases[] = {
-        {"SCG01EA", 12, 8, 11},
+        {"SCG01EA", 12, 8, 13},  // the player's headquarters and second power plant besides the bases
         {"SCB01EA", 12, 8, 11},
         {"SCM01EA", 24, 46, 0},
         {"SCG20EA", 200, 90, 24},
