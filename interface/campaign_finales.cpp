@@ -73,7 +73,10 @@ void ShowTrailerPicture() {
 // The leader's speech and the music loop of the target picture, held whole in memory.
 struct FinaleSamples {
     FinaleSamples() : speech(LoadSampleFile("ZOLTFINL.AUD")), loop(LoadSampleFile("LOOPIE6M.AUD")) {}
+    // The sound players may still read the samples: they are all stopped before the samples' memory
+    // goes (the movies that follow silence the music anyway).
     ~FinaleSamples() {
+        for (int tracker = 0; tracker < kMaxTrackers; ++tracker) TrackerStop(tracker);
         FreeSample(speech);
         FreeSample(loop);
     }
