@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/png_file.h"
+#include "tests/interface/campaign_script.h"
 
 // The game programs and their launchers run as players run them: headless on the virtual clock, from
 // the build folder that holds the demo data set, driven by input scripts.
@@ -144,8 +145,14 @@ std::string MakeGameFolder(const std::string& dir) {
 std::vector<std::pair<std::string, std::string>> CheckLines(const std::string& text) {
     std::vector<std::pair<std::string, std::string>> lines;
     std::istringstream in(text);
-    std::string frame, check;
-    while (in >> frame >> check) lines.emplace_back(frame, check);
+    // One line a frame; the closing line of the player's census is not a frame.
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string frame, check;
+        if (!(fields >> frame >> check) || frame.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        lines.emplace_back(frame, check);
+    }
     return lines;
 }
 
@@ -392,7 +399,7 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
     const std::string hall = kBuild + "/HALLFAME.DAT";
     std::error_code ignored;
     fs::remove(hall, ignored);
-    std::string script = "30 click left 160 100\n";
+    std::string script;
     for (const int tick : {1800, 2600, 3000, 4200})
         script += std::to_string(tick) + " capture " + dir_ + "/end" + std::to_string(tick) + ".png\n";
     script += "2000 key k\n2010 key a\n2020 key i\n2030 key enter\n";
@@ -413,7 +420,7 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
     const std::string log = dir_ + "/won.txt";
     const Outcome run = Start(kBuild + "/GAME.122",
                               "KORVALD_MISSION_RESULT='win 60' KORVALD_CHECK_LOG=" + log +
-                                  " KORVALD_INPUT=" + Script("won.txt", sorted),
+                                  " KORVALD_INPUT=" + Script("won.txt", NewCampaignScript(sorted)),
                               "-CDDATA");
     EXPECT_EQ(run.code, 0) << run.output;
     // The hall of fame holds the name with the score (a perfect 100 at build level 1) and mission 1.
@@ -436,9 +443,9 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
     const Outcome again =
         Start(kBuild + "/GAME.122",
               "KORVALD_MISSION_RESULT='lose 60' KORVALD_CHECK_LOG=" + lost + " KORVALD_INPUT=" +
-                  Script("lose.txt", "30 click left 160 100\n600 capture " + dir_ +
-                                         "/question.png\n650 key enter\n1300 capture " + dir_ +
-                                         "/restart.png\n1400 quit\n"),
+                  Script("lose.txt", NewCampaignScript("600 capture " + dir_ +
+                                                       "/question.png\n650 key enter\n1300 capture " + dir_ +
+                                                       "/restart.png\n1400 quit\n")),
               "-CDDATA");
     EXPECT_EQ(again.code, 0) << again.output;
     EXPECT_FALSE(fs::exists(hall));  // nothing is scored

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/png_file.h"
+#include "tests/interface/campaign_script.h"
 
 // The radar in the game program, headless on the virtual clock: the first mission's player has a
 // headquarters, so the radar opens beside the sidebar with the view's box on it; a right click on it
@@ -70,14 +71,15 @@ class RadarRun : public testing::Test {
 
 TEST_F(RadarRun, TheRadarShowsTheViewAndAClickOnItMovesTheView) {
     const std::string script = dir_ + "/script.txt";
-    std::ofstream(script) << "30 click left 160 100\n"  // the menu's first mission
-                          << "300 capture " << dir_ << "/open.png\n"
-                          << "310 click right 278 34\n"  // zoomed out
-                          << "330 capture " << dir_ << "/whole.png\n"
-                          << "340 click left 278 34\n"  // the view to the cell under the click
-                          << "345 move 120 190\n"       // the pointer off the radar, not over the box
-                          << "400 capture " << dir_ << "/moved.png\n"
-                          << "410 quit\n";
+    std::ofstream(script) << NewCampaignScript(
+        "300 capture " + dir_ + "/open.png\n" +
+        "310 click right 278 34\n"  // zoomed out
+        "330 capture " +
+        dir_ + "/whole.png\n" +
+        "340 click left 278 34\n"  // the view to the cell under the click
+        "345 move 120 190\n"       // the pointer off the radar, not over the box
+        "400 capture " +
+        dir_ + "/moved.png\n" + "410 quit\n");
     const std::string command = "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
                                 " " + kBuild + "/GAME.122 -CDDATA </dev/null >" + dir_ + "/output.txt 2>&1";
     const int status = std::system(command.c_str());

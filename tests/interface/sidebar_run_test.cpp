@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/png_file.h"
+#include "tests/interface/campaign_script.h"
 
 // Building a base from the sidebar in the game program, headless on the virtual clock: on the first
 // mission the player builds a power plant and a barracks from the left strip, places them where he
@@ -43,7 +44,6 @@ Summary ReadSummary(const std::string& log) {
 }
 
 // The cells of the strips and the battlefield, in screen pixels.
-constexpr const char* kStartMission = "30 click left 160 100\n";
 constexpr const char* kBaseBuilt =
     "310 click left 264 102\n"   // the power plant, first of the left strip
     "3000 click left 264 102\n"  // ready: to the placement cursor
@@ -78,7 +78,7 @@ class SidebarRun : public testing::Test {
         for (size_t at = clicks.find("%DIR%"); at != std::string::npos; at = clicks.find("%DIR%"))
             clicks.replace(at, 5, dir_);
         const std::string script = dir_ + "/script" + tag + ".txt";
-        std::ofstream(script) << kStartMission << clicks << kQuit;
+        std::ofstream(script) << NewCampaignScript(clicks + kQuit);
         const std::string log = dir_ + "/check" + tag + ".txt";
         const std::string command =
             "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +

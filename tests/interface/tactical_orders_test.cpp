@@ -292,6 +292,8 @@ TEST_F(TacticalOrders, APlacementIsPlacedWhereTheCursorShowsItOrRefusedAloud) {
     // A right press ends only the placement, and its squares go.
     Map().HandleViewMouse(kInputRightPress, 100, 100, false);
     EXPECT_EQ(PendingPlacement, nullptr);
+    // The help the refusal left under the pointer is not the placement's.
+    MapDisplay().HideHelp();
     Map().Draw(true);
     std::vector<uint8_t> plain(HiddenPage.Offset(), HiddenPage.Offset() + HiddenPage.Pitch() * 200);
     RestoreDrawSurface(previous);
