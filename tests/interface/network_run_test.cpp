@@ -47,7 +47,12 @@ class NetworkRunTest : public testing::Test {
     void Start(const std::string& address, const std::string& peers, const std::string& script) {
         programs_.Start(GamePrograms::NetworkSettings(address, peers, port_), script);
     }
-    std::vector<std::string> Log(int i) const { return FileLines(programs_.Log(i)); }
+    // The frame lines of a machine's check log (its closing census line is not a frame).
+    std::vector<std::string> Log(int i) const {
+        std::vector<std::string> lines = FileLines(programs_.Log(i));
+        std::erase_if(lines, [](const std::string& line) { return line.rfind("player ", 0) == 0; });
+        return lines;
+    }
     void ExpectCleanEnds(int from, int count) const {
         for (int i = from; i < from + count; ++i) EXPECT_EQ(programs_.Code(i), 0) << programs_.Output(i);
     }

@@ -144,7 +144,9 @@ std::string GamePrograms::Output(int i) const {
 
 std::string NetworkGameScript(const char* joiner_name, int start, int quit, int last_join) {
     std::string script =
-        "101 click left 160 75\n"   // the main menu's multiplayer button
+        // The main menu's multiplayer button: up from the first button wraps to the last, three steps
+        // up reach it with the expansion's button or without it.
+        "101 key up\n103 key up\n105 key up\n107 key enter\n"
         "201 click left 160 65\n";  // the network game
     if (joiner_name == nullptr) {
         script += "400 click left 255 139\n";                       // new game
