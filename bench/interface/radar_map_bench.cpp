@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/core/ratio.h"
+#include "bench/interface/first_mission.h"
 #include "core/surface.h"
 #include "interface/cursor_layer.h"
 #include "tools/lib/demo_set.h"
@@ -37,17 +38,7 @@ struct RadarField {
     bool ready = false;
 
     RadarField() {
-        char pattern[] = "/tmp/korvald_bench_radar_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        root = pattern;
-        std::string error;
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) == nullptr) return;
-        if (!WriteDemoSet(KORVALD_DEMO_DATA, root, error) || !capture.Start(root, "SCG01EA", error)) {
-            std::fprintf(stderr, "radar: %s\n", error.c_str());
-            return;
-        }
-        if (chdir(cwd) != 0) return;
+        if (!StartFirstMission(capture, root, "radar")) return;
         const CursorLayer& map = MapDisplay();
         radar.OneTimeInit();
         radar.SetMapBounds(map.MapX(), map.MapY(), map.MapWidth(), map.MapHeight());

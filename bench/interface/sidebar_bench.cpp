@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/core/ratio.h"
+#include "bench/interface/first_mission.h"
 #include "core/surface.h"
 #include "interface/cursor_layer.h"
 #include "interface/name_lookups.h"
@@ -36,17 +37,7 @@ struct FullSidebar {
     bool ready = false;
 
     FullSidebar() {
-        char pattern[] = "/tmp/korvald_bench_sidebar_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        root = pattern;
-        std::string error;
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) == nullptr) return;
-        if (!WriteDemoSet(KORVALD_DEMO_DATA, root, error) || !capture.Start(root, "SCG01EA", error)) {
-            std::fprintf(stderr, "sidebar: %s\n", error.c_str());
-            return;
-        }
-        if (chdir(cwd) != 0 || PlayerHouse == nullptr) return;
+        if (!StartFirstMission(capture, root, "sidebar") || PlayerHouse == nullptr) return;
         Sidebar& sidebar = MapDisplay();
         for (int32_t s = 0; s < 2; ++s) sidebar.Strip(s).Init();
         for (int32_t id = 0; id < SidebarStrip::kMaxEntries; ++id) sidebar.AddToStrip(id, kKindBuildingType);

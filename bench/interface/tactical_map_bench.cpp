@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/core/ratio.h"
+#include "bench/interface/first_mission.h"
 #include "core/draw_primitives.h"
 #include "core/search_path.h"
 #include "core/surface.h"
@@ -35,17 +36,7 @@ struct Battlefield {
     bool ready = false;
 
     Battlefield() {
-        char pattern[] = "/tmp/korvald_bench_view_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        root = pattern;
-        std::string error;
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) == nullptr) return;
-        if (!WriteDemoSet(KORVALD_DEMO_DATA, root, error) || !capture.Start(root, "SCG01EA", error)) {
-            std::fprintf(stderr, "battlefield: %s\n", error.c_str());
-            return;
-        }
-        if (chdir(cwd) != 0) return;
+        if (!StartFirstMission(capture, root, "battlefield")) return;
         TacticalMap& map = MapDisplay();
         const CellNumber corner = map.ViewTopLeftCell();
         for (int32_t row = 0; row < 9; ++row) {

@@ -7,6 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/game_programs.h"
+#include "tests/support/run_folder.h"
+
 // The player's orders in the game program, headless on the virtual clock: a band drawn over the
 // first mission's starting forces selects them, and a click on open ground sends them there.
 
@@ -16,25 +19,8 @@ namespace fs = std::filesystem;
 
 const std::string kBuild = KORVALD_BUILD_DIR;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-class OrdersRun : public testing::Test {
+class OrdersRun : public RunFolderTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvald_orders_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        if (std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) return;  // kept to look at
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
     // Plays the script (its captures named with `tag`) and answers the check log.
     std::string Play(const std::string& tag, const std::string& orders) {
         const std::string script = dir_ + "/script" + tag + ".txt";
@@ -51,10 +37,9 @@ class OrdersRun : public testing::Test {
             tag + ".txt 2>&1";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << ReadText(dir_ + "/output" + tag + ".txt");
-        return ReadText(log);
+            << ReadTextFile(dir_ + "/output" + tag + ".txt");
+        return ReadTextFile(log);
     }
-    std::string dir_;
 };
 
 TEST_F(OrdersRun, ABandAndAClickMoveTheStartingForcesTheSameWayEveryRun) {
@@ -83,11 +68,11 @@ TEST_F(OrdersRun, ABandAndAClickMoveTheStartingForcesTheSameWayEveryRun) {
     EXPECT_EQ(first, second);
     EXPECT_NE(first, idle) << "the orders changed the game";
     for (const char* picture : {"band", "selected", "battle"}) {
-        const std::string a = ReadText(dir_ + "/" + picture + "0.png");
+        const std::string a = ReadTextFile(dir_ + "/" + picture + "0.png");
         EXPECT_FALSE(a.empty()) << picture;
-        EXPECT_EQ(a, ReadText(dir_ + "/" + picture + "1.png")) << picture;
+        EXPECT_EQ(a, ReadTextFile(dir_ + "/" + picture + "1.png")) << picture;
     }
-    EXPECT_NE(ReadText(dir_ + "/battle0.png"), ReadText(dir_ + "/battleidle.png"));
+    EXPECT_NE(ReadTextFile(dir_ + "/battle0.png"), ReadTextFile(dir_ + "/battleidle.png"));
 }
 
 }  // namespace

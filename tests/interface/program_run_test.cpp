@@ -16,6 +16,8 @@
 
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
+#include "tests/support/game_programs.h"
+#include "tests/support/run_folder.h"
 
 // The game programs and their launchers run as players run them: headless on the virtual clock, from
 // the build folder that holds the demo data set, driven by input scripts.
@@ -31,26 +33,8 @@ struct Outcome {
     std::string output;
 };
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-class ProgramRunTest : public testing::Test {
+class ProgramRunTest : public RunFolderTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvald_run_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        if (std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) return;  // kept to look at
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     std::string Script(const std::string& name, const std::string& text) const {
         const std::string path = dir_ + "/" + name;
         std::ofstream(path) << text;
@@ -68,11 +52,9 @@ class ProgramRunTest : public testing::Test {
         if (std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) std::fprintf(stderr, "%s\n", command.c_str());
         const int status = std::system(command.c_str());
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.output = ReadText(output);
+        run.output = ReadTextFile(output);
         return run;
     }
-
-    std::string dir_;
 };
 
 int DistinctColours(const std::string& path) {
@@ -106,14 +88,14 @@ TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
         const Outcome run =
             Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, "-CDDATA");
         EXPECT_EQ(run.code, 0) << run.output;
-        logs.push_back(ReadText(log));
+        logs.push_back(ReadTextFile(log));
     }
     size_t lines = 0;
     for (char c : logs[0]) lines += c == '\n';
     EXPECT_GE(lines, 1000u);
     EXPECT_EQ(logs[0], logs[1]);
-    EXPECT_EQ(ReadText(dir_ + "/title0.png"), ReadText(dir_ + "/title1.png"));
-    EXPECT_EQ(ReadText(dir_ + "/battle0.png"), ReadText(dir_ + "/battle1.png"));
+    EXPECT_EQ(ReadTextFile(dir_ + "/title0.png"), ReadTextFile(dir_ + "/title1.png"));
+    EXPECT_EQ(ReadTextFile(dir_ + "/battle0.png"), ReadTextFile(dir_ + "/battle1.png"));
     EXPECT_GT(DistinctColours(dir_ + "/title0.png"), 8);  // the title picture, not a blank screen
 }
 
@@ -206,7 +188,7 @@ TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
     // Every frame played twice, after the save and again after the load, has the same check.
     std::map<std::string, std::string> first;
     int repeated = 0;
-    for (const auto& [frame, check] : CheckLines(ReadText(log))) {
+    for (const auto& [frame, check] : CheckLines(ReadTextFile(log))) {
         const auto [at, fresh] = first.emplace(frame, check);
         if (fresh) continue;
         ++repeated;
@@ -214,7 +196,7 @@ TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
     }
     EXPECT_GE(repeated, 200);
 
-    const std::string settings = ReadText(folder + "/KORVALD.INI");
+    const std::string settings = ReadTextFile(folder + "/KORVALD.INI");
     EXPECT_NE(settings.find("GameSpeed=3\r\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("[Sound]\r\nCard=0\r\n"), std::string::npos) << settings;
 
@@ -237,7 +219,7 @@ TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
         const std::string play = Script("play" + tag + ".txt", campaign + "2000 quit\n");
         const std::string check = dir_ + "/speed" + tag + ".txt";
         EXPECT_EQ(Start(game, "KORVALD_INPUT=" + play + " KORVALD_CHECK_LOG=" + check, "-CDDATA").code, 0);
-        return CheckLines(ReadText(check)).size();
+        return CheckLines(ReadTextFile(check)).size();
     };
     const size_t standard = frames_until_quit(kBuild + "/GAME.122", "standard");
     const size_t faster = frames_until_quit(folder + "/GAME.122", "faster");
@@ -362,7 +344,7 @@ TEST_F(ProgramRunTest, TheMenuLeftAlonePlaysTheRecordingBackAsItWasMadeAndReturn
         Start(kBuild + "/kvtool", "",
               "scenario run SCG01EA --data=" + kBuild + " --frames=240 --every=1 --record=" + fresh);
     ASSERT_EQ(recorded.code, 0) << recorded.output;
-    ASSERT_EQ(ReadText(fresh), ReadText(kBuild + "/RECORD.BIN"));
+    ASSERT_EQ(ReadTextFile(fresh), ReadTextFile(kBuild + "/RECORD.BIN"));
     const std::vector<std::string> made = FrameChecks(recorded.output, 1, 240);
     ASSERT_EQ(made.size(), 240u);
 
@@ -374,10 +356,10 @@ TEST_F(ProgramRunTest, TheMenuLeftAlonePlaysTheRecordingBackAsItWasMadeAndReturn
     Outcome run = Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + whole + " KORVALD_CHECK_LOG=" + log,
                         "-CDDATA -ATTRACT");
     EXPECT_EQ(run.code, 0) << run.output;
-    EXPECT_EQ(FrameChecks(ReadText(log), 1, 240), made) << "the same game, frame by frame";
+    EXPECT_EQ(FrameChecks(ReadTextFile(log), 1, 240), made) << "the same game, frame by frame";
     EXPECT_GT(DistinctColours(dir_ + "/playing.png"), 8);
-    EXPECT_NE(ReadText(dir_ + "/playing.png"), ReadText(dir_ + "/menu.png"));
-    EXPECT_EQ(ReadText(dir_ + "/after.png"), ReadText(dir_ + "/menu.png")) << "the menu comes back";
+    EXPECT_NE(ReadTextFile(dir_ + "/playing.png"), ReadTextFile(dir_ + "/menu.png"));
+    EXPECT_EQ(ReadTextFile(dir_ + "/after.png"), ReadTextFile(dir_ + "/menu.png")) << "the menu comes back";
 
     // Esc during the playback ends it early, back to the menu.
     const std::string broken =
@@ -386,10 +368,10 @@ TEST_F(ProgramRunTest, TheMenuLeftAlonePlaysTheRecordingBackAsItWasMadeAndReturn
     run = Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + broken + " KORVALD_CHECK_LOG=" + log,
                 "-CDDATA -ATTRACT");
     EXPECT_EQ(run.code, 0) << run.output;
-    const std::vector<std::string> cut = FrameChecks(ReadText(log), 1, 240);
+    const std::vector<std::string> cut = FrameChecks(ReadTextFile(log), 1, 240);
     EXPECT_GT(cut.size(), 0u);
     EXPECT_LT(cut.size(), 200u);
-    EXPECT_EQ(ReadText(dir_ + "/after2.png"), ReadText(dir_ + "/menu2.png"));
+    EXPECT_EQ(ReadTextFile(dir_ + "/after2.png"), ReadTextFile(dir_ + "/menu2.png"));
 }
 
 // The end of a mission as a player sees it: the first mission won (decided by the test setting at
@@ -424,7 +406,7 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
                               "-CDDATA");
     EXPECT_EQ(run.code, 0) << run.output;
     // The hall of fame holds the name with the score (a perfect 100 at build level 1) and mission 1.
-    const std::string table = ReadText(hall);
+    const std::string table = ReadTextFile(hall);
     fs::remove(hall, ignored);
     ASSERT_EQ(table.size(), 140u);
     EXPECT_EQ(table.substr(0, 4), std::string("KAI\0", 4));
@@ -435,7 +417,7 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
     EXPECT_GT(DistinctColours(dir_ + "/end2600.png"), 4);  // the territory map
     EXPECT_GT(DistinctColours(dir_ + "/end4200.png"), 8);  // the second mission
     // The frames of the second mission follow those of the first.
-    const std::string frames = ReadText(log);
+    const std::string frames = ReadTextFile(log);
     EXPECT_NE(frames.find("\n300 "), std::string::npos);
 
     // Lost: the restart question is shown, answered yes, and the same mission plays on.
@@ -453,7 +435,7 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
     std::string error;
     ASSERT_TRUE(platform::ReadPngFile(dir_ + "/question.png", question, &error)) << error;
     EXPECT_EQ(question.pixels[112 * 320 + 140], 12);  // the box's fill over the battlefield
-    EXPECT_NE(ReadText(lost).find("\n200 "), std::string::npos);
+    EXPECT_NE(ReadTextFile(lost).find("\n200 "), std::string::npos);
     EXPECT_GT(DistinctColours(dir_ + "/restart.png"), 8);
 }
 

@@ -10,6 +10,8 @@
 
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
+#include "tests/support/game_programs.h"
+#include "tests/support/run_folder.h"
 
 // The radar in the game program, headless on the virtual clock: the first mission's player has a
 // headquarters, so the radar opens beside the sidebar with the view's box on it; a right click on it
@@ -20,13 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBuild = KORVALD_BUILD_DIR;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The view box's corner marks in a capture: the pixels of its colour inside the radar's box.
 struct BoxMarks {
@@ -48,25 +43,14 @@ BoxMarks FindBox(const platform::IndexedImage& image) {
     return box;
 }
 
-class RadarRun : public testing::Test {
+class RadarRun : public RunFolderTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvald_radar_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        if (std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) return;  // kept to look at
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
     platform::IndexedImage Picture(const std::string& name) const {
         platform::IndexedImage image;
         std::string error;
         EXPECT_TRUE(platform::ReadPngFile(dir_ + "/" + name + ".png", image, &error)) << error;
         return image;
     }
-    std::string dir_;
 };
 
 TEST_F(RadarRun, TheRadarShowsTheViewAndAClickOnItMovesTheView) {
@@ -83,7 +67,7 @@ TEST_F(RadarRun, TheRadarShowsTheViewAndAClickOnItMovesTheView) {
     const std::string command = "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
                                 " " + kBuild + "/GAME.122 -CDDATA </dev/null >" + dir_ + "/output.txt 2>&1";
     const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir_ + "/output.txt");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadTextFile(dir_ + "/output.txt");
 
     // Zoomed in, 3 pixels a cell: the four corners of a box of 10 × 8 cells.
     const platform::IndexedImage open = Picture("open");

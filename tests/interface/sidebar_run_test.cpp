@@ -10,6 +10,8 @@
 
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
+#include "tests/support/game_programs.h"
+#include "tests/support/run_folder.h"
 
 // Building a base from the sidebar in the game program, headless on the virtual clock: on the first
 // mission the player builds a power plant and a barracks from the left strip, places them where he
@@ -21,13 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBuild = KORVALD_BUILD_DIR;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The last line of a check log: the player's side as the game ended.
 struct Summary {
@@ -61,18 +56,8 @@ constexpr const char* kQuit = "10100 quit\n";
 constexpr int kStartingMoney = 2000;
 constexpr int kPaid = 300 + 300 + 2 * 100;
 
-class SidebarRun : public testing::Test {
+class SidebarRun : public RunFolderTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvald_sidebar_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        if (std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) return;  // kept to look at
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
     // Plays the script and answers the check log.
     std::string Play(const std::string& tag, std::string clicks) {
         for (size_t at = clicks.find("%DIR%"); at != std::string::npos; at = clicks.find("%DIR%"))
@@ -86,8 +71,8 @@ class SidebarRun : public testing::Test {
             tag + ".txt 2>&1";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << ReadText(dir_ + "/output" + tag + ".txt");
-        return ReadText(log);
+            << ReadTextFile(dir_ + "/output" + tag + ".txt");
+        return ReadTextFile(log);
     }
     // A rectangle of a captured screen, compared byte for byte with its golden picture;
     // KORVALD_UPDATE_GOLDEN=1 writes the golden instead.
@@ -118,8 +103,6 @@ class SidebarRun : public testing::Test {
         if (!same) platform::WritePngFile("/tmp/" + name + ".png", part);
         EXPECT_TRUE(same) << name << " differs from its golden picture";
     }
-
-    std::string dir_;
 };
 
 TEST_F(SidebarRun, ABaseBuiltFromTheSidebarCostsWhatItsClicksCost) {
