@@ -439,7 +439,7 @@ void Scenarios() {
         cell.templateType = static_cast<uint8_t>(n % 5 == 0 ? 2 : 255);
         cell.icon = static_cast<uint8_t>(n % 4);
         cell.overlay = static_cast<uint8_t>(n % 9 == 0 ? 3 : 255);
-        cell.smudge = 255;
+        cell.smudge = kNoSmudge;
         uint8_t record[kCellRecordSize];
         WriteCellRecord(cell, record);
         cells.insert(cells.end(), record, record + kCellRecordSize);

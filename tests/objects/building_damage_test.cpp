@@ -64,7 +64,7 @@ TEST_F(BuildingDamageTest, DestroyedBuildingIsRemovedAfterItsCountdown) {
 }
 
 TEST_F(BuildingDamageTest, SurvivorsFollowTheSeedAndTheirFlag) {
-    auto run = [this](uint32_t seed, bool no_survivors) {
+    auto run = [](uint32_t seed, bool no_survivors) {
         calls.clear();
         SeedRandomNumbers(seed);
         Building* fact = Standing(BuildingId::kFact, 1, 10, 10);
