@@ -30,6 +30,7 @@
 #include "interface/main_loop.h"
 #include "interface/message_list.h"
 #include "interface/movie_calls.h"
+#include "interface/multiplayer_score.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
 #include "interface/recording.h"
@@ -401,6 +402,12 @@ bool SelectGame(bool fade_in) {
     GameWinFlag = false;
     GameLoseFlag = false;
     RevealWholeMap = false;
+    // No placement is pending, and the first four rows of the score table have no result yet for the
+    // round about to be played.
+    MapDisplay().Placement().ClearPendingPlacement();
+    if (MultiplayerScoreRound >= 0 && MultiplayerScoreRound < kMultiplayerScoreRounds) {
+        for (int32_t row = 0; row < 4; ++row) MultiplayerScores[row].results[MultiplayerScoreRound] = -1;
+    }
     MapDisplay().DefaultCursor();
 
     int32_t choice = GameType != GameMode::Single ? kMenuMultiplayer : -2;
