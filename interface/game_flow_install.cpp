@@ -156,6 +156,10 @@ void InstallGameFlowServices() {
     ScenarioFlow.play_movie = [](const char* name, int32_t theme) {
         if (MovieAvailable(name)) PlayMovie(name, theme);
     };
+    // The briefing of a campaign's first mission follows the side choice, which left the screen dark.
+    ScenarioFlow.set_first_mission = [](bool first) {
+        if (first) MovieScreenReady = 1;
+    };
     ScenarioFlow.play_ending = [](int32_t faction) {
         if (faction == 0) {
             PlayKelEnding();
