@@ -83,7 +83,11 @@ TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
                                        "4500 capture " +
                                        dir_ + "/battle" + tag +
                                        ".png\n"
-                                       "4600 quit\n");
+                                       // Out through the menus: the options menu's abort, "to the
+                                       // menu", then the main menu's last button, leave.
+                                       "4520 key escape\n4600 click left 160 119\n4680 key enter\n"
+                                       "5300 capture " +
+                                       dir_ + "/menu" + tag + ".png\n5320 key up\n5330 key enter\n");
         const std::string log = dir_ + "/check" + tag + ".txt";
         const Outcome run =
             Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, "-CDDATA");
@@ -97,6 +101,9 @@ TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
     EXPECT_EQ(ReadTextFile(dir_ + "/title0.png"), ReadTextFile(dir_ + "/title1.png"));
     EXPECT_EQ(ReadTextFile(dir_ + "/battle0.png"), ReadTextFile(dir_ + "/battle1.png"));
     EXPECT_GT(DistinctColours(dir_ + "/title0.png"), 8);  // the title picture, not a blank screen
+    // The game left the battle for the main menu before it ended.
+    EXPECT_GT(DistinctColours(dir_ + "/menu0.png"), 8);
+    EXPECT_NE(ReadTextFile(dir_ + "/menu0.png"), ReadTextFile(dir_ + "/battle0.png"));
 }
 
 // The share of a picture's pixels in colour 0.
