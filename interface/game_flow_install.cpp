@@ -1,5 +1,6 @@
 #include "interface/game_flow_install.h"
 
+#include "core/draw_primitives.h"
 #include "core/keyboard.h"
 #include "core/mouse.h"
 #include "core/palette.h"
@@ -24,6 +25,7 @@
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
 #include "multiplayer/network_game.h"
+#include "objects/anim.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
@@ -196,6 +198,27 @@ void InstallGameFlowServices() {
         int32_t caption = 0;
         return static_cast<int>(MessageBoxById(caption, text, button1, button2));
     };
+
+    // The scenario start's screen steps, its briefing box and the chat line a start closes.
+    ScenarioFlow.fade_to_game_palette = [](int32_t ticks) {
+        FadeToPalette(CurrentPalette, ticks, BackgroundCallback);
+    };
+    ScenarioFlow.clear_screen = [] {
+        DrawRoutineTable.clear(HiddenPage, 0);
+        DrawRoutineTable.clear(ScreenSurface, 0);
+    };
+    ScenarioFlow.close_chat = [] { TheMessageList.CloseEdit(); };
+    ScenarioFlow.briefing_box = [](const char* briefing, int32_t button1, int32_t button2) {
+        int32_t caption = 0;
+        return MessageBoxTextIds(caption, briefing, button1, button2);
+    };
+    // A flash of a nuclear blast or an ion strike fades the screen to white and back.
+    AnimHooks.fade_palette = [](bool to_white, int32_t ticks) {
+        FadeToPalette(to_white ? WhitePalette : CurrentPalette, ticks, BackgroundCallback);
+    };
+    // The objects' redraw requests and the keys they look at.
+    ObjectHooks.request_redraw = [] { FlagDisplayRedraw(false); };
+    CombatHooks.key_held = [](int32_t key) { return KeyIsDown(static_cast<uint16_t>(key)); };
 
     // The simulation's notices to the screen above it.
     FrontEndServices front_end = NullFrontEndServices();

@@ -160,6 +160,15 @@ bool MessageList::Expire() {
     return removed;
 }
 
+void MessageList::CloseEdit() {
+    for (int32_t i = 0; i < count_; ++i) {
+        if (lines_[i] != edit_line_) continue;
+        RemoveAt(i);
+        LayOut();
+        return;
+    }
+}
+
 void MessageList::Draw() {
     if (count_ == 0) return;
     MouseHide();

@@ -50,6 +50,8 @@ class MessageList {
     // The typed part of the edit line; null when none is open.
     const char* EditText() const;
     bool IsEditing() const { return edit_line_ != nullptr; }
+    // Closes the edit line without sending it (its text goes with it).
+    void CloseEdit();
     // While the edit line is open it takes every key but the mouse buttons (key set to 0) and answers
     // what it did with it (kEdit...).
     int32_t EditKey(int32_t& key);

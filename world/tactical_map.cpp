@@ -11,6 +11,7 @@
 #include "core/draw_primitives.h"
 #include "core/ini_profile.h"
 #include "objects/building.h"
+#include "objects/building_type.h"
 #include "objects/game_object.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
@@ -31,7 +32,6 @@ const TheaterRow TheaterTable[4] = {
 };
 
 int16_t Waypoints[kWaypointCount] = {};
-TheaterLoadHooks TheaterHooks;
 
 int32_t WaypointCell(int32_t waypoint) {
     return waypoint >= 0 && waypoint < kWaypointCount ? Waypoints[waypoint] : -1;
@@ -50,7 +50,7 @@ void LoadTheaterShapes(Theater theater) {
     LoadTemplateShapes(theater);
     LoadOverlayShapes(theater);
     // Two type classes whose objects look the same in every theater have nothing to load here.
-    if (TheaterHooks.theater_building_shapes != nullptr) TheaterHooks.theater_building_shapes(theater);
+    LoadTheaterBuildingShapes(ArchivedBuildingShapes(), theater);
     // Three more such classes, then the smudges.
     LoadSmudgeShapes(theater);
 }

@@ -29,13 +29,8 @@ extern int16_t Waypoints[kWaypointCount];
 // The cell of a waypoint, -1 when it is not set or outside the table.
 int32_t WaypointCell(int32_t waypoint);
 
-// The theater hooks of the type classes, run by the map section reader and by loading a saved game,
-// in the order the type classes expect: terrain, templates, overlays, (two classes that look alike in
-// every theater), the buildings' theater shapes, (three more such classes), smudges.
-struct TheaterLoadHooks {
-    void (*theater_building_shapes)(Theater theater) = nullptr;
-};
-extern TheaterLoadHooks TheaterHooks;
+// Loads the shapes of a theater in the order the type classes expect: terrain, templates, overlays,
+// the buildings' theater shapes, smudges.
 void LoadTheaterShapes(Theater theater);
 
 class GameObject;

@@ -38,9 +38,6 @@ constexpr int32_t kGridCells = 64;  // the map grid is 64 cells square
 void LoadObjectTypeShapes() {
     LoadSelectionShapes();
     LoadBuildingShapes(ArchivedBuildingShapes());
-    TheaterHooks.theater_building_shapes = [](Theater theater) {
-        LoadTheaterBuildingShapes(ArchivedBuildingShapes(), theater);
-    };
     LoadBulletShapes();
     LoadUnitShapes();
     LoadInfantryShapes();
