@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "media/music_themes.h"
 #include "tools/lib/demo_theater_art.h"
 #include "tools/lib/draw_canvas.h"
 #include "world/tactical_map.h"
@@ -273,12 +274,20 @@ struct MissionPlan {
     int strength;
     int buildLevel;
     std::string briefing;  // lines split at '|'
+    // The movies and theme [Basic] names; empty for none.
+    std::string brief, action, win, lose, theme;
 };
 
 MissionPlan PlanOf(const PlayerMission& mission) {
-    return {mission.name,    mission.title,    mission.playerIsGoodGuy,
-            mission.theater, mission.strength, 4 + mission.strength * 2,
-            mission.briefing};
+    MissionPlan plan;
+    plan.name = mission.name;
+    plan.title = mission.title;
+    plan.playerIsGoodGuy = mission.playerIsGoodGuy;
+    plan.theater = mission.theater;
+    plan.strength = mission.strength;
+    plan.buildLevel = 4 + mission.strength * 2;
+    plan.briefing = mission.briefing;
+    return plan;
 }
 
 // The campaigns past their first missions: every scenario the territory choices reach, for each
@@ -305,6 +314,28 @@ constexpr const char* kObjectives[] = {
     "Hold our new base against the waves, then destroy the enemy's.",
 };
 
+// The themes a campaign mission may name: the rows every build knows, each from the mission its
+// rotation first offers it (the score screens' and menu's own themes stay theirs).
+std::string CampaignTheme(int index, int number) {
+    const ThemePlayer themes(GameVersion::V122);
+    std::vector<std::string> names;
+    for (int row = 9; row <= 33; ++row) {
+        const ThemeInfo* const info = themes.Row(static_cast<ThemeId>(row));
+        if (info != nullptr && info->firstScenario <= number) names.emplace_back(info->name);
+    }
+    return names.empty() ? std::string() : names[static_cast<size_t>(index * 7 + number) % names.size()];
+}
+
+// The four stages of a campaign (by mission number) and the faction's name in its movies' names.
+int CampaignStage(int number, int last) { return std::min(3, (number - 1) * 4 / last); }
+const char* FactionMovieWord(bool first) { return first ? "KEL" : "ZUR"; }
+// The first mission of a stage, for the movies the stage's missions share.
+int StageFirstMission(int stage, int last) {
+    for (int number = 1; number <= last; ++number)
+        if (CampaignStage(number, last) == stage) return number;
+    return 1;
+}
+
 bool CampaignPlan(const std::string& name, MissionPlan& plan) {
     int index = -1;
     for (int i = 0; i < static_cast<int>(std::size(kCampaignNames)); ++i)
@@ -319,7 +350,7 @@ bool CampaignPlan(const std::string& name, MissionPlan& plan) {
                                          Theater::Temperate};
     static constexpr Theater kSecond[] = {Theater::Desert, Theater::Temperate, Theater::Winter,
                                           Theater::Desert};
-    const int stage = std::min(3, (number - 1) * 4 / last);
+    const int stage = CampaignStage(number, last);
     plan.name = name;
     plan.title = std::string(kPlaceWords[index % 10]) + " " + kThingWords[(index / 10 + index * 3) % 10];
     plan.playerIsGoodGuy = first;
@@ -331,6 +362,14 @@ bool CampaignPlan(const std::string& name, MissionPlan& plan) {
         std::string(enemy) + " have fallen back to their base in the north-east." + "|" +
         kObjectives[(index + number) % 5] + "|" +
         (number == last ? "This is the last battle of the campaign." : "Win here and the way ahead opens.");
+    // Its own briefing and battle movies; the win and the loss are the stage's.
+    const std::string code = name.substr(2);
+    const std::string faction = FactionMovieWord(first);
+    plan.brief = "BRF-" + code;
+    plan.action = "ACT-" + code;
+    plan.win = faction + "WIN" + std::to_string(stage + 1);
+    plan.lose = faction + "LOSE" + std::to_string(stage + 1);
+    plan.theme = CampaignTheme(index, number);
     return true;
 }
 
@@ -338,10 +377,17 @@ std::string MissionDescription(const MissionPlan& mission, uint32_t seed) {
     const char* player = mission.playerIsGoodGuy ? "GoodGuy" : "BadGuy";
     const char* enemy = mission.playerIsGoodGuy ? "BadGuy" : "GoodGuy";
     const int extra = mission.strength;
-    std::string text =
-        std::string("; A mission laid out by the demo set's map maker.\r\n[Basic]\r\nName=") + mission.title +
-        "\r\nPlayer=" + player + "\r\nBuildLevel=" + std::to_string(mission.buildLevel) +
-        "\r\nCarryOverMoney=0\r\nPercent=0\r\n\r\n" + MapSection(mission.theater, 8, 8, 48, 40);
+    std::string text = std::string("; A mission laid out by the demo set's map maker.\r\n[Basic]\r\nName=") +
+                       mission.title + "\r\nPlayer=" + player +
+                       "\r\nBuildLevel=" + std::to_string(mission.buildLevel) +
+                       "\r\nCarryOverMoney=0\r\nPercent=0\r\n";
+    for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"Brief", &mission.brief},
+                                     {"Action", &mission.action},
+                                     {"Win", &mission.win},
+                                     {"Lose", &mission.lose},
+                                     {"Theme", &mission.theme}})
+        if (!value->empty()) text += std::string(key) + "=" + *value + "\r\n";
+    text += "\r\n" + MapSection(mission.theater, 8, 8, 48, 40);
     text += mission.playerIsGoodGuy
                 ? "[Waypoints]\r\n0=@14:44\r\n1=@48:12\r\n2=@30:26\r\n26=@12:36\r\n27=@30:47\r\n\r\n"
                 : "[Waypoints]\r\n0=@48:12\r\n1=@14:44\r\n2=@30:26\r\n26=@42:14\r\n27=@30:8\r\n\r\n";
@@ -494,6 +540,41 @@ bool GeneratedScenarioDescription(const std::string& name, std::string& descript
     for (const BonusMission& mission : kBonusMissions)
         if (name == mission.name) return description = BonusDescription(mission, SeedOf(name)), true;
     return false;
+}
+
+const std::vector<MissionMovie>& CampaignMissionMovies() {
+    static const std::vector<MissionMovie> movies = [] {
+        std::vector<MissionMovie> list;
+        for (const char* name : kCampaignNames) {
+            MissionPlan plan;
+            if (!CampaignPlan(name, plan)) continue;
+            const int number = std::atoi(plan.name.substr(3, 2).c_str());
+            list.push_back({plan.brief, MissionMovieRole::kBrief, plan.theater, plan.playerIsGoodGuy, number,
+                            plan.title});
+            list.push_back({plan.action, MissionMovieRole::kAction, plan.theater, plan.playerIsGoodGuy,
+                            number, plan.title});
+        }
+        // The stages' wins and losses, on the ground of each stage's first mission.
+        for (const bool first : {true, false}) {
+            const int last = first ? 15 : 13;
+            for (int stage = 0; stage < 4; ++stage) {
+                const std::string word = FactionMovieWord(first);
+                const std::string sample = std::string(first ? "SCG" : "SCB") +
+                                           (StageFirstMission(stage, last) < 10 ? "0" : "") +
+                                           std::to_string(StageFirstMission(stage, last)) + "EA";
+                MissionPlan plan;
+                // A stage that starts with the hand-made first mission takes its next one's ground.
+                if (!CampaignPlan(sample, plan) && !CampaignPlan(first ? "SCG02EA" : "SCB02EA", plan))
+                    continue;
+                for (const MissionMovieRole role : {MissionMovieRole::kWin, MissionMovieRole::kLose})
+                    list.push_back(
+                        {word + (role == MissionMovieRole::kWin ? "WIN" : "LOSE") + std::to_string(stage + 1),
+                         role, plan.theater, first, StageFirstMission(stage, last), ""});
+            }
+        }
+        return list;
+    }();
+    return movies;
 }
 
 std::vector<uint8_t> ExpansionMarker() {
