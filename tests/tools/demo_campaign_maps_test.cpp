@@ -185,6 +185,83 @@ TEST_F(MapMakerScenarios, BothCampaignsReachTheirFinalesThroughMissionsWithMovie
     CloseArchives();
 }
 
+// The values of every key of a section, in order.
+std::vector<std::string> SectionValues(const std::string& ini, const char* section) {
+    std::vector<std::string> values;
+    std::vector<char> keys(16384, '\0');
+    ProfileGetString(section, nullptr, "", keys.data(), static_cast<int>(keys.size()), ini.c_str());
+    for (const char* key = keys.data(); *key; key += std::strlen(key) + 1)
+        values.push_back(Value(ini, section, key));
+    return values;
+}
+
+// Every campaign mission is a battle of its own: its own land (no two cell maps alike), the bases in
+// corners that change from mission to mission, the first view on the player's yard, and a map, an
+// enemy base and an enemy force that grow as the campaign goes on.
+TEST_F(MapMakerScenarios, EachCampaignMissionHasItsOwnLandAndTheEnemyGrowsAsTheCampaignGoesOn) {
+    OpenArchives({"GENERAL.MIX"}, {});
+    std::set<std::vector<uint8_t>> maps;
+    std::set<int> corners;
+    for (const char side : {'G', 'B'}) {
+        SCOPED_TRACE(side);
+        int previous_number = 0, previous_area = 0, previous_base = 0;
+        int first_base = 0, last_base = 0, first_force = 0, last_force = 0;
+        for (const std::string& name : GeneratedScenarioNames()) {
+            const int number = std::atoi(name.substr(3, 2).c_str());
+            if (name[2] != side || number >= 20) continue;
+            SCOPED_TRACE(name);
+            const std::string ini = ReadIni(name);
+            std::vector<uint8_t> map(8192);
+            ASSERT_EQ(FileLoadInto((name + ".BIN").c_str(), map.data(), 8192), 8192);
+            EXPECT_TRUE(maps.insert(map).second) << "the same land as another mission";
+            const std::string player = Value(ini, "Basic", "Player");
+            const int area = ProfileGetInt("MAP", "Width", 0, ini.c_str()) *
+                             ProfileGetInt("MAP", "Height", 0, ini.c_str());
+            const int centre_x =
+                ProfileGetInt("MAP", "X", 0, ini.c_str()) + ProfileGetInt("MAP", "Width", 0, ini.c_str()) / 2;
+            const int centre_y = ProfileGetInt("MAP", "Y", 0, ini.c_str()) +
+                                 ProfileGetInt("MAP", "Height", 0, ini.c_str()) / 2;
+            int base = 0, yard = -1, enemy_yard = -1;
+            for (const std::string& line : SectionValues(ini, "STRUCTURES")) {
+                const bool ours = line.rfind(player + ",", 0) == 0;
+                const int cell = std::atoi(
+                    line.substr(line.find(',', line.find(',', line.find(',') + 1) + 1) + 1).c_str());
+                if (line.find(",FACT,") != std::string::npos) (ours ? yard : enemy_yard) = cell;
+                if (!ours) ++base;
+            }
+            int force = 0;
+            for (const char* section : {"UNITS", "INFANTRY"})
+                for (const std::string& line : SectionValues(ini, section))
+                    force += line.rfind(player + ",", 0) != 0;
+            ASSERT_GE(yard, 0);
+            ASSERT_GE(enemy_yard, 0);
+            // The bases on opposite sides of the middle; the corner the player's yard is in.
+            EXPECT_NE(yard % 64 < centre_x, enemy_yard % 64 < centre_x);
+            EXPECT_NE(yard / 64 < centre_y, enemy_yard / 64 < centre_y);
+            corners.insert((yard % 64 < centre_x ? 0 : 1) + (yard / 64 < centre_y ? 0 : 2));
+            const int view = ProfileGetInt("Waypoints", "26", -1, ini.c_str());
+            EXPECT_LE(std::abs(view % 64 - yard % 64), 8);
+            EXPECT_LE(std::abs(view / 64 - yard / 64), 8);
+            const int planned = ProfileGetInt("Base", "Count", 0, ini.c_str());
+            EXPECT_GE(planned, base);
+            if (number > previous_number) {
+                EXPECT_GE(area, previous_area);
+                EXPECT_GE(planned, previous_base);
+                previous_number = number;
+                previous_area = area;
+                previous_base = planned;
+            }
+            if (first_base == 0) first_base = base, first_force = force;
+            last_base = base;
+            last_force = force;
+        }
+        EXPECT_GT(last_base, first_base);
+        EXPECT_GT(last_force, first_force);
+    }
+    EXPECT_EQ(corners.size(), 4u);
+    CloseArchives();
+}
+
 // Plays every scenario of the set whose name starts with one of the prefixes 2,000 frames with every
 // side run by the computer; every multiplayer map also starts with two players and with six. Under
 // the sanitizers a frame takes many times longer: there the first scenario of the group plays the
