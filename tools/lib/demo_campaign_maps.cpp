@@ -655,10 +655,10 @@ std::string CampaignMissionDescription(const MissionPlan& mission, const Campaig
     const char* enemy = good ? "BadGuy" : "GoodGuy";
     const int progress = step.Progress();
     Dice dice(seed);
+    const int corner = dice.Below(4);  // the first draw: the briefing movie shows it too
     // The map grows from 44 × 40 cells to 60 × 58 over the campaign.
     const int width = 44 + progress * 16 / 256, height = 40 + progress * 18 / 256;
     const int left = (kMapCells - width) / 2, top = (kMapCells - height) / 2;
-    const int corner = dice.Below(4);
     const Frame frame(left, top, width, height, corner & 1, (corner & 2) != 0);
     Sketch sketch(mission.theater, left, top, width, height);
 
@@ -770,7 +770,8 @@ std::string CampaignMissionDescription(const MissionPlan& mission, const Campaig
     std::string briefing = std::string(good ? "The BadGuy forces" : "The GoodGuy forces") +
                            " hold a base in the " + frame.EnemyQuarter() + ".";
     if (!divideWord.empty())
-        briefing += "|A " + divideWord + " runs between us; cross it in the middle or at the other gap.";
+        briefing += "|A " + divideWord +
+                    " runs between the two bases: cross it in the middle or at its one other gap.";
     text += "[Briefing]\r\n" + Lines(briefing + "|" + mission.briefing);
     return text;
 }
@@ -866,9 +867,9 @@ const std::vector<MissionMovie>& CampaignMissionMovies() {
             if (!CampaignPlan(name, plan)) continue;
             const int number = std::atoi(plan.name.substr(3, 2).c_str());
             list.push_back({plan.brief, MissionMovieRole::kBrief, plan.theater, plan.playerIsGoodGuy, number,
-                            plan.title});
+                            plan.title, Dice(SeedOf(plan.name)).Below(4)});
             list.push_back({plan.action, MissionMovieRole::kAction, plan.theater, plan.playerIsGoodGuy,
-                            number, plan.title});
+                            number, plan.title, 0});
         }
         // The stages' wins and losses, on the ground of each stage's first mission.
         for (const bool first : {true, false}) {
@@ -885,7 +886,7 @@ const std::vector<MissionMovie>& CampaignMissionMovies() {
                 for (const MissionMovieRole role : {MissionMovieRole::kWin, MissionMovieRole::kLose})
                     list.push_back(
                         {word + (role == MissionMovieRole::kWin ? "WIN" : "LOSE") + std::to_string(stage + 1),
-                         role, plan.theater, first, StageFirstMission(stage, last), ""});
+                         role, plan.theater, first, StageFirstMission(stage, last), "", 0});
             }
         }
         return list;
