@@ -381,22 +381,27 @@ TEST_F(ProgramRunTest, TheMenuLeftAlonePlaysTheRecordingBackAsItWasMadeAndReturn
     EXPECT_EQ(ReadTextFile(dir_ + "/after2.png"), ReadTextFile(dir_ + "/menu2.png"));
 }
 
-// The end of a mission as a player sees it: the first mission won (decided by the test setting at
-// frame 60), the score screen, a name typed into the hall of fame, a country clicked on the
-// territory map, and the second mission playing; a lost mission's restart answered yes plays on.
+// The end of a mission as a player sees it: the first mission won (the test setting blows up the
+// enemy's forces at frame 60, and the scenario's trigger springs once the start's grace is over), the
+// score screen, a name typed into the hall of fame, a country clicked on the territory map, and the
+// second mission playing; a lost mission's restart answered yes plays on.
 TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNext) {
+    // The ticks from frame 60 of the mission to its end: the 450 frames of the start's grace, the
+    // census that sees the side gone and the delay of the scheduled end, at 4 ticks a frame.
+    constexpr int kEnd = 1620;
     const std::string hall = kBuild + "/HALLFAME.DAT";
     std::error_code ignored;
     fs::remove(hall, ignored);
     std::string script;
     for (const int tick : {1800, 2600, 3000, 4200})
-        script += std::to_string(tick) + " capture " + dir_ + "/end" + std::to_string(tick) + ".png\n";
-    script += "2000 key k\n2010 key a\n2020 key i\n2030 key enter\n";
+        script += std::to_string(kEnd + tick) + " capture " + dir_ + "/end" + std::to_string(tick) + ".png\n";
+    for (const auto& [tick, key] : {std::pair{2000, "k"}, {2010, "a"}, {2020, "i"}, {2030, "enter"}})
+        script += std::to_string(kEnd + tick) + " key " + key + "\n";
     // The click that chooses the first faction's second mission lands on its country, and the next
     // one ends the statistics box.
     for (int tick = 2100; tick <= 4000; tick += 100)
-        script += std::to_string(tick + 50) + " click left 186 132\n";
-    script += "4300 quit\n";
+        script += std::to_string(kEnd + tick + 50) + " click left 186 132\n";
+    script += std::to_string(kEnd + 4300) + " quit\n";
     std::string sorted;
     {
         std::vector<std::pair<int, std::string>> lines;
@@ -432,9 +437,11 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
     const Outcome again =
         Start(kBuild + "/GAME.122",
               "KORVALD_MISSION_RESULT='lose 60' KORVALD_CHECK_LOG=" + lost + " KORVALD_INPUT=" +
-                  Script("lose.txt", NewCampaignScript("600 capture " + dir_ +
-                                                       "/question.png\n650 key enter\n1300 capture " + dir_ +
-                                                       "/restart.png\n1400 quit\n")),
+                  Script("lose.txt",
+                         NewCampaignScript(std::to_string(kEnd + 600) + " capture " + dir_ +
+                                           "/question.png\n" + std::to_string(kEnd + 650) + " key enter\n" +
+                                           std::to_string(kEnd + 850) + " capture " + dir_ +
+                                           "/restart.png\n" + std::to_string(kEnd + 1400) + " quit\n")),
               "-CDDATA");
     EXPECT_EQ(again.code, 0) << again.output;
     EXPECT_FALSE(fs::exists(hall));  // nothing is scored
