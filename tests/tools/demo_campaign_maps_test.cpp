@@ -12,9 +12,12 @@
 
 #include "core/game_file.h"
 #include "core/ini_profile.h"
+#include "interface/territory_select.h"
+#include "media/music_themes.h"
 #include "tests/tools/built_demo_set.h"
 #include "tests/tools/scenario_run_lines.h"
 #include "tools/lib/demo_set.h"
+#include "world/scenario.h"
 
 namespace {
 
@@ -94,6 +97,168 @@ TEST_F(MapMakerScenarios, TheSetHasTheMultiplayerExpansionAndBonusScenarios) {
     EXPECT_EQ(bonus, 5);
     // The marker that turns the expansion missions on.
     EXPECT_TRUE(GameFile("EXPAND.DAT").IsAvailable());
+    CloseArchives();
+}
+
+// The scenarios a campaign reaches from its first mission through the territory screens' choices:
+// each choice's direction and variant, a random variant (255) standing for every variant the set
+// holds of that number and direction. Missing ones are named in `missing`.
+std::set<std::string> ReachedScenarios(int side, std::vector<std::string>& missing) {
+    std::set<std::string> reached;
+    std::vector<std::pair<int, int>> open = {{1, 0}};  // scenario number and direction
+    std::set<std::pair<int, int>> seen;
+    while (!open.empty()) {
+        const auto [number, direction] = open.back();
+        open.pop_back();
+        if (!seen.insert({number, direction}).second) continue;
+        const TerritoryChoiceRow* const row = TerritoryRowFor(number, side);
+        if (number >= CampaignLastScenario(side) || row == nullptr) continue;
+        const TerritoryDirection& choices = row->direction[direction == 1 ? 1 : 0];
+        for (int i = 0; i < choices.choices && i < 3; ++i) {
+            const TerritoryChoice& choice = choices.choice[i];
+            // A random direction is either letter, and the next screen reads it as the first.
+            const bool random_direction = choice.next_direction == 255;
+            for (const int letter : {0, 1}) {
+                if (!random_direction && letter != choice.next_direction) continue;
+                int found = 0;
+                for (int variant = 0; variant < 4; ++variant) {
+                    if (choice.next_variant != 255 && variant != choice.next_variant) continue;
+                    char name[kScenarioNameSize];
+                    ScenarioFileName(name, static_cast<uint32_t>(number + 1), side, letter, variant);
+                    if (!GameFile((std::string(name) + ".INI").c_str()).IsAvailable()) {
+                        if (choice.next_variant == 255) break;  // the random pick counts from A
+                        continue;
+                    }
+                    ++found;
+                    reached.insert(name);
+                    open.push_back({number + 1, random_direction ? 0 : letter});
+                }
+                if (found == 0)
+                    missing.push_back(std::to_string(number + 1) + (letter == 1 ? "W" : "E") + " variant " +
+                                      std::to_string(choice.next_variant));
+            }
+        }
+    }
+    return reached;
+}
+
+// Both campaigns run from the first mission to the last through scenarios the set holds: every
+// choice of every territory screen leads to one, the first faction's final choice offers three
+// last missions, and each campaign reaches the mission after which its finale plays. Every mission
+// past the first names its briefing, battle, win and loss movies, all in the set, and a theme the
+// music knows; the first missions name none (the start of a campaign stays as quick as it was).
+TEST_F(MapMakerScenarios, BothCampaignsReachTheirFinalesThroughMissionsWithMoviesAndThemes) {
+    OpenArchives({"GENERAL.MIX", "MOVIES.MIX", "SCORES.MIX"}, {});
+    const ThemePlayer themes(GameVersion::V122);
+    for (const int side : {0, 1}) {
+        SCOPED_TRACE(side == 0 ? "first faction" : "second faction");
+        std::vector<std::string> missing;
+        const std::set<std::string> reached = ReachedScenarios(side, missing);
+        EXPECT_TRUE(missing.empty()) << missing.front();
+        EXPECT_EQ(reached.size(), 24u);
+        int last = 0;
+        for (const std::string& name : reached) last = std::max(last, std::atoi(name.substr(3, 2).c_str()));
+        EXPECT_EQ(last, CampaignLastScenario(side));
+        if (side == 0) {
+            for (const char* final : {"SCG15EA", "SCG15EB", "SCG15EC"})
+                EXPECT_EQ(reached.count(final), 1u) << final;
+        }
+        for (const std::string& name : reached) {
+            SCOPED_TRACE(name);
+            const std::string ini = ReadIni(name);
+            for (const char* role : {"Brief", "Action", "Win", "Lose"}) {
+                const std::string movie = Value(ini, "Basic", role);
+                ASSERT_FALSE(movie.empty()) << role;
+                ASSERT_LE(movie.size(), 13u) << role;
+                EXPECT_TRUE(GameFile((movie + ".VQA").c_str()).IsAvailable()) << movie;
+            }
+            const int theme = themes.ThemeFromName(Value(ini, "Basic", "Theme").c_str());
+            ASSERT_GE(theme, 0);
+            EXPECT_TRUE(GameFile(themes.ThemeFileName(static_cast<ThemeId>(theme))).IsAvailable());
+        }
+    }
+    for (const char* first : {"SCG01EA", "SCB01EA"}) {
+        const std::string ini = ReadIni(first);
+        for (const char* role : {"Intro", "Brief", "Action", "Win", "Lose"})
+            EXPECT_EQ(Value(ini, "Basic", role), "") << first;
+    }
+    CloseArchives();
+}
+
+// The values of every key of a section, in order.
+std::vector<std::string> SectionValues(const std::string& ini, const char* section) {
+    std::vector<std::string> values;
+    std::vector<char> keys(16384, '\0');
+    ProfileGetString(section, nullptr, "", keys.data(), static_cast<int>(keys.size()), ini.c_str());
+    for (const char* key = keys.data(); *key; key += std::strlen(key) + 1)
+        values.push_back(Value(ini, section, key));
+    return values;
+}
+
+// Every campaign mission is a battle of its own: its own land (no two cell maps alike), the bases in
+// corners that change from mission to mission, the first view on the player's yard, and a map, an
+// enemy base and an enemy force that grow as the campaign goes on.
+TEST_F(MapMakerScenarios, EachCampaignMissionHasItsOwnLandAndTheEnemyGrowsAsTheCampaignGoesOn) {
+    OpenArchives({"GENERAL.MIX"}, {});
+    std::set<std::vector<uint8_t>> maps;
+    std::set<int> corners;
+    for (const char side : {'G', 'B'}) {
+        SCOPED_TRACE(side);
+        int previous_number = 0, previous_area = 0, previous_base = 0;
+        int first_base = 0, last_base = 0, first_force = 0, last_force = 0;
+        for (const std::string& name : GeneratedScenarioNames()) {
+            const int number = std::atoi(name.substr(3, 2).c_str());
+            if (name[2] != side || number >= 20) continue;
+            SCOPED_TRACE(name);
+            const std::string ini = ReadIni(name);
+            std::vector<uint8_t> map(8192);
+            ASSERT_EQ(FileLoadInto((name + ".BIN").c_str(), map.data(), 8192), 8192);
+            EXPECT_TRUE(maps.insert(map).second) << "the same land as another mission";
+            const std::string player = Value(ini, "Basic", "Player");
+            const int area = ProfileGetInt("MAP", "Width", 0, ini.c_str()) *
+                             ProfileGetInt("MAP", "Height", 0, ini.c_str());
+            const int centre_x =
+                ProfileGetInt("MAP", "X", 0, ini.c_str()) + ProfileGetInt("MAP", "Width", 0, ini.c_str()) / 2;
+            const int centre_y = ProfileGetInt("MAP", "Y", 0, ini.c_str()) +
+                                 ProfileGetInt("MAP", "Height", 0, ini.c_str()) / 2;
+            int base = 0, yard = -1, enemy_yard = -1;
+            for (const std::string& line : SectionValues(ini, "STRUCTURES")) {
+                const bool ours = line.rfind(player + ",", 0) == 0;
+                const int cell = std::atoi(
+                    line.substr(line.find(',', line.find(',', line.find(',') + 1) + 1) + 1).c_str());
+                if (line.find(",FACT,") != std::string::npos) (ours ? yard : enemy_yard) = cell;
+                if (!ours) ++base;
+            }
+            int force = 0;
+            for (const char* section : {"UNITS", "INFANTRY"})
+                for (const std::string& line : SectionValues(ini, section))
+                    force += line.rfind(player + ",", 0) != 0;
+            ASSERT_GE(yard, 0);
+            ASSERT_GE(enemy_yard, 0);
+            // The bases on opposite sides of the middle; the corner the player's yard is in.
+            EXPECT_NE(yard % 64 < centre_x, enemy_yard % 64 < centre_x);
+            EXPECT_NE(yard / 64 < centre_y, enemy_yard / 64 < centre_y);
+            corners.insert((yard % 64 < centre_x ? 0 : 1) + (yard / 64 < centre_y ? 0 : 2));
+            const int view = ProfileGetInt("Waypoints", "26", -1, ini.c_str());
+            EXPECT_LE(std::abs(view % 64 - yard % 64), 8);
+            EXPECT_LE(std::abs(view / 64 - yard / 64), 8);
+            const int planned = ProfileGetInt("Base", "Count", 0, ini.c_str());
+            EXPECT_GE(planned, base);
+            if (number > previous_number) {
+                EXPECT_GE(area, previous_area);
+                EXPECT_GE(planned, previous_base);
+                previous_number = number;
+                previous_area = area;
+                previous_base = planned;
+            }
+            if (first_base == 0) first_base = base, first_force = force;
+            last_base = base;
+            last_force = force;
+        }
+        EXPECT_GT(last_base, first_base);
+        EXPECT_GT(last_force, first_force);
+    }
+    EXPECT_EQ(corners.size(), 4u);
     CloseArchives();
 }
 

@@ -574,3 +574,15 @@ TEST_F(WiredWorld, ACreatureAppearsForTheCreatureSide) {
     EXPECT_FALSE(creature->IsOffMap());
     EXPECT_TRUE(GameMap->InMapBounds(CoordToCell(creature->coord)));
 }
+
+// A bonus mission is read as the game reads it behind its hidden switch: at the build level of that
+// mode, whatever its file says; the next campaign mission is read without it again.
+TEST_F(WiredWorld, TheBonusMissionsAreReadInBonusMode) {
+    StartSinglePlayer("SCJ01EA");
+    EXPECT_TRUE(BonusMissionMode);
+    EXPECT_EQ(BuildLevel, 98);
+    folder_.reset();
+    StartSinglePlayer("SCG03EA");
+    EXPECT_FALSE(BonusMissionMode);
+    EXPECT_EQ(BuildLevel, 3);
+}

@@ -4,8 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <map>
+#include <span>
 
+#include "media/music_themes.h"
+#include "objects/building_type.h"
 #include "tools/lib/demo_theater_art.h"
 #include "tools/lib/draw_canvas.h"
 #include "world/tactical_map.h"
@@ -273,12 +279,24 @@ struct MissionPlan {
     int strength;
     int buildLevel;
     std::string briefing;  // lines split at '|'
+    // The movies and theme [Basic] names; empty for none.
+    std::string brief, action, win, lose, theme;
 };
 
 MissionPlan PlanOf(const PlayerMission& mission) {
-    return {mission.name,    mission.title,    mission.playerIsGoodGuy,
-            mission.theater, mission.strength, 4 + mission.strength * 2,
-            mission.briefing};
+    return {.name = mission.name,
+            .title = mission.title,
+            .playerIsGoodGuy = mission.playerIsGoodGuy,
+            .theater = mission.theater,
+            .strength = mission.strength,
+            .buildLevel = 4 + mission.strength * 2,
+            .briefing = mission.briefing,
+            // No movies: the game shows an expansion mission's briefing in its box.
+            .brief = {},
+            .action = {},
+            .win = {},
+            .lose = {},
+            .theme = {}};
 }
 
 // The campaigns past their first missions: every scenario the territory choices reach, for each
@@ -305,6 +323,28 @@ constexpr const char* kObjectives[] = {
     "Hold our new base against the waves, then destroy the enemy's.",
 };
 
+// The themes a campaign mission may name: the rows every build knows, each from the mission its
+// rotation first offers it (the score screens' and menu's own themes stay theirs).
+std::string CampaignTheme(int index, int number) {
+    const ThemePlayer themes(GameVersion::V122);
+    std::vector<std::string> names;
+    for (int row = 9; row <= 33; ++row) {
+        const ThemeInfo* const info = themes.Row(static_cast<ThemeId>(row));
+        if (info != nullptr && info->firstScenario <= number) names.emplace_back(info->name);
+    }
+    return names.empty() ? std::string() : names[static_cast<size_t>(index * 7 + number) % names.size()];
+}
+
+// The four stages of a campaign (by mission number) and the faction's name in its movies' names.
+int CampaignStage(int number, int last) { return std::min(3, (number - 1) * 4 / last); }
+const char* FactionMovieWord(bool first) { return first ? "KEL" : "ZUR"; }
+// The first mission of a stage, for the movies the stage's missions share.
+int StageFirstMission(int stage, int last) {
+    for (int number = 1; number <= last; ++number)
+        if (CampaignStage(number, last) == stage) return number;
+    return 1;
+}
+
 bool CampaignPlan(const std::string& name, MissionPlan& plan) {
     int index = -1;
     for (int i = 0; i < static_cast<int>(std::size(kCampaignNames)); ++i)
@@ -319,29 +359,49 @@ bool CampaignPlan(const std::string& name, MissionPlan& plan) {
                                          Theater::Temperate};
     static constexpr Theater kSecond[] = {Theater::Desert, Theater::Temperate, Theater::Winter,
                                           Theater::Desert};
-    const int stage = std::min(3, (number - 1) * 4 / last);
+    const int stage = CampaignStage(number, last);
     plan.name = name;
     plan.title = std::string(kPlaceWords[index % 10]) + " " + kThingWords[(index / 10 + index * 3) % 10];
     plan.playerIsGoodGuy = first;
     plan.theater = first ? kFirst[stage] : kSecond[stage];
     plan.strength = 1 + number * 3 / last;
     plan.buildLevel = std::min(number, 13);
-    const char* enemy = first ? "The BadGuy forces" : "The GoodGuy forces";
     plan.briefing =
-        std::string(enemy) + " have fallen back to their base in the north-east." + "|" +
-        kObjectives[(index + number) % 5] + "|" +
+        std::string(kObjectives[(index + number) % 5]) + "|" +
         (number == last ? "This is the last battle of the campaign." : "Win here and the way ahead opens.");
+    // Its own briefing and battle movies; the win and the loss are the stage's.
+    const std::string code = name.substr(2);
+    const std::string faction = FactionMovieWord(first);
+    plan.brief = "BRF-" + code;
+    plan.action = "ACT-" + code;
+    plan.win = faction + "WIN" + std::to_string(stage + 1);
+    plan.lose = faction + "LOSE" + std::to_string(stage + 1);
+    plan.theme = CampaignTheme(index, number);
     return true;
+}
+
+// The header and [Basic] section of a mission: its name, the player's side, the build level, no money
+// carried over, and the movies and theme it names.
+std::string BasicSection(const MissionPlan& mission) {
+    std::string text = std::string("; A mission laid out by the demo set's map maker.\r\n[Basic]\r\nName=") +
+                       mission.title + "\r\nPlayer=" + (mission.playerIsGoodGuy ? "GoodGuy" : "BadGuy") +
+                       "\r\nBuildLevel=" + std::to_string(mission.buildLevel) +
+                       "\r\nCarryOverMoney=0\r\nPercent=0\r\n";
+    for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"Brief", &mission.brief},
+                                     {"Action", &mission.action},
+                                     {"Win", &mission.win},
+                                     {"Lose", &mission.lose},
+                                     {"Theme", &mission.theme}})
+        if (!value->empty()) text += std::string(key) + "=" + *value + "\r\n";
+    return text + "\r\n";
 }
 
 std::string MissionDescription(const MissionPlan& mission, uint32_t seed) {
     const char* player = mission.playerIsGoodGuy ? "GoodGuy" : "BadGuy";
     const char* enemy = mission.playerIsGoodGuy ? "BadGuy" : "GoodGuy";
     const int extra = mission.strength;
-    std::string text =
-        std::string("; A mission laid out by the demo set's map maker.\r\n[Basic]\r\nName=") + mission.title +
-        "\r\nPlayer=" + player + "\r\nBuildLevel=" + std::to_string(mission.buildLevel) +
-        "\r\nCarryOverMoney=0\r\nPercent=0\r\n\r\n" + MapSection(mission.theater, 8, 8, 48, 40);
+    std::string text = BasicSection(mission);
+    text += MapSection(mission.theater, 8, 8, 48, 40);
     text += mission.playerIsGoodGuy
                 ? "[Waypoints]\r\n0=@14:44\r\n1=@48:12\r\n2=@30:26\r\n26=@12:36\r\n27=@30:47\r\n\r\n"
                 : "[Waypoints]\r\n0=@48:12\r\n1=@14:44\r\n2=@30:26\r\n26=@42:14\r\n27=@30:8\r\n\r\n";
@@ -414,6 +474,304 @@ std::string MissionDescription(const MissionPlan& mission, uint32_t seed) {
           "BadGuy,E3,256,@38:12,3,Area Guard,128,None", "BadGuy,E1,256,@39:16,0,Area Guard,128,None"})
         text += std::string(line) + "\r\n";
     text += "\r\n[Briefing]\r\n" + Lines(mission.briefing);
+    return text;
+}
+
+// ---- Campaign missions: each laid out from its own seed. The map grows and the enemy's base and
+// forces with it as the campaign goes on; the two bases face each other from opposite corners, chosen
+// per mission, across a river or a ridge of the theater with a few crossings, a mineral field by
+// each base and a rich one between them.
+
+// The campaign's stage of a mission and how far through the campaign it is, 0 to 256.
+struct CampaignStep {
+    int number, last;
+    int Progress() const { return (number - 1) * 256 / std::max(1, last - 1); }
+};
+
+// Something a side has from a mission of the campaign on.
+struct Joins {
+    const char* type;
+    int from;
+};
+
+std::vector<std::string> JoinedBy(std::span<const Joins> list, int number) {
+    std::vector<std::string> out;
+    for (const Joins& joins : list)
+        if (joins.from <= number) out.emplace_back(joins.type);
+    return out;
+}
+
+// A side's base: its buildings in the order they stand (and are planned), and what it fields.
+struct SideForces {
+    std::vector<std::string> buildings;
+    std::vector<std::string> tanks, infantry;
+};
+
+SideForces ForcesOf(bool goodGuy, int number) {
+    // The core of every base, then what later missions add; the tanks and soldiers each side fields,
+    // its newest last.
+    static constexpr Joins kGoodGuyBase[] = {{"FACT", 1}, {"PYLE", 1},  {"NUKE", 1},  {"PROC", 1},
+                                             {"GTWR", 1}, {"NUKE", 2},  {"SILO", 2},  {"GTWR", 3},
+                                             {"WEAP", 4}, {"NUK2", 6},  {"GTWR", 6},  {"HQ", 8},
+                                             {"ATWR", 9}, {"PROC", 11}, {"ATWR", 12}, {"NUK2", 13}};
+    static constexpr Joins kBadGuyBase[] = {{"FACT", 1}, {"HAND", 1},  {"NUKE", 1},  {"PROC", 1},
+                                            {"GUN", 1},  {"NUKE", 2},  {"SILO", 2},  {"GUN", 3},
+                                            {"AFLD", 4}, {"NUK2", 6},  {"GUN", 6},   {"HQ", 8},
+                                            {"SAM", 9},  {"PROC", 11}, {"OBLI", 11}, {"NUK2", 12}};
+    static constexpr Joins kGoodGuyTanks[] = {{"MTNK", 1}, {"JEEP", 1}, {"APC", 3},
+                                              {"ARTY", 6}, {"MSAM", 9}, {"HTNK", 10}};
+    static constexpr Joins kBadGuyTanks[] = {{"LTNK", 1}, {"BGGY", 1}, {"BIKE", 3},
+                                             {"ARTY", 6}, {"FTNK", 7}, {"STNK", 11}};
+    static constexpr Joins kGoodGuySoldiers[] = {{"E1", 1}, {"E2", 1}, {"E3", 3}, {"E6", 5}};
+    static constexpr Joins kBadGuySoldiers[] = {{"E1", 1}, {"E3", 1}, {"E4", 4}, {"E5", 9}};
+    SideForces forces;
+    forces.buildings = JoinedBy(goodGuy ? std::span<const Joins>(kGoodGuyBase) : kBadGuyBase, number);
+    forces.tanks = JoinedBy(goodGuy ? std::span<const Joins>(kGoodGuyTanks) : kBadGuyTanks, number);
+    forces.infantry = JoinedBy(goodGuy ? std::span<const Joins>(kGoodGuySoldiers) : kBadGuySoldiers, number);
+    return forces;
+}
+
+// The mission's frame: where the canonical layout (our base toward the lower left, the enemy's toward
+// the upper right) lands on the map, turned to the mission's corner.
+class Frame {
+  public:
+    Frame(int left, int top, int width, int height, bool flipX, bool flipY)
+        : left_(left), top_(top), width_(width), height_(height), flipX_(flipX), flipY_(flipY) {}
+    int X(int u) const { return flipX_ ? left_ + width_ - 1 - u : left_ + u; }
+    int Y(int v) const { return flipY_ ? top_ + height_ - 1 - v : top_ + v; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Where the enemy stands as a player would say it.
+    const char* EnemyQuarter() const {
+        static constexpr const char* kQuarters[2][2] = {{"north-east", "north-west"},
+                                                        {"south-east", "south-west"}};
+        return kQuarters[flipY_][flipX_];
+    }
+    const char* PlayerEdge() const { return flipY_ ? "North" : "South"; }
+    const char* EnemyEdge() const { return flipY_ ? "South" : "North"; }
+
+  private:
+    int left_, top_, width_, height_;
+    bool flipX_, flipY_;
+};
+
+struct Placed {
+    std::string type;
+    int column, row;
+};
+
+// Sets a base's buildings down around its yard, nearest first, each with a cell of room around it
+// so that units pass between them.
+std::vector<Placed> LayOutBase(Sketch& sketch, const std::vector<std::string>& buildings, int x, int y) {
+    std::vector<Placed> placed;
+    for (const std::string& name : buildings) {
+        const BuildingType* const type = BuildingTypeAt(BuildingTypeFromName(name.c_str()));
+        if (type == nullptr) continue;
+        const int w = type->Width(), h = type->Height();
+        bool done = false;
+        for (int ring = 0; ring <= 14 && !done; ++ring) {
+            for (int dy = -ring; dy <= ring && !done; ++dy) {
+                for (int dx = -ring; dx <= ring && !done; ++dx) {
+                    if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+                    const int cx = x + dx - w / 2, cy = y + dy - h / 2;
+                    if (!sketch.Free(cx - 1, cy - 1, w + 2, h + 2)) continue;
+                    sketch.Take(cx, cy, w, h);
+                    placed.push_back({name, cx, cy});
+                    done = true;
+                }
+            }
+        }
+    }
+    return placed;
+}
+
+// The nearest free cell to (x, y), taken; false when none lies within reach.
+bool TakeCellNear(Sketch& sketch, int x, int y, int& cx, int& cy) {
+    for (int ring = 0; ring <= 12; ++ring)
+        for (int dy = -ring; dy <= ring; ++dy)
+            for (int dx = -ring; dx <= ring; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring || !sketch.Free(x + dx, y + dy, 1, 1))
+                    continue;
+                cx = x + dx;
+                cy = y + dy;
+                sketch.Take(cx, cy, 1, 1);
+                return true;
+            }
+    return false;
+}
+
+// The line between the bases' halves of the map: a river of the theater's water or a ridge of its
+// rock, with its crossings left open. The jungle has neither.
+enum class Divide { kNone, kRiver, kRidge };
+
+int LayDivide(Sketch& sketch, const Frame& frame, Theater theater, Divide divide, Dice& dice,
+              std::string& pieces) {
+    if (divide == Divide::kNone) return 0;
+    const uint8_t bit = TheaterBit(theater);
+    std::vector<const TemplateTypeRow*> kinds;
+    for (const TemplateTypeRow& row : TemplateTypeTable) {
+        const std::string name = row.name;
+        const bool fits = divide == Divide::kRiver ? (name == "W2" || (name == "W1" && !(bit & k__TW)))
+                                                   : (name.size() == 3 && name[0] == 'S' && row.width == 2 &&
+                                                      row.height == 2 && row.land == LandType::Rock);
+        if ((row.theaters & bit) && fits) kinds.push_back(&row);
+    }
+    if (kinds.empty()) return 0;
+    // From the canonical upper left to the lower right, across the way from one base to the other;
+    // the middle and one more stretch, chosen per mission, stay open.
+    const int steps = std::max(frame.Width(), frame.Height());
+    const int ford = steps / 5 + dice.Below(steps / 5);
+    const bool fordFirst = dice.Below(2) == 0;
+    int laid = 0;
+    for (int t = 0; t < steps; ++t) {
+        const int middle = std::abs(t - steps / 2);
+        const int fordAt = fordFirst ? ford : steps - ford;
+        if (middle <= 3 || std::abs(t - fordAt) <= 2) continue;
+        // Two pieces side by side at each step, so that the steps of a slanting line join up.
+        const int u = t * frame.Width() / steps, v = t * frame.Height() / steps;
+        for (int side = 0; side < 2; ++side) {
+            const TemplateTypeRow& piece = *kinds[dice.Below(static_cast<int>(kinds.size()))];
+            const int pu = u + side * piece.width;
+            const int px = std::min(frame.X(pu), frame.X(pu + piece.width - 1));
+            const int py = std::min(frame.Y(v), frame.Y(v + piece.height - 1));
+            if (!sketch.Free(px, py, piece.width, piece.height)) continue;
+            sketch.Put("template", piece.name, px, py, piece.width, piece.height);
+            ++laid;
+        }
+    }
+    pieces = divide == Divide::kRiver ? "river" : "ridge";
+    return laid;
+}
+
+std::string TeamList(const std::vector<std::pair<std::string, int>>& members) {
+    std::string text = std::to_string(members.size());
+    for (const auto& [type, count] : members) text += "," + type + ":" + std::to_string(count);
+    return text;
+}
+
+std::string CampaignMissionDescription(const MissionPlan& mission, const CampaignStep& step, uint32_t seed) {
+    const bool good = mission.playerIsGoodGuy;
+    const char* player = good ? "GoodGuy" : "BadGuy";
+    const char* enemy = good ? "BadGuy" : "GoodGuy";
+    const int progress = step.Progress();
+    Dice dice(seed);
+    // The map grows from 44 × 40 cells to 60 × 58 over the campaign.
+    const int width = 44 + progress * 16 / 256, height = 40 + progress * 18 / 256;
+    const int left = (kMapCells - width) / 2, top = (kMapCells - height) / 2;
+    const int corner = dice.Below(4);
+    const Frame frame(left, top, width, height, corner & 1, (corner & 2) != 0);
+    Sketch sketch(mission.theater, left, top, width, height);
+
+    // The two yards, a little apart from their corners by the mission's own measure.
+    const int ourU = 8 + dice.Below(3), ourV = height - 9 - dice.Below(3);
+    const int theirU = width - 10 - dice.Below(3), theirV = 8 + dice.Below(3);
+    const SideForces ours = ForcesOf(good, std::max(1, step.number - 4));
+    const SideForces theirs = ForcesOf(!good, step.number);
+    const std::vector<Placed> ourBase = LayOutBase(sketch, ours.buildings, frame.X(ourU), frame.Y(ourV));
+    const std::vector<Placed> theirBase =
+        LayOutBase(sketch, theirs.buildings, frame.X(theirU), frame.Y(theirV));
+    // Where each side's forces gather: between its base and the middle.
+    const int ourFrontX = frame.X(ourU + 6), ourFrontY = frame.Y(ourV - 6);
+    const int theirFrontX = frame.X(theirU - 6), theirFrontY = frame.Y(theirV + 6);
+    sketch.KeepClear(ourFrontX, ourFrontY, 3);
+    sketch.KeepClear(theirFrontX, theirFrontY, 3);
+    // A field by each base and the rich one in the middle.
+    const int centreX = frame.X(width / 2), centreY = frame.Y(height / 2);
+    sketch.Minerals(frame.X(ourU + 9), frame.Y(ourV + 1), 1);
+    sketch.Minerals(frame.X(theirU - 9), frame.Y(theirV - 1), 1);
+    sketch.Minerals(centreX, centreY, 2 + progress / 128);
+    Divide divide = Divide::kNone;
+    if (mission.theater != Theater::Jungle) divide = dice.Below(2) == 0 ? Divide::kRiver : Divide::kRidge;
+    std::string divideWord;
+    LayDivide(sketch, frame, mission.theater, divide, dice, divideWord);
+
+    std::string text = BasicSection(mission) + MapSection(mission.theater, left, top, width, height);
+    text += "[Waypoints]\r\n0=" + Cell(ourFrontX, ourFrontY) + "\r\n1=" + Cell(theirFrontX, theirFrontY) +
+            "\r\n2=" + Cell(centreX, centreY) +
+            "\r\n26=" + Cell(std::max(left, frame.X(ourU) - 5), std::max(top, frame.Y(ourV) - 4)) +
+            "\r\n27=" + Cell(frame.X(ourU + 4), frame.Y(height - 2)) + "\r\n\r\n";
+    text += SideSection("GoodGuy", good ? 20 + step.number : 20 + 4 * step.number,
+                        good ? frame.PlayerEdge() : frame.EnemyEdge()) +
+            SideSection("BadGuy", good ? 20 + 4 * step.number : 20 + step.number,
+                        good ? frame.EnemyEdge() : frame.PlayerEdge()) +
+            SideSection("Neutral", 0, "North");
+
+    // Teams: the enemy's waves, larger and with more kinds as the campaign goes on, its strikes with
+    // its newest tanks once alerted, and what the player's side keeps at home when the computer plays it.
+    const int waveSize = 2 + progress * 4 / 256;
+    std::vector<std::pair<std::string, int>> wave = {{theirs.infantry[0], waveSize}};
+    if (theirs.infantry.size() > 1) wave.push_back({theirs.infantry.back(), 1 + progress / 128});
+    std::vector<std::pair<std::string, int>> strike = wave;
+    strike.push_back({theirs.tanks.back(), 1 + progress * 2 / 256});
+    if (theirs.tanks.size() > 1)
+        strike.push_back({theirs.tanks[theirs.tanks.size() / 2], 1 + progress / 128});
+    std::vector<std::pair<std::string, int>> home = {{ours.infantry[0], 4}};
+    if (ours.infantry.size() > 1) home.push_back({ours.infantry[1], 2});
+    text += "[TeamTypes]\r\n";
+    text += std::string("wave=") + enemy + ",0,0,0,0,0,7,1,0,0," + TeamList(wave) +
+            ",2,Move:2,Attack Base:30,1,1\r\n";
+    text += std::string("strike=") + enemy + ",0,0,0,1,0,10,1,0,0," + TeamList(strike) +
+            ",2,Move:2,Attack Base:40,1,1\r\n";
+    text += std::string("home=") + player + ",0,0,0,0,0,5,0,0,0," + TeamList(home) + ",1,Guard:0,1,1\r\n\r\n";
+    // The enemy is alerted sooner as the campaign goes on.
+    text += std::string("[Triggers]\r\nwin=All Destr.,Win,0,") + enemy +
+            ",None,0\r\nlose=All Destr.,Lose,0," + player + ",None,0\r\neprod=Time,Production,1," + enemy +
+            ",None,0\r\nealert=Time,Autocreate," + std::to_string(std::max(2, 12 - progress * 10 / 256)) +
+            "," + enemy + ",None,0\r\npprod=Time,Production,1," + player + ",None,0\r\n\r\n";
+    // The enemy's base plan: all it has, rebuilt when lost; what stands at the start grows with the campaign.
+    text += "[Base]\r\nCount=" + std::to_string(theirBase.size()) + "\r\n";
+    for (size_t i = 0; i < theirBase.size(); ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%03d", static_cast<int>(i));
+        text += std::string(key) + "=" + theirBase[i].type + "," +
+                Coordinate(theirBase[i].column, theirBase[i].row) + "\r\n";
+    }
+    text += "\r\n";
+    const size_t theirStanding = std::min(theirBase.size(), static_cast<size_t>(6 + progress * 8 / 256));
+
+    // The forces, in the yards in front of the bases.
+    std::string units = "[UNITS]\r\n", infantry = "[INFANTRY]\r\n";
+    const auto field = [&](const char* side, const SideForces& forces, int tanks, int soldiers, int x, int y,
+                           int facing) {
+        int cx = 0, cy = 0;
+        for (int i = 0; i < tanks; ++i) {
+            if (!TakeCellNear(sketch, x, y, cx, cy)) break;
+            units += std::string(side) + "," + forces.tanks[static_cast<size_t>(i) % forces.tanks.size()] +
+                     ",256," + Cell(cx, cy) + "," + std::to_string(facing) + ",Guard,None\r\n";
+        }
+        if (TakeCellNear(sketch, x, y, cx, cy))
+            units += std::string(side) + ",HARV,256," + Cell(cx, cy) + "," + std::to_string(facing) +
+                     ",Harvest,None\r\n";
+        for (int i = 0; i < soldiers; i += 3) {
+            if (!TakeCellNear(sketch, x, y, cx, cy)) break;
+            for (int k = 0; k < 3 && i + k < soldiers; ++k)
+                infantry += std::string(side) + "," +
+                            forces.infantry[static_cast<size_t>(i / 3 + k) % forces.infantry.size()] +
+                            ",256," + Cell(cx, cy) + "," + std::to_string(k + 1) + ",Area Guard," +
+                            std::to_string(facing) + ",None\r\n";
+        }
+    };
+    const int ourFacing = frame.Y(0) < frame.Y(1) ? 32 : 160, theirFacing = ourFacing == 32 ? 160 : 32;
+    field(player, ours, 3 + progress * 2 / 256, 6 + progress * 3 / 256, ourFrontX, ourFrontY, ourFacing);
+    field(enemy, theirs, 2 + progress * 5 / 256, 6 + progress * 4 / 256, theirFrontX, theirFrontY,
+          theirFacing);
+
+    Dice scatter(seed ^ 0x5A5A5A5Au);
+    sketch.Scatter(scatter, 6 + progress * 8 / 256, 20 + progress * 16 / 256);
+    text += sketch.Sections();
+    text += "[STRUCTURES]\r\n";
+    for (const Placed& building : ourBase)
+        text += std::string(player) + "," + building.type + ",256," + Cell(building.column, building.row) +
+                ",0,None\r\n";
+    for (size_t i = 0; i < theirStanding; ++i)
+        text += std::string(enemy) + "," + theirBase[i].type + ",256," +
+                Cell(theirBase[i].column, theirBase[i].row) + ",0,None\r\n";
+    text += "\r\n" + units + "\r\n" + infantry + "\r\n";
+    std::string briefing = std::string(good ? "The BadGuy forces" : "The GoodGuy forces") +
+                           " hold a base in the " + frame.EnemyQuarter() + ".";
+    if (!divideWord.empty())
+        briefing += "|A " + divideWord + " runs between us; cross it in the middle or at the other gap.";
+    text += "[Briefing]\r\n" + Lines(briefing + "|" + mission.briefing);
     return text;
 }
 
@@ -490,10 +848,49 @@ bool GeneratedScenarioDescription(const std::string& name, std::string& descript
         if (name == mission.name)
             return description = MissionDescription(PlanOf(mission), SeedOf(name)), true;
     MissionPlan plan;
-    if (CampaignPlan(name, plan)) return description = MissionDescription(plan, SeedOf(name)), true;
+    if (CampaignPlan(name, plan)) {
+        const int number = std::atoi(name.substr(3, 2).c_str());
+        const CampaignStep step{number, name[2] == 'G' ? 15 : 13};
+        return description = CampaignMissionDescription(plan, step, SeedOf(name)), true;
+    }
     for (const BonusMission& mission : kBonusMissions)
         if (name == mission.name) return description = BonusDescription(mission, SeedOf(name)), true;
     return false;
+}
+
+const std::vector<MissionMovie>& CampaignMissionMovies() {
+    static const std::vector<MissionMovie> movies = [] {
+        std::vector<MissionMovie> list;
+        for (const char* name : kCampaignNames) {
+            MissionPlan plan;
+            if (!CampaignPlan(name, plan)) continue;
+            const int number = std::atoi(plan.name.substr(3, 2).c_str());
+            list.push_back({plan.brief, MissionMovieRole::kBrief, plan.theater, plan.playerIsGoodGuy, number,
+                            plan.title});
+            list.push_back({plan.action, MissionMovieRole::kAction, plan.theater, plan.playerIsGoodGuy,
+                            number, plan.title});
+        }
+        // The stages' wins and losses, on the ground of each stage's first mission.
+        for (const bool first : {true, false}) {
+            const int last = first ? 15 : 13;
+            for (int stage = 0; stage < 4; ++stage) {
+                const std::string word = FactionMovieWord(first);
+                const std::string sample = std::string(first ? "SCG" : "SCB") +
+                                           (StageFirstMission(stage, last) < 10 ? "0" : "") +
+                                           std::to_string(StageFirstMission(stage, last)) + "EA";
+                MissionPlan plan;
+                // A stage that starts with the hand-made first mission takes its next one's ground.
+                if (!CampaignPlan(sample, plan) && !CampaignPlan(first ? "SCG02EA" : "SCB02EA", plan))
+                    continue;
+                for (const MissionMovieRole role : {MissionMovieRole::kWin, MissionMovieRole::kLose})
+                    list.push_back(
+                        {word + (role == MissionMovieRole::kWin ? "WIN" : "LOSE") + std::to_string(stage + 1),
+                         role, plan.theater, first, StageFirstMission(stage, last), ""});
+            }
+        }
+        return list;
+    }();
+    return movies;
 }
 
 std::vector<uint8_t> ExpansionMarker() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tools/lib/demo_campaign_maps.h"
 #include "tools/lib/demo_finales.h"
 #include "tools/lib/draw_canvas.h"
 #include "tools/lib/vqa_writer.h"
@@ -161,6 +162,7 @@ const std::vector<std::string>& DemoMovieNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list = {"KEL1.VQA", "ZUR1PRE.VQA"};
         for (const std::string& name : DemoFlowMovieNames()) list.push_back(name);
+        for (const MissionMovie& movie : CampaignMissionMovies()) list.push_back(movie.name + ".VQA");
         return list;
     }();
     return names;
@@ -185,6 +187,8 @@ bool MakeDemoAnimation(const DemoContext& context, const std::string& name, Demo
 }
 
 bool MakeDemoMovie(const DemoContext& context, const std::string& name, DemoBytes& out, std::string& error) {
+    for (const MissionMovie& movie : CampaignMissionMovies())
+        if (name == movie.name + ".VQA") return MakeMissionMovie(context, movie, out, error);
     if (name != "KEL1.VQA" && name != "ZUR1PRE.VQA") return MakeDemoFlowMovie(context, name, out, error);
     VqaSource source;
     source.width = 160;

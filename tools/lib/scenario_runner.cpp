@@ -211,6 +211,11 @@ std::string ProgramFolder() {
 void ScenarioNumbersFromName(const std::string& name) {
     ScenarioNumber = 1;
     ScenarioSide = 0;
+    // The bonus missions are played with the game's hidden bonus switch on, which is what lets them be
+    // chosen at all: their creatures, build level and rules follow from it.
+    const bool bonus = name.size() >= 5 && strncasecmp(name.c_str(), "SCJ", 3) == 0;
+    SpecialOptions = bonus ? SpecialOptions | kBonusMissionOption : SpecialOptions & ~kBonusMissionOption;
+    BonusMissionMode = bonus;
     if (name.size() < 5 || strncasecmp(name.c_str(), "SC", 2) != 0) return;
     const int number = std::atoi(name.substr(3, 2).c_str());
     if (number > 0) ScenarioNumber = static_cast<uint32_t>(number);

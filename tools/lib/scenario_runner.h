@@ -64,7 +64,9 @@ bool ParseCount(const std::string& text, int64_t& value, int64_t minimum,
 // The folder of the kvtool program, where the build puts its demo data set.
 std::string ProgramFolder();
 
-// The scenario number and side letter of a file name "SC?NN??"; 1 and side 0 for other names.
+// The scenario number and side letter of a file name "SC?NN??"; 1 and side 0 for other names. A
+// bonus mission's name ("SCJ...") turns the bonus mode on, as the game's hidden switch does; any
+// other name turns it off.
 void ScenarioNumbersFromName(const std::string& name);
 
 // A single-player game at frame 0 with empty event queues and seeded generators, the whole world

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "tools/lib/demo_set.h"
+#include "world/theater.h"
+
+// The movies the campaign missions name in [Basic]: a briefing at the map table, the battle under
+// way, and the win and loss that close a mission. Each is a short scene drawn by code in the game's
+// palette, on the ground of the mission's theater, with a few notes of synthesised sound.
+
+enum class MissionMovieRole { kBrief, kAction, kWin, kLose };
+
+// What one movie shows. The briefing and the battle belong to one mission (its title is lettered on
+// the briefing's map); a win and a loss are shared by the missions of one stage of a campaign.
+struct MissionMovie {
+    std::string name;  // without ".VQA"
+    MissionMovieRole role = MissionMovieRole::kBrief;
+    Theater theater = Theater::Temperate;
+    bool firstFaction = true;
+    int number = 1;     // the mission's number, or the stage's first mission for a win or a loss
+    std::string title;  // the mission's name, for a briefing
+};
+
+// The frames of each kind of movie (the briefing is the longest, for its map to draw itself).
+constexpr int kBriefMovieFrames = 24;
+constexpr int kOtherMissionMovieFrames = 16;
+
+bool MakeMissionMovie(const DemoContext& context, const MissionMovie& movie, DemoBytes& out,
+                      std::string& error);
