@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/png_file.h"
+#include "tests/interface/campaign_checks.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
@@ -56,17 +57,6 @@ class ProgramRunTest : public RunFolderTest {
         return run;
     }
 };
-
-int DistinctColours(const std::string& path) {
-    platform::IndexedImage image;
-    std::string error;
-    if (!platform::ReadPngFile(path, image, &error)) {
-        ADD_FAILURE() << path << ": " << error;
-        return -1;
-    }
-    std::set<uint8_t> colours(image.pixels.begin(), image.pixels.end());
-    return static_cast<int>(colours.size());
-}
 
 TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
     std::vector<std::string> logs;
@@ -130,21 +120,6 @@ std::string MakeGameFolder(const std::string& dir) {
     return folder;
 }
 
-// The check log's lines as frame and check.
-std::vector<std::pair<std::string, std::string>> CheckLines(const std::string& text) {
-    std::vector<std::pair<std::string, std::string>> lines;
-    std::istringstream in(text);
-    // One line a frame; the closing line of the player's census is not a frame.
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string frame, check;
-        if (!(fields >> frame >> check) || frame.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        lines.emplace_back(frame, check);
-    }
-    return lines;
-}
-
 // Through the menus as a player goes: a new campaign for the first side, the options menu in the first
 // mission, a save into the first slot, 220 frames of play, the load of that slot (the frames after it
 // must repeat the checks of the frames after the save), then the game speed set one step faster in the
@@ -193,15 +168,7 @@ TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
     EXPECT_TRUE(fs::exists(folder + "/SAVEGAME.000"));
 
     // Every frame played twice, after the save and again after the load, has the same check.
-    std::map<std::string, std::string> first;
-    int repeated = 0;
-    for (const auto& [frame, check] : CheckLines(ReadTextFile(log))) {
-        const auto [at, fresh] = first.emplace(frame, check);
-        if (fresh) continue;
-        ++repeated;
-        EXPECT_EQ(at->second, check) << "frame " << frame;
-    }
-    EXPECT_GE(repeated, 200);
+    EXPECT_GE(ExpectRepeatedFramesAlike(ReadTextFile(log)).repeated, 200);
 
     const std::string settings = ReadTextFile(folder + "/KORVALD.INI");
     EXPECT_NE(settings.find("GameSpeed=3\r\n"), std::string::npos) << settings;
