@@ -195,6 +195,14 @@ std::vector<std::string> SectionValues(const std::string& ini, const char* secti
     return values;
 }
 
+// The cell of an object's line ("GoodGuy,FACT,256,CELL,...").
+int CellOf(const std::string& line) {
+    size_t comma = 0;
+    for (int field = 0; field < 3 && comma != std::string::npos; ++field)
+        comma = line.find(',', comma + (field > 0));
+    return comma == std::string::npos ? -1 : std::atoi(line.c_str() + comma + 1);
+}
+
 // Every campaign mission is a battle of its own: its own land (no two cell maps alike), the bases in
 // corners that change from mission to mission, the first view on the player's yard, and a map, an
 // enemy base and an enemy force that grow as the campaign goes on.
@@ -224,15 +232,27 @@ TEST_F(MapMakerScenarios, EachCampaignMissionHasItsOwnLandAndTheEnemyGrowsAsTheC
             int base = 0, yard = -1, enemy_yard = -1;
             for (const std::string& line : SectionValues(ini, "STRUCTURES")) {
                 const bool ours = line.rfind(player + ",", 0) == 0;
-                const int cell = std::atoi(
-                    line.substr(line.find(',', line.find(',', line.find(',') + 1) + 1) + 1).c_str());
+                const int cell = CellOf(line);
                 if (line.find(",FACT,") != std::string::npos) (ours ? yard : enemy_yard) = cell;
                 if (!ours) ++base;
             }
             int force = 0;
+            std::vector<int> ours;  // the cells of the player's units and soldiers
             for (const char* section : {"UNITS", "INFANTRY"})
-                for (const std::string& line : SectionValues(ini, section))
+                for (const std::string& line : SectionValues(ini, section)) {
                     force += line.rfind(player + ",", 0) != 0;
+                    if (line.rfind(player + ",", 0) == 0) ours.push_back(CellOf(line));
+                }
+            // The player sees its whole base from the start: one of its units or soldiers stands by
+            // every building.
+            for (const std::string& line : SectionValues(ini, "STRUCTURES")) {
+                if (line.rfind(player + ",", 0) != 0) continue;
+                int nearest = 99;
+                for (const int unit : ours)
+                    nearest = std::min(nearest, std::max(std::abs(unit % 64 - CellOf(line) % 64),
+                                                         std::abs(unit / 64 - CellOf(line) / 64)));
+                EXPECT_LE(nearest, 4) << line;
+            }
             ASSERT_GE(yard, 0);
             ASSERT_GE(enemy_yard, 0);
             // The bases on opposite sides of the middle; the corner the player's yard is in.

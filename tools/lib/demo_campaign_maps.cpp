@@ -655,10 +655,10 @@ std::string CampaignMissionDescription(const MissionPlan& mission, const Campaig
     const char* enemy = good ? "BadGuy" : "GoodGuy";
     const int progress = step.Progress();
     Dice dice(seed);
+    const int corner = dice.Below(4);  // the first draw: the briefing movie shows it too
     // The map grows from 44 × 40 cells to 60 × 58 over the campaign.
     const int width = 44 + progress * 16 / 256, height = 40 + progress * 18 / 256;
     const int left = (kMapCells - width) / 2, top = (kMapCells - height) / 2;
-    const int corner = dice.Below(4);
     const Frame frame(left, top, width, height, corner & 1, (corner & 2) != 0);
     Sketch sketch(mission.theater, left, top, width, height);
 
@@ -704,7 +704,7 @@ std::string CampaignMissionDescription(const MissionPlan& mission, const Campaig
     std::vector<std::pair<std::string, int>> strike = wave;
     strike.push_back({theirs.tanks.back(), 1 + progress * 2 / 256});
     if (theirs.tanks.size() > 1)
-        strike.push_back({theirs.tanks[theirs.tanks.size() / 2], 1 + progress / 128});
+        strike.push_back({theirs.tanks[(theirs.tanks.size() - 1) / 2], 1 + progress / 128});
     std::vector<std::pair<std::string, int>> home = {{ours.infantry[0], 4}};
     if (ours.infantry.size() > 1) home.push_back({ours.infantry[1], 2});
     text += "[TeamTypes]\r\n";
@@ -731,29 +731,52 @@ std::string CampaignMissionDescription(const MissionPlan& mission, const Campaig
 
     // The forces, in the yards in front of the bases.
     std::string units = "[UNITS]\r\n", infantry = "[INFANTRY]\r\n";
-    const auto field = [&](const char* side, const SideForces& forces, int tanks, int soldiers, int x, int y,
-                           int facing) {
+    // Each piece of a force stands by the next of its side's gathering points in turn.
+    struct Point {
+        int x, y;
+    };
+    const auto field = [&](const char* side, const SideForces& forces, int tanks, int soldiers,
+                           const std::vector<Point>& points, int facing) {
+        size_t next = 0;
         int cx = 0, cy = 0;
+        const auto take = [&] {
+            const Point& point = points[next++ % points.size()];
+            return TakeCellNear(sketch, point.x, point.y, cx, cy);
+        };
         for (int i = 0; i < tanks; ++i) {
-            if (!TakeCellNear(sketch, x, y, cx, cy)) break;
+            if (!take()) continue;
             units += std::string(side) + "," + forces.tanks[static_cast<size_t>(i) % forces.tanks.size()] +
                      ",256," + Cell(cx, cy) + "," + std::to_string(facing) + ",Guard,None\r\n";
         }
-        if (TakeCellNear(sketch, x, y, cx, cy))
+        if (take())
             units += std::string(side) + ",HARV,256," + Cell(cx, cy) + "," + std::to_string(facing) +
                      ",Harvest,None\r\n";
-        for (int i = 0; i < soldiers; i += 3) {
-            if (!TakeCellNear(sketch, x, y, cx, cy)) break;
-            for (int k = 0; k < 3 && i + k < soldiers; ++k)
+        // The soldiers in as many cells as there are points still without a piece, three to a cell
+        // at most.
+        const int taken = tanks + 1;
+        const int cells =
+            std::min(soldiers, std::max((soldiers + 2) / 3, static_cast<int>(points.size()) - taken));
+        for (int c = 0; c < cells; ++c) {
+            if (!take()) continue;
+            for (int k = 0, i = c; k < 3 && i < soldiers; ++k, i += cells)
                 infantry += std::string(side) + "," +
-                            forces.infantry[static_cast<size_t>(i / 3 + k) % forces.infantry.size()] +
-                            ",256," + Cell(cx, cy) + "," + std::to_string(k + 1) + ",Area Guard," +
+                            forces.infantry[static_cast<size_t>(i) % forces.infantry.size()] + ",256," +
+                            Cell(cx, cy) + "," + std::to_string(k + 1) + ",Area Guard," +
                             std::to_string(facing) + ",None\r\n";
         }
     };
+    // The player's forces stand among its buildings, so that the base is in sight from the start
+    // (what the player's units see is what the player knows of the map, its own buildings too); the
+    // enemy's wait in front of its base.
+    std::vector<Point> ourPoints;
+    for (const Placed& building : ourBase) {
+        const BuildingType* const type = BuildingTypeAt(BuildingTypeFromName(building.type.c_str()));
+        ourPoints.push_back({building.column + type->Width() / 2, building.row + type->Height()});
+    }
+    if (ourPoints.empty()) ourPoints.push_back({ourFrontX, ourFrontY});
     const int ourFacing = frame.Y(0) < frame.Y(1) ? 32 : 160, theirFacing = ourFacing == 32 ? 160 : 32;
-    field(player, ours, 3 + progress * 2 / 256, 6 + progress * 3 / 256, ourFrontX, ourFrontY, ourFacing);
-    field(enemy, theirs, 2 + progress * 5 / 256, 6 + progress * 4 / 256, theirFrontX, theirFrontY,
+    field(player, ours, 3 + progress * 2 / 256, 6 + progress * 3 / 256, ourPoints, ourFacing);
+    field(enemy, theirs, 2 + progress * 5 / 256, 6 + progress * 4 / 256, {{theirFrontX, theirFrontY}},
           theirFacing);
 
     Dice scatter(seed ^ 0x5A5A5A5Au);
@@ -770,7 +793,8 @@ std::string CampaignMissionDescription(const MissionPlan& mission, const Campaig
     std::string briefing = std::string(good ? "The BadGuy forces" : "The GoodGuy forces") +
                            " hold a base in the " + frame.EnemyQuarter() + ".";
     if (!divideWord.empty())
-        briefing += "|A " + divideWord + " runs between us; cross it in the middle or at the other gap.";
+        briefing += "|A " + divideWord +
+                    " runs between the two bases: cross it in the middle or at its one other gap.";
     text += "[Briefing]\r\n" + Lines(briefing + "|" + mission.briefing);
     return text;
 }
@@ -866,9 +890,9 @@ const std::vector<MissionMovie>& CampaignMissionMovies() {
             if (!CampaignPlan(name, plan)) continue;
             const int number = std::atoi(plan.name.substr(3, 2).c_str());
             list.push_back({plan.brief, MissionMovieRole::kBrief, plan.theater, plan.playerIsGoodGuy, number,
-                            plan.title});
+                            plan.title, Dice(SeedOf(plan.name)).Below(4)});
             list.push_back({plan.action, MissionMovieRole::kAction, plan.theater, plan.playerIsGoodGuy,
-                            number, plan.title});
+                            number, plan.title, 0});
         }
         // The stages' wins and losses, on the ground of each stage's first mission.
         for (const bool first : {true, false}) {
@@ -885,7 +909,7 @@ const std::vector<MissionMovie>& CampaignMissionMovies() {
                 for (const MissionMovieRole role : {MissionMovieRole::kWin, MissionMovieRole::kLose})
                     list.push_back(
                         {word + (role == MissionMovieRole::kWin ? "WIN" : "LOSE") + std::to_string(stage + 1),
-                         role, plan.theater, first, StageFirstMission(stage, last), ""});
+                         role, plan.theater, first, StageFirstMission(stage, last), "", 0});
             }
         }
         return list;

@@ -75,8 +75,9 @@ Canvas BriefFrame(const DemoContext& context, const MissionMovie& movie, int fra
     for (int x = 0; x < map.Width(); x += 17) map.Line(x, 0, x, map.Height() - 1, ramps::kDark.Entry(6));
     for (int y = 0; y < map.Height(); y += 14) map.Line(0, y, map.Width() - 1, y, ramps::kDark.Entry(6));
     canvas.Stamp(map, 12, 20);
-    // Ours and theirs: the faction's colour at the lower left, the enemy's at the upper right.
-    const int ox = 30, oy = 76, ex = 128, ey = 32;
+    // Ours and theirs: the faction's colour in our base's corner, the enemy's in the opposite one.
+    const bool east = (movie.corner & 1) != 0, north = (movie.corner & 2) != 0;
+    const int ox = east ? 128 : 30, oy = north ? 32 : 76, ex = east ? 30 : 128, ey = north ? 76 : 32;
     canvas.FillRect(ox - 5, oy - 4, 10, 8, movie.firstFaction ? ramps::kSide.Entry(2) : ramps::kRed.Entry(2));
     canvas.FillRect(ex - 5, ey - 4, 10, 8, movie.firstFaction ? ramps::kRed.Entry(2) : ramps::kSide.Entry(2));
     // The arrow grows over the first two thirds of the movie, then the target blinks.

@@ -20,6 +20,7 @@ struct MissionMovie {
     bool firstFaction = true;
     int number = 1;     // the mission's number, or the stage's first mission for a win or a loss
     std::string title;  // the mission's name, for a briefing
+    int corner = 0;     // where our base lies on the briefing's map: bit 0 east, bit 1 north
 };
 
 // The frames of each kind of movie (the briefing is the longest, for its map to draw itself).
