@@ -15,6 +15,7 @@
 #include "interface/territory_select.h"
 #include "platform/png_file.h"
 #include "tests/interface/campaign_checks.h"
+#include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
 
@@ -72,7 +73,8 @@ class CampaignScript {
 
     const std::vector<std::string>& Captures() const { return captures_; }
 
-    // The script in order of ticks (lines of one tick keep their order), captures into `folder`.
+    // The script in order of ticks (lines of one tick keep their order), captures into `folder`; its
+    // ticks are written from the title on and moved on by the start-up's logo.
     std::string Text(const std::string& folder) const {
         std::vector<std::pair<int, std::string>> lines = lines_;
         std::stable_sort(lines.begin(), lines.end(),
@@ -82,7 +84,7 @@ class CampaignScript {
             std::string line = action;
             const size_t at = line.find('@');
             if (at != std::string::npos) line.replace(at, 1, folder);
-            text += std::to_string(tick) + " " + line + "\n";
+            text += std::to_string(tick + kLogoTicks) + " " + line + "\n";
         }
         return text;
     }
@@ -252,7 +254,7 @@ TEST_F(CampaignRunTest, TheSecondFactionPlaysTwoMissionsToTheThird) {
     s.Capture(7750, "mission2_won");
     s.Name(9540, "ZED");
     s.Territory(10650, 131, 11150);
-    s.Capture(11300, "mission3_briefing");
+    s.Capture(11300, "mission3_action");
     s.Capture(11600, "mission3");
     s.Quit(11700);
     PlayTwice(s);
@@ -267,7 +269,7 @@ TEST_F(CampaignRunTest, TheSecondFactionPlaysTwoMissionsToTheThird) {
     for (int tick = 2500; tick <= 3400; tick += 100)
         ExpectDifferent("score1_" + std::to_string(tick - 100), "score1_" + std::to_string(tick));
     // The second mission's briefing plays on a screen cleared of the territory map.
-    ExpectDarkAround("mission2_briefing");
+    for (const char* movie : {"mission2_briefing", "mission3_action"}) ExpectDarkAround(movie);
     for (const auto& [a, b] : {std::pair{"mission1", "mission2"},
                                {"mission2", "mission3"},
                                {"territory_map_129", "territory_map_131"}})
