@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,11 @@
 #include "platform/window_events.h"
 #include "tests/interface/score_screen_fixture.h"
 #include "tools/lib/demo_scores.h"
+#include "world/house.h"
 #include "world/scenario.h"
 
-// The territory screen between the first faction's first two missions, on the virtual clock with the
-// demo set's pictures and animations: its zoom from the grey earth to the map, the click on the
+// The territory screen between each faction's first two missions, on the virtual clock with the demo
+// set's pictures and animations: its zoom from the grey earth to the map, the click on the
 // country and the country's statistics, held against golden frames at chosen ticks.
 
 namespace {
@@ -26,18 +28,18 @@ namespace {
 // what it shows then.
 struct ZoomFrame {
     uint32_t tick;
-    const char* golden;
+    const char* shows;
 };
 constexpr ZoomFrame kZoomFrames[] = {
-    {40, "territory_zoom_0040"},    // the grey earth
-    {80, "territory_zoom_0080"},    // the globe in colour
-    {120, "territory_zoom_0120"},   // the map of the zoom
-    {200, "territory_zoom_0200"},   // the title typed
-    {400, "territory_zoom_0400"},   // the target moving
-    {600, "territory_zoom_0600"},   // ... with the texts below it
-    {900, "territory_zoom_0900"},   // the prompt, waiting for the click
-    {1200, "territory_zoom_1200"},  // the country lit, its statistics typing
-    {1500, "territory_zoom_1500"},  // ... and typed, waiting for a key
+    {40, "the grey earth"},
+    {80, "the globe in colour"},
+    {120, "the map of the zoom"},
+    {200, "the title typed"},
+    {400, "the target moving"},
+    {600, "the target with the texts below it"},
+    {900, "the prompt, waiting for the click"},
+    {1200, "the country lit, its statistics typing"},
+    {1500, "the statistics typed, waiting for a key"},
 };
 // The click on the country comes while the screen waits for it, the key that ends the statistics
 // after they have been typed.
@@ -58,11 +60,6 @@ class TerritoryZoomTest : public ScoreScreenTest {
         PackArchive("TERRITORY.MIX", members);
         archive_ = std::make_unique<MixFile>("TERRITORY.MIX");
         ASSERT_TRUE(CacheMixFile("TERRITORY.MIX"));
-        start_ = SystemClockTicks();
-        next_ = 0;
-        shots_.assign(std::size(kZoomFrames), {});
-        palettes_.assign(std::size(kZoomFrames), {});
-        clicked_ = keyed_ = false;
         kept_ = {ScenarioNumber, ScenarioDirection, ScenarioVariant};
         platform::AddPumpHook(Watch);
     }
@@ -73,6 +70,15 @@ class TerritoryZoomTest : public ScoreScreenTest {
         ScenarioVariant = kept_.variant;
         archive_.reset();
         ScoreScreenTest::TearDown();
+    }
+
+    // The watch starts again from now.
+    static void Restart() {
+        start_ = SystemClockTicks();
+        next_ = 0;
+        shots_.assign(std::size(kZoomFrames), {});
+        palettes_.assign(std::size(kZoomFrames), {});
+        clicked_ = keyed_ = false;
     }
 
     // The screen and the palette on display at each chosen tick.
@@ -90,7 +96,7 @@ class TerritoryZoomTest : public ScoreScreenTest {
             ++next_;
         }
         if (!clicked_ && now >= kClickTick) {
-            const TerritoryRegion region = TerritoryClickRegion(149);
+            const TerritoryRegion region = TerritoryClickRegion(click_value_);
             ClickLeft(region.x + region.width / 2, region.y + region.height / 2);
             clicked_ = true;
         }
@@ -109,20 +115,40 @@ class TerritoryZoomTest : public ScoreScreenTest {
     static inline uint32_t start_ = 0;
     static inline size_t next_ = 0;
     static inline bool clicked_ = false;
+
+  protected:
+    static inline int32_t click_value_ = 0;
+
+  private:
     static inline bool keyed_ = false;
 };
 
-TEST_F(TerritoryZoomTest, TheFirstFactionsZoomClickAndStatisticsAfterTheFirstMission) {
-    ScenarioNumber = 1;
-    ScenarioDirection = 0;
-    ScenarioVariant = 0;
-    TerritorySelectScreen();
-    // The only country of the row was chosen: the second mission keeps direction and variant 0.
-    EXPECT_EQ(ScenarioDirection, 0);
-    EXPECT_EQ(ScenarioVariant, 0);
-    for (size_t i = 0; i < std::size(kZoomFrames); ++i) {
-        ASSERT_EQ(shots_[i].size(), 320u * 200) << "the screen ended before tick " << kZoomFrames[i].tick;
-        ExpectGolden(MakeIndexedImage(320, 200, shots_[i], palettes_[i].data()), kZoomFrames[i].golden);
+// Each faction after its first mission: the first faction's one country, the second's second of two.
+TEST_F(TerritoryZoomTest, EachFactionsZoomClickAndStatisticsAfterTheFirstMission) {
+    struct Case {
+        int32_t side;
+        int32_t click_value;
+        uint8_t direction, variant;  // of the next scenario
+        const char* golden;
+    };
+    for (const Case& c : {Case{0, 149, 0, 0, "territory_first_"}, Case{1, 129, 0, 1, "territory_second_"}}) {
+        House player(c.side);
+        SetPlayerHouse(&player);
+        ScenarioNumber = 1;
+        ScenarioDirection = 0;
+        ScenarioVariant = 0;
+        click_value_ = c.click_value;
+        Restart();
+        TerritorySelectScreen();
+        SetPlayerHouse(nullptr);
+        EXPECT_EQ(ScenarioDirection, c.direction) << c.golden;
+        EXPECT_EQ(ScenarioVariant, c.variant) << c.golden;
+        for (size_t i = 0; i < std::size(kZoomFrames); ++i) {
+            ASSERT_EQ(shots_[i].size(), 320u * 200) << c.golden << " ended before " << kZoomFrames[i].shows;
+            char name[64];
+            std::snprintf(name, sizeof name, "%s%04u", c.golden, kZoomFrames[i].tick);
+            ExpectGolden(MakeIndexedImage(320, 200, shots_[i], palettes_[i].data()), name);
+        }
     }
 }
 
