@@ -132,15 +132,17 @@ TEST_F(TerritoryZoomTest, EachFactionsZoomClickAndStatisticsAfterTheFirstMission
         const char* golden;
     };
     for (const Case& c : {Case{0, 149, 0, 0, "territory_first_"}, Case{1, 129, 0, 1, "territory_second_"}}) {
+        // The screen asks only the player's side of the player's House.
         House player(c.side);
-        SetPlayerHouse(&player);
+        House* const kept_player = PlayerHouse;
+        PlayerHouse = &player;
         ScenarioNumber = 1;
         ScenarioDirection = 0;
         ScenarioVariant = 0;
         click_value_ = c.click_value;
         Restart();
         TerritorySelectScreen();
-        SetPlayerHouse(nullptr);
+        PlayerHouse = kept_player;
         EXPECT_EQ(ScenarioDirection, c.direction) << c.golden;
         EXPECT_EQ(ScenarioVariant, c.variant) << c.golden;
         for (size_t i = 0; i < std::size(kZoomFrames); ++i) {
