@@ -156,7 +156,14 @@ void InstallGameFlowServices() {
     // A scenario names "x" for no movie: a movie that is not there plays nothing, and the screen is
     // left as it is.
     ScenarioFlow.play_movie = [](const char* name, int32_t theme) {
-        if (MovieAvailable(name)) PlayMovie(name, theme);
+        if (MovieAvailable(name)) {
+            PlayMovie(name, theme);
+        } else {
+            // The screen made ready for a movie that is not there is not ready for a later one: the
+            // second faction's first briefing, missing, would leave the next mission's drawn over
+            // the territory map.
+            MovieScreenReady = 0;
+        }
     };
     // The briefing of a campaign's first mission follows the side choice, which left the screen dark.
     ScenarioFlow.set_first_mission = [](bool first) {

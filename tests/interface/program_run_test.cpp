@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/png_file.h"
+#include "tests/interface/campaign_checks.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
@@ -57,17 +58,6 @@ class ProgramRunTest : public RunFolderTest {
         return run;
     }
 };
-
-int DistinctColours(const std::string& path) {
-    platform::IndexedImage image;
-    std::string error;
-    if (!platform::ReadPngFile(path, image, &error)) {
-        ADD_FAILURE() << path << ": " << error;
-        return -1;
-    }
-    std::set<uint8_t> colours(image.pixels.begin(), image.pixels.end());
-    return static_cast<int>(colours.size());
-}
 
 TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
     std::vector<std::string> logs;
@@ -131,21 +121,6 @@ std::string MakeGameFolder(const std::string& dir) {
     return folder;
 }
 
-// The check log's lines as frame and check.
-std::vector<std::pair<std::string, std::string>> CheckLines(const std::string& text) {
-    std::vector<std::pair<std::string, std::string>> lines;
-    std::istringstream in(text);
-    // One line a frame; the closing line of the player's census is not a frame.
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string frame, check;
-        if (!(fields >> frame >> check) || frame.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        lines.emplace_back(frame, check);
-    }
-    return lines;
-}
-
 // Through the menus as a player goes: a new campaign for the first side, the options menu in the first
 // mission, a save into the first slot, 220 frames of play, the load of that slot (the frames after it
 // must repeat the checks of the frames after the save), then the game speed set one step faster in the
@@ -194,15 +169,7 @@ TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
     EXPECT_TRUE(fs::exists(folder + "/SAVEGAME.000"));
 
     // Every frame played twice, after the save and again after the load, has the same check.
-    std::map<std::string, std::string> first;
-    int repeated = 0;
-    for (const auto& [frame, check] : CheckLines(ReadTextFile(log))) {
-        const auto [at, fresh] = first.emplace(frame, check);
-        if (fresh) continue;
-        ++repeated;
-        EXPECT_EQ(at->second, check) << "frame " << frame;
-    }
-    EXPECT_GE(repeated, 200);
+    EXPECT_GE(ExpectRepeatedFramesAlike(ReadTextFile(log)).repeated, 200);
 
     const std::string settings = ReadTextFile(folder + "/KORVALD.INI");
     EXPECT_NE(settings.find("GameSpeed=3\r\n"), std::string::npos) << settings;
@@ -382,22 +349,27 @@ TEST_F(ProgramRunTest, TheMenuLeftAlonePlaysTheRecordingBackAsItWasMadeAndReturn
     EXPECT_EQ(ReadTextFile(dir_ + "/after2.png"), ReadTextFile(dir_ + "/menu2.png"));
 }
 
-// The end of a mission as a player sees it: the first mission won (decided by the test setting at
-// frame 60), the score screen, a name typed into the hall of fame, a country clicked on the
-// territory map, and the second mission playing; a lost mission's restart answered yes plays on.
+// The end of a mission as a player sees it: the first mission won (the test setting blows up the
+// enemy's forces at frame 60, and the scenario's trigger springs once the start's grace is over), the
+// score screen, a name typed into the hall of fame, a country clicked on the territory map, and the
+// second mission playing; a lost mission's restart answered yes plays on.
 TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNext) {
+    // The ticks from frame 60 of the mission to its end: the 450 frames of the start's grace, the
+    // census that sees the side gone and the delay of the scheduled end, at 4 ticks a frame.
+    constexpr int kEnd = 1620;
     const std::string hall = kBuild + "/HALLFAME.DAT";
     std::error_code ignored;
     fs::remove(hall, ignored);
     std::string script;
     for (const int tick : {1800, 2600, 3000, 4200})
-        script += std::to_string(tick) + " capture " + dir_ + "/end" + std::to_string(tick) + ".png\n";
-    script += "2000 key k\n2010 key a\n2020 key i\n2030 key enter\n";
+        script += std::to_string(kEnd + tick) + " capture " + dir_ + "/end" + std::to_string(tick) + ".png\n";
+    for (const auto& [tick, key] : {std::pair{2000, "k"}, {2010, "a"}, {2020, "i"}, {2030, "enter"}})
+        script += std::to_string(kEnd + tick) + " key " + key + "\n";
     // The click that chooses the first faction's second mission lands on its country, and the next
     // one ends the statistics box.
     for (int tick = 2100; tick <= 4000; tick += 100)
-        script += std::to_string(tick + 50) + " click left 186 132\n";
-    script += "4300 quit\n";
+        script += std::to_string(kEnd + tick + 50) + " click left 186 132\n";
+    script += std::to_string(kEnd + 4300) + " quit\n";
     std::string sorted;
     {
         std::vector<std::pair<int, std::string>> lines;
@@ -433,9 +405,11 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
     const Outcome again =
         Start(kBuild + "/GAME.122",
               "KORVALD_MISSION_RESULT='lose 60' KORVALD_CHECK_LOG=" + lost + " KORVALD_INPUT=" +
-                  Script("lose.txt", NewCampaignScript("600 capture " + dir_ +
-                                                       "/question.png\n650 key enter\n1300 capture " + dir_ +
-                                                       "/restart.png\n1400 quit\n")),
+                  Script("lose.txt",
+                         NewCampaignScript(std::to_string(kEnd + 600) + " capture " + dir_ +
+                                           "/question.png\n" + std::to_string(kEnd + 650) + " key enter\n" +
+                                           std::to_string(kEnd + 850) + " capture " + dir_ +
+                                           "/restart.png\n" + std::to_string(kEnd + 1400) + " quit\n")),
               "-CDDATA");
     EXPECT_EQ(again.code, 0) << again.output;
     EXPECT_FALSE(fs::exists(hall));  // nothing is scored
