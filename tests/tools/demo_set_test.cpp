@@ -112,7 +112,9 @@ TEST(DemoSet, OutputsAndTheMembersOfEachArchiveAreNamedOnce) {
 TEST(DemoSet, TheContactSheetShowsTheArtInTheSetsPalette) {
     std::vector<DemoFile> files;
     std::string error;
-    if (!ReadBuiltDemoFiles(files)) ASSERT_TRUE(BuildDemoFiles(Context(), files, error)) << error;
+    if (!ReadBuiltDemoFiles(files)) {
+        ASSERT_TRUE(BuildDemoFiles(Context(), files, error)) << error;
+    }
     platform::IndexedImage sheet;
     ASSERT_TRUE(DrawContactSheet(Context(), files, sheet, error)) << error;
     EXPECT_EQ(sheet.width, 1280);
