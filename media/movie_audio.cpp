@@ -236,6 +236,11 @@ void AudioFill(int driver, int code, int sample) {
     } else {
         ++s->underruns;
         s->playingBlockDone = true;
+        // After the movie's last block the block the driver asks for is silence, not that block
+        // again: the sample plays on until the main loop stops it, up to a tick later.
+        if (s->audioEnded)
+            std::memset(s->audioRing + s->playPosition, s->audioBits == 8 ? 0x80 : 0,
+                        static_cast<size_t>(s->blockSize));
     }
     platform::SoundSampleRecord record = s->sampleRecord;
     record.data = s->audioRing + s->playPosition;
@@ -403,7 +408,12 @@ int32_t MovieAudioPosition(MovieHandle* h) {
 
 void MovieAudioFlush(MovieHandle* h) {
     MovieStreamData* s = h->stream;
-    if (!SoundOn(h) || MovieAudioQueue(h) != kMovieOk) return;
+    if (!SoundOn(h)) return;
+    {
+        platform::InterruptsOff off;
+        s->audioEnded = true;
+    }
+    if (MovieAudioQueue(h) != kMovieOk) return;
     const uint32_t block = static_cast<uint32_t>(s->blockSize);
     const uint32_t inBlock = s->audioWrite % block;
     if (inBlock == 0) return;

@@ -73,6 +73,7 @@ struct MovieStreamData {
     int32_t blockNext;
     bool playingBlockDone;  // the driver played the playing block to its end and found no next one
     bool audioReceived;     // a chunk has come: later ones go through the chunk buffer
+    bool audioEnded;        // the movie's last audio is in the ring: no block comes after it
     uint8_t* audioTemp;     // one chunk: two frames of audio + 100 bytes
     int32_t audioTempFill;
     int32_t audioTempSize;

@@ -156,6 +156,10 @@ void ObjectPool::ResetPool() {
 int32_t ObjectPool::PoolIndexOf(const void* element) const {
     if (element == nullptr || element_size_ == 0) return -1;
     const intptr_t offset = static_cast<const uint8_t*>(element) - buffer_;
+    // Every target decoded divides here: a 32-bit division where the offset allows it is the same
+    // quotient at a fraction of the wide one's cost.
+    if (offset >= 0 && offset <= static_cast<intptr_t>(UINT32_MAX))
+        return static_cast<int32_t>(static_cast<uint32_t>(offset) / element_size_);
     return static_cast<int32_t>(offset / static_cast<intptr_t>(element_size_));
 }
 

@@ -8,6 +8,7 @@
 #
 # FRAMES is the last frame of each run (3000 by default). Both play on the demo set in the folder of
 # AFTER_KVTOOL (a build folder). Exit 0 when every line is the same, 1 when a mission differs.
+# MISSIONS (in the environment) names other missions to play, separated by spaces.
 set -eu
 if [ $# -lt 2 ]; then
     echo "usage: $0 BEFORE_KVTOOL AFTER_KVTOOL [FRAMES]" >&2
@@ -20,7 +21,7 @@ data=$(cd "$(dirname "$after")" && pwd)
 out=$(mktemp -d /tmp/korvald_compare_XXXXXX)
 trap 'rm -rf "$out"' EXIT
 status=0
-for mission in SCG01EA SCB01EA SCM01EA SCG20EA; do
+for mission in ${MISSIONS:-SCG01EA SCB01EA SCM01EA SCG20EA}; do
     "$before" scenario run "$mission" --data "$data" --frames "$frames" --every 10 --hash-saves 10 --all-computer \
         > "$out/$mission.before"
     "$after" scenario run "$mission" --data "$data" --frames "$frames" --every 10 --hash-saves 10 --all-computer \

@@ -121,12 +121,12 @@ void CellAddOverlapper(Cell& cell, GameObject* object) {
 
 void CellAddOverlapper(Cell& cell, CellNumber number, GameObject* object) {
     if (object == nullptr) return;
-    for (const GameObject* in : cell.overlappers) {
-        if (in == object) return;
-    }
+    // One pass finds both a mark already there and the last free slot.
     int32_t slot = -1;
-    for (int32_t i = 2; i >= 0 && slot < 0; --i) {
-        if (cell.overlappers[i] == nullptr) slot = i;
+    for (int32_t i = 2; i >= 0; --i) {
+        const GameObject* in = cell.overlappers[i];
+        if (in == object) return;
+        if (in == nullptr && slot < 0) slot = i;
     }
     if (slot < 0 && object->Kind() == ObjectKind::Building) {
         for (int32_t i = 0; i < 3 && slot < 0; ++i) {

@@ -412,6 +412,7 @@ void SpreadThreat(House& house, int32_t value, int32_t region) {
 }
 
 void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
+    if (value == 0) return;  // an object of no threat adds nothing anywhere
     const ThreatShares shares(value);
     House* const* sides = HousesById();
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {

@@ -257,9 +257,9 @@ TEST_F(MovieAudioTest, TheSoundPlaysToItsLastFrameOnTheCaptureDevice) {
     }
     platform::SetSetting("SOUND", "");
     platform::SetSetting("SOUND_CAPTURE", "");
-    EXPECT_GE(sounding, frames);
-    // The driver repeats the last block until the stop, which comes within a tick of its end.
-    EXPECT_LE(sounding, frames + 22050 / 60);
+    // Nothing of it twice: after the last block the driver plays silence until the stop, which comes
+    // up to a tick later.
+    EXPECT_EQ(sounding, frames);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/search_path.h"
 #include "platform/disc.h"
 #include "tools/lib/demo_set.h"
+#include "tools/lib/file_io.h"
 
 // The demo data set for the on-disc tests: a copy of the one the build made in its folder, which is
 // the set that ships; made afresh from the sources when that one is not there. Each test program
@@ -36,6 +37,26 @@ inline bool PlaceDemoSet(const std::string& root, std::string& error) {
         if (!failed) return true;
     }
     return WriteDemoSet(KORVALD_DEMO_DATA, root, error);
+}
+
+// The files of the set the build made in its folder (by kvtool, a process of its own), in table order
+// and named as BuildDemoFiles names them; false, with `files` empty, when that set is not there.
+inline bool ReadBuiltDemoFiles(std::vector<DemoFile>& files) {
+    namespace fs = std::filesystem;
+    files.clear();
+    const fs::path built(KORVALD_BUILT_DEMO);
+    if (!fs::exists(built / "demo_set.stamp")) return false;
+    for (const DemoOutput& output : DemoSetTable()) {
+        DemoFile file;
+        file.path =
+            (output.folder == DemoFolder::kData ? std::string(kDemoDataFolder) + "/" : "") + output.name;
+        if (!ReadWholeFile((built / file.path).string(), file.bytes)) {
+            files.clear();
+            return false;
+        }
+        files.push_back(std::move(file));
+    }
+    return true;
 }
 
 // The set placed once for a test suite in a fresh folder that stands for the program's directory,

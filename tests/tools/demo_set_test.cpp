@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -58,19 +59,31 @@ class DemoSetOnDisc : public DemoArchivesOnDisc {
     }
 };
 
-TEST(DemoSet, TwoBuildsAreByteIdentical) {
-    std::vector<DemoFile> first;
-    std::vector<DemoFile> second;
-    std::string error;
-    ASSERT_TRUE(BuildDemoFiles(Context(), first, error)) << error;
-    DemoContext reloaded;
-    ASSERT_TRUE(LoadDemoContext(KORVALD_DEMO_DATA, reloaded, error)) << error;
-    ASSERT_TRUE(BuildDemoFiles(reloaded, second, error)) << error;
+void ExpectSameFiles(const std::vector<DemoFile>& first, const std::vector<DemoFile>& second) {
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(first[i].path, second[i].path);
         EXPECT_TRUE(first[i].bytes == second[i].bytes) << first[i].path;
     }
+}
+
+// The set made here is the set kvtool wrote into the build folder, byte for byte. The optimised build
+// also makes it a second time in this process from sources read again; under the sanitizers, where a
+// build of the set takes about a minute, the one build here checks that path and the comparison with
+// the set on disc checks that two builds agree.
+TEST(DemoSet, TwoBuildsAreByteIdentical) {
+    std::vector<DemoFile> first;
+    std::string error;
+    ASSERT_TRUE(BuildDemoFiles(Context(), first, error)) << error;
+    std::vector<DemoFile> shipped;
+    const bool built = ReadBuiltDemoFiles(shipped);
+    if (built) ExpectSameFiles(shipped, first);
+    if (built && kSanitizedBuild) return;
+    std::vector<DemoFile> second;
+    DemoContext reloaded;
+    ASSERT_TRUE(LoadDemoContext(KORVALD_DEMO_DATA, reloaded, error)) << error;
+    ASSERT_TRUE(BuildDemoFiles(reloaded, second, error)) << error;
+    ExpectSameFiles(first, second);
 }
 
 TEST(DemoSet, OutputsAndTheMembersOfEachArchiveAreNamedOnce) {
@@ -94,18 +107,24 @@ TEST(DemoSet, OutputsAndTheMembersOfEachArchiveAreNamedOnce) {
     }
 }
 
+// Drawn from the set the build made (the same bytes, as the test above checks), or from one made here
+// when that set is not there.
 TEST(DemoSet, TheContactSheetShowsTheArtInTheSetsPalette) {
     std::vector<DemoFile> files;
     std::string error;
-    ASSERT_TRUE(BuildDemoFiles(Context(), files, error)) << error;
+    if (!ReadBuiltDemoFiles(files)) {
+        ASSERT_TRUE(BuildDemoFiles(Context(), files, error)) << error;
+    }
     platform::IndexedImage sheet;
     ASSERT_TRUE(DrawContactSheet(Context(), files, sheet, error)) << error;
     EXPECT_EQ(sheet.width, 1280);
     EXPECT_GT(sheet.height, 400);
     // Colours widened from 6 to 8 bits: white stays white.
     EXPECT_EQ(sheet.palette[15 * 3], Context().palette[15 * 3] * 255 / 63);
-    std::set<uint8_t> colours(sheet.pixels.begin(), sheet.pixels.end());
-    EXPECT_GT(colours.size(), 200u);  // the palette strip alone shows every entry
+    bool used[256] = {};
+    for (const uint8_t pixel : sheet.pixels) used[pixel] = true;
+    // The palette strip alone shows every entry.
+    EXPECT_GT(std::count(std::begin(used), std::end(used), true), 200);
     // A set without one of the files the sheet reads is refused by name.
     files.erase(files.begin() + 1);
     EXPECT_FALSE(DrawContactSheet(Context(), files, sheet, error));

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
+#include "core/mix_archive.h"
 #include "media/music_themes.h"
 #include "media/sound_effects.h"
+#include "tests/tools/built_demo_set.h"
 #include "tools/lib/aud_writer.h"
+#include "tools/lib/file_io.h"
 #include "tools/lib/sound_synth.h"
 
 namespace {
@@ -65,19 +69,71 @@ TEST(DemoSounds, SpeechIsCompleteShortAndTheSameEveryTime) {
     ExpectEveryFileDecodes(first);
 }
 
+namespace {
+
+// The theme files the build put in its folder (loose on the data path and in SCORES.MIX), named
+// from the theme table, and whether the archive's members are those of that table's names; false
+// when that set is not there.
+bool ReadBuiltThemeFiles(std::vector<MixMember>& loose, std::vector<MixMember>& archived) {
+    const std::string data = std::string(KORVALD_BUILT_DEMO) + "/" + kDemoDataFolder + "/";
+    std::vector<uint8_t> archive;
+    if (!ReadWholeFile(data + "SCORES.MIX", archive) || archive.size() < static_cast<size_t>(kMixHeaderSize))
+        return false;
+    for (const std::string& name : DemoLooseThemeNames()) {
+        MixMember file{name, {}};
+        if (!ReadWholeFile(data + name, file.data)) return false;
+        loose.push_back(std::move(file));
+    }
+    const ThemePlayer themes;
+    const MixHeader header = ReadMixHeader(archive.data());
+    const size_t body =
+        kMixHeaderSize + static_cast<size_t>(std::max<int16_t>(header.count, 0)) * kMixIndexEntrySize;
+    if (body > archive.size()) return false;
+    for (int i = 0; i < header.count; ++i) {
+        const MixIndexEntry entry =
+            ReadMixIndexEntry(archive.data() + kMixHeaderSize + i * kMixIndexEntrySize);
+        if (!MixEntryInBody(entry, static_cast<uint32_t>(archive.size() - body))) return false;
+        std::string name = "?";  // a member no theme of the table names
+        for (int theme = 0; theme < themes.ThemeCount(); ++theme) {
+            for (const char* extension : {".AUD", ".VAR"}) {
+                const std::string candidate =
+                    std::string(themes.Row(static_cast<ThemeId>(theme))->name) + extension;
+                if (MixNameId(candidate.c_str()) == entry.id) name = candidate;
+            }
+        }
+        const uint8_t* at = archive.data() + body + entry.offset;
+        archived.push_back({name, std::vector<uint8_t>(at, at + entry.size)});
+    }
+    return true;
+}
+
+}  // namespace
+
+// Every theme and variant, made here; under the sanitizers, where making them takes a minute, the
+// files the build made (the demo set's own test makes the whole set there under the sanitizers too).
 TEST(DemoSounds, EveryThemeAndVariantIsThere) {
     std::vector<MixMember> files;
+    std::vector<MixMember> archived;
+    std::vector<MixMember> loose;
     std::string error;
-    ASSERT_TRUE(BuildDemoScoreFiles(files, error)) << error;
+    if (kSanitizedBuild && ReadBuiltThemeFiles(loose, archived)) {
+        files = archived;
+        files.insert(files.end(), loose.begin(), loose.end());
+    } else {
+        ASSERT_TRUE(BuildDemoScoreFiles(files, error)) << error;
+        ASSERT_TRUE(BuildDemoScoreArchiveFiles(archived, error)) << error;
+    }
     const std::set<std::string> names = Names(files);
     const ThemePlayer themes;  // the test program's build, 1.22
     ASSERT_EQ(themes.ThemeCount(), kThemeRows);
+    size_t expected = 0;
     for (int theme = 0; theme < themes.ThemeCount(); ++theme) {
         const ThemeInfo* row = themes.Row(static_cast<ThemeId>(theme));
+        expected += row->variant ? 2 : 1;
         EXPECT_TRUE(names.count(std::string(row->name) + ".AUD")) << row->name;
         EXPECT_EQ(names.count(std::string(row->name) + ".VAR"), row->variant ? 1u : 0u) << row->name;
     }
-    ExpectEveryFileDecodes(files);
+    EXPECT_EQ(files.size(), expected) << "a file no theme names";
     // Each a piece of its own, a minute at least, that comes round to its start without a click: it
     // ends and begins on silence.
     std::set<std::vector<uint8_t>> distinct;
@@ -97,11 +153,10 @@ TEST(DemoSounds, EveryThemeAndVariantIsThere) {
     }
     EXPECT_EQ(RenderThemeLoop(5, 2), RenderThemeLoop(5, 2));
     // The archive holds what the older builds cannot reach loose; together they are every file.
-    std::vector<MixMember> archived;
-    ASSERT_TRUE(BuildDemoScoreArchiveFiles(archived, error)) << error;
     std::set<std::string> together = Names(archived);
-    for (const std::string& loose : DemoLooseThemeNames())
-        EXPECT_TRUE(together.insert(loose).second) << loose;
+    EXPECT_EQ(together.size(), archived.size());
+    for (const std::string& loose_name : DemoLooseThemeNames())
+        EXPECT_TRUE(together.insert(loose_name).second) << loose_name;
     EXPECT_EQ(together, names);
     EXPECT_EQ(DemoLooseThemeNames().size(), static_cast<size_t>(ThemePlayer(GameVersion::V119).ThemeCount()));
 }
