@@ -427,11 +427,13 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
     GameFrame = globals.frame;
     BuildLevel = globals.build_level;
     StartGraceFrames = globals.grace_frames;
-    if (globals.has_random) {
+    const auto restore_generators = [&globals] {
+        if (!globals.has_random) return;
         RandomLibraryState = globals.random_state;
         RandomTableIndex = globals.random_index;
         RandomShiftState = globals.shift;
-    }
+    };
+    restore_generators();
     if (globals.has_play_state) {
         CrateDrops = globals.crates;
         CrateCount = globals.crate_count;
@@ -441,6 +443,9 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
     if (SaveGameHooks.restore_scenario != nullptr) {
         SaveGameHooks.restore_scenario(globals.scenario, globals.has_action);
     }
+    // Building the scenario's name again draws for a direction or variant the campaign left to chance:
+    // the generators are set once more, so that the loaded game draws what the saved one would have.
+    restore_generators();
     return true;
 }
 
