@@ -1,5 +1,6 @@
 #include "objects/record_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool RecordStream::WriteU32(uint32_t value) {
@@ -16,8 +17,13 @@ bool RecordStream::ReadU32(uint32_t& value) {
 }
 
 uint32_t MemoryRecordStream::Write(const void* data, uint32_t count) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), bytes, bytes + count);
+    // Records are written a few bytes at a time: the bytes are copied into place, the vector growing
+    // by doubling.
+    if (count == 0) return 0;
+    const size_t at = bytes_.size();
+    if (bytes_.capacity() - at < count) bytes_.reserve(std::max<size_t>(2 * bytes_.capacity(), at + count));
+    bytes_.resize(at + count);
+    std::memcpy(bytes_.data() + at, data, count);
     return count;
 }
 

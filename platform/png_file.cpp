@@ -50,6 +50,21 @@ bool Fail(std::string* error, const char* message) {
     return false;
 }
 
+// Every chunk before the end chunk lies inside the data: libpng takes the room a chunk declares
+// before it reads the chunk, so a length beyond the file would cost that much memory first.
+bool ChunksFitTheData(const uint8_t* data, size_t size) {
+    constexpr size_t kChunkFrame = 12;  // length, type and CRC around the chunk's data
+    size_t at = 8;
+    while (at < size) {
+        if (size - at < kChunkFrame) return false;
+        const png_uint_32 length = png_get_uint_32(data + at);
+        if (length > size - at - kChunkFrame) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += kChunkFrame + length;
+    }
+    return true;
+}
+
 // The decoding steps that libpng may leave by its error jump: the header and palette first, then
 // the rows into storage that the caller has sized meanwhile.
 bool DecodeHeader(png_structp png, png_infop info, PngContext& context, IndexedImage& image) {
@@ -144,6 +159,7 @@ bool EncodePng(const IndexedImage& image, std::vector<uint8_t>& png, std::string
 
 bool DecodePng(const uint8_t* data, size_t size, IndexedImage& image, std::string* error) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return Fail(error, "not a PNG file");
+    if (!ChunksFitTheData(data, size)) return Fail(error, "PNG chunk runs past the end of the file");
     PngContext context;
     context.input = data;
     context.inputSize = size;

@@ -1,5 +1,6 @@
 #include "world/cell.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -29,7 +30,26 @@ GameObject* SlotFromWord(uint32_t word) {
     return reinterpret_cast<GameObject*>(static_cast<uintptr_t>(word));
 }
 
+// One row of cleared cells, the unit in which runs of cells are compared and cleared.
+constexpr uint32_t kClearedRowCells = 64;
+const std::array<Cell, kClearedRowCells> ClearedRow{};
+
 }  // namespace
+
+bool CellsAreCleared(const Cell* cells, uint32_t count) {
+    for (uint32_t at = 0; at < count; at += kClearedRowCells) {
+        const uint32_t run = std::min(kClearedRowCells, count - at);
+        if (std::memcmp(cells + at, ClearedRow.data(), run * sizeof(Cell)) != 0) return false;
+    }
+    return true;
+}
+
+void ClearCellRun(Cell* cells, uint32_t count) {
+    for (uint32_t at = 0; at < count; at += kClearedRowCells) {
+        const uint32_t run = std::min(kClearedRowCells, count - at);
+        std::memcpy(static_cast<void*>(cells + at), ClearedRow.data(), run * sizeof(Cell));
+    }
+}
 
 const LandRow& LandRowOf(LandType land) {
     const int index = static_cast<int>(land);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "objects/coordinate.h"
 #include "objects/object_kind.h"
@@ -73,14 +74,22 @@ struct Cell {
     uint8_t smudgeData = 0;              // crater depth or bib piece
     int8_t owner = kNoHouse;             // builder of a wall or bib, or the flag's house
     uint8_t infantryOwner = 255;         // house of the infantry standing here, 255 none
+    uint8_t unused12[4] = {};            // the struct has no padding (see CellsAreCleared)
     GameObject* occupiers = nullptr;
     GameObject* overlappers[3] = {};
     uint8_t occupancy = 0;
     uint8_t reserved29[3] = {};
     LandType land = LandType::Clear;
+    uint8_t unused53[3] = {};
 
     bool operator==(const Cell&) const = default;
 };
+static_assert(std::has_unique_object_representations_v<Cell>, "cells compare and copy as bytes");
+
+// Runs of cells as bytes: whether every cell equals a cleared one (Cell{}), and clearing them. The
+// map-wide passes use these to pass over the cleared stretches of a map a row at a time.
+bool CellsAreCleared(const Cell* cells, uint32_t count);
+void ClearCellRun(Cell* cells, uint32_t count);
 
 // The record in saved games: 33 packed bytes with the four object slots as 32-bit words. The slots
 // hold whatever the pointer fields hold (Targets, after CellMap::EncodePointers).

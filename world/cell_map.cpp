@@ -101,7 +101,7 @@ void CellMap::FreeCells() { Clear(); }
 
 void CellMap::ClearCells() {
     reservedCounter_ = 0;
-    for (uint32_t i = 0; i < Size(); ++i) (*this)[i] = Cell{};
+    ClearCellRun(Items(), Size());
 }
 
 void CellMap::SetMapBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -186,6 +186,12 @@ bool CellMap::ReadMapBinary(uint32_t& check, const char* name) {
 int32_t CellMap::SeedMineralFields() {
     int32_t sum = 0;
     for (int32_t row = mapY_; row < mapY_ + mapHeight_ - 1; ++row) {
+        // A row of cleared cells holds no minerals.
+        const int32_t first = row * 64 + mapX_;
+        if (mapWidth_ > 0 && CellOnMap(first) && CellOnMap(first + mapWidth_ - 1) &&
+            CellsAreCleared(&CellAt(static_cast<CellNumber>(first)), static_cast<uint32_t>(mapWidth_))) {
+            continue;
+        }
         for (int32_t column = mapX_; column < mapX_ + mapWidth_; ++column) {
             const int32_t number = row * 64 + column;
             if (CellOnMap(number)) sum += CellGrowthStage(CellAt(static_cast<CellNumber>(number)), true);

@@ -72,6 +72,10 @@ class CellMap : public ScreenLayer {
     bool DropRandomCrate();
     GameObject* ClosestObject(Coordinate coord);
     bool ValidateMap();
+    // Calls visit(cell, number) in cell order for every cell outside the rows of cleared cells, which
+    // no map-wide pass changes or refuses; stops, and gives false, when visit gives false.
+    template <typename Visit>
+    bool ForEachUnclearedCell(Visit&& visit);
 
     // The growth scan state (read by tests and the saved game).
     int32_t GrowthCount() const { return growthCount_; }
@@ -103,6 +107,21 @@ class CellMap : public ScreenLayer {
     int16_t scanPosition_ = 0;
     uint8_t scanFlags_ = 1;
 };
+
+template <typename Visit>
+bool CellMap::ForEachUnclearedCell(Visit&& visit) {
+    constexpr uint32_t kRowCells = 64;
+    Cell* const cells = Items();
+    const uint32_t count = Size();
+    for (uint32_t row = 0; row < count; row += kRowCells) {
+        const uint32_t across = count - row < kRowCells ? count - row : kRowCells;
+        if (CellsAreCleared(cells + row, across)) continue;
+        for (uint32_t number = row; number < row + across; ++number) {
+            if (!visit(cells[number], number)) return false;
+        }
+    }
+    return true;
+}
 
 // The one global map object; the display chain installs its instance, tests their own.
 extern CellMap* GameMap;

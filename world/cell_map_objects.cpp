@@ -53,20 +53,20 @@ bool IsSaneObject(GameObject* object) {
 }  // namespace
 
 void CellMap::EncodePointers() {
-    for (uint32_t i = 0; i < Size(); ++i) {
-        Cell& cell = (*this)[i];
+    ForEachUnclearedCell([](Cell& cell, uint32_t) {
         cell.occupiers = EncodeSlot(cell.occupiers);
         for (GameObject*& slot : cell.overlappers) slot = EncodeSlot(slot);
-    }
+        return true;
+    });
     ScreenLayer::EncodePointers();
 }
 
 void CellMap::DecodePointers() {
-    for (uint32_t i = 0; i < Size(); ++i) {
-        Cell& cell = (*this)[i];
+    ForEachUnclearedCell([](Cell& cell, uint32_t) {
         cell.occupiers = DecodeSlot(cell.occupiers);
         for (GameObject*& slot : cell.overlappers) slot = DecodeSlot(slot);
-    }
+        return true;
+    });
     ScreenLayer::DecodePointers();
 }
 
@@ -107,18 +107,19 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
 }
 
 void CellMap::RecordOverlapMarks() {
-    for (uint32_t i = 0; i < Size(); ++i) {
-        GameObject** slots = (*this)[i].overlappers;
+    ForEachUnclearedCell([](Cell& cell, uint32_t number) {
+        GameObject** slots = cell.overlappers;
         for (int32_t slot = 0; slot < 3; ++slot) {
             GameObject* object = slots[slot];
             if (object == nullptr) continue;
             // A mark its object could not lift again (a second one in the cell, or one past what the
             // record holds, as only a damaged file gives) is dropped.
-            const CellNumber number = static_cast<CellNumber>(i);
-            if (object->overlap_marks.Has(number) || !object->overlap_marks.Add(number))
+            const CellNumber cell_number = static_cast<CellNumber>(number);
+            if (object->overlap_marks.Has(cell_number) || !object->overlap_marks.Add(cell_number))
                 slots[slot] = nullptr;
         }
-    }
+        return true;
+    });
 }
 
 void CellMap::PutFootprint(GameObject* object, CellNumber cell) { WalkFootprint(object, cell, true, true); }
@@ -226,8 +227,7 @@ GameObject* CellMap::ClosestObject(Coordinate coord) {
 }
 
 bool CellMap::ValidateMap() {
-    for (uint32_t i = 0; i < Size(); ++i) {
-        Cell& cell = (*this)[i];
+    return ForEachUnclearedCell([](Cell& cell, uint32_t) {
         if (cell.templateType >= kTemplateTypeCount && cell.templateType != kNoTemplate) return false;
         if (cell.templateType != kNoTemplate) {
             const TemplateTypeRow& row = TemplateTypeTable[cell.templateType];
@@ -242,6 +242,6 @@ bool CellMap::ValidateMap() {
         for (GameObject* object : cell.overlappers) {
             if (object != nullptr && !IsSaneObject(object)) return false;
         }
-    }
-    return true;
+        return true;
+    });
 }

@@ -1,5 +1,6 @@
 #include "world/save_game.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -126,13 +127,13 @@ bool RebuildList(GrowingVector<GameObject*>& list, const std::vector<Target>& ta
 // A cell is written unless its record is that of a cleared cell: beyond the template, overlay,
 // smudge, occupants and the mapped, visible and trigger flags, a loaded map must also get back the
 // cells that only keep another flag (a waypoint, a side's flag) or the side that last stood in them.
-bool RecordIsSaved(const std::array<uint8_t, kCellRecordSize>& record) {
+bool RecordIsSaved(const uint8_t* record) {
     static const auto clear = [] {
         std::array<uint8_t, kCellRecordSize> cleared{};
         WriteCellRecord(Cell{}, cleared.data());
         return cleared;
     }();
-    return record != clear;
+    return std::memcmp(record, clear.data(), kCellRecordSize) != 0;
 }
 
 Trigger* CellTriggerAt(uint32_t cell) { return cell < CellTriggers.Size() ? CellTriggers[cell] : nullptr; }
@@ -148,25 +149,26 @@ bool WriteMapBlock(RecordStream& stream) {
     GameMap->WriteImage(writer);
     if (writer.Overflowed()) return false;
     if (!stream.WriteU32(kMapImageSize) || !WriteBytes(stream, image, sizeof image)) return false;
-    // Each cell is encoded once: the count of saved cells comes before their records.
-    std::vector<std::array<uint8_t, kCellRecordSize>> records(GameMap->Size());
-    std::vector<bool> saved(GameMap->Size());
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < GameMap->Size(); ++i) {
-        WriteCellRecord((*GameMap)[i], records[i].data());
-        saved[i] = RecordIsSaved(records[i]);
-        count += saved[i] ? 1 : 0;
-    }
-    if (!stream.WriteU32(count)) return false;
-    for (uint32_t i = 0; i < GameMap->Size(); ++i) {
-        if (!saved[i]) continue;
-        const Cell& cell = (*GameMap)[i];
-        if (!Write16(stream, static_cast<uint16_t>(i)) || !stream.WriteU32(kCellRecordSize) ||
-            !WriteBytes(stream, records[i].data(), kCellRecordSize)) {
+    // The count of saved cells comes before their records: the cells to save are found first, then
+    // encoded again as they are written.
+    std::vector<uint16_t> saved;
+    GameMap->ForEachUnclearedCell([&](const Cell& cell, uint32_t number) {
+        uint8_t record[kCellRecordSize];
+        WriteCellRecord(cell, record);
+        if (RecordIsSaved(record)) saved.push_back(static_cast<uint16_t>(number));
+        return true;
+    });
+    if (!stream.WriteU32(static_cast<uint32_t>(saved.size()))) return false;
+    for (const uint16_t number : saved) {
+        const Cell& cell = GameMap->CellAt(static_cast<CellNumber>(number));
+        uint8_t record[kCellRecordSize];
+        WriteCellRecord(cell, record);
+        if (!Write16(stream, number) || !stream.WriteU32(kCellRecordSize) ||
+            !WriteBytes(stream, record, kCellRecordSize)) {
             return false;
         }
         if ((cell.flags & kCellHasTrigger) != 0 &&
-            !stream.WriteU32(TargetOfPoolElement(TargetKind::Trigger, CellTriggerAt(i)))) {
+            !stream.WriteU32(TargetOfPoolElement(TargetKind::Trigger, CellTriggerAt(number)))) {
             return false;
         }
     }
@@ -425,11 +427,13 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
     GameFrame = globals.frame;
     BuildLevel = globals.build_level;
     StartGraceFrames = globals.grace_frames;
-    if (globals.has_random) {
+    const auto restore_generators = [&globals] {
+        if (!globals.has_random) return;
         RandomLibraryState = globals.random_state;
         RandomTableIndex = globals.random_index;
         RandomShiftState = globals.shift;
-    }
+    };
+    restore_generators();
     if (globals.has_play_state) {
         CrateDrops = globals.crates;
         CrateCount = globals.crate_count;
@@ -439,6 +443,9 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
     if (SaveGameHooks.restore_scenario != nullptr) {
         SaveGameHooks.restore_scenario(globals.scenario, globals.has_action);
     }
+    // Building the scenario's name again draws for a direction or variant the campaign left to chance:
+    // the generators are set once more, so that the loaded game draws what the saved one would have.
+    restore_generators();
     return true;
 }
 
@@ -570,7 +577,7 @@ void ResetSavedWorld() {
     ObjectLogicList.Clear();
     for (DisplayLayer& layer : DisplayLayers) layer.Clear();
     ResetSelectedList();
-    for (uint32_t i = 0; i < CellTriggers.Size(); ++i) CellTriggers[i] = nullptr;
+    std::fill(CellTriggers.Items(), CellTriggers.Items() + CellTriggers.Size(), nullptr);
     if (GameMap != nullptr) GameMap->ClearCells();
     if (SaveGameHooks.reset_scenario != nullptr) SaveGameHooks.reset_scenario();
 }

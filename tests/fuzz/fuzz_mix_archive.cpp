@@ -7,7 +7,7 @@
 
 #include "core/game_file.h"
 #include "core/mix_archive.h"
-#include "platform/dos_files.h"
+#include "tests/fuzz/input_file.h"
 #include "tools/lib/mix_writer.h"
 
 namespace {
@@ -33,23 +33,12 @@ void ReadEveryName() {
     }
 }
 
-// The input is the archive file itself, served from memory by the file layer; the current drive is
-// unmapped, so every name not in the archive is missing at once, without a look at any directory.
-void ServeFromMemory(const uint8_t* data, size_t size) {
-    static const bool unmapped = [] {
-        platform::SetDriveRoot(platform::kCurrentDrive, "");
-        return true;
-    }();
-    (void)unmapped;
-    static const uint8_t empty = 0;
-    platform::MapMemoryFile("FUZZ.MIX", size ? data : &empty, static_cast<uint32_t>(size));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 20)) return 0;
-    ServeFromMemory(data, size);
+    // The input is the archive file itself.
+    const InputFile input("FUZZ.MIX", data, size);
     RequiredDisc = -2;
 
     const std::vector<uint8_t> bytes(data, data + size);

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* kDescription = "Fuzz";
+
 const std::vector<uint8_t>& ValidSave() {
     static std::vector<uint8_t> bytes;
     if (!bytes.empty()) return bytes;
@@ -34,7 +36,7 @@ const std::vector<uint8_t>& ValidSave() {
     }
     SelectedList.Add(InfantryPool.LiveObjectAt(0));
     MemoryRecordStream stream;
-    if (!WriteGameTo(stream, "Fuzz")) std::abort();
+    if (!WriteGameTo(stream, kDescription)) std::abort();
     bytes = stream.Bytes();
     return bytes;
 }
@@ -49,11 +51,9 @@ bool WorldIsEmpty() {
         SelectedList.Count() != 0) {
         return false;
     }
-    for (uint32_t i = 0; i < GameMap->Size(); ++i) {
-        const Cell& cell = (*GameMap)[i];
-        if (cell.occupiers != nullptr || cell.overlappers[0] != nullptr) return false;
-    }
-    return true;
+    return GameMap->ForEachUnclearedCell([](const Cell& cell, uint32_t) {
+        return cell.occupiers == nullptr && cell.overlappers[0] == nullptr;
+    });
 }
 
 }  // namespace
@@ -73,10 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (good_header && !WorldIsEmpty()) std::abort();
         return 0;
     }
-    // What loaded saves and loads again the same.
+    // What loaded saves and loads again the same. A save that gives back the file as it was read
+    // needs no second round: loading it is the load that just succeeded.
     MemoryRecordStream once;
-    if (!WriteGameTo(once, "Again") || !Load(once.Bytes())) std::abort();
+    if (!WriteGameTo(once, kDescription)) std::abort();
+    if (once.Bytes() == file) return 0;
+    if (!Load(once.Bytes())) std::abort();
     MemoryRecordStream twice;
-    if (!WriteGameTo(twice, "Again") || twice.Bytes() != once.Bytes()) std::abort();
+    if (!WriteGameTo(twice, kDescription) || twice.Bytes() != once.Bytes()) std::abort();
     return 0;
 }

@@ -1,35 +1,17 @@
 // Opens the input as a ZVA animation, kept in memory and streamed, and draws frames in both directions,
 // onto its own picture and straight onto a view.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 
 #include "core/game_file.h"
 #include "core/surface.h"
 #include "media/zva_animation.h"
-
-namespace {
-
-bool InTempDirectory() {
-    static const bool ready = [] {
-        char pattern[] = "/tmp/korvald_fuzz_zva_XXXXXX";
-        return mkdtemp(pattern) && chdir(pattern) == 0;
-    }();
-    return ready;
-}
-
-}  // namespace
+#include "tests/fuzz/input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!InTempDirectory() || size > (1 << 18)) return 0;
+    if (size > (1 << 18)) return 0;
     RequiredDisc = -2;
-    FILE* out = std::fopen("FUZZ.ZVA", "wb");
-    if (!out) return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    const InputFile input("FUZZ.ZVA", data, size);
     static PixelBuffer view(320, 200);
     uint8_t palette[768];
     for (uint16_t flags : {uint16_t{0}, kAnimOpenStream, kAnimOpenDirect}) {

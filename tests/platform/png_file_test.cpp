@@ -88,3 +88,21 @@ TEST(PngFile, RefusesDamagedTruncatedAndNonIndexedInput) {
     damaged[png.size() / 2] ^= 0x55;
     EXPECT_FALSE(platform::DecodePng(damaged.data(), damaged.size(), back));
 }
+
+// A chunk whose length runs past the data is refused before libpng takes the room it declares (here
+// almost 2 GB for the suggested palette of a 62-byte file).
+TEST(PngFile, RefusesAChunkLongerThanTheFile) {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(platform::EncodePng(Sample(4, 4, 4), png));
+    std::vector<uint8_t> damaged(png.begin(), png.begin() + 33);  // signature and IHDR
+    const uint8_t huge[] = {0x73, 0x73, 0x73, 0x73, 's', 'P', 'L', 'T', 's', 's', 's', 's', 's', 's', 's',
+                            's',  's',  's',  's',  's', 's', 's', 's', 's', 's', 's', 's', 's', 's'};
+    damaged.insert(damaged.end(), std::begin(huge), std::end(huge));
+    platform::IndexedImage back;
+    std::string error;
+    EXPECT_FALSE(platform::DecodePng(damaged.data(), damaged.size(), back, &error));
+    EXPECT_EQ(error, "PNG chunk runs past the end of the file");
+    // Bytes after the end chunk are left alone, as before.
+    png.insert(png.end(), {1, 2, 3});
+    EXPECT_TRUE(platform::DecodePng(png.data(), png.size(), back, &error)) << error;
+}

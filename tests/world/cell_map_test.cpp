@@ -283,3 +283,36 @@ TEST_F(CellMapTest, ClosestObjectTakesTheNearestInItsOrderWithinReach) {
     EXPECT_EQ(map_.ClosestObject(MakeCoord(CoordX(point), CoordY(point) + 75)), &building);
     EXPECT_EQ(map_.ClosestObject(MakeCoord(CoordX(point), CoordY(point) - 182 + 256)), nullptr);
 }
+
+// The map-wide passes go over whole rows of cleared cells at once: a cell that differs from a cleared
+// one in any field, even one only the saved record keeps, brings back its row and no other.
+TEST_F(CellMapTest, MapWidePassesSkipOnlyRowsOfClearedCells) {
+    struct Case {
+        int32_t cell;
+        void (*change)(Cell&);
+    };
+    const Case cases[] = {
+        {0, [](Cell& cell) { cell.flags = kCellWaypoint; }},
+        {64 * 20 + 63, [](Cell& cell) { cell.land = LandType::Water; }},
+        {64 * 7 + 5, [](Cell& cell) { cell.overlappers[2] = reinterpret_cast<GameObject*>(0x3001); }},
+        {4095, [](Cell& cell) { cell.reserved29[2] = 1; }},
+    };
+    for (const Case& c : cases) {
+        map_.ClearCells();
+        c.change(At(c.cell));
+        std::vector<uint32_t> visited;
+        EXPECT_TRUE(map_.ForEachUnclearedCell([&](Cell&, uint32_t number) {
+            visited.push_back(number);
+            return true;
+        }));
+        ASSERT_EQ(visited.size(), 64u) << c.cell;
+        EXPECT_EQ(visited.front(), static_cast<uint32_t>(c.cell / 64 * 64));
+        EXPECT_EQ(visited.back(), static_cast<uint32_t>(c.cell / 64 * 64 + 63));
+        // A visit that answers false ends the walk.
+        int32_t visits = 0;
+        EXPECT_FALSE(map_.ForEachUnclearedCell([&](Cell&, uint32_t) { return ++visits < 3; }));
+        EXPECT_EQ(visits, 3);
+    }
+    map_.ClearCells();
+    EXPECT_TRUE(map_.ForEachUnclearedCell([](Cell&, uint32_t) { return false; }));
+}

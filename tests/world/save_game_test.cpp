@@ -19,6 +19,7 @@
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/save_game.h"
+#include "world/scenario.h"
 
 namespace {
 
@@ -254,6 +255,29 @@ TEST_F(SaveRoundTripTest, TheStateOfPlayOutsideTheObjectsComesBack) {
     bad = saved;
     PutU32(bad, static_cast<uint32_t>(saved.size()) - kPlayTail + 12, 4097);
     EXPECT_FALSE(Load(bad));
+}
+
+// A campaign may leave the next scenario's direction to chance; a load builds the scenario's name again
+// and draws for it, and the generators must still come out as the file holds them.
+TEST_F(SaveRoundTripTest, ALoadLeavesTheGeneratorsAsSavedWhenTheNameIsLeftToChance) {
+    InstallSaveGameHooks();
+    MakeBattle();
+    for (const int8_t direction : {int8_t{-1}, int8_t{2}, int8_t{1}}) {
+        ScenarioDirection = direction;
+        SeedRandomNumbers(99);
+        const std::vector<uint8_t> saved = Save();
+        const uint32_t state = RandomLibraryState;
+        const uint32_t index = RandomTableIndex;
+        const ShiftRegister shift = RandomShiftState;
+        SeedRandomNumbers(5);
+        ASSERT_TRUE(Load(saved)) << int{direction};
+        EXPECT_EQ(RandomLibraryState, state) << int{direction};
+        EXPECT_EQ(RandomTableIndex, index) << int{direction};
+        EXPECT_EQ(RandomShiftState.s0, shift.s0) << int{direction};
+        EXPECT_EQ(RandomShiftState.s1, shift.s1) << int{direction};
+        EXPECT_EQ(RandomShiftState.s2, shift.s2) << int{direction};
+        EXPECT_EQ(Save(), saved) << int{direction};
+    }
 }
 
 using SaveRefusalTest = SaveGameTest;
