@@ -827,7 +827,7 @@ class SettingsScreen {
         ShowAll();
         DrawTitlePicture();
         bool redraw = true, confirmed = false;
-        port_field_.SetFocus();
+        bool focus_port = true;
         for (;;) {
             if (redraw) {
                 redraw = false;
@@ -844,6 +844,10 @@ class SettingsScreen {
             }
             anchor_.DrawAll(false);
             const uint16_t key = KeyOf(anchor_.DispatchInput());
+            if (focus_port) {
+                port_field_.SetFocus();
+                focus_port = false;
+            }
             if (NobodyCanAnswer() || key == kEscape || key == (kClick | 115)) break;
             if (key == kEnter || key == (kClick | 114)) {
                 const SerialSettings built = edit_.Built();
@@ -1031,7 +1035,8 @@ bool PhoneBookDialog() {
     };
     refresh();
     DrawTitlePicture();
-    if (book.Index() < 0) field.SetFocus();
+    // The focus is given after the first dispatch, which takes it from every widget of a new list.
+    bool focus_number = book.Index() < 0;
     bool redraw = true, chosen = false;
     for (;;) {
         if (redraw) {
@@ -1044,11 +1049,13 @@ bool PhoneBookDialog() {
         }
         anchor.DrawAll(false);
         const uint16_t key = KeyOf(anchor.DispatchInput());
+        if (focus_number) {
+            field.SetFocus();
+            focus_number = false;
+        }
         if (NobodyCanAnswer() || key == kEscape || key == (kClick | 105)) break;
+        // Enter in the number field calls, as Enter anywhere does.
         if (key == kEnter || key == (kClick | 104) || key == (kClick | 106)) {
-            if (key == (kClick | 106) && !field.HasFocus()) {
-                // Enter in the number field calls, as Enter anywhere does.
-            }
             if (book.Call(number)) {
                 refresh();
                 chosen = true;
@@ -1107,7 +1114,7 @@ bool PhoneBookEntryDialog(PhoneBookEntry& entry) {
     SetOn(defaults, !own);
     SetOn(owns, own);
     DrawTitlePicture();
-    name_field.SetFocus();
+    bool focus_name = true;
     bool redraw = true, confirmed = false;
     for (;;) {
         if (redraw) {
@@ -1122,6 +1129,10 @@ bool PhoneBookEntryDialog(PhoneBookEntry& entry) {
         }
         anchor.DrawAll(false);
         const uint16_t key = KeyOf(anchor.DispatchInput());
+        if (focus_name) {
+            name_field.SetFocus();
+            focus_name = false;
+        }
         if (NobodyCanAnswer() || key == kEscape || key == (kClick | 105)) break;
         if (key == (kClick | 100)) {
             number_field.SetFocus();

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +187,101 @@ TEST_F(SerialRunTest, TwoProgramsOnACablePlayTheSameFrames) {
     PtyCable cable(Line(0), Line(1));
     StartCable(0, CableScript(1500, 24000));
     StartCable(1, CableScript(1500, 24000));
+    ASSERT_TRUE(programs_.WaitAll(120));
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
+    ExpectSameFrames(Log(0), Log(1), 5000);
+}
+
+TEST_F(SerialRunTest, ADroppedLineReconnectsAndPlayGoesOnInStep) {
+    PtyCable cable(Line(0), Line(1));
+    StartCable(0, CableScript(1500, 24000));
+    StartCable(1, CableScript(1500, 24000));
+    ASSERT_TRUE(WaitForFrames(0, 1500, 60));
+    const size_t dropped_at = Log(0).size();
+    cable.Drop();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (cable.Dropped() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(cable.Restorations(), 1);
+    ASSERT_TRUE(programs_.WaitAll(120));
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
+    ExpectSameFrames(Log(0), Log(1), dropped_at + 2000);
+}
+
+TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
+    PtyCable cable(Line(0), Line(1));
+    StartCable(0, CableScript(1500, 8000));
+    StartCable(1, CableScript(1500, 30000));
+    ASSERT_TRUE(programs_.WaitAll(120));
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
+    const std::vector<std::string> left = Log(0), stayed = Log(1);
+    ExpectSameFrames(left, stayed, 1000);
+    // The other side heard the sign-off and played on alone, without waiting for the one who left,
+    // until its own quit.
+    EXPECT_GT(stayed.size(), left.size() + 3000);
+}
+
+// The answering machine's modem takes calls on a port of loopback; the calling one types the number
+// "127.0.0.1:PORT" into the phone book and calls.
+std::string AnswerScript(int quit) { return SerialMenuScript(57) + std::to_string(quit) + " quit\n"; }
+std::string CallScript(int port, int start, int quit) {
+    std::string script = SerialMenuScript(46);
+    int tick = 401;
+    const auto key = [&](const std::string& name) {
+        script += std::to_string(tick++) + " key " + name + "\n";
+    };
+    for (const char c : "127.0.0.1:" + std::to_string(port)) {
+        if (c == '.') {
+            key("period");
+        } else if (c == ':') {
+            script += std::to_string(tick++) + " down lshift\n";
+            key("semicolon");
+            script += std::to_string(tick++) + " up lshift\n";
+        } else {
+            key(std::string(1, c));
+        }
+    }
+    key("enter");
+    return script + std::to_string(start) + " click left 103 135\n" + std::to_string(quit) + " quit\n";
+}
+
+// Whether a socket listens on the TCP port of loopback now (from the kernel's table of sockets).
+bool ListeningOn(int port) {
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    for (const std::string& line : FileLines("/proc/net/tcp")) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0 && state == "0A") return true;
+    }
+    return false;
+}
+
+// Waits until the modem's port has been seen listening twice in a row, 20 ms apart (the serial
+// menu's port check opens and closes it once before), at most `seconds`.
+bool WaitForListening(int port, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int seen = 0;
+    while (seen < 2) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        seen = ListeningOn(port) ? seen + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {
+    const int port = FreeTcpPorts(1).front();
+    // The answering side leaves much later on its own clock: the two clocks run apart while one
+    // waits for a call and the other dials.
+    programs_.Start({"KORVALD_COM2=modem:" + std::to_string(port)}, AnswerScript(50000), kSerialSettings);
+    ASSERT_TRUE(WaitForListening(port, 30));
+    programs_.Start({"KORVALD_COM2=modem"}, CallScript(port, 3000, 26000), kSerialSettings);
+    SCOPED_TRACE(programs_.Folder(0));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
