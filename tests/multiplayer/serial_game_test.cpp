@@ -14,6 +14,7 @@
 #include "platform/hayes_modem.h"
 #include "platform/serial_port.h"
 #include "platform/settings.h"
+#include "tests/support/free_ports.h"
 #include "tests/support/tick_clock.h"
 #include "world/game_session.h"
 #include "world/lockstep.h"
@@ -47,11 +48,14 @@ class TestSerialScreen : public SerialScreen {
     std::function<void()> background;
 };
 
-// Two machines on a cable in one process: COM1 a pseudo-terminal, COM2 its other side.
+// Two machines on a cable in one process: COM1 and COM2 the two ends of a TCP stream on loopback,
+// which hands each byte over at once (a pseudo-terminal's would arrive a moment later in real time,
+// while the test's ticks need none).
 class SerialPair : public testing::Test {
   protected:
     void SetUp() override {
-        platform::SetSetting("COM1", "pty");
+        const std::string cable = "tcp:" + std::to_string(FreeTcpPorts(1).front());
+        platform::SetSetting("COM1", cable.c_str());
         for (int i = 0; i < 2; ++i) {
             links_[i] = std::make_unique<SerialLink>(16, 16, 202, 0x1234);
             screens_[i].background = [this] { Pass(); };
@@ -63,7 +67,7 @@ class SerialPair : public testing::Test {
         com1.irq = 4;
         com1.baud = 9600;
         ASSERT_TRUE(games_[0]->OpenSerialPort(com1));
-        platform::SetSetting("COM2", links_[0]->Port()->DeviceName());
+        platform::SetSetting("COM2", cable.c_str());
         SerialSettings com2 = com1;
         com2.port = 0x2F8;
         com2.irq = 3;
@@ -206,6 +210,25 @@ class SerialSetupTest : public SerialPair {
         return {h, j};
     }
 
+    // The joiner's line goes dead; the passes until the host's dialog ends, which must be as lost with
+    // text 333.
+    int Silence(bool heard_first) {
+        Open(0, 1);
+        if (heard_first) Run(100, [this] { return host_->OtherHeard(); });
+        EXPECT_EQ(host_->OtherHeard(), heard_first);
+        Game(1).Link().SerialLinkClose();
+        int passes = 0;
+        SerialSetupEnd end = SerialSetupEnd::GoOn;
+        for (; end == SerialSetupEnd::GoOn && passes < 2000; ++passes) {
+            end = host_->Step();
+            ticks_.Advance(1);
+            links_[0]->SerialService();
+        }
+        EXPECT_EQ(end, SerialSetupEnd::Lost);
+        EXPECT_EQ(screens_[0].boxes, std::vector<int32_t>{serial_text::kNoResponse});
+        return passes;
+    }
+
     std::unique_ptr<SerialSetup> host_, join_;
 };
 
@@ -320,34 +343,17 @@ TEST_F(SerialSetupTest, SignOffAndSilenceEndTheSetup) {
     EXPECT_EQ(screens_[0].boxes, std::vector<int32_t>{serial_text::kSignedOff});
 }
 
-TEST_F(SerialSetupTest, SilenceOf1200TicksBeforeTheFirstMessageThen600) {
-    const struct {
-        bool heard_first;
-        int ticks;
-    } cases[] = {{false, 1201}, {true, 601}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.ticks);
-        Open(0, 1);
-        if (c.heard_first) Run(100, [this] { return host_->OtherHeard(); });
-        screens_[0].boxes.clear();
-        Game(1).Link().SerialLinkClose();
-        int passes = 0;
-        SerialSetupEnd end = SerialSetupEnd::GoOn;
-        for (; end == SerialSetupEnd::GoOn && passes < 2000; ++passes) {
-            end = host_->Step();
-            ticks_.Advance(1);
-            links_[0]->SerialService();
-        }
-        EXPECT_EQ(end, SerialSetupEnd::Lost);
-        EXPECT_GE(passes, c.ticks - (c.heard_first ? 40 : 0));
-        EXPECT_LE(passes, c.ticks + 2);
-        EXPECT_EQ(screens_[0].boxes, std::vector<int32_t>{serial_text::kNoResponse});
-        SerialSettings com2;
-        com2.port = 0x2F8;
-        com2.irq = 3;
-        com2.baud = 9600;
-        ASSERT_TRUE(Game(1).OpenSerialPort(com2));
-    }
+// The passes the host's dialog lasts after the joiner goes silent: lost, with text 333.
+TEST_F(SerialSetupTest, SilenceOf1200TicksBeforeTheFirstMessage) {
+    const int passes = Silence(false);
+    EXPECT_GE(passes, 1200);
+    EXPECT_LE(passes, 1202);
+}
+
+TEST_F(SerialSetupTest, SilenceOf600TicksAfterIt) {
+    const int passes = Silence(true);
+    EXPECT_GE(passes, 560);
+    EXPECT_LE(passes, 602);
 }
 
 TEST_F(SerialSetupTest, TwoHostsEndWithNoResponse) {
