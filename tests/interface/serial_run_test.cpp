@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
+#include "tests/support/pty_cable.h"
 
 // Serial and modem games between separate game programs: each machine is a GAME.122 of its own,
 // headless on its own virtual clock, driven by its input script through the main menu, the game-type
@@ -29,103 +31,6 @@ namespace fs = std::filesystem;
 
 const std::string kBuild = KORVALD_BUILD_DIR;
 constexpr const char* kSerialSettings = "\n[SerialDefaults]\nPort=2f8\nIRQ=3\nBaud=9600\n";
-
-// The cable: carries the bytes between the slave sides of the two programs' pseudo-terminals (found
-// by their links, opened again whenever a program makes its terminal anew). Dropped, it loses every
-// byte until both sides are heard asking to reconnect (a CONNECT frame), and then carries again.
-class PtyCable {
-  public:
-    PtyCable(std::string a, std::string b) : paths_{std::move(a), std::move(b)} {
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~PtyCable() {
-        stop_ = true;
-        thread_.join();
-        for (int& fd : fds_) {
-            if (fd >= 0) ::close(fd);
-        }
-    }
-    void Drop() {
-        heard_connect_[0] = heard_connect_[1] = false;
-        dropped_ = true;
-    }
-    bool Dropped() const { return dropped_; }
-    int Restorations() const { return restorations_; }
-
-  private:
-    static int OpenRaw(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) return -1;
-        termios settings{};
-        tcgetattr(fd, &settings);
-        cfmakeraw(&settings);
-        tcsetattr(fd, TCSANOW, &settings);
-        return fd;
-    }
-    // A frame whose packet's first data byte is CONNECT's (100).
-    static bool HoldsConnect(const uint8_t* bytes, ssize_t count) {
-        for (ssize_t i = 0; i + 13 < count; ++i) {
-            if (bytes[i] == 0xBD && bytes[i + 1] == 0xDA && bytes[i + 4] == 0xAF && bytes[i + 5] == 0xDE &&
-                bytes[i + 13] == 100)
-                return true;
-        }
-        return false;
-    }
-    void Reopen(int side) {
-        std::error_code ignored;
-        const fs::path target = fs::read_symlink(paths_[side], ignored);
-        if (ignored) return;
-        if (fds_[side] >= 0 && target == targets_[side]) return;
-        if (fds_[side] >= 0) ::close(fds_[side]);
-        fds_[side] = OpenRaw(paths_[side]);
-        targets_[side] = target;
-    }
-    void Run() {
-        while (!stop_) {
-            for (int side = 0; side < 2; ++side) Reopen(side);
-            pollfd watched[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
-            ::poll(watched, 2, 2);
-            for (int side = 0; side < 2; ++side) {
-                if (fds_[side] < 0) continue;
-                uint8_t chunk[4096];
-                const ssize_t got = ::read(fds_[side], chunk, sizeof chunk);
-                if (got < 0 && errno == EIO) {
-                    ::close(fds_[side]);
-                    fds_[side] = -1;
-                    targets_[side].clear();
-                    continue;
-                }
-                if (got <= 0) continue;
-                if (dropped_) {
-                    if (HoldsConnect(chunk, got)) heard_connect_[side] = true;
-                    if (heard_connect_[0] && heard_connect_[1]) {
-                        dropped_ = false;
-                        ++restorations_;
-                    }
-                    continue;
-                }
-                const int other = fds_[1 - side];
-                for (ssize_t sent = 0; other >= 0 && sent < got;) {
-                    const ssize_t put = ::write(other, chunk + sent, static_cast<size_t>(got - sent));
-                    if (put > 0) {
-                        sent += put;
-                    } else if (errno != EAGAIN) {
-                        break;
-                    }
-                }
-            }
-        }
-    }
-
-    std::string paths_[2];
-    fs::path targets_[2];
-    int fds_[2] = {-1, -1};
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> dropped_{false};
-    std::atomic<int> restorations_{0};
-    bool heard_connect_[2] = {false, false};
-    std::thread thread_;
-};
 
 // The main menu's multiplayer button, the serial game of the game-type dialog, then the serial
 // menu's button at `menu_y`.
@@ -156,7 +61,9 @@ class SerialRunTest : public testing::Test {
 
     std::string Line(int i) const { return dir_ + "/line" + std::to_string(i); }
     void StartCable(int i, const std::string& script) {
-        programs_.Start({"KORVALD_COM2=pty:" + Line(i)}, script, kSerialSettings);
+        const int program = programs_.Start({"KORVALD_COM2=pty:" + Line(i)}, script, kSerialSettings);
+        traces_.push_back(
+            std::make_unique<testing::ScopedTrace>(__FILE__, __LINE__, programs_.Folder(program)));
     }
     std::vector<std::string> Log(int i) const {
         std::vector<std::string> lines = FileLines(programs_.Log(i));
@@ -174,6 +81,7 @@ class SerialRunTest : public testing::Test {
 
     GamePrograms programs_;
     std::string dir_;
+    std::vector<std::unique_ptr<testing::ScopedTrace>> traces_;
 };
 
 // The lines both logs have, identical: at least `frames` of them.
