@@ -375,7 +375,7 @@ SerialSetupEnd SerialSetup::JoinMessage(const SerialSetupPacket& packet) {
         case SerialCommand::Go: {
             const uint32_t value = packet.U32(serial_field::kResponse);
             FrameLead = value > kFrameLeadThreshold ? static_cast<int32_t>(value / 8) : 2;
-            return StartGame(0);
+            return StartGame();
         }
         default: return SerialSetupEnd::GoOn;
     }
@@ -394,12 +394,12 @@ int32_t SerialSetup::Start() {
     out.PutU32(serial_field::kResponse, timing);
     out.PutU8(serial_field::kKind, static_cast<uint8_t>(game_.Kind()));
     game_.Send(true);
-    StartGame(timing);
+    StartGame();
     return 0;
 }
 
 // Both sides: the player table of the two, the scenario, and the link left with nothing to send.
-SerialSetupEnd SerialSetup::StartGame(uint32_t) {
+SerialSetupEnd SerialSetup::StartGame() {
     MultiplayerState& s = state_;
     PlayerId = s.PlayerId();
     const NetPlayerId other = MakeNetPlayerId(other_color_, other_house_);

@@ -70,7 +70,7 @@ class SerialSetup {
     SerialSetupEnd VersionCheck(const SerialSetupPacket& packet);
     void TakeOther(const SerialSetupPacket& packet);
     void ShowChat(const SerialSetupPacket& packet);
-    SerialSetupEnd StartGame(uint32_t timing);
+    SerialSetupEnd StartGame();
 
     SerialGame& game_;
     MultiplayerState& state_;
@@ -91,5 +91,4 @@ class SerialSetup {
     uint32_t last_timing_ = 0;
     uint32_t last_heard_ = 0;
     uint32_t last_not_ready_ = 0;
-    uint32_t go_timing_ = 0;
 };
