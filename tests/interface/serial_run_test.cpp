@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -41,11 +42,35 @@ std::string SerialMenuScript(int menu_y) {
            std::to_string(menu_y) + "\n";
 }
 
-// A null-modem machine: either may host, so both click the host dialog's start button (nothing is
-// there in the join dialog), and leave at `quit`.
-std::string CableScript(int start, int quit) {
-    return SerialMenuScript(68) + std::to_string(start) + " click left 103 135\n" + std::to_string(quit) +
-           " quit\n";
+// Lines of a script in the order of their ticks.
+std::string Ordered(std::vector<std::pair<int, std::string>> lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string script;
+    for (const auto& [tick, line] : lines) script += std::to_string(tick) + " " + line + "\n";
+    return script;
+}
+
+// The host dialog's start, tried three times from `first` (should the other side not have been heard
+// yet, Enter closes the refusal's box); in the join dialog or in the game the clicks and keys do no
+// harm, and both machines play any order they give.
+void AddStarts(std::vector<std::pair<int, std::string>>& lines, int first) {
+    for (int start = first; start <= first + 8000; start += 4000) {
+        lines.push_back({start, "click left 103 135"});
+        lines.push_back({start + 30, "key enter"});
+    }
+}
+
+// A null-modem machine: either may host, so both click the start button. The programs start side by
+// side but may reach the handshake apart on a busy machine: a handshake that hears nobody in its
+// minute (on the virtual clock a second or so) ends in the serial menu, and Null Modem is chosen again.
+std::string CableScript(int quit) {
+    std::vector<std::pair<int, std::string>> lines = {
+        {101, "key up"}, {103, "key up"}, {105, "key up"}, {107, "key enter"}, {201, "click left 160 54"}};
+    for (int attempt = 301; attempt <= 8500; attempt += 4100) lines.push_back({attempt, "click left 160 68"});
+    AddStarts(lines, 2000);
+    lines.push_back({quit, "quit"});
+    return Ordered(lines);
 }
 
 class SerialRunTest : public testing::Test {
@@ -93,8 +118,8 @@ void ExpectSameFrames(const std::vector<std::string>& a, const std::vector<std::
 
 TEST_F(SerialRunTest, TwoProgramsOnACablePlayTheSameFrames) {
     PtyCable cable(Line(0), Line(1));
-    StartCable(0, CableScript(1500, 24000));
-    StartCable(1, CableScript(1500, 24000));
+    StartCable(0, CableScript(28000));
+    StartCable(1, CableScript(28000));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
@@ -103,8 +128,8 @@ TEST_F(SerialRunTest, TwoProgramsOnACablePlayTheSameFrames) {
 
 TEST_F(SerialRunTest, ADroppedLineReconnectsAndPlayGoesOnInStep) {
     PtyCable cable(Line(0), Line(1));
-    StartCable(0, CableScript(1500, 24000));
-    StartCable(1, CableScript(1500, 24000));
+    StartCable(0, CableScript(28000));
+    StartCable(1, CableScript(28000));
     ASSERT_TRUE(WaitForFrames(0, 1500, 60));
     const size_t dropped_at = Log(0).size();
     cable.Drop();
@@ -120,8 +145,8 @@ TEST_F(SerialRunTest, ADroppedLineReconnectsAndPlayGoesOnInStep) {
 
 TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
     PtyCable cable(Line(0), Line(1));
-    StartCable(0, CableScript(1500, 8000));
-    StartCable(1, CableScript(1500, 30000));
+    StartCable(0, CableScript(14000));
+    StartCable(1, CableScript(36000));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
@@ -136,24 +161,28 @@ TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
 // "127.0.0.1:PORT" into the phone book and calls.
 std::string AnswerScript(int quit) { return SerialMenuScript(57) + std::to_string(quit) + " quit\n"; }
 std::string CallScript(int port, int start, int quit) {
-    std::string script = SerialMenuScript(46);
+    std::vector<std::pair<int, std::string>> lines = {{101, "key up"},
+                                                      {103, "key up"},
+                                                      {105, "key up"},
+                                                      {107, "key enter"},
+                                                      {201, "click left 160 54"},
+                                                      {301, "click left 160 46"}};
     int tick = 401;
-    const auto key = [&](const std::string& name) {
-        script += std::to_string(tick++) + " key " + name + "\n";
-    };
     for (const char c : "127.0.0.1:" + std::to_string(port)) {
         if (c == '.') {
-            key("period");
+            lines.push_back({tick++, "key period"});
         } else if (c == ':') {
-            script += std::to_string(tick++) + " down lshift\n";
-            key("semicolon");
-            script += std::to_string(tick++) + " up lshift\n";
+            lines.push_back({tick++, "down lshift"});
+            lines.push_back({tick++, "key semicolon"});
+            lines.push_back({tick++, "up lshift"});
         } else {
-            key(std::string(1, c));
+            lines.push_back({tick++, std::string("key ") + c});
         }
     }
-    key("enter");
-    return script + std::to_string(start) + " click left 103 135\n" + std::to_string(quit) + " quit\n";
+    lines.push_back({tick, "key enter"});
+    AddStarts(lines, start);
+    lines.push_back({quit, "quit"});
+    return Ordered(lines);
 }
 
 // Whether a socket listens on the TCP port of loopback now (from the kernel's table of sockets).
@@ -186,9 +215,9 @@ TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {
     const int port = FreeTcpPorts(1).front();
     // The answering side leaves much later on its own clock: the two clocks run apart while one
     // waits for a call and the other dials.
-    programs_.Start({"KORVALD_COM2=modem:" + std::to_string(port)}, AnswerScript(50000), kSerialSettings);
+    programs_.Start({"KORVALD_COM2=modem:" + std::to_string(port)}, AnswerScript(60000), kSerialSettings);
     ASSERT_TRUE(WaitForListening(port, 30));
-    programs_.Start({"KORVALD_COM2=modem"}, CallScript(port, 3000, 26000), kSerialSettings);
+    programs_.Start({"KORVALD_COM2=modem"}, CallScript(port, 3000, 30000), kSerialSettings);
     SCOPED_TRACE(programs_.Folder(0));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
