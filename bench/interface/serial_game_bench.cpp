@@ -19,6 +19,7 @@
 #include "platform/hayes_modem.h"
 #include "platform/serial_port.h"
 #include "platform/settings.h"
+#include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/pty_cable.h"
 #include "tests/support/tick_clock.h"
@@ -37,10 +38,10 @@ constexpr const char* kSerialSettings = "\n[SerialDefaults]\nPort=2f8\nIRQ=3\nBa
 
 size_t LoneFrames(int ticks) {
     GamePrograms programs(BuildFolder());
-    const std::string script =
+    const std::string script = AfterLogo(
         "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
         "90 click left 80 100\n" +
-        std::to_string(90 + ticks) + " quit\n";
+        std::to_string(90 + ticks) + " quit\n");
     programs.Start({"KORVALD_CLOCK=real"}, script);
     programs.WaitAll(ticks / 60 + 60);
     return FileLines(programs.Log(0)).size();
