@@ -45,6 +45,8 @@
 #include "platform/timer_service.h"
 #include "world/event_queue.h"
 #include "world/game_session.h"
+#include "multiplayer/serial_game.h"
+#include "multiplayer/serial_setup_screens.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/house_ai.h"
@@ -139,13 +141,18 @@ void SeedGame() {
 // The multiplayer choice of the menu: the kind of game, and for a network game its set-up. Single
 // when the player gave up (the menu comes again).
 GameMode ChooseMultiplayerGame() {
-    const int32_t type = MultiplayerTypeDialog();
+    // After a serial game the link may still be open: the next game is set up over it.
+    const bool serial_before = GameType == GameMode::Modem || GameType == GameMode::NullModem;
+    const int32_t type = serial_before && TheSerialLink().SerialLinkIsOpen()
+                             ? NextSerialGame(static_cast<int32_t>(GameType))
+                             : MultiplayerTypeDialog();
     if (type < 1 || type > 3) return GameMode::Single;
     const GameMode mode = static_cast<GameMode>(type);
     if (mode == GameMode::Ipx) {
         if (!NetworkGameSetup()) return GameMode::Single;
         ScenarioSide = 4;
     } else {
+        StartSerialGame();
         ScenarioSide = 3;
     }
     ScenarioDirection = 0;

@@ -23,6 +23,7 @@
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "multiplayer/network_setup_screens.h"
+#include "multiplayer/serial_setup_screens.h"
 #include "platform/timer_service.h"
 #include "platform/window_events.h"
 #include "world/display_layer.h"
@@ -224,6 +225,7 @@ void RunGame(int argc, char** argv) {
         if (GameType == GameMode::Ipx) EndNetworkGame();
         FadeToPalette(BlackPalette, 30, BackgroundCallback);
         ClearScreen();
+        if (GameType == GameMode::Modem || GameType == GameMode::NullModem) EndSerialGame();
         if (PlaybackOn != 0) {
             EndRecordingPlayback();
             MouseShow();

@@ -33,6 +33,7 @@
 #include "objects/game_object.h"
 #include "platform/timer_service.h"
 #include "world/display_layer.h"
+#include "multiplayer/serial_setup_screens.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/scenario.h"
@@ -374,6 +375,7 @@ void WaitScoreKey() {
     KeyQueueClear();
     for (int32_t pass = 0;; ++pass) {
         if (QuitRequested || (pass >= 20 && (KeyWaiting() || ScoreSkipRequested))) break;
+        if (GameType == GameMode::Modem || GameType == GameMode::NullModem) SerialScoreScreenKeepAlive();
         AnimatedPause(1);
         if (pass < 20) KeyQueueClear();
         if (pass % 8 == 7 && PicturePalette != nullptr) {

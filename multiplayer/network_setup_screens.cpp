@@ -35,6 +35,7 @@
 #include "multiplayer/net_join.h"
 #include "multiplayer/net_setup_driver.h"
 #include "multiplayer/network_transport.h"
+#include "multiplayer/serial_setup_screens.h"
 #include "platform/timer_service.h"
 #include "world/game_state.h"
 #include "world/lockstep_transport.h"
@@ -817,8 +818,8 @@ int32_t NetJoinDialog(NetworkGame& game) { return JoinScreen(game).Run(); }
 bool NetHostDialog(NetworkGame& game) { return HostScreen(game).Run(); }
 
 int32_t MultiplayerTypeDialog() {
-    // The serial and modem games' menu is not part of this program yet: choosing it comes back here.
-    const auto serial_menu = [] { return int32_t{0}; };
+    // The serial and modem games: the serial menu sets the game up over the program's serial link.
+    const auto serial_menu = [] { return SerialMenu(); };
     return ChooseMultiplayerType(TheNetworkGame().Manager().IpxPresent(), serial_menu, ChooseTypeOnce);
 }
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -51,17 +52,31 @@ void Tune(int fd) {
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 }
 
-// The port of a dial string "host:port" whose host is loopback; 0 for anything else.
-int LoopbackPort(const std::string& number) {
+// The address of a dial string "host:port" (a dotted address or a host name); false when it names
+// none. Only the digits of the port and the host's own characters are taken: nothing of the number
+// reaches a shell or a file name.
+bool DialAddress(const std::string& number, sockaddr_in* out) {
     const size_t colon = number.rfind(':');
-    if (colon == std::string::npos) return 0;
+    if (colon == std::string::npos || colon == 0) return false;
     const std::string host = number.substr(0, colon);
-    in_addr address{};
-    const bool loopback = host == "localhost" || (inet_pton(AF_INET, host.c_str(), &address) == 1 &&
-                                                  (ntohl(address.s_addr) >> 24) == 127);
     char* end = nullptr;
     const long port = std::strtol(number.c_str() + colon + 1, &end, 10);
-    return loopback && end && *end == '\0' && port > 0 && port <= 65535 ? static_cast<int>(port) : 0;
+    if (!end || *end != '\0' || port <= 0 || port > 65535) return false;
+    for (const char c : host) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    }
+    *out = sockaddr_in{};
+    out->sin_family = AF_INET;
+    out->sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1) return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+    out->sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return true;
 }
 
 // True when the peer has closed the stream (a read would give end of file).
@@ -73,13 +88,17 @@ bool PeerClosed(int fd) {
 
 }  // namespace
 
-HayesModem::HayesModem(int listen_port) {
+HayesModem::HayesModem(int listen_port, const char* listen_address) {
     SetProfile(Profile());
     if (listen_port < 0) return;
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int yes = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address = LoopbackAddress(listen_port);
+    if (listen_address && inet_pton(AF_INET, listen_address, &address.sin_addr) != 1) {
+        CloseFd(listener_);
+        return;
+    }
     socklen_t size = sizeof address;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener_, 1) != 0 ||
@@ -102,6 +121,11 @@ void HayesModem::SetProfile(const Profile& profile) {
     echo_ = profile.echo;
     quiet_ = profile.quiet;
     std::memcpy(registers_, profile.registers, sizeof registers_);
+}
+
+int HayesModem::WaitDescriptor() const {
+    if (call_ >= 0) return call_;
+    return incoming_ >= 0 ? incoming_ : listener_;
 }
 
 bool HayesModem::OnLine() {
@@ -311,12 +335,12 @@ void HayesModem::StartDial(const std::string& dial_string) {
         Reply(kError, "ERROR");
         return;
     }
-    const int port = LoopbackPort(cleaned);
+    sockaddr_in address{};
+    const bool reachable = DialAddress(cleaned, &address);
     state_ = State::kDialing;
     deadline_ = ClockTime() + int64_t{registers_[7]} * kSecond;
-    if (port == 0) return;  // nobody there: the carrier wait runs out with NO CARRIER
+    if (!reachable) return;  // nobody there: the carrier wait runs out with NO CARRIER
     call_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const sockaddr_in address = LoopbackAddress(port);
     if (call_ < 0) return;
     const int result = ::connect(call_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     if (result != 0 && errno != EINPROGRESS) {

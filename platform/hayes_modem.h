@@ -9,8 +9,9 @@
 //
 // Command mode takes lines beginning "AT" and ended by CR: E0/E1 echo, V0/V1 verbose or numeric
 // replies, Q0/Q1 replies on or off, Z the stored profile, H hang up, A answer, D[T|P]host:port dial
-// (the part after the last comma; only loopback hosts are reached), O back on line, Sn? and Sn=v the
-// registers, I, L, M, X and &x accepted; anything else is ERROR. Replies: OK 0, CONNECT 1, RING 2,
+// (the part after the last comma: a dotted address or a host name, a colon and the port; any host
+// is reached, so that two machines can play over a network as over a telephone line), O back on line, Sn? and
+// Sn=v the registers, I, L, M, X and &x accepted; anything else is ERROR. Replies: OK 0, CONNECT 1, RING 2,
 // NO CARRIER 3, ERROR 4, BUSY 7 (a refused connection).
 //
 // A call that comes in on the listening port rings (RING every 6 seconds; register S0 > 0 answers
@@ -35,9 +36,10 @@ class HayesModem {
         Profile() { registers[38] = 20; }
     };
 
-    // Listens for calls on 127.0.0.1:`listen_port` (0: a port of the system's choice; negative: no
-    // incoming calls).
-    explicit HayesModem(int listen_port);
+    // Listens for calls on `listen_address`:`listen_port` (0: a port of the system's choice;
+    // negative: no incoming calls). The address is dotted, 127.0.0.1 by default; 0.0.0.0 takes calls
+    // from other machines.
+    explicit HayesModem(int listen_port, const char* listen_address = "127.0.0.1");
     ~HayesModem();
     HayesModem(const HayesModem&) = delete;
     HayesModem& operator=(const HayesModem&) = delete;
@@ -55,6 +57,8 @@ class HayesModem {
     bool OnLine();  // a call is up and the modem passes data
     bool InCall();  // a call is up (on line, or in command mode after the escape)
     int ListenPort() const { return listen_port_; }
+    // The descriptor the other modem's bytes or call arrive on (-1 none).
+    int WaitDescriptor() const;
     // The command lines taken, oldest first (the last 64).
     const std::vector<std::string>& Commands() const { return commands_; }
     int Register(int index) const { return index >= 0 && index < 39 ? registers_[index] : -1; }

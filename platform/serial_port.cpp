@@ -33,6 +33,9 @@ class SerialDevice {
     virtual void SetDtr(bool) {}
     virtual const char* Name() const { return name_.c_str(); }
     virtual HayesModem* Modem() { return nullptr; }
+    // The descriptor that data from the other end arrives on (-1 none), so that a wait on the virtual
+    // clock can end when some comes.
+    virtual int WaitDescriptor() { return -1; }
 
   protected:
     std::string name_;
@@ -142,6 +145,8 @@ class TerminalDevice : public SerialDevice {
         return status;
     }
 
+    int WaitDescriptor() override { return fd_; }
+
     void SetDtr(bool on) override {
         if (is_master_) return;
         int bit = TIOCM_DTR;
@@ -203,6 +208,7 @@ class TcpDevice : public SerialDevice {
         return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
     }
     int32_t Available() override { return Connected() ? AvailableFd(stream_) : 0; }
+    int WaitDescriptor() override { return stream_ >= 0 ? stream_ : listener_; }
     uint8_t ModemStatus() override {
         return static_cast<uint8_t>(kModemStatusCts | kModemStatusDsr |
                                     (Connected() ? kModemStatusCarrier : 0));
@@ -234,13 +240,16 @@ class TcpDevice : public SerialDevice {
 
 class ModemDevice : public SerialDevice {
   public:
-    explicit ModemDevice(int listen_port) : modem_(listen_port) { name_ = "modem"; }
+    ModemDevice(int listen_port, const std::string& address) : modem_(listen_port, address.c_str()) {
+        name_ = "modem";
+    }
     int32_t Read(uint8_t* buffer, int32_t count) override { return modem_.Read(buffer, count); }
     int32_t Write(const uint8_t* bytes, int32_t count) override { return modem_.Write(bytes, count); }
     int32_t Available() override { return modem_.Available(); }
     uint8_t ModemStatus() override { return modem_.ModemStatus(); }
     void SetDtr(bool on) override { modem_.SetDtr(on); }
     HayesModem* Modem() override { return &modem_; }
+    int WaitDescriptor() override { return modem_.WaitDescriptor(); }
 
   private:
     HayesModem modem_;
@@ -268,9 +277,13 @@ std::unique_ptr<SerialDevice> OpenDevice(int number, int32_t baud) {
         return device;
     }
     if (spec == "modem" || has_prefix("modem:")) {
-        const int port = std::atoi(argument().c_str());
+        // modem, modem:PORT or modem:ADDRESS:PORT.
+        const std::string listen = argument();
+        const size_t colon = listen.rfind(':');
+        const std::string address = colon == std::string::npos ? "127.0.0.1" : listen.substr(0, colon);
+        const int port = std::atoi(listen.c_str() + (colon == std::string::npos ? 0 : colon + 1));
         if (port < 0 || port > 65535) return nullptr;
-        return std::make_unique<ModemDevice>(spec == "modem" ? -1 : port);
+        return std::make_unique<ModemDevice>(spec == "modem" ? -1 : port, address);
     }
     auto device = std::make_unique<TerminalDevice>();
     if (!device->OpenPath(spec, baud)) return nullptr;
@@ -338,7 +351,16 @@ SerialPort::~SerialPort() {
     if (opened_) {
         Drain(100);
         open_irq[number_] = -1;
+        if (wait_descriptor_ >= 0) ClearVirtualWaitDescriptor(wait_descriptor_);
     }
+}
+
+void SerialPort::WatchDevice() {
+    const int fd = device_->WaitDescriptor();
+    if (fd == wait_descriptor_) return;
+    if (wait_descriptor_ >= 0) ClearVirtualWaitDescriptor(wait_descriptor_);
+    wait_descriptor_ = fd;
+    if (fd >= 0) SetVirtualWaitDescriptor(fd);
 }
 
 bool SerialPort::Flush() {
@@ -371,6 +393,7 @@ int32_t SerialPort::BytesWaiting() {
     if (!opened_) return status_ < 0 ? status_ : kSerialNoDevice;
     Flush();
     const int32_t count = device_->Available();
+    WatchDevice();
     if (count < 0) status_ = kSerialReadError;
     return count < 0 ? kSerialReadError : count;
 }

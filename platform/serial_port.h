@@ -13,8 +13,10 @@
 //                raw, at the port's baud; DTR and the carrier detect line through the modem-control ioctls
 //   tcp:PORT     a TCP stream on loopback: connects to 127.0.0.1:PORT, or, when nobody listens there,
 //                listens on it and takes the first peer that connects
-//   modem[:PORT] the emulated Hayes modem (platform/hayes_modem.h); it answers calls that come to
-//                127.0.0.1:PORT
+//   modem[:[ADDRESS:]PORT]
+//                the emulated Hayes modem (platform/hayes_modem.h); it answers calls that come to
+//                ADDRESS:PORT (default 127.0.0.1; 0.0.0.0 takes calls from other machines) and
+//                dials any host:port
 //
 // The UART addresses and interrupt lines are a table of our own with the PC's defaults (COM1 3F8h
 // IRQ 4, COM2 2F8h IRQ 3, COM3 3E8h IRQ 4, COM4 2E8h IRQ 3, the fifth port none); opening a port whose
@@ -101,6 +103,8 @@ class SerialPort {
     friend SerialPort* OpenSerialPort(int, int32_t, char, int, int);
     SerialPort() = default;
     bool Flush();
+    // Lets the virtual clock's waits end when the device has data.
+    void WatchDevice();
 
     int status_ = 0;
     bool opened_ = false;
@@ -110,6 +114,7 @@ class SerialPort {
     std::unique_ptr<SerialDevice> device_;
     std::unique_ptr<uint8_t[]> transmit_;
     int32_t transmit_fill_ = 0;
+    int wait_descriptor_ = -1;
 };
 
 // Opens a port: always a port object (check its Status), null only when out of memory.

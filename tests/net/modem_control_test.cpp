@@ -239,6 +239,31 @@ TEST_F(ModemTest, DialAndAnswerReachConnectAndCarryTheLink) {
     EXPECT_NE(Take(answerer->Port()).find("NO CARRIER"), std::string::npos);
 }
 
+TEST_F(ModemTest, ANumberNamesAnyHostByAddressOrName) {
+    // "localhost" goes through the name lookup; a number that names no host finds no carrier.
+    const struct {
+        const char* host;
+        int result;
+    } cases[] = {
+        {"localhost", kModemConnected}, {"127.0.0.1", kModemConnected}, {"no host!", kModemNoCarrier}};
+    int com = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        SerialLink* caller = Open(com, "modem");
+        SerialLink* answerer = Open(com + 1, "modem:0");
+        ASSERT_EQ(caller->ModemInit("ATZ", false), 1);
+        ASSERT_EQ(answerer->ModemInit("ATZ", false), 1);
+        HandAnswer hand(answerer->Port());
+        box_.on_poll = std::ref(hand);
+        const std::string number =
+            std::string(c.host) + ":" + std::to_string(answerer->Port()->Modem()->ListenPort());
+        EXPECT_EQ(caller->ModemDial(number.c_str(), 0, false), c.result);
+        box_.on_poll = nullptr;
+        caller->SerialLinkClose();
+        answerer->SerialLinkClose();
+    }
+}
+
 TEST_F(ModemTest, HangUpUsesTheEscapeWhenDtrIsIgnored) {
     Profile stubborn;
     stubborn.ignore_dtr = true;

@@ -5,11 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-std::vector<uint16_t> FreeUdpPorts(int count) {
+namespace {
+
+std::vector<uint16_t> FreePorts(int count, int type) {
     std::vector<int> fds;
     std::vector<uint16_t> ports;
     for (int i = 0; i < count; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const int fd = ::socket(AF_INET, type, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -22,6 +24,11 @@ std::vector<uint16_t> FreeUdpPorts(int count) {
     for (int fd : fds) ::close(fd);
     return ports;
 }
+
+}  // namespace
+
+std::vector<uint16_t> FreeUdpPorts(int count) { return FreePorts(count, SOCK_DGRAM); }
+std::vector<uint16_t> FreeTcpPorts(int count) { return FreePorts(count, SOCK_STREAM); }
 
 std::string PortList(const std::vector<uint16_t>& ports) {
     std::string list;

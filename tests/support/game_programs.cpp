@@ -51,12 +51,15 @@ std::vector<std::string> GamePrograms::NetworkSettings(const std::string& addres
             "KORVALD_IPX_PEERS=" + peers, "KORVALD_IPX_PORTS=" + std::to_string(port)};
 }
 
-int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script) {
+int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script,
+                        const std::string& settings_file_tail) {
     Program p;
     p.folder = dir_ + "/program" + std::to_string(programs_.size());
     fs::create_directory(p.folder);
     fs::copy_file(build_ + "/GAME.122", p.folder + "/GAME.122");
     fs::copy_file(build_ + "/KORVALD.INI", p.folder + "/KORVALD.INI");
+    if (!settings_file_tail.empty())
+        std::ofstream(p.folder + "/KORVALD.INI", std::ios::app) << settings_file_tail;
     fs::create_symlink(build_ + "/LOCAL.MIX", p.folder + "/LOCAL.MIX");
     fs::create_directory_symlink(build_ + "/DATA", p.folder + "/DATA");
     std::ofstream(p.folder + "/input.txt") << script;

@@ -17,8 +17,11 @@ class GamePrograms {
     GamePrograms(const GamePrograms&) = delete;
     GamePrograms& operator=(const GamePrograms&) = delete;
 
-    // Starts a program with the settings ("NAME=value") and the input script; its index.
-    int Start(const std::vector<std::string>& settings, const std::string& script);
+    // Starts a program with the settings ("NAME=value") and the input script; its index. The text
+    // `settings_file_tail` is added to the end of the program's own KORVALD.INI.
+    int Start(const std::vector<std::string>& settings, const std::string& script,
+              const std::string& settings_file_tail = "");
+    const std::string& Folder(int i) const { return programs_[static_cast<size_t>(i)].folder; }
     // The settings of a network machine: its address, the peers', the port they all use, and the
     // clock.
     static std::vector<std::string> NetworkSettings(const std::string& address, const std::string& peers,

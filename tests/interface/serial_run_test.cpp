@@ -1,0 +1,228 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/free_ports.h"
+#include "tests/support/game_programs.h"
+#include "tests/support/pty_cable.h"
+
+// Serial and modem games between separate game programs: each machine is a GAME.122 of its own,
+// headless on its own virtual clock, driven by its input script through the main menu, the game-type
+// dialog, the serial menu and the setup dialogs. Over the null-modem cable each program's COM2 is a
+// pseudo-terminal of its own and the test is the cable between the two; over modems each COM2 is an
+// emulated modem and one calls the other.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = KORVALD_BUILD_DIR;
+constexpr const char* kSerialSettings = "\n[SerialDefaults]\nPort=2f8\nIRQ=3\nBaud=9600\n";
+
+// The main menu's multiplayer button, the serial game of the game-type dialog, then the serial
+// menu's button at `menu_y`.
+std::string SerialMenuScript(int menu_y) {
+    return "101 key up\n103 key up\n105 key up\n107 key enter\n"
+           "201 click left 160 54\n"
+           "301 click left 160 " +
+           std::to_string(menu_y) + "\n";
+}
+
+// Lines of a script in the order of their ticks.
+std::string Ordered(std::vector<std::pair<int, std::string>> lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string script;
+    for (const auto& [tick, line] : lines) script += std::to_string(tick) + " " + line + "\n";
+    return script;
+}
+
+// The host dialog's start, tried three times from `first` (should the other side not have been heard
+// yet, Enter closes the refusal's box); in the join dialog or in the game the clicks and keys do no
+// harm, and both machines play any order they give.
+void AddStarts(std::vector<std::pair<int, std::string>>& lines, int first) {
+    for (int start = first; start <= first + 8000; start += 4000) {
+        lines.push_back({start, "click left 103 135"});
+        lines.push_back({start + 30, "key enter"});
+    }
+}
+
+// A null-modem machine: either may host, so both click the start button. The programs start side by
+// side but may reach the handshake apart on a busy machine: a handshake that hears nobody in its
+// minute (on the virtual clock a second or so) ends in the serial menu, and Null Modem is chosen again.
+std::string CableScript(int quit) {
+    std::vector<std::pair<int, std::string>> lines = {
+        {101, "key up"}, {103, "key up"}, {105, "key up"}, {107, "key enter"}, {201, "click left 160 54"}};
+    for (int attempt = 301; attempt <= 8500; attempt += 4100) lines.push_back({attempt, "click left 160 68"});
+    AddStarts(lines, 2000);
+    lines.push_back({quit, "quit"});
+    return Ordered(lines);
+}
+
+class SerialRunTest : public testing::Test {
+  protected:
+    SerialRunTest() : programs_(kBuild) {
+        char pattern[] = "/tmp/korvald_cable_XXXXXX";
+        if (mkdtemp(pattern) != nullptr) dir_ = pattern;
+    }
+    ~SerialRunTest() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string Line(int i) const { return dir_ + "/line" + std::to_string(i); }
+    void StartCable(int i, const std::string& script) {
+        const int program = programs_.Start({"KORVALD_COM2=pty:" + Line(i)}, script, kSerialSettings);
+        traces_.push_back(
+            std::make_unique<testing::ScopedTrace>(__FILE__, __LINE__, programs_.Folder(program)));
+    }
+    std::vector<std::string> Log(int i) const {
+        std::vector<std::string> lines = FileLines(programs_.Log(i));
+        std::erase_if(lines, [](const std::string& line) { return line.rfind("player ", 0) == 0; });
+        return lines;
+    }
+    bool WaitForFrames(int i, size_t frames, int seconds) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (Log(i).size() < frames) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    GamePrograms programs_;
+    std::string dir_;
+    std::vector<std::unique_ptr<testing::ScopedTrace>> traces_;
+};
+
+// The lines both logs have, identical: at least `frames` of them.
+void ExpectSameFrames(const std::vector<std::string>& a, const std::vector<std::string>& b, size_t frames) {
+    const size_t common = std::min(a.size(), b.size());
+    EXPECT_GE(common, frames);
+    for (size_t i = 0; i < common; ++i) ASSERT_EQ(a[i], b[i]) << "the logs differ at line " << i + 1;
+}
+
+TEST_F(SerialRunTest, TwoProgramsOnACablePlayTheSameFrames) {
+    PtyCable cable(Line(0), Line(1));
+    StartCable(0, CableScript(28000));
+    StartCable(1, CableScript(28000));
+    ASSERT_TRUE(programs_.WaitAll(120));
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
+    ExpectSameFrames(Log(0), Log(1), 5000);
+}
+
+TEST_F(SerialRunTest, ADroppedLineReconnectsAndPlayGoesOnInStep) {
+    PtyCable cable(Line(0), Line(1));
+    StartCable(0, CableScript(28000));
+    StartCable(1, CableScript(28000));
+    ASSERT_TRUE(WaitForFrames(0, 1500, 60));
+    const size_t dropped_at = Log(0).size();
+    cable.Drop();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (cable.Dropped() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(cable.Restorations(), 1);
+    ASSERT_TRUE(programs_.WaitAll(120));
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
+    ExpectSameFrames(Log(0), Log(1), dropped_at + 2000);
+}
+
+TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
+    PtyCable cable(Line(0), Line(1));
+    StartCable(0, CableScript(14000));
+    StartCable(1, CableScript(36000));
+    ASSERT_TRUE(programs_.WaitAll(120));
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
+    const std::vector<std::string> left = Log(0), stayed = Log(1);
+    ExpectSameFrames(left, stayed, 1000);
+    // The other side heard the sign-off and played on alone, without waiting for the one who left,
+    // until its own quit.
+    EXPECT_GT(stayed.size(), left.size() + 3000);
+}
+
+// The answering machine's modem takes calls on a port of loopback; the calling one types the number
+// "127.0.0.1:PORT" into the phone book and calls.
+std::string AnswerScript(int quit) { return SerialMenuScript(57) + std::to_string(quit) + " quit\n"; }
+std::string CallScript(int port, int start, int quit) {
+    std::vector<std::pair<int, std::string>> lines = {{101, "key up"},
+                                                      {103, "key up"},
+                                                      {105, "key up"},
+                                                      {107, "key enter"},
+                                                      {201, "click left 160 54"},
+                                                      {301, "click left 160 46"}};
+    int tick = 401;
+    for (const char c : "127.0.0.1:" + std::to_string(port)) {
+        if (c == '.') {
+            lines.push_back({tick++, "key period"});
+        } else if (c == ':') {
+            lines.push_back({tick++, "down lshift"});
+            lines.push_back({tick++, "key semicolon"});
+            lines.push_back({tick++, "up lshift"});
+        } else {
+            lines.push_back({tick++, std::string("key ") + c});
+        }
+    }
+    lines.push_back({tick, "key enter"});
+    AddStarts(lines, start);
+    lines.push_back({quit, "quit"});
+    return Ordered(lines);
+}
+
+// Whether a socket listens on the TCP port of loopback now (from the kernel's table of sockets).
+bool ListeningOn(int port) {
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    for (const std::string& line : FileLines("/proc/net/tcp")) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0 && state == "0A") return true;
+    }
+    return false;
+}
+
+// Waits until the modem's port has been seen listening twice in a row, 20 ms apart (the serial
+// menu's port check opens and closes it once before), at most `seconds`.
+bool WaitForListening(int port, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int seen = 0;
+    while (seen < 2) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        seen = ListeningOn(port) ? seen + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {
+    const int port = FreeTcpPorts(1).front();
+    // The answering side leaves much later on its own clock: the two clocks run apart while one
+    // waits for a call and the other dials.
+    programs_.Start({"KORVALD_COM2=modem:" + std::to_string(port)}, AnswerScript(60000), kSerialSettings);
+    ASSERT_TRUE(WaitForListening(port, 30));
+    programs_.Start({"KORVALD_COM2=modem"}, CallScript(port, 3000, 30000), kSerialSettings);
+    SCOPED_TRACE(programs_.Folder(0));
+    ASSERT_TRUE(programs_.WaitAll(120));
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
+    ExpectSameFrames(Log(0), Log(1), 5000);
+}
+
+}  // namespace
