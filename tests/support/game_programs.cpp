@@ -51,11 +51,12 @@ std::vector<std::string> GamePrograms::NetworkSettings(const std::string& addres
             "KORVALD_IPX_PEERS=" + peers, "KORVALD_IPX_PORTS=" + std::to_string(port)};
 }
 
-int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script) {
+int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script,
+                        const std::string& program, const std::vector<std::string>& arguments) {
     Program p;
     p.folder = dir_ + "/program" + std::to_string(programs_.size());
     fs::create_directory(p.folder);
-    fs::copy_file(build_ + "/GAME.122", p.folder + "/GAME.122");
+    fs::copy_file(build_ + "/" + program, p.folder + "/" + program);
     fs::copy_file(build_ + "/KORVALD.INI", p.folder + "/KORVALD.INI");
     fs::create_symlink(build_ + "/LOCAL.MIX", p.folder + "/LOCAL.MIX");
     fs::create_directory_symlink(build_ + "/DATA", p.folder + "/DATA");
@@ -79,6 +80,11 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
         if (std::string(*e).rfind("KORVALD_", 0) != 0) environment.push_back(*e);
     }
     const std::string output = p.folder + "/output.txt";
+    std::vector<std::string> words = {"./" + program, "-CDDATA"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     p.pid = fork();
     if (p.pid == 0) {
         if (chdir(p.folder.c_str()) != 0) _exit(126);
@@ -87,10 +93,7 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
         env.push_back(nullptr);
         std::FILE* out = std::freopen(output.c_str(), "w", stdout);
         if (out == nullptr || dup2(fileno(stdout), 2) < 0) _exit(126);
-        char program[] = "./GAME.122";
-        char cd[] = "-CDDATA";
-        char* argv[] = {program, cd, nullptr};
-        execve(program, argv, env.data());
+        execve(argv[0], argv.data(), env.data());
         _exit(127);
     }
     programs_.push_back(p);

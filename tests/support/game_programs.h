@@ -17,8 +17,12 @@ class GamePrograms {
     GamePrograms(const GamePrograms&) = delete;
     GamePrograms& operator=(const GamePrograms&) = delete;
 
-    // Starts a program with the settings ("NAME=value") and the input script; its index.
-    int Start(const std::vector<std::string>& settings, const std::string& script);
+    // Starts a program with the settings ("NAME=value") and the input script; its index. `program`
+    // names the game image of the build folder to run, `arguments` follow the data path.
+    int Start(const std::vector<std::string>& settings, const std::string& script,
+              const std::string& program = "GAME.122", const std::vector<std::string>& arguments = {});
+    // The folder the program runs in (its C: drive: saved games and the settings file go there).
+    const std::string& Folder(int i) const { return programs_[static_cast<size_t>(i)].folder; }
     // The settings of a network machine: its address, the peers', the port they all use, and the
     // clock.
     static std::vector<std::string> NetworkSettings(const std::string& address, const std::string& peers,
