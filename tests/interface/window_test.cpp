@@ -81,15 +81,7 @@ class WindowTest : public testing::Test {
 
     // A folder of its own for a game program (it writes its hall of fame and settings there): the
     // program and its settings copied, the data linked; the program's path.
-    std::string GameFolder(const std::string& name) const {
-        const std::string folder = dir_ + "/" + name;
-        fs::create_directory(folder);
-        fs::copy_file(kBuild + "/GAME.122", folder + "/GAME.122");
-        fs::copy_file(kBuild + "/KORVALD.INI", folder + "/KORVALD.INI");
-        fs::create_symlink(kBuild + "/LOCAL.MIX", folder + "/LOCAL.MIX");
-        fs::create_directory_symlink(kBuild + "/DATA", folder + "/DATA");
-        return folder + "/GAME.122";
-    }
+    std::string GameFolder(const std::string& name) const { return MakeGameFolder(kBuild, dir_, name); }
 
     // The headless game's captures of the script (its `capture` lines name files of `dir_`).
     void RunHeadless(const std::string& script, const std::string& settings = "") const {

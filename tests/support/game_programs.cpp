@@ -33,6 +33,21 @@ std::vector<std::string> FileLines(const std::string& path) {
     return lines;
 }
 
+std::string MakeGameFolder(const std::string& build, const std::string& dir, const std::string& name,
+                           const std::string& program, const std::string& settings) {
+    const std::string folder = dir + "/" + name;
+    fs::create_directory(folder);
+    fs::copy_file(build + "/" + program, folder + "/" + program);
+    if (settings.empty()) {
+        fs::copy_file(build + "/KORVALD.INI", folder + "/KORVALD.INI");
+    } else {
+        std::ofstream(folder + "/KORVALD.INI", std::ios::binary) << settings;
+    }
+    fs::create_symlink(build + "/LOCAL.MIX", folder + "/LOCAL.MIX");
+    fs::create_directory_symlink(build + "/DATA", folder + "/DATA");
+    return folder + "/" + program;
+}
+
 GamePrograms::GamePrograms(std::string build) : build_(std::move(build)) {
     char pattern[] = "/tmp/korvald_programs_XXXXXX";
     if (mkdtemp(pattern) != nullptr) dir_ = pattern;
@@ -54,12 +69,9 @@ std::vector<std::string> GamePrograms::NetworkSettings(const std::string& addres
 int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script,
                         const std::string& program, const std::vector<std::string>& arguments) {
     Program p;
-    p.folder = dir_ + "/program" + std::to_string(programs_.size());
-    fs::create_directory(p.folder);
-    fs::copy_file(build_ + "/" + program, p.folder + "/" + program);
-    fs::copy_file(build_ + "/KORVALD.INI", p.folder + "/KORVALD.INI");
-    fs::create_symlink(build_ + "/LOCAL.MIX", p.folder + "/LOCAL.MIX");
-    fs::create_directory_symlink(build_ + "/DATA", p.folder + "/DATA");
+    const std::string name = "program" + std::to_string(programs_.size());
+    p.folder = dir_ + "/" + name;
+    MakeGameFolder(build_, dir_, name, program);
     std::ofstream(p.folder + "/input.txt") << script;
     p.log = p.folder + "/check.txt";
     // The caller's settings, then the defaults of those it does not give (the first of a name counts).

@@ -59,5 +59,11 @@ class GamePrograms {
 // while it sees none, until tick `last_join`). Everybody leaves at `quit`.
 std::string NetworkGameScript(const char* joiner_name, int start, int quit, int last_join = 3000);
 
+// A folder `dir`/`name` for a game program of the build folder to run in as a player's: the program
+// and its settings file copied (both are written), the data linked. `settings` replaces the settings
+// file's text when given. The program's path.
+std::string MakeGameFolder(const std::string& build, const std::string& dir, const std::string& name,
+                           const std::string& program = "GAME.122", const std::string& settings = "");
+
 std::string ReadTextFile(const std::string& path);
 std::vector<std::string> FileLines(const std::string& path);
