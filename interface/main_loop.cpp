@@ -157,7 +157,9 @@ void CyclePalette() {
 bool DialogGamePass() {
     if (IsMultiplayer()) return MainLoop();
     BackgroundCallback();
-    return false;
+    // The window's close ends a single-player game from a dialog too: the dialog closes, and the main
+    // loop's next pass ends the game.
+    return QuitRequested;
 }
 
 void WaitForFrameEnd() {

@@ -416,6 +416,10 @@ uint64_t DiskFreeBytes(int drive) {
 bool ReplaceFileWhole(const char* dos_name, const void* data, uint32_t size) {
     std::string path;
     if (dos_name == nullptr || !ResolveDosName(dos_name, path)) return false;
+    // A file made read-only is kept as it stands: a rename over it would replace it all the same.
+    struct stat existing = {};
+    if (::stat(path.c_str(), &existing) == 0 && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
     const std::string temporary = path + ".tmp";
     const int handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (handle < 0) return false;

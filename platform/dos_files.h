@@ -79,7 +79,8 @@ uint64_t DiskFreeBytes(int drive);
 
 // Replaces the file a DOS name stands for with `size` bytes: they are written to a temporary file
 // beside it, which is renamed over the old one only after a good write and close, so that a failure
-// leaves the old file whole. False when the name is refused or any step fails.
+// leaves the old file whole. False when the name is refused, the file is read-only (no write bit in its
+// mode: it is left as it is) or any step fails.
 bool ReplaceFileWhole(const char* dos_name, const void* data, uint32_t size);
 
 // The host's working directory ("." when it cannot be read) and the change to another one; the

@@ -45,6 +45,8 @@ void PlayDue() {
         const ScriptEvent& event = pending[next++];
         if (!event.capture.empty()) {
             std::string error;
+            // In a window the picture is shown first, so that the file holds what the window shows.
+            PresentFrame();
             if (!CaptureFrame(event.capture, &error))
                 std::fprintf(stderr, "capture %s: %s\n", event.capture.c_str(), error.c_str());
         } else {

@@ -160,6 +160,8 @@ void CaptureAtExit() { CaptureFrameOnRequest(); }
 
 }  // namespace
 
+bool WindowOpen() { return State().window != nullptr; }
+
 bool VideoHeadless() {
     const Presentation& p = State();
     return p.started ? p.headless : !DisplayAvailable();

@@ -13,6 +13,8 @@ namespace platform {
 
 // True when no window is shown.
 bool VideoHeadless();
+// True while a window shows the game (and its keys and clicks can come).
+bool WindowOpen();
 
 // Registers the window's event poll with the event pump and presentation with the retrace; called
 // when the game first sets a video mode. Opens the window unless headless. Repeated calls do nothing.

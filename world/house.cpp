@@ -35,7 +35,6 @@ int32_t BuildLevel = 0;
 bool BonusMissionMode = false;
 int32_t MultiplayerUnitCount = 0;
 int32_t StartGraceFrames = 0;
-bool Compat107Switch = false;
 HouseWorldHooks HouseHooks;
 
 namespace {
@@ -852,7 +851,8 @@ constexpr uint32_t kEndScheduled =
     HouseFlag::kWinScheduled | HouseFlag::kLossScheduled | HouseFlag::kDestructScheduled;
 
 void StartEndDelay(House& house) {
-    house.end_delay.Set(ScheduledEndDelay(GameBuild::Version(), Compat107Switch));
+    // The build-1.07 rules switch of the command line (-o) lengthens the delay in the builds that know it.
+    house.end_delay.Set(ScheduledEndDelay(GameBuild::Version(), CompatibilityMode));
 }
 
 }  // namespace

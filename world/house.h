@@ -154,8 +154,6 @@ extern int32_t BuildLevel;
 extern bool BonusMissionMode;
 extern int32_t MultiplayerUnitCount;
 extern int32_t StartGraceFrames;
-// The build-1.07 compatibility switch of the command line (-o).
-extern bool Compat107Switch;
 
 // Pool operations. AllocateHouse constructs the side for the id; null when the pool is full.
 House* AllocateHouse(int32_t id);

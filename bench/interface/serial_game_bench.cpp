@@ -62,7 +62,7 @@ void SerialCableGame(benchmark::State& state) {
             std::to_string(kStart) + " click left 103 135\n" + std::to_string(kStart + ticks) + " quit\n";
         for (int i = 0; i < 2; ++i)
             programs.Start({"KORVALD_CLOCK=real", "KORVALD_COM2=pty:" + dir + "/line" + std::to_string(i)},
-                           script, kSerialSettings);
+                           script, "GAME.122", {}, kSerialSettings);
         programs.WaitAll((kStart + ticks) / 60 + 60);
         frames = std::min(FileLines(programs.Log(0)).size(), FileLines(programs.Log(1)).size());
         std::filesystem::remove_all(dir);

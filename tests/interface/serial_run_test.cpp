@@ -86,7 +86,8 @@ class SerialRunTest : public testing::Test {
 
     std::string Line(int i) const { return dir_ + "/line" + std::to_string(i); }
     void StartCable(int i, const std::string& script) {
-        const int program = programs_.Start({"KORVALD_COM2=pty:" + Line(i)}, script, kSerialSettings);
+        const int program =
+            programs_.Start({"KORVALD_COM2=pty:" + Line(i)}, script, "GAME.122", {}, kSerialSettings);
         traces_.push_back(
             std::make_unique<testing::ScopedTrace>(__FILE__, __LINE__, programs_.Folder(program)));
     }
@@ -215,9 +216,10 @@ TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {
     const int port = FreeTcpPorts(1).front();
     // The answering side leaves much later on its own clock: the two clocks run apart while one
     // waits for a call and the other dials.
-    programs_.Start({"KORVALD_COM2=modem:" + std::to_string(port)}, AnswerScript(60000), kSerialSettings);
+    programs_.Start({"KORVALD_COM2=modem:" + std::to_string(port)}, AnswerScript(60000), "GAME.122", {},
+                    kSerialSettings);
     ASSERT_TRUE(WaitForListening(port, 30));
-    programs_.Start({"KORVALD_COM2=modem"}, CallScript(port, 3000, 30000), kSerialSettings);
+    programs_.Start({"KORVALD_COM2=modem"}, CallScript(port, 3000, 30000), "GAME.122", {}, kSerialSettings);
     SCOPED_TRACE(programs_.Folder(0));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);

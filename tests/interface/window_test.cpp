@@ -1,183 +1,311 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/png_file.h"
-
-extern char** environ;
+#include "tests/interface/campaign_script.h"
+#include "tests/support/game_programs.h"
+#include "tests/support/x_display.h"
 
 // The game in a real window, on an X server of its own (Xvfb): the window's picture is the headless
-// capture of the same screen scaled to 960 × 720, and closing the window ends the game with exit code 0.
+// capture of the same screen scaled to the window, keys and clicks given through the X server reach the
+// game as a player's do, and closing the window ends the game with exit code 0.
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-// A program started with the test's environment less `drop`, plus `add`; its standard output can be read.
-struct Child {
-    pid_t pid = -1;
-    int output = -1;
+const std::string kBuild = KORVALD_BUILD_DIR;
+
+// In the sanitized build: a system library under SDL keeps a buffer to the end.
+std::string LeakSuppressions() {
+    return std::string("LSAN_OPTIONS=suppressions=") + KORVALD_SOURCE_DIR +
+           "/tests/interface/window_leaks.supp";
+}
+
+class WindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+#ifndef KORVALD_WINDOW_PROBE
+        GTEST_SKIP() << "the X library is missing, so the window probe was not built";
+#else
+        if (!ProgramOnPath("Xvfb")) GTEST_SKIP() << "no Xvfb: scripts/install_deps.sh installs it";
+        char pattern[] = "/tmp/korvald_window_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        server_ = std::make_unique<XServer>();
+        if (server_->Display().empty()) GTEST_SKIP() << "Xvfb could not start an X server";
+        // The pointer away from where the window opens, so that no crossing moves the game's cursor.
+        if (ProgramOnPath("xdotool")) X("xdotool mousemove 0 0");
+#endif
+    }
+    void TearDown() override {
+        if (game_ > 0) {
+            kill(game_, SIGKILL);
+            WaitProgram(game_);
+        }
+        server_.reset();
+        std::error_code ignored;
+        if (!dir_.empty() && std::getenv("KORVALD_SHOW_COMMANDS") == nullptr) fs::remove_all(dir_, ignored);
+    }
+
+    // A command run against the test's X server; its exit code.
+    int X(const std::string& command) const {
+        return std::system(
+            ("env DISPLAY=" + server_->Display() + " " + command + " >/dev/null 2>&1").c_str());
+    }
+    std::string Probe() const {
+#ifdef KORVALD_WINDOW_PROBE
+        return KORVALD_WINDOW_PROBE;
+#else
+        return "false";
+#endif
+    }
+
+    // A folder of its own for a game program (it writes its hall of fame and settings there): the
+    // program and its settings copied, the data linked; the program's path.
+    std::string GameFolder(const std::string& name) const { return MakeGameFolder(kBuild, dir_, name); }
+
+    // The headless game's captures of the script (its `capture` lines name files of `dir_`).
+    void RunHeadless(const std::string& script, const std::string& settings = "") const {
+        std::ofstream(dir_ + "/headless.txt") << script;
+        const std::string command = "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual " + settings +
+                                    " KORVALD_INPUT=" + dir_ + "/headless.txt " + GameFolder("headless") +
+                                    " -CDDATA >/dev/null 2>&1 </dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // The game in a window on the test's server, with the settings added to the environment. `held`:
+    // the program is stopped before it begins (a shell that stops itself and then becomes the game, so
+    // that the game's process number is known beforehand) until `Go`.
+    void StartWindowed(const std::vector<std::string>& settings, bool held = false) {
+        std::vector<std::string> add = {"DISPLAY=" + server_->Display(), "KORVALD_SOUND=null",
+                                        LeakSuppressions()};
+        add.insert(add.end(), settings.begin(), settings.end());
+        const std::string game = GameFolder("windowed");
+        const std::vector<std::string> argv =
+            held ? std::vector<std::string>{"/bin/sh", "-c", "kill -STOP $$; exec \"$0\" -CDDATA", game}
+                 : std::vector<std::string>{game, "-CDDATA"};
+        const ChildProgram child = SpawnProgram(
+            argv, add, {"KORVALD_VIDEO", "KORVALD_CLOCK", "KORVALD_INPUT", "DISPLAY", "LSAN_OPTIONS"}, false);
+        ASSERT_GT(child.pid, 0);
+        game_ = child.pid;
+        if (!held) return;
+        int status = 0;
+        ASSERT_EQ(waitpid(game_, &status, WUNTRACED), game_);
+        ASSERT_TRUE(WIFSTOPPED(status));
+    }
+    void Go() const { kill(game_, SIGCONT); }
+
+    // Screenshots of the window until one shows `capture` at the window's size, at most `seconds`;
+    // the number of pixels that differed in the last one (-1: no window seen), and its size.
+    int WaitForPicture(const platform::IndexedImage& capture, int seconds, RgbPicture& window) const {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        int differences = -1;
+        while (Clock::now() < deadline) {
+            if (X(Probe() + " shot Korvald " + dir_ + "/window.ppm") != 0) continue;
+            if (!ReadPpm(dir_ + "/window.ppm", window)) continue;
+            differences = ScaledDifferences(capture, window);
+            if (differences == 0) break;
+        }
+        return differences;
+    }
+
+    int EndGame() {
+        const int code = WaitProgram(game_);
+        game_ = -1;
+        return code;
+    }
+
+    std::string dir_;
+    std::unique_ptr<XServer> server_;
+    pid_t game_ = -1;
 };
 
-Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& add,
-            const std::vector<std::string>& drop, bool read_output) {
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        const std::string text = *variable;
-        bool dropped = false;
-        for (const std::string& name : drop) dropped = dropped || text.rfind(name + "=", 0) == 0;
-        if (!dropped) environment.push_back(text);
-    }
-    for (const std::string& text : add) environment.push_back(text);
-    std::vector<char*> envp;
-    for (std::string& text : environment) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> arguments = argv;
-    std::vector<char*> args;
-    for (std::string& text : arguments) args.push_back(text.data());
-    args.push_back(nullptr);
-
-    Child child;
-    int pipe_ends[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (read_output && pipe(pipe_ends) == 0) {
-        posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipe_ends[1] >= 0) close(pipe_ends[1]);
-    child.output = pipe_ends[0];
-    return child;
+// A script's lines in the order of their ticks (lines of one tick keep their order).
+std::string SortedScript(const std::string& script) {
+    std::vector<std::pair<long, std::string>> lines;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) lines.emplace_back(std::atol(line.c_str()), line);
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string sorted;
+    for (const auto& line : lines) sorted += line.second + "\n";
+    return sorted;
 }
 
-int Wait(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool OnPath(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-struct Rgb {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-};
-
-bool ReadPpm(const std::string& path, Rgb& picture) {
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    file >> magic >> picture.width >> picture.height >> maximum;
-    file.get();
-    if (magic != "P6" || maximum != 255 || picture.width <= 0 || picture.height <= 0) return false;
-    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-    file.read(reinterpret_cast<char*>(picture.pixels.data()),
-              static_cast<std::streamsize>(picture.pixels.size()));
-    return static_cast<bool>(file);
-}
-
-// The pixels of the capture that differ from the middle of their block in the window.
-int Differences(const platform::IndexedImage& capture, const Rgb& window) {
-    int differences = 0;
-    for (int y = 0; y < capture.height; ++y) {
-        const int wy = (y * window.height + window.height / 2) / capture.height;
-        for (int x = 0; x < capture.width; ++x) {
-            const int wx = (x * window.width + window.width / 2) / capture.width;
-            const uint8_t index = capture.pixels[static_cast<size_t>(y) * capture.width + x];
-            const uint8_t* shown = &window.pixels[(static_cast<size_t>(wy) * window.width + wx) * 3];
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(shown[c] - capture.palette[index * 3 + c]) > 2) {
-                    ++differences;
-                    break;
-                }
-            }
+// What a writer waiting at the named pipe writes there, to its end; empty when none comes within a few
+// seconds.
+std::string ReadPipe(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return "";
+    std::string text;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    bool writer_seen = false;
+    while (Clock::now() < deadline) {
+        pollfd watch = {fd, POLLIN, 0};
+        if (poll(&watch, 1, 100) <= 0) continue;
+        char block[4096];
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got > 0) {
+            writer_seen = true;
+            text.append(block, static_cast<size_t>(got));
+        } else if (got == 0 && writer_seen) {
+            break;  // the writer closed the pipe
+        } else if (got == 0) {
+            std::this_thread::yield();
         }
     }
-    return differences;
+    close(fd);
+    return text;
 }
 
-TEST(WindowTest, GameWindowShowsTheHeadlessPictureAndClosesWithZero) {
-#ifndef KORVALD_WINDOW_PROBE
-    GTEST_SKIP() << "the X library is missing, so the window probe was not built";
-#else
-    if (!OnPath("Xvfb")) GTEST_SKIP() << "no Xvfb: scripts/install_deps.sh installs it";
-    const std::string build = KORVALD_BUILD_DIR;
-    char pattern[] = "/tmp/korvald_window_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+platform::IndexedImage ReadCapture(const std::string& path) {
+    platform::IndexedImage image;
+    std::string error;
+    EXPECT_TRUE(platform::ReadPngFile(path, image, &error)) << path << ": " << error;
+    return image;
+}
 
+TEST_F(WindowTest, GameWindowShowsTheHeadlessPictureAndClosesWithZero) {
     // The title as the headless game captures it.
-    std::ofstream(dir + "/title.txt") << "60 capture " << dir << "/title.png\n";
-    const std::string headless =
-        "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + dir +
-        "/title.txt " + build + "/GAME.122 -CDDATA >/dev/null 2>&1 </dev/null";
-    ASSERT_EQ(std::system(headless.c_str()), 0);
-    platform::IndexedImage capture;
-    ASSERT_TRUE(platform::ReadPngFile(dir + "/title.png", capture));
+    RunHeadless("60 capture " + dir_ + "/title.png\n");
+    const platform::IndexedImage capture = ReadCapture(dir_ + "/title.png");
 
-    // An X server of our own: it writes its display number once it is ready.
-    Child server =
-        Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, {}, true);
-    ASSERT_GT(server.pid, 0);
-    char number[16] = {};
-    const ssize_t got = server.output >= 0 ? read(server.output, number, sizeof number - 1) : -1;
-    if (got <= 0) {
-        kill(server.pid, SIGTERM);
-        Wait(server.pid);
-        fs::remove_all(dir);
-        GTEST_SKIP() << "Xvfb could not start an X server";
-    }
-    const std::string display = ":" + std::to_string(std::atoi(number));
-
-    Child game = Spawn({build + "/GAME.122", "-CDDATA"},
-                       {"DISPLAY=" + display, "KORVALD_CLOCK=real", "KORVALD_SOUND=null",
-                        // In the sanitized build: a system library under SDL keeps a buffer to the end.
-                        std::string("LSAN_OPTIONS=suppressions=") + KORVALD_SOURCE_DIR +
-                            "/tests/interface/window_leaks.supp"},
-                       {"KORVALD_VIDEO", "KORVALD_CLOCK", "KORVALD_INPUT", "DISPLAY", "LSAN_OPTIONS"}, false);
-    ASSERT_GT(game.pid, 0);
-
+    StartWindowed({"KORVALD_CLOCK=real"});
     // The window comes up and shows the title within a few frames of the game's start.
-    const std::string probe = std::string("env DISPLAY=") + display + " " + KORVALD_WINDOW_PROBE;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int differences = -1;
-    Rgb window;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (std::system((probe + " shot Korvald " + dir + "/window.ppm").c_str()) != 0) continue;
-        if (!ReadPpm(dir + "/window.ppm", window)) continue;
-        differences = window.width == 960 && window.height == 720 ? Differences(capture, window) : -1;
-        if (differences == 0) break;
-    }
+    RgbPicture window;
+    EXPECT_EQ(WaitForPicture(capture, 30, window), 0);
     EXPECT_EQ(window.width, 960);
     EXPECT_EQ(window.height, 720);
-    EXPECT_EQ(differences, 0);
 
-    EXPECT_EQ(std::system((probe + " close Korvald").c_str()), 0);
-    EXPECT_EQ(Wait(game.pid), 0);
-    kill(server.pid, SIGTERM);
-    Wait(server.pid);
-    close(server.output);
-    fs::remove_all(dir);
-#endif
+    EXPECT_EQ(X(Probe() + " close Korvald"), 0);
+    EXPECT_EQ(EndGame(), 0);
+}
+
+// The screens of a campaign's first mission, each shown in the window as the headless game captures
+// the same frame. The windowed game runs the same script on the same virtual clock; each of its
+// captures goes into a named pipe, where the game waits, its picture on the window, until the test has
+// looked and reads the pipe. Before the score screen the window is made smaller: the picture fills the
+// new size.
+TEST_F(WindowTest, EveryScreenOfTheFirstMissionShowsInTheWindowAsHeadless) {
+    struct Screen {
+        const char* name;
+        int tick;  // of the script before the side choice's shift
+    };
+    const std::vector<Screen> screens = {
+        {"menu", -160},
+        {"battle", 700},
+        {"options", 860},
+        {"score", 3200},
+    };
+    const auto script = [&](const std::string& prefix) {
+        std::string lines;
+        for (const Screen& s : screens)
+            lines += std::to_string(s.tick) + " capture " + prefix + s.name + ".png\n";
+        lines += "800 key escape\n1120 click left 100 139\n3400 quit\n";  // the options menu, resumed
+        return SortedScript(NewCampaignScript(lines));
+    };
+    // The mission is won at its frame 260: the score screen follows.
+    RunHeadless(script(dir_ + "/headless_"), "KORVALD_MISSION_RESULT='win 260'");
+    std::ofstream(dir_ + "/window.txt") << script(dir_ + "/window_");
+    StartWindowed(
+        {"KORVALD_CLOCK=virtual", "KORVALD_INPUT=" + dir_ + "/window.txt", "KORVALD_MISSION_RESULT=win 260"},
+        true);
+    // A capture is written to a temporary file named for the process, then renamed: that file is a
+    // named pipe here, whose opening holds the game at its capture until the test reads it.
+    const auto pipe = [&](const Screen& s) {
+        return dir_ + "/window_" + s.name + ".png.tmp" + std::to_string(game_);
+    };
+    for (const Screen& s : screens) ASSERT_EQ(mkfifo(pipe(s).c_str(), 0600), 0);
+    Go();
+
+    for (const Screen& s : screens) {
+        const bool resized = std::string(s.name) == "score";
+        if (resized) {
+            ASSERT_EQ(X("xdotool search --name ^Korvald$ windowsize --sync 640 480"), 0);
+        }
+        const platform::IndexedImage capture = ReadCapture(dir_ + "/headless_" + s.name + ".png");
+        RgbPicture window;
+        EXPECT_EQ(WaitForPicture(capture, 30, window), 0) << s.name;
+        EXPECT_EQ(window.width, resized ? 640 : 960) << s.name;
+        EXPECT_EQ(window.height, resized ? 480 : 720) << s.name;
+        // Reading the pipe lets the game go on; what it wrote there is the headless picture.
+        EXPECT_EQ(ReadPipe(pipe(s)), ReadTextFile(dir_ + "/headless_" + s.name + ".png")) << s.name;
+    }
+    EXPECT_EQ(EndGame(), 0);
+}
+
+// KORVALD_SCALE sets the window's size: at 2, 640 × 480, the same picture.
+TEST_F(WindowTest, TheScaleSettingSizesTheWindow) {
+    RunHeadless("60 capture " + dir_ + "/menu.png\n");
+    StartWindowed({"KORVALD_CLOCK=real", "KORVALD_SCALE=2"});
+    RgbPicture window;
+    EXPECT_EQ(WaitForPicture(ReadCapture(dir_ + "/menu.png"), 30, window), 0);
+    EXPECT_EQ(window.width, 640);
+    EXPECT_EQ(window.height, 480);
+    EXPECT_EQ(X(Probe() + " close Korvald"), 0);
+    EXPECT_EQ(EndGame(), 0);
+}
+
+// A player's mouse and keys through the X server: a click on the main menu's "Start New Game" starts
+// the campaign, a click on the first side starts its first mission (the check log fills with frames),
+// Esc opens the options menu (the game stands still behind it), and the window's close ends the game.
+TEST_F(WindowTest, ClicksAndKeysThroughTheXServerPlayTheGame) {
+    if (!ProgramOnPath("xdotool")) GTEST_SKIP() << "no xdotool: scripts/install_deps.sh installs it";
+    RunHeadless("60 capture " + dir_ + "/menu.png\n");
+    const std::string log = dir_ + "/check.txt";
+    StartWindowed({"KORVALD_CLOCK=real", "KORVALD_CHECK_LOG=" + log});
+    RgbPicture window;
+    ASSERT_EQ(WaitForPicture(ReadCapture(dir_ + "/menu.png"), 30, window), 0);
+
+    // The window's point for a pixel of the 320 × 200 picture.
+    const auto click = [&](int x, int y) {
+        return X("xdotool search --name ^Korvald$ mousemove --window %1 " + std::to_string(x * 3 + 1) + " " +
+                 std::to_string(y * 18 / 5 + 1) + " click 1");
+    };
+    ASSERT_EQ(click(160, 54), 0);  // Start New Game
+    const auto frames = [&] { return FileLines(log).size(); };
+    const auto deadline = Clock::now() + std::chrono::seconds(40);
+    // The side choice comes after its fade: the first side is clicked until the mission runs.
+    while (frames() < 20 && Clock::now() < deadline) {
+        click(80, 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_GE(frames(), 20u) << "the first mission runs";
+
+    X("xdotool search --name ^Korvald$ key --window %1 Escape");
+    // The options menu stops the game: the log stops growing.
+    size_t before = 0;
+    size_t after = frames();
+    const auto still = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < still) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        before = after;
+        after = frames();
+        if (before == after) break;
+    }
+    EXPECT_EQ(before, after) << "the game stands still behind the options menu";
+
+    EXPECT_EQ(X(Probe() + " close Korvald"), 0);
+    EXPECT_EQ(EndGame(), 0);
 }
 
 }  // namespace

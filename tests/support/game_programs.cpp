@@ -33,6 +33,21 @@ std::vector<std::string> FileLines(const std::string& path) {
     return lines;
 }
 
+std::string MakeGameFolder(const std::string& build, const std::string& dir, const std::string& name,
+                           const std::string& program, const std::string& settings) {
+    const std::string folder = dir + "/" + name;
+    fs::create_directory(folder);
+    fs::copy_file(build + "/" + program, folder + "/" + program);
+    if (settings.empty()) {
+        fs::copy_file(build + "/KORVALD.INI", folder + "/KORVALD.INI");
+    } else {
+        std::ofstream(folder + "/KORVALD.INI", std::ios::binary) << settings;
+    }
+    fs::create_symlink(build + "/LOCAL.MIX", folder + "/LOCAL.MIX");
+    fs::create_directory_symlink(build + "/DATA", folder + "/DATA");
+    return folder + "/" + program;
+}
+
 GamePrograms::GamePrograms(std::string build) : build_(std::move(build)) {
     char pattern[] = "/tmp/korvald_programs_XXXXXX";
     if (mkdtemp(pattern) != nullptr) dir_ = pattern;
@@ -52,16 +67,14 @@ std::vector<std::string> GamePrograms::NetworkSettings(const std::string& addres
 }
 
 int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script,
+                        const std::string& program, const std::vector<std::string>& arguments,
                         const std::string& settings_file_tail) {
     Program p;
-    p.folder = dir_ + "/program" + std::to_string(programs_.size());
-    fs::create_directory(p.folder);
-    fs::copy_file(build_ + "/GAME.122", p.folder + "/GAME.122");
-    fs::copy_file(build_ + "/KORVALD.INI", p.folder + "/KORVALD.INI");
+    const std::string name = "program" + std::to_string(programs_.size());
+    p.folder = dir_ + "/" + name;
+    MakeGameFolder(build_, dir_, name, program);
     if (!settings_file_tail.empty())
         std::ofstream(p.folder + "/KORVALD.INI", std::ios::app) << settings_file_tail;
-    fs::create_symlink(build_ + "/LOCAL.MIX", p.folder + "/LOCAL.MIX");
-    fs::create_directory_symlink(build_ + "/DATA", p.folder + "/DATA");
     std::ofstream(p.folder + "/input.txt") << script;
     p.log = p.folder + "/check.txt";
     // The caller's settings, then the defaults of those it does not give (the first of a name counts).
@@ -82,6 +95,11 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
         if (std::string(*e).rfind("KORVALD_", 0) != 0) environment.push_back(*e);
     }
     const std::string output = p.folder + "/output.txt";
+    std::vector<std::string> words = {"./" + program, "-CDDATA"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     p.pid = fork();
     if (p.pid == 0) {
         if (chdir(p.folder.c_str()) != 0) _exit(126);
@@ -90,10 +108,7 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
         env.push_back(nullptr);
         std::FILE* out = std::freopen(output.c_str(), "w", stdout);
         if (out == nullptr || dup2(fileno(stdout), 2) < 0) _exit(126);
-        char program[] = "./GAME.122";
-        char cd[] = "-CDDATA";
-        char* argv[] = {program, cd, nullptr};
-        execve(program, argv, env.data());
+        execve(argv[0], argv.data(), env.data());
         _exit(127);
     }
     programs_.push_back(p);

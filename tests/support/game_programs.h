@@ -17,10 +17,13 @@ class GamePrograms {
     GamePrograms(const GamePrograms&) = delete;
     GamePrograms& operator=(const GamePrograms&) = delete;
 
-    // Starts a program with the settings ("NAME=value") and the input script; its index. The text
+    // Starts a program with the settings ("NAME=value") and the input script; its index. `program`
+    // names the game image of the build folder to run, `arguments` follow the data path. The text
     // `settings_file_tail` is added to the end of the program's own KORVALD.INI.
     int Start(const std::vector<std::string>& settings, const std::string& script,
+              const std::string& program = "GAME.122", const std::vector<std::string>& arguments = {},
               const std::string& settings_file_tail = "");
+    // The folder the program runs in (its C: drive: saved games and the settings file go there).
     const std::string& Folder(int i) const { return programs_[static_cast<size_t>(i)].folder; }
     // The settings of a network machine: its address, the peers', the port they all use, and the
     // clock.
@@ -57,6 +60,12 @@ class GamePrograms {
 // and, at `start`, the game; a joiner types its name and joins the first game it sees (trying again
 // while it sees none, until tick `last_join`). Everybody leaves at `quit`.
 std::string NetworkGameScript(const char* joiner_name, int start, int quit, int last_join = 3000);
+
+// A folder `dir`/`name` for a game program of the build folder to run in as a player's: the program
+// and its settings file copied (both are written), the data linked. `settings` replaces the settings
+// file's text when given. The program's path.
+std::string MakeGameFolder(const std::string& build, const std::string& dir, const std::string& name,
+                           const std::string& program = "GAME.122", const std::string& settings = "");
 
 std::string ReadTextFile(const std::string& path);
 std::vector<std::string> FileLines(const std::string& path);

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/interface/campaign_script.h"
+#include "tests/support/game_programs.h"
+#include "tests/support/run_folder.h"
+
+// What a player may get wrong, each given to the game program as the player would: every case gives
+// a clear message or the refusal it names, ends with its exit code or goes on, and keeps every file
+// that was already there as it was.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = KORVALD_BUILD_DIR;
+
+// The first mission's options menu, its save dialog, a name typed and the dialog's save button; the
+// answer's box is captured, then closed, and the game resumes.
+const std::string kSaveInTheMission = NewCampaignScript(
+    "820 key escape\n900 click left 160 85\n980 key o\n985 key n\n990 key e\n"
+    "1020 click left 130 162\n1080 capture ANSWER.PNG\n1100 key enter\n"
+    "1140 click left 100 139\n1300 quit\n");
+
+class BadInputRunTest : public RunFolderTest {
+  protected:
+    struct Outcome {
+        int code = -1;
+        std::string output;
+    };
+    // The game of folder `name` run with the script; `shell` goes before the program in its shell
+    // (limits, signals).
+    Outcome Run(const std::string& name, const std::string& script, const std::string& arguments = "",
+                const std::string& shell = "") const {
+        const std::string folder = dir_ + "/" + name;
+        std::ofstream(folder + "/input.txt") << script;
+        const std::string command =
+            "cd " + folder + " && " + shell +
+            " env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + folder +
+            "/input.txt ./GAME.122 -CDDATA " + arguments + " >output.txt 2>&1 </dev/null";
+        const int status = std::system(("(" + command + ")").c_str());
+        Outcome run;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.output = ReadTextFile(folder + "/output.txt");
+        return run;
+    }
+    std::string Folder(const std::string& name) const { return dir_ + "/" + name; }
+};
+
+TEST_F(BadInputRunTest, SettingsFileMissingOrReadOnly) {
+    // No settings file: the message, exit code 0, and no file made; the script's keys do not hold the
+    // program (before its clock runs, no key can come).
+    MakeGameFolder(kBuild, dir_, "none");
+    fs::remove(Folder("none") + "/KORVALD.INI");
+    Outcome run = Run("none", "30 key up\n40 key enter\n");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.output, "Run SETUP program first.\n\n");
+    EXPECT_FALSE(fs::exists(Folder("none") + "/KORVALD.INI"));
+
+    // A settings file the player made read-only: the game plays and the game speed changes in the
+    // game controls, but the file stays byte for byte.
+    MakeGameFolder(kBuild, dir_, "kept");
+    const std::string settings = Folder("kept") + "/KORVALD.INI";
+    const std::string before = ReadTextFile(settings);
+    ASSERT_EQ(chmod(settings.c_str(), 0444), 0);
+    run = Run("kept", NewCampaignScript("820 key escape\n880 click left 160 107\n940 key right\n"
+                                        "980 click left 160 160\n1040 click left 100 139\n1300 quit\n"));
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(ReadTextFile(settings), before);
+    EXPECT_FALSE(fs::exists(settings + ".tmp"));
+}
+
+TEST_F(BadInputRunTest, AnUnknownSwitchIsPassedOver) {
+    MakeGameFolder(kBuild, dir_, "game");
+    const Outcome run = Run("game", NewCampaignScript("400 capture BATTLE.PNG\n500 quit\n"), "-FOO /BAR");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(fs::exists(Folder("game") + "/BATTLE.PNG")) << "the mission played";
+}
+
+TEST_F(BadInputRunTest, SavedGamesCutShortOrOnAFullDiscLoseNothing) {
+    // A saved game made in the first mission.
+    MakeGameFolder(kBuild, dir_, "made");
+    ASSERT_EQ(Run("made", kSaveInTheMission).code, 0);
+    const std::string saved = ReadTextFile(Folder("made") + "/SAVEGAME.000");
+    ASSERT_GT(saved.size(), 20000u);
+
+    // Cut short: the load is refused with its box, the menu stays, and the file is left as it was.
+    MakeGameFolder(kBuild, dir_, "cut");
+    const std::string cut = saved.substr(0, saved.size() / 2);
+    std::ofstream(Folder("cut") + "/SAVEGAME.000", std::ios::binary) << cut;
+    const Outcome load = Run("cut",
+                             "30 key up\n32 key up\n34 key up\n36 key up\n40 key enter\n"
+                             "120 click left 130 162\n600 capture ANSWER.PNG\n700 quit\n");
+    EXPECT_EQ(load.code, 0) << load.output;
+    EXPECT_EQ(ReadTextFile(Folder("cut") + "/SAVEGAME.000"), cut);
+
+    // A disc that fills while the game saves (the files the game writes may hold no more than 40 KB):
+    // the save is refused with its box, the game goes on, the earlier saved game stays whole and no
+    // part of the new one is left behind.
+    MakeGameFolder(kBuild, dir_, "full");
+    std::ofstream(Folder("full") + "/SAVEGAME.000", std::ios::binary) << saved;
+    const Outcome full = Run("full", kSaveInTheMission, "", "trap '' XFSZ; ulimit -f 40;");
+    EXPECT_EQ(full.code, 0) << full.output;
+    EXPECT_EQ(ReadTextFile(Folder("full") + "/SAVEGAME.000"), saved);
+    EXPECT_FALSE(fs::exists(Folder("full") + "/SAVEGAME.001"));
+    // The refusal's box is on the screen where the good save showed none.
+    EXPECT_NE(ReadTextFile(Folder("full") + "/ANSWER.PNG"), ReadTextFile(Folder("made") + "/ANSWER.PNG"));
+    EXPECT_TRUE(fs::exists(Folder("cut") + "/ANSWER.PNG"));
+}
+
+TEST_F(BadInputRunTest, ADataFolderWithoutOneOfItsArchivesStillPlays) {
+    // The data folder is the set's, less the first mission's theater archive: the mission starts
+    // without its ground art and the game plays on to its end.
+    MakeGameFolder(kBuild, dir_, "game");
+    const std::string data = Folder("game") + "/DATA";
+    fs::remove(data);
+    fs::create_directory(data);
+    for (const auto& entry : fs::directory_iterator(kBuild + "/DATA")) {
+        if (entry.path().filename() != "TEMPERAT.MIX")
+            fs::create_symlink(entry.path(), data / entry.path().filename());
+    }
+    const Outcome run = Run("game", NewCampaignScript("400 capture BATTLE.PNG\n500 quit\n"));
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(fs::exists(Folder("game") + "/BATTLE.PNG"));
+}
+
+}  // namespace
