@@ -29,13 +29,12 @@
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
-#include "objects/mobile_object.h"
 #include "objects/object_hooks.h"
 #include "platform/process.h"
-#include "world/crate.h"
 #include "world/front_end_services.h"
 #include "world/game_event_world.h"
 #include "world/game_session.h"
+#include "world/game_world.h"
 #include "world/house.h"
 #include "world/house_ai.h"
 #include "world/house_hooks.h"
@@ -53,7 +52,6 @@ void InstallGameOptionHooks() {
     };
     MapHooks.speedScaledDelay = scaled;
     BuildingHooks.speed_scaled_delay = scaled;
-    MobileHooks.options_flags = [] { return static_cast<uint8_t>(Options.Flags()); };
 }
 
 void InstallGameFlowServices() {
@@ -125,25 +123,6 @@ void InstallGameFlowServices() {
     HouseHooks.clear_special_targeting = [] { MapDisplay().SetTargetingMode(0); };
     // Selecting speaks unless a group selection holds the voices back.
     AllowVoice = true;
-
-    // The sidebar, its strips and the power bar answer the sides, the buildings and the crates.
-    BuildingHooks.add_to_strip = [](int32_t type, int32_t kind) { MapDisplay().AddToStrip(type, kind); };
-    BuildingHooks.recheck_strips = [] { MapDisplay().RecheckStrips(); };
-    BuildingHooks.power_bar_changed = [] { MapDisplay().FlagPowerRedraw(); };
-    HouseHooks.sidebar_special_changed = [] { MapDisplay().FlagSidebarRedraw(); };
-    HouseHooks.sidebar_add = [](int32_t id, int32_t kind) { MapDisplay().AddToStrip(id, kind); };
-    HouseHooks.sidebar_set_factory = [](int32_t id, int32_t kind, int32_t factory) {
-        MapDisplay().SetFactory(id, kind, factory);
-    };
-    HouseHooks.sidebar_abandon = [](int32_t kind) {
-        const int32_t slot = ProductionSlotOf(kind);
-        if (PlayerHouse != nullptr && slot >= 0) MapDisplay().AbandonFactory(PlayerHouse->slots[slot], kind);
-    };
-    HouseHooks.sidebar_recheck = [] { MapDisplay().RecheckStrips(); };
-    HouseHooks.sidebar_redraw = [] { MapDisplay().FlagSidebarRedraw(); };
-    CrateHooks.addWeaponToSidebar = [](int32_t weapon) {
-        MapDisplay().AddToStrip(weapon, kSpecialWeaponKind);
-    };
 
     // A key pressed during a playback ends it; the key is taken.
     TheWorldHooks.key_pressed = [] {
@@ -238,7 +217,17 @@ void InstallGameFlowServices() {
             case DisplayPart::Radar: FlagDisplayRedraw(false); break;
         }
     };
+    front_end.sidebar_add = [](int32_t id, int32_t kind) { MapDisplay().AddToStrip(id, kind); };
+    front_end.sidebar_recheck = [] { MapDisplay().RecheckStrips(); };
+    front_end.sidebar_set_factory = [](int32_t id, int32_t kind, int32_t factory) {
+        MapDisplay().SetFactory(id, kind, factory);
+    };
+    front_end.sidebar_abandon = [](int32_t kind) {
+        const int32_t slot = ProductionSlotOf(kind);
+        if (PlayerHouse != nullptr && slot >= 0) MapDisplay().AbandonFactory(PlayerHouse->slots[slot], kind);
+    };
     front_end.shake_screen = ShakeScreen;
+    front_end.death_announce = [] { return Options.IsDeathAnnounce(); };
     front_end.show_player_names = [] { MapDisplay().SetPlayerNamesMode(true); };
     front_end.after_load = [] {
         MapDisplay().ResetButtons();
@@ -246,4 +235,10 @@ void InstallGameFlowServices() {
         FlagDisplayRedraw(true);
     };
     InstallFrontEndServices(front_end);
+}
+
+void InstallGameServices() {
+    InstallGameWorld(GameDisplayChain());
+    InstallMapDisplay();
+    InstallGameFlowServices();
 }

@@ -5,6 +5,10 @@
 // place; game initialisation runs it once after installing the world.
 void InstallGameFlowServices();
 
+// The start-up's whole install sequence: the world on the game's display chain, the map display's
+// drawing answers, then the game flow's services.
+void InstallGameServices();
+
 // The part of it that changes the game's logic: delays counted in frames scaled by the game speed
 // and the options' flags seen by the objects. Our tools install it to play a game as the game does.
 void InstallGameOptionHooks();

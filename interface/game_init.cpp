@@ -339,9 +339,7 @@ bool InitGame(int, char**) {
     MonoClear();
     BackgroundCallback();
 
-    InstallGameWorld(GameDisplayChain());
-    InstallMapDisplay();
-    InstallGameFlowServices();
+    InstallGameServices();
     Options.ApplyScoreVolume();
     LoadTypeShapes();
     AllocateSpeechBuffer();

@@ -10,6 +10,7 @@
 #include "world/cell_map.h"
 #include "world/game_state.h"
 #include "world/house.h"
+#include "world/scenario.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
 
@@ -112,7 +113,7 @@ void Aircraft::EnterIdleMode(bool /*initial*/) {
         if (InTransit() && passengers) {
             next = Mission::Unload;
         } else if (InTransit()) {
-            if (team != nullptr && MobileHooks.team_remove != nullptr) MobileHooks.team_remove(*team, *this);
+            if (team != nullptr) RemoveTeamMember(*team, -1, this);
             team = nullptr;
             next = Mission::Retreat;
         } else {
@@ -129,7 +130,7 @@ void Aircraft::EnterIdleMode(bool /*initial*/) {
         }
     } else {
         if (InTransit()) {
-            if (team != nullptr && MobileHooks.team_remove != nullptr) MobileHooks.team_remove(*team, *this);
+            if (team != nullptr) RemoveTeamMember(*team, -1, this);
             team = nullptr;
         }
         if (IsArmed()) {
@@ -594,7 +595,7 @@ int32_t Aircraft::MissionGuard() {
         return 15;
     }
     if (HouseIsHuman(owner)) return 15;
-    const int32_t scenario = MobileHooks.scenario_number != nullptr ? MobileHooks.scenario_number() : 0;
+    const int32_t scenario = static_cast<int32_t>(ScenarioNumber);
     const int32_t side = CombatHooks.house_side != nullptr ? CombatHooks.house_side(owner) : -1;
     if (GameType == GameMode::Single && scenario == 7 && side == 0) return 300;
     const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;

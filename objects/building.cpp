@@ -9,6 +9,7 @@
 #include "objects/target.h"
 #include "objects/type_tables.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
@@ -208,16 +209,16 @@ bool Building::RemoveFromMap() {
         BuildingHooks.change_storage(owner, -static_cast<int32_t>(type->storage), true);
     if (owner == LocalPlayerHouseId()) PowerBarAndMapChanged();
     // The sidebar asks every factory search again, which must not find this building any more.
-    if (IsOwnedByPlayer() && ScenarioSetupDepth == 0 && BuildingHooks.recheck_strips != nullptr) {
+    if (IsOwnedByPlayer() && ScenarioSetupDepth == 0) {
         flags |= ObjectFlag::kOffMap;
-        BuildingHooks.recheck_strips();
+        FrontEnd().sidebar_recheck();
         flags &= static_cast<uint8_t>(~ObjectFlag::kOffMap);
     }
     return CombatObject::RemoveFromMap();
 }
 
 void Building::PowerBarAndMapChanged() {
-    if (BuildingHooks.power_bar_changed != nullptr) BuildingHooks.power_bar_changed();
+    FrontEnd().display_changed(DisplayPart::PowerBar);
     if (ObjectHooks.request_redraw != nullptr) ObjectHooks.request_redraw();
 }
 
@@ -687,7 +688,7 @@ bool PlacementTouchesBase(const Building& building, CellNumber cell, GameVersion
 void Building::UpdateBuildables() {
     if (owner != LocalPlayerHouseId() || IsOffMap() || !IsDiscoveredByPlayer()) return;
     const House* side = HouseAt(owner);
-    if (BuildingHooks.add_to_strip == nullptr || side == nullptr) return;
+    if (side == nullptr) return;
     int32_t count = 0;
     switch (type->product_kind) {
         case 8: count = kBuildingTypeCount; break;
@@ -698,7 +699,7 @@ void Building::UpdateBuildables() {
     }
     for (int32_t id = 0; id < count; ++id) {
         const CombatType* product = CombatTypeOfKind(static_cast<ObjectKind>(type->product_kind), id);
-        if (TypeAllowed(*side, side->act_like, product)) BuildingHooks.add_to_strip(id, type->product_kind);
+        if (TypeAllowed(*side, side->act_like, product)) FrontEnd().sidebar_add(id, type->product_kind);
     }
 }
 

@@ -88,12 +88,6 @@ struct BuildingWorldHooks {
     void (*cancel_production)(int32_t house, int32_t kind) = nullptr;
     // The next node of the computer house's base plan for a building type: its cell; false when none.
     bool (*next_base_plan_node)(int32_t house, int32_t type, CellNumber& cell) = nullptr;
-    // The sidebar: the offer of a type the player's side may build on a strip.
-    void (*add_to_strip)(int32_t type, int32_t kind) = nullptr;
-    // The sidebar drops the entries that no factory of the player's house can build any longer.
-    void (*recheck_strips)() = nullptr;
-    // The power bar redraws itself with the player's house's new power and drain.
-    void (*power_bar_changed)() = nullptr;
     // A delay in frames at the current game speed (unchanged when null).
     int32_t (*speed_scaled_delay)(int32_t frames) = nullptr;
 };

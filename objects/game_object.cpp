@@ -335,7 +335,8 @@ void UnselectAll() {
 
 void BroadcastDetach(Target target, bool all) {
     if (!TargetIsSet(target)) return;
-    if (ObjectHooks.houses_detach != nullptr) ObjectHooks.houses_detach(target, all);
+    // The sides keep no target of their own to forget (their part of the broadcast does nothing); the
+    // teams come first.
     if (ObjectHooks.teams_detach != nullptr) ObjectHooks.teams_detach(target, all);
     constexpr TargetKind kinds[] = {TargetKind::Unit,     TargetKind::Infantry,   TargetKind::Aircraft,
                                     TargetKind::Building, TargetKind::Projectile, TargetKind::Animation};

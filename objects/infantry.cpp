@@ -19,6 +19,7 @@
 #include "world/house_type.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
+#include "world/scenario.h"
 #include "world/section_keys.h"
 
 #include <cstdlib>
@@ -66,9 +67,7 @@ constexpr uint8_t kShapeDirection[32] = {0, 0, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 
 
 bool SpecialBit(int32_t bit) { return (SpecialOptions >> bit) & 1; }
 
-int32_t ScenarioNumber() {
-    return MobileHooks.scenario_number != nullptr ? MobileHooks.scenario_number() : 0;
-}
+int32_t PlayedScenario() { return static_cast<int32_t>(ScenarioNumber); }
 
 int32_t TypeIdOf(const GameObject& object) { return static_cast<const CombatType*>(object.TypeOf())->id; }
 
@@ -488,7 +487,7 @@ void Infantry::AssignTarget(Target aim) {
 
 bool Infantry::MayHeadForCapture(const GameObject& building) const {
     return GameType != GameMode::Single ||
-           (TypeIdOf(building) != kGuardedBuildingType && ScenarioNumber() < kFirstGuardedScenario);
+           (TypeIdOf(building) != kGuardedBuildingType && PlayedScenario() < kFirstGuardedScenario);
 }
 
 int32_t Infantry::ActionOnObject(GameObject* object) const {
@@ -514,7 +513,7 @@ int32_t Infantry::ActionOnObject(GameObject* object) const {
                          static_cast<const CombatObject*>(object)->PipCount() == 0;
         } else if (IsCapturableBuilding(*object)) {
             capturable = GameType != GameMode::Single || TypeIdOf(*object) != kGuardedBuildingType ||
-                         ScenarioNumber() < kFirstGuardedScenario;
+                         PlayedScenario() < kFirstGuardedScenario;
         }
         if (capturable) return MoveAction::kCapture;
         if (!type_->HasPrimaryWeapon()) return CombatAction::kNone;

@@ -8,9 +8,13 @@
 #include "objects/saved_record.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
+#include "world/crate.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
-
-MobileWorldHooks MobileHooks;
+#include "world/house.h"
+#include "world/scenario.h"
+#include "world/team.h"
+#include "world/trigger.h"
 
 namespace {
 
@@ -55,15 +59,15 @@ bool ProjectileHitsAircraft(int32_t weapon) {
 MobileUnit::MobileUnit(int32_t owner_house) : CombatObject(owner_house) {
     path_countdown.Set(0);
     second_countdown.Set(0);
-    if (MobileHooks.house_mobile_count != nullptr) MobileHooks.house_mobile_count(owner_house, 1);
+    // Every vehicle, soldier and aircraft counts toward its side's live units (MaxUnit).
+    if (House* house = HouseAt(owner_house)) ++house->live_units;
 }
 
 MobileUnit::MobileUnit(NoInit tag) : CombatObject(tag) {}
 
 MobileUnit::~MobileUnit() {
-    if (GameRunning && MobileHooks.house_mobile_count != nullptr && owner >= 0) {
-        MobileHooks.house_mobile_count(owner, -1);
-    }
+    if (!GameRunning || owner < 0) return;
+    if (House* house = HouseAt(owner)) --house->live_units;
 }
 
 void MobileUnit::ClearPath() {
@@ -100,7 +104,7 @@ bool MobileUnit::StartDrive(Coordinate where) {
     if (where == 0) return false;
     head_to = where;
     SetMobileFlag(MobileFlag::kDriving, true);
-    if (MobileHooks.apply_crate != nullptr && !MobileHooks.apply_crate(CoordToCell(where), *this)) {
+    if (!ApplyCrateInCell(CoordToCell(where), *this)) {
         head_to = 0;
         SetMobileFlag(MobileFlag::kDriving, false);
         return false;
@@ -247,9 +251,7 @@ Coordinate MobileUnit::SortCoord() const {
 }
 
 bool MobileUnit::RemoveFromMap() {
-    if (!(flags & ObjectFlag::kOffMap) && team != nullptr && MobileHooks.team_remove != nullptr) {
-        MobileHooks.team_remove(*team, *this);
-    }
+    if (!(flags & ObjectFlag::kOffMap) && team != nullptr) RemoveTeamMember(*team, -1, this);
     return CombatObject::RemoveFromMap();
 }
 
@@ -261,7 +263,7 @@ bool MobileUnit::PlaceOnMap(Coordinate where, Facing facing_value) {
 }
 
 void MobileUnit::LeaveTeam() {
-    if (team != nullptr && MobileHooks.team_remove != nullptr) MobileHooks.team_remove(*team, *this);
+    if (team != nullptr) RemoveTeamMember(*team, -1, this);
     team = nullptr;
 }
 
@@ -353,7 +355,7 @@ DamageResult MobileUnit::TakeDamage(int32_t& damage, int32_t distance, int32_t w
     const bool allied = AlliedWith(source);
     const bool old_build = !GameBuild::AtLeast(GameVersion::V120);
     if (team != nullptr && (GameType != GameMode::Single || !allied || old_build)) {
-        if (MobileHooks.team_attacked != nullptr) MobileHooks.team_attacked(*team, source);
+        TeamMemberAttacked(*team, source, true, nullptr);
         return result;
     }
     if (result == DamageResult::Destroyed) return result;
@@ -407,7 +409,7 @@ void MobileUnit::RespondToAttack(GameObject* attacker) {
         static_cast<const CombatType*>(attacker->TypeOf())->id == kAxeType) {
         return;
     }
-    const bool announce = MobileHooks.options_flags != nullptr && (MobileHooks.options_flags() & 0x08) != 0;
+    const bool announce = FrontEnd().death_announce();
     if (IsInfantry() && (CombatTypeOf()->combat_flags & 0x10) != 0 && (spare_byte & 1) == 0) {
         if (announce) Speak(kSpeechCivilianDead);
         return;
@@ -565,9 +567,7 @@ void MobileUnit::OnCellEntered(bool /*arrived*/) {
             ClearPath();
         }
     }
-    if (cloak == CloakState::Visible && MobileHooks.cell_trigger != nullptr && CellOnMap(here)) {
-        MobileHooks.cell_trigger(here, *this);
-    }
+    if (cloak == CloakState::Visible && CellOnMap(here)) TripCellTriggerOfSide(here, *this);
     CombatObject::OnCellEntered();
 }
 
@@ -637,15 +637,12 @@ int32_t MobileUnit::MissionHunt() {
 
 int32_t MobileUnit::MissionTimedHunt() {
     if (!OwnerIsHuman()) {
-        bool hunt = MobileHooks.house_hunt_due != nullptr && MobileHooks.house_hunt_due(owner);
-        if (!hunt && MobileHooks.house_mobiles_now != nullptr &&
-            MobileHooks.house_mobiles_at_start != nullptr) {
-            hunt = MobileHooks.house_mobiles_now(owner) < MobileHooks.house_mobiles_at_start(owner) * 4 / 5;
-        }
-        if (!hunt) {
-            const bool bases = MobileHooks.bases_on != nullptr && MobileHooks.bases_on();
-            hunt = RandomBetween(0, RandomBetween(0, bases ? 5000 : 1000)) == 1;
-        }
+        // The hunt countdown of a computer side is the House's reserved countdown; a side that has
+        // lost a fifth of its starting force hunts too.
+        const House* house = HouseAt(owner);
+        bool hunt = HuntTimerMode == 1 && house != nullptr && house->reserved_countdown.RunOut();
+        if (!hunt && house != nullptr) hunt = house->live_units < house->starting_units * 4 / 5;
+        if (!hunt) hunt = RandomBetween(0, RandomBetween(0, MultiplayerBases ? 5000 : 1000)) == 1;
         if (hunt) {
             AssignMission(Mission::Hunt);
             return 15 + RandomBetween(0, 4);
@@ -685,16 +682,25 @@ int32_t MobileUnit::MissionEnter() {
 void MobileUnit::EncodePointers() {
     CombatObject::EncodePointers();
     coded_team = TargetOfPoolElement(TargetKind::Team, team);
-    spare_word = team != nullptr && MobileHooks.team_link != nullptr
-                     ? static_cast<int32_t>(MobileHooks.team_link(*this))
-                     : 0;
+    // The member's place in its team as one word: the next member's Target in the low half, bit 16
+    // the joined mark.
+    spare_word = 0;
+    if (team != nullptr) {
+        const MobileUnit* next = NextTeamMember(*this);
+        spare_word = static_cast<int32_t>((next != nullptr ? next->AsTarget() : 0u) |
+                                          (IsTeamMemberJoined(*this) ? 1u << 16 : 0u));
+    }
 }
 
 void MobileUnit::DecodePointers() {
     CombatObject::DecodePointers();
     team = TargetToTeam(coded_team);
-    if (team != nullptr && MobileHooks.set_team_link != nullptr)
-        MobileHooks.set_team_link(*this, static_cast<uint32_t>(spare_word));
+    if (team != nullptr) {
+        const uint32_t link = static_cast<uint32_t>(spare_word);
+        SetNextTeamMember(*this,
+                          dynamic_cast<MobileUnit*>(TargetToObject(static_cast<Target>(link & 0xFFFFu))));
+        SetTeamMemberJoined(*this, (link >> 16) != 0);
+    }
     spare_word = 0;
 }
 

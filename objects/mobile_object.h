@@ -39,37 +39,6 @@ constexpr int32_t kCapture = 9;
 constexpr int32_t kSabotage = 15;
 }  // namespace MoveAction
 
-// What movers need of sides, teams and the rest of the world; every entry may be null.
-struct MobileWorldHooks {
-    // The side's count of mobile objects changes by `delta`.
-    void (*house_mobile_count)(int32_t house, int32_t delta) = nullptr;
-    // The side's count of mobile objects now and at the start.
-    int32_t (*house_mobiles_now)(int32_t house) = nullptr;
-    int32_t (*house_mobiles_at_start)(int32_t house) = nullptr;
-    // The side's hunt countdown has run out (and the game's timed-hunt switch is on).
-    bool (*house_hunt_due)(int32_t house) = nullptr;
-    // The multiplayer bases option.
-    bool (*bases_on)() = nullptr;
-    // Teams: a member was hurt by the attacker; a member leaves its team; the team's threat sum, and
-    // whether its type asks for threat-aware routes.
-    void (*team_attacked)(Team& team, GameObject* attacker) = nullptr;
-    void (*team_remove)(Team& team, GameObject& member) = nullptr;
-    bool (*team_threat)(const Team& team, int32_t& threat) = nullptr;
-    // A member's place in its team for a saved game, as one word: the next member's Target in the
-    // low half, bit 16 the joined mark; and the same word given back after loading.
-    uint32_t (*team_link)(const MobileUnit& member) = nullptr;
-    void (*set_team_link)(MobileUnit& member, uint32_t link) = nullptr;
-    // A crate in the cell is applied to the object; false when the object is gone or refused.
-    bool (*apply_crate)(CellNumber cell, GameObject& object) = nullptr;
-    // The options flag byte of the player's settings.
-    uint8_t (*options_flags)() = nullptr;
-    // The object now stands in a cell whose trigger belongs to its own side.
-    void (*cell_trigger)(CellNumber cell, GameObject& object) = nullptr;
-    // The number of the scenario being played.
-    int32_t (*scenario_number)() = nullptr;
-};
-extern MobileWorldHooks MobileHooks;
-
 // The record bytes up to this level.
 constexpr uint32_t kMobileUnitRecordSize = kCombatObjectRecordSize + 50;
 
@@ -164,7 +133,8 @@ class MobileUnit : public CombatObject {
     Target suspended_destination = kNoTarget;
     Team* team = nullptr;
     uint8_t spare_byte = 255;
-    // 0 in play; while pointers are coded for a saved game, the team link (MobileWorldHooks::team_link).
+    // 0 in play; while pointers are coded for a saved game, the team link (the next member's Target and bit
+    // 16 the joined mark).
     int32_t spare_word = 0;
     uint8_t path[kMobilePathLength] = {kPathEnd, kPathEnd, kPathEnd, kPathEnd, kPathEnd,
                                        kPathEnd, kPathEnd, kPathEnd, kPathEnd};

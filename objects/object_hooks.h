@@ -23,9 +23,8 @@ struct ObjectWorldHooks {
     void (*add_to_logic_list)(GameObject& object) = nullptr;
     void (*remove_from_logic_list)(GameObject& object) = nullptr;
 
-    // The houses and teams: the local player's house id (-1 none), and their own detach routines.
+    // The houses and teams: the local player's house id (-1 none), and the teams' own detach routine.
     int32_t (*player_house)() = nullptr;
-    void (*houses_detach)(Target target, bool all) = nullptr;
     void (*teams_detach)(Target target, bool all) = nullptr;
     // Trips the trigger with its "Attacked" event for the object.
     void (*trigger_attacked)(Trigger& trigger, GameObject& object) = nullptr;

@@ -7,6 +7,7 @@
 #include "world/cell_map.h"
 #include "world/game_state.h"
 #include "world/overlay.h"
+#include "world/scenario.h"
 
 namespace {
 
@@ -299,9 +300,7 @@ void TrackedVehicle::CrushInCell(CellNumber cell, bool warn) {
     if (place == nullptr) return;
     if (warn) {
         if ((place->occupancy & kOccupancySpots) != 0 &&
-            (SpecialBit(2) || SpecialBit(23) ||
-             (MobileHooks.scenario_number != nullptr && MobileHooks.scenario_number() > 8)) &&
-            !SpecialBit(1)) {
+            (SpecialBit(2) || SpecialBit(23) || ScenarioNumber > 8) && !SpecialBit(1)) {
             ScatterCellObjects(*place, 0, true);
         }
         return;

@@ -15,6 +15,7 @@
 #include "world/game_state.h"
 #include "world/map_arrival.h"
 #include "world/reinforce.h"
+#include "world/team.h"
 
 // The missions of the vehicles that depend on their type: the harvester's cycle, the unloading of the
 // carrier and of the landing craft, the base vehicle's deployment, the type-specific Guard, Move,
@@ -309,7 +310,7 @@ int32_t Unit::MissionUnload() {
         if (mission_status == 0) {
             if (UnloadAtShore()) mission_status = 1;
         } else {
-            if (team != nullptr && MobileHooks.team_remove != nullptr) MobileHooks.team_remove(*team, *this);
+            if (team != nullptr) RemoveTeamMember(*team, -1, this);
             LandingCraftLeave();
         }
         return 15;

@@ -56,10 +56,18 @@ def main():
         filled_count = 0
         checks = 0
         rows = []
+        # A table without one instance (filled whole by an install function) counts as filled where
+        # a file that names the table, other than the table's own module, assigns the entry.
+        own = os.path.splitext(path)[0]
+        fillers = {p: t for p, t in texts.items() if instance or (name in t and os.path.splitext(p)[0] != own)}
+        tool_fillers = {p: t for p, t in tools.items() if instance or name in t}
         for entry in entries:
-            fill = re.compile(r"\b%s\.%s\s*=[^=]" % (re.escape(instance), re.escape(entry))) if instance else None
-            filled_by = sorted({p for p, t in texts.items() if fill and fill.search(t)})
-            tool_fill = sorted({p for p, t in tools.items() if fill and fill.search(t)})
+            if instance:
+                fill = re.compile(r"\b%s\.%s\s*=[^=]" % (re.escape(instance), re.escape(entry)))
+            else:
+                fill = re.compile(r"\w\.%s\s*=[^=]" % re.escape(entry))
+            filled_by = sorted({p for p, t in fillers.items() if fill.search(t)})
+            tool_fill = sorted({p for p, t in tool_fillers.items() if fill.search(t)})
             null = re.compile(r"\b%s\.%s\s*(\?|&&|\)|!=\s*nullptr|==\s*nullptr)" % (re.escape(instance), re.escape(entry)))
             n = sum(len(null.findall(t)) for t in texts.values()) if instance else 0
             checks += n

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "objects/combat_object.h"
 #include "objects/game_object.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
@@ -207,8 +208,8 @@ GameObject* CellMap::ClosestObject(Coordinate coord) {
         if (!InMapBounds(number)) continue;
         const Cell& cell = CellAt(static_cast<CellNumber>(number));
         for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) {
-            if (object->IsCombatObject() && object->Owner() != player && MapHooks.isFullyCloaked != nullptr &&
-                MapHooks.isFullyCloaked(object))
+            if (object->IsCombatObject() && object->Owner() != player &&
+                static_cast<const CombatObject*>(object)->cloak == CloakState::Cloaked)
                 continue;
             int32_t distance;
             if (object->Kind() == ObjectKind::Building) {

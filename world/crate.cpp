@@ -3,16 +3,25 @@
 #include <array>
 
 #include "core/random.h"
+#include "objects/building_type.h"
+#include "objects/combat_object.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_object.h"
+#include "objects/infantry.h"
 #include "objects/object_hooks.h"
+#include "objects/target.h"
+#include "objects/unit.h"
+#include "objects/unit_type.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
+#include "world/house.h"
+#include "world/logic_pass.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
-
-CrateServices CrateHooks;
+#include "world/scenario.h"
 
 namespace {
 
@@ -57,17 +66,77 @@ constexpr std::array<CrateOutcome, 34> kOutcomeTable = {
 // The infantry of the squad: E1 six times in twelve, E2 to E6, the axe man.
 constexpr std::array<int32_t, 12> kSquadTypes = {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6};
 
-template <typename R, typename... A, typename... B>
-R Ask(R (*hook)(A...), R fallback, B... args) {
-    return hook != nullptr ? hook(args...) : fallback;
+bool OwnsType(int8_t house, CensusClass kind, int32_t type) {
+    const House* side = HouseAt(house);
+    return side != nullptr && (side->Census(kind).all & CensusBit(type)) != 0;
+}
+bool Owns(int8_t house, int32_t building) { return OwnsType(house, CensusClass::Building, building); }
+bool OwnsUnit(int8_t house, int32_t unit) { return OwnsType(house, CensusClass::Unit, unit); }
+int32_t Credits(int8_t house) {
+    const House* side = HouseAt(house);
+    return side != nullptr ? MoneyOnHand(*side) : 0;
+}
+int32_t BuildingCount(int8_t house) {
+    const House* side = HouseAt(house);
+    return side != nullptr ? side->live_buildings : 0;
+}
+int32_t Cost(int32_t building) {
+    const BuildingType* type = BuildingTypeAt(building);
+    return type != nullptr ? type->cost : 0;
+}
+bool Bases() { return MultiplayerBases; }
+// Special weapons: 1 ion cannon, 2 nuclear missile, 3 airstrike.
+bool HasCharge(int8_t house, int32_t weapon) {
+    House* side = HouseAt(house);
+    const SpecialWeaponCharge* charge = side != nullptr ? side->Charge(weapon) : nullptr;
+    return charge != nullptr && charge->IsPresent();
+}
+bool MapRevealed(int8_t house) {
+    const House* side = HouseAt(house);
+    return side != nullptr && side->Has(HouseFlag::kMapRevealed);
 }
 
-bool Owns(int8_t house, int32_t building) { return Ask(CrateHooks.ownsBuilding, false, house, building); }
-bool OwnsUnit(int8_t house, int32_t unit) { return Ask(CrateHooks.ownsUnit, false, house, unit); }
-int32_t Credits(int8_t house) { return Ask(CrateHooks.credits, int32_t{0}, house); }
-int32_t Cost(int32_t building) { return Ask(CrateHooks.buildingCost, int32_t{0}, building); }
-bool Bases() { return Ask(CrateHooks.multiplayerBases, false); }
-bool HasCharge(int8_t house, int32_t weapon) { return Ask(CrateHooks.hasCharge, false, house, weapon); }
+CombatObject* AsCombatObject(GameObject* object) {
+    return object != nullptr && object->IsCombatObject() ? static_cast<CombatObject*>(object) : nullptr;
+}
+
+// Every object of the logic list owned by the house back to its type's full strength.
+void HealHouse(int8_t house) {
+    for (int32_t i = 0; i < ObjectLogicList.Count(); ++i) {
+        GameObject* object = ObjectLogicList[i];
+        if (object != nullptr && object->Owner() == house) object->strength = object->TypeOf()->max_strength;
+    }
+}
+
+bool IsCloakable(const GameObject* object) {
+    return object != nullptr && object->IsCombatObject() &&
+           static_cast<const CombatObject*>(object)->HasCombatFlag(CombatFlag::kCloakable);
+}
+
+// Every combat object of the ground layer within the distance of the coordinate becomes cloakable.
+void CloakNear(Coordinate coord, int32_t distance) {
+    DisplayLayer& ground = DisplayLayers[0];
+    for (int32_t i = 0; i < ground.Count(); ++i) {
+        CombatObject* object = AsCombatObject(ground[i]);
+        if (object != nullptr && CoordDistance(object->coord, coord) < distance)
+            object->SetCombatFlag(CombatFlag::kCloakable, true);
+    }
+}
+
+// Every combat object of the player in the ground layer looks around again.
+void PlayerLooksAround() {
+    DisplayLayer& ground = DisplayLayers[0];
+    for (int32_t i = 0; i < ground.Count(); ++i) {
+        CombatObject* object = AsCombatObject(ground[i]);
+        if (object != nullptr && object->IsOwnedByPlayer()) object->LookAround();
+    }
+}
+
+void CreateInfantryAt(int32_t type, int8_t house, CellNumber cell) {
+    Infantry* infantry = CreateInfantry(type, house);
+    if (infantry == nullptr) return;
+    if (!infantry->PlaceOnMap(CellToCoord(cell), 0)) delete infantry;
+}
 
 void PlayAnim(int32_t anim, Coordinate coord) {
     if (MapHooks.playAnim != nullptr) MapHooks.playAnim(anim, coord);
@@ -80,16 +149,15 @@ void Explode(Coordinate coord, int32_t damage, int32_t warhead) {
 // A house without buildings and without an MCV, rich enough for a refinery and a power plant, while
 // bases are on.
 bool DeservesMcv(int8_t house) {
-    return Bases() && Ask(CrateHooks.buildingCount, int32_t{0}, house) == 0 && !OwnsUnit(house, kMcv) &&
+    return Bases() && BuildingCount(house) == 0 && !OwnsUnit(house, kMcv) &&
            Credits(house) > Cost(kRefinery) + Cost(kPowerPlant);
 }
 
 bool UnitTypeFits(int32_t id, int32_t houseType) {
     if (id == kMcv && !Bases()) return false;
-    const UnitTypeFacts facts = Ask(CrateHooks.unitType, UnitTypeFacts{}, id);
-    const int32_t level = Ask(CrateHooks.buildLevel, int32_t{0});
-    return facts.exists && (facts.ownFlags & 1) && houseType >= 0 && houseType < 32 &&
-           (facts.ownerMask >> houseType & 1) && facts.techLevel <= level + 2;
+    const UnitType* type = UnitTypeAt(id);
+    return type != nullptr && type->HasOwnFlag(UnitOwnFlag::kGround) && houseType >= 0 && houseType < 32 &&
+           (static_cast<uint32_t>(type->owners) >> houseType & 1) && type->tech_level <= BuildLevel + 2;
 }
 
 // The unit a free-unit crate gives the house; -1 when no unit type fits it.
@@ -108,35 +176,36 @@ int32_t CrateUnitType(int8_t house) {
 
 bool Refused(CrateOutcome outcome, int8_t house, const GameObject* taker) {
     switch (outcome) {
-        case CrateOutcome::Reveal: return Ask(CrateHooks.mapRevealed, false, house);
+        case CrateOutcome::Reveal: return MapRevealed(house);
         case CrateOutcome::Airstrike: return HasCharge(house, 3);
         case CrateOutcome::NuclearMissile: return HasCharge(house, 2);
         case CrateOutcome::IonCannon: return HasCharge(house, 1);
-        case CrateOutcome::Cloak: return Ask(CrateHooks.isCloakable, false, taker);
+        case CrateOutcome::Cloak: return IsCloakable(taker);
         default: return false;
     }
 }
 
 // A unit for the house at the cell's centre: true when it stands there.
 bool PlaceUnit(int32_t unitType, int8_t house, Coordinate centre) {
-    GameObject* unit = Ask(CrateHooks.createUnit, static_cast<GameObject*>(nullptr), unitType, house);
+    Unit* unit = CreateUnit(unitType, house);
     if (unit == nullptr) return false;
     if (unit->PlaceOnMap(centre, 0)) return true;
-    if (CrateHooks.deleteObject != nullptr) CrateHooks.deleteObject(unit);
+    delete unit;
     return false;
 }
 
 void GiveCharge(int8_t house, int32_t weapon, bool playerOwned) {
-    if (!Ask(CrateHooks.enableOneShotCharge, false, house, weapon)) return;
-    if (playerOwned && CrateHooks.addWeaponToSidebar != nullptr) CrateHooks.addWeaponToSidebar(weapon);
+    House* side = HouseAt(house);
+    SpecialWeaponCharge* charge = side != nullptr ? side->Charge(weapon) : nullptr;
+    if (charge == nullptr || !EnableCharge(*charge, true, side == PlayerHouse, false)) return;
+    if (playerOwned) FrontEnd().sidebar_add(weapon, kSpecialItemKind);
 }
 
 }  // namespace
 
 CrateOutcome ChooseCrateOutcome(int8_t house, const GameObject* taker) {
     if (GameType == GameMode::Single) return CrateOutcome::Money;
-    if (Ask(CrateHooks.buildingCount, int32_t{0}, house) > 0 && RandomBetween(0, 1) == 0)
-        return CrateOutcome::Money;
+    if (BuildingCount(house) > 0 && RandomBetween(0, 1) == 0) return CrateOutcome::Money;
     if (Owns(house, kConstructionYard) && !Owns(house, kRefinery) && Credits(house) < Cost(kRefinery)) {
         return CrateOutcome::Money;
     }
@@ -158,17 +227,14 @@ int32_t CellPickUpCrate(Cell& cell, GameObject* object) {
     const int8_t house = static_cast<int8_t>(object->Owner());
     if (steel) {
         if (house == 1) {
-            if (CrateHooks.gainNukePiece != nullptr) CrateHooks.gainNukePiece(house);
+            if (House* side = HouseAt(house)) GainNukePiece(*side, -1);
             PlayAnim(kAnimPulse, centre);
         }
         return 1;
     }
 
     CrateOutcome outcome = ChooseCrateOutcome(house, object);
-    if (--CrateCount <= 0 && GameType != GameMode::Single && !Ask(CrateHooks.crateTimerRunning, false) &&
-        CrateHooks.startCrateTimer != nullptr) {
-        CrateHooks.startCrateTimer();
-    }
+    if (--CrateCount <= 0 && GameType != GameMode::Single && !CrateDrops.running) StartCrateTimer();
     int32_t unitType = -1;
     if (outcome == CrateOutcome::Unit) {
         unitType = CrateUnitType(house);
@@ -179,7 +245,7 @@ int32_t CellPickUpCrate(Cell& cell, GameObject* object) {
         case CrateOutcome::Money: {
             PlayAnim(kAnimDollar, centre);
             const int32_t amount = GameType == GameMode::Single ? 2000 : 100 * (1 + RandomBetween(0, 19));
-            if (CrateHooks.giveCredits != nullptr) CrateHooks.giveCredits(house, amount);
+            if (House* side = HouseAt(house)) AddCredits(*side, amount);
             return 1;
         }
         case CrateOutcome::Unit: return PlaceUnit(unitType, house, centre) ? 0 : 1;
@@ -199,11 +265,11 @@ int32_t CellPickUpCrate(Cell& cell, GameObject* object) {
             return 1;
         case CrateOutcome::Heal:
             PlayAnim(kAnimInvulnerable, centre);
-            if (CrateHooks.healHouse != nullptr) CrateHooks.healHouse(house);
+            HealHouse(house);
             return 1;
         case CrateOutcome::Cloak:
             PlayAnim(kAnimStealth, centre);
-            if (CrateHooks.cloakNear != nullptr) CrateHooks.cloakNear(centre, 768);
+            CloakNear(centre, 768);
             return 1;
         case CrateOutcome::Explosions: {
             int32_t damage = 400;
@@ -227,8 +293,7 @@ int32_t CellPickUpCrate(Cell& cell, GameObject* object) {
             for (int i = 0; i < 5; ++i) {
                 const int32_t type =
                     kSquadTypes[static_cast<size_t>(RandomBetween(0, kSquadTypes.size() - 1))];
-                if (CrateHooks.createInfantry != nullptr)
-                    CrateHooks.createInfantry(type, house, CellNumberOf(cell));
+                CreateInfantryAt(type, house, CellNumberOf(cell));
             }
             return 0;
         case CrateOutcome::Visceroid: return PlaceUnit(kVisceroid, kSpecialHouse, centre) ? 0 : 1;
@@ -241,13 +306,13 @@ int32_t CellPickUpCrate(Cell& cell, GameObject* object) {
                     darkened.flags &= static_cast<uint8_t>(~(kCellMapped | kCellVisible));
                     CellRedraw(darkened, false);
                 }
-                if (CrateHooks.playerLooksAround != nullptr) CrateHooks.playerLooksAround();
+                PlayerLooksAround();
                 GameMap->FlagToRedraw(true);
             }
             return 1;
         case CrateOutcome::Reveal:
             PlayAnim(kAnimPulse, centre);
-            if (CrateHooks.setMapRevealed != nullptr) CrateHooks.setMapRevealed(house);
+            if (House* side = HouseAt(house)) side->Set(HouseFlag::kMapRevealed, true);
             if (playerOwned) {
                 for (int32_t c = 0; c < kMapCellCount; ++c)
                     GameMap->RevealCell(static_cast<CellNumber>(c), house);
@@ -255,4 +320,13 @@ int32_t CellPickUpCrate(Cell& cell, GameObject* object) {
             return 1;
     }
     return 1;
+}
+
+bool ApplyCrateInCell(CellNumber cell, GameObject& object) {
+    if (GameMap == nullptr || !CellOnMap(cell)) return true;
+    Cell& at = GameMap->CellAt(cell);
+    if (!IsCrateOverlay(at.overlay)) return true;
+    const Target self = object.AsTarget();
+    const bool clear = CellPickUpCrate(at, &object) != 0;
+    return clear && TargetToObject(self) == &object;
 }

@@ -4,12 +4,33 @@ namespace {
 
 void NoDisplayChange(DisplayPart) {}
 bool VoicesAlwaysOn() { return true; }
+bool No() { return false; }
+void NoSidebarEntry(int32_t, int32_t) {}
+void NoFactoryEntry(int32_t, int32_t, int32_t) {}
+void NoSidebarChange(int32_t) {}
 void NoShake(int32_t) {}
 void Nothing() {}
 
-constexpr FrontEndServices kNullServices = {NoDisplayChange, VoicesAlwaysOn, NoShake, Nothing, Nothing};
+constexpr FrontEndServices kNullServices = {
+    .display_changed = NoDisplayChange,
+    .voices_on = VoicesAlwaysOn,
+    .sidebar_add = NoSidebarEntry,
+    .sidebar_recheck = Nothing,
+    .sidebar_set_factory = NoFactoryEntry,
+    .sidebar_abandon = NoSidebarChange,
+    .shake_screen = NoShake,
+    .death_announce = No,
+    .show_player_names = Nothing,
+    .after_load = Nothing,
+};
 
 FrontEndServices Installed = kNullServices;
+
+// An entry given as null keeps its null form.
+template <typename Entry>
+void Take(Entry& installed, Entry given, Entry null_form) {
+    installed = given != nullptr ? given : null_form;
+}
 
 }  // namespace
 
@@ -18,9 +39,14 @@ const FrontEndServices& FrontEnd() { return Installed; }
 const FrontEndServices& NullFrontEndServices() { return kNullServices; }
 
 void InstallFrontEndServices(const FrontEndServices& services) {
-    Installed.display_changed = services.display_changed ? services.display_changed : NoDisplayChange;
-    Installed.voices_on = services.voices_on ? services.voices_on : VoicesAlwaysOn;
-    Installed.shake_screen = services.shake_screen ? services.shake_screen : NoShake;
-    Installed.show_player_names = services.show_player_names ? services.show_player_names : Nothing;
-    Installed.after_load = services.after_load ? services.after_load : Nothing;
+    Take(Installed.display_changed, services.display_changed, kNullServices.display_changed);
+    Take(Installed.voices_on, services.voices_on, kNullServices.voices_on);
+    Take(Installed.sidebar_add, services.sidebar_add, kNullServices.sidebar_add);
+    Take(Installed.sidebar_recheck, services.sidebar_recheck, kNullServices.sidebar_recheck);
+    Take(Installed.sidebar_set_factory, services.sidebar_set_factory, kNullServices.sidebar_set_factory);
+    Take(Installed.sidebar_abandon, services.sidebar_abandon, kNullServices.sidebar_abandon);
+    Take(Installed.shake_screen, services.shake_screen, kNullServices.shake_screen);
+    Take(Installed.death_announce, services.death_announce, kNullServices.death_announce);
+    Take(Installed.show_player_names, services.show_player_names, kNullServices.show_player_names);
+    Take(Installed.after_load, services.after_load, kNullServices.after_load);
 }

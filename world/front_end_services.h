@@ -20,8 +20,22 @@ struct FrontEndServices {
     void (*display_changed)(DisplayPart part);
     // The player's voices setting: whether selected and ordered units answer; the null form says yes.
     bool (*voices_on)();
+    // The sidebar offers an item of a kind (the ObjectKind numbering; 24 a special weapon) on its
+    // strip; the null form does nothing.
+    void (*sidebar_add)(int32_t id, int32_t kind);
+    // The sidebar drops the entries that no factory of the player's side can build any longer; the
+    // null form does nothing.
+    void (*sidebar_recheck)();
+    // The player's side started producing a type of a kind in the factory (its pool index); the
+    // sidebar's entry shows that factory's progress. The null form does nothing.
+    void (*sidebar_set_factory)(int32_t id, int32_t kind, int32_t factory);
+    // The player's production of a kind was abandoned; the null form does nothing.
+    void (*sidebar_abandon)(int32_t kind);
     // A heavy blow or blast shakes the screen the number of times; the null form does nothing.
     void (*shake_screen)(int32_t times);
+    // The player's death-announcement setting: whether a civilian's death is spoken; the null form
+    // says no.
+    bool (*death_announce)();
     // A multiplayer scenario has been read: the radar shows the list of players; the null form does
     // nothing.
     void (*show_player_names)();

@@ -208,37 +208,7 @@ void InstallObjectHooks() {
         return QueueMegaMissionEvent(object, static_cast<uint8_t>(mission), target, destination);
     };
 
-    MobileHooks.bases_on = []() { return MultiplayerBases; };
-    // Every vehicle, soldier and aircraft counts toward its side's live units (MaxUnit).
-    MobileHooks.house_mobile_count = [](int32_t id, int32_t delta) {
-        if (House* house = HouseOf(id)) house->live_units += delta;
-    };
-    MobileHooks.house_mobiles_now = [](int32_t id) -> int32_t {
-        const House* house = HouseOf(id);
-        return house != nullptr ? house->live_units : 0;
-    };
-    // A mover heading into a cell takes the crate lying there. It must not drive on when what the
-    // crate gave stands in the cell, or when the crate's explosions destroyed it.
-    MobileHooks.apply_crate = [](CellNumber cell, GameObject& object) {
-        if (GameMap == nullptr || !CellOnMap(cell)) return true;
-        Cell& at = GameMap->CellAt(cell);
-        if (!IsCrateOverlay(at.overlay)) return true;
-        const Target self = object.AsTarget();
-        const bool clear = CellPickUpCrate(at, &object) != 0;
-        return clear && TargetToObject(self) == &object;
-    };
-    MobileHooks.scenario_number = []() -> int32_t { return static_cast<int32_t>(ScenarioNumber); };
-    MobileHooks.house_hunt_due = [](int32_t id) {
-        House* house = HouseOf(id);
-        // The hunt countdown of a computer side is the House's reserved countdown.
-        return HuntTimerMode == 1 && house != nullptr && house->reserved_countdown.RunOut();
-    };
-
     HouseHooks.type_of = CombatTypeOfKind;
-    HouseHooks.update_buildables = []() {
-        for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i)
-            BuildingPool.LiveObjectAt(i)->UpdateBuildables();
-    };
 }
 
 void InstallMapHooks() {
@@ -263,108 +233,6 @@ void InstallMapHooks() {
         if (GameMap != nullptr) GameMap->GrowMinerals();
     };
     TheLogicPassHooks.drop_random_crate = []() { return GameMap != nullptr && GameMap->DropRandomCrate(); };
-}
-
-bool OwnsType(const House* house, CensusClass kind, int32_t type) {
-    return house != nullptr && (house->Census(kind).all & CensusBit(type)) != 0;
-}
-
-CombatObject* AsCombatObject(GameObject* object) {
-    return object != nullptr && object->IsCombatObject() ? static_cast<CombatObject*>(object) : nullptr;
-}
-
-// What a crate gives is the sides', the object classes' and the logic pass's own work. Adding a
-// weapon to the sidebar is the front end's and stays with it.
-void InstallCrateServices() {
-    CrateHooks.buildingCount = [](int8_t id) -> int32_t {
-        const House* house = HouseOf(id);
-        return house != nullptr ? house->live_buildings : 0;
-    };
-    CrateHooks.ownsBuilding = [](int8_t id, int32_t type) {
-        return OwnsType(HouseOf(id), CensusClass::Building, type);
-    };
-    CrateHooks.ownsUnit = [](int8_t id, int32_t type) {
-        return OwnsType(HouseOf(id), CensusClass::Unit, type);
-    };
-    CrateHooks.credits = [](int8_t id) -> int32_t {
-        const House* house = HouseOf(id);
-        return house != nullptr ? MoneyOnHand(*house) : 0;
-    };
-    CrateHooks.giveCredits = [](int8_t id, int32_t amount) {
-        if (House* house = HouseOf(id)) AddCredits(*house, amount);
-    };
-    CrateHooks.buildingCost = [](int32_t type) -> int32_t {
-        const BuildingType* building = BuildingTypeAt(type);
-        return building != nullptr ? building->cost : 0;
-    };
-    CrateHooks.mapRevealed = [](int8_t id) {
-        const House* house = HouseOf(id);
-        return house != nullptr && house->Has(HouseFlag::kMapRevealed);
-    };
-    CrateHooks.setMapRevealed = [](int8_t id) {
-        if (House* house = HouseOf(id)) house->Set(HouseFlag::kMapRevealed, true);
-    };
-    CrateHooks.hasCharge = [](int8_t id, int32_t weapon) {
-        House* house = HouseOf(id);
-        const SpecialWeaponCharge* charge = house != nullptr ? house->Charge(weapon) : nullptr;
-        return charge != nullptr && charge->IsPresent();
-    };
-    CrateHooks.enableOneShotCharge = [](int8_t id, int32_t weapon) {
-        House* house = HouseOf(id);
-        SpecialWeaponCharge* charge = house != nullptr ? house->Charge(weapon) : nullptr;
-        return charge != nullptr && EnableCharge(*charge, true, house == PlayerHouse, false);
-    };
-    CrateHooks.gainNukePiece = [](int8_t id) {
-        if (House* house = HouseOf(id)) GainNukePiece(*house, -1);
-    };
-    CrateHooks.multiplayerBases = []() { return MultiplayerBases; };
-    CrateHooks.buildLevel = []() -> int32_t { return BuildLevel; };
-    CrateHooks.unitType = [](int32_t id) {
-        UnitTypeFacts facts{};
-        const UnitType* type = UnitTypeAt(id);
-        if (type == nullptr) return facts;
-        facts.exists = true;
-        facts.ownFlags = type->HasOwnFlag(UnitOwnFlag::kGround) ? 1 : 0;
-        facts.ownerMask = type->owners;
-        facts.techLevel = type->tech_level;
-        return facts;
-    };
-    CrateHooks.createUnit = [](int32_t type, int8_t house) -> GameObject* { return CreateUnit(type, house); };
-    CrateHooks.deleteObject = [](GameObject* object) { delete object; };
-    CrateHooks.createInfantry = [](int32_t type, int8_t house, CellNumber cell) {
-        Infantry* infantry = CreateInfantry(type, house);
-        if (infantry == nullptr) return false;
-        if (infantry->PlaceOnMap(CellToCoord(cell), 0)) return true;
-        delete infantry;
-        return false;
-    };
-    CrateHooks.healHouse = [](int8_t id) {
-        for (int32_t i = 0; i < ObjectLogicList.Count(); ++i) {
-            GameObject* object = ObjectLogicList[i];
-            if (object != nullptr && object->Owner() == id) object->strength = object->TypeOf()->max_strength;
-        }
-    };
-    CrateHooks.isCloakable = [](const GameObject* object) {
-        return object != nullptr && object->IsCombatObject() &&
-               static_cast<const CombatObject*>(object)->HasCombatFlag(CombatFlag::kCloakable);
-    };
-    CrateHooks.cloakNear = [](Coordinate coord, int32_t distance) {
-        DisplayLayer& ground = DisplayLayers[0];
-        for (int32_t i = 0; i < ground.Count(); ++i) {
-            CombatObject* object = AsCombatObject(ground[i]);
-            if (object != nullptr && CoordDistance(object->coord, coord) < distance)
-                object->SetCombatFlag(CombatFlag::kCloakable, true);
-        }
-    };
-    CrateHooks.playerLooksAround = []() {
-        DisplayLayer& ground = DisplayLayers[0];
-        for (int32_t i = 0; i < ground.Count(); ++i) {
-            CombatObject* object = AsCombatObject(ground[i]);
-            if (object != nullptr && object->IsOwnedByPlayer()) object->LookAround();
-        }
-    };
-    CrateHooks.crateTimerRunning = []() { return CrateDrops.running; };
-    CrateHooks.startCrateTimer = StartCrateTimer;
 }
 
 // The sound engine's questions about the game: where on the map an effect is, where the view stands,
@@ -428,7 +296,6 @@ void InstallGameWorld(TacticalMapBase* map) {
     InstallTeamHooks();
     InstallTriggerHooks();
     InstallAircraftHooks();
-    InstallCrateServices();
     InstallSoundAnswers();
     InstallSaveGameHooks();
     SetGameCheckObjectsHook(SumCheckedObjects);

@@ -24,10 +24,12 @@
 #include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/house_hooks.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
+#include "world/trigger.h"
 
 TypedPool<House> HousePool;
 House* PlayerHouse = nullptr;
@@ -256,7 +258,7 @@ void ResetHousePool() {
     if (HousePool.Capacity() == 0) HousePool.SetPoolCapacity(kHousePoolCapacity);
     HousePool.ResetPool();
     SetPlayerHouse(nullptr);
-    if (HouseHooks.clear_house_trigger_lists != nullptr) HouseHooks.clear_house_trigger_lists();
+    ClearHouseTriggerLists();
 }
 
 namespace {
@@ -645,8 +647,8 @@ int32_t StartProduction(House& house, int32_t type_id, int32_t kind) {
         return 3;
     }
     StartFactory(*factory);
-    if (&house == PlayerHouse && HouseHooks.sidebar_set_factory != nullptr) {
-        HouseHooks.sidebar_set_factory(type_id, kind, house.slots[slot]);
+    if (&house == PlayerHouse) {
+        FrontEnd().sidebar_set_factory(type_id, kind, house.slots[slot]);
     }
     return 0;
 }
@@ -656,7 +658,7 @@ int32_t HoldProduction(House& house, int32_t kind) {
     Factory* factory = nullptr;
     if (const int32_t refused = FactoryOfKind(house, kind, slot, factory)) return refused;
     SuspendFactory(*factory);
-    if (&house == PlayerHouse && HouseHooks.sidebar_redraw != nullptr) HouseHooks.sidebar_redraw();
+    if (&house == PlayerHouse) FrontEnd().display_changed(DisplayPart::Strips);
     return 0;
 }
 
@@ -665,7 +667,7 @@ int32_t CancelProduction(House& house, int32_t kind) {
     Factory* factory = nullptr;
     if (const int32_t refused = FactoryOfKind(house, kind, slot, factory)) return refused;
     if (&house == PlayerHouse) {
-        if (HouseHooks.sidebar_abandon != nullptr) HouseHooks.sidebar_abandon(kind);
+        FrontEnd().sidebar_abandon(kind);
         if ((kind == 7 || kind == 8) && HouseHooks.clear_placement != nullptr) HouseHooks.clear_placement();
     }
     AbandonFactory(*factory);
@@ -776,8 +778,8 @@ int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon) {
                 house.Set(HouseFlag::kNukePieces, false);
             } else if (!IsMultiplayer()) {
                 return 0;
-            } else if (HouseHooks.launch_missile_from_edge != nullptr) {
-                HouseHooks.launch_missile_from_edge(house, cell);
+            } else {
+                LaunchMissileFromEdge(house, cell);
             }
             break;
         default: {
@@ -1126,7 +1128,7 @@ void AnnounceBaseAttacked(House& house) {
     if (PlayerHouse == nullptr || house.type != PlayerHouse->type) return;
     SaySpeech(18);
     house.base_attacked.Set(1800);
-    if (HouseHooks.trip_attacked != nullptr) HouseHooks.trip_attacked(house);
+    TripHouseTriggersAttacked(house);
 }
 
 void* PickTeamToCreate(House& house, bool alerted) {

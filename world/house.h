@@ -127,6 +127,10 @@ struct House {
     FrameCountdown low_power;
     FrameCountdown reserved_countdown;
     FrameCountdown storage_full;
+    // Not part of the record: the side's count of mobile objects at the start, against which the
+    // Timed Hunt mission measures the side's losses. Nothing records it yet (0: no such hunting),
+    // since the side record has no room for it across a saved game.
+    int32_t starting_units = 0;
 
     int32_t Id() const { return type->id; }
     bool Has(uint32_t flag) const { return (flags & flag) != 0; }

@@ -2,18 +2,25 @@
 
 #include "core/game_build.h"
 #include "core/random.h"
+#include "objects/building.h"
+#include "objects/building_type.h"
 #include "objects/combat_type.h"
 #include "objects/damage.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
+#include "objects/type_tables.h"
 #include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
+#include "world/reinforce.h"
 #include "world/scenario.h"
+#include "world/team.h"
+#include "world/trigger.h"
 
 bool GameWinFlag = false;
 bool GameLoseFlag = false;
@@ -35,9 +42,7 @@ constexpr int32_t kTempleType = 20;
 constexpr int32_t kCommType = 4;
 constexpr int32_t kPowerPlantType = 6;
 constexpr int32_t kRefineryType = 7;
-constexpr int32_t kHarvesterType = 10;
 constexpr int32_t kCreatureType = 5;
-constexpr int32_t kSidebarStripDelay = 24;
 
 bool Owns(const House& house, CensusClass kind, int32_t type_id, bool on_map) {
     const CensusMasks& masks = house.Census(kind);
@@ -49,13 +54,11 @@ bool LowPower(const House& house) { return PowerRatio(house) < kFullPower; }
 void Speech(int32_t speech) { SaySpeech(speech); }
 
 void SpecialStripChanged(const House& house) {
-    if (&house == PlayerHouse && HouseHooks.sidebar_special_changed != nullptr)
-        HouseHooks.sidebar_special_changed();
+    if (&house == PlayerHouse) FrontEnd().display_changed(DisplayPart::Strips);
 }
 
 void AddToSpecialStrip(const House& house, int32_t weapon) {
-    if (&house == PlayerHouse && HouseHooks.sidebar_add != nullptr)
-        HouseHooks.sidebar_add(weapon, kSidebarStripDelay);
+    if (&house == PlayerHouse) FrontEnd().sidebar_add(weapon, kSpecialItemKind);
 }
 
 void ScheduledEnds(House& house) {
@@ -157,7 +160,8 @@ void MaintenanceStep(House& house) {
     if (!house.maintenance.RunOut()) return;
     if (house.Has(HouseFlag::kHarvesterDelivery) && house.harvester_delay.RunOut()) {
         house.Set(HouseFlag::kHarvesterDelivery, false);
-        if (HouseHooks.send_harvester != nullptr) HouseHooks.send_harvester(house);
+        SendTempTeamReinforcement(&house, CombatTypeOfKind(ObjectKind::UnitType, kHarvesterType), nullptr, -1,
+                                  0);
     }
     if (LowPower(house)) LowPowerWear(house);
     house.maintenance.Set(900);
@@ -289,12 +293,13 @@ void RunHouseAI(House& house) {
     }
     SpecialWeapons(house);
     MultiplayerDefeat(house);
-    if (HouseHooks.trip_house_triggers != nullptr) HouseHooks.trip_house_triggers(house, time_flag);
+    TripHouseTriggers(house, time_flag);
     Radar(house);
     if (&house == PlayerHouse && house.Has(HouseFlag::kRecheckBuildables)) {
         house.Set(HouseFlag::kRecheckBuildables, false);
-        if (HouseHooks.sidebar_recheck != nullptr) HouseHooks.sidebar_recheck();
-        if (HouseHooks.update_buildables != nullptr) HouseHooks.update_buildables();
+        FrontEnd().sidebar_recheck();
+        for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i)
+            BuildingPool.LiveObjectAt(i)->UpdateBuildables();
     }
 }
 
@@ -350,7 +355,7 @@ int32_t PickAiProduction(House& house, int32_t kind) {
         for (int32_t i = 0; i < pool->LiveCount(); ++i) {
             GameObject* object = pool->LiveMapObjectAt(i);
             if (object == nullptr || !object->IsActive() || object->Owner() != house.Id()) continue;
-            if (HouseHooks.in_team != nullptr && HouseHooks.in_team(*object)) continue;
+            if (TeamOf(*object) != nullptr) continue;
             if (IdleMission(object->GetMission())) continue;
             const auto* type = dynamic_cast<const CombatType*>(object->TypeOf());
             if (type != nullptr && type->id >= 0 && type->id < count) --weights[type->id];

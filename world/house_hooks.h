@@ -23,14 +23,6 @@ struct HouseWorldHooks {
                         int32_t ticks) = nullptr;
     void (*request_redraw)(bool complete) = nullptr;
 
-    // The sidebar: the special strip redraws; an entry added to a strip; the factory of an entry; an
-    // entry abandoned; the strips dropping what can no longer be built; a redraw of the strips.
-    void (*sidebar_special_changed)() = nullptr;
-    void (*sidebar_add)(int32_t strip, int32_t id) = nullptr;
-    void (*sidebar_set_factory)(int32_t id, int32_t kind, int32_t factory) = nullptr;
-    void (*sidebar_abandon)(int32_t kind) = nullptr;
-    void (*sidebar_recheck)() = nullptr;
-    void (*sidebar_redraw)() = nullptr;
     // The radar: its state (0 off, 1 on, 2 absent) and the Activate call (0 off, 1 on, 4 reset).
     int32_t (*radar_state)() = nullptr;
     void (*radar_activate)(int32_t control) = nullptr;
@@ -49,16 +41,8 @@ struct HouseWorldHooks {
     void* (*pick_team_type)(House& house, uint32_t unit_census, uint32_t infantry_census,
                             bool alerted) = nullptr;
     void (*create_team)(void* team_type) = nullptr;
-    // Trips every trigger of the side's trigger list in the step order; the Time flag of the frame.
-    void (*trip_house_triggers)(House& house, bool time_flag) = nullptr;
-    // "Attacked" for every trigger of the side's list.
-    void (*trip_attacked)(House& house) = nullptr;
     // The side's triggers and team types deleted (with their teams) before the side goes.
     void (*delete_house_triggers_and_teams)(House& house) = nullptr;
-    // Empties every side's trigger list (scenario reset).
-    void (*clear_house_trigger_lists)() = nullptr;
-    // Whether an object is a member of a team.
-    bool (*in_team)(const GameObject& object) = nullptr;
     // Adds to `weights` (one per type id of the kind) what the side's live teams and its autocreate
     // team types need, for PickAiProduction.
     void (*team_needs)(const House& house, ObjectKind kind, int32_t* weights, int32_t count) = nullptr;
@@ -66,15 +50,10 @@ struct HouseWorldHooks {
     int32_t (*next_base_plan_building)() = nullptr;
 
     // Reinforcements and special-weapon deliveries.
-    void (*send_harvester)(House& house) = nullptr;
     void (*create_airstrike)(House& house, int32_t count, CellNumber cell) = nullptr;
     void (*ion_blast)(House& house, CellNumber cell) = nullptr;
     // The side's first live temple starts its missile at the cell; false when it has none.
     bool (*launch_from_temple)(House& house, CellNumber cell) = nullptr;
-    // The multiplayer missile from the top edge.
-    void (*launch_missile_from_edge)(House& house, CellNumber cell) = nullptr;
-    // Every live building of the player's side refreshes its buildable lists.
-    void (*update_buildables)() = nullptr;
 };
 
 extern HouseWorldHooks HouseHooks;

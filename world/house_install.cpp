@@ -18,7 +18,6 @@ House* HouseOfId(int32_t id) { return (id >= 0 && id < kHouseTypeCount) ? HouseA
 void InstallHouseHooks() {
     HouseHooks.ion_blast = IonBlast;
     HouseHooks.launch_from_temple = LaunchFromTemple;
-    HouseHooks.launch_missile_from_edge = LaunchMissileFromEdge;
     TheLogicPassHooks.take_census = TakeCensus;
     TheLogicPassHooks.run_factories = RunFactories;
     TheLogicPassHooks.house_active = [](int32_t id) { return HouseOfId(id) != nullptr; };

@@ -32,7 +32,6 @@ struct MapServices {
     int32_t (*regionThreat)(int8_t house, int32_t region) = nullptr;
 
     // Objects beyond the map's own.
-    bool (*isFullyCloaked)(const GameObject* object) = nullptr;
     void (*attachAnim)(int32_t anim, GameObject* to, Coordinate coord, int32_t delay) = nullptr;
     void (*detachAnimsFrom)(GameObject* object) = nullptr;
     void (*playAnim)(int32_t anim, Coordinate coord) = nullptr;

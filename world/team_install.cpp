@@ -87,14 +87,6 @@ void DeleteHouseTriggersAndTeams(House& house) {
     }
 }
 
-void TripCellTriggerOfSide(CellNumber cell, GameObject& object) {
-    if (!CellOnMap(cell) || GameMap == nullptr) return;
-    Trigger* trigger = CellTrigger(GameMap->CellAt(cell));
-    if (trigger != nullptr && trigger->house == object.Owner()) {
-        TripCellTrigger(*trigger, cell, TriggerEventId::PlayerEnters);
-    }
-}
-
 }  // namespace
 
 void InstallTeamHooks() {
@@ -103,17 +95,10 @@ void InstallTeamHooks() {
         return PickTeamType(house, units, infantry, alerted);
     };
     HouseHooks.create_team = [](void* type) { CreateTeamFromType(static_cast<TeamType*>(type)); };
-    HouseHooks.in_team = [](const GameObject& object) { return TeamOf(object) != nullptr; };
     HouseHooks.team_needs = TeamNeeds;
     HouseHooks.next_base_plan_building = []() -> int32_t {
         const BasePlanNode* node = NextBasePlanNode(TheBasePlan, -1);
         return node != nullptr ? node->type : -1;
-    };
-    HouseHooks.send_harvester = [](House& house) {
-        const CombatType* harvester = HouseHooks.type_of != nullptr
-                                          ? HouseHooks.type_of(ObjectKind::UnitType, kHarvesterType)
-                                          : nullptr;
-        SendTempTeamReinforcement(&house, harvester, nullptr, -1, 0);
     };
     HouseHooks.create_airstrike = [](House& house, int32_t count, CellNumber cell) {
         CreateAircraftForHouse(house, kAirstrikeAircraftType, count, Mission::Hunt, CellToTarget(cell),
@@ -124,20 +109,6 @@ void InstallTeamHooks() {
             TeamDetachTarget(*TeamPool.LiveObjectAt(i), target);
     };
     CombatHooks.disband_teams_below_priority = DisbandTeamsBelowPriority;
-    MobileHooks.team_attacked = [](Team& team, GameObject* attacker) {
-        TeamMemberAttacked(team, attacker, true, nullptr);
-    };
-    MobileHooks.team_remove = [](Team& team, GameObject& member) { RemoveTeamMember(team, -1, &member); };
-    MobileHooks.team_threat = AsksForSafeRoutes;
-    MobileHooks.team_link = [](const MobileUnit& member) -> uint32_t {
-        const MobileUnit* next = NextTeamMember(member);
-        return (next != nullptr ? next->AsTarget() : 0u) | (IsTeamMemberJoined(member) ? 1u << 16 : 0u);
-    };
-    MobileHooks.set_team_link = [](MobileUnit& member, uint32_t link) {
-        SetNextTeamMember(member,
-                          dynamic_cast<MobileUnit*>(TargetToObject(static_cast<Target>(link & 0xFFFFu))));
-        SetTeamMemberJoined(member, (link >> 16) != 0);
-    };
     PathHooks.team_threat = [](const GameObject& object, int32_t& threat) {
         const Team* team = TeamOf(object);
         return team != nullptr && AsksForSafeRoutes(*team, threat);
@@ -158,9 +129,6 @@ void InstallTeamHooks() {
 }
 
 void InstallTriggerHooks() {
-    HouseHooks.trip_house_triggers = TripHouseTriggers;
-    HouseHooks.trip_attacked = TripHouseTriggersAttacked;
-    HouseHooks.clear_house_trigger_lists = ClearHouseTriggerLists;
     HouseHooks.delete_house_triggers_and_teams = DeleteHouseTriggersAndTeams;
     ObjectHooks.trigger_attacked = [](Trigger& trigger, GameObject& object) {
         TripObjectTrigger(trigger, object, TriggerEventId::Attacked);
@@ -169,7 +137,6 @@ void InstallTriggerHooks() {
     CombatHooks.trip_trigger = [](Trigger& trigger, TriggerEvent event, GameObject& object) {
         TripObjectTrigger(trigger, object, static_cast<TriggerEventId>(static_cast<int8_t>(event)));
     };
-    MobileHooks.cell_trigger = TripCellTriggerOfSide;
     BuildingHooks.find_trigger = [](const char* name) { return FindTriggerByName(name); };
     BuildingHooks.trigger_attached = [](Trigger& trigger) { ++trigger.holders; };
     MapHooks.findTrigger = [](const char* name) { return FindTriggerByName(name); };

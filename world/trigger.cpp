@@ -12,6 +12,7 @@
 #include "objects/mobile_object.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
 #include "world/map_hooks.h"
@@ -58,8 +59,6 @@ constexpr int32_t kTriggerValueLength = 127;
 constexpr int32_t kDropZoneAnim = 58;
 constexpr int32_t kDropZoneWaypoint = 25;
 constexpr int32_t kAllowWinDelay = 60;
-constexpr int32_t kSpecialStrip = 3;
-constexpr int32_t kSpecialKind = 24;
 constexpr int32_t kNuclearSide = 1;
 constexpr int32_t kIonSide = 0;
 
@@ -93,8 +92,8 @@ void EnableAndShow(House& house, bool ready_for_player) {
     EnableCharge(house.airstrike, false, true, false);
     if (!ready_for_player) return;
     ForceChargeReady(house.airstrike, true);
-    if (HouseHooks.sidebar_add != nullptr) HouseHooks.sidebar_add(kSpecialStrip, kSpecialKind);
-    if (HouseHooks.sidebar_redraw != nullptr) HouseHooks.sidebar_redraw();
+    FrontEnd().sidebar_add(kAirstrike, kSpecialItemKind);
+    FrontEnd().display_changed(DisplayPart::Strips);
 }
 
 void GrantOneShot(int32_t side, SpecialWeaponCharge House::*charge) {
@@ -527,5 +526,13 @@ void ReadTriggers(const char* ini_text) {
         if (trigger->Action() == TriggerActionId::AllowWin) {
             if (House* house = HouseAt(trigger->house)) ++house->win_blockers;
         }
+    }
+}
+
+void TripCellTriggerOfSide(CellNumber cell, GameObject& object) {
+    if (!CellOnMap(cell) || GameMap == nullptr) return;
+    Trigger* trigger = CellTrigger(GameMap->CellAt(cell));
+    if (trigger != nullptr && trigger->house == object.Owner()) {
+        TripCellTrigger(*trigger, cell, TriggerEventId::PlayerEnters);
     }
 }

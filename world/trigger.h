@@ -127,6 +127,9 @@ void SendAllToHunt();
 
 bool TripObjectTrigger(Trigger& trigger, GameObject& object, TriggerEventId event);
 bool TripCellTrigger(Trigger& trigger, CellNumber cell, TriggerEventId event);
+// An object now stands in the cell: the cell's trigger, when it belongs to the object's own side, is
+// tripped with "Player Enters".
+void TripCellTriggerOfSide(CellNumber cell, GameObject& object);
 bool TripHouseTrigger(Trigger& trigger, int32_t value, int32_t house, TriggerEventId event);
 
 // Every trigger of the side's list, in list order, tried with the side's events of this frame.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <cstddef>
+#include <cstdint>
 #include "core/game_file.h"
 #include "core/keyboard.h"
 #include "core/memory.h"
@@ -20,14 +22,29 @@
 #include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
+#include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
+#include "objects/anim.h"
 #include "objects/building.h"
+#include "objects/building_hooks.h"
+#include "objects/combat_hooks.h"
+#include "objects/object_hooks.h"
+#include "objects/path_find.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
 #include "tests/support/exit_trap.h"
 #include "tests/support/file_fixture.h"
+#include "world/cell_map.h"
+#include "world/front_end_services.h"
+#include "world/game_event_world.h"
 #include "world/house.h"
+#include "world/house_hooks.h"
+#include "world/logic_pass.h"
+#include "world/map_hooks.h"
+#include "world/save_game.h"
+#include "world/scenario_start.h"
 #include "world/tactical_map.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -54,6 +71,31 @@ std::string BaseName(const char* path) {
 int32_t MessageCount = 0;
 int32_t LastMessageButton2 = 0;
 std::string DiscToInsert;
+
+using Entry = void (*)();
+constexpr size_t kEntrySize = sizeof(Entry);
+
+// The byte offsets of the entries a table of function pointers holds that are null, or that equal
+// the entry of `null_forms` at the same place when that is given.
+template <typename Table>
+std::vector<size_t> OpenEntries(const Table& table, const Table* null_forms = nullptr) {
+    static_assert(sizeof(Table) % kEntrySize == 0, "a table holds function pointers only");
+    std::vector<size_t> open;
+    for (size_t at = 0; at < sizeof(Table); at += kEntrySize) {
+        uintptr_t value = 0;
+        std::memcpy(&value, reinterpret_cast<const unsigned char*>(&table) + at, kEntrySize);
+        uintptr_t null_form = 0;
+        if (null_forms != nullptr)
+            std::memcpy(&null_form, reinterpret_cast<const unsigned char*>(null_forms) + at, kEntrySize);
+        if (value == 0 || value == null_form) open.push_back(at);
+    }
+    return open;
+}
+
+template <typename Table>
+void Empty(Table& table) {
+    table = Table{};
+}
 
 class GameInitTest : public FileTest {
   protected:
@@ -199,3 +241,63 @@ TEST(GameInitNames, LanguageFileAndVersion) {
 }
 
 }  // namespace
+
+// The game's start-up fills every entry of every table the simulation and the sound engine call up
+// through; the few entries the game leaves open are named with what happens without them.
+TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
+    // Whatever earlier tests filled goes, so that only the start-up fills the tables.
+    Empty(BuildingHooks);
+    Empty(HouseHooks);
+    Empty(CombatHooks);
+    Empty(ScenarioFlow);
+    Empty(MapHooks);
+    Empty(ObjectHooks);
+    Empty(TheWorldHooks);
+    Empty(SoundHooks);
+    Empty(SaveGameHooks);
+    Empty(TheLogicPassHooks);
+    Empty(AnimHooks);
+    Empty(TheGameEventHooks);
+    Empty(PathHooks);
+    InstallFrontEndServices(NullFrontEndServices());
+    GameMap = nullptr;  // a program's first start installs its map anew
+    SetSearchPath("DATA");
+    ASSERT_TRUE(InitGame(0, nullptr));
+
+    struct Table {
+        const char* name;
+        std::vector<size_t> open;
+        std::vector<size_t> left_open;  // entries the game does without, as named below
+    };
+    const FrontEndServices front_end = FrontEnd();
+    const FrontEndServices null_front_end = NullFrontEndServices();
+    const Table tables[] = {
+        // The obelisk's beam is not drawn.
+        {"BuildingHooks", OpenEntries(BuildingHooks), {offsetof(BuildingWorldHooks, laser_beam)}},
+        // A defeated multiplayer player is not put in an observer's seat.
+        {"HouseHooks", OpenEntries(HouseHooks), {offsetof(HouseWorldHooks, enter_observer)}},
+        {"CombatHooks", OpenEntries(CombatHooks), {}},
+        {"ScenarioFlow", OpenEntries(ScenarioFlow), {}},
+        {"MapHooks", OpenEntries(MapHooks), {}},
+        // A selected object's planned path is not drawn.
+        {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
+        // The world's clock is the tick clock unless a test gives each of its machines its own.
+        {"TheWorldHooks", OpenEntries(TheWorldHooks), {offsetof(WorldHooks, ticks)}},
+        {"SoundHooks", OpenEntries(SoundHooks), {}},
+        {"SaveGameHooks", OpenEntries(SaveGameHooks), {}},
+        {"TheLogicPassHooks", OpenEntries(TheLogicPassHooks), {}},
+        // Blasts damage through the damage spread itself unless a test records them; the darkened
+        // colour table of an animation is the plain one.
+        {"AnimHooks",
+         OpenEntries(AnimHooks),
+         {offsetof(AnimWorldHooks, explosion_damage), offsetof(AnimWorldHooks, dark_table)}},
+        {"TheGameEventHooks", OpenEntries(TheGameEventHooks), {}},
+        {"PathHooks", OpenEntries(PathHooks), {}},
+        // The voices setting is not the player's: selected and ordered units always answer.
+        {"FrontEnd", OpenEntries(front_end, &null_front_end), {offsetof(FrontEndServices, voices_on)}},
+    };
+    for (const Table& table : tables) {
+        SCOPED_TRACE(table.name);
+        EXPECT_EQ(table.open, table.left_open) << "entries at these byte offsets are open";
+    }
+}

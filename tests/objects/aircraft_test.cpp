@@ -15,6 +15,7 @@
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "tests/objects/human_side.h"
+#include "tests/objects/real_team.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
@@ -37,7 +38,6 @@ class AircraftTest : public ::testing::Test {
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
-        MobileHooks = MobileWorldHooks{};
         InstallCellMapObjectHooks();
         GameType = GameMode::Single;
         SpecialOptions = 0;
@@ -83,7 +83,6 @@ class AircraftTest : public ::testing::Test {
         BuildingHooks = BuildingWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         ObjectHooks = ObjectWorldHooks{};
-        MobileHooks = MobileWorldHooks{};
         MapHooks = MapServices{};
         GameRunning = false;
         GameMap = nullptr;
@@ -340,37 +339,33 @@ TEST_F(AircraftTest, DestroyedTransportKillsItsPassengers) {
 // Objects that end their lives off the map (passengers of a transport shot down, an aircraft never
 // placed) leave their team: the team must not keep pointing at their slots.
 TEST_F(AircraftTest, TeamMembersEndingOffTheMapLeaveTheirTeam) {
-    static std::vector<Target> left;
-    left.clear();
-    MobileHooks.team_remove = [](Team&, GameObject& member) { left.push_back(member.AsTarget()); };
-    alignas(8) static unsigned char team_bytes[128];
-    Team* team = reinterpret_cast<Team*>(team_bytes);
+    RealTeam team(1, {InfantryTypeAt(0), InfantryTypeAt(1), AircraftTypeAt(AircraftId::kTransport)});
+    ASSERT_NE(team.get(), nullptr);
     Aircraft* tran = Place(AircraftId::kTransport, 1, 20, 20, 0);
     Infantry* first = CreateInfantry(0, 1);
     Infantry* second = CreateInfantry(1, 1);
-    first->team = team;
-    second->team = team;
+    ASSERT_TRUE(team.Join(first));
+    ASSERT_TRUE(team.Join(second));
     CargoAttach(tran->cargo, first);
     CargoAttach(tran->cargo, second);
-    const Target first_target = first->AsTarget();
-    const Target second_target = second->AsTarget();
     int32_t damage = 500;
     ASSERT_EQ(tran->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
-    EXPECT_EQ(left, (std::vector<Target>{second_target, first_target}));
+    EXPECT_EQ(team->member_count, 0);
+    EXPECT_EQ(team->first_member, nullptr);
 
     // A transport deleted before it was ever placed (a delivery that found no room) takes its
     // passengers with it.
-    left.clear();
     Aircraft* unplaced = CreateAircraft(AircraftId::kTransport, 1);
-    unplaced->team = team;
     Infantry* aboard = CreateInfantry(0, 1);
-    aboard->team = team;
+    ASSERT_TRUE(team.Join(unplaced));
+    ASSERT_TRUE(team.Join(aboard));
     CargoAttach(unplaced->cargo, aboard);
-    const Target aboard_target = aboard->AsTarget();
-    const Target unplaced_target = unplaced->AsTarget();
+    EXPECT_EQ(team->member_count, 2);
     delete unplaced;
     EXPECT_EQ(InfantryPool.LiveCount(), 0);
-    EXPECT_EQ(left, (std::vector<Target>{aboard_target, unplaced_target}));
+    EXPECT_EQ(team->member_count, 0);
+    EXPECT_EQ(team->first_member, nullptr);
+    EXPECT_TRUE(TeamMemberChainsAreSound());
 }
 
 // The bomber drops its three bombs a load, reloads twice, and after the third load retreats off the

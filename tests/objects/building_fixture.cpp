@@ -6,6 +6,7 @@
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 
@@ -123,6 +124,7 @@ void BuildingTest::SetUp() {
 
 void BuildingTest::TearDown() {
     RecordGameSounds(nullptr);
+    InstallFrontEndServices(NullFrontEndServices());
     ResetSelectedList();
     GameRunning = false;
     BuildingPool.ResetPool();

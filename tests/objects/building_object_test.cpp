@@ -6,6 +6,7 @@
 #include "tests/objects/building_fixture.h"
 #include "tests/objects/human_side.h"
 #include "world/cell.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 
 namespace {
@@ -239,9 +240,11 @@ TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
     }
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(expected[0], "strip 0 2");
-    BuildingHooks.add_to_strip = [](int32_t type, int32_t kind) {
+    FrontEndServices sidebar = NullFrontEndServices();
+    sidebar.sidebar_add = [](int32_t type, int32_t kind) {
         calls.push_back("strip " + std::to_string(type) + " " + std::to_string(kind));
     };
+    InstallFrontEndServices(sidebar);
     Building* pyle = Standing(BuildingId::kPyle, 0, 10, 10);
     calls.clear();
     pyle->UpdateBuildables();
@@ -273,8 +276,12 @@ TEST_F(BuildingObjectTest, PlayerBuildingsTellThePowerBarAndTheSidebar) {
     static Building* leaving = nullptr;
     static std::vector<bool> off_map_during_recheck;
     off_map_during_recheck.clear();
-    BuildingHooks.power_bar_changed = [] { calls.push_back("power bar"); };
-    BuildingHooks.recheck_strips = [] { off_map_during_recheck.push_back(leaving->IsOffMap()); };
+    FrontEndServices screen = NullFrontEndServices();
+    screen.display_changed = [](DisplayPart part) {
+        if (part == DisplayPart::PowerBar) calls.push_back("power bar");
+    };
+    screen.sidebar_recheck = [] { off_map_during_recheck.push_back(leaving->IsOffMap()); };
+    InstallFrontEndServices(screen);
 
     Building* mine = Standing(BuildingId::kPyle, 0, 10, 10);
     Building* theirs = Standing(BuildingId::kPyle, 1, 20, 10);

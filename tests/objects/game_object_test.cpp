@@ -130,9 +130,8 @@ TEST_F(GameObjectTest, RemoveFromMapRunsItsStepsInOrder) {
     ASSERT_TRUE(object->Select());
     Calls().clear();
     EXPECT_TRUE(object->RemoveFromMap());
-    EXPECT_EQ(Calls(), (Lines{"lift overlap 2000 194", "put overlap 2000 194", "houses detach 2000 1",
-                              "teams detach 2000 1", "detach 2000 2000 1", "layer 0 remove 2000",
-                              "logic remove 2000"}));
+    EXPECT_EQ(Calls(), (Lines{"lift overlap 2000 194", "put overlap 2000 194", "teams detach 2000 1",
+                              "detach 2000 2000 1", "layer 0 remove 2000", "logic remove 2000"}));
     EXPECT_EQ(object->flags, ObjectFlag::kOffMap);
     EXPECT_EQ(SelectedList.Count(), 0);
     EXPECT_FALSE(object->RemoveFromMap());
@@ -197,8 +196,8 @@ TEST_F(GameObjectTest, TakeDamageReportsTheKillAndTripsTheTrigger) {
     EXPECT_EQ(damage, 130);
     // The kill, the detaching (which unselects), no trigger, and no redraw of an unselected object.
     EXPECT_EQ(Calls(), (Lines{"modify 1000 warhead 5 armour 1 distance 0", "kill 2001 by 2000",
-                              "lift overlap 2001 194", "put overlap 2001 194", "houses detach 2001 1",
-                              "teams detach 2001 1", "detach 2000 2001 1", "detach 2001 2001 1"}));
+                              "lift overlap 2001 194", "put overlap 2001 194", "teams detach 2001 1",
+                              "detach 2000 2001 1", "detach 2001 2001 1"}));
 
     TestType immortal(ObjectTypeFlag::kIndestructible);
     TestObject* wall = Placed(&immortal);
@@ -256,13 +255,12 @@ TEST_F(GameObjectTest, DetachAllKeepsThePlayersOwnSelection) {
     EXPECT_FALSE(own->IsSelected());
 }
 
-TEST_F(GameObjectTest, BroadcastDetachVisitsHousesTeamsAndEveryPoolInOrder) {
+TEST_F(GameObjectTest, BroadcastDetachVisitsTeamsAndEveryPoolInOrder) {
     TestObject* unit = Placed(&type_);
     TestObject* soldier = Make(&type_, 0, TargetKind::Infantry);
     Calls().clear();
     BroadcastDetach(0x1234, false);
-    EXPECT_EQ(Calls(), (Lines{"houses detach 1234 0", "teams detach 1234 0", "detach 2000 1234 0",
-                              "detach 3000 1234 0"}));
+    EXPECT_EQ(Calls(), (Lines{"teams detach 1234 0", "detach 2000 1234 0", "detach 3000 1234 0"}));
     Calls().clear();
     BroadcastDetach(0, true);
     EXPECT_TRUE(Calls().empty());

@@ -15,6 +15,7 @@
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/overlay.h"
+#include "world/scenario.h"
 
 namespace {
 
@@ -58,11 +59,9 @@ class InfantryOrdersTest : public BuildingTest {
   protected:
     void SetUp() override {
         BuildingTest::SetUp();
-        MobileHooks = MobileWorldHooks{};
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
         ASSERT_TRUE(transports_.SetPoolCapacity(8));
-        scenario = 1;
-        MobileHooks.scenario_number = [] { return scenario; };
+        ScenarioNumber = 1;
         CombatHooks.queue_mission_event = [](Target, Mission mission, Target target, Target destination) {
             orders.push_back({mission, target, destination});
             return true;
@@ -72,7 +71,7 @@ class InfantryOrdersTest : public BuildingTest {
     void TearDown() override {
         InfantryPool.ResetPool();
         transports_.ResetPool();
-        MobileHooks = MobileWorldHooks{};
+        ScenarioNumber = 0;
         BuildingTest::TearDown();
     }
 
@@ -113,7 +112,6 @@ class InfantryOrdersTest : public BuildingTest {
         Target destination;
     };
     static inline std::vector<Order> orders;
-    static inline int32_t scenario = 1;
     // Registered after the fixture's own vehicle pool, this one answers every vehicle target.
     TypedPool<Transport> transports_{TargetKind::Unit};
     FakeCombatType apc_{ObjectKind::Unit, 7, kNoWeapon};
@@ -199,7 +197,7 @@ TEST_F(InfantryOrdersTest, ActionsOfferedOverObjects) {
         {"commando on an own building", commando, own_barracks, 1, GameMode::Single, CombatAction::kSelect},
     };
     for (const Case& c : cases) {
-        scenario = c.scenario_number;
+        ScenarioNumber = static_cast<uint32_t>(c.scenario_number);
         GameType = c.game;
         EXPECT_EQ(c.who->ActionOnObject(c.over), c.action) << c.what;
     }
@@ -356,7 +354,7 @@ TEST_F(InfantryOrdersTest, UnarmedCapturerHeadsForBuildingsWhereAllowed) {
         {InfantryId::kCommando, plant, 1, GameMode::Single, false},  // armed: it fights instead
     };
     for (const Case& c : cases) {
-        scenario = c.scenario_number;
+        ScenarioNumber = static_cast<uint32_t>(c.scenario_number);
         GameType = c.game;
         Infantry* man = Man(c.type, 0, 10, 40);
         man->AssignTarget(c.target->AsTarget());

@@ -34,7 +34,6 @@ class InfantryTest : public ::testing::Test {
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
-        MobileHooks = MobileWorldHooks{};
         AnimHooks = AnimWorldHooks{};
         InstallCellMapObjectHooks();
         GameType = GameMode::Single;

@@ -5,6 +5,7 @@
 #include "objects/coordinate_math.h"
 #include "objects/target.h"
 #include "tests/objects/vehicle_fixture.h"
+#include "world/house.h"
 
 namespace {
 
@@ -12,12 +13,15 @@ class MobileTest : public VehicleTest {
   protected:
     void SetUp() override {
         VehicleTest::SetUp();
-        counts[0] = counts[1] = 0;
-        MobileHooks.house_mobile_count = [](int32_t house, int32_t delta) {
-            if (house >= 0 && house < 2) counts[house] += delta;
-        };
+        // Real sides keep the counts of their mobile objects.
+        ResetHousePool();
+        for (int32_t id : {0, 1, 2}) ASSERT_NE(AllocateHouse(id), nullptr);
     }
-    static inline int32_t counts[2] = {0, 0};
+    void TearDown() override {
+        VehicleTest::TearDown();
+        ResetHousePool();
+    }
+    static House& Side(int32_t id) { return *HouseAt(id); }
     FakeCombatType soldier_{ObjectKind::Infantry, 1, 0};
 };
 
@@ -25,11 +29,11 @@ TEST_F(MobileTest, SidesCountTheirMobileObjects) {
     TestVehicle* first = Vehicle(0, 10, 10);
     Vehicle(0, 12, 10);
     Vehicle(1, 14, 10);
-    EXPECT_EQ(counts[0], 2);
-    EXPECT_EQ(counts[1], 1);
+    EXPECT_EQ(Side(0).live_units, 2);
+    EXPECT_EQ(Side(1).live_units, 1);
     first->RemoveFromMap();
     delete first;
-    EXPECT_EQ(counts[0], 1);
+    EXPECT_EQ(Side(0).live_units, 1);
 }
 
 TEST_F(MobileTest, HitsTurnComputerSidesToHuntAndHumanSidesToShootBack) {
@@ -65,15 +69,13 @@ TEST_F(MobileTest, HitsTurnComputerSidesToHuntAndHumanSidesToShootBack) {
 }
 
 TEST_F(MobileTest, TimedHuntersHuntOnceAFifthOfTheForceIsLost) {
-    static int32_t now = 10;
-    MobileHooks.house_mobiles_now = [](int32_t) { return now; };
-    MobileHooks.house_mobiles_at_start = [](int32_t) { return 10; };
     TestVehicle* vehicle = Vehicle(1, 10, 10);
     vehicle->mission = Mission::TimedHunt;
-    now = 9;
+    Side(1).starting_units = 10;
+    Side(1).live_units = 9;
     vehicle->MissionTimedHunt();
     EXPECT_EQ(vehicle->GetMission(), Mission::TimedHunt);
-    now = 7;
+    Side(1).live_units = 7;
     vehicle->MissionTimedHunt();
     EXPECT_EQ(vehicle->queued_mission == Mission::Hunt || vehicle->GetMission() == Mission::Hunt, true);
     // The player's units never hunt by themselves.

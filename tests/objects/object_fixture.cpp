@@ -73,11 +73,6 @@ void HookedTest::SetUp() {
     ObjectHooks.add_to_logic_list = [](GameObject& o) { Record("logic add " + Describe(o)); };
     ObjectHooks.remove_from_logic_list = [](GameObject& o) { Record("logic remove " + Describe(o)); };
     ObjectHooks.player_house = [] { return player_house; };
-    ObjectHooks.houses_detach = [](Target target, bool all) {
-        char text[32];
-        std::snprintf(text, sizeof text, "houses detach %04X %d", target, all);
-        Record(text);
-    };
     ObjectHooks.teams_detach = [](Target target, bool all) {
         char text[32];
         std::snprintf(text, sizeof text, "teams detach %04X %d", target, all);

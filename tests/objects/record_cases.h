@@ -64,7 +64,6 @@ class MobileRecordTest : public ::testing::Test {
         map_.Init();
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
-        MobileHooks = MobileWorldHooks{};
     }
     void TearDown() override { GameMap = nullptr; }
 

@@ -31,7 +31,6 @@ class UnitTest : public ::testing::Test {
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
-        MobileHooks = MobileWorldHooks{};
         BuildingHooks = BuildingWorldHooks{};
         InstallCellMapObjectHooks();
         InstallUnitHooks();
@@ -63,7 +62,6 @@ class UnitTest : public ::testing::Test {
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
-        MobileHooks = MobileWorldHooks{};
         BuildingHooks = BuildingWorldHooks{};
         GameRunning = false;
         GameMap = nullptr;

@@ -11,6 +11,7 @@
 #include "objects/game_sound.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
+#include "tests/objects/real_team.h"
 #include "tests/objects/unit_fixture.h"
 #include "world/cell.h"
 #include "world/front_end_services.h"
@@ -485,22 +486,19 @@ TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
 
 // The passengers deleted with their carrier leave their team, though they are off the map.
 TEST_F(UnitTest, PassengersDeletedWithTheirCarrierLeaveTheirTeam) {
-    static std::vector<Target> left;
-    left.clear();
-    MobileHooks.team_remove = [](Team&, GameObject& member) { left.push_back(member.AsTarget()); };
-    alignas(8) static unsigned char team_bytes[128];
-    Team* team = reinterpret_cast<Team*>(team_bytes);
+    RealTeam team(1, {InfantryTypeAt(0)});
+    ASSERT_NE(team.get(), nullptr);
     Unit* apc = Place(UnitTypeId::kCarrier, 1, 30, 30);
-    std::vector<Target> expected;
     for (int32_t i = 0; i < 2; ++i) {
         Infantry* soldier = CreateInfantry(0, 1);
-        soldier->team = team;
+        ASSERT_TRUE(team.Join(soldier));
         CargoAttach(apc->cargo, soldier);
-        expected.insert(expected.begin(), soldier->AsTarget());
     }
+    EXPECT_EQ(team->member_count, 2);
     apc->Delete();
     EXPECT_EQ(InfantryPool.LiveCount(), 0);
-    EXPECT_EQ(left, expected);
+    EXPECT_EQ(team->member_count, 0);
+    EXPECT_EQ(team->first_member, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -52,7 +52,6 @@ class VehicleTest : public CombatTest {
     void SetUp() override {
         CombatTest::SetUp();
         ASSERT_TRUE(vehicles_.SetPoolCapacity(16));
-        MobileHooks = MobileWorldHooks{};
         events.clear();
         CombatHooks.queue_mission_event = [](Target, Mission mission, Target aim, Target where) {
             events.push_back({static_cast<int32_t>(mission), aim, where});
@@ -61,7 +60,6 @@ class VehicleTest : public CombatTest {
     }
     void TearDown() override {
         vehicles_.ResetPool();
-        MobileHooks = MobileWorldHooks{};
         CombatTest::TearDown();
     }
     TestVehicle* Vehicle(int32_t house, int32_t column, int32_t row, Facing facing = 0) {

@@ -1,45 +1,46 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <vector>
 
 #include "core/random.h"
 #include "tests/world/map_fixture.h"
 #include "world/crate.h"
 #include "world/game_state.h"
+#include "world/house.h"
+#include "world/logic_pass.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
+#include "world/scenario.h"
 
 namespace {
 
-struct Record {
-    std::vector<int32_t> anims;
-    std::vector<int32_t> credits;
-    int nukePieces = 0;
-    bool mapRevealed = false;
-    bool timerStarted = false;
-    int32_t buildings = 0;
-};
-
-Record& Seen() {
-    static Record record;
-    return record;
+std::vector<int32_t>& Anims() {
+    static std::vector<int32_t> anims;
+    return anims;
 }
 
+// Crates taken on a cleared map by stand-in objects (not combat objects, so never cloakable) of three
+// real sides: 0, 1 and the neutral side, whose type no unit type lists among its owners. The
+// animations are recorded.
 class CrateTest : public MapTest {
   protected:
     void SetUp() override {
         MapTest::SetUp();
-        Seen() = Record{};
-        CrateHooks = CrateServices{};
-        MapHooks.playAnim = [](int32_t anim, Coordinate) { Seen().anims.push_back(anim); };
-        CrateHooks.giveCredits = [](int8_t, int32_t amount) { Seen().credits.push_back(amount); };
-        CrateHooks.gainNukePiece = [](int8_t) { ++Seen().nukePieces; };
-        CrateHooks.mapRevealed = [](int8_t) { return Seen().mapRevealed; };
-        CrateHooks.buildingCount = [](int8_t) { return Seen().buildings; };
-        CrateHooks.startCrateTimer = [] { Seen().timerStarted = true; };
+        Anims().clear();
+        ResetHousePool();
+        for (int32_t id : {0, 1, 2}) {
+            House* side = AllocateHouse(id);
+            ASSERT_NE(side, nullptr);
+            side->Set(HouseFlag::kNukePieces, false);  // the build may hand them out at the start
+        }
+        CrateDrops = CrateTimer{};
+        MultiplayerBases = false;
+        MapHooks.playAnim = [](int32_t anim, Coordinate) { Anims().push_back(anim); };
     }
     void TearDown() override {
-        CrateHooks = CrateServices{};
+        CrateDrops = CrateTimer{};
+        ResetHousePool();
         MapTest::TearDown();
     }
 
@@ -49,48 +50,56 @@ class CrateTest : public MapTest {
         cell.overlayData = 0;
         return cell;
     }
+    static House& Side(int32_t id) { return *HouseAt(id); }
+    static int32_t NukePieces(int32_t id) {
+        const uint32_t pieces = Side(id).flags & HouseFlag::kNukePieces;
+        return static_cast<int32_t>(std::popcount(pieces));
+    }
 };
 
 }  // namespace
 
 TEST_F(CrateTest, SteelCrateGivesOnlyTheSecondFactionANuclearPiece) {
-    TestObject first(ObjectKind::Unit, true, 0);
+    TestObject first(ObjectKind::Unit, false, 0);
     Cell& cell = CrateAt(kOverlaySteelCrate);
     EXPECT_EQ(CellPickUpCrate(cell, &first), 1);
     EXPECT_EQ(cell.overlay, kNoOverlay);
-    EXPECT_EQ(Seen().nukePieces, 0);
-    EXPECT_TRUE(Seen().anims.empty());
+    EXPECT_EQ(NukePieces(0), 0);
+    EXPECT_TRUE(Anims().empty());
 
-    TestObject second(ObjectKind::Unit, true, 1);
+    TestObject second(ObjectKind::Unit, false, 1);
     EXPECT_EQ(CellPickUpCrate(CrateAt(kOverlaySteelCrate), &second), 1);
-    EXPECT_EQ(Seen().nukePieces, 1);
-    EXPECT_EQ(Seen().anims, std::vector<int32_t>{64});
+    EXPECT_EQ(NukePieces(1), 1);
+    EXPECT_TRUE(Side(1).Has(HouseFlag::kNukePiece3));  // the missing pieces from the last
+    EXPECT_EQ(Anims(), std::vector<int32_t>{64});
     EXPECT_EQ(CellPickUpCrate(At(21, 21), &second), 1);  // no crate: nothing
 }
 
 TEST_F(CrateTest, WoodenCrateGivesMoneyInSinglePlayAndByDrawInMultiplayer) {
-    TestObject taker(ObjectKind::Unit, true, 0);
+    TestObject taker(ObjectKind::Unit, false, 0);
     CrateCount = 1;
     EXPECT_EQ(CellPickUpCrate(CrateAt(kOverlayWoodCrate), &taker), 1);
-    EXPECT_EQ(Seen().credits, std::vector<int32_t>{2000});
-    EXPECT_EQ(Seen().anims, std::vector<int32_t>{62});
-    EXPECT_FALSE(Seen().timerStarted);  // only in multiplayer
+    EXPECT_EQ(Side(0).credits, 2000);
+    EXPECT_EQ(Anims(), std::vector<int32_t>{62});
+    EXPECT_FALSE(CrateDrops.running);  // only in multiplayer
 
     // A house owning buildings gets money on the first coin: 100 × (1 + 0..19).
     GameType = GameMode::Ipx;
-    Seen().buildings = 1;
+    Side(0).live_buildings = 1;
     int moneyCrates = 0;
     for (uint32_t seed = 1; seed < 60; ++seed) {
         SeedRandomNumbers(seed);
-        Seen().credits.clear();
+        Side(0).credits = 0;
+        CrateDrops = CrateTimer{};
         CrateCount = 1;
         CellPickUpCrate(CrateAt(kOverlayWoodCrate), &taker);
-        EXPECT_TRUE(Seen().timerStarted);
-        if (Seen().credits.empty()) continue;
+        EXPECT_TRUE(CrateDrops.running);
+        const int32_t credits = Side(0).credits;
+        if (credits == 0) continue;
         ++moneyCrates;
-        EXPECT_EQ(Seen().credits[0] % 100, 0);
-        EXPECT_GE(Seen().credits[0], 100);
-        EXPECT_LE(Seen().credits[0], 2000);
+        EXPECT_EQ(credits % 100, 0);
+        EXPECT_GE(credits, 100);
+        EXPECT_LE(credits, 2000);
     }
     EXPECT_GT(moneyCrates, 15);
     EXPECT_LT(moneyCrates, 59);
@@ -98,13 +107,13 @@ TEST_F(CrateTest, WoodenCrateGivesMoneyInSinglePlayAndByDrawInMultiplayer) {
 
 TEST_F(CrateTest, RevealIsRefusedOnceTheMapIsRevealed) {
     GameType = GameMode::Ipx;
-    TestObject taker(ObjectKind::Unit, true, 0);
-    Seen().mapRevealed = true;
+    TestObject taker(ObjectKind::Unit, false, 0);
+    Side(0).Set(HouseFlag::kMapRevealed, true);
     for (uint32_t seed = 1; seed < 200; ++seed) {
         SeedRandomNumbers(seed);
         EXPECT_NE(ChooseCrateOutcome(0, &taker), CrateOutcome::Reveal) << seed;
     }
-    Seen().mapRevealed = false;
+    Side(0).Set(HouseFlag::kMapRevealed, false);
     bool revealed = false;
     for (uint32_t seed = 1; seed < 200 && !revealed; ++seed) {
         SeedRandomNumbers(seed);
@@ -115,18 +124,17 @@ TEST_F(CrateTest, RevealIsRefusedOnceTheMapIsRevealed) {
 
 TEST_F(CrateTest, FreeUnitForATakerNoUnitTypeFitsIsMoney) {
     GameType = GameMode::Ipx;
-    TestObject taker(ObjectKind::Unit, true, 0);
-    // No unit type lists house 0 among its owners.
-    CrateHooks.unitType = [](int32_t) { return UnitTypeFacts{true, 1, 0x02, 0}; };
+    // No unit type that a crate may give lists the neutral side among its owners.
+    TestObject taker(ObjectKind::Unit, false, kHouseNeutral);
     int units = 0;
     for (uint32_t seed = 1; seed < 300; ++seed) {
         SeedRandomNumbers(seed);
-        if (ChooseCrateOutcome(0, &taker) != CrateOutcome::Unit) continue;
+        if (ChooseCrateOutcome(kHouseNeutral, &taker) != CrateOutcome::Unit) continue;
         ++units;
         SeedRandomNumbers(seed);
-        Seen().credits.clear();
+        Side(kHouseNeutral).credits = 0;
         CellPickUpCrate(CrateAt(kOverlayWoodCrate), &taker);
-        ASSERT_EQ(Seen().credits.size(), 1u) << seed;
+        ASSERT_GT(Side(kHouseNeutral).credits, 0) << seed;
     }
     EXPECT_GT(units, 0);
 }

@@ -24,7 +24,6 @@ void SaveGameTest::SetUp() {
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
-    MobileHooks = MobileWorldHooks{};
     SaveGameHooks = SaveGameWorldHooks{};
     InstallCellMapObjectHooks();
     InstallDamageHook();

@@ -9,6 +9,7 @@
 #include "objects/target.h"
 #include "world/base_plan.h"
 #include "world/cell.h"
+#include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/house_ai.h"
 #include "world/house_hooks.h"
@@ -125,7 +126,6 @@ void TeamTest::SetUp() {
     HouseHooks = HouseWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
-    MobileHooks = MobileWorldHooks{};
     PathHooks = PathFindHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
@@ -138,9 +138,11 @@ void TeamTest::SetUp() {
     RecordGameSounds([](const GameSoundCall& call) {
         if (call.kind == GameSoundKind::Speech) calls.push_back("speech " + std::to_string(call.id));
     });
-    HouseHooks.sidebar_add = [](int32_t strip, int32_t id) {
-        calls.push_back("strip " + std::to_string(strip) + " " + std::to_string(id));
+    FrontEndServices sidebar = NullFrontEndServices();
+    sidebar.sidebar_add = [](int32_t id, int32_t kind) {
+        calls.push_back("strip " + std::to_string(id) + " " + std::to_string(kind));
     };
+    InstallFrontEndServices(sidebar);
     MapHooks.playAnim = [](int32_t anim, Coordinate coord) {
         calls.push_back("anim " + std::to_string(anim) + " " + std::to_string(CoordToCell(coord)));
     };
@@ -158,6 +160,7 @@ void TeamTest::SetUp() {
 }
 
 void TeamTest::TearDown() {
+    InstallFrontEndServices(NullFrontEndServices());
     for (int16_t& waypoint : Waypoints) waypoint = -1;
     RecordGameSounds(nullptr);
     ResetTeamPool();
@@ -171,7 +174,6 @@ void TeamTest::TearDown() {
     HouseHooks = HouseWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
-    MobileHooks = MobileWorldHooks{};
     PathHooks = PathFindHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};

@@ -220,10 +220,10 @@ TEST_F(TriggerTest, CellTriggerSpringsForItsOwnSide) {
     CellTriggers[static_cast<uint32_t>(cell)] = trigger;
     map_.CellAt(cell).flags |= kCellHasTrigger;
     Trooper* enemy = Make(tank_, 1, 15, 15);
-    MobileHooks.cell_trigger(cell, *enemy);
+    TripCellTriggerOfSide(cell, *enemy);
     EXPECT_FALSE(player.Has(HouseFlag::kWinScheduled));
     Trooper* own = Make(tank_, 0, 16, 15);
-    MobileHooks.cell_trigger(cell, *own);
+    TripCellTriggerOfSide(cell, *own);
     EXPECT_TRUE(player.Has(HouseFlag::kWinScheduled));
     EXPECT_FALSE(Live("GATE"));
     EXPECT_EQ(map_.CellAt(cell).flags & kCellHasTrigger, 0);
