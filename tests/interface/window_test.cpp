@@ -86,9 +86,9 @@ class WindowTest : public testing::Test {
     // The headless game's captures of the script (its `capture` lines name files of `dir_`).
     void RunHeadless(const std::string& script, const std::string& settings = "") const {
         std::ofstream(dir_ + "/headless.txt") << script;
-        const std::string command = "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual " + settings +
-                                    " KORVALD_INPUT=" + dir_ + "/headless.txt " + GameFolder("headless") +
-                                    " -CDDATA >/dev/null 2>&1 </dev/null";
+        const std::string command = "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual " +
+                                    settings + " KORVALD_INPUT=" + dir_ + "/headless.txt " +
+                                    GameFolder("headless") + " -CDDATA >/dev/null 2>&1 </dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
