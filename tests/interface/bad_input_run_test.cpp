@@ -40,7 +40,7 @@ class BadInputRunTest : public RunFolderTest {
     Outcome Run(const std::string& name, const std::string& script, const std::string& arguments = "",
                 const std::string& shell = "") const {
         const std::string folder = dir_ + "/" + name;
-        std::ofstream(folder + "/input.txt") << script;
+        std::ofstream(folder + "/input.txt") << AfterLogo(script);
         const std::string command =
             "cd " + folder + " && " + shell +
             " env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + folder +

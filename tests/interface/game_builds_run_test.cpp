@@ -77,10 +77,10 @@ TEST_F(GameBuildsRunTest, EveryBuildPlaysTheFirstMissionAndDiffersWhereItsRulesD
     // The first mission for 2,000 frames (at the standard speed, four ticks a frame), the main menu
     // captured on the way in.
     const std::string plain =
-        "20 capture MENU.PNG\n" + NewCampaignScript(std::to_string(4 * kFrames + 400) + " quit\n");
+        AfterLogo("20 capture MENU.PNG\n" + NewCampaignScript(std::to_string(4 * kFrames + 400) + " quit\n"));
     // The player gives up at the mission's frame 300 or so: the surrender question, answered yes. The
     // side's forces go when its end delay has run out, and the game check shows it from that frame.
-    const std::string surrender = NewCampaignScript("1220 key r\n1280 key enter\n2800 quit\n");
+    const std::string surrender = AfterLogo(NewCampaignScript("1220 key r\n1280 key enter\n2800 quit\n"));
     struct Surrender {
         const char* program;
         std::vector<std::string> arguments;

@@ -22,8 +22,9 @@ const std::string kBuild = KORVALD_BUILD_DIR;
 constexpr int kRate = 22050;
 // Quarter-second windows; one is silent when every sample in it is 0.
 constexpr int kWindowFrames = kRate / 4;
-// The mission's first frame comes some 3.5 seconds into the run; its first minute is looked at.
-constexpr int kMissionWindow = 20;
+// The mission's first frame comes some 3.5 seconds into the run, after the logo; its first minute is
+// looked at.
+constexpr int kMissionWindow = 20 + (kLogoTicks * 4 + 59) / 60;
 constexpr int kMinuteWindows = 60 * 4;
 
 struct Capture {
@@ -100,7 +101,7 @@ TEST_F(SoundInPlayTest, TheFirstMinuteHoldsTheThemeTheSpokenLinesAndTheBattlesEf
     for (const Run& run : runs) {
         const std::string name = dir_ + "/" + run.name;
         const std::string game = MakeGameFolder(kBuild, dir_, run.name, "GAME.122", run.settings);
-        std::ofstream(name + ".txt") << script;
+        std::ofstream(name + ".txt") << AfterLogo(script);
         command +=
             "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_SOUND=capture KORVALD_SOUND_CAPTURE=" +
             name + ".wav KORVALD_INPUT=" + name + ".txt " + game + " -CDDATA >" + name +

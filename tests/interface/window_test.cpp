@@ -221,7 +221,7 @@ TEST_F(WindowTest, EveryScreenOfTheFirstMissionShowsInTheWindowAsHeadless) {
         for (const Screen& s : screens)
             lines += std::to_string(s.tick) + " capture " + prefix + s.name + ".png\n";
         lines += "800 key escape\n1120 click left 100 139\n3400 quit\n";  // the options menu, resumed
-        return SortedScript(NewCampaignScript(lines));
+        return AfterLogo(SortedScript(NewCampaignScript(lines)));
     };
     // The mission is won at its frame 260: the score screen follows.
     RunHeadless(script(dir_ + "/headless_"), "KORVALD_MISSION_RESULT='win 260'");
