@@ -269,6 +269,17 @@ bool AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender) {
 }
 void NetPlayerLeft(NetPlayerId id, int32_t reason) { TheNetworkGame().NetPlayerLeft(id, reason); }
 
+void DropNetworkGameBacklog() {
+    constexpr int32_t kMostDropped = 1000;
+    IpxManager& manager = TheNetworkGame().Manager();
+    uint8_t packet[kPrivateMaxData];
+    int32_t length = 0, id = 0;
+    for (int32_t i = 0; i < kMostDropped && manager.IpxReceivePrivate(packet, sizeof packet, &length, &id);
+         ++i) {
+    }
+    PlayerCount = 0;
+}
+
 void NetWaitMessageForLockstep(int, bool draw, int slowest, int seconds) {
     TheNetworkGame().NetWaitMessage(slowest >= 0, draw, slowest, seconds);
 }

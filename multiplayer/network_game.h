@@ -146,6 +146,9 @@ bool StartNetwork();
 void StopNetwork();
 bool AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender);
 void NetPlayerLeft(NetPlayerId id, int32_t reason);
+// The end of a network game: the game packets still waiting on the private channel (at most 1000)
+// are dropped and the player count is cleared, so that nothing of the ended game is taken any more.
+void DropNetworkGameBacklog();
 
 // The lockstep's waiting-box hook over the program's network game: the slowest connection named
 // when there is one, the whole box when `draw`, the seconds left as the count (shown + 1, rounded up).
