@@ -20,7 +20,6 @@
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "media/zva_animation.h"
-#include "multiplayer/network_game.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -114,7 +113,6 @@ void RecordMultiplayerRound() {
 void EndMultiplayerGame(bool player_won) {
     (player_won ? GameWinFlag : GameLoseFlag) = true;
     RecordMultiplayerRound();
-    if (GameType == GameMode::Ipx) DropNetworkGameBacklog();
 }
 
 const uint8_t* MultiplayerScoreColours(int32_t colour) {

@@ -29,9 +29,8 @@ void ResetMultiplayerScores();
 // round get no result for it. Every machine of the game fills the same table.
 void RecordMultiplayerRound();
 
-// The sides' end of a multiplayer game: the win or lose flag for the local player, the round in the
-// score table and, in a network game, the network's leftover game packets dropped and the player
-// count cleared.
+// The sides' end of a multiplayer game: the win or lose flag for the local player and the round in
+// the score table.
 void EndMultiplayerGame(bool player_won);
 
 // The font colour map of a player colour (0 to 5; anything else takes colour 0).

@@ -146,8 +146,10 @@ bool StartNetwork();
 void StopNetwork();
 bool AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender);
 void NetPlayerLeft(NetPlayerId id, int32_t reason);
-// The end of a network game: the game packets still waiting on the private channel (at most 1000)
-// are dropped and the player count is cleared, so that nothing of the ended game is taken any more.
+// The end of a network game, once the program loop has left it: the game packets still waiting on the
+// private channel (at most 1000) are dropped and the player count is cleared, so that nothing of the
+// ended game is taken any more. (Not in the frame the sides end the game: that frame's own wait for the
+// other machines still needs the packets that have come.)
 void DropNetworkGameBacklog();
 
 // The lockstep's waiting-box hook over the program's network game: the slowest connection named

@@ -832,6 +832,7 @@ bool NetworkGameSetup() {
 }
 
 void EndNetworkGame() {
+    DropNetworkGameBacklog();
     StopNetwork();
     SetLockstepTransport(nullptr);
 }

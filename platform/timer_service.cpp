@@ -11,8 +11,11 @@
 
 #include <poll.h>
 
+#include <memory>
+
 #include "platform/interrupts.h"
 #include "platform/settings.h"
+#include "platform/shared_clock.h"
 #include "platform/window_events.h"
 
 namespace platform {
@@ -43,9 +46,12 @@ int64_t GridTime(int64_t index, int rate) {
 
 int64_t NextDue(const Entry& entry) { return GridTime(entry.last_call + 1, entry.rate); }
 
+constexpr char kSharedPrefix[] = "shared:";
+
 ClockMode ModeFromSettings() {
     const std::string text = Setting("CLOCK", "real");
     if (text == "virtual") return ClockMode::Virtual;
+    if (text.rfind(kSharedPrefix, 0) == 0) return ClockMode::Shared;
     if (text == "manual") return ClockMode::Manual;
     return ClockMode::Real;
 }
@@ -113,6 +119,7 @@ class TimerService {
                 AdvanceToNextEvent();
                 break;
             case ClockMode::Manual: break;
+            case ClockMode::Shared: AdvanceWithSharedClock(); break;
         }
     }
 
@@ -170,6 +177,26 @@ class TimerService {
         } else {
             virtual_time_ += kVirtualIdleStep;
         }
+    }
+
+    // The shared clock is joined at the first wait, on the thread that waits (the main thread), which
+    // holds the membership for the program's life. This program's time is the shared time less the
+    // shared time at the join, so that it starts at 0 as on the virtual clock.
+    void AdvanceWithSharedClock() {
+        if (!shared_) {
+            const std::string text = Setting("CLOCK", "");
+            shared_ = std::make_unique<SharedClockMember>(text.substr(sizeof kSharedPrefix - 1));
+            shared_offset_ = shared_->Time() - virtual_time_.load();
+        }
+        int64_t until;
+        {
+            InterruptsOff off;
+            const Entry* entry = EarliestDue();
+            until = entry ? NextDue(*entry) : virtual_time_.load() + kVirtualIdleStep;
+        }
+        const int64_t reached = shared_->Wait(until + shared_offset_) - shared_offset_;
+        InterruptsOff off;
+        RunUntil(reached);
     }
 
     // Real clock: the service thread.
@@ -249,6 +276,8 @@ class TimerService {
     int last_handle_ = 0;
     std::chrono::steady_clock::time_point real_start_;
     std::atomic<int64_t> virtual_time_{0};
+    std::unique_ptr<SharedClockMember> shared_;
+    int64_t shared_offset_ = 0;
 
     std::thread thread_;
     std::mutex wake_mutex_;

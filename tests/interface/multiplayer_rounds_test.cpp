@@ -113,8 +113,6 @@ TEST_F(MultiplayerRounds, TheGamesEndSetsTheFlagAndFillsTheRound) {
     EXPECT_TRUE(GameWinFlag);
     EXPECT_FALSE(GameLoseFlag);
     EXPECT_EQ(Row(0), "DORA c4 w1 12 -1 -1 -1");
-    // Outside a network game the player count stays.
-    EXPECT_EQ(PlayerCount, 1);
 }
 
 TEST_F(MultiplayerRounds, NamesOfEveryLengthStayInsideTheirRow) {
