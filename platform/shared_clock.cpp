@@ -150,6 +150,10 @@ void SharedClockMember::MoveOnWhenAllWait() {
     }
     if (earliest == kPassive || earliest <= page_->time) return;
     page_->time = earliest;
+    // A passive member sees every move: until it has, it counts as running and holds the time.
+    for (Page::Slot& slot : page_->slots) {
+        if (slot.state == kWaiting && slot.until == kPassive) slot.state = kRunning;
+    }
     __atomic_add_fetch(&page_->generation, 1, __ATOMIC_RELEASE);
     FutexWakeAll(&page_->generation);
 }
