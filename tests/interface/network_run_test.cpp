@@ -204,6 +204,27 @@ TEST_F(NetworkRunTest, HostAndJoinersPlayTheSameFrames) {
     }
 }
 
+// A long game: 10,000 frames (some 11 minutes of play at the default speed), between two machines and
+// between four.
+TEST_F(NetworkRunTest, MachinesPlayTenThousandFramesInStep) {
+    constexpr int kFrames = 10000;
+    constexpr int kLongQuit = kStart + 4 * kFrames + 400;
+    const char* const joiners[] = {"two", "tri", "for"};
+    int first = 0;
+    for (const int count : {2, 4}) {
+        ShareClock(count);
+        Start(0, count, NetworkGameScript(nullptr, kStart, kLongQuit));
+        for (int i = 1; i < count; ++i) Start(i, count, NetworkGameScript(joiners[i - 1], 0, kLongQuit));
+        ASSERT_TRUE(programs_.WaitAll(120)) << count << " machines";
+        ExpectCleanEnds(first, count);
+        std::vector<std::vector<std::string>> logs;
+        for (int i = first; i < first + count; ++i) logs.push_back(Log(i));
+        ExpectEndsTogether(logs);
+        ExpectSameFrames(logs, kFrames);
+        first += count;
+    }
+}
+
 TEST_F(NetworkRunTest, AKilledJoinerIsDroppedAndTheOthersPlayOn) {
     ShareClock(3);
     Start(0, 3, NetworkGameScript(nullptr, kStart, kQuit));
