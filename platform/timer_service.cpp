@@ -23,7 +23,10 @@ namespace {
 
 constexpr int64_t kSecond = 1'000'000'000;
 constexpr int64_t kVirtualIdleStep = 1'000'000;  // 1 ms when nothing is registered
-constexpr auto kRealIdleLimit = std::chrono::milliseconds(2);
+// A wait on the real clock ends with the next round of routine calls (60 or 70 a second in play), or
+// after this long when none comes sooner, so that window events are pumped often enough. Each wake-up
+// costs the processor: a shorter limit kept an idle dialog near a tenth of a core busy.
+constexpr auto kRealIdleLimit = std::chrono::milliseconds(8);
 
 struct Entry {
     int handle;

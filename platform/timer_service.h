@@ -71,7 +71,7 @@ void AdvanceClockTicks(int64_t count, int rate = 60);
 
 // The wait entry point: every wait loop of the game calls it once per round. It pumps the window
 // events (PumpWindowEvents) and then lets time pass as the clock mode says: Real blocks until the
-// service's next round of calls or at most 2 ms; Virtual advances to the next timer event; Manual
+// service's next round of calls or at most 8 ms; Virtual advances to the next timer event; Manual
 // returns at once; Shared waits for the next timer event on the shared clock.
 void IdleWait();
 

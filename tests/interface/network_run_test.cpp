@@ -58,11 +58,15 @@ class NetworkRunTest : public testing::Test {
     void Start(const std::string& address, const std::string& peers, const std::string& script) {
         programs_.Start(GamePrograms::NetworkSettings(address, peers, port_, clock_.c_str()), script);
     }
-    // The frame lines of a machine's check log (its closing census line is not a frame).
-    std::vector<std::string> Log(int i) const {
-        std::vector<std::string> lines = FileLines(programs_.Log(i));
-        std::erase_if(lines, [](const std::string& line) { return line.rfind("player ", 0) == 0; });
-        return lines;
+    // The frame lines of a machine's check log (its closing census and network lines are no frames).
+    std::vector<std::string> Log(int i) const { return FrameLines(programs_.Log(i)); }
+    // The network line a machine wrote as its last game ended.
+    std::string NetworkLine(int i) const {
+        std::string last;
+        for (const std::string& line : FileLines(programs_.Log(i))) {
+            if (line.rfind("network ", 0) == 0) last = line;
+        }
+        return last;
     }
     void ExpectCleanEnds(int from, int count) const {
         for (int i = from; i < from + count; ++i) EXPECT_EQ(programs_.Code(i), 0) << programs_.Output(i);
@@ -221,6 +225,10 @@ TEST_F(NetworkRunTest, MachinesPlayTenThousandFramesInStep) {
         for (int i = first; i < first + count; ++i) logs.push_back(Log(i));
         ExpectEndsTogether(logs);
         ExpectSameFrames(logs, kFrames);
+        // On loopback nothing is lost: no packet sent twice, no connection failed, nobody dropped.
+        for (int i = first; i < first + count; ++i)
+            EXPECT_EQ(NetworkLine(i), "network lead 2 resends 0 failures 0 lost 0")
+                << "machine " << i - first;
         first += count;
     }
 }

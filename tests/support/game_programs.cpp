@@ -35,6 +35,13 @@ std::vector<std::string> FileLines(const std::string& path) {
     return lines;
 }
 
+std::vector<std::string> FrameLines(const std::string& path) {
+    std::vector<std::string> lines = FileLines(path);
+    std::erase_if(lines,
+                  [](const std::string& line) { return line.empty() || line[0] < '0' || line[0] > '9'; });
+    return lines;
+}
+
 GamePrograms::GamePrograms(std::string build) : build_(std::move(build)) {
     char pattern[] = "/tmp/korvald_programs_XXXXXX";
     if (mkdtemp(pattern) != nullptr) dir_ = pattern;
@@ -59,12 +66,16 @@ std::string GamePrograms::SharedClock(int members) {
     return "shared:" + path;
 }
 
-int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script) {
+int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script, int game_speed) {
     Program p;
     p.folder = dir_ + "/program" + std::to_string(programs_.size());
     fs::create_directory(p.folder);
     fs::copy_file(build_ + "/GAME.122", p.folder + "/GAME.122");
-    fs::copy_file(build_ + "/KORVALD.INI", p.folder + "/KORVALD.INI");
+    std::string ini = ReadTextFile(build_ + "/KORVALD.INI");
+    const size_t speed = ini.find("GameSpeed=");
+    if (game_speed >= 0 && speed != std::string::npos)
+        ini.replace(speed, ini.find('\n', speed) - speed, "GameSpeed=" + std::to_string(game_speed));
+    std::ofstream(p.folder + "/KORVALD.INI", std::ios::binary) << ini;
     fs::create_symlink(build_ + "/LOCAL.MIX", p.folder + "/LOCAL.MIX");
     fs::create_directory_symlink(build_ + "/DATA", p.folder + "/DATA");
     std::ofstream(p.folder + "/input.txt") << script;

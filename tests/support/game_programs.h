@@ -17,8 +17,9 @@ class GamePrograms {
     GamePrograms(const GamePrograms&) = delete;
     GamePrograms& operator=(const GamePrograms&) = delete;
 
-    // Starts a program with the settings ("NAME=value") and the input script; its index.
-    int Start(const std::vector<std::string>& settings, const std::string& script);
+    // Starts a program with the settings ("NAME=value") and the input script, and with its settings
+    // file's game speed when one is given (0 the fastest); its index.
+    int Start(const std::vector<std::string>& settings, const std::string& script, int game_speed = -1);
     // A clock for the programs of one network game and `members` members in all (the programs and
     // any relay of the test), made in the temporary directory: the KORVALD_CLOCK value that names it.
     std::string SharedClock(int members);
@@ -70,4 +71,6 @@ std::string NetworkSetupScript(const char* joiner_name, int at, int start, int l
 std::string NetworkGameScript(const char* joiner_name, int start, int quit, int last_join = 3000);
 
 std::string ReadTextFile(const std::string& path);
+// The frame lines of a check log ("FRAME CHECK"), without its notes.
+std::vector<std::string> FrameLines(const std::string& path);
 std::vector<std::string> FileLines(const std::string& path);
