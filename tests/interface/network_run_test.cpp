@@ -58,6 +58,21 @@ class NetworkRunTest : public testing::Test {
     void Start(const std::string& address, const std::string& peers, const std::string& script) {
         programs_.Start(GamePrograms::NetworkSettings(address, peers, port_, clock_.c_str()), script);
     }
+    // A game of a host and `count - 1` joiners on a clock of their own, played until `quit`: the frame
+    // lines of their logs, once every program has ended cleanly (within `seconds`).
+    std::vector<std::vector<std::string>> PlayGame(int count, int quit, int seconds) {
+        const char* const joiners[] = {"two", "tri", "for", "fiv", "six"};
+        const int first = programs_.Count();
+        ShareClock(count);
+        for (int i = 0; i < count; ++i)
+            Start(i, count, NetworkGameScript(i == 0 ? nullptr : joiners[i - 1], kStart, quit));
+        EXPECT_TRUE(programs_.WaitAll(seconds)) << count << " machines";
+        ExpectCleanEnds(first, count);
+        std::vector<std::vector<std::string>> logs;
+        for (int i = first; i < first + count; ++i) logs.push_back(Log(i));
+        return logs;
+    }
+
     // The frame lines of a machine's check log (its closing census and network lines are no frames).
     std::vector<std::string> Log(int i) const { return FrameLines(programs_.Log(i)); }
     // The network line a machine wrote as its last game ended.
@@ -191,20 +206,11 @@ int GamesIn(const std::vector<std::string>& log) {
 }
 
 TEST_F(NetworkRunTest, HostAndJoinersPlayTheSameFrames) {
-    const char* const joiners[] = {"two", "tri", "for"};
-    int first = 0;
     for (const int count : {2, 4}) {
-        ShareClock(count);
-        Start(0, count, NetworkGameScript(nullptr, kStart, kQuit));
-        for (int i = 1; i < count; ++i) Start(i, count, NetworkGameScript(joiners[i - 1], 0, kQuit));
-        ASSERT_TRUE(programs_.WaitAll(90)) << count << " machines";
-        ExpectCleanEnds(first, count);
-        std::vector<std::vector<std::string>> logs;
-        for (int i = first; i < first + count; ++i) logs.push_back(Log(i));
+        const std::vector<std::vector<std::string>> logs = PlayGame(count, kQuit, 90);
         // On one clock every machine plays to the end: the same frames, all of them.
         ExpectEndsTogether(logs);
         ExpectSameFrames(logs, 1000);
-        first += count;
     }
 }
 
@@ -212,24 +218,15 @@ TEST_F(NetworkRunTest, HostAndJoinersPlayTheSameFrames) {
 // between four.
 TEST_F(NetworkRunTest, MachinesPlayTenThousandFramesInStep) {
     constexpr int kFrames = 10000;
-    constexpr int kLongQuit = kStart + 4 * kFrames + 400;
-    const char* const joiners[] = {"two", "tri", "for"};
-    int first = 0;
     for (const int count : {2, 4}) {
-        ShareClock(count);
-        Start(0, count, NetworkGameScript(nullptr, kStart, kLongQuit));
-        for (int i = 1; i < count; ++i) Start(i, count, NetworkGameScript(joiners[i - 1], 0, kLongQuit));
-        ASSERT_TRUE(programs_.WaitAll(120)) << count << " machines";
-        ExpectCleanEnds(first, count);
-        std::vector<std::vector<std::string>> logs;
-        for (int i = first; i < first + count; ++i) logs.push_back(Log(i));
+        const int first = programs_.Count();
+        const std::vector<std::vector<std::string>> logs = PlayGame(count, kStart + 4 * kFrames + 400, 120);
         ExpectEndsTogether(logs);
         ExpectSameFrames(logs, kFrames);
         // On loopback nothing is lost: no packet sent twice, no connection failed, nobody dropped.
         for (int i = first; i < first + count; ++i)
             EXPECT_EQ(NetworkLine(i), "network lead 2 resends 0 failures 0 lost 0")
                 << "machine " << i - first;
-        first += count;
     }
 }
 

@@ -11,23 +11,20 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/run_folder.h"
+
 namespace {
 
 using platform::SharedClockMember;
 
-class SharedClockTest : public testing::Test {
+// The clock's file lives in the test's own temporary folder.
+class SharedClockTest : public RunFolderTest {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvald_clock_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        RunFolderTest::SetUp();
         path_ = dir_ + "/clock";
     }
-    void TearDown() override {
-        unlink(path_.c_str());
-        rmdir(dir_.c_str());
-    }
-    std::string dir_, path_;
+    std::string path_;
 };
 
 TEST_F(SharedClockTest, TheTimeMovesToTheEarliestMomentOnceEveryMemberWaits) {
