@@ -27,6 +27,8 @@ constexpr int64_t kVirtualIdleStep = 1'000'000;  // 1 ms when nothing is registe
 // after this long when none comes sooner, so that window events are pumped often enough. Each wake-up
 // costs the processor: a shorter limit kept an idle dialog near a tenth of a core busy.
 constexpr auto kRealIdleLimit = std::chrono::milliseconds(8);
+constexpr int64_t kRealIdleLimitNanoseconds = 8'000'000;
+constexpr int64_t kRoundMargin = 200'000;
 
 struct Entry {
     int handle;
@@ -269,6 +271,28 @@ class TimerService {
     }
 
     void WaitForRound() {
+        // With a network socket to watch, a datagram ends the wait at once, so that a game waiting for
+        // another machine goes on as soon as it has heard from it. A socket that is readable already
+        // holds what this program has not taken: then the wait is the plain one, never a spin.
+        const int fd = wait_descriptor.load();
+        pollfd watched = {fd, POLLIN, 0};
+        if (fd >= 0 && ::poll(&watched, 1, 0) == 0) {
+            int64_t next_due;
+            {
+                InterruptsOff off;
+                const Entry* entry = EarliestDue();
+                next_due = entry ? NextDue(*entry) : Now() + kRealIdleLimitNanoseconds;
+            }
+            // A round that is due already (the service thread is late) is waited for as below.
+            const int64_t until_round = next_due - Now();
+            if (until_round > 0) {
+                // A little past the round, so that its calls have been made when the wait ends.
+                const int64_t wait = std::min(until_round + kRoundMargin, kRealIdleLimitNanoseconds);
+                const timespec most = {0, static_cast<long>(wait)};
+                ::ppoll(&watched, 1, &most, nullptr);
+                return;
+            }
+        }
         std::unique_lock lock(round_mutex_);
         const uint64_t seen = rounds_;
         round_done_.wait_for(lock, kRealIdleLimit, [this, seen] { return rounds_ != seen; });

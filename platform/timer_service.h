@@ -71,14 +71,16 @@ void AdvanceClockTicks(int64_t count, int rate = 60);
 
 // The wait entry point: every wait loop of the game calls it once per round. It pumps the window
 // events (PumpWindowEvents) and then lets time pass as the clock mode says: Real blocks until the
-// service's next round of calls or at most 8 ms; Virtual advances to the next timer event; Manual
-// returns at once; Shared waits for the next timer event on the shared clock.
+// service's next round of calls, a datagram on the watched descriptor (below) or at most 8 ms;
+// Virtual advances to the next timer event; Manual returns at once; Shared waits for the next timer
+// event on the shared clock.
 void IdleWait();
 
-// A descriptor the virtual clock's wait watches, -1 none: while one is set (a network socket), a wait
-// on the virtual clock first gives it up to a quarter of a millisecond of real time to become readable before
-// time moves on, so that programs of one network game, each on a virtual clock of its own, keep pace with one
-// another instead of one running out its time-outs while the other is still busy.
+// A descriptor the waits watch, -1 none. On the real clock a datagram on it ends the wait at once. On
+// the virtual clock, while one is set (a network socket), a wait first gives it up to a quarter of a
+// millisecond of real time to become readable before time moves on, so that programs of one network game,
+// each on a virtual clock of its own, keep pace with one another instead of one running out its time-outs
+// while the other is still busy.
 void SetVirtualWaitDescriptor(int fd);
 // Clears the descriptor when it is still `fd`.
 void ClearVirtualWaitDescriptor(int fd);
