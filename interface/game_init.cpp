@@ -28,6 +28,7 @@
 #include "interface/command_line.h"
 #include "interface/display_steps.h"
 #include "interface/game_flow_install.h"
+#include "interface/game_selection.h"
 #include "interface/movie_calls.h"
 #include "interface/multiplayer_score.h"
 #include "interface/program_entry.h"
@@ -329,6 +330,8 @@ bool InitGame(int, char**) {
     SetRequireDiscHook(RequireDisc);
     FindDataDisc();
     RegisterArchives();
+    ConfigureMoviePlayer();
+    if ((SpecialOptions & kSpecialIntroRequest) == 0) PlayIntro(true);
     ShowTitle();
     BackgroundCallback();
     HoldLateArchives();
@@ -354,6 +357,5 @@ bool InitGame(int, char**) {
     std::memcpy(BasePalette, PicturePalette, kPaletteBytes);
     SetDisplayPalette(CurrentPalette);
     LoadOptions();
-    ConfigureMoviePlayer();
     return true;
 }

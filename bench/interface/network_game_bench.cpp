@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/interface/campaign_script.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
 
@@ -50,10 +51,10 @@ NetworkNumbers ReadNetworkLine(const std::string& log) {
 size_t LoneFrames(int ticks, int speed) {
     GamePrograms programs(BuildFolder());
     // Five steps up reach a new campaign; the side's choice follows.
-    const std::string script =
+    const std::string script = AfterLogo(
         "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
         "90 click left 80 100\n" +
-        std::to_string(90 + ticks) + " quit\n";
+        std::to_string(90 + ticks) + " quit\n");
     programs.Start({"KORVALD_CLOCK=real"}, script, speed);
     programs.WaitAll(ticks / 60 + 60);
     return FrameLines(programs.Log(0)).size();

@@ -14,8 +14,10 @@
 #include "core/search_path.h"
 #include "core/timer.h"
 #include "core/video_mode.h"
+#include "interface/command_line.h"
 #include "interface/game_init.h"
 #include "interface/game_text.h"
+#include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
 #include "media/sound_system.h"
@@ -157,6 +159,35 @@ TEST_F(GameInitTest, NoMouseEndsWith1) {
     SetSearchPath("DATA");
     EXPECT_EQ(CaptureExitCode([] { InitGame(0, nullptr); }), 1);
     EXPECT_EQ(MessageCount, 1);
+}
+
+// The movies the start-up asks for, none of them in this set.
+std::vector<std::string> MoviesOpenedByInitGame() {
+    static std::vector<std::string> opened;
+    opened.clear();
+    MoviePlayer.open = [](MovieHandle*, const char* name, const MovieConfig* config) -> int32_t {
+        opened.push_back(name);
+        // The player is set up before the first movie opens.
+        EXPECT_NE(config->frameCallback, nullptr);
+        return 1;
+    };
+    SetSearchPath("DATA");
+    EXPECT_TRUE(InitGame(0, nullptr));
+    RestoreMoviePlayer();
+    return opened;
+}
+
+// The logo plays once the movie player is set up, unless the intro was asked for (the intro movie then
+// opens the game instead).
+TEST_F(GameInitTest, TheLogoPlaysAtTheStart) {
+    EXPECT_EQ(MoviesOpenedByInitGame(), std::vector<std::string>{"LOGO.VQA"});
+}
+
+TEST_F(GameInitTest, NoLogoPlaysWhenTheIntroIsRequested) {
+    const uint32_t special = SpecialOptions;
+    SpecialOptions |= kSpecialIntroRequest;
+    EXPECT_EQ(MoviesOpenedByInitGame(), std::vector<std::string>{});
+    SpecialOptions = special;
 }
 
 TEST(GameInitNames, LanguageFileAndVersion) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
 
@@ -26,13 +27,13 @@ class OrdersRun : public RunFolderTest {
         const std::string script = dir_ + "/script" + tag + ".txt";
         // The main menu: up from the first button wraps to the last, five steps up reach a new campaign
         // with the expansion's button or without it; then the first side.
-        std::ofstream(script) << "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
-                              << "90 click left 80 100\n"
-                              << orders << "1700 capture " << dir_ << "/battle" << tag << ".png\n"
-                              << "1800 quit\n";
+        std::ofstream(script) << AfterLogo(
+            "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
+            "90 click left 80 100\n" +
+            orders + "1700 capture " + dir_ + "/battle" + tag + ".png\n" + "1800 quit\n");
         const std::string log = dir_ + "/check" + tag + ".txt";
         const std::string command =
-            "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
+            "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
             " KORVALD_CHECK_LOG=" + log + " " + kBuild + "/GAME.122 -CDDATA </dev/null >" + dir_ + "/output" +
             tag + ".txt 2>&1";
         const int status = std::system(command.c_str());

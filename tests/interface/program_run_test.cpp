@@ -37,7 +37,7 @@ class ProgramRunTest : public RunFolderTest {
   protected:
     std::string Script(const std::string& name, const std::string& text) const {
         const std::string path = dir_ + "/" + name;
-        std::ofstream(path) << text;
+        std::ofstream(path) << AfterLogo(text);
         return path;
     }
 
@@ -46,8 +46,9 @@ class ProgramRunTest : public RunFolderTest {
     Outcome Start(const std::string& program, const std::string& settings,
                   const std::string& arguments = "") const {
         const std::string output = dir_ + "/output.txt";
-        const std::string command = "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual " + settings + " " +
-                                    program + " " + arguments + " </dev/null >" + output + " 2>&1";
+        const std::string command = "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual " +
+                                    settings + " " + program + " " + arguments + " </dev/null >" + output +
+                                    " 2>&1";
         Outcome run;
         if (std::getenv("KORVALD_SHOW_COMMANDS") != nullptr) std::fprintf(stderr, "%s\n", command.c_str());
         const int status = std::system(command.c_str());

@@ -55,17 +55,18 @@ class RadarRun : public RunFolderTest {
 
 TEST_F(RadarRun, TheRadarShowsTheViewAndAClickOnItMovesTheView) {
     const std::string script = dir_ + "/script.txt";
-    std::ofstream(script) << NewCampaignScript(
-        "300 capture " + dir_ + "/open.png\n" +
-        "310 click right 278 34\n"  // zoomed out
-        "330 capture " +
-        dir_ + "/whole.png\n" +
-        "340 click left 278 34\n"  // the view to the cell under the click
-        "345 move 120 190\n"       // the pointer off the radar, not over the box
-        "400 capture " +
-        dir_ + "/moved.png\n" + "410 quit\n");
-    const std::string command = "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
-                                " " + kBuild + "/GAME.122 -CDDATA </dev/null >" + dir_ + "/output.txt 2>&1";
+    std::ofstream(script) << AfterLogo(
+        NewCampaignScript("300 capture " + dir_ + "/open.png\n" +
+                          "310 click right 278 34\n"  // zoomed out
+                          "330 capture " +
+                          dir_ + "/whole.png\n" +
+                          "340 click left 278 34\n"  // the view to the cell under the click
+                          "345 move 120 190\n"       // the pointer off the radar, not over the box
+                          "400 capture " +
+                          dir_ + "/moved.png\n" + "410 quit\n"));
+    const std::string command =
+        "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script + " " +
+        kBuild + "/GAME.122 -CDDATA </dev/null >" + dir_ + "/output.txt 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadTextFile(dir_ + "/output.txt");
 

@@ -63,10 +63,10 @@ class SidebarRun : public RunFolderTest {
         for (size_t at = clicks.find("%DIR%"); at != std::string::npos; at = clicks.find("%DIR%"))
             clicks.replace(at, 5, dir_);
         const std::string script = dir_ + "/script" + tag + ".txt";
-        std::ofstream(script) << NewCampaignScript(clicks + kQuit);
+        std::ofstream(script) << AfterLogo(NewCampaignScript(clicks + kQuit));
         const std::string log = dir_ + "/check" + tag + ".txt";
         const std::string command =
-            "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
+            "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
             " KORVALD_CHECK_LOG=" + log + " " + kBuild + "/GAME.122 -CDDATA </dev/null >" + dir_ + "/output" +
             tag + ".txt 2>&1";
         const int status = std::system(command.c_str());

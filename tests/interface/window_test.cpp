@@ -127,8 +127,9 @@ TEST(WindowTest, GameWindowShowsTheHeadlessPictureAndClosesWithZero) {
 
     // The title as the headless game captures it.
     std::ofstream(dir + "/title.txt") << "60 capture " << dir << "/title.png\n";
-    const std::string headless = "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + dir +
-                                 "/title.txt " + build + "/GAME.122 -CDDATA >/dev/null 2>&1 </dev/null";
+    const std::string headless =
+        "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + dir +
+        "/title.txt " + build + "/GAME.122 -CDDATA >/dev/null 2>&1 </dev/null";
     ASSERT_EQ(std::system(headless.c_str()), 0);
     platform::IndexedImage capture;
     ASSERT_TRUE(platform::ReadPngFile(dir + "/title.png", capture));
