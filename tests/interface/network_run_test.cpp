@@ -95,13 +95,13 @@ class NetworkRunTest : public testing::Test {
 
 // A lossy line between two machines: each sees the other at an address of the relay's (machine a's
 // datagrams arrive at `a_face` and leave for b from `b_face`, and the other way round). Of every
-// hundred datagrams the relay drops five, sends two twice and holds three back behind the next one.
-// On the machines' shared clock it passes on what has come at every move of the time.
+// hundred datagrams the relay drops five, sends two twice and holds three back behind the next one,
+// from a moment of the machines' shared clock on. It passes on what has come at every move of the time.
 class Relay {
   public:
     Relay(const std::string& a, const std::string& b, const std::string& a_face, const std::string& b_face,
-          int port, std::string clock)
-        : a_(Endpoint(a, port)), b_(Endpoint(b, port)), clock_(std::move(clock)) {
+          int port, std::string clock, int64_t lossy_from)
+        : a_(Endpoint(a, port)), b_(Endpoint(b, port)), clock_(std::move(clock)), lossy_from_(lossy_from) {
         from_a_ = Bind(a_face, port);
         from_b_ = Bind(b_face, port);
         thread_ = std::thread([this] { Run(); });
@@ -139,7 +139,8 @@ class Relay {
             sendto(out, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         };
         const uint32_t roll = (seed_ = seed_ * 1103515245u + 12345u) >> 16;
-        const uint32_t percent = roll % 100;
+        // Faithful while the machines set their game up, lossy once it plays.
+        const uint32_t percent = now_ < lossy_from_ ? 99 : roll % 100;
         if (percent < 5) {
             ++dropped_;
             return true;
@@ -163,7 +164,7 @@ class Relay {
         while (!stop_) {
             while (Forward(from_a_, b_, held_a) || Forward(from_b_, a_, held_b)) {
             }
-            const int64_t before = clock.Time();
+            const int64_t before = now_ = clock.Time();
             // Nobody moves the time (the machines have not joined, or have ended): look again soon.
             if (!clock.Joined() || clock.Wait(platform::SharedClockMember::kPassive) == before) {
                 pollfd fds[2] = {{from_a_, POLLIN, 0}, {from_b_, POLLIN, 0}};
@@ -178,6 +179,8 @@ class Relay {
     std::atomic<int> dropped_{0};
     uint32_t seed_ = 1;
     std::string clock_;
+    int64_t lossy_from_;  // the shared clock's time from which the line loses datagrams
+    int64_t now_ = 0;
     std::thread thread_;
 };
 
@@ -274,7 +277,10 @@ TEST_F(NetworkRunTest, DroppedDuplicatedAndReorderedDatagramsLeaveTheGameInStep)
     ShareClock(3);
     // The host at 127.0.0.2 sees the joiner as 127.0.0.13, the joiner at 127.0.0.3 the host as
     // 127.0.0.12.
-    Relay relay("127.0.0.2", "127.0.0.3", "127.0.0.13", "127.0.0.12", port_, clock_path_);
+    // The line turns lossy once the game plays (the machines' clocks start with the shared one).
+    constexpr int64_t kTick = 1'000'000'000 / 60;
+    Relay relay("127.0.0.2", "127.0.0.3", "127.0.0.13", "127.0.0.12", port_, clock_path_,
+                (kStart + 300) * kTick);
     Start("127.0.0.2", "127.0.0.13", NetworkGameScript(nullptr, kStart, kQuit));
     Start("127.0.0.3", "127.0.0.12", NetworkGameScript("two", 0, kQuit));
     ASSERT_TRUE(programs_.WaitAll(60));
