@@ -57,6 +57,11 @@ void WriteFrameCheck() {
     std::fprintf(CheckLog, "%u %08X\n", GameFrame, check);
 }
 
+void WriteCheckNote(const char* text) {
+    if (CheckLog == nullptr) return;
+    std::fprintf(CheckLog, "%s\n", text);
+}
+
 void CloseFrameCheckLog() {
     if (CheckLog == nullptr) return;
     WritePlayerSummary();

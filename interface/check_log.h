@@ -12,6 +12,10 @@ bool OpenFrameCheckLog();
 // Writes the line of the frame just run; nothing while no log is open.
 void WriteFrameCheck();
 
+// Writes a line of another kind (not a frame: it does not begin with a digit); nothing while no log is
+// open.
+void WriteCheckNote(const char* text);
+
 // Closes the log; its last line then tells the player's side as the game ended: "player credits C
 // spent S harvested H buildings B infantry I units U" (the money on hand, the money spent, the mineral
 // value harvested, and the buildings, soldiers and vehicles on the map), so that a run can be held

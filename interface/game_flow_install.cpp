@@ -169,7 +169,7 @@ void InstallGameFlowServices() {
         KeyGet();
         return true;
     };
-    HouseHooks.end_multiplayer_game = [](bool won) { (won ? GameWinFlag : GameLoseFlag) = true; };
+    HouseHooks.end_multiplayer_game = EndMultiplayerGame;
     ObjectHooks.player_defeated_in_multiplayer = [] {
         return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
     };

@@ -20,6 +20,11 @@
 #include "media/music_themes.h"
 #include "media/sound_system.h"
 #include "media/zva_animation.h"
+#include "world/game_session.h"
+#include "world/game_state.h"
+#include "world/house.h"
+#include "world/house_ai.h"
+#include "world/scenario.h"
 #include "world/scenario_start.h"
 
 MultiplayerScoreRow MultiplayerScores[kMultiplayerScoreRows];
@@ -49,6 +54,27 @@ constexpr ColourMaps kColourMaps;
 // The closing line shimmers in the colours WaitScoreKey rotates.
 constexpr uint8_t kColoursD[16] = {0, 0, 236, 0, 235, 0, 234, 0, 233, 0, 0, 0, 0, 0, 237, 0};
 
+// What a side destroyed in the round: the units and the buildings of every other side.
+int32_t SideKills(const House& house) {
+    int32_t kills = 0;
+    for (int32_t victim = 0; victim < kHouseTypeCount; ++victim)
+        kills += house.units_killed[victim] + house.buildings_killed[victim];
+    return kills;
+}
+
+// The row of a player's name: its own, else the first empty one; null when all eight are others'.
+MultiplayerScoreRow* RowOfName(const char* name) {
+    MultiplayerScoreRow* empty = nullptr;
+    for (MultiplayerScoreRow& row : MultiplayerScores) {
+        if (row.name[0] == 0) {
+            if (empty == nullptr) empty = &row;
+        } else if (std::strncmp(row.name, name, kMultiplayerScoreNameSize) == 0) {
+            return &row;
+        }
+    }
+    return empty;
+}
+
 void Type(const char* text, int32_t x, int32_t y, const uint8_t* map) {
     StartScreenAnimation(new TypewriterAnimation(text, x, y, map));
 }
@@ -60,6 +86,33 @@ void ResetMultiplayerScores() {
         row = MultiplayerScoreRow{};
         std::fill(std::begin(row.results), std::end(row.results), -1);
     }
+}
+
+void RecordMultiplayerRound() {
+    const int32_t round = MultiplayerScoreRound;
+    if (round < 0 || round >= kMultiplayerScoreRounds) return;
+    bool played[kMultiplayerScoreRows] = {};
+    const int32_t count = std::clamp(PlayerCount, 0, kPlayerTableSize);
+    for (int32_t i = 0; i < count; ++i) {
+        char name[kMultiplayerScoreNameSize] = {};
+        std::memcpy(name, PlayerNames[i], sizeof name - 1);
+        MultiplayerScoreRow* const row = RowOfName(name);
+        if (row == nullptr) continue;
+        played[row - MultiplayerScores] = true;
+        std::memcpy(row->name, name, sizeof row->name);
+        row->colour = PlayerIds[i] >> 4;
+        const House* const house = HouseAt(PlayerHouseIds[i]);
+        row->results[round] = house != nullptr ? SideKills(*house) : 0;
+        if (house != nullptr && !house->IsDefeated()) ++row->wins;
+    }
+    for (int32_t r = 0; r < kMultiplayerScoreRows; ++r) {
+        if (!played[r]) MultiplayerScores[r].results[round] = -1;
+    }
+}
+
+void EndMultiplayerGame(bool player_won) {
+    (player_won ? GameWinFlag : GameLoseFlag) = true;
+    RecordMultiplayerRound();
 }
 
 const uint8_t* MultiplayerScoreColours(int32_t colour) {

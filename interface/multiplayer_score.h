@@ -22,6 +22,17 @@ extern MultiplayerScoreRow MultiplayerScores[kMultiplayerScoreRows];
 // Empty names, no wins, every result -1.
 void ResetMultiplayerScores();
 
+// The end of a multiplayer round, as the sides decided it: every player of the game, in player
+// order, keeps its row from round to round by its name (a new name takes the first empty row), with
+// its colour, the units and buildings its side destroyed as the result of this round (slot
+// MultiplayerScoreRound) and a win when its side is undefeated. Rows of players who did not play the
+// round get no result for it. Every machine of the game fills the same table.
+void RecordMultiplayerRound();
+
+// The sides' end of a multiplayer game: the win or lose flag for the local player and the round in
+// the score table.
+void EndMultiplayerGame(bool player_won);
+
 // The font colour map of a player colour (0 to 5; anything else takes colour 0).
 const uint8_t* MultiplayerScoreColours(int32_t colour);
 

@@ -15,6 +15,7 @@
 #include "multiplayer/multiplayer_settings.h"
 #include "platform/timer_service.h"
 #include "world/house.h"
+#include "world/lockstep.h"
 #include "world/scenario.h"
 #include "world/world_hooks.h"
 
@@ -73,6 +74,7 @@ void NetworkGame::UseScenarioNumbers(const std::vector<int32_t>* numbers) {
 
 bool NetworkGame::StartNetwork() {
     if (!manager_.IpxManagerInit()) return false;
+    players_lost_ = 0;
     if (!lockstep_buffer_) lockstep_buffer_ = std::make_unique<uint8_t[]>(kLockstepBufferSize);
     if (state_.BridgeOn) {
         uint8_t network[4], node[6];
@@ -193,6 +195,7 @@ void NetworkGame::NetMessage(int32_t text, const char* argument, NetPlayerId id)
 void NetworkGame::NetPlayerLeft(NetPlayerId id, int32_t reason) {
     // A player without a connection (already gone) gets no second line.
     const char* name = manager_.IpxConnectionName(id);
+    if (reason == 1 && name) ++players_lost_;
     if ((reason == 0 || reason == 1) && name)
         NetMessage(reason == 1 ? net_text::kPlayerLost : net_text::kPlayerSignedOff, name, id);
     manager_.IpxDeleteConnection(id);
@@ -268,6 +271,23 @@ bool AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender) {
     return TheNetworkGame().AnswerGlobalQuery(packet, sender);
 }
 void NetPlayerLeft(NetPlayerId id, int32_t reason) { TheNetworkGame().NetPlayerLeft(id, reason); }
+
+void FormatNetworkSummary(char* out, int32_t size) {
+    NetworkGame& game = TheNetworkGame();
+    std::snprintf(out, static_cast<size_t>(size), "network lead %d resends %d failures %d lost %d", FrameLead,
+                  game.Manager().IpxResends(), game.Manager().IpxFailures(), game.PlayersLost());
+}
+
+void DropNetworkGameBacklog() {
+    constexpr int32_t kMostDropped = 1000;
+    IpxManager& manager = TheNetworkGame().Manager();
+    uint8_t packet[kPrivateMaxData];
+    int32_t length = 0, id = 0;
+    for (int32_t i = 0; i < kMostDropped && manager.IpxReceivePrivate(packet, sizeof packet, &length, &id);
+         ++i) {
+    }
+    PlayerCount = 0;
+}
 
 void NetWaitMessageForLockstep(int, bool draw, int slowest, int seconds) {
     TheNetworkGame().NetWaitMessage(slowest >= 0, draw, slowest, seconds);

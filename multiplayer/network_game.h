@@ -116,6 +116,8 @@ class NetworkGame {
     // values silently. Its connection is deleted, its side handed to the computer, and it leaves the
     // player table; when one player is left, text 670 says so.
     void NetPlayerLeft(NetPlayerId id, int32_t reason);
+    // The players lost (left with reason 1, after their silence) since the network started.
+    int32_t PlayersLost() const { return players_lost_; }
 
     // The background work's one packet during play: sign-offs, chat, queries.
     void HandlePlayPacket();
@@ -138,6 +140,7 @@ class NetworkGame {
     std::unique_ptr<uint8_t[]> lockstep_buffer_;
     const std::vector<int32_t>* scenario_numbers_;
     NetWaitBox wait_box_ = {};
+    int32_t players_lost_ = 0;
 };
 
 // The program's own network and screen, over the program's IPX manager and Multiplayer.
@@ -146,6 +149,16 @@ bool StartNetwork();
 void StopNetwork();
 bool AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender);
 void NetPlayerLeft(NetPlayerId id, int32_t reason);
+// The line of the check log at the end of a network game, for whoever measures the network: "network
+// lead L resends R failures F lost P" (the frame lead as the game ended, the packets sent again, the
+// connection failures, and the players dropped after their silence).
+void FormatNetworkSummary(char* out, int32_t size);
+
+// The end of a network game, once the program loop has left it: the game packets still waiting on the
+// private channel (at most 1000) are dropped and the player count is cleared, so that nothing of the
+// ended game is taken any more. (Not in the frame the sides end the game: that frame's own wait for the
+// other machines still needs the packets that have come.)
+void DropNetworkGameBacklog();
 
 // The lockstep's waiting-box hook over the program's network game: the slowest connection named
 // when there is one, the whole box when `draw`, the seconds left as the count (shown + 1, rounded up).

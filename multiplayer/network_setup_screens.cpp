@@ -17,6 +17,7 @@
 #include "interface/background_work.h"
 #include "interface/box_drawing.h"
 #include "interface/button.h"
+#include "interface/check_log.h"
 #include "interface/dialog_caption.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
@@ -833,6 +834,10 @@ bool NetworkGameSetup() {
 }
 
 void EndNetworkGame() {
+    char summary[96];
+    FormatNetworkSummary(summary, sizeof summary);
+    WriteCheckNote(summary);
+    DropNetworkGameBacklog();
     StopNetwork();
     SetLockstepTransport(nullptr);
 }

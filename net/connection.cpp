@@ -43,6 +43,8 @@ void QueuedConnection::InitQueuedConnection() {
     next_ack_wanted_id_ = 0;
     last_in_order_id_ = -1;
     last_read_id_ = -1;
+    resends_ = 0;
+    failures_ = 0;
     queue_->ResetPacketQueue();
 }
 
@@ -165,6 +167,7 @@ bool QueuedConnection::ServiceSendQueue() {
         // A queued entry goes out on the first pass whatever the clock reads.
         if (entry->send_count != 0 && now - entry->last_send_time <= static_cast<uint32_t>(retry_delay_))
             continue;
+        if (entry->send_count != 0) ++resends_;
         SendRaw(entry->buffer, entry->length);
         entry->last_send_time = now;
         if (entry->send_count == 0) {
@@ -179,6 +182,7 @@ bool QueuedConnection::ServiceSendQueue() {
             failed = true;
         }
     }
+    if (failed) ++failures_;
     return !failed;
 }
 

@@ -108,6 +108,10 @@ class QueuedConnection : public Connection {
     int32_t ReceivedAckWanted() const { return received_ack_wanted_; }
     int32_t LastInOrderId() const { return last_in_order_id_; }
     int32_t LastReadId() const { return last_read_id_; }
+    // Since the connection was initialised: the packets sent again after their retry delay, and the
+    // send passes that found a packet past its transmissions or its time-out.
+    int32_t Resends() const { return resends_; }
+    int32_t Failures() const { return failures_; }
 
   protected:
     // Marks the first type-0 send entry with this id acknowledged (none: nothing changes).
@@ -122,4 +126,6 @@ class QueuedConnection : public Connection {
     int32_t next_ack_wanted_id_ = 0;
     int32_t last_in_order_id_ = -1;  // every type-0 packet up to this id has arrived; -1 none
     int32_t last_read_id_ = -1;      // the last type-0 packet handed out; -1 none
+    int32_t resends_ = 0;
+    int32_t failures_ = 0;
 };

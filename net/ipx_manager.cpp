@@ -42,6 +42,8 @@ bool IpxManager::IpxManagerInit() {
     }
     global_.reset();
     DeleteConnections();
+    deleted_resends_ = 0;
+    deleted_failures_ = 0;
     if (flags_ & kBlockAllocated) {
         layer_.FreeRealMemory();
         flags_ &= ~kBlockAllocated;
@@ -89,10 +91,24 @@ bool IpxManager::IpxDeleteConnection(int32_t id) {
     if (!IpxPresent() || connection_count_ == 0) return false;
     const int32_t index = IpxConnectionIndex(id);
     if (index < 0) return false;
+    deleted_resends_ += connections_[index]->Resends();
+    deleted_failures_ += connections_[index]->Failures();
     for (int32_t i = index; i + 1 < connection_count_; ++i) connections_[i] = std::move(connections_[i + 1]);
     connections_[--connection_count_].reset();
     if (receive_index_ >= connection_count_) receive_index_ = 0;
     return true;
+}
+
+int32_t IpxManager::IpxResends() const {
+    int32_t total = deleted_resends_;
+    for (int32_t i = 0; i < connection_count_; ++i) total += connections_[i]->Resends();
+    return total;
+}
+
+int32_t IpxManager::IpxFailures() const {
+    int32_t total = deleted_failures_;
+    for (int32_t i = 0; i < connection_count_; ++i) total += connections_[i]->Failures();
+    return total;
 }
 
 IpxConnection* IpxManager::ConnectionAt(int32_t index) const {

@@ -57,6 +57,10 @@ class IpxManager {
     uint32_t IpxMaxResponseTime() const;
     uint32_t IpxGlobalResponseTime() const;
     void IpxResetResponseTimes();
+    // Over the private connections since the manager was initialised, those deleted included: the
+    // packets sent again, and the send passes that found a packet past its limits.
+    int32_t IpxResends() const;
+    int32_t IpxFailures() const;
     void IpxSetBridge(const uint8_t network[4]);
 
     // The lockstep's scratch buffer for private packets (the private data length).
@@ -96,6 +100,8 @@ class IpxManager {
     int32_t max_transmissions_ = -1;
     int32_t time_out_ = 60;
     int32_t read_index_ = 0;  // the ring slot the next drain looks at
+    int32_t deleted_resends_ = 0;
+    int32_t deleted_failures_ = 0;
     IpxLayer layer_;
     std::unique_ptr<uint8_t[]> private_buffer_;
 };

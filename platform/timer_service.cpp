@@ -11,8 +11,11 @@
 
 #include <poll.h>
 
+#include <memory>
+
 #include "platform/interrupts.h"
 #include "platform/settings.h"
+#include "platform/shared_clock.h"
 #include "platform/window_events.h"
 
 namespace platform {
@@ -20,7 +23,12 @@ namespace {
 
 constexpr int64_t kSecond = 1'000'000'000;
 constexpr int64_t kVirtualIdleStep = 1'000'000;  // 1 ms when nothing is registered
-constexpr auto kRealIdleLimit = std::chrono::milliseconds(2);
+// A wait on the real clock ends with the next round of routine calls (60 or 70 a second in play), or
+// after this long when none comes sooner, so that window events are pumped often enough. Each wake-up
+// costs the processor: a shorter limit kept an idle dialog near a tenth of a core busy.
+constexpr auto kRealIdleLimit = std::chrono::milliseconds(8);
+constexpr int64_t kRealIdleLimitNanoseconds = 8'000'000;
+constexpr int64_t kRoundMargin = 200'000;
 
 struct Entry {
     int handle;
@@ -43,9 +51,12 @@ int64_t GridTime(int64_t index, int rate) {
 
 int64_t NextDue(const Entry& entry) { return GridTime(entry.last_call + 1, entry.rate); }
 
+constexpr char kSharedPrefix[] = "shared:";
+
 ClockMode ModeFromSettings() {
     const std::string text = Setting("CLOCK", "real");
     if (text == "virtual") return ClockMode::Virtual;
+    if (text.rfind(kSharedPrefix, 0) == 0) return ClockMode::Shared;
     if (text == "manual") return ClockMode::Manual;
     return ClockMode::Real;
 }
@@ -113,6 +124,7 @@ class TimerService {
                 AdvanceToNextEvent();
                 break;
             case ClockMode::Manual: break;
+            case ClockMode::Shared: AdvanceWithSharedClock(); break;
         }
     }
 
@@ -170,6 +182,26 @@ class TimerService {
         } else {
             virtual_time_ += kVirtualIdleStep;
         }
+    }
+
+    // The shared clock is joined at the first wait, on the thread that waits (the main thread), which
+    // holds the membership for the program's life. This program's time is the shared time less the
+    // shared time at the join, so that it starts at 0 as on the virtual clock.
+    void AdvanceWithSharedClock() {
+        if (!shared_) {
+            const std::string text = Setting("CLOCK", "");
+            shared_ = std::make_unique<SharedClockMember>(text.substr(sizeof kSharedPrefix - 1));
+            shared_offset_ = shared_->Time() - virtual_time_.load();
+        }
+        int64_t until;
+        {
+            InterruptsOff off;
+            const Entry* entry = EarliestDue();
+            until = entry ? NextDue(*entry) : virtual_time_.load() + kVirtualIdleStep;
+        }
+        const int64_t reached = shared_->Wait(until + shared_offset_) - shared_offset_;
+        InterruptsOff off;
+        RunUntil(reached);
     }
 
     // Real clock: the service thread.
@@ -239,6 +271,28 @@ class TimerService {
     }
 
     void WaitForRound() {
+        // With a network socket to watch, a datagram ends the wait at once, so that a game waiting for
+        // another machine goes on as soon as it has heard from it. A socket that is readable already
+        // holds what this program has not taken: then the wait is the plain one, never a spin.
+        const int fd = wait_descriptor.load();
+        pollfd watched = {fd, POLLIN, 0};
+        if (fd >= 0 && ::poll(&watched, 1, 0) == 0) {
+            int64_t next_due;
+            {
+                InterruptsOff off;
+                const Entry* entry = EarliestDue();
+                next_due = entry ? NextDue(*entry) : Now() + kRealIdleLimitNanoseconds;
+            }
+            // A round that is due already (the service thread is late) is waited for as below.
+            const int64_t until_round = next_due - Now();
+            if (until_round > 0) {
+                // A little past the round, so that its calls have been made when the wait ends.
+                const int64_t wait = std::min(until_round + kRoundMargin, kRealIdleLimitNanoseconds);
+                const timespec most = {0, static_cast<long>(wait)};
+                ::ppoll(&watched, 1, &most, nullptr);
+                return;
+            }
+        }
         std::unique_lock lock(round_mutex_);
         const uint64_t seen = rounds_;
         round_done_.wait_for(lock, kRealIdleLimit, [this, seen] { return rounds_ != seen; });
@@ -249,6 +303,8 @@ class TimerService {
     int last_handle_ = 0;
     std::chrono::steady_clock::time_point real_start_;
     std::atomic<int64_t> virtual_time_{0};
+    std::unique_ptr<SharedClockMember> shared_;
+    int64_t shared_offset_ = 0;
 
     std::thread thread_;
     std::mutex wake_mutex_;

@@ -6,7 +6,8 @@
 // the interval timer's interrupt and the sound kit's timer events; the game registers its tick routine
 // here at 60 Hz, the virtual VGA its retrace, and so on.
 //
-// The service runs on one of three clocks (KORVALD_CLOCK = real, virtual or manual; real when unset):
+// The service runs on one of four clocks (KORVALD_CLOCK = real, virtual, manual or shared:FILE; real
+// when unset):
 //
 //  Real     Play. A thread of the service calls each routine on its schedule of the host's monotonic
 //           clock. Routines run on that thread, holding the interrupt lock (platform/interrupts.h), so
@@ -18,6 +19,10 @@
 //           then, on the calling thread. A wait loop of the game therefore sees time pass one timer
 //           event per round, never sleeps, and every run is the same. With no routine registered, a
 //           wait moves the clock 1 ms.
+//  Shared   Headless programs of one test network game. As Virtual, but the time is that of the shared
+//           clock in FILE (platform/shared_clock.h), made by the test: a wait moves this program to
+//           its next timer event only once every program of the clock waits, and the programs' times
+//           move together. Each program's own clock still starts at 0 at its first use.
 //  Manual   Tests. Time moves only when the test calls `AdvanceClock` or `AdvanceClockTicks`, which run
 //           the routines that fall due on the calling thread; `IdleWait` only pumps window events. A
 //           test that lets game code wait can advance the clock from a pump hook
@@ -30,7 +35,7 @@
 
 namespace platform {
 
-enum class ClockMode { Real, Virtual, Manual };
+enum class ClockMode { Real, Virtual, Manual, Shared };
 
 using TimerRoutine = void (*)();
 
@@ -66,14 +71,16 @@ void AdvanceClockTicks(int64_t count, int rate = 60);
 
 // The wait entry point: every wait loop of the game calls it once per round. It pumps the window
 // events (PumpWindowEvents) and then lets time pass as the clock mode says: Real blocks until the
-// service's next round of calls or at most 2 ms; Virtual advances to the next timer event; Manual
-// returns at once.
+// service's next round of calls, a datagram on the watched descriptor (below) or at most 8 ms;
+// Virtual advances to the next timer event; Manual returns at once; Shared waits for the next timer
+// event on the shared clock.
 void IdleWait();
 
-// A descriptor the virtual clock's wait watches, -1 none: while one is set (a network socket), a wait
-// on the virtual clock first gives it up to a quarter of a millisecond of real time to become readable before
-// time moves on, so that programs of one network game, each on a virtual clock of its own, keep pace with one
-// another instead of one running out its time-outs while the other is still busy.
+// A descriptor the waits watch, -1 none. On the real clock a datagram on it ends the wait at once. On
+// the virtual clock, while one is set (a network socket), a wait first gives it up to a quarter of a
+// millisecond of real time to become readable before time moves on, so that programs of one network game,
+// each on a virtual clock of its own, keep pace with one another instead of one running out its time-outs
+// while the other is still busy.
 void SetVirtualWaitDescriptor(int fd);
 // Clears the descriptor when it is still `fd`.
 void ClearVirtualWaitDescriptor(int fd);

@@ -11,13 +11,17 @@
 #include <thread>
 #include <vector>
 
+#include "platform/png_file.h"
+#include "platform/shared_clock.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
 
-// Network games between separate game programs: each machine is a GAME.122 of its own, headless on
-// its own virtual clock, on a loopback address of its own (127.0.0.2, 127.0.0.3, ...) that stands for
-// a host of a real network, driven by its own input script through the main menu, the game-type
-// dialog and the join or host dialog. Every machine writes its check log, one line per frame.
+// Network games between separate game programs: each machine is a GAME.122 of its own, headless, on a
+// loopback address of its own (127.0.0.2, 127.0.0.3, ...) that stands for a host of a real network,
+// driven by its own input script through the main menu, the game-type dialog and the join or host
+// dialog. The programs of a test share one clock (platform/shared_clock.h), so that their times move
+// together however busy the machine running the test is. Every machine writes its check log, one line
+// per frame.
 
 namespace {
 
@@ -34,6 +38,13 @@ class NetworkRunTest : public testing::Test {
   protected:
     NetworkRunTest() : programs_(kBuild), port_(FreeUdpPorts(1).front()) {}
 
+    // The clock of the test's programs, for `members` members (the programs and the relays): made
+    // before the first program starts.
+    void ShareClock(int members) {
+        clock_ = programs_.SharedClock(members);
+        clock_path_ = clock_.substr(clock_.find(':') + 1);
+    }
+
     // Machine i of `count`, naming all the others as its peers.
     void Start(int i, int count, const std::string& script) {
         std::string peers;
@@ -45,13 +56,32 @@ class NetworkRunTest : public testing::Test {
         Start(Address(i), peers, script);
     }
     void Start(const std::string& address, const std::string& peers, const std::string& script) {
-        programs_.Start(GamePrograms::NetworkSettings(address, peers, port_), script);
+        programs_.Start(GamePrograms::NetworkSettings(address, peers, port_, clock_.c_str()), script);
     }
-    // The frame lines of a machine's check log (its closing census line is not a frame).
-    std::vector<std::string> Log(int i) const {
-        std::vector<std::string> lines = FileLines(programs_.Log(i));
-        std::erase_if(lines, [](const std::string& line) { return line.rfind("player ", 0) == 0; });
-        return lines;
+    // A game of a host and `count - 1` joiners on a clock of their own, played until `quit`: the frame
+    // lines of their logs, once every program has ended cleanly (within `seconds`).
+    std::vector<std::vector<std::string>> PlayGame(int count, int quit, int seconds) {
+        const char* const joiners[] = {"two", "tri", "for", "fiv", "six"};
+        const int first = programs_.Count();
+        ShareClock(count);
+        for (int i = 0; i < count; ++i)
+            Start(i, count, NetworkGameScript(i == 0 ? nullptr : joiners[i - 1], kStart, quit));
+        EXPECT_TRUE(programs_.WaitAll(seconds)) << count << " machines";
+        ExpectCleanEnds(first, count);
+        std::vector<std::vector<std::string>> logs;
+        for (int i = first; i < first + count; ++i) logs.push_back(Log(i));
+        return logs;
+    }
+
+    // The frame lines of a machine's check log (its closing census and network lines are no frames).
+    std::vector<std::string> Log(int i) const { return FrameLines(programs_.Log(i)); }
+    // The network line a machine wrote as its last game ended.
+    std::string NetworkLine(int i) const {
+        std::string last;
+        for (const std::string& line : FileLines(programs_.Log(i))) {
+            if (line.rfind("network ", 0) == 0) last = line;
+        }
+        return last;
     }
     void ExpectCleanEnds(int from, int count) const {
         for (int i = from; i < from + count; ++i) EXPECT_EQ(programs_.Code(i), 0) << programs_.Output(i);
@@ -59,16 +89,19 @@ class NetworkRunTest : public testing::Test {
 
     GamePrograms programs_;
     int port_;
+    std::string clock_ = "virtual";
+    std::string clock_path_;
 };
 
 // A lossy line between two machines: each sees the other at an address of the relay's (machine a's
 // datagrams arrive at `a_face` and leave for b from `b_face`, and the other way round). Of every
-// hundred datagrams the relay drops five, sends two twice and holds three back behind the next one.
+// hundred datagrams the relay drops five, sends two twice and holds three back behind the next one,
+// from a moment of the machines' shared clock on. It passes on what has come at every move of the time.
 class Relay {
   public:
     Relay(const std::string& a, const std::string& b, const std::string& a_face, const std::string& b_face,
-          int port)
-        : a_(Endpoint(a, port)), b_(Endpoint(b, port)) {
+          int port, std::string clock, int64_t lossy_from)
+        : a_(Endpoint(a, port)), b_(Endpoint(b, port)), clock_(std::move(clock)), lossy_from_(lossy_from) {
         from_a_ = Bind(a_face, port);
         from_b_ = Bind(b_face, port);
         thread_ = std::thread([this] { Run(); });
@@ -95,24 +128,26 @@ class Relay {
         EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&e), sizeof e), 0) << address;
         return fd;
     }
-    void Forward(int fd, const sockaddr_in& to, std::vector<uint8_t>& held) {
+    // False when nothing was waiting.
+    bool Forward(int fd, const sockaddr_in& to, std::vector<uint8_t>& held) {
         uint8_t datagram[2048];
         const ssize_t got = recv(fd, datagram, sizeof datagram, MSG_DONTWAIT);
-        if (got <= 0) return;
+        if (got <= 0) return false;
         // The other socket sends on: its address is the one the receiver knows the sender by.
         const int out = fd == from_a_ ? from_b_ : from_a_;
         const auto send = [&](const uint8_t* data, size_t length) {
             sendto(out, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         };
         const uint32_t roll = (seed_ = seed_ * 1103515245u + 12345u) >> 16;
-        const uint32_t percent = roll % 100;
+        // Faithful while the machines set their game up, lossy once it plays.
+        const uint32_t percent = now_ < lossy_from_ ? 99 : roll % 100;
         if (percent < 5) {
             ++dropped_;
-            return;
+            return true;
         }
         if (percent < 8 && held.empty()) {
             held.assign(datagram, datagram + got);
-            return;
+            return true;
         }
         send(datagram, static_cast<size_t>(got));
         if (percent < 10) send(datagram, static_cast<size_t>(got));
@@ -120,14 +155,21 @@ class Relay {
             send(held.data(), held.size());
             held.clear();
         }
+        return true;
     }
     void Run() {
+        // The clock's membership belongs to this thread.
+        platform::SharedClockMember clock(clock_);
         std::vector<uint8_t> held_a, held_b;
         while (!stop_) {
-            pollfd fds[2] = {{from_a_, POLLIN, 0}, {from_b_, POLLIN, 0}};
-            if (poll(fds, 2, 5) <= 0) continue;
-            if (fds[0].revents & POLLIN) Forward(from_a_, b_, held_a);
-            if (fds[1].revents & POLLIN) Forward(from_b_, a_, held_b);
+            while (Forward(from_a_, b_, held_a) || Forward(from_b_, a_, held_b)) {
+            }
+            const int64_t before = now_ = clock.Time();
+            // Nobody moves the time (the machines have not joined, or have ended): look again soon.
+            if (!clock.Joined() || clock.Wait(platform::SharedClockMember::kPassive) == before) {
+                pollfd fds[2] = {{from_a_, POLLIN, 0}, {from_b_, POLLIN, 0}};
+                poll(fds, 2, 2);
+            }
         }
     }
 
@@ -136,6 +178,9 @@ class Relay {
     std::atomic<bool> stop_{false};
     std::atomic<int> dropped_{0};
     uint32_t seed_ = 1;
+    std::string clock_;
+    int64_t lossy_from_;  // the shared clock's time from which the line loses datagrams
+    int64_t now_ = 0;
     std::thread thread_;
 };
 
@@ -151,22 +196,45 @@ void ExpectSameFrames(const std::vector<std::vector<std::string>>& logs, size_t 
     }
 }
 
+// Machines that leave at one moment of their shared clock have played the same frames, give or take
+// the frames one may run ahead of another.
+void ExpectEndsTogether(const std::vector<std::vector<std::string>>& logs) {
+    for (const auto& log : logs) EXPECT_NEAR(static_cast<double>(log.size()), logs[0].size(), 3);
+}
+
+// The games a log holds: each begins at frame 1.
+int GamesIn(const std::vector<std::string>& log) {
+    return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                          [](const std::string& line) { return line.rfind("1 ", 0) == 0; }));
+}
+
 TEST_F(NetworkRunTest, HostAndJoinersPlayTheSameFrames) {
-    const char* const joiners[] = {"two", "tri", "for"};
-    int first = 0;
     for (const int count : {2, 4}) {
-        Start(0, count, NetworkGameScript(nullptr, kStart, kQuit));
-        for (int i = 1; i < count; ++i) Start(i, count, NetworkGameScript(joiners[i - 1], 0, kQuit));
-        ASSERT_TRUE(programs_.WaitAll(90)) << count << " machines";
-        ExpectCleanEnds(first, count);
-        std::vector<std::vector<std::string>> logs;
-        for (int i = first; i < first + count; ++i) logs.push_back(Log(i));
+        const std::vector<std::vector<std::string>> logs = PlayGame(count, kQuit, 90);
+        // On one clock every machine plays to the end: the same frames, all of them.
+        ExpectEndsTogether(logs);
         ExpectSameFrames(logs, 1000);
-        first += count;
+    }
+}
+
+// A long game: 10,000 frames (some 11 minutes of play at the default speed), between two machines and
+// between four.
+TEST_F(NetworkRunTest, MachinesPlayTenThousandFramesInStep) {
+    constexpr int kFrames = 10000;
+    for (const int count : {2, 4}) {
+        const int first = programs_.Count();
+        const std::vector<std::vector<std::string>> logs = PlayGame(count, kStart + 4 * kFrames + 400, 120);
+        ExpectEndsTogether(logs);
+        ExpectSameFrames(logs, kFrames);
+        // On loopback nothing is lost: no packet sent twice, no connection failed, nobody dropped.
+        for (int i = first; i < first + count; ++i)
+            EXPECT_EQ(NetworkLine(i), "network lead 2 resends 0 failures 0 lost 0")
+                << "machine " << i - first;
     }
 }
 
 TEST_F(NetworkRunTest, AKilledJoinerIsDroppedAndTheOthersPlayOn) {
+    ShareClock(3);
     Start(0, 3, NetworkGameScript(nullptr, kStart, kQuit));
     Start(1, 3, NetworkGameScript("two", 0, kQuit));
     Start(2, 3, NetworkGameScript("tri", 0, kQuit));
@@ -183,16 +251,95 @@ TEST_F(NetworkRunTest, AKilledJoinerIsDroppedAndTheOthersPlayOn) {
     ExpectSameFrames({Log(0), Log(1)}, killed_at + 500);
 }
 
+// A machine that stops for a while, as one whose processors are busy with other work, holds the time
+// of the game for everybody: nobody counts it silent, and the game goes on with every player.
+TEST_F(NetworkRunTest, AMachineStoppedForAWhileIsWaitedForAndNotDropped) {
+    ShareClock(3);
+    Start(0, 3, NetworkGameScript(nullptr, kStart, kQuit));
+    Start(1, 3, NetworkGameScript("two", 0, kQuit));
+    Start(2, 3, NetworkGameScript("tri", 0, kQuit));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Log(2).size() < 200 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Two seconds of the real clock: on a clock of its own every other machine would count far more
+    // than the 900 ticks of silence after which a player is dropped.
+    programs_.Pause(2, true);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    programs_.Pause(2, false);
+    ASSERT_TRUE(programs_.WaitAll(90));
+    ExpectCleanEnds(0, 3);
+    const std::vector<std::vector<std::string>> logs = {Log(0), Log(1), Log(2)};
+    ExpectEndsTogether(logs);
+    ExpectSameFrames(logs, (kQuit - kStart) / 4 - 200);
+}
+
 TEST_F(NetworkRunTest, DroppedDuplicatedAndReorderedDatagramsLeaveTheGameInStep) {
+    ShareClock(3);
     // The host at 127.0.0.2 sees the joiner as 127.0.0.13, the joiner at 127.0.0.3 the host as
     // 127.0.0.12.
-    Relay relay("127.0.0.2", "127.0.0.3", "127.0.0.13", "127.0.0.12", port_);
+    // The line turns lossy once the game plays (the machines' clocks start with the shared one).
+    constexpr int64_t kTick = 1'000'000'000 / 60;
+    Relay relay("127.0.0.2", "127.0.0.3", "127.0.0.13", "127.0.0.12", port_, clock_path_,
+                (kStart + 300) * kTick);
     Start("127.0.0.2", "127.0.0.13", NetworkGameScript(nullptr, kStart, kQuit));
     Start("127.0.0.3", "127.0.0.12", NetworkGameScript("two", 0, kQuit));
     ASSERT_TRUE(programs_.WaitAll(60));
     ExpectCleanEnds(0, 2);
     EXPECT_GT(relay.Dropped(), 20);
     ExpectSameFrames({Log(0), Log(1)}, 1000);
+}
+
+// A round played to its end: both joiners give up, one after the other; every machine shows the same
+// score table (the host's win, nobody's kills), a key leaves it, and the three set up and start the
+// next round, again in step.
+TEST_F(NetworkRunTest, ARoundEndsWithTheSameScoreTableOnEveryMachineAndTheNextRoundStarts) {
+    constexpr int kFirstStart = 2200;
+    constexpr int kTable = 5000;      // every machine shows the table by then
+    constexpr int kNextRound = 5300;  // the game-type dialog is up again
+    constexpr int kSecondStart = kNextRound + 2000;
+    constexpr int kEnd = kSecondStart + 1600;
+    const char* const names[] = {nullptr, "two", "tri"};
+    ShareClock(3);
+    for (int i = 0; i < 3; ++i) {
+        std::string script = MultiplayerMenuScript() + NetworkSetupScript(names[i], 201, kFirstStart, 2000);
+        // The joiners give up: R asks, Enter answers yes.
+        if (i > 0) {
+            const int at = 2700 + 300 * i;
+            script += std::to_string(at) + " key r\n" + std::to_string(at + 30) + " key enter\n";
+        }
+        script += std::to_string(kTable) + " capture table.png\n";
+        script += std::to_string(kTable + 20) + " key space\n";
+        script += NetworkSetupScript(names[i], kNextRound, kSecondStart, kSecondStart - 200);
+        script += std::to_string(kEnd) + " quit\n";
+        Start(i, 3, script);
+    }
+    ASSERT_TRUE(programs_.WaitAll(90));
+    ExpectCleanEnds(0, 3);
+
+    std::vector<platform::IndexedImage> tables(3);
+    for (int i = 0; i < 3; ++i) {
+        std::string error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(i) + "/table.png", tables[i], &error)) << error;
+        // The palette turns its shimmering colours as the table waits: the pictures are compared.
+        EXPECT_EQ(tables[i].pixels, tables[0].pixels) << "machine " << i;
+    }
+    // Three rows of names, and nothing under them: the name column against its empty background.
+    const std::vector<uint8_t>& table = tables[0].pixels;
+    const uint8_t background = table[150 * 320 + 20];
+    const auto inked = [&](int y) {
+        int count = 0;
+        for (int x = 15; x < 100; ++x) count += table[static_cast<size_t>(y * 320 + x)] != background;
+        return count;
+    };
+    for (const int y : {44, 56, 68}) EXPECT_GT(inked(y), 0) << y;
+    EXPECT_EQ(inked(80), 0);
+
+    const std::vector<std::vector<std::string>> logs = {Log(0), Log(1), Log(2)};
+    for (const auto& log : logs) {
+        EXPECT_EQ(GamesIn(log), 2);
+    }
+    ExpectEndsTogether(logs);
+    ExpectSameFrames(logs, 300);
 }
 
 }  // namespace

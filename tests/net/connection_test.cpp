@@ -170,6 +170,9 @@ TEST(QueuedConnection, ResendTimingAndFailure) {
     EXPECT_TRUE(results[6]);
     EXPECT_FALSE(results[9]);
     EXPECT_EQ(sender.Queue()->SendCount(), 1);  // a failed entry stays
+    // The counts the benchmarks read: three sends again, one failing pass.
+    EXPECT_EQ(sender.Resends(), 3);
+    EXPECT_EQ(sender.Failures(), 1);
 
     WireConnection timed(4, 4, 0, -1, 5);
     ASSERT_TRUE(timed.SendPacket("y", 1, true));
@@ -179,6 +182,8 @@ TEST(QueuedConnection, ResendTimingAndFailure) {
         ticks.Advance();
     }
     EXPECT_EQ(timed_results, (std::vector<bool>{true, true, true, true, true, true, false}));
+    EXPECT_EQ(timed.Resends(), 6);
+    EXPECT_EQ(timed.Failures(), 1);
 }
 
 TEST(QueuedConnection, ResponseTimesComeFromAcknowledgedTypeZeroPacketsOnly) {

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/shared_clock.h"
+
 extern char** environ;
 
 namespace {
@@ -48,6 +50,13 @@ std::string MakeGameFolder(const std::string& build, const std::string& dir, con
     return folder + "/" + program;
 }
 
+std::vector<std::string> FrameLines(const std::string& path) {
+    std::vector<std::string> lines = FileLines(path);
+    std::erase_if(lines,
+                  [](const std::string& line) { return line.empty() || line[0] < '0' || line[0] > '9'; });
+    return lines;
+}
+
 GamePrograms::GamePrograms(std::string build) : build_(std::move(build)) {
     char pattern[] = "/tmp/korvald_programs_XXXXXX";
     if (mkdtemp(pattern) != nullptr) dir_ = pattern;
@@ -66,15 +75,27 @@ std::vector<std::string> GamePrograms::NetworkSettings(const std::string& addres
             "KORVALD_IPX_PEERS=" + peers, "KORVALD_IPX_PORTS=" + std::to_string(port)};
 }
 
+std::string GamePrograms::SharedClock(int members) {
+    const std::string path = dir_ + "/clock" + std::to_string(clocks_++);
+    if (!platform::CreateSharedClock(path, members)) return "virtual";
+    return "shared:" + path;
+}
+
+int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script, int game_speed) {
+    return Start(settings, script, "GAME.122", {}, "", game_speed);
+}
+
 int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script,
                         const std::string& program, const std::vector<std::string>& arguments,
-                        const std::string& settings_file_tail) {
+                        const std::string& settings_file_tail, int game_speed) {
     Program p;
     const std::string name = "program" + std::to_string(programs_.size());
     p.folder = dir_ + "/" + name;
-    MakeGameFolder(build_, dir_, name, program);
-    if (!settings_file_tail.empty())
-        std::ofstream(p.folder + "/KORVALD.INI", std::ios::app) << settings_file_tail;
+    std::string ini = ReadTextFile(build_ + "/KORVALD.INI");
+    const size_t speed = ini.find("GameSpeed=");
+    if (game_speed >= 0 && speed != std::string::npos)
+        ini.replace(speed, ini.find('\n', speed) - speed, "GameSpeed=" + std::to_string(game_speed));
+    MakeGameFolder(build_, dir_, name, program, ini + settings_file_tail);
     std::ofstream(p.folder + "/input.txt") << script;
     p.log = p.folder + "/check.txt";
     // The caller's settings, then the defaults of those it does not give (the first of a name counts).
@@ -156,29 +177,44 @@ void GamePrograms::Kill(int i) {
     p.pid = -1;
 }
 
+void GamePrograms::Pause(int i, bool paused) {
+    const Program& p = programs_[static_cast<size_t>(i)];
+    if (p.pid > 0) kill(p.pid, paused ? SIGSTOP : SIGCONT);
+}
+
 std::string GamePrograms::Output(int i) const {
     return ReadTextFile(programs_[static_cast<size_t>(i)].folder + "/output.txt");
 }
 
-std::string NetworkGameScript(const char* joiner_name, int start, int quit, int last_join) {
-    std::string script =
-        // The main menu's multiplayer button: up from the first button wraps to the last, three steps
-        // up reach it with the expansion's button or without it.
-        "101 key up\n103 key up\n105 key up\n107 key enter\n"
-        "201 click left 160 65\n";  // the network game
+std::string NetworkSetupScript(const char* joiner_name, int at, int start, int last_join) {
+    const auto line = [at](int tick, const std::string& action) {
+        return std::to_string(at + tick) + " " + action + "\n";
+    };
+    std::string script = line(0, "click left 160 65");  // the network game
     if (joiner_name == nullptr) {
-        script += "400 click left 255 139\n";                       // new game
+        script += line(199, "click left 255 139");                  // new game
         script += std::to_string(start) + " click left 107 125\n";  // start
-    } else {
-        for (int i = 0; i < 6; ++i) script += std::to_string(300 + i) + " key backspace\n";
-        int tick = 310;
-        for (const char* c = joiner_name; *c; ++c) script += std::to_string(tick++) + " key " + *c + "\n";
-        // Join; should the game not be listed yet, Enter closes the refusal's box and the player
-        // tries again.
-        for (int join = 600; join < last_join; join += 800)
-            script +=
-                std::to_string(join) + " click left 63 139\n" + std::to_string(join + 400) + " key enter\n";
+        return script;
     }
+    for (int i = 0; i < 6; ++i) script += line(99 + i, "key backspace");
+    int tick = 109;
+    for (const char* c = joiner_name; *c; ++c) script += line(tick++, std::string("key ") + *c);
+    // Join; should the game not be listed yet, Enter closes the refusal's box and the player tries
+    // again.
+    for (int join = at + 399; join < last_join; join += 800)
+        script += std::to_string(join) + " click left 63 139\n" + std::to_string(join + 400) + " key enter\n";
+    return script;
+}
+
+std::string MultiplayerMenuScript() {
+    // The main menu's multiplayer button: up from the first button wraps to the last, three steps up
+    // reach it with the expansion's button or without it.
+    return "101 key up\n103 key up\n105 key up\n107 key enter\n";
+}
+
+std::string NetworkGameScript(const char* joiner_name, int start, int quit, int last_join) {
+    std::string script = MultiplayerMenuScript();
+    script += NetworkSetupScript(joiner_name, 201, start, last_join);
     script += std::to_string(quit) + " quit\n";
     return script;
 }

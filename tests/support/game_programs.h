@@ -19,12 +19,18 @@ class GamePrograms {
 
     // Starts a program with the settings ("NAME=value") and the input script; its index. `program`
     // names the game image of the build folder to run, `arguments` follow the data path. The text
-    // `settings_file_tail` is added to the end of the program's own KORVALD.INI.
+    // `settings_file_tail` is added to the end of the program's own KORVALD.INI, and its game speed
+    // is set when one is given (0 the fastest).
     int Start(const std::vector<std::string>& settings, const std::string& script,
               const std::string& program = "GAME.122", const std::vector<std::string>& arguments = {},
-              const std::string& settings_file_tail = "");
+              const std::string& settings_file_tail = "", int game_speed = -1);
+    // The same for GAME.122 at the game speed given.
+    int Start(const std::vector<std::string>& settings, const std::string& script, int game_speed);
     // The folder the program runs in (its C: drive: saved games and the settings file go there).
     const std::string& Folder(int i) const { return programs_[static_cast<size_t>(i)].folder; }
+    // A clock for the programs of one network game and `members` members in all (the programs and
+    // any relay of the test), made in the temporary directory: the KORVALD_CLOCK value that names it.
+    std::string SharedClock(int members);
     // The settings of a network machine: its address, the peers', the port they all use, and the
     // clock.
     static std::vector<std::string> NetworkSettings(const std::string& address, const std::string& peers,
@@ -33,6 +39,8 @@ class GamePrograms {
     // Waits for every program's end, at most `seconds` in all; false when one had to be killed.
     bool WaitAll(int seconds);
     void Kill(int i);
+    // Stops a running program as a machine under heavy load stops it, or lets it go on.
+    void Pause(int i, bool paused);
 
     const std::string& Log(int i) const { return programs_[static_cast<size_t>(i)].log; }
     std::string Output(int i) const;
@@ -53,8 +61,15 @@ class GamePrograms {
     std::string build_;
     std::string dir_;
     std::vector<Program> programs_;
+    int clocks_ = 0;
 };
 
+// The lines of an input script that open the main menu's multiplayer game.
+std::string MultiplayerMenuScript();
+// The lines of an input script that take a machine from the game-type dialog at tick `at` into a
+// network game: the host starts a new game and, at `start`, the game; a joiner types its name and joins
+// the first game it sees (trying again while it sees none, until tick `last_join`).
+std::string NetworkSetupScript(const char* joiner_name, int at, int start, int last_join);
 // The input script of a machine of a network game, on ticks of its own clock. Every machine opens the
 // main menu's multiplayer game and the network game; the host (joiner name null) starts a new game
 // and, at `start`, the game; a joiner types its name and joins the first game it sees (trying again
@@ -68,4 +83,6 @@ std::string MakeGameFolder(const std::string& build, const std::string& dir, con
                            const std::string& program = "GAME.122", const std::string& settings = "");
 
 std::string ReadTextFile(const std::string& path);
+// The frame lines of a check log ("FRAME CHECK"), without its notes.
+std::vector<std::string> FrameLines(const std::string& path);
 std::vector<std::string> FileLines(const std::string& path);
