@@ -56,10 +56,45 @@ void NetHostSetup::Open() {
     players_.clear();
 }
 
-OpponentChoice NetHostSetup::Opponents() const {
-    if (state_.SpecialOptions & kCaptureFlagOption) return OpponentChoice::CaptureTheFlag;
-    return state_.ComputerPlayersOn ? OpponentChoice::ComputerPlayers : OpponentChoice::Neither;
+OpponentChoice OpponentsOf(const MultiplayerState& state) {
+    if (state.SpecialOptions & kCaptureFlagOption) return OpponentChoice::CaptureTheFlag;
+    return state.ComputerPlayersOn ? OpponentChoice::ComputerPlayers : OpponentChoice::Neither;
 }
+
+void StepUnitGauge(MultiplayerState& state, int32_t value) {
+    const UnitCountRange range = UnitCountLimits(state.BasesOn != 0);
+    state.UnitCount = std::clamp(range.minimum + value, range.minimum, range.maximum);
+}
+
+void StepTechGauge(MultiplayerState& state, int32_t value) {
+    state.TechLevel = std::min(value + 1, kTechLevelMax);
+}
+
+void ToggleBasesOption(MultiplayerState& state) {
+    const UnitCountRange from = UnitCountLimits(state.BasesOn != 0);
+    state.BasesOn = state.BasesOn ? 0 : 1;
+    state.UnitCount = CarryUnitCount(state.UnitCount, from, UnitCountLimits(state.BasesOn != 0));
+}
+
+void ToggleMineralOption(MultiplayerState& state) {
+    state.MineralOn = state.MineralOn ? 0 : 1;
+    FollowMineralOption(state);
+}
+
+void ToggleCratesOption(MultiplayerState& state) { state.CratesOn = state.CratesOn ? 0 : 1; }
+
+void StepOpponentsOption(MultiplayerState& state) {
+    switch (OpponentsOf(state)) {
+        case OpponentChoice::Neither: state.ComputerPlayersOn = 1; break;
+        case OpponentChoice::ComputerPlayers:
+            state.ComputerPlayersOn = 0;
+            state.SpecialOptions |= kCaptureFlagOption;
+            break;
+        case OpponentChoice::CaptureTheFlag: state.SpecialOptions &= ~kCaptureFlagOption; break;
+    }
+}
+
+OpponentChoice NetHostSetup::Opponents() const { return OpponentsOf(state_); }
 
 void NetHostSetup::ChooseScenario(int32_t index) {
     if (index == state_.ScenarioIndex) return;
@@ -74,43 +109,32 @@ int32_t NetHostSetup::SetCredits(int32_t credits) {
 }
 
 void NetHostSetup::SetUnitGauge(int32_t value) {
-    const UnitCountRange range = UnitCountLimits(state_.BasesOn != 0);
-    state_.UnitCount = std::clamp(range.minimum + value, range.minimum, range.maximum);
+    StepUnitGauge(state_, value);
     send_options_ = true;
 }
 
 void NetHostSetup::SetTechGauge(int32_t value) {
-    state_.TechLevel = std::min(value + 1, kTechLevelMax);
+    StepTechGauge(state_, value);
     send_options_ = true;
 }
 
 void NetHostSetup::ToggleBases() {
-    const UnitCountRange from = UnitCountLimits(state_.BasesOn != 0);
-    state_.BasesOn = state_.BasesOn ? 0 : 1;
-    state_.UnitCount = CarryUnitCount(state_.UnitCount, from, UnitCountLimits(state_.BasesOn != 0));
+    ToggleBasesOption(state_);
     send_options_ = true;
 }
 
 void NetHostSetup::ToggleMineral() {
-    state_.MineralOn = state_.MineralOn ? 0 : 1;
-    FollowMineralOption(state_);
+    ToggleMineralOption(state_);
     send_options_ = true;
 }
 
 void NetHostSetup::ToggleCrates() {
-    state_.CratesOn = state_.CratesOn ? 0 : 1;
+    ToggleCratesOption(state_);
     send_options_ = true;
 }
 
 void NetHostSetup::StepOpponents() {
-    switch (Opponents()) {
-        case OpponentChoice::Neither: state_.ComputerPlayersOn = 1; break;
-        case OpponentChoice::ComputerPlayers:
-            state_.ComputerPlayersOn = 0;
-            state_.SpecialOptions |= kCaptureFlagOption;
-            break;
-        case OpponentChoice::CaptureTheFlag: state_.SpecialOptions &= ~kCaptureFlagOption; break;
-    }
+    StepOpponentsOption(state_);
     send_options_ = true;
 }
 

@@ -25,6 +25,16 @@ int32_t CarryUnitCount(int32_t count, UnitCountRange from, UnitCountRange to);
 // Button 109's three states.
 enum class OpponentChoice { Neither, ComputerPlayers, CaptureTheFlag };
 
+// The host's option steps, shared by the network and the serial host: each changes the game's options
+// as its button or gauge does.
+OpponentChoice OpponentsOf(const MultiplayerState& state);
+void StepUnitGauge(MultiplayerState& state, int32_t value);
+void StepTechGauge(MultiplayerState& state, int32_t value);
+void ToggleBasesOption(MultiplayerState& state);
+void ToggleMineralOption(MultiplayerState& state);
+void ToggleCratesOption(MultiplayerState& state);
+void StepOpponentsOption(MultiplayerState& state);
+
 class NetHostSetup {
   public:
     explicit NetHostSetup(NetworkGame& game);

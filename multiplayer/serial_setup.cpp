@@ -79,10 +79,7 @@ bool SerialSetup::TakeChanged() {
 
 // ---------------------------------------------------------------------------------------------------
 
-OpponentChoice SerialSetup::Opponents() const {
-    if (state_.SpecialOptions & kCaptureFlagOption) return OpponentChoice::CaptureTheFlag;
-    return state_.ComputerPlayersOn ? OpponentChoice::ComputerPlayers : OpponentChoice::Neither;
-}
+OpponentChoice SerialSetup::Opponents() const { return OpponentsOf(state_); }
 
 void SerialSetup::ChooseScenario(int32_t index) {
     if (index == state_.ScenarioIndex) return;
@@ -98,43 +95,32 @@ int32_t SerialSetup::SetCredits(int32_t credits) {
 }
 
 void SerialSetup::SetUnitGauge(int32_t value) {
-    const UnitCountRange range = UnitCountLimits(state_.BasesOn != 0);
-    state_.UnitCount = std::clamp(range.minimum + value, range.minimum, range.maximum);
+    StepUnitGauge(state_, value);
     send_options_ = true;
 }
 
 void SerialSetup::SetTechGauge(int32_t value) {
-    state_.TechLevel = std::min(value + 1, kTechLevelMax);
+    StepTechGauge(state_, value);
     send_options_ = true;
 }
 
 void SerialSetup::ToggleBases() {
-    const UnitCountRange from = UnitCountLimits(state_.BasesOn != 0);
-    state_.BasesOn = state_.BasesOn ? 0 : 1;
-    state_.UnitCount = CarryUnitCount(state_.UnitCount, from, UnitCountLimits(state_.BasesOn != 0));
+    ToggleBasesOption(state_);
     send_options_ = true;
 }
 
 void SerialSetup::ToggleMineral() {
-    state_.MineralOn = state_.MineralOn ? 0 : 1;
-    FollowMineralOption(state_);
+    ToggleMineralOption(state_);
     send_options_ = true;
 }
 
 void SerialSetup::ToggleCrates() {
-    state_.CratesOn = state_.CratesOn ? 0 : 1;
+    ToggleCratesOption(state_);
     send_options_ = true;
 }
 
 void SerialSetup::StepOpponents() {
-    switch (Opponents()) {
-        case OpponentChoice::Neither: state_.ComputerPlayersOn = 1; break;
-        case OpponentChoice::ComputerPlayers:
-            state_.ComputerPlayersOn = 0;
-            state_.SpecialOptions |= kCaptureFlagOption;
-            break;
-        case OpponentChoice::CaptureTheFlag: state_.SpecialOptions &= ~kCaptureFlagOption; break;
-    }
+    StepOpponentsOption(state_);
     send_options_ = true;
 }
 
