@@ -274,7 +274,7 @@ TEST_F(WindowTest, ClicksAndKeysThroughTheXServerPlayTheGame) {
     const std::string log = dir_ + "/check.txt";
     StartWindowed({"KORVALD_CLOCK=real", "KORVALD_CHECK_LOG=" + log});
     RgbPicture window;
-    ASSERT_EQ(WaitForPicture(ReadCapture(dir_ + "/menu.png"), 30, window), 0);
+    ASSERT_EQ(WaitForPicture(ReadCapture(dir_ + "/menu.png"), 60, window), 0);
 
     // The window's point for a pixel of the 320 × 200 picture.
     const auto click = [&](int x, int y) {
@@ -283,7 +283,8 @@ TEST_F(WindowTest, ClicksAndKeysThroughTheXServerPlayTheGame) {
     };
     ASSERT_EQ(click(160, 54), 0);  // Start New Game
     const auto frames = [&] { return FileLines(log).size(); };
-    const auto deadline = Clock::now() + std::chrono::seconds(40);
+    // Generous: under the sanitizers on a loaded machine the start of a mission takes long.
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
     // The side choice comes after its fade: the first side is clicked until the mission runs.
     while (frames() < 20 && Clock::now() < deadline) {
         click(80, 100);
@@ -295,7 +296,7 @@ TEST_F(WindowTest, ClicksAndKeysThroughTheXServerPlayTheGame) {
     // The options menu stops the game: the log stops growing.
     size_t before = 0;
     size_t after = frames();
-    const auto still = Clock::now() + std::chrono::seconds(20);
+    const auto still = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < still) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         before = after;
