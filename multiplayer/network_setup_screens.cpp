@@ -29,6 +29,7 @@
 #include "interface/program_messages.h"
 #include "interface/text_field.h"
 #include "interface/text_print.h"
+#include "multiplayer/dialog_messages.h"
 #include "multiplayer/multiplayer_settings.h"
 #include "multiplayer/multiplayer_type.h"
 #include "multiplayer/net_dialog_layout.h"
@@ -57,7 +58,6 @@ constexpr uint16_t kEnter = 43;
 constexpr uint16_t kEscape = 110;
 constexpr uint16_t kLetterM = 52;
 constexpr uint16_t kF4 = 115;
-constexpr uint16_t kBackspaceCharacter = 8;
 
 namespace text {
 constexpr int32_t kTypeCaption = 250, kSerialGame = 251, kNetworkGame = 252, kCancel = 27;
@@ -82,86 +82,6 @@ void DrawTitlePicture() {
 
 // The window was closed, or a headless run's input has ended: nobody can answer the dialog any more.
 bool QuitRequestedOrNoInput() { return QuitRequested || NoInputCanCome(); }
-
-// The message area of a set-up dialog: the last four chat lines, each until its time runs out, and
-// the line being typed, with its prefix, below them.
-class DialogMessages : public NetDialogMessages {
-  public:
-    DialogMessages(int32_t x, int32_t y) : x_(x), y_(y) {}
-
-    void Add(const char* line, int32_t color, int32_t ticks) override {
-        if (lines_.size() == kLines) lines_.erase(lines_.begin());
-        lines_.push_back({line, color, WorldTicks() + static_cast<uint32_t>(ticks)});
-    }
-    // True when a line ran out.
-    bool Expire() {
-        const uint32_t now = WorldTicks();
-        const size_t before = lines_.size();
-        std::erase_if(lines_,
-                      [now](const Line& line) { return static_cast<int32_t>(now - line.until) >= 0; });
-        return lines_.size() != before;
-    }
-    void Reset() {
-        lines_.clear();
-        CloseEdit();
-    }
-
-    bool Editing() const { return editing_; }
-    void OpenEdit(int32_t color) {
-        editing_ = true;
-        edit_color_ = color;
-        typed_[0] = 0;
-    }
-    void CloseEdit() { editing_ = false; }
-    // A key for the line being typed: true with the typed text in `sent` when it is to be sent.
-    bool Key(uint16_t key, std::string* sent) {
-        if ((key & 0xFF) == kEscape) {
-            CloseEdit();
-            return false;
-        }
-        if ((key & 0xFF) == kEnter) {
-            CloseEdit();
-            *sent = typed_;
-            return !sent->empty();
-        }
-        const uint16_t character = KeyToAscii(key);
-        const size_t length = std::strlen(typed_);
-        if (character == kBackspaceCharacter) {
-            if (length > 0) typed_[length - 1] = 0;
-        } else if (character >= ' ' && character < 0x7F && length + 1 < sizeof typed_) {
-            typed_[length] = static_cast<char>(character);
-            typed_[length + 1] = 0;
-        }
-        return false;
-    }
-
-    void Draw() const {
-        int32_t y = y_;
-        for (const Line& line : lines_) {
-            PrintText(line.text.c_str(), x_, y, line.color, kAreaColor, kChatStyle);
-            y += kLineSpacing;
-        }
-        if (editing_) {
-            char edit[96];
-            std::snprintf(edit, sizeof edit, "%s%s_", GameText(text::kChatPrefix), typed_);
-            PrintText(edit, x_, y, edit_color_, kAreaColor, kChatStyle);
-        }
-    }
-
-  private:
-    static constexpr size_t kLines = 4;
-    static constexpr int32_t kLineSpacing = 7;
-    struct Line {
-        std::string text;
-        int32_t color;
-        uint32_t until;
-    };
-    int32_t x_, y_;
-    std::vector<Line> lines_;
-    bool editing_ = false;
-    int32_t edit_color_ = 0;
-    char typed_[kChatTextSize] = "";
-};
 
 // Keeps a list box's rows equal to `rows`: rebuilt only when they changed. The box does not own its
 // rows' texts, so they live in `kept`.
@@ -271,7 +191,7 @@ class JoinScreen {
           cancel_(106, 27, kButtonStyle, 139, 135, 40, 9),
           new_game_(107, 255, kButtonStyle, 235, 135, 40, 9),
           chat_(108, 257, kButtonStyle, 119, 185, 80, 9),
-          messages_(23, 151) {
+          messages_(23, 151, text::kChatPrefix) {
         players_box_.SetTabStops(kTabStops);
         players_box_.SetSelectionStyle(0, -1);
     }
@@ -559,7 +479,7 @@ class HostScreen {
           start_(110, 37, kButtonStyle, 85, 121, 45, 9),
           cancel_(111, 27, kButtonStyle, 189, 121, 45, 9),
           chat_(112, 257, kButtonStyle, 119, 171, 80, 9),
-          messages_(23, 137) {
+          messages_(23, 137, text::kChatPrefix) {
         players_box_.SetTabStops(kTabStops);
         players_box_.SetSelectionStyle(3, 140);
     }

@@ -30,6 +30,7 @@
 #include "interface/program_messages.h"
 #include "interface/text_field.h"
 #include "interface/text_print.h"
+#include "multiplayer/dialog_messages.h"
 #include "multiplayer/multiplayer_settings.h"
 #include "multiplayer/serial_game.h"
 #include "multiplayer/serial_settings_edit.h"
@@ -57,7 +58,7 @@ constexpr uint16_t kUp = 96;
 constexpr uint16_t kDown = 98;
 constexpr uint16_t kLetterM = 52;
 constexpr uint16_t kF4 = 115;
-constexpr uint16_t kBackspaceCharacter = 8;
+constexpr int32_t kSerialChatPrefix = 295;  // the chat line's prefix text
 constexpr int32_t kWaitTextWidth = 200;
 constexpr uint32_t kScoreScreenInterval = 40;
 
@@ -168,81 +169,6 @@ class GameModemWaitBox : public ModemWaitBox {
     int64_t shown_at_ = 0;
 };
 
-// The message area of a setup dialog: the last four lines until their time runs out, and the chat
-// line being typed below them.
-class SetupMessages : public NetDialogMessages {
-  public:
-    SetupMessages(int32_t x, int32_t y) : x_(x), y_(y) {}
-    void Add(const char* line, int32_t color, int32_t ticks) override {
-        if (lines_.size() == 4) lines_.erase(lines_.begin());
-        lines_.push_back({line, color, WorldTicks() + static_cast<uint32_t>(ticks)});
-        changed_ = true;
-    }
-    bool TakeChanged() {
-        const uint32_t now = WorldTicks();
-        const size_t before = lines_.size();
-        std::erase_if(lines_,
-                      [now](const Line& line) { return static_cast<int32_t>(now - line.until) >= 0; });
-        const bool changed = changed_ || lines_.size() != before;
-        changed_ = false;
-        return changed;
-    }
-    bool Editing() const { return editing_; }
-    void OpenEdit(int32_t color) {
-        editing_ = true;
-        color_ = color;
-        typed_[0] = 0;
-        changed_ = true;
-    }
-    // A key for the chat line: true with the line in `sent` when it is to go out.
-    bool Key(uint16_t key, std::string* sent) {
-        changed_ = true;
-        if ((key & 0xFF) == kEscape) {
-            editing_ = false;
-            return false;
-        }
-        if ((key & 0xFF) == kEnter) {
-            editing_ = false;
-            *sent = typed_;
-            return !sent->empty();
-        }
-        const uint16_t character = KeyToAscii(key);
-        const size_t length = std::strlen(typed_);
-        if (character == kBackspaceCharacter) {
-            if (length > 0) typed_[length - 1] = 0;
-        } else if (character >= ' ' && character < 0x7F && length + 1 < sizeof typed_) {
-            typed_[length] = static_cast<char>(character);
-            typed_[length + 1] = 0;
-        }
-        return false;
-    }
-    void Draw() const {
-        int32_t y = y_;
-        for (const Line& line : lines_) {
-            PrintText(line.text.c_str(), x_, y, line.color, kAreaColor, kChatStyle);
-            y += 7;
-        }
-        if (editing_) {
-            char edit[96];
-            std::snprintf(edit, sizeof edit, "%s%s_", GameText(295) ? GameText(295) : "", typed_);
-            PrintText(edit, x_, y, color_, kAreaColor, kChatStyle);
-        }
-    }
-
-  private:
-    struct Line {
-        std::string text;
-        int32_t color;
-        uint32_t until;
-    };
-    int32_t x_, y_;
-    std::vector<Line> lines_;
-    bool editing_ = false;
-    bool changed_ = true;
-    int32_t color_ = 0;
-    char typed_[kChatTextSize] = "";
-};
-
 void SetOn(TextButton& button, bool on) {
     if (on) {
         button.TurnOn();
@@ -302,7 +228,7 @@ class SetupScreen {
           start_(111, 37, kButtonStyle, 81, 131, 45, 9),
           cancel_(host ? 112 : 103, 27, kButtonStyle, host ? 195 : 138, host ? 131 : 129, 45, 9),
           chat_(host ? 113 : 104, 257, kButtonStyle, 120, host ? 181 : 179, 80, 9),
-          messages_(host ? 22 : 14, host ? 147 : 145) {}
+          messages_(host ? 22 : 14, host ? 147 : 145, kSerialChatPrefix) {}
 
     bool Run() {
         PixelView* const previous = SelectDrawSurface(&VisiblePage);
@@ -578,7 +504,7 @@ class SetupScreen {
     TextButton start_;
     TextButton cancel_;
     TextButton chat_;
-    SetupMessages messages_;
+    DialogMessages messages_;
     int level_ = 4;
 };
 
