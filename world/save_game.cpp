@@ -31,9 +31,11 @@ constexpr uint32_t kBasePlanTag = 29;
 constexpr uint32_t kBasePlanNodeSize = 5;
 // The longest list a file may give: every object of every pool.
 constexpr uint32_t kMaxListCount = 4096;
-// The random generators follow the Action movie name: the library state, the table index and the
-// three bytes of the shift register, padded to 12.
+// The random generators follow the briefing's block: the library state, the table index and the
+// three bytes of the shift register, padded to 12. The pad byte tells the layouts apart where a file
+// cut short could pass for the other: zero after an Action movie name, the mark below without one.
 constexpr uint32_t kRandomBlockSize = 12;
+constexpr uint8_t kNoActionMovieMark = 0x1A;
 // Last, the state of play that lives outside the objects: the crate timer (running byte, three pad
 // bytes, start frame, duration), the count of crates on the map and the game checks of the last
 // frames, which the peers of a network game compare.
@@ -278,6 +280,12 @@ bool ReadName(RecordStream& stream, char* name, uint32_t size) {
     name[size - 1] = '\0';
     return true;
 }
+// A name as the writer leaves it: its text, then zeros to the end of the field.
+bool ReadPaddedName(RecordStream& stream, char* name, uint32_t size) {
+    if (!stream.ReadAll(name, size)) return false;
+    char* const end = static_cast<char*>(std::memchr(name, 0, size));
+    return end != nullptr && std::all_of(end, name + size, [](char c) { return c == 0; });
+}
 
 // What the globals block read, put in place only when the whole file was good.
 struct LoadedGlobals {
@@ -335,27 +343,33 @@ bool ReadGlobals(RecordStream& stream, LoadedGlobals& g) {
     return ReadI32(stream, g.grace_frames) && ReadName(stream, s.briefing, kSavedBriefingSize);
 }
 
-// The optional tail of the globals: the Action movie name (builds before 1.20 end without it) and the
-// random generators.
+// The tail of the globals after the briefing, told apart by its length: nothing (a file that ends
+// with the briefing), the Action movie name alone or with the generators (files made before the
+// state of play was kept), the generators and the state of play without the name (builds before 1.20)
+// or with it.
 bool ReadGlobalsTail(RecordStream& stream, uint32_t bytes_left, LoadedGlobals& g) {
+    constexpr uint32_t kName = kSavedMovieNameSize;
+    const bool named = bytes_left == kName || bytes_left == kName + kRandomBlockSize ||
+                       bytes_left == kName + kRandomBlockSize + kPlayStateBlockSize;
+    const bool unnamed = bytes_left == kRandomBlockSize + kPlayStateBlockSize;
     if (bytes_left == 0) return true;
-    if (bytes_left < static_cast<uint32_t>(kSavedMovieNameSize)) return false;
-    if (!ReadName(stream, g.scenario.action_movie, kSavedMovieNameSize)) return false;
-    g.has_action = true;
-    bytes_left -= kSavedMovieNameSize;
-    if (bytes_left == 0) return true;
-    if (bytes_left < kRandomBlockSize) return false;
+    if (!named && !unnamed) return false;
+    if (named) {
+        if (!ReadPaddedName(stream, g.scenario.action_movie, kName)) return false;
+        g.has_action = true;
+        bytes_left -= kName;
+        if (bytes_left == 0) return true;
+    }
     uint8_t pad[3];
     if (!stream.ReadU32(g.random_state) || !stream.ReadU32(g.random_index) || !Read8(stream, g.shift.s0) ||
         !Read8(stream, g.shift.s1) || !Read8(stream, g.shift.s2) || !stream.ReadAll(pad, 1) ||
-        g.random_index > 255) {
+        g.random_index > 255 || pad[0] != (named ? 0 : kNoActionMovieMark)) {
         return false;
     }
     g.has_random = true;
     bytes_left -= kRandomBlockSize;
-    // Files of the builds before the play-state block end here.
+    // Files made before the play-state block end here.
     if (bytes_left == 0) return true;
-    if (bytes_left != kPlayStateBlockSize) return false;
     uint8_t running = 0;
     int32_t start = 0;
     int32_t duration = 0;
@@ -375,7 +389,7 @@ bool ReadGlobalsTail(RecordStream& stream, uint32_t bytes_left, LoadedGlobals& g
 
 // The world between the header and the end of the file, read after the reset; nothing is decoded
 // unless all of it was good.
-bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
+bool ReadWorld(MemoryRecordStream& stream, uint32_t size, GameVersion build) {
     if (GameMap == nullptr) return false;
     std::vector<SavedCellObjects> cell_objects;
     std::vector<std::pair<uint16_t, Target>> cell_triggers;
@@ -441,7 +455,9 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
     }
     if (SaveGameHooks.restore_score != nullptr) SaveGameHooks.restore_score(score);
     if (SaveGameHooks.restore_scenario != nullptr) {
-        SaveGameHooks.restore_scenario(globals.scenario, globals.has_action);
+        // A build whose own files end with the briefing never reads a later build's Action movie name.
+        const bool keeps_action = SavedGlobalsLayoutOf(build) == SavedGlobalsLayout::WithActionMovie;
+        SaveGameHooks.restore_scenario(globals.scenario, globals.has_action && keeps_action);
     }
     // Building the scenario's name again draws for a direction or variant the campaign left to chance:
     // the generators are set once more, so that the loaded game draws what the saved one would have.
@@ -451,12 +467,10 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size) {
 
 }  // namespace
 
-bool SaveMiscGlobals(RecordStream& stream);
-
 namespace {
 
 bool WriteWorld(RecordStream& stream, const char* description, const SavedScenarioState& scenario,
-                const PoolSlot pools[kSavedPoolCount]) {
+                const PoolSlot pools[kSavedPoolCount], SavedGlobalsLayout layout) {
     uint8_t header[kSaveDescriptionField];
     BuildSaveHeader(description, header);
     const uint8_t side = PlayerHouse != nullptr ? static_cast<uint8_t>(PlayerHouse->Id()) : 0xFF;
@@ -473,7 +487,7 @@ bool WriteWorld(RecordStream& stream, const char* description, const SavedScenar
     for (const DisplayLayer& layer : DisplayLayers) {
         if (!WriteObjectList(stream, layer)) return false;
     }
-    return WriteScoreAndBasePlan(stream) && SaveMiscGlobals(stream);
+    return WriteScoreAndBasePlan(stream) && SaveMiscGlobals(stream, layout);
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -537,7 +551,13 @@ bool SavedGameName(int32_t slot, char out[16]) {
     return true;
 }
 
-bool SaveMiscGlobals(RecordStream& stream) {
+SavedGlobalsLayout SavedGlobalsLayoutOf(GameVersion build) {
+    return static_cast<int>(build) >= static_cast<int>(GameVersion::V120)
+               ? SavedGlobalsLayout::WithActionMovie
+               : SavedGlobalsLayout::WithoutActionMovie;
+}
+
+bool SaveMiscGlobals(RecordStream& stream, SavedGlobalsLayout layout) {
     SavedScenarioState s;
     if (SaveGameHooks.gather_scenario != nullptr) SaveGameHooks.gather_scenario(s);
     const int32_t player = PlayerHouse != nullptr ? PlayerHouse->Id() : -1;
@@ -553,10 +573,11 @@ bool SaveMiscGlobals(RecordStream& stream) {
          WriteName(stream, s.brief_movie, kSavedMovieNameSize);
     for (const uint16_t bookmark : s.bookmarks) ok = ok && Write16(stream, bookmark);
     ok = ok && stream.WriteU32(static_cast<uint32_t>(StartGraceFrames)) &&
-         WriteName(stream, s.briefing, kSavedBriefingSize) &&
-         WriteName(stream, s.action_movie, kSavedMovieNameSize);
+         WriteName(stream, s.briefing, kSavedBriefingSize);
+    const bool named = layout == SavedGlobalsLayout::WithActionMovie;
+    if (named) ok = ok && WriteName(stream, s.action_movie, kSavedMovieNameSize);
     // The generators, so that a loaded game draws the numbers the saved one would have drawn.
-    const uint8_t pad = 0;
+    const uint8_t pad = named ? 0 : kNoActionMovieMark;
     ok = ok && stream.WriteU32(RandomLibraryState) && stream.WriteU32(RandomTableIndex) &&
          Write8(stream, RandomShiftState.s0) && Write8(stream, RandomShiftState.s1) &&
          Write8(stream, RandomShiftState.s2) && Write8(stream, pad);
@@ -582,7 +603,7 @@ void ResetSavedWorld() {
     if (SaveGameHooks.reset_scenario != nullptr) SaveGameHooks.reset_scenario();
 }
 
-bool WriteGameTo(RecordStream& stream, const char* description) {
+bool WriteGameTo(RecordStream& stream, const char* description, GameVersion build) {
     if (GameMap == nullptr) return false;
     SavedScenarioState scenario;
     if (SaveGameHooks.gather_scenario != nullptr) SaveGameHooks.gather_scenario(scenario);
@@ -591,7 +612,7 @@ bool WriteGameTo(RecordStream& stream, const char* description) {
     // Pointers become Targets for the records, and come back whatever the writing gave.
     GameMap->EncodePointers();
     EncodePools(pools);
-    const bool ok = WriteWorld(stream, description, scenario, pools);
+    const bool ok = WriteWorld(stream, description, scenario, pools, SavedGlobalsLayoutOf(build));
     GameMap->DecodePointers();
     DecodePools(pools);
     return ok;
@@ -603,7 +624,7 @@ bool LoadResetTheWorld = false;
 
 bool LastLoadResetWorld() { return LoadResetTheWorld; }
 
-bool ReadGameFrom(RecordStream& stream, uint32_t size) {
+bool ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build) {
     LoadResetTheWorld = false;
     // The whole file is read into memory first: the globals' tail is known by what is left.
     std::vector<uint8_t> bytes;
@@ -620,7 +641,7 @@ bool ReadGameFrom(RecordStream& stream, uint32_t size) {
     if (!in.ReadU32(version) || version != kSavedGameVersion) return false;
     LoadResetTheWorld = true;
     ResetSavedWorld();
-    if (!ReadWorld(in, size)) {
+    if (!ReadWorld(in, size, build)) {
         ResetSavedWorld();
         return false;
     }

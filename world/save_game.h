@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/game_build.h"
 #include "objects/record_stream.h"
 
 // Saved games. A saved game is one file holding the whole world: a header that the load dialog lists
@@ -97,11 +98,20 @@ extern SaveGameWorldHooks SaveGameHooks;
 // (InstallAircraftHooks). The game start-up calls it.
 void InstallSaveGameHooks();
 
-// The whole world to a stream and back. WriteGameTo codes the pointers, writes, and decodes them again
-// whatever happens. ReadGameFrom reads a stream of `size` bytes: false before the reset for a short
-// header or another version, false after it (with the world reset again) for anything else wrong.
-bool WriteGameTo(RecordStream& stream, const char* description);
-bool ReadGameFrom(RecordStream& stream, uint32_t size);
+// How a build ends the globals: builds 1.20 and later keep the Action movie name after the briefing,
+// the older ones end the briefing's block without it. Both go on with the generators and the state of
+// play, so the two layouts differ by the name's 14 bytes.
+enum class SavedGlobalsLayout { WithoutActionMovie, WithActionMovie };
+SavedGlobalsLayout SavedGlobalsLayoutOf(GameVersion build);
+
+// The whole world to a stream and back, in the layout of `build`. WriteGameTo codes the pointers,
+// writes, and decodes them again whatever happens. ReadGameFrom reads a stream of `size` bytes of
+// either layout, told apart by what follows the briefing; a build without the Action movie name in
+// its own layout passes over the one a later build wrote and keeps its current name. False before the
+// reset for a short header or another version, false after it (with the world reset again) for
+// anything else wrong.
+bool WriteGameTo(RecordStream& stream, const char* description, GameVersion build = GameBuild::Version());
+bool ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build = GameBuild::Version());
 
 // The same over a host file. The save goes to "<path>.tmp", renamed over `path` after a good close;
 // on any failure the temporary file is removed and `path` is untouched.
@@ -131,6 +141,6 @@ void ResetSavedWorld();
 // 0x1A, zeros after.
 void BuildSaveHeader(const char* description, uint8_t out[kSaveDescriptionField]);
 // The globals block: the scenario's state, the frame, the selection, the build level, the grace
-// frames, the briefing, the Action movie name, the random generators and, last, the state of play kept
-// outside the objects (the crate timer and count, the recent game checks).
-bool SaveMiscGlobals(RecordStream& stream);
+// frames, the briefing, the Action movie name (in that layout), the random generators and, last, the
+// state of play kept outside the objects (the crate timer and count, the recent game checks).
+bool SaveMiscGlobals(RecordStream& stream, SavedGlobalsLayout layout);

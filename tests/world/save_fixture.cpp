@@ -70,15 +70,15 @@ void SaveGameTest::MakeBattle() {
     GameFrame = 1234;
 }
 
-std::vector<uint8_t> SaveGameTest::Save(const char* description) {
+std::vector<uint8_t> SaveGameTest::Save(const char* description, GameVersion build) {
     MemoryRecordStream stream;
-    EXPECT_TRUE(WriteGameTo(stream, description));
+    EXPECT_TRUE(WriteGameTo(stream, description, build));
     return stream.Bytes();
 }
 
-bool SaveGameTest::Load(const std::vector<uint8_t>& bytes) {
+bool SaveGameTest::Load(const std::vector<uint8_t>& bytes, GameVersion build) {
     MemoryRecordStream stream(bytes);
-    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size()));
+    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size()), build);
 }
 
 bool SaveGameTest::WorldIsEmpty() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_build.h"
 #include "world/cell_map.h"
 
 // A world for the saved-game tests: a cell map, the game's own pools, and every hook empty. The
@@ -27,9 +28,10 @@ class SaveGameTest : public ::testing::Test {
     // Two sides, two buildings, three infantry (one selected), a cell trigger-free map with a smudge
     // and a mapped cell, the logic list and the draw layers filled the way placement fills them.
     void MakeBattle();
-    // The saved game of the present world, as bytes.
-    static std::vector<uint8_t> Save(const char* description = "Battle");
-    static bool Load(const std::vector<uint8_t>& bytes);
+    // The saved game of the present world, as bytes, and a load, each as the build given does it.
+    static std::vector<uint8_t> Save(const char* description = "Battle",
+                                     GameVersion build = GameBuild::Version());
+    static bool Load(const std::vector<uint8_t>& bytes, GameVersion build = GameBuild::Version());
     // True when nothing is left: every pool empty, the lists empty, every cell clear.
     static bool WorldIsEmpty();
 

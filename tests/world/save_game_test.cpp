@@ -53,11 +53,28 @@ uint32_t PoolBlockAt(const std::vector<uint8_t>& bytes, int32_t n) {
     return at;
 }
 
-using SaveLayoutTest = SaveGameTest;
+class SaveLayoutTest : public SaveGameTest {
+  protected:
+    static void ExpectEmptyWorldLayout(GameVersion build, bool named, uint32_t size);
+};
 
-TEST_F(SaveLayoutTest, EmptyWorldHasTheGoldenLayout) {
+// Builds 1.20 and later keep the Action movie name after the briefing; the older builds go on with
+// the generators at once, whose pad byte then marks the name's absence.
+TEST_F(SaveLayoutTest, EmptyWorldHasTheGoldenLayoutOfEachBuild) {
+    struct Case {
+        GameVersion build;
+        bool named;
+        uint32_t size;
+    };
+    for (const Case& c : {Case{GameVersion::V122, true, 2309}, Case{GameVersion::V119, false, 2295}}) {
+        SCOPED_TRACE(static_cast<int>(c.build));
+        ExpectEmptyWorldLayout(c.build, c.named, c.size + kPlayTail);
+    }
+}
+
+void SaveLayoutTest::ExpectEmptyWorldLayout(GameVersion build, bool named, uint32_t size) {
     SetBuildLevelAndGrace(3, 0x1122);
-    const std::vector<uint8_t> bytes = Save("Empty");
+    const std::vector<uint8_t> bytes = Save("Empty", build);
     const char text[] = "Empty\r\n\0\x1A";
     std::vector<uint8_t> expected(text, text + 9);
     expected.reserve(bytes.size());
@@ -92,16 +109,17 @@ TEST_F(SaveLayoutTest, EmptyWorldHasTheGoldenLayout) {
     zeros(14);  // brief movie
     for (int i = 0; i < 4; ++i) put16(0xFFFF);
     put32(0x1122);
-    zeros(512 + 14);  // briefing, action movie
+    zeros(512);            // briefing
+    if (named) zeros(14);  // action movie
     put32(RandomLibraryState), put32(RandomTableIndex);
-    put8(RandomShiftState.s0), put8(RandomShiftState.s1), put8(RandomShiftState.s2), put8(0);
+    put8(RandomShiftState.s0), put8(RandomShiftState.s1), put8(RandomShiftState.s2), put8(named ? 0 : 0x1A);
     put8(CrateDrops.running ? 1 : 0), zeros(3);
     put32(static_cast<uint32_t>(CrateDrops.countdown.start)),
         put32(static_cast<uint32_t>(CrateDrops.countdown.duration));
     put32(static_cast<uint32_t>(CrateCount));
     for (const uint32_t check : GameCheckHistory) put32(check);
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(bytes.size(), 2309u + kPlayTail);
+    EXPECT_EQ(bytes.size(), size);
 }
 
 TEST(SaveHeaderTest, DescriptionIsCutToItsFieldWithALineEnd) {
@@ -199,6 +217,43 @@ TEST_F(SaveRoundTripTest, AFileWithoutTheLastGlobalsLoadsAndKeepsWhatItLacks) {
     EXPECT_EQ(InfantryPool.LiveCount(), 3);
 }
 
+// A save of every build loads in every build and comes out again as it was; the generators and the
+// state of play come back in both layouts, and only a build whose own files keep the Action movie
+// name takes it from a file.
+TEST_F(SaveRoundTripTest, EveryBuildLoadsTheSavesOfEveryBuild) {
+    static std::string action;
+    SaveGameHooks.gather_scenario = [](SavedScenarioState& s) { std::strcpy(s.action_movie, "ACTION1"); };
+    SaveGameHooks.restore_scenario = [](const SavedScenarioState& s, bool has_action) {
+        action = has_action ? s.action_movie : "kept";
+    };
+    MakeBattle();
+    SeedRandomNumbers(99);
+    CrateCount = 3;
+    const uint32_t state = RandomLibraryState;
+    const size_t named_size = Save("Battle", GameVersion::V122).size();
+    const GameVersion builds[] = {GameVersion::V122, GameVersion::V120, GameVersion::V119, GameVersion::V118,
+                                  GameVersion::V107};
+    for (const GameVersion writer : builds) {
+        const bool named = static_cast<int>(writer) >= 120;
+        EXPECT_EQ(SavedGlobalsLayoutOf(writer) == SavedGlobalsLayout::WithActionMovie, named);
+        const std::vector<uint8_t> saved = Save("Battle", writer);
+        EXPECT_EQ(saved.size(), named_size - (named ? 0 : kActionTail)) << static_cast<int>(writer);
+        for (const GameVersion reader : builds) {
+            const std::string pair = std::to_string(static_cast<int>(writer)) + " read by " +
+                                     std::to_string(static_cast<int>(reader));
+            SeedRandomNumbers(5);
+            CrateCount = 0;
+            action.clear();
+            ASSERT_TRUE(Load(saved, reader)) << pair;
+            EXPECT_EQ(RandomLibraryState, state) << pair;
+            EXPECT_EQ(CrateCount, 3) << pair;
+            EXPECT_EQ(InfantryPool.LiveCount(), 3) << pair;
+            EXPECT_EQ(action, named && static_cast<int>(reader) >= 120 ? "ACTION1" : "kept") << pair;
+            EXPECT_EQ(Save("Battle", writer), saved) << pair;
+        }
+    }
+}
+
 // A cell that keeps only a waypoint mark, a side's flag or the side of its last infantry is written
 // too: a load must not clear what the game still reads of it.
 TEST_F(SaveRoundTripTest, CellsWithOnlyAMarkOrAnOwnerComeBack) {
@@ -282,23 +337,33 @@ TEST_F(SaveRoundTripTest, ALoadLeavesTheGeneratorsAsSavedWhenTheNameIsLeftToChan
 
 using SaveRefusalTest = SaveGameTest;
 
+// Files of both layouts: a file cut where it could pass for the other layout (a later build's file
+// without the name's 14 bytes, an older build's file that ends in its generators) is refused too. The
+// lengths that load are those of files that end early in what they keep: after the briefing, and, with
+// the Action movie name, after the name or the generators.
 TEST_F(SaveRefusalTest, EveryCutIsRefusedAndLeavesAConsistentWorld) {
-    MakeBattle();
-    const std::vector<uint8_t> saved = Save();
-    const uint32_t size = static_cast<uint32_t>(saved.size());
-    // A header cut short is refused before anything changes.
-    for (uint32_t length = 0; length < kHeaderSize; ++length) {
-        EXPECT_FALSE(Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length))) << length;
-    }
-    EXPECT_EQ(Save(), saved);
-    // Past the header the world is reset again: nothing half read stays.
-    for (uint32_t length = kHeaderSize; length < size; ++length) {
-        const bool short_tail = length == size - kPlayTail || length == size - kPlayTail - kRandomTail ||
-                                length == size - kPlayTail - kRandomTail - kActionTail;
-        const bool loaded = Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length));
-        ASSERT_EQ(loaded, short_tail) << length;
-        if (!loaded) {
-            ASSERT_TRUE(WorldIsEmpty()) << length;
+    for (const GameVersion build : {GameVersion::V122, GameVersion::V119}) {
+        SCOPED_TRACE(static_cast<int>(build));
+        const bool named = build == GameVersion::V122;
+        MakeBattle();
+        const std::vector<uint8_t> saved = Save("Battle", build);
+        const uint32_t size = static_cast<uint32_t>(saved.size());
+        // A header cut short is refused before anything changes.
+        for (uint32_t length = 0; length < kHeaderSize; ++length) {
+            EXPECT_FALSE(Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length))) << length;
+        }
+        EXPECT_EQ(Save("Battle", build), saved);
+        // Past the header the world is reset again: nothing half read stays.
+        const uint32_t briefing_end = size - kPlayTail - kRandomTail - (named ? kActionTail : 0);
+        for (uint32_t length = kHeaderSize; length < size; ++length) {
+            const bool short_tail =
+                length == briefing_end ||
+                (named && (length == size - kPlayTail || length == size - kPlayTail - kRandomTail));
+            const bool loaded = Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length));
+            ASSERT_EQ(loaded, short_tail) << length;
+            if (!loaded) {
+                ASSERT_TRUE(WorldIsEmpty()) << length;
+            }
         }
     }
 }
