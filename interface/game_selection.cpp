@@ -42,11 +42,11 @@
 #include "media/zva_animation.h"
 #include "multiplayer/multiplayer_state.h"
 #include "multiplayer/network_setup_screens.h"
+#include "multiplayer/serial_game.h"
+#include "multiplayer/serial_setup_screens.h"
 #include "platform/timer_service.h"
 #include "world/event_queue.h"
 #include "world/game_session.h"
-#include "multiplayer/serial_game.h"
-#include "multiplayer/serial_setup_screens.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/house_ai.h"
@@ -206,7 +206,12 @@ int32_t MainMenu(uint32_t timeout) {
             PixelView* const previous = SelectDrawSurface(&HiddenPage);
             DrawDialogBackground(85, 0, 152, 136);
             DrawDialogCaption(0, 85, 0, 152);
-            if (!GameBuild::Is120()) PrintVersion(232, 126);
+            // 1.20 keeps its version on the title picture's corner, under the menu as on the bare title.
+            if (GameBuild::Is120()) {
+                PrintVersion(319, 190);
+            } else {
+                PrintVersion(232, 126);
+            }
             RestoreDrawSurface(previous);
             CopyHiddenPageToScreen();
             SelectDrawSurface(&ScreenSurface);
@@ -508,7 +513,17 @@ bool SelectGame(bool fade_in) {
     }
 
     KeyQueueClear();
+    // A loaded game goes on with the generators it was saved with, so that it draws what the saved
+    // game would have drawn; the seeds are taken all the same.
+    const uint32_t library_state = RandomLibraryState;
+    const uint32_t table_index = RandomTableIndex;
+    const ShiftRegister shift_state = RandomShiftState;
     SeedGame();
+    if (loaded) {
+        RandomLibraryState = library_state;
+        RandomTableIndex = table_index;
+        RandomShiftState = shift_state;
+    }
     if (!loaded) {
         ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, -1);
         MouseHide();

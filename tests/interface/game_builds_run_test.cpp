@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
+#include "world/game_check.h"
 
 // The five builds of the game program, each run as a player runs it: every build starts the first
 // mission through the main menu and plays 2,000 frames of it. Where the builds' rules differ, the
@@ -37,13 +40,21 @@ int FirstDifferentFrame(const std::vector<std::string>& a, const std::vector<std
     return common == 0 ? 0 : std::stoi(a[common - 1]) + 1;
 }
 
-// The pixels of two pictures of one size that differ, and the rectangle that holds them.
+// A rectangle of the screen, both corners included.
+struct ScreenArea {
+    int left, top, right, bottom;
+    bool Holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+constexpr ScreenArea kWholeScreen = {0, 0, 319, 199};
+
+// The pixels of two pictures of one size that differ inside `area`, and the rectangle that holds them.
 struct PictureDifference {
     int count = 0;
     int left = 320, top = 200, right = -1, bottom = -1;
 };
 
-PictureDifference Compare(const std::string& a_path, const std::string& b_path) {
+PictureDifference Compare(const std::string& a_path, const std::string& b_path,
+                          const ScreenArea& area = kWholeScreen) {
     platform::IndexedImage a, b;
     PictureDifference d;
     std::string error;
@@ -56,7 +67,7 @@ PictureDifference Compare(const std::string& a_path, const std::string& b_path) 
     for (int y = 0; y < a.height; ++y) {
         for (int x = 0; x < a.width; ++x) {
             const size_t i = static_cast<size_t>(y) * a.width + x;
-            if (a.pixels[i] == b.pixels[i]) continue;
+            if (a.pixels[i] == b.pixels[i] || !area.Holds(x, y)) continue;
             ++d.count;
             d.left = std::min(d.left, x);
             d.top = std::min(d.top, y);
@@ -132,16 +143,97 @@ TEST_F(GameBuildsRunTest, EveryBuildPlaysTheFirstMissionAndDiffersWhereItsRulesD
     }
 
     // The version on the screen: each build prints its own suffix in the main menu's box (".22p ",
-    // ".19p ", ".18p", ".07"), on one line of the box and nowhere else; 1.20 prints none there (its
-    // version goes on the title picture's corner instead).
+    // ".19p ", ".18p", ".07"), on one line of the box; 1.20 prints none there, its version goes on the
+    // title picture's bottom right corner instead, under the menu too. Nothing else differs.
     const std::string menu = programs_.Folder(0) + "/MENU.PNG";
+    constexpr ScreenArea kBoxLine = {200, 125, 236, 134};
+    constexpr ScreenArea kTitleCorner = {240, 185, 319, 199};
     for (int b = 1; b < 5; ++b) {
-        const PictureDifference d = Compare(menu, programs_.Folder(b) + "/MENU.PNG");
-        EXPECT_GT(d.count, 5) << kPrograms[b];
-        EXPECT_GE(d.left, 200) << kPrograms[b];
-        EXPECT_LE(d.right, 236) << kPrograms[b];
-        EXPECT_GE(d.top, 125) << kPrograms[b];
-        EXPECT_LE(d.bottom, 134) << kPrograms[b];
+        const std::string other = programs_.Folder(b) + "/MENU.PNG";
+        const PictureDifference box = Compare(menu, other, kBoxLine);
+        const PictureDifference corner = Compare(menu, other, kTitleCorner);
+        EXPECT_GT(box.count, 5) << kPrograms[b];
+        if (b == 1) {
+            EXPECT_GT(corner.count, 5) << kPrograms[b];
+            EXPECT_GE(corner.left, 280) << kPrograms[b];  // right-aligned at the picture's edge
+            EXPECT_GE(corner.top, 190) << kPrograms[b];
+        } else {
+            EXPECT_EQ(corner.count, 0) << kPrograms[b];
+        }
+        EXPECT_EQ(Compare(menu, other).count, box.count + corner.count) << kPrograms[b];
+    }
+}
+
+// The frame lines of a check log by frame number.
+std::map<int, std::string> FramesByNumber(const std::string& path) {
+    std::map<int, std::string> frames;
+    for (const std::string& line : FrameLines(path)) frames[std::stoi(line)] = line;
+    return frames;
+}
+
+// Every build saves the first mission in its own layout: 1.20 and 1.22 with the Action movie name
+// after the briefing, the older builds without its 14 bytes, the rest byte for byte the same. A
+// build of each layout loads the other's save from the main menu and plays on with the very checks
+// the saving game had.
+TEST_F(GameBuildsRunTest, EveryBuildSavesInItsLayoutAndLoadsTheOther) {
+    const std::string save = AfterLogo(NewCampaignScript(
+        "600 key escape\n680 click left 160 85\n760 key o\n765 key n\n770 key e\n800 click left 130 162\n"
+        "920 click left 100 139\n3200 quit\n"));
+    for (const char* program : kPrograms) programs_.Start({}, save, program);
+    ASSERT_TRUE(programs_.WaitAll(120));
+    std::vector<std::string> files;
+    for (int b = 0; b < 5; ++b) {
+        ASSERT_EQ(programs_.Code(b), 0) << programs_.Output(b);
+        files.push_back(ReadTextFile(programs_.Folder(b) + "/SAVEGAME.000"));
+        ASSERT_GT(files.back().size(), 2000u) << kPrograms[b];
+    }
+    // After the briefing: the name (1.20 on), then the generators, whose pad byte marks the name's
+    // absence, and the state of play. 1.22 and 1.20 write the same bytes, and so does 1.19 but for
+    // the name; 1.18 and 1.07 keep the older layout too (their sides' records differ by their rules).
+    const size_t tail = 12 + 16 + 4 * kGameCheckHistorySize;
+    const std::string& named = files[0];
+    const std::string& unnamed = files[2];
+    ASSERT_EQ(unnamed.size() + 14, named.size());
+    EXPECT_TRUE(files[1] == named);
+    const size_t briefing_end = unnamed.size() - tail;
+    EXPECT_EQ(named.compare(0, briefing_end, unnamed, 0, briefing_end), 0);
+    EXPECT_TRUE(named.substr(briefing_end + 14 + 12) == unnamed.substr(briefing_end + 12));
+    EXPECT_EQ(named[briefing_end + 14 + 11], 0);
+    for (int b = 2; b < 5; ++b) {
+        EXPECT_EQ(files[b].size(), unnamed.size()) << kPrograms[b];
+        EXPECT_EQ(files[b][briefing_end + 11], 0x1A) << kPrograms[b];
+    }
+
+    // Each file loaded by a build of the other layout, through the main menu's load (four steps up).
+    const std::string load = AfterLogo(
+        "30 key up\n32 key up\n34 key up\n36 key up\n40 key enter\n130 capture LOAD.PNG\n"
+        "140 click left 130 162\n2200 quit\n");
+    struct Load {
+        int writer;
+        const char* reader;
+    };
+    const Load loads[] = {{0, "GAME.119"}, {2, "GAME.122"}, {2, "GAME.107"}};
+    for (const Load& l : loads) {
+        std::filesystem::copy_file(programs_.Folder(l.writer) + "/SAVEGAME.000",
+                                   programs_.NextFolder() + "/SAVEGAME.000");
+        programs_.Start({}, load, l.reader);
+    }
+    ASSERT_TRUE(programs_.WaitAll(120));
+    for (size_t i = 0; i < std::size(loads); ++i) {
+        const int run = static_cast<int>(5 + i);
+        const std::string name = std::string(kPrograms[loads[i].writer]) + " loaded by " + loads[i].reader;
+        ASSERT_EQ(programs_.Code(run), 0) << name << programs_.Output(run);
+        const std::map<int, std::string> saving = FramesByNumber(programs_.Log(loads[i].writer));
+        const std::map<int, std::string> loaded = FramesByNumber(programs_.Log(run));
+        ASSERT_GT(loaded.size(), 300u) << name;
+        int alike = 0;
+        for (const auto& [frame, line] : loaded) {
+            const auto same = saving.find(frame);
+            if (same == saving.end()) continue;
+            if (line == same->second) ++alike;
+        }
+        EXPECT_EQ(alike, static_cast<int>(loaded.size())) << name;
+        EXPECT_GT(alike, 300) << name;
     }
 }
 

@@ -81,6 +81,13 @@ std::string GamePrograms::SharedClock(int members) {
     return "shared:" + path;
 }
 
+std::string GamePrograms::NextFolder() const {
+    const std::string folder = dir_ + "/program" + std::to_string(programs_.size());
+    std::error_code ignored;
+    fs::create_directory(folder, ignored);
+    return folder;
+}
+
 int GamePrograms::Start(const std::vector<std::string>& settings, const std::string& script, int game_speed) {
     return Start(settings, script, "GAME.122", {}, "", game_speed);
 }

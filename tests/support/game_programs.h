@@ -28,6 +28,9 @@ class GamePrograms {
     int Start(const std::vector<std::string>& settings, const std::string& script, int game_speed);
     // The folder the program runs in (its C: drive: saved games and the settings file go there).
     const std::string& Folder(int i) const { return programs_[static_cast<size_t>(i)].folder; }
+    // The folder the next Start runs its program in, made now so that files (a saved game to load) can
+    // be put there first.
+    std::string NextFolder() const;
     // A clock for the programs of one network game and `members` members in all (the programs and
     // any relay of the test), made in the temporary directory: the KORVALD_CLOCK value that names it.
     std::string SharedClock(int members);
