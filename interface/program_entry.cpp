@@ -191,7 +191,8 @@ int ProgramMain(int argc, char** argv) {
     ListenForQuit();
 
     if (FreeDiskSpace() < RequiredDiskSpace()) {
-        std::printf("%s.\n", "Insufficient Disk Space to run Vortaxis.");
+        // The message ends in its own full stop: the line gets no second one.
+        std::printf("%s\n", "Insufficient Disk Space to run Vortaxis.");
         std::printf("You must have %d megabytes of free disk space.",
                     static_cast<int>(RequiredDiskSpace() / kMegabyte));
         std::printf("\n");

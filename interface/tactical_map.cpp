@@ -6,6 +6,7 @@
 #include "core/draw_primitives.h"
 #include "core/mix_archive.h"
 #include "core/mouse.h"
+#include "core/search_path.h"
 #include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/text_window.h"
@@ -125,6 +126,17 @@ void TacticalMap::LoadTheater(int32_t theater) {
             delete theater_archive_;
             theater_archive_ = new MixFile(name);
         }
+        archive = theater_archive_;
+    }
+    // Without its archive the theater has no ground, palette or colours to show: as for any data file
+    // that cannot be opened, the file error prompt names it and lets the player put it back and try
+    // again, or ends the program.
+    while (!archive->IsRegistered()) {
+        SearchPathFile file(name);
+        if (!file.Open(FileRights::Read)) break;
+        file.Close();
+        delete theater_archive_;
+        theater_archive_ = new MixFile(name);
         archive = theater_archive_;
     }
     if (archive->IsRegistered()) archive->Cache();

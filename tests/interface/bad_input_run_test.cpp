@@ -116,9 +116,10 @@ TEST_F(BadInputRunTest, SavedGamesCutShortOrOnAFullDiscLoseNothing) {
     EXPECT_TRUE(fs::exists(Folder("cut") + "/ANSWER.PNG"));
 }
 
-TEST_F(BadInputRunTest, ADataFolderWithoutOneOfItsArchivesStillPlays) {
-    // The data folder is the set's, less the first mission's theater archive: the mission starts
-    // without its ground art and the game plays on to its end.
+TEST_F(BadInputRunTest, ADataFolderWithoutItsTheatersArchiveNamesItAndEnds) {
+    // The data folder is the set's, less the first mission's theater archive: the mission's start
+    // stops at the file error prompt, which names the archive; a key ends the program with its code,
+    // the settings file as it was.
     MakeGameFolder(kBuild, dir_, "game");
     const std::string data = Folder("game") + "/DATA";
     fs::remove(data);
@@ -127,8 +128,18 @@ TEST_F(BadInputRunTest, ADataFolderWithoutOneOfItsArchivesStillPlays) {
         if (entry.path().filename() != "TEMPERAT.MIX")
             fs::create_symlink(entry.path(), data / entry.path().filename());
     }
-    const Outcome run = Run("game", NewCampaignScript("400 capture BATTLE.PNG\n500 quit\n"));
-    EXPECT_EQ(run.code, 0) << run.output;
+    const std::string settings = ReadTextFile(Folder("game") + "/KORVALD.INI");
+    const Outcome run = Run("game", NewCampaignScript("400 capture BATTLE.PNG\n450 key escape\n500 quit\n"));
+    EXPECT_EQ(run.code, 255) << run.output;
+    EXPECT_NE(run.output.find("FILE ERROR(TEMPERAT.MIX): No such file or directory."), std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadTextFile(Folder("game") + "/KORVALD.INI"), settings);
+    EXPECT_FALSE(fs::exists(Folder("game") + "/BATTLE.PNG")) << "no mission on a map without its ground";
+
+    // With the archive back in its place the same start plays the mission.
+    fs::create_symlink(kBuild + "/DATA/TEMPERAT.MIX", data + "/TEMPERAT.MIX");
+    const Outcome again = Run("game", NewCampaignScript("400 capture BATTLE.PNG\n500 quit\n"));
+    EXPECT_EQ(again.code, 0) << again.output;
     EXPECT_TRUE(fs::exists(Folder("game") + "/BATTLE.PNG"));
 }
 

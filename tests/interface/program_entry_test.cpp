@@ -71,7 +71,7 @@ TEST_F(ProgramEntryTest, DiskSpaceOfThreeMegabytesPassesAndOneByteLessFails) {
     std::string output;
     EXPECT_EQ(Run({}, &output), 255);
     EXPECT_EQ(output,
-              "Insufficient Disk Space to run Vortaxis..\nYou must have 3 megabytes of free disk space.\n");
+              "Insufficient Disk Space to run Vortaxis.\nYou must have 3 megabytes of free disk space.\n");
     EXPECT_EQ(ProgramServiceLog(), (Log{"+timer", "+keyboard", "-keyboard", "-timer"}));
     EXPECT_FALSE(KeyboardInstalled());
     EXPECT_FALSE(TimerSystemInstalled());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class SidebarTest : public ScenarioFolder {
   protected:
     void SetUp() override {
         ScenarioFolder::SetUp();
+        // The battlefield asks for its theater's archive: an empty one (no files, no body) will do.
+        std::ofstream(root_ + "/TEMPERAT.MIX", std::ios::binary).write("\0\0\0\0\0\0", 6);
         InstallGameWorld(&MapDisplay());
         InstallGameFlowServices();
         Spoken.clear();
