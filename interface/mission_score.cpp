@@ -17,6 +17,7 @@
 #include "core/timer.h"
 #include "interface/background_work.h"
 #include "interface/casualty_scenes.h"
+#include "interface/cursor_layer.h"
 #include "interface/game_init.h"
 #include "interface/game_text.h"
 #include "interface/hall_of_fame.h"
@@ -418,6 +419,8 @@ void ShowMissionScore() {
     const int32_t side = PlayerSide();
     const ScoreLayout& layout = kScoreLayouts[side];
     ScoreSkipRequested = false;
+    // Whatever the battlefield showed last, the screen starts with the normal arrow.
+    MapDisplay().SetCursorShape(kCursorArrow, false);
     TheThemePlayer.QueueTheme(GameBuild::AtLeast(GameVersion::V120) ? 34 : 26);
     ViewClear(VisiblePage, 0);
     if (BlackPalette != nullptr) SetDisplayPalette(BlackPalette);

@@ -12,6 +12,7 @@
 #include "interface/multiplayer_score.h"
 #include "interface/screen_animation.h"
 #include "interface/territory_select.h"
+#include "interface/theater_colours.h"
 #include "platform/timer_service.h"
 #include "platform/window_events.h"
 #include "tests/interface/score_screen_fixture.h"
@@ -19,6 +20,7 @@
 #include "tools/lib/demo_effects.h"
 #include "tools/lib/demo_infantry.h"
 #include "tools/lib/demo_scores.h"
+#include "tools/lib/demo_theater.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 
@@ -276,6 +278,16 @@ TEST_F(ScoreScreensTest, TheSecondFactionsScenesFellTheirFiguresAndTheFactory) {
                                {"FBALL1.SHP", KeyframeFile(EffectFrames("FBALL1"))}});
     MixFile scenes("SCENES.MIX");
     ASSERT_TRUE(CacheMixFile("SCENES.MIX"));
+    // The temperate theater's colours are loaded, as after a mission: the figures' shadows darken the
+    // background through its shadow table.
+    const TheaterColours kept = CurrentTheaterColours;
+    CurrentTheaterColours.tables.assign(kTheaterTableCount, {});
+    for (const DemoMember& member : TheaterMembers(Theater::Temperate)) {
+        if (member.name != "TUNITS.MRF") continue;
+        std::string error;
+        ASSERT_TRUE(member.make(context_, member.name, CurrentTheaterColours.tables[7], error)) << error;
+    }
+    ASSERT_NE(CurrentTheaterTable("UNITS"), nullptr);
     // A panel of the screen's background behind the scenes.
     for (int y = 80; y < 180; ++y)
         for (int x = 240; x < 320; ++x)
@@ -297,6 +309,7 @@ TEST_F(ScoreScreensTest, TheSecondFactionsScenesFellTheirFiguresAndTheFactory) {
     KeyQueueClear();
     ShowBuildingCollapse(2, 5, 1);
     ExpectGolden(Capture(240, 124, 80, 56), "building_collapse_2_5_1");
+    CurrentTheaterColours = kept;
 }
 
 }  // namespace
