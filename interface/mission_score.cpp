@@ -24,6 +24,7 @@
 #include "interface/main_loop.h"
 #include "interface/pixel_dissolve.h"
 #include "interface/program_entry.h"
+#include "interface/program_messages.h"
 #include "interface/screen_animation.h"
 #include "interface/shape_drawing.h"
 #include "interface/text_print.h"
@@ -375,7 +376,9 @@ void EnterHallOfFameName(char* name, int32_t x, int32_t y, const uint8_t* colour
 void WaitScoreKey() {
     KeyQueueClear();
     for (int32_t pass = 0;; ++pass) {
-        if (QuitRequested || (pass >= 20 && (KeyWaiting() || ScoreSkipRequested))) break;
+        // A headless run whose input script has ended can bring no key: the screen ends as a key would
+        // end it.
+        if (QuitRequested || (pass >= 20 && (KeyWaiting() || ScoreSkipRequested || NoInputCanCome()))) break;
         if (GameType == GameMode::Modem || GameType == GameMode::NullModem) SerialScoreScreenKeepAlive();
         AnimatedPause(1);
         if (pass < 20) KeyQueueClear();

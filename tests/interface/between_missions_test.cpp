@@ -13,6 +13,7 @@
 #include "interface/screen_animation.h"
 #include "interface/territory_select.h"
 #include "interface/theater_colours.h"
+#include "platform/input_script.h"
 #include "platform/timer_service.h"
 #include "platform/window_events.h"
 #include "tests/interface/score_screen_fixture.h"
@@ -172,12 +173,20 @@ class ScoreScreensTest : public ScoreScreenTest {
         ViewClear(HiddenPage, 12);
         ViewClear(VisiblePage, 12);
     }
-    // A key arrives once `ticks` have passed on the clock.
+    // A key arrives once `ticks` have passed on the clock. Meanwhile the player is there: input can
+    // still come (a script line far in the future says so).
     static void KeyAfter(uint32_t ticks) {
         key_at_ = SystemClockTicks() + ticks;
         platform::AddPumpHook(FeedKey);
+        std::vector<platform::ScriptEvent> later;
+        std::string error;
+        ASSERT_TRUE(platform::ParseInputScript("1000000 key escape\n", later, error)) << error;
+        platform::PlayInputScript(later, [] { return static_cast<uint32_t>(TickClock.Time()); });
     }
-    static void StopKeys() { platform::RemovePumpHook(FeedKey); }
+    static void StopKeys() {
+        platform::RemovePumpHook(FeedKey);
+        platform::StopInputScript();
+    }
 
     // The screen as it stood when the key came.
     platform::IndexedImage ShotAtKey(int32_t y, int32_t height) const {
@@ -246,6 +255,23 @@ TEST_F(ScoreScreensTest, MultiplayerTableForTwoAndSixPlayersOverSeveralRounds) {
     }
     MultiplayerScoreRound = 0;
     ResetMultiplayerScores();
+}
+
+TEST_F(ScoreScreensTest, TheKeyWaitEndsWhenNoKeyCanCome) {
+    // Headless with no input script left nobody can press a key: the wait ends after the passes that
+    // ignore keys, as a key would end it.
+    KeyQueueClear();
+    const uint32_t start = SystemClockTicks();
+    WaitScoreKey();
+    const uint32_t took = SystemClockTicks() - start;
+    EXPECT_GE(took, 20u);
+    EXPECT_LE(took, 22u);
+    // While a key can still come, the wait goes on until it comes.
+    KeyAfter(300);
+    const uint32_t waited = SystemClockTicks();
+    WaitScoreKey();
+    StopKeys();
+    EXPECT_GE(SystemClockTicks() - waited, 300u);
 }
 
 TEST_F(ScoreScreensTest, TheScoreCountsUpOnTheClockAndAKeyJumpsNearItsEnd) {
