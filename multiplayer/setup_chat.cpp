@@ -29,7 +29,7 @@ void SetupChat::OpenOrSend(int32_t colour) const {
 }
 
 bool SetupChat::Key(uint16_t key) const {
-    if (!Editing() || (key & kWidgetReport) != 0) return false;
+    if (key == 0 || !Editing() || (key & kWidgetReport) != 0) return false;
     int32_t code = key;
     if (TheMessageList.EditKey(code) == MessageList::kEditSend) {
         // After Enter the line keeps its text until the next expiry takes it away.
