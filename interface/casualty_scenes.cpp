@@ -9,11 +9,13 @@
 #include "core/keyframe_shape.h"
 #include "core/mix_archive.h"
 #include "core/random.h"
+#include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/video_mode.h"
 #include "interface/mission_score.h"
 #include "interface/screen_animation.h"
 #include "interface/shape_drawing.h"
+#include "interface/theater_colours.h"
 #include "media/sound_effects.h"
 #include "objects/infantry_type.h"
 
@@ -47,6 +49,9 @@ constexpr RemapTable kFactoryRemap = MakeRemap(kRemapRanges[3]);
 constexpr RemapTable kCommandoRemap = MakeRemap(kRemapRanges[4]);
 
 constexpr uint32_t kFrameFlags = 0x100;
+// The figures, the factory and the commando: through their remap, their shadow pixels darkening
+// what lies under them.
+constexpr uint32_t kShadowedFlags = kFrameFade | kFrameGhost;
 constexpr int32_t kBarX = 172;
 constexpr int32_t kBarNumberX = 297;
 constexpr int32_t kLongBar = 119;
@@ -67,11 +72,16 @@ bool KeyWaiting() { return KeyPeek() != 0; }
 
 void Tick() { PlayScreenSample(RetrieveMixData("BEEPY6.AUD"), 110); }
 
+// The shadow table of the objects of the map, which the scenes' figures are drawn with: the loaded
+// theater's; without one the shadows draw in their own colour.
+const uint8_t* ShadowTable() { return CurrentTheaterTable("UNITS"); }
+
 // A shape frame of the current surface placed as the map places an object at (x, y): centred 2 pixels
-// left of and 4 below it.
-void DrawCentred(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, const uint8_t* remap) {
+// left of and 4 below it. A figure comes with its remap and the shadow table, a blast with neither.
+void DrawCentred(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, const uint8_t* remap,
+                 const uint8_t* shadow) {
     DrawShapeFrame(shape, frame, x - 2 - KeyframeWidth(shape) / 2, y + 4 - KeyframeHeight(shape) / 2, 0,
-                   kFrameFlags, remap, nullptr);
+                   kShadowedFlags, remap, shadow);
 }
 
 void DrawFrameOn(PixelView& view, const uint8_t* shape, int32_t frame, int32_t x, int32_t y,
@@ -127,7 +137,8 @@ void DrawPanel(CasualtyFigure (&figures)[kFigureCount]) {
     for (CasualtyFigure& figure : figures) {
         if (figure.action == -1) continue;
         const InfantryFrames frames = ActionFrames(figure);
-        DrawCentred(figure.shape, frames.first + figure.step, figure.x, figure.y, figure.remap);
+        DrawCentred(figure.shape, frames.first + figure.step, figure.x, figure.y, figure.remap,
+                    ShadowTable());
         if (--figure.delay < 0) {
             figure.delay = 3;
             ++figure.step;
@@ -263,12 +274,15 @@ void ShowBuildingCollapse(int32_t first, int32_t second, int32_t civilians) {
         }
         if (i >= 60) frame = i <= 65 ? factory_frames - 2 : factory_frames - 1;
         if (i < 68)
-            DrawShapeFrame(factory, std::max(frame, 0), 0, 0, 0, kFrameFlags, kFactoryRemap.data(), nullptr);
-        if (i >= 61 && (i - 61) / 2 < blast_frames) DrawCentred(blast, (i - 61) / 2, 10, 10, nullptr);
-        if (i >= 65 && (i - 64) / 2 < blast_frames) DrawCentred(blast, (i - 64) / 2, 50, 30, nullptr);
+            DrawShapeFrame(factory, std::max(frame, 0), 0, 0, 0, kShadowedFlags, kFactoryRemap.data(),
+                           ShadowTable());
+        if (i >= 61 && (i - 61) / 2 < blast_frames)
+            DrawCentred(blast, (i - 61) / 2, 10, 10, nullptr, nullptr);
+        if (i >= 65 && (i - 64) / 2 < blast_frames)
+            DrawCentred(blast, (i - 64) / 2, 50, 30, nullptr, nullptr);
         const int32_t run_frame =
             run.first + 6 * run.per_direction + (i / 2) % std::max<int32_t>(run.count, 1);
-        DrawCentred(commando, run_frame, i + 32, 40, kCommandoRemap.data());
+        DrawCentred(commando, run_frame, i + 32, 40, kCommandoRemap.data(), ShadowTable());
         ViewBlit(HiddenPage, VisiblePage, 0, 0, kCanvasX, kCanvasY, kCanvasWidth, kCanvasHeight, 0);
         if (!KeyWaiting()) AnimatedPause(1);
     }

@@ -17,12 +17,14 @@
 #include "core/timer.h"
 #include "interface/background_work.h"
 #include "interface/casualty_scenes.h"
+#include "interface/cursor_layer.h"
 #include "interface/game_init.h"
 #include "interface/game_text.h"
 #include "interface/hall_of_fame.h"
 #include "interface/main_loop.h"
 #include "interface/pixel_dissolve.h"
 #include "interface/program_entry.h"
+#include "interface/program_messages.h"
 #include "interface/screen_animation.h"
 #include "interface/shape_drawing.h"
 #include "interface/text_print.h"
@@ -374,7 +376,9 @@ void EnterHallOfFameName(char* name, int32_t x, int32_t y, const uint8_t* colour
 void WaitScoreKey() {
     KeyQueueClear();
     for (int32_t pass = 0;; ++pass) {
-        if (QuitRequested || (pass >= 20 && (KeyWaiting() || ScoreSkipRequested))) break;
+        // A headless run whose input script has ended can bring no key: the screen ends as a key would
+        // end it.
+        if (QuitRequested || (pass >= 20 && (KeyWaiting() || ScoreSkipRequested || NoInputCanCome()))) break;
         if (GameType == GameMode::Modem || GameType == GameMode::NullModem) SerialScoreScreenKeepAlive();
         AnimatedPause(1);
         if (pass < 20) KeyQueueClear();
@@ -418,6 +422,8 @@ void ShowMissionScore() {
     const int32_t side = PlayerSide();
     const ScoreLayout& layout = kScoreLayouts[side];
     ScoreSkipRequested = false;
+    // Whatever the battlefield showed last, the screen starts with the normal arrow.
+    MapDisplay().SetCursorShape(kCursorArrow, false);
     TheThemePlayer.QueueTheme(GameBuild::AtLeast(GameVersion::V120) ? 34 : 26);
     ViewClear(VisiblePage, 0);
     if (BlackPalette != nullptr) SetDisplayPalette(BlackPalette);

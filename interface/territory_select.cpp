@@ -16,6 +16,8 @@
 #include "core/picture.h"
 #include "core/surface.h"
 #include "core/timer.h"
+#include "core/video_mode.h"
+#include "core/video_state.h"
 #include "interface/background_work.h"
 #include "interface/game_init.h"
 #include "interface/game_text.h"
@@ -435,6 +437,8 @@ void TerritorySelectScreen() {
 
     // 4. The colour change.
     FirstFrameToHiddenPage(colour, 0);
+    // The palette changes during a retrace, so that no half-changed picture is seen.
+    WaitVerticalRetrace(RetraceSense);
     SetDisplayPalette(palette_a.data());
     ShowHiddenPage();
     AnimatedPause(4);

@@ -11,6 +11,7 @@
 #include "interface/command_line.h"
 #include "interface/game_text.h"
 #include "interface/message_box.h"
+#include "interface/message_list.h"
 #include "interface/text_print.h"
 #include "multiplayer/multiplayer_settings.h"
 #include "platform/timer_service.h"
@@ -27,18 +28,10 @@ constexpr int32_t kGlobalQueue = 10;
 constexpr int32_t kPrivateQueue = 8;
 constexpr uint32_t kStartSettleFloor = 60;
 
-NetDialogMessages* OpenDialogMessages = nullptr;
-
 }  // namespace
 
-void SetNetDialogMessages(NetDialogMessages* area) { OpenDialogMessages = area; }
-
 void NetScreen::AddMessage(const char* text, int32_t color, int32_t style, int32_t ticks) {
-    if (OpenDialogMessages) {
-        OpenDialogMessages->Add(text, color, ticks);
-    } else if (TheWorldHooks.add_message) {
-        TheWorldHooks.add_message(text, color, style, ticks);
-    }
+    TheMessageList.AddMessage(text, color, static_cast<uint32_t>(style), ticks);
 }
 
 void NetScreen::RedrawMap() {

@@ -13,9 +13,10 @@
 // background work takes during play. Each NetworkGame is one machine: its IPX manager and its
 // multiplayer state; the program's own is TheNetworkGame.
 
-// What the network code shows and how it lets time pass. The game's own adds lines to the message
-// list and flags the map through the simulation's hooks, which the front end fills, and waits through
-// the background work; tests replace it.
+// What the network code shows and how it lets time pass. The game's own adds lines to the game's one
+// message list (during play at the battlefield's top left, in a set-up dialog in its message area),
+// flags the map through the simulation's hooks, which the front end fills, and waits through the
+// background work; tests replace it.
 class NetScreen {
   public:
     virtual ~NetScreen() = default;
@@ -29,15 +30,6 @@ class NetScreen {
     // A message box with one button; the setup dialogs' refusals.
     virtual void MessageBox(int32_t text, int32_t button);
 };
-
-// The message area of the set-up dialog that is open: while one is set, the network game's lines go
-// there instead of to the battle screen's message list.
-class NetDialogMessages {
-  public:
-    virtual ~NetDialogMessages() = default;
-    virtual void Add(const char* text, int32_t color, int32_t ticks) = 0;
-};
-void SetNetDialogMessages(NetDialogMessages* area);
 
 // The texts of the network game.
 namespace net_text {

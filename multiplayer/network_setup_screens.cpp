@@ -29,7 +29,6 @@
 #include "interface/program_messages.h"
 #include "interface/text_field.h"
 #include "interface/text_print.h"
-#include "multiplayer/dialog_messages.h"
 #include "multiplayer/multiplayer_settings.h"
 #include "multiplayer/multiplayer_type.h"
 #include "multiplayer/net_dialog_layout.h"
@@ -38,6 +37,7 @@
 #include "multiplayer/net_setup_driver.h"
 #include "multiplayer/network_transport.h"
 #include "multiplayer/serial_setup_screens.h"
+#include "multiplayer/setup_chat.h"
 #include "platform/timer_service.h"
 #include "world/game_state.h"
 #include "world/lockstep_transport.h"
@@ -54,7 +54,6 @@ constexpr uint8_t kAreaColor = 12;
 constexpr uint16_t kClick = kWidgetReport;
 
 // Key numbers of the dialogs.
-constexpr uint16_t kEnter = 43;
 constexpr uint16_t kEscape = 110;
 constexpr uint16_t kLetterM = 52;
 constexpr uint16_t kF4 = 115;
@@ -191,19 +190,18 @@ class JoinScreen {
           cancel_(106, 27, kButtonStyle, 139, 135, 40, 9),
           new_game_(107, 255, kButtonStyle, 235, 135, 40, 9),
           chat_(108, 257, kButtonStyle, 119, 185, 80, 9),
-          messages_(23, 151, text::kChatPrefix) {
+          messages_(23, 151, text::kChatPrefix, [this](const char* typed) { setup_.SendChat(typed); }) {
         players_box_.SetTabStops(kTabStops);
         players_box_.SetSelectionStyle(0, -1);
     }
 
     int Run() {
         PixelView* const previous = SelectDrawSurface(&VisiblePage);
-        SetNetDialogMessages(&messages_);
+        messages_.Reset();
         setup_.Open();
         std::snprintf(name_, sizeof name_, "%s", setup_.EditedName());
         DrawTitlePicture();
         int result = Loop();
-        SetNetDialogMessages(nullptr);
         if (result == 0) result = setup_.Finish();
         setup_.Close();
         Widget::ForgetList();
@@ -257,12 +255,7 @@ class JoinScreen {
 
     int Handle(uint16_t key) {
         const uint16_t number = key & 0xFF;
-        if (messages_.Editing() && (key & kClick) == 0) {
-            std::string sent;
-            if (messages_.Key(key, &sent)) setup_.SendChat(sent.c_str());
-            Raise(1);
-            return kGoOn;
-        }
+        if (ChatKey(key)) return kGoOn;
         if (key == kKeyLeftButton && BeforeRequest()) {
             const int32_t color = ColorAtPoint(MouseClickX, MouseClickY);
             if (color >= 0 && setup_.ChooseColor(color)) {
@@ -308,15 +301,17 @@ class JoinScreen {
         return kGoOn;
     }
 
+    // A key for the open chat line: true when the line took it.
+    bool ChatKey(uint16_t key) {
+        if (!messages_.Key(key)) return false;
+        Raise(1);
+        return true;
+    }
+
     void OpenChat() {
-        if (messages_.Editing()) {
-            // The chat button sends what was typed, as Enter would.
-            std::string sent;
-            if (messages_.Key(kEnter, &sent)) setup_.SendChat(sent.c_str());
-        } else {
-            if (!Accepted() && setup_.State() != JoinState::Starting) name_field_.ClearFocus();
-            messages_.OpenEdit(PlayerTextColorOf(state_.PlayerColor));
-        }
+        if (!messages_.Editing() && !Accepted() && setup_.State() != JoinState::Starting)
+            name_field_.ClearFocus();
+        messages_.OpenOrSend(PlayerTextColorOf(state_.PlayerColor));
         Raise(1);
     }
 
@@ -449,7 +444,7 @@ class JoinScreen {
     TextButton cancel_;
     TextButton new_game_;
     TextButton chat_;
-    DialogMessages messages_;
+    SetupChat messages_;
     std::vector<PlayerRow> game_rows_;
     std::vector<PlayerRow> player_rows_;
     bool focus_name_ = false;
@@ -479,14 +474,14 @@ class HostScreen {
           start_(110, 37, kButtonStyle, 85, 121, 45, 9),
           cancel_(111, 27, kButtonStyle, 189, 121, 45, 9),
           chat_(112, 257, kButtonStyle, 119, 171, 80, 9),
-          messages_(23, 137, text::kChatPrefix) {
+          messages_(23, 137, text::kChatPrefix, [this](const char* typed) { setup_.SendChat(typed); }) {
         players_box_.SetTabStops(kTabStops);
         players_box_.SetSelectionStyle(3, 140);
     }
 
     bool Run() {
         PixelView* const previous = SelectDrawSurface(&VisiblePage);
-        SetNetDialogMessages(&messages_);
+        messages_.Reset();
         setup_.Open();
         for (const std::string& name : MultiScenarioNames) scenarios_box_.AddRow(name.c_str());
         ShowOptions();
@@ -508,7 +503,6 @@ class HostScreen {
                             {&chat_, true}});
         Widget::ForgetList();
         const bool started = Loop();
-        SetNetDialogMessages(nullptr);
         setup_.Close();
         while (scenarios_box_.RowCount() > 0) scenarios_box_.RemoveRow(scenarios_box_.RowText(0));
         Widget::ForgetList();
@@ -561,12 +555,7 @@ class HostScreen {
     }
 
     int Handle(uint16_t key) {
-        if (messages_.Editing() && (key & kClick) == 0) {
-            std::string sent;
-            if (messages_.Key(key, &sent)) setup_.SendChat(sent.c_str());
-            Raise(1);
-            return kGoOn;
-        }
+        if (ChatKey(key)) return kGoOn;
         const uint16_t number = key & 0xFF;
         if (number == kEscape && (key & kClick) == 0 && !credits_field_.HasFocus()) return Cancel();
         switch (key) {
@@ -626,14 +615,16 @@ class HostScreen {
         return 0;
     }
 
+    // A key for the open chat line: true when the line took it.
+    bool ChatKey(uint16_t key) {
+        if (!messages_.Key(key)) return false;
+        Raise(1);
+        return true;
+    }
+
     void OpenChat() {
-        if (messages_.Editing()) {
-            std::string sent;
-            if (messages_.Key(kEnter, &sent)) setup_.SendChat(sent.c_str());
-        } else {
-            credits_field_.ClearFocus();
-            messages_.OpenEdit(PlayerTextColorOf(state_.PlayerColor));
-        }
+        if (!messages_.Editing()) credits_field_.ClearFocus();
+        messages_.OpenOrSend(PlayerTextColorOf(state_.PlayerColor));
         Raise(1);
     }
 
@@ -718,7 +709,7 @@ class HostScreen {
     TextButton start_;
     TextButton cancel_;
     TextButton chat_;
-    DialogMessages messages_;
+    SetupChat messages_;
     std::vector<PlayerRow> player_rows_;
     int level_ = 3;
 };

@@ -30,12 +30,12 @@
 #include "interface/program_messages.h"
 #include "interface/text_field.h"
 #include "interface/text_print.h"
-#include "multiplayer/dialog_messages.h"
 #include "multiplayer/multiplayer_settings.h"
 #include "multiplayer/serial_game.h"
 #include "multiplayer/serial_settings_edit.h"
 #include "multiplayer/serial_setup.h"
 #include "multiplayer/serial_transport.h"
+#include "multiplayer/setup_chat.h"
 #include "platform/timer_service.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
@@ -228,12 +228,13 @@ class SetupScreen {
           start_(111, 37, kButtonStyle, 81, 131, 45, 9),
           cancel_(host ? 112 : 103, 27, kButtonStyle, host ? 195 : 138, host ? 131 : 129, 45, 9),
           chat_(host ? 113 : 104, 257, kButtonStyle, 120, host ? 181 : 179, 80, 9),
-          messages_(host ? 22 : 14, host ? 147 : 145, kSerialChatPrefix) {}
+          messages_(host ? 22 : 14, host ? 147 : 145, kSerialChatPrefix,
+                    [this](const char* typed) { setup_.SendChat(typed); }) {}
 
     bool Run() {
         PixelView* const previous = SelectDrawSurface(&VisiblePage);
-        SetNetDialogMessages(&messages_);
         std::snprintf(name_, sizeof name_, "%s", state_.PlayerName);
+        messages_.Reset();
         setup_.Open();
         DrawTitlePicture();
         Link();
@@ -246,7 +247,6 @@ class SetupScreen {
         }
         ShowSide();
         SerialSetupEnd end = Loop();
-        SetNetDialogMessages(nullptr);
         if (setup_.SettingsChanged()) WriteMultiplayerSettings();
         setup_.Finish(end);
         while (scenarios_.RowCount() > 0) scenarios_.RemoveRow(scenarios_.RowText(0));
@@ -275,8 +275,12 @@ class SetupScreen {
             if (NobodyCanAnswer()) return SerialSetupEnd::Cancelled;
             BackgroundCallback();
             Redraw();
-            const uint16_t key = KeyOf(anchor_.DispatchInput());
+            const uint16_t input = anchor_.DispatchInput();
             setup_.SetName(name_);
+            // The open chat line takes the key whole, its shift state included.
+            const bool chat = messages_.Key(input);
+            if (chat) Raise(1);
+            const uint16_t key = chat ? 0 : KeyOf(input);
             if (key != 0) {
                 const SerialSetupEnd ended = Handle(key);
                 if (ended != SerialSetupEnd::GoOn) return ended;
@@ -285,7 +289,7 @@ class SetupScreen {
             const SerialSetupEnd end = setup_.Step();
             if (end != SerialSetupEnd::GoOn) return end;
             if (setup_.TakeChanged()) Raise(2);
-            if (messages_.TakeChanged()) Raise(1);
+            if (messages_.Expire()) Raise(1);
             if (key == 0) platform::IdleWait();
         }
     }
@@ -293,11 +297,6 @@ class SetupScreen {
     void Raise(int level) { level_ = std::max(level_, level); }
 
     SerialSetupEnd Handle(uint16_t key) {
-        if (messages_.Editing() && (key & kClick) == 0) {
-            std::string sent;
-            if (messages_.Key(key, &sent)) setup_.SendChat(sent.c_str());
-            return SerialSetupEnd::GoOn;
-        }
         if (key == kKeyLeftButton) {
             const int32_t boxes_x = host_ ? 232 : 160;
             const int32_t top = host_ ? 41 : 48;
@@ -340,14 +339,12 @@ class SetupScreen {
     }
 
     void OpenChat() {
-        if (messages_.Editing()) {
-            std::string sent;
-            if (messages_.Key(kEnter, &sent)) setup_.SendChat(sent.c_str());
-            return;
+        if (!messages_.Editing()) {
+            name_field_.ClearFocus();
+            credits_field_.ClearFocus();
         }
-        name_field_.ClearFocus();
-        credits_field_.ClearFocus();
-        messages_.OpenEdit(PlayerTextColorOf(state_.PlayerColor));
+        messages_.OpenOrSend(PlayerTextColorOf(state_.PlayerColor));
+        Raise(1);
     }
 
     void TakeCredits() {
@@ -504,7 +501,7 @@ class SetupScreen {
     TextButton start_;
     TextButton cancel_;
     TextButton chat_;
-    DialogMessages messages_;
+    SetupChat messages_;
     int level_ = 4;
 };
 

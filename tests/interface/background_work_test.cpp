@@ -8,6 +8,7 @@
 
 #include "core/byte_order.h"
 #include "interface/game_text.h"
+#include "interface/message_list.h"
 #include "multiplayer/global_packet.h"
 #include "multiplayer/network_game.h"
 #include "net/ipx_connection.h"
@@ -21,8 +22,17 @@
 
 namespace {
 
-std::vector<std::string> Shown;
-std::vector<int32_t> ShownColours;
+// The lines of the game's message list, oldest first, and their colours.
+std::vector<std::string> Shown() {
+    std::vector<std::string> lines;
+    for (int32_t i = 0; const TextLabel* line = TheMessageList.Line(i); ++i) lines.push_back(line->Text());
+    return lines;
+}
+std::vector<int32_t> ShownColours() {
+    std::vector<int32_t> colours;
+    for (int32_t i = 0; const TextLabel* line = TheMessageList.Line(i); ++i) colours.push_back(line->colour);
+    return colours;
+}
 
 // The program's own network game, alone on a loopback network: it hears its own broadcasts, so every
 // packet below arrives from its own address. It plays with Alice (at its own address) and Bob
@@ -49,12 +59,7 @@ class BackgroundWorkTest : public testing::Test {
         PlayerIds[0] = 0x00;
         PlayerIds[1] = 0x03;
         PlayerIds[2] = 0x14;
-        Shown.clear();
-        ShownColours.clear();
-        TheWorldHooks.add_message = [](const char* text, int color, int, int) {
-            Shown.push_back(text);
-            ShownColours.push_back(color);
-        };
+        TheMessageList.Reset(0, 0, 10, 28, 7);
         Multiplayer.OwnGameMessagesOnly = true;
         Multiplayer.InNetSetup = false;
         CopyNetName(Multiplayer.GameName, "Host");
@@ -63,7 +68,7 @@ class BackgroundWorkTest : public testing::Test {
     void TearDown() override {
         Manager().IpxDeleteConnection(0x03);
         Manager().IpxDeleteConnection(0x14);
-        TheWorldHooks.add_message = nullptr;
+        TheMessageList.Reset(0, 0, 0, 0, 0);
         GameType = GameMode::Single;
         Multiplayer = MultiplayerState();
         SetGameStrings({});
@@ -103,22 +108,22 @@ TEST_F(BackgroundWorkTest, SignOffRemovesOnlyTheConnectionOfThatNameAndAddress) 
     EXPECT_EQ(Manager().IpxConnectionCount(), 2);
     Handle(Packet(GlobalCommand::SignOff, "alice"));  // names compare exactly
     EXPECT_EQ(Manager().IpxConnectionCount(), 2);
-    EXPECT_TRUE(Shown.empty());
+    EXPECT_TRUE(Shown().empty());
     Handle(Packet(GlobalCommand::SignOff, "ALICE"));
     EXPECT_EQ(Manager().IpxConnectionCount(), 1);
     EXPECT_EQ(Manager().IpxConnectionIdAt(0), 0x14);
     EXPECT_EQ(PlayerCount, 2);
-    EXPECT_EQ(Shown, std::vector<std::string>{"ALICE left"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"ALICE left"});
 }
 
 TEST_F(BackgroundWorkTest, ChatFromAnotherGameNeedsOutsideMessagesAllowed) {
     Handle(Message("CAROL", "hello", 0x99999999));
-    EXPECT_TRUE(Shown.empty());
+    EXPECT_TRUE(Shown().empty());
     Handle(Message("ALICE", "ours", StringCrc("HOST")));
     Multiplayer.OwnGameMessagesOnly = false;
     Handle(Message("CAROL", "hello", 0x99999999));
-    EXPECT_EQ(Shown, (std::vector<std::string>{"ALICE: ours", "CAROL: hello"}));
-    EXPECT_EQ(ShownColours, (std::vector<int32_t>{PlayerTextColor[2], PlayerTextColor[2]}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"ALICE: ours", "CAROL: hello"}));
+    EXPECT_EQ(ShownColours(), (std::vector<int32_t>{PlayerTextColor[2], PlayerTextColor[2]}));
     EXPECT_STREQ(Multiplayer.LastChatLine, "hello");
 }
 
@@ -128,12 +133,12 @@ TEST_F(BackgroundWorkTest, FieldsWithoutTheirEndAreCutInsideThem) {
     std::memset(packet.data() + 1, 'N', kNetNameSize);
     std::memset(packet.data() + 13, 'T', kChatTextSize);
     Handle(packet);
-    ASSERT_EQ(Shown.size(), 1u);
-    EXPECT_EQ(Shown[0], std::string(11, 'N') + ": " + std::string(27, 'T'));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], std::string(11, 'N') + ": " + std::string(27, 'T'));
     // A packet cut short reads no further than it goes.
     Handle(std::vector<uint8_t>{static_cast<uint8_t>(GlobalCommand::Message), 'A'});
-    ASSERT_EQ(Shown.size(), 2u);
-    EXPECT_EQ(Shown[1], "A: ");
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[1], "A: ");
 }
 
 TEST_F(BackgroundWorkTest, OtherCommandsAreAnswered) {
@@ -163,21 +168,23 @@ TEST_F(BackgroundWorkTest, OtherCommandsAreAnswered) {
 
 TEST_F(BackgroundWorkTest, NetworkGamesTakeOneGlobalMessagePerCallExceptDuringTheSetup) {
     Multiplayer.OwnGameMessagesOnly = false;
+    // Two texts: the message list shows a repeated line once.
     const std::vector<uint8_t> chat = Message("ME", "hi", 0);
+    const std::vector<uint8_t> again = Message("ME", "ho", 0);
     ASSERT_TRUE(Manager().IpxSendGlobal(chat.data(), kGlobalPacketSize, false, nullptr));
-    ASSERT_TRUE(Manager().IpxSendGlobal(chat.data(), kGlobalPacketSize, false, nullptr));
+    ASSERT_TRUE(Manager().IpxSendGlobal(again.data(), kGlobalPacketSize, false, nullptr));
     GameType = GameMode::Single;
     for (int i = 0; i < 20; ++i) BackgroundCallback();
-    EXPECT_TRUE(Shown.empty());  // single play leaves the network alone
+    EXPECT_TRUE(Shown().empty());  // single play leaves the network alone
     GameType = GameMode::Ipx;
     Multiplayer.InNetSetup = true;
     for (int i = 0; i < 20; ++i) BackgroundCallback();
-    EXPECT_TRUE(Shown.empty());  // the setup screens read the channel themselves
+    EXPECT_TRUE(Shown().empty());  // the setup screens read the channel themselves
     Multiplayer.InNetSetup = false;
     BackgroundCallback();
-    EXPECT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown().size(), 1u);
     BackgroundCallback();
-    EXPECT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown().size(), 2u);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "interface/multiplayer_score.h"
 #include "interface/screen_animation.h"
 #include "interface/territory_select.h"
+#include "interface/theater_colours.h"
+#include "platform/input_script.h"
 #include "platform/timer_service.h"
 #include "platform/window_events.h"
 #include "tests/interface/score_screen_fixture.h"
@@ -19,6 +21,7 @@
 #include "tools/lib/demo_effects.h"
 #include "tools/lib/demo_infantry.h"
 #include "tools/lib/demo_scores.h"
+#include "tools/lib/demo_theater.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 
@@ -170,12 +173,20 @@ class ScoreScreensTest : public ScoreScreenTest {
         ViewClear(HiddenPage, 12);
         ViewClear(VisiblePage, 12);
     }
-    // A key arrives once `ticks` have passed on the clock.
+    // A key arrives once `ticks` have passed on the clock. Meanwhile the player is there: input can
+    // still come (a script line far in the future says so).
     static void KeyAfter(uint32_t ticks) {
         key_at_ = SystemClockTicks() + ticks;
         platform::AddPumpHook(FeedKey);
+        std::vector<platform::ScriptEvent> later;
+        std::string error;
+        ASSERT_TRUE(platform::ParseInputScript("1000000 key escape\n", later, error)) << error;
+        platform::PlayInputScript(later, [] { return static_cast<uint32_t>(TickClock.Time()); });
     }
-    static void StopKeys() { platform::RemovePumpHook(FeedKey); }
+    static void StopKeys() {
+        platform::RemovePumpHook(FeedKey);
+        platform::StopInputScript();
+    }
 
     // The screen as it stood when the key came.
     platform::IndexedImage ShotAtKey(int32_t y, int32_t height) const {
@@ -246,6 +257,23 @@ TEST_F(ScoreScreensTest, MultiplayerTableForTwoAndSixPlayersOverSeveralRounds) {
     ResetMultiplayerScores();
 }
 
+TEST_F(ScoreScreensTest, TheKeyWaitEndsWhenNoKeyCanCome) {
+    // Headless with no input script left nobody can press a key: the wait ends after the passes that
+    // ignore keys, as a key would end it.
+    KeyQueueClear();
+    const uint32_t start = SystemClockTicks();
+    WaitScoreKey();
+    const uint32_t took = SystemClockTicks() - start;
+    EXPECT_GE(took, 20u);
+    EXPECT_LE(took, 22u);
+    // While a key can still come, the wait goes on until it comes.
+    KeyAfter(300);
+    const uint32_t waited = SystemClockTicks();
+    WaitScoreKey();
+    StopKeys();
+    EXPECT_GE(SystemClockTicks() - waited, 300u);
+}
+
 TEST_F(ScoreScreensTest, TheScoreCountsUpOnTheClockAndAKeyJumpsNearItsEnd) {
     // The count-up and the playing time as the screen prints them, without the background animation.
     struct Case {
@@ -276,6 +304,16 @@ TEST_F(ScoreScreensTest, TheSecondFactionsScenesFellTheirFiguresAndTheFactory) {
                                {"FBALL1.SHP", KeyframeFile(EffectFrames("FBALL1"))}});
     MixFile scenes("SCENES.MIX");
     ASSERT_TRUE(CacheMixFile("SCENES.MIX"));
+    // The temperate theater's colours are loaded, as after a mission: the figures' shadows darken the
+    // background through its shadow table.
+    const TheaterColours kept = CurrentTheaterColours;
+    CurrentTheaterColours.tables.assign(kTheaterTableCount, {});
+    for (const DemoMember& member : TheaterMembers(Theater::Temperate)) {
+        if (member.name != "TUNITS.MRF") continue;
+        std::string error;
+        ASSERT_TRUE(member.make(context_, member.name, CurrentTheaterColours.tables[7], error)) << error;
+    }
+    ASSERT_NE(CurrentTheaterTable("UNITS"), nullptr);
     // A panel of the screen's background behind the scenes.
     for (int y = 80; y < 180; ++y)
         for (int x = 240; x < 320; ++x)
@@ -297,6 +335,7 @@ TEST_F(ScoreScreensTest, TheSecondFactionsScenesFellTheirFiguresAndTheFactory) {
     KeyQueueClear();
     ShowBuildingCollapse(2, 5, 1);
     ExpectGolden(Capture(240, 124, 80, 56), "building_collapse_2_5_1");
+    CurrentTheaterColours = kept;
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "interface/game_init.h"
+#include "interface/main_loop.h"
+#include "interface/message_list.h"
 #include "interface/program_entry.h"
 #include "multiplayer/multiplayer_settings.h"
 #include "multiplayer/net_host.h"
@@ -27,7 +31,8 @@ void KeepInputComing() {
 }
 
 // A machine's screen in these tests: texts from the strings file, and each pass of a dialog (or of a
-// wait) moves time on by a tick and runs the test's own step, which plays the other machine.
+// wait) moves time on by a tick and runs the test's own step, which plays the other machine. The
+// machine with the dialog shows its lines in the game's message list; the other one keeps its own.
 class PassScreen : public NetScreen {
   public:
     explicit PassScreen(ManualTicks& ticks) : ticks_(ticks) {}
@@ -37,8 +42,17 @@ class PassScreen : public NetScreen {
         if (pass) pass();
     }
     void MessageBox(int32_t text, int32_t) override { boxes.push_back(text); }
+    void AddMessage(const char* text, int32_t color, int32_t style, int32_t ticks) override {
+        if (keeps_lines) {
+            lines.push_back(text);
+        } else {
+            NetScreen::AddMessage(text, color, style, ticks);
+        }
+    }
     std::function<void()> pass;
     std::vector<int32_t> boxes;
+    bool keeps_lines = false;
+    std::vector<std::string> lines;
 
   private:
     ManualTicks& ticks_;
@@ -69,16 +83,46 @@ class NetworkScreensTest : public InterfaceTest {
         CopyNetName(states_[1].PlayerName, "Bo");
         states_[1].PreferredColor = 2;
         states_[1].PlayerHouse = 1;
+        screens_[1]->keeps_lines = true;
     }
     void TearDown() override {
         MultiScenarioNumbers.clear();
         MultiScenarioNames.clear();
+        TheMessageList.Reset(0, 0, 0, 0, 0);
+        QuitRequested = false;
         CurrentPalette = nullptr;
         PicturePalette = nullptr;
         InterfaceTest::TearDown();
     }
 
     void Click(int32_t x, int32_t y) { ClickLeft(x, y); }
+
+    // Keys as the keyboard gives them, each pressed and released.
+    static void Press(std::initializer_list<uint16_t> keys) {
+        for (const uint16_t key : keys) {
+            Key(key);
+            Key(key | kKeyRelease);
+        }
+    }
+
+    // A dialog that has not ended after so many passes fails the test and is ended as the window's
+    // close would end it.
+    static void GiveUpAfter(int pass, int passes) {
+        if (pass < passes || QuitRequested) return;
+        ADD_FAILURE() << "the dialog did not end in " << passes << " passes";
+        QuitRequested = true;
+    }
+
+    // The lines of the game's message list, oldest first.
+    static std::vector<std::string> ListLines() {
+        std::vector<std::string> lines;
+        for (int32_t i = 0; const TextLabel* line = TheMessageList.Line(i); ++i)
+            lines.push_back(line->Text());
+        return lines;
+    }
+
+    static constexpr uint16_t kF4 = 115, kEnter = 43, kLetterH = 36, kLetterI = 24, kLetterM = 52,
+                              kLetterO = 25, kShift = kKeyShift;
 
     ManualTicks ticks_;
     LoopbackMachines network_;
@@ -95,19 +139,35 @@ TEST_F(NetworkScreensTest, TheHostDialogAcceptsAPlayerShowsTheOptionsAndStarts) 
     NetJoinSetup joiner(*games_[1]);
     joiner.Open();
     int pass = 0;
+    bool chatted = false;
+    int chat_pass = 0;
     bool shot = false;
     screens_[0]->pass = [&] {
         ++pass;
         joiner.Step();
         if (joiner.State() == JoinState::Looking && !joiner.Games().empty() && joiner.CurrentRow() == 0)
             joiner.Join();
-        if (joiner.State() == JoinState::Accepted && joiner.OptionsReceived() && !shot && pass > 200) {
+        if (joiner.State() == JoinState::Accepted && joiner.OptionsReceived() && !chatted && pass > 200) {
+            // The joiner's line lands in the host's message area; the host then types an answer
+            // behind its prefix, a capital letter with the shift key.
+            chatted = true;
+            joiner.SendChat("hello");
+        } else if (chatted && chat_pass == 0 && ListLines() == std::vector<std::string>{"Bo: hello"}) {
+            chat_pass = pass;
+            Press({kF4, kLetterH | kShift, kLetterI});
+        } else if (chat_pass != 0 && !shot && pass == chat_pass + 40) {
             shot = true;
+            EXPECT_EQ(ListLines(), (std::vector<std::string>{"Bo: hello", "To everyone:Hi"}));
             ExpectGolden(Capture(0, 0, 320, 200), "net_host_dialog");
+            Press({kEnter});
+        } else if (shot && pass == chat_pass + 80) {
+            // Sent: the edit line has gone and the host's own line stands under the joiner's.
+            EXPECT_EQ(ListLines(), (std::vector<std::string>{"Bo: hello", "Ada: Hi"}));
+            EXPECT_FALSE(screens_[1]->lines.empty() || screens_[1]->lines.back() != "Ada: Hi");
             Click(90, 100);   // bases off: the units carry into the other range
             Click(107, 125);  // start
         }
-        ASSERT_LT(pass, 5000);
+        GiveUpAfter(pass, 5000);
     };
     KeepInputComing();
     EXPECT_TRUE(NetHostDialog(*games_[0]));
@@ -130,6 +190,9 @@ TEST_F(NetworkScreensTest, TheJoinDialogFindsTheGameJoinsAndStartsWithTheHost) {
     host.Open();
     int pass = 0;
     int shots = 0;
+    bool welcomed = false;
+    int shot_pass = 0;
+    size_t host_lines = 0;
     bool started = false;
     screens_[0]->pass = [&] {
         ++pass;
@@ -138,16 +201,35 @@ TEST_F(NetworkScreensTest, TheJoinDialogFindsTheGameJoinsAndStartsWithTheHost) {
             ++shots;
             ExpectGolden(Capture(0, 0, 320, 200), "net_join_dialog");
             Click(63, 139);  // join
-        } else if (shots == 1 && host.Players().size() == 1 && pass > 400) {
+        } else if (shots == 1 && !welcomed && host.Players().size() == 1 && pass > 400) {
+            // The host's line lands in the joiner's message area; the joiner then opens its chat
+            // line with M and types into it.
+            welcomed = true;
+            host.SendChat("welcome");
+            host_lines = screens_[1]->lines.size();
+        } else if (shots == 1 && shot_pass == 0 && ListLines() == std::vector<std::string>{"Bo: welcome"}) {
             ++shots;
+            Press({kLetterM, kLetterH, kLetterO});
+            shot_pass = pass + 40;
+        } else if (shots == 2 && pass == shot_pass) {
+            ++shots;
+            EXPECT_EQ(ListLines(), (std::vector<std::string>{"Bo: welcome", "To everyone:ho"}));
             ExpectGolden(Capture(0, 0, 320, 200), "net_join_dialog_joined");
+            Press({kEnter});
+        } else if (shots == 3 && pass == shot_pass + 40) {
+            // The joiner's line goes to the host, and to the joiner's own broadcast address too: the
+            // joiner shows it only as it hears it back.
+            ++shots;
+            EXPECT_EQ(ListLines(), (std::vector<std::string>{"Bo: welcome", "Ada: ho"}));
+            EXPECT_GT(screens_[1]->lines.size(), host_lines);
+            EXPECT_FALSE(screens_[1]->lines.empty() || screens_[1]->lines.back() != "Ada: ho");
             started = host.Start() == 0;
         }
-        ASSERT_LT(pass, 5000);
+        GiveUpAfter(pass, 5000);
     };
     KeepInputComing();
     EXPECT_EQ(NetJoinDialog(*games_[0]), 0);
-    EXPECT_EQ(shots, 2);
+    EXPECT_EQ(shots, 4);
     EXPECT_TRUE(started);
     EXPECT_STREQ(states_[0].GameName, "Bo");
     EXPECT_EQ(PlayerCount, 2);
