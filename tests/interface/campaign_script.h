@@ -32,6 +32,10 @@ inline std::string AfterLogo(const std::string& script) { return ShiftScript(scr
 // and battle, the second faction's briefing and battle (its side choice's own movie comes before).
 constexpr long kFirstFactionMoviesTicks = 119;
 constexpr long kSecondFactionMoviesTicks = 152;
+// A mission's win movie, between its end and the score screen; a later mission's arrival, before its
+// briefing.
+constexpr long kWinMovieTicks = 75;
+constexpr long kArrivalMovieTicks = 44;
 
 // Input scripts that begin a new campaign as a player does, through the main menu and the side choice:
 // up from the first button wraps to the last, five steps up reach "new campaign" with the expansion's
