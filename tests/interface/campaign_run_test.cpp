@@ -201,7 +201,7 @@ TEST_F(CampaignRunTest, TheFirstFactionPlaysThreeMissionsToTheFourth) {
     CampaignScript s;
     // The movies: the first mission's arrival and battle, its win, and each later mission's arrival.
     s.Movie(208, kFirstFactionMoviesTicks);
-    s.Movie(2275, kWinMovieTicks);
+    s.Movie(2275, kEndMovieTicks);
     s.Movie(5401, kArrivalMovieTicks);
     s.Movie(11601, kArrivalMovieTicks);
     s.Movie(17051, kArrivalMovieTicks);
@@ -277,7 +277,7 @@ TEST_F(CampaignRunTest, TheSecondFactionPlaysTwoMissionsToTheThird) {
     CampaignScript s;
     // The movies: the first mission's briefing and battle, its win, and each later mission's arrival.
     s.Movie(250, kSecondFactionMoviesTicks);
-    s.Movie(2320, kWinMovieTicks);
+    s.Movie(2320, kEndMovieTicks);
     s.Movie(5601, kArrivalMovieTicks);
     s.Movie(11151, kArrivalMovieTicks);
     s.NewCampaign(230);

@@ -32,9 +32,9 @@ inline std::string AfterLogo(const std::string& script) { return ShiftScript(scr
 // and battle, the second faction's briefing and battle (its side choice's own movie comes before).
 constexpr long kFirstFactionMoviesTicks = 119;
 constexpr long kSecondFactionMoviesTicks = 152;
-// A mission's win movie, between its end and the score screen; a later mission's arrival, before its
-// briefing.
-constexpr long kWinMovieTicks = 75;
+// A mission's win or loss movie, between its end and the score screen or the restart question; a later
+// mission's arrival, before its briefing.
+constexpr long kEndMovieTicks = 75;
 constexpr long kArrivalMovieTicks = 44;
 
 // Input scripts that begin a new campaign as a player does, through the main menu and the side choice:
