@@ -225,9 +225,13 @@ PcmSound MovieSound(const MissionMovie& movie) {
 
 bool MakeMissionMovie(const DemoContext& context, const MissionMovie& movie, DemoBytes& out,
                       std::string& error) {
+    // A campaign's first briefing follows the side choice, which leaves its picture on the screen (only
+    // the palette dark): that movie fills the whole screen, its picture framed in black, so that
+    // nothing of the choice shows around it.
+    const bool whole = movie.role == MissionMovieRole::kBrief && movie.number == 1;
     VqaSource source;
-    source.width = kWidth;
-    source.height = kHeight;
+    source.width = whole ? 320 : kWidth;
+    source.height = whole ? 200 : kHeight;
     source.frameRate = kRate;
     source.groupSize = 8;
     const int frames = FramesOf(movie.role);
@@ -242,6 +246,15 @@ bool MakeMissionMovie(const DemoContext& context, const MissionMovie& movie, Dem
             case MissionMovieRole::kAction: source.frames.push_back(ActionFrame(movie, f).Pixels()); break;
             case MissionMovieRole::kWin:
             case MissionMovieRole::kLose: source.frames.push_back(EndFrame(movie, f).Pixels()); break;
+        }
+    }
+    if (whole) {
+        for (std::vector<uint8_t>& pixels : source.frames) {
+            std::vector<uint8_t> framed(320 * 200, 0);
+            for (int y = 0; y < kHeight; ++y)
+                std::copy_n(pixels.begin() + y * kWidth, kWidth,
+                            framed.begin() + (y + (200 - kHeight) / 2) * 320 + (320 - kWidth) / 2);
+            pixels = std::move(framed);
         }
     }
     source.palettes.assign(1, std::vector<uint8_t>(context.palette.begin(), context.palette.end()));
