@@ -39,7 +39,8 @@ const std::string kBuild = KORVALD_BUILD_DIR;
 constexpr int kFrames = 5000;
 
 // The main menu's new campaign, as a player reaches it by the keys, and the first side; the first
-// mission's first frame follows some 210 ticks after the title (`AfterLogo` moves it past the logo).
+// mission's first frame follows some 210 ticks after the title, and its movies' ticks after that
+// (`AfterLogo` moves it past the logo).
 constexpr const char* kCampaign =
     "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n90 click left 80 100\n";
 
@@ -113,7 +114,8 @@ void BM_WholeProgramFirstMission(benchmark::State& state) {
     if (!Ready(state)) return;
     // 5,000 frames at four ticks a frame, after the mission's start.
     const std::string mission =
-        AfterLogo(std::string(kCampaign) + std::to_string(210 + 4 * kFrames + 20) + " quit\n");
+        AfterLogo(std::string(kCampaign) + std::to_string(210 + kFirstFactionMoviesTicks + 4 * kFrames + 20) +
+                  " quit\n");
     double mission_seconds = 0, startup_seconds = 0, peak = 0, help_peak = 0;
     int frames = 0;
     for (auto _ : state) {
@@ -175,7 +177,8 @@ void BM_WholeProgramWindowCpuShare(benchmark::State& state) {
         return;
     }
     // Ten seconds of the first mission on the real clock, at the standard game speed 4.
-    const std::string play = AfterLogo(std::string(kCampaign) + "810 quit\n");
+    const std::string play =
+        AfterLogo(std::string(kCampaign) + std::to_string(810 + kFirstFactionMoviesTicks) + " quit\n");
     double window_share = 0, headless_share = 0;
     for (auto _ : state) {
         Scratch scratch;

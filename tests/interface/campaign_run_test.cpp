@@ -70,6 +70,15 @@ class CampaignScript {
         Line(tick, "capture @/" + name + ".png");
     }
     void Quit(int tick) { Line(tick, "quit"); }
+    // A movie of `ticks` that plays from `tick` on: the lines at that tick and after come that much
+    // later. Ticks are written as if the movie were not there.
+    void Movie(int tick, long ticks) { movies_.emplace_back(tick, ticks); }
+    // A capture `into` ticks into the movie that plays from `tick` on.
+    void CaptureInMovie(int tick, int into, const std::string& name) {
+        captures_.push_back(name);
+        in_movie_.emplace_back(static_cast<int>(lines_.size()), into);
+        Line(tick, "capture @/" + name + ".png");
+    }
 
     const std::vector<std::string>& Captures() const { return captures_; }
 
@@ -77,6 +86,18 @@ class CampaignScript {
     // ticks are written from the title on and moved on by the start-up's logo.
     std::string Text(const std::string& folder) const {
         std::vector<std::pair<int, std::string>> lines = lines_;
+        for (auto& [tick, action] : lines) {
+            long moved = tick;
+            for (const auto& [from, ticks] : movies_)
+                if (tick >= from) moved += ticks;
+            tick = static_cast<int>(moved);
+        }
+        // A capture in a movie: its tick moved to the movie's start, then on into it.
+        for (const auto& [index, into] : in_movie_) {
+            const int from = lines_[static_cast<size_t>(index)].first;
+            for (const auto& [start, ticks] : movies_)
+                if (start == from) lines[static_cast<size_t>(index)].first -= static_cast<int>(ticks) - into;
+        }
         std::stable_sort(lines.begin(), lines.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         std::string text;
@@ -94,6 +115,8 @@ class CampaignScript {
 
     std::vector<std::pair<int, std::string>> lines_;
     std::vector<std::string> captures_;
+    std::vector<std::pair<int, long>> movies_;
+    std::vector<std::pair<int, int>> in_movie_;  // the line's index and the ticks into its movie
 };
 
 // One entry of HALLFAME.DAT: the name, the score and the mission it was made in.
@@ -176,11 +199,21 @@ class CampaignRunTest : public RunFolderTest {
 // mission's start.
 TEST_F(CampaignRunTest, TheFirstFactionPlaysThreeMissionsToTheFourth) {
     CampaignScript s;
+    // The movies: the first mission's arrival and battle, its win, and each later mission's arrival.
+    s.Movie(208, kFirstFactionMoviesTicks);
+    s.Movie(2275, kEndMovieTicks);
+    s.Movie(5401, kArrivalMovieTicks);
+    s.Movie(11601, kArrivalMovieTicks);
+    s.Movie(17051, kArrivalMovieTicks);
     s.Capture(20, "title");
     s.NewCampaign(80);
-    // The first mission: no briefing movie for the first faction's first mission.
+    // The first mission: its arrival and battle movies (no briefing movie for the first faction's
+    // first mission), then the battle.
+    s.CaptureInMovie(208, 40, "mission1_arrival");
+    s.CaptureInMovie(208, 100, "mission1_action");
     s.Capture(600, "mission1");
     s.Capture(2150, "mission1_won");
+    s.CaptureInMovie(2275, 35, "mission1_win_movie");
     s.Capture(2500, "score1_counting");
     s.Name(3790, "KAI");
     s.Capture(4100, "territory_zoom");
@@ -226,7 +259,8 @@ TEST_F(CampaignRunTest, TheFirstFactionPlaysThreeMissionsToTheFourth) {
     // Four missions in all: three of some 470 frames each and the start of the fourth.
     EXPECT_GT(frames.distinct, 3u * 466);
 
-    for (const char* movie : {"mission2_briefing", "mission2_action", "mission4_briefing"})
+    for (const char* movie : {"mission1_arrival", "mission1_action", "mission1_win_movie",
+                              "mission2_briefing", "mission2_action", "mission4_briefing"})
         ExpectDarkAround(movie);
     for (const auto& [a, b] : {std::pair{"mission1", "mission2"},
                                {"mission2", "mission3"},
@@ -241,10 +275,17 @@ TEST_F(CampaignRunTest, TheFirstFactionPlaysThreeMissionsToTheFourth) {
 // seen through, to the third mission's start.
 TEST_F(CampaignRunTest, TheSecondFactionPlaysTwoMissionsToTheThird) {
     CampaignScript s;
+    // The movies: the first mission's briefing and battle, its win, and each later mission's arrival.
+    s.Movie(250, kSecondFactionMoviesTicks);
+    s.Movie(2320, kEndMovieTicks);
+    s.Movie(5601, kArrivalMovieTicks);
+    s.Movie(11151, kArrivalMovieTicks);
     s.NewCampaign(230);
     s.Capture(200, "side_movie");
+    s.CaptureInMovie(250, 60, "mission1_briefing");
     s.Capture(600, "mission1");
     s.Capture(2150, "mission1_won");
+    s.CaptureInMovie(2320, 35, "mission1_win_movie");
     // The score screen as it goes: the count-up, the infantry scene, the building scene, the money.
     for (int tick = 2400; tick <= 3400; tick += 100) s.Capture(tick, "score1_" + std::to_string(tick));
     s.Name(3990, "RED");
@@ -269,7 +310,9 @@ TEST_F(CampaignRunTest, TheSecondFactionPlaysTwoMissionsToTheThird) {
     for (int tick = 2500; tick <= 3400; tick += 100)
         ExpectDifferent("score1_" + std::to_string(tick - 100), "score1_" + std::to_string(tick));
     // The second mission's briefing plays on a screen cleared of the territory map.
-    for (const char* movie : {"mission2_briefing", "mission3_action"}) ExpectDarkAround(movie);
+    for (const char* movie :
+         {"mission1_briefing", "mission1_win_movie", "mission2_briefing", "mission3_action"})
+        ExpectDarkAround(movie);
     for (const auto& [a, b] : {std::pair{"mission1", "mission2"},
                                {"mission2", "mission3"},
                                {"territory_map_129", "territory_map_131"}})

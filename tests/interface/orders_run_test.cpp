@@ -30,7 +30,8 @@ class OrdersRun : public RunFolderTest {
         std::ofstream(script) << AfterLogo(
             "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
             "90 click left 80 100\n" +
-            orders + "1700 capture " + dir_ + "/battle" + tag + ".png\n" + "1800 quit\n");
+            ShiftScript(orders + "1700 capture " + dir_ + "/battle" + tag + ".png\n" + "1800 quit\n",
+                        kFirstFactionMoviesTicks));
         const std::string log = dir_ + "/check" + tag + ".txt";
         const std::string command =
             "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +

@@ -63,22 +63,25 @@ TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
     std::vector<std::string> logs;
     for (int pass = 0; pass < 2; ++pass) {
         const std::string tag = std::to_string(pass);
-        const std::string script = Script(
-            "play" + tag + ".txt", "20 capture " + dir_ + "/title" + tag +
+        const std::string script =
+            Script("play" + tag + ".txt",
+                   "20 capture " + dir_ + "/title" + tag +
+                       ".png\n"
+                       // Up from the first button wraps to the
+                       // last: five steps up reach a new
+                       // campaign with or without the expansion.
+                       "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
+                       "90 click left 80 100\n" +
+                       // The mission after its movies.
+                       ShiftScript("4500 capture " + dir_ + "/battle" + tag +
                                        ".png\n"
-                                       // Up from the first button wraps to the
-                                       // last: five steps up reach a new
-                                       // campaign with or without the expansion.
-                                       "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
-                                       "90 click left 80 100\n"
-                                       "4500 capture " +
-                                       dir_ + "/battle" + tag +
-                                       ".png\n"
-                                       // Out through the menus: the options menu's abort, "to the
-                                       // menu", then the main menu's last button, leave.
-                                       "4520 key escape\n4600 click left 160 119\n4680 key enter\n"
-                                       "5300 capture " +
-                                       dir_ + "/menu" + tag + ".png\n5320 key up\n5330 key enter\n");
+                                       // Out through the menus: the options menu's
+                                       // abort, "to the menu", then the main menu's
+                                       // last button, leave.
+                                       "4520 key escape\n4600 click left 160 119\n"
+                                       "4680 key enter\n5300 capture " +
+                                       dir_ + "/menu" + tag + ".png\n5320 key up\n5330 key enter\n",
+                                   kFirstFactionMoviesTicks));
         const std::string log = dir_ + "/check" + tag + ".txt";
         const Outcome run =
             Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, "-CDDATA");
@@ -134,34 +137,34 @@ TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
         "90 click left 80 100\n"  // the side choice: the first side
         "120 capture " +
         dir_ + "/side.png\n";
-    const std::string script =
-        Script("menus.txt", campaign +
-                                "1000 key escape\n"  // the options menu
-                                "1060 capture " +
-                                dir_ +
-                                "/options.png\n"
-                                "1080 click left 160 85\n"  // save
-                                "1160 key o\n1165 key n\n1170 key e\n"
-                                "1180 capture " +
-                                dir_ +
-                                "/save.png\n"
-                                "1200 click left 130 162\n"  // the dialog's save button
-                                "1320 click left 100 139\n"  // resume
-                                "2200 key escape\n"
-                                "2260 click left 160 75\n"  // load
-                                "2320 capture " +
-                                dir_ +
-                                "/load.png\n"
-                                "2340 click left 130 162\n"  // the dialog's load button
-                                "3400 key escape\n"
-                                "3460 click left 160 107\n"  // game controls
-                                "3520 key right\n"           // one step faster
-                                "3540 capture " +
-                                dir_ +
-                                "/controls.png\n"
-                                "3560 click left 160 160\n"  // done
-                                "3620 click left 100 139\n"  // resume
-                                "3800 quit\n");
+    const std::string script = Script(
+        "menus.txt", campaign + ShiftScript("1000 key escape\n"  // the options menu
+                                            "1060 capture " +
+                                                dir_ +
+                                                "/options.png\n"
+                                                "1080 click left 160 85\n"  // save
+                                                "1160 key o\n1165 key n\n1170 key e\n"
+                                                "1180 capture " +
+                                                dir_ +
+                                                "/save.png\n"
+                                                "1200 click left 130 162\n"  // the dialog's save button
+                                                "1320 click left 100 139\n"  // resume
+                                                "2200 key escape\n"
+                                                "2260 click left 160 75\n"  // load
+                                                "2320 capture " +
+                                                dir_ +
+                                                "/load.png\n"
+                                                "2340 click left 130 162\n"  // the dialog's load button
+                                                "3400 key escape\n"
+                                                "3460 click left 160 107\n"  // game controls
+                                                "3520 key right\n"           // one step faster
+                                                "3540 capture " +
+                                                dir_ +
+                                                "/controls.png\n"
+                                                "3560 click left 160 160\n"  // done
+                                                "3620 click left 100 139\n"  // resume
+                                                "3800 quit\n",
+                                            kFirstFactionMoviesTicks));
     const std::string log = dir_ + "/menus_check.txt";
     const Outcome run =
         Start(folder + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, "-CDDATA");
@@ -357,19 +360,23 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
     // The ticks from frame 60 of the mission to its end: the 450 frames of the start's grace, the
     // census that sees the side gone and the delay of the scheduled end, at 4 ticks a frame.
     constexpr int kEnd = 1620;
+    // The score screen and what follows come after the win movie, the second mission's battle after its
+    // arrival too.
+    constexpr int kScores = kEnd + kEndMovieTicks;
     const std::string hall = kBuild + "/HALLFAME.DAT";
     std::error_code ignored;
     fs::remove(hall, ignored);
     std::string script;
     for (const int tick : {1800, 2600, 3000, 4200})
-        script += std::to_string(kEnd + tick) + " capture " + dir_ + "/end" + std::to_string(tick) + ".png\n";
+        script += std::to_string(kScores + tick + (tick > 4000 ? kArrivalMovieTicks : 0)) + " capture " +
+                  dir_ + "/end" + std::to_string(tick) + ".png\n";
     for (const auto& [tick, key] : {std::pair{2000, "k"}, {2010, "a"}, {2020, "i"}, {2030, "enter"}})
-        script += std::to_string(kEnd + tick) + " key " + key + "\n";
+        script += std::to_string(kScores + tick) + " key " + key + "\n";
     // The click that chooses the first faction's second mission lands on its country, and the next
     // one ends the statistics box.
     for (int tick = 2100; tick <= 4000; tick += 100)
-        script += std::to_string(kEnd + tick + 50) + " click left 186 132\n";
-    script += std::to_string(kEnd + 4300) + " quit\n";
+        script += std::to_string(kScores + tick + 50) + " click left 186 132\n";
+    script += std::to_string(kScores + kArrivalMovieTicks + 4300) + " quit\n";
     std::string sorted;
     {
         std::vector<std::pair<int, std::string>> lines;
@@ -402,21 +409,22 @@ TEST_F(ProgramRunTest, AWonMissionGoesThroughTheScoresAndTheTerritoryMapToTheNex
 
     // Lost: the restart question is shown, answered yes, and the same mission plays on.
     const std::string lost = dir_ + "/lost.txt";
-    const Outcome again =
-        Start(kBuild + "/GAME.122",
-              "KORVALD_MISSION_RESULT='lose 60' KORVALD_CHECK_LOG=" + lost + " KORVALD_INPUT=" +
-                  Script("lose.txt",
-                         NewCampaignScript(std::to_string(kEnd + 600) + " capture " + dir_ +
-                                           "/question.png\n" + std::to_string(kEnd + 650) + " key enter\n" +
-                                           std::to_string(kEnd + 850) + " capture " + dir_ +
-                                           "/restart.png\n" + std::to_string(kEnd + 1400) + " quit\n")),
-              "-CDDATA");
+    const Outcome again = Start(
+        kBuild + "/GAME.122",
+        "KORVALD_MISSION_RESULT='lose 60' KORVALD_CHECK_LOG=" + lost + " KORVALD_INPUT=" +
+            Script("lose.txt",
+                   NewCampaignScript(ShiftScript(
+                       std::to_string(kEnd + 600) + " capture " + dir_ + "/question.png\n" +
+                           std::to_string(kEnd + 650) + " key enter\n" + std::to_string(kEnd + 850) +
+                           " capture " + dir_ + "/restart.png\n" + std::to_string(kEnd + 1400) + " quit\n",
+                       kEndMovieTicks))),
+        "-CDDATA");
     EXPECT_EQ(again.code, 0) << again.output;
     EXPECT_FALSE(fs::exists(hall));  // nothing is scored
     platform::IndexedImage question;
     std::string error;
     ASSERT_TRUE(platform::ReadPngFile(dir_ + "/question.png", question, &error)) << error;
-    EXPECT_EQ(question.pixels[112 * 320 + 140], 12);  // the box's fill over the battlefield
+    EXPECT_EQ(question.pixels[112 * 320 + 140], 12);  // the box's fill, after the loss movie
     EXPECT_NE(ReadTextFile(lost).find("\n200 "), std::string::npos);
     EXPECT_GT(DistinctColours(dir_ + "/restart.png"), 8);
 }

@@ -22,9 +22,10 @@ const std::string kBuild = KORVALD_BUILD_DIR;
 constexpr int kRate = 22050;
 // Quarter-second windows; one is silent when every sample in it is 0.
 constexpr int kWindowFrames = kRate / 4;
-// The mission's first frame comes some 3.5 seconds into the run, after the logo; its first minute is
-// looked at.
-constexpr int kMissionWindow = 20 + (kLogoTicks * 4 + 59) / 60;
+// The mission's first frame comes some 8 seconds into the run, after the logo and the mission's
+// movies, which take longer with sound on (each plays its sound out); its first minute is looked at.
+constexpr int kMoviesWithSoundTicks = 165;
+constexpr int kMissionWindow = 20 + ((kLogoTicks + kMoviesWithSoundTicks) * 4 + 59) / 60;
 constexpr int kMinuteWindows = 60 * 4;
 
 struct Capture {

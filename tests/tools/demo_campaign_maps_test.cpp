@@ -145,8 +145,10 @@ std::set<std::string> ReachedScenarios(int side, std::vector<std::string>& missi
 // Both campaigns run from the first mission to the last through scenarios the set holds: every
 // choice of every territory screen leads to one, the first faction's final choice offers three
 // last missions, and each campaign reaches the mission after which its finale plays. Every mission
-// past the first names its briefing, battle, win and loss movies, all in the set, and a theme the
-// music knows; the first missions name none (the start of a campaign stays as quick as it was).
+// of the campaigns, the first ones too, and every expansion mission names its briefing, battle, win
+// and loss movies, all in the set, and a theme the music knows; a campaign mission names its arrival
+// as well, but for the second faction's first (the game plays none there, after that side's own movie
+// of the side choice) and the expansion's (the game plays none for them).
 TEST_F(MapMakerScenarios, BothCampaignsReachTheirFinalesThroughMissionsWithMoviesAndThemes) {
     OpenArchives({"GENERAL.MIX", "MOVIES.MIX", "SCORES.MIX"}, {});
     const ThemePlayer themes(GameVersion::V122);
@@ -163,25 +165,39 @@ TEST_F(MapMakerScenarios, BothCampaignsReachTheirFinalesThroughMissionsWithMovie
             for (const char* final : {"SCG15EA", "SCG15EB", "SCG15EC"})
                 EXPECT_EQ(reached.count(final), 1u) << final;
         }
-        for (const std::string& name : reached) {
-            SCOPED_TRACE(name);
-            const std::string ini = ReadIni(name);
-            for (const char* role : {"Brief", "Action", "Win", "Lose"}) {
-                const std::string movie = Value(ini, "Basic", role);
-                ASSERT_FALSE(movie.empty()) << role;
-                ASSERT_LE(movie.size(), 13u) << role;
-                EXPECT_TRUE(GameFile((movie + ".VQA").c_str()).IsAvailable()) << movie;
+    }
+    std::set<std::string> missions = {"SCG01EA", "SCB01EA"};
+    for (const int side : {0, 1}) {
+        std::vector<std::string> missing;
+        missions.merge(ReachedScenarios(side, missing));
+    }
+    for (const std::string& name : AllScenarios())
+        if (name[2] != 'M' && name[2] != 'J' && std::atoi(name.substr(3, 2).c_str()) >= 20)
+            missions.insert(name);
+    std::set<std::string> movies;
+    for (const std::string& name : missions) {
+        SCOPED_TRACE(name);
+        const std::string ini = ReadIni(name);
+        const bool intro = std::atoi(name.substr(3, 2).c_str()) < 20 && name != "SCB01EA";
+        for (const char* role : {"Intro", "Brief", "Action", "Win", "Lose"}) {
+            const std::string movie = Value(ini, "Basic", role);
+            if (role[0] == 'I' && !intro) {
+                EXPECT_EQ(movie, "");
+                continue;
             }
-            const int theme = themes.ThemeFromName(Value(ini, "Basic", "Theme").c_str());
-            ASSERT_GE(theme, 0);
-            EXPECT_TRUE(GameFile(themes.ThemeFileName(static_cast<ThemeId>(theme))).IsAvailable());
+            ASSERT_FALSE(movie.empty()) << role;
+            ASSERT_LE(movie.size(), 13u) << role;
+            EXPECT_TRUE(GameFile((movie + ".VQA").c_str()).IsAvailable()) << movie;
+            // A mission's arrival, briefing and battle are its own; the win and loss are shared.
+            if (role[0] != 'W' && role[0] != 'L') {
+                EXPECT_TRUE(movies.insert(movie).second) << movie;
+            }
         }
+        const int theme = themes.ThemeFromName(Value(ini, "Basic", "Theme").c_str());
+        ASSERT_GE(theme, 0);
+        EXPECT_TRUE(GameFile(themes.ThemeFileName(static_cast<ThemeId>(theme))).IsAvailable());
     }
-    for (const char* first : {"SCG01EA", "SCB01EA"}) {
-        const std::string ini = ReadIni(first);
-        for (const char* role : {"Intro", "Brief", "Action", "Win", "Lose"})
-            EXPECT_EQ(Value(ini, "Basic", role), "") << first;
-    }
+    EXPECT_EQ(missions.size(), 2u * 25 + 5);
     CloseArchives();
 }
 

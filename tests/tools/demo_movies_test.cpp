@@ -91,6 +91,12 @@ TEST(DemoMovies, MoviesPlayThroughTheGamesPlayer) {
         EXPECT_EQ(MoviePlay(handle, kMoviePlayAll), kMovieEnded);
         EXPECT_EQ(shown, handle->header.frames) << name;
         EXPECT_GE(handle->header.frames, 6);
+        // A campaign's first briefing follows the side choice, whose picture stays on the screen
+        // under a dark palette: it covers the whole screen.
+        if (name.rfind("BRF-", 0) == 0 && name.substr(5, 2) == "01") {
+            EXPECT_EQ(handle->header.width, 320) << name;
+            EXPECT_EQ(handle->header.height, 200) << name;
+        }
         MovieDestroy(handle);
     }
 }

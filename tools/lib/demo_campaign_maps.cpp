@@ -217,8 +217,8 @@ std::string MultiplayerDescription(const MultiplayerMap& map, uint32_t seed) {
     return text;
 }
 
-// ---- Missions: the two bases of the first missions, the player's in the south-west, the enemy's
-// in the north-east, on the land of another theater with more of the enemy as the missions go on.
+// ---- Expansion missions: laid out as the campaign's are (below), each from its own seed, at the
+// strength of the middle of a campaign.
 
 struct PlayerMission {
     const char* name;
@@ -231,33 +231,18 @@ struct PlayerMission {
 
 constexpr PlayerMission kMissions[] = {
     {"SCG21EA", "Sand Line", true, Theater::Desert, 1,
-     "The enemy has built a forward base among the dunes to the north-east.|Destroy every enemy building and "
-     "unit before its strikes grow."},
+     "The enemy has built a forward base among the dunes.|Destroy every enemy building and unit before its "
+     "strikes grow."},
     {"SCG22EA", "Cold Front", true, Theater::Winter, 2,
-     "Snow covers the enemy's approach to our valley base.|Break its base in the north-east; its tanks "
-     "are stronger than before."},
+     "Snow covers the enemy's approach to our valley base.|Break its base; its tanks are stronger than "
+     "before."},
     {"SCB21EA", "White Silence", false, Theater::Winter, 1,
-     "The GoodGuy side holds the frozen south-west with a new base.|Hold our outpost and destroy every "
-     "enemy building and unit."},
+     "The GoodGuy side holds the frozen land with a new base.|Hold our outpost and destroy every enemy "
+     "building and unit."},
     {"SCB22EA", "Dust Storm", false, Theater::Desert, 2,
      "The GoodGuy side has brought heavier tanks into the desert.|Wear down its waves, then take its "
      "base apart."},
 };
-
-// The two bases: what stands at the start (the first entries) and the plan the enemy's yard builds
-// from.
-constexpr int kGoodGuyStanding = 5;
-constexpr int kBadGuyStanding = 6;
-struct Planned {
-    const char* type;
-    int column, row;
-};
-constexpr Planned kGoodGuyPlan[] = {{"FACT", 10, 40}, {"PYLE", 15, 40}, {"NUKE", 10, 44},
-                                    {"PROC", 18, 42}, {"GTWR", 20, 39}, {"NUKE", 14, 43},
-                                    {"SILO", 24, 42}, {"GTWR", 25, 36}, {"GTWR", 14, 34}};
-constexpr Planned kBadGuyPlan[] = {{"FACT", 46, 10}, {"HAND", 42, 10}, {"NUKE", 50, 10}, {"PROC", 44, 15},
-                                   {"GUN", 40, 14},  {"GUN", 48, 18},  {"NUKE", 52, 13}, {"SILO", 38, 10},
-                                   {"GUN", 44, 21},  {"GUN", 36, 18}};
 
 std::string Lines(const std::string& text) {
     std::string out;
@@ -274,30 +259,14 @@ std::string Lines(const std::string& text) {
 // What a mission description is made from: an expansion mission's row or a campaign mission's.
 struct MissionPlan {
     std::string name, title;
-    bool playerIsGoodGuy;
-    Theater theater;
-    int strength;
-    int buildLevel;
+    bool playerIsGoodGuy = true;
+    Theater theater = Theater::Temperate;
+    int strength = 1;
+    int buildLevel = 1;
     std::string briefing;  // lines split at '|'
     // The movies and theme [Basic] names; empty for none.
-    std::string brief, action, win, lose, theme;
+    std::string intro, brief, action, win, lose, theme;
 };
-
-MissionPlan PlanOf(const PlayerMission& mission) {
-    return {.name = mission.name,
-            .title = mission.title,
-            .playerIsGoodGuy = mission.playerIsGoodGuy,
-            .theater = mission.theater,
-            .strength = mission.strength,
-            .buildLevel = 4 + mission.strength * 2,
-            .briefing = mission.briefing,
-            // No movies: the game shows an expansion mission's briefing in its box.
-            .brief = {},
-            .action = {},
-            .win = {},
-            .lose = {},
-            .theme = {}};
-}
 
 // The campaigns past their first missions: every scenario the territory choices reach, for each
 // side, each with its own land (its own seed), in a theater of its stage of the campaign, the enemy
@@ -345,6 +314,23 @@ int StageFirstMission(int stage, int last) {
     return 1;
 }
 
+// The movies a mission names, by its file name ("SCG05EA"): its own arrival where the game plays one
+// (before every campaign mission but the second faction's first, which follows that side's movie of
+// the side choice), its own briefing and battle, and the win and loss of its stage of the campaign
+// (an expansion mission's are those of the last stage).
+void NameMovies(const std::string& name, MissionPlan& plan) {
+    const bool first = name[2] == 'G';
+    const int number = std::atoi(name.substr(3, 2).c_str());
+    const int stage = number >= 20 ? 3 : CampaignStage(number, first ? 15 : 13);
+    const std::string code = name.substr(2);
+    const std::string faction = FactionMovieWord(first);
+    plan.intro = number < 20 && (first || number > 1) ? "INT-" + code : "";
+    plan.brief = "BRF-" + code;
+    plan.action = "ACT-" + code;
+    plan.win = faction + "WIN" + std::to_string(stage + 1);
+    plan.lose = faction + "LOSE" + std::to_string(stage + 1);
+}
+
 bool CampaignPlan(const std::string& name, MissionPlan& plan) {
     int index = -1;
     for (int i = 0; i < static_cast<int>(std::size(kCampaignNames)); ++i)
@@ -369,13 +355,7 @@ bool CampaignPlan(const std::string& name, MissionPlan& plan) {
     plan.briefing =
         std::string(kObjectives[(index + number) % 5]) + "|" +
         (number == last ? "This is the last battle of the campaign." : "Win here and the way ahead opens.");
-    // Its own briefing and battle movies; the win and the loss are the stage's.
-    const std::string code = name.substr(2);
-    const std::string faction = FactionMovieWord(first);
-    plan.brief = "BRF-" + code;
-    plan.action = "ACT-" + code;
-    plan.win = faction + "WIN" + std::to_string(stage + 1);
-    plan.lose = faction + "LOSE" + std::to_string(stage + 1);
+    NameMovies(name, plan);
     plan.theme = CampaignTheme(index, number);
     return true;
 }
@@ -387,7 +367,8 @@ std::string BasicSection(const MissionPlan& mission) {
                        mission.title + "\r\nPlayer=" + (mission.playerIsGoodGuy ? "GoodGuy" : "BadGuy") +
                        "\r\nBuildLevel=" + std::to_string(mission.buildLevel) +
                        "\r\nCarryOverMoney=0\r\nPercent=0\r\n";
-    for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"Brief", &mission.brief},
+    for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"Intro", &mission.intro},
+                                     {"Brief", &mission.brief},
                                      {"Action", &mission.action},
                                      {"Win", &mission.win},
                                      {"Lose", &mission.lose},
@@ -396,86 +377,30 @@ std::string BasicSection(const MissionPlan& mission) {
     return text + "\r\n";
 }
 
-std::string MissionDescription(const MissionPlan& mission, uint32_t seed) {
-    const char* player = mission.playerIsGoodGuy ? "GoodGuy" : "BadGuy";
-    const char* enemy = mission.playerIsGoodGuy ? "BadGuy" : "GoodGuy";
-    const int extra = mission.strength;
-    std::string text = BasicSection(mission);
-    text += MapSection(mission.theater, 8, 8, 48, 40);
-    text += mission.playerIsGoodGuy
-                ? "[Waypoints]\r\n0=@14:44\r\n1=@48:12\r\n2=@30:26\r\n26=@12:36\r\n27=@30:47\r\n\r\n"
-                : "[Waypoints]\r\n0=@48:12\r\n1=@14:44\r\n2=@30:26\r\n26=@42:14\r\n27=@30:8\r\n\r\n";
-    text += SideSection("GoodGuy", 20 + 5 * extra, "South") + SideSection("BadGuy", 20 + 5 * extra, "North") +
-            SideSection("Neutral", 0, "North");
-    // Teams: the enemy's waves across the field, stronger strikes once alerted, and what each side
-    // keeps at home when the computer plays it.
-    const std::string waves = mission.playerIsGoodGuy
-                                  ? "E1:" + std::to_string(2 + extra) + ",E3:" + std::to_string(extra)
-                                  : "E1:" + std::to_string(2 + extra) + ",E2:" + std::to_string(extra);
-    const std::string tanks =
-        mission.playerIsGoodGuy ? "LTNK:" + std::to_string(extra) : "MTNK:" + std::to_string(extra);
-    text += "[TeamTypes]\r\n";
-    text +=
-        std::string("wave=") + enemy + ",0,0,0,0,0,7,1,0,0,2," + waves + ",2,Move:2,Attack Base:30,1,1\r\n";
-    text += std::string("strike=") + enemy + ",0,0,0,1,0,10,1,0,0,3," + waves + "," + tanks +
-            ",2,Move:2,Attack Base:40,1,1\r\n";
-    text += std::string("home=") + player + ",0,0,0,0,0,5,0,0,0,2,E1:4," +
-            (mission.playerIsGoodGuy ? "E2:2" : "E3:2") + ",1,Guard:0,1,1\r\n\r\n";
-    text += std::string("[Triggers]\r\nwin=All Destr.,Win,0,") + enemy +
-            ",None,0\r\nlose=All Destr.,Lose,0," + player + ",None,0\r\neprod=Time,Production,1," + enemy +
-            ",None,0\r\nealert=Time,Autocreate," + std::to_string(std::max(2, 10 - 3 * extra)) + "," + enemy +
-            ",None,0\r\npprod=Time,Production,1," + player + ",None,0\r\n\r\n";
-    // The enemy's base plan.
-    const auto& plan = mission.playerIsGoodGuy
-                           ? std::vector<Planned>(std::begin(kBadGuyPlan), std::end(kBadGuyPlan))
-                           : std::vector<Planned>(std::begin(kGoodGuyPlan), std::end(kGoodGuyPlan));
-    text += "[Base]\r\nCount=" + std::to_string(plan.size()) + "\r\n";
-    for (size_t i = 0; i < plan.size(); ++i) {
-        char key[8];
-        std::snprintf(key, sizeof key, "%03d", static_cast<int>(i));
-        text +=
-            std::string(key) + "=" + plan[i].type + "," + Coordinate(plan[i].column, plan[i].row) + "\r\n";
-    }
-    text += "\r\n";
-    Sketch sketch(mission.theater, 8, 8, 48, 40);
-    sketch.Minerals(25, 45, 1);
-    sketch.Minerals(37, 21, 1);
-    sketch.Minerals(30, 27, 2 + (extra > 1 ? 1 : 0));
-    sketch.Take(8, 33, 19, 15);  // the south-west base and its yard
-    sketch.Take(35, 8, 21, 15);  // the north-east base
-    sketch.Take(27, 24, 6, 6);   // the middle the waves gather at
-    Dice dice(seed);
-    sketch.Scatter(dice, 8 + 2 * extra, 24);
-    text += sketch.Sections();
-    text += "[STRUCTURES]\r\n";
-    for (int i = 0; i < kGoodGuyStanding; ++i)
-        text += std::string("GoodGuy,") + kGoodGuyPlan[i].type + ",256," +
-                Cell(kGoodGuyPlan[i].column, kGoodGuyPlan[i].row) + ",0,None\r\n";
-    for (int i = 0; i < kBadGuyStanding; ++i)
-        text += std::string("BadGuy,") + kBadGuyPlan[i].type + ",256," +
-                Cell(kBadGuyPlan[i].column, kBadGuyPlan[i].row) + ",0,None\r\n";
-    text += "\r\n";
-    text +=
-        "[UNITS]\r\nGoodGuy,MTNK,256,@16:37,32,Guard,None\r\nGoodGuy,MTNK,256,@19:37,32,Guard,None\r\n"
-        "GoodGuy,JEEP,256,@22:40,32,Guard,None\r\nGoodGuy,HARV,256,@22:43,32,Harvest,None\r\n"
-        "BadGuy,LTNK,256,@42:19,160,Guard,None\r\nBadGuy,LTNK,256,@45:20,160,Guard,None\r\n"
-        "BadGuy,BGGY,256,@38:17,160,Guard,None\r\nBadGuy,HARV,256,@40:18,160,Harvest,None\r\n";
-    for (int i = 0; i < extra; ++i) {
-        text += mission.playerIsGoodGuy ? "BadGuy,LTNK,256," + Cell(47 + i * 2, 21) + ",160,Guard,None\r\n"
-                                        : "GoodGuy,MTNK,256," + Cell(12 + i * 2, 36) + ",32,Guard,None\r\n";
-    }
-    text += "\r\n[INFANTRY]\r\n";
-    for (const char* line :
-         {"GoodGuy,E1,256,@14:37,3,Area Guard,0,None", "GoodGuy,E1,256,@14:37,1,Area Guard,0,None",
-          "GoodGuy,E1,256,@14:37,2,Area Guard,0,None", "GoodGuy,E2,256,@15:36,4,Area Guard,0,None",
-          "GoodGuy,E2,256,@15:36,3,Area Guard,0,None", "GoodGuy,E1,256,@21:37,4,Area Guard,0,None",
-          "BadGuy,E1,256,@41:12,3,Area Guard,128,None", "BadGuy,E1,256,@41:12,1,Area Guard,128,None",
-          "BadGuy,E1,256,@41:12,2,Area Guard,128,None", "BadGuy,E3,256,@38:12,4,Area Guard,128,None",
-          "BadGuy,E3,256,@38:12,3,Area Guard,128,None", "BadGuy,E1,256,@39:16,0,Area Guard,128,None"})
-        text += std::string(line) + "\r\n";
-    text += "\r\n[Briefing]\r\n" + Lines(mission.briefing);
-    return text;
+MissionPlan PlanOf(const PlayerMission& mission, int index) {
+    MissionPlan plan;
+    plan.name = mission.name;
+    plan.title = mission.title;
+    plan.playerIsGoodGuy = mission.playerIsGoodGuy;
+    plan.theater = mission.theater;
+    plan.strength = mission.strength;
+    plan.buildLevel = 4 + mission.strength * 2;
+    plan.briefing = mission.briefing;
+    NameMovies(mission.name, plan);
+    plan.theme = CampaignTheme(index + 3, plan.buildLevel);
+    return plan;
 }
+
+// The missions drawn by hand in tools/data/scenarios, whose [Basic] sections name the movies
+// NameMovies gives them: the titles their arrivals and briefings letter, and the corner of the
+// briefing's map the player's base lies in (bit 0 east, bit 1 north).
+struct DrawnMission {
+    const char* name;
+    const char* title;
+    int corner;
+};
+constexpr DrawnMission kDrawnMissions[] = {
+    {"SCG01EA", "Beachhead", 0}, {"SCB01EA", "Northern Outpost", 3}, {"SCG20EA", "The Valley", 0}};
 
 // ---- Campaign missions: each laid out from its own seed. The map grows and the enemy's base and
 // forces with it as the campaign goes on; the two bases face each other from opposite corners, chosen
@@ -868,9 +793,12 @@ std::vector<std::string> GeneratedScenarioNames() {
 bool GeneratedScenarioDescription(const std::string& name, std::string& description) {
     for (const MultiplayerMap& map : kMultiplayerMaps)
         if (name == map.name) return description = MultiplayerDescription(map, SeedOf(name)), true;
-    for (const PlayerMission& mission : kMissions)
-        if (name == mission.name)
-            return description = MissionDescription(PlanOf(mission), SeedOf(name)), true;
+    for (size_t i = 0; i < std::size(kMissions); ++i)
+        if (name == kMissions[i].name) {
+            const MissionPlan plan = PlanOf(kMissions[i], static_cast<int>(i));
+            const CampaignStep step{plan.buildLevel, plan.playerIsGoodGuy ? 15 : 13};
+            return description = CampaignMissionDescription(plan, step, SeedOf(name)), true;
+        }
     MissionPlan plan;
     if (CampaignPlan(name, plan)) {
         const int number = std::atoi(name.substr(3, 2).c_str());
@@ -885,15 +813,31 @@ bool GeneratedScenarioDescription(const std::string& name, std::string& descript
 const std::vector<MissionMovie>& CampaignMissionMovies() {
     static const std::vector<MissionMovie> movies = [] {
         std::vector<MissionMovie> list;
-        for (const char* name : kCampaignNames) {
-            MissionPlan plan;
-            if (!CampaignPlan(name, plan)) continue;
+        // A mission's own movies: its arrival (where it has one), briefing and battle.
+        const auto own = [&list](const MissionPlan& plan, int corner) {
             const int number = std::atoi(plan.name.substr(3, 2).c_str());
+            if (!plan.intro.empty())
+                list.push_back({plan.intro, MissionMovieRole::kIntro, plan.theater, plan.playerIsGoodGuy,
+                                number, plan.title, corner});
             list.push_back({plan.brief, MissionMovieRole::kBrief, plan.theater, plan.playerIsGoodGuy, number,
-                            plan.title, Dice(SeedOf(plan.name)).Below(4)});
+                            plan.title, corner});
             list.push_back({plan.action, MissionMovieRole::kAction, plan.theater, plan.playerIsGoodGuy,
                             number, plan.title, 0});
+        };
+        for (const DrawnMission& drawn : kDrawnMissions) {
+            MissionPlan plan;
+            plan.name = drawn.name;
+            plan.title = drawn.title;
+            plan.playerIsGoodGuy = drawn.name[2] == 'G';
+            NameMovies(drawn.name, plan);
+            own(plan, drawn.corner);
         }
+        for (const char* name : kCampaignNames) {
+            MissionPlan plan;
+            if (CampaignPlan(name, plan)) own(plan, Dice(SeedOf(plan.name)).Below(4));
+        }
+        for (size_t i = 0; i < std::size(kMissions); ++i)
+            own(PlanOf(kMissions[i], static_cast<int>(i)), Dice(SeedOf(kMissions[i].name)).Below(4));
         // The stages' wins and losses, on the ground of each stage's first mission.
         for (const bool first : {true, false}) {
             const int last = first ? 15 : 13;

@@ -18,7 +18,11 @@ constexpr int kHeight = 100;
 constexpr int kRate = 15;
 
 int FramesOf(MissionMovieRole role) {
-    return role == MissionMovieRole::kBrief ? kBriefMovieFrames : kOtherMissionMovieFrames;
+    switch (role) {
+        case MissionMovieRole::kBrief: return kBriefMovieFrames;
+        case MissionMovieRole::kIntro: return kIntroMovieFrames;
+        default: return kOtherMissionMovieFrames;
+    }
 }
 
 // A small generator of its own, so that every movie comes out the same on every machine.
@@ -119,6 +123,33 @@ Canvas ActionFrame(const MissionMovie& movie, int frame) {
     return canvas;
 }
 
+// The arrival: a transport crossing the morning sky over the theater's ground while the faction's
+// column rolls in from the east, the mission's name standing above once the transport has passed.
+Canvas IntroFrame(const DemoContext& context, const MissionMovie& movie, int frame) {
+    Canvas canvas(kWidth, kHeight);
+    canvas.VerticalGradient(0, 0, kWidth, 50, ramps::kWarm, 90 + frame * 8, 220);
+    Ground(canvas, movie.theater, 50, SeedOf(movie.name));
+    // The transport: a body, its wings and its tail, flying from the west and climbing a little.
+    const int px = -30 + frame * 17, py = 30 - frame;
+    const uint8_t hull = ramps::kGrey.Entry(2), dark = ramps::kGrey.Entry(6);
+    canvas.FillRect(px, py, 26, 4, hull);
+    canvas.FillRect(px + 8, py - 6, 6, 16, dark);
+    canvas.FillRect(px, py - 4, 3, 4, dark);
+    canvas.Set(px + 26, py + 1, colours::kWhite);
+    // The column, its leading tank nearest, rolling west along the ground.
+    const Model tank = TankModel(16);
+    const uint8_t shadow = TheaterColour(movie.theater, Recolour::kGround, ramps::kGrass.Entry(7));
+    for (int k = 0; k < 3; ++k) {
+        const int x = kWidth + 10 + k * 28 - frame * 6;
+        DrawModel(canvas, tank, {8, 32, x, 70 + k * 9, true, shadow});
+    }
+    FactionColours(canvas, movie.firstFaction);
+    if (frame >= FramesOf(movie.role) / 3)
+        DrawLetters(canvas, context.smallLetters, movie.title,
+                    (kWidth - LettersWidth(context.smallLetters, movie.title)) / 2, 5, colours::kWhite);
+    return canvas;
+}
+
 // The win: the faction's sign raised over the field at sunrise; the loss: smoke drifting over a dark
 // field at dusk, the sign lowered.
 Canvas EndFrame(const MissionMovie& movie, int frame) {
@@ -156,6 +187,13 @@ PcmSound MovieSound(const MissionMovie& movie) {
     SynthSignal signal(22050, 22050 * frames / kRate);
     const int root = movie.firstFaction ? 0 : -3;
     switch (movie.role) {
+        case MissionMovieRole::kIntro:
+            // The transport's drone passing over, rising then falling away.
+            signal.AddTone(0, signal.Length(), Waveform::Triangle, NoteHz16(root - 12), NoteHz16(root - 10),
+                           4000, Envelope{signal.Ms(200), 0, signal.Length() / 2});
+            signal.AddNoise(0, signal.Length(), 1500, 8, Envelope{signal.Ms(300), 0, signal.Ms(300)},
+                            SeedOf(movie.name));
+            break;
         case MissionMovieRole::kBrief:
             for (int ping = 0; ping < 3; ++ping)
                 signal.AddTone(ping * signal.Ms(500), signal.Ms(160), Waveform::Sine, NoteHz16(24 + root),
@@ -187,20 +225,36 @@ PcmSound MovieSound(const MissionMovie& movie) {
 
 bool MakeMissionMovie(const DemoContext& context, const MissionMovie& movie, DemoBytes& out,
                       std::string& error) {
+    // A campaign's first briefing follows the side choice, which leaves its picture on the screen (only
+    // the palette dark): that movie fills the whole screen, its picture framed in black, so that
+    // nothing of the choice shows around it.
+    const bool whole = movie.role == MissionMovieRole::kBrief && movie.number == 1;
     VqaSource source;
-    source.width = kWidth;
-    source.height = kHeight;
+    source.width = whole ? 320 : kWidth;
+    source.height = whole ? 200 : kHeight;
     source.frameRate = kRate;
     source.groupSize = 8;
     const int frames = FramesOf(movie.role);
     for (int f = 0; f < frames; ++f) {
         switch (movie.role) {
+            case MissionMovieRole::kIntro:
+                source.frames.push_back(IntroFrame(context, movie, f).Pixels());
+                break;
             case MissionMovieRole::kBrief:
                 source.frames.push_back(BriefFrame(context, movie, f).Pixels());
                 break;
             case MissionMovieRole::kAction: source.frames.push_back(ActionFrame(movie, f).Pixels()); break;
             case MissionMovieRole::kWin:
             case MissionMovieRole::kLose: source.frames.push_back(EndFrame(movie, f).Pixels()); break;
+        }
+    }
+    if (whole) {
+        for (std::vector<uint8_t>& pixels : source.frames) {
+            std::vector<uint8_t> framed(320 * 200, 0);
+            for (int y = 0; y < kHeight; ++y)
+                std::copy_n(pixels.begin() + y * kWidth, kWidth,
+                            framed.begin() + (y + (200 - kHeight) / 2) * 320 + (320 - kWidth) / 2);
+            pixels = std::move(framed);
         }
     }
     source.palettes.assign(1, std::vector<uint8_t>(context.palette.begin(), context.palette.end()));
