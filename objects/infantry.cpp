@@ -1,6 +1,7 @@
 #include "objects/infantry.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/random.h"
 #include "objects/anim.h"
@@ -883,8 +884,19 @@ void Infantry::AI() {
     if (FiringNow()) return;
     // 9.
     if (IsDriving()) {
+        // A step that sends no word to anyone between lifting and putting reads no threat and no cell
+        // there, so a step within a region leaves the threat tables untouched, and one within a cell
+        // that keeps its overlap marks leaves the cells as they were.
+        const bool stepping = CoordDistance(coord, head_to) > 15;
+        std::optional<ThreatHold> hold;
+        std::optional<FootprintHold> footprint_hold;
+        if (stepping && !IsLeavingTransport() &&
+            !(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) {
+            hold.emplace();
+            footprint_hold.emplace();
+        }
         MarkOnMap(MarkMode::Lift);
-        if (CoordDistance(coord, head_to) > 15) {
+        if (stepping) {
             if (IsLeavingTransport()) TransmitRadio(RadioMessage::WeBumped, nullptr, nullptr);
             int32_t pace = speed;
             if (IsProne())

@@ -1,11 +1,14 @@
 #include "objects/tracked_vehicle.h"
 
+#include <optional>
+
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
 
@@ -332,12 +335,18 @@ void TrackedVehicle::DriveAlongTrack() {
     if (CarriesFlag()) type_speed /= 2;
     int32_t units = accumulator + (speed * type_speed + 128) / 256;
     if (units > kStepUnits) {
+        // Plain steps along the track read no threat, so a drive within a region that meets no cell
+        // entry, track end or jump between lifting and putting leaves the threat tables untouched;
+        // those events end the hold first.
+        std::optional<ThreatHold> hold;
+        if (!(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) hold.emplace();
         MarkOnMap(MarkMode::Lift);
         while (units > kStepUnits) {
             units -= kStepUnits;
             const TrackControl& control = TrackControls[static_cast<size_t>(track_control)];
             const TrackInfo& track = TrackAt(control.track);
             if (track_step >= track.count || (track_step > 0 && track.steps[track_step].offset == 0)) {
+                hold.reset();
                 units = 0;
                 coord = head_to;
                 StopDrive();
@@ -354,11 +363,13 @@ void TrackedVehicle::DriveAlongTrack() {
             facing.current = body;
             facing.desired = body;
             if (track.cell > 0 && track_step == track.cell) {
+                hold.reset();
                 MarkOnMap(MarkMode::Put);
                 OnCellEntered(false);
                 if (!IsActive()) return;
                 MarkOnMap(MarkMode::Lift);
             }
+            if (track.jump > 0 && track_step == track.jump) hold.reset();
             if (track.jump > 0 && track_step == track.jump && TypeId() != UnitTypeId::kGunboat && HasPath() &&
                 path[0] != (control.final_facing >> 5)) {
                 const int32_t next_control = (control.final_facing >> 5) * 8 + path[0];

@@ -134,6 +134,18 @@ extern Vector<Trigger*> CellTriggers;
 // the marked cells and clears them.
 extern BitVector CellRedrawMap;
 
+// While one lives (never two at once), the lifting of an object's footprint waits for the next
+// footprint walk: a put of the same object back into the same cells, with its overlap marks in the
+// slots the put would give them again, changes no cell and only redraws them; any other walk, or the
+// hold's end, lifts first. Open one only around a step that reads no cell between lifting and putting.
+class FootprintHold {
+  public:
+    FootprintHold();
+    ~FootprintHold();
+    FootprintHold(const FootprintHold&) = delete;
+    FootprintHold& operator=(const FootprintHold&) = delete;
+};
+
 // Fills the object roots' hooks into the cell map (overlap marks, threat spreading).
 void InstallCellMapObjectHooks();
 

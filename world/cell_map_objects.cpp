@@ -51,7 +51,109 @@ bool IsSaneObject(GameObject* object) {
     return CellOnMap(CoordToCell(object->coord));
 }
 
+// A lift a FootprintHold keeps waiting, with the occupied offsets the object had when lifted.
+struct HeldLift {
+    static constexpr int32_t kOffsetCapacity = 32;
+    bool open = false;
+    CellMap* map = nullptr;
+    GameObject* object = nullptr;
+    CellNumber cell = 0;
+    int32_t offset_count = 0;
+    int16_t offsets[kOffsetCapacity + 1] = {};
+};
+
+HeldLift TheHeldLift;
+
+void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
+    for (const int16_t* offset = occupied; *offset != kCellListEnd; ++offset) {
+        const int32_t number = cell + *offset;
+        if (!CellOnMap(number)) continue;
+        Cell& target = map.CellAt(static_cast<CellNumber>(number));
+        CellRemoveOccupier(target, object);
+        CellRecalcLand(target);
+        CellRedraw(target, static_cast<CellNumber>(number), false);
+    }
+    // The marks the object put, wherever they are now: its overlap list may have changed since.
+    const OverlapMarks marks = object->overlap_marks;
+    object->overlap_marks.Clear();
+    for (int32_t i = 0; i < marks.Count(); ++i) {
+        Cell& target = map.CellAt(marks.At(i));
+        CellRemoveOverlapper(target, marks.At(i), object);
+        CellRedraw(target, marks.At(i), false);
+    }
+}
+
+void LiftHeldNow() {
+    HeldLift& held = TheHeldLift;
+    if (held.object == nullptr) return;
+    GameObject* object = held.object;
+    held.object = nullptr;
+    LiftFootprintNow(*held.map, object, held.cell, held.offsets);
+}
+
+// Whether putting the held object at `cell` would give back every cell what the held lift takes
+// away, save the object's place in the occupied cells' lists: the same occupied cells, the same overlap
+// marks with each in the slot the put would choose again, and no discovery the walk would report.
+bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
+    const HeldLift& held = TheHeldLift;
+    // A soldier sets no occupancy bit, so taking it out and back leaves the cell's bits alone.
+    if (held.object != object || held.cell != cell || &map != held.map ||
+        object->Kind() != ObjectKind::Infantry)
+        return false;
+    const int32_t player = LocalPlayerHouse();
+    const bool discovery_told =
+        player < 0 ||
+        (object->IsCombatObject() && static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer());
+    const int16_t* occupied = object->OccupyCellList(false);
+    for (int32_t i = 0; i <= held.offset_count; ++i) {
+        if (occupied[i] != held.offsets[i]) return false;
+    }
+    for (int32_t i = 0; i < held.offset_count; ++i) {
+        const int32_t number = cell + held.offsets[i];
+        if (!CellOnMap(number)) continue;
+        const Cell& target = map.CellAt(static_cast<CellNumber>(number));
+        if (!discovery_told && ((target.flags & kCellVisible) || GameType != GameMode::Single)) return false;
+    }
+    const OverlapMarks& marks = object->overlap_marks;
+    int32_t listed = 0;
+    for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
+        const int32_t number = cell + *offset;
+        if (!CellOnMap(number)) continue;
+        if (!marks.Has(static_cast<CellNumber>(number))) return false;
+        ++listed;
+    }
+    if (listed != marks.Count()) return false;
+    for (int32_t i = 0; i < marks.Count(); ++i) {
+        const Cell& target = map.CellAt(marks.At(i));
+        if (!discovery_told && (target.flags & kCellVisible)) return false;
+        // The put takes the last slot that is free once the object's own is; it must be its own, and
+        // the object must hold only that one.
+        int32_t own = -1;
+        for (int32_t slot = 2; slot >= 0; --slot) {
+            const GameObject* in = target.overlappers[slot];
+            if (in == object) {
+                if (own >= 0) return false;
+                own = slot;
+            } else if (in == nullptr && own < 0) {
+                return false;
+            }
+        }
+        if (own < 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+FootprintHold::FootprintHold() {
+    LiftHeldNow();
+    TheHeldLift.open = true;
+}
+
+FootprintHold::~FootprintHold() {
+    LiftHeldNow();
+    TheHeldLift.open = false;
+}
 
 void CellMap::EncodePointers() {
     ForEachUnclearedCell([](Cell& cell, uint32_t) {
@@ -73,30 +175,61 @@ void CellMap::DecodePointers() {
 
 void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool occupy) {
     if (object == nullptr) return;
+    HeldLift& held = TheHeldLift;
+    if (held.object != nullptr) {
+        if (put && occupy && PutRestoresHeld(*this, object, cell)) {
+            // Lifting and putting back leave every cell as it was but for the object coming first in
+            // the lists of the cells it occupies. What remains is the radar's two plots and the
+            // redrawing in the order of the lift: the put's visits to the same cells would only find
+            // them marked already (or out of view).
+            held.object = nullptr;
+            for (int32_t i = 0; i < held.offset_count; ++i) {
+                const int32_t number = cell + held.offsets[i];
+                if (!CellOnMap(number)) continue;
+                Cell& target = CellAt(static_cast<CellNumber>(number));
+                GameObject** link = &target.occupiers;
+                while (*link != nullptr && *link != object) link = &(*link)->next;
+                if (*link == object) *link = object->next;
+                object->next = target.occupiers;
+                target.occupiers = object;
+                PlotRadarCell(static_cast<CellNumber>(number));
+                PlotRadarCell(static_cast<CellNumber>(number));
+                CellRecalcLand(target);
+                CellRedraw(target, static_cast<CellNumber>(number), false);
+            }
+            const OverlapMarks& marks = object->overlap_marks;
+            for (int32_t i = 0; i < marks.Count(); ++i) CellRedraw(CellAt(marks.At(i)), marks.At(i), false);
+            return;
+        }
+        LiftHeldNow();
+    }
+    if (!put) {
+        const int16_t* occupied = occupy ? object->OccupyCellList(false) : nullptr;
+        if (occupy && held.open) {
+            int32_t count = 0;
+            while (count < HeldLift::kOffsetCapacity && occupied[count] != kCellListEnd) ++count;
+            if (occupied[count] == kCellListEnd) {
+                for (int32_t i = 0; i <= count; ++i) held.offsets[i] = occupied[i];
+                held.offset_count = count;
+                held.map = this;
+                held.cell = cell;
+                held.object = object;
+                return;
+            }
+        }
+        static constexpr int16_t kNoCells[1] = {kCellListEnd};
+        LiftFootprintNow(*this, object, cell, occupy ? occupied : kNoCells);
+        return;
+    }
     if (occupy) {
         for (const int16_t* offset = object->OccupyCellList(false); *offset != kCellListEnd; ++offset) {
             const int32_t number = cell + *offset;
             if (!CellOnMap(number)) continue;
             Cell& target = CellAt(static_cast<CellNumber>(number));
-            if (put) {
-                CellAddOccupier(target, object);
-            } else {
-                CellRemoveOccupier(target, object);
-            }
+            CellAddOccupier(target, object);
             CellRecalcLand(target);
             CellRedraw(target, static_cast<CellNumber>(number), false);
         }
-    }
-    if (!put) {
-        // The marks the object put, wherever they are now: its overlap list may have changed since.
-        const OverlapMarks marks = object->overlap_marks;
-        object->overlap_marks.Clear();
-        for (int32_t i = 0; i < marks.Count(); ++i) {
-            Cell& target = CellAt(marks.At(i));
-            CellRemoveOverlapper(target, marks.At(i), object);
-            CellRedraw(target, marks.At(i), false);
-        }
-        return;
     }
     for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;

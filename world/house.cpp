@@ -412,8 +412,20 @@ void SpreadThreat(House& house, int32_t value, int32_t region) {
     AddThreatShares(house, ThreatShares(value), region);
 }
 
-void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
-    if (value == 0) return;  // an object of no threat adds nothing anywhere
+namespace {
+
+// The spread a ThreatHold keeps waiting.
+struct HeldSpread {
+    bool open = false;
+    bool held = false;
+    int32_t owner = 0;
+    int32_t value = 0;
+    int32_t region = 0;
+};
+
+HeldSpread TheHeldSpread;
+
+void ApplySpreadFromSide(int32_t owner, int32_t value, int32_t region) {
     const ThreatShares shares(value);
     House* const* sides = HousesById();
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {
@@ -422,6 +434,44 @@ void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
         if (side == nullptr || (side->IsHuman() && IsAlliedWithId(*side, owner))) continue;
         AddThreatShares(*side, shares, region);
     }
+}
+
+void ApplyHeldSpread() {
+    HeldSpread& hold = TheHeldSpread;
+    if (!hold.held) return;
+    hold.held = false;
+    ApplySpreadFromSide(hold.owner, hold.value, hold.region);
+}
+
+}  // namespace
+
+void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
+    if (value == 0) return;  // an object of no threat adds nothing anywhere
+    HeldSpread& hold = TheHeldSpread;
+    if (hold.open) {
+        if (hold.held) {
+            if (hold.owner == owner && hold.region == region &&
+                static_cast<int64_t>(hold.value) + value == 0) {
+                hold.held = false;
+                return;
+            }
+            ApplyHeldSpread();
+        } else {
+            hold = {true, true, owner, value, region};
+            return;
+        }
+    }
+    ApplySpreadFromSide(owner, value, region);
+}
+
+ThreatHold::ThreatHold() {
+    ApplyHeldSpread();
+    TheHeldSpread.open = true;
+}
+
+ThreatHold::~ThreatHold() {
+    ApplyHeldSpread();
+    TheHeldSpread.open = false;
 }
 
 // ---- Alliances ----

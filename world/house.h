@@ -187,6 +187,18 @@ void SpreadThreat(House& house, int32_t value, int32_t region);
 // Spreads the threat of an object of side `owner` around a region into every other side of the
 // scenario (ids 0-9) that exists, save the human sides allied to the owner.
 void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region);
+// While one lives (never two at once), each spread waits for the next: the next one, if it is its exact
+// opposite (the same side and region, the value negated, as an object lifted and put back within its
+// region gives), cancels it; any other spread applies it first. What still waits is applied when the
+// hold ends. Open one only around steps that read no threat, so that the tables read the same as
+// without it.
+class ThreatHold {
+  public:
+    ThreatHold();
+    ~ThreatHold();
+    ThreatHold(const ThreatHold&) = delete;
+    ThreatHold& operator=(const ThreatHold&) = delete;
+};
 
 // Alliances.
 bool IsAlliedWithId(const House& house, int32_t id);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -315,4 +316,80 @@ TEST_F(CellMapTest, MapWidePassesSkipOnlyRowsOfClearedCells) {
     }
     map_.ClearCells();
     EXPECT_TRUE(map_.ForEachUnclearedCell([](Cell&, uint32_t) { return false; }));
+}
+
+// A soldier's lift and put under a footprint hold leave the cells, the marks, the radar plots and the
+// redrawing as the plain lift and put do: back in place, behind a second soldier in its cell, into a
+// slot that changes, with another overlap list, into another cell, and for a vehicle.
+TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
+    struct Case {
+        const char* name;
+        ObjectKind kind;
+        std::vector<int16_t> before, after;
+        int32_t moved;          // cells between the lift and the put
+        bool behind;            // a second soldier enters the cell after the first
+        bool slot_freed_above;  // in the next cell, a slot above the soldier's mark is freed
+    };
+    const std::vector<Case> cases = {
+        {"in place",
+         ObjectKind::Infantry,
+         {0, 1, 64, kCellListEnd},
+         {0, 1, 64, kCellListEnd},
+         0,
+         false,
+         false},
+        {"behind another", ObjectKind::Infantry, {0, 1, kCellListEnd}, {0, 1, kCellListEnd}, 0, true, false},
+        {"slot changes", ObjectKind::Infantry, {0, 1, kCellListEnd}, {0, 1, kCellListEnd}, 0, false, true},
+        {"other list", ObjectKind::Infantry, {0, 1, kCellListEnd}, {0, 64, kCellListEnd}, 0, false, false},
+        {"longer list", ObjectKind::Infantry, {0, kCellListEnd}, {0, 1, kCellListEnd}, 0, true, false},
+        {"next cell", ObjectKind::Infantry, {0, 1, kCellListEnd}, {0, 1, kCellListEnd}, 1, false, false},
+        {"vehicle", ObjectKind::Unit, {0, 1, kCellListEnd}, {0, 1, kCellListEnd}, 0, true, false},
+    };
+    constexpr CellNumber kCell = 64 * 10 + 10;
+    // What a run leaves: every nearby cell's occupiers, slots and redraw bit (objects by number), the
+    // soldier's marks, the radar's plots and the redraw requests of the others.
+    auto run = [&](const Case& c, bool held) {
+        map_.ClearCells();
+        CellRedrawMap.ResetAll();
+        map_.plotted.clear();
+        TestObject soldier(c.kind, false), other(ObjectKind::Infantry, false),
+            blocker(ObjectKind::Unit, false);
+        soldier.type.overlap = c.before;
+        std::vector<const GameObject*> objects = {nullptr, &soldier, &other, &blocker};
+        auto id = [&](const GameObject* object) {
+            return static_cast<int32_t>(std::find(objects.begin(), objects.end(), object) - objects.begin());
+        };
+        if (c.slot_freed_above) CellAddOverlapper(At(kCell + 1), kCell + 1, &blocker);
+        map_.PutFootprint(&soldier, kCell);
+        if (c.behind) map_.PutFootprint(&other, kCell);
+        if (c.slot_freed_above) CellRemoveOverlapper(At(kCell + 1), kCell + 1, &blocker);
+        CellRedrawMap.ResetAll();
+        map_.plotted.clear();
+        other.marks.clear();
+        {
+            std::optional<FootprintHold> hold;
+            if (held) hold.emplace();
+            map_.LiftFootprint(&soldier, kCell);
+            soldier.type.overlap = c.after;
+            map_.PutFootprint(&soldier, static_cast<CellNumber>(kCell + c.moved));
+        }
+        std::vector<int32_t> state;
+        for (int32_t number = kCell - 70; number <= kCell + 70; ++number) {
+            Cell& cell = At(number);
+            for (const GameObject* in = cell.occupiers; in != nullptr; in = in->next) state.push_back(id(in));
+            state.push_back(-1);
+            for (const GameObject* in : cell.overlappers) state.push_back(id(in));
+            state.push_back(IsCellMarkedForRedraw(static_cast<CellNumber>(number)));
+        }
+        for (int32_t i = 0; i < soldier.overlap_marks.Count(); ++i)
+            state.push_back(soldier.overlap_marks.At(i));
+        state.push_back(-2);
+        state.insert(state.end(), map_.plotted.begin(), map_.plotted.end());
+        state.push_back(-3);
+        for (const MarkMode mode : other.marks) state.push_back(static_cast<int32_t>(mode));
+        // The test objects answer every redraw request, so the soldier's own are left out: the real
+        // one, already marked for redrawing when put, ignores them.
+        return state;
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c, true), run(c, false)) << c.name;
 }
