@@ -6,7 +6,7 @@
 #include "core/keyboard.h"
 #include "interface/game_text.h"
 #include "interface/text_print.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 

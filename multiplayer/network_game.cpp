@@ -14,10 +14,11 @@
 #include "interface/text_print.h"
 #include "multiplayer/multiplayer_settings.h"
 #include "platform/timer_service.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/lockstep.h"
 #include "world/scenario.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -36,17 +37,15 @@ void SetNetDialogMessages(NetDialogMessages* area) { OpenDialogMessages = area; 
 void NetScreen::AddMessage(const char* text, int32_t color, int32_t style, int32_t ticks) {
     if (OpenDialogMessages) {
         OpenDialogMessages->Add(text, color, ticks);
-    } else if (TheWorldHooks.add_message) {
-        TheWorldHooks.add_message(text, color, style, ticks);
+    } else {
+        FrontEnd().add_message(text, color, style, ticks);
     }
 }
 
-void NetScreen::RedrawMap() {
-    if (TheWorldHooks.redraw) TheWorldHooks.redraw(false);
-}
+void NetScreen::RedrawMap() { FrontEnd().display_changed(DisplayPart::TacticalMap); }
 
 void NetScreen::Background() {
-    if (TheWorldHooks.background) TheWorldHooks.background();
+    FrontEnd().background();
     platform::IdleWait();
 }
 

@@ -228,11 +228,6 @@ void InstallMapHooks() {
         if (house == nullptr || region < 0 || region >= kThreatRegions * kThreatRegions) return 0;
         return house->threat[region];
     };
-
-    TheLogicPassHooks.grow_minerals = []() {
-        if (GameMap != nullptr) GameMap->GrowMinerals();
-    };
-    TheLogicPassHooks.drop_random_crate = []() { return GameMap != nullptr && GameMap->DropRandomCrate(); };
 }
 
 // The sound engine's questions about the game: where on the map an effect is, where the view stands,

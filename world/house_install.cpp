@@ -7,7 +7,6 @@
 #include "world/house.h"
 #include "world/house_ai.h"
 #include "world/house_hooks.h"
-#include "world/logic_pass.h"
 
 namespace {
 
@@ -18,12 +17,6 @@ House* HouseOfId(int32_t id) { return (id >= 0 && id < kHouseTypeCount) ? HouseA
 void InstallHouseHooks() {
     HouseHooks.ion_blast = IonBlast;
     HouseHooks.launch_from_temple = LaunchFromTemple;
-    TheLogicPassHooks.take_census = TakeCensus;
-    TheLogicPassHooks.run_factories = RunFactories;
-    TheLogicPassHooks.house_active = [](int32_t id) { return HouseOfId(id) != nullptr; };
-    TheLogicPassHooks.run_house_ai = [](int32_t id) {
-        if (House* house = HouseOfId(id)) RunHouseAI(*house);
-    };
 
     ObjectHooks.player_house = []() -> int32_t { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; };
 

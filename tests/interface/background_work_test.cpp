@@ -14,10 +14,11 @@
 #include "net/ipx_manager.h"
 #include "platform/settings.h"
 #include "tests/support/free_ports.h"
+#include "tests/support/front_end_entry.h"
 #include "tools/lib/strings_writer.h"
 #include "world/game_state.h"
 #include "world/scenario.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -51,10 +52,11 @@ class BackgroundWorkTest : public testing::Test {
         PlayerIds[2] = 0x14;
         Shown.clear();
         ShownColours.clear();
-        TheWorldHooks.add_message = [](const char* text, int color, int, int) {
-            Shown.push_back(text);
-            ShownColours.push_back(color);
-        };
+        SetFrontEndEntry(&FrontEndServices::add_message,
+                         [](const char* text, int32_t color, int32_t, int32_t) {
+                             Shown.push_back(text);
+                             ShownColours.push_back(color);
+                         });
         Multiplayer.OwnGameMessagesOnly = true;
         Multiplayer.InNetSetup = false;
         CopyNetName(Multiplayer.GameName, "Host");
@@ -63,7 +65,7 @@ class BackgroundWorkTest : public testing::Test {
     void TearDown() override {
         Manager().IpxDeleteConnection(0x03);
         Manager().IpxDeleteConnection(0x14);
-        TheWorldHooks.add_message = nullptr;
+        SetFrontEndEntry(&FrontEndServices::add_message, nullptr);
         GameType = GameMode::Single;
         Multiplayer = MultiplayerState();
         SetGameStrings({});
