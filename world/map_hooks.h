@@ -32,7 +32,6 @@ struct MapServices {
     int32_t (*regionThreat)(int8_t house, int32_t region) = nullptr;
 
     // Objects beyond the map's own.
-    void (*attachAnim)(int32_t anim, GameObject* to, Coordinate coord, int32_t delay) = nullptr;
     void (*detachAnimsFrom)(GameObject* object) = nullptr;
     void (*playAnim)(int32_t anim, Coordinate coord) = nullptr;
     void (*explosionDamage)(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) = nullptr;
