@@ -523,6 +523,5 @@ void InstallAnimHooks() {
         Anim* anim = CreateAnim(id, coord, static_cast<uint8_t>(delay), static_cast<uint8_t>(loops));
         if (to != nullptr) AttachAnimTo(anim, to);
     };
-    MapHooks.detachAnimsFrom = [](GameObject* object) { DetachAnimsFrom(object); };
     MapHooks.playAnim = [](int32_t anim, Coordinate coord) { CreateAnim(anim, coord); };
 }

@@ -1,5 +1,6 @@
 #include "world/terrain.h"
 #include "objects/anim.h"
+#include "world/house.h"
 
 #include <cstdio>
 #include <cstring>
@@ -234,7 +235,7 @@ DamageResult Terrain::TakeDamage(int32_t& damage, int32_t distance, int32_t warh
     if (result == DamageResult::Destroyed) {
         DetachAll(true);
         if (state_ & kTerrainOnFire) {
-            if (MapHooks.detachAnimsFrom != nullptr) MapHooks.detachAnimsFrom(this);
+            DetachAnimsFrom(this);
         } else {
             StartCrumbling();
         }
