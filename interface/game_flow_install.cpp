@@ -42,7 +42,7 @@
 #include "world/placement_cursor.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 void InstallGameOptionHooks() {
     // Delays counted in frames follow the player's game speed; the options' flags reach the objects.
@@ -55,13 +55,6 @@ void InstallGameOptionHooks() {
 }
 
 void InstallGameFlowServices() {
-    TheWorldHooks.text = GameText;
-    TheWorldHooks.background = BackgroundCallback;
-    TheWorldHooks.exit_program = [](int code) {
-        ShutDown();
-        platform::ExitProgram(code);
-    };
-    TheGameEventHooks.set_game_speed = [](int32_t speed) { GameSpeed = speed; };
     ScenarioFlow.queue_theme = [](int32_t theme) { TheThemePlayer.QueueTheme(static_cast<ThemeId>(theme)); };
     ScenarioFlow.render_map = DisplayRender;
     SoundHooks.text = GameText;
@@ -71,13 +64,6 @@ void InstallGameFlowServices() {
     ScenarioFlow.apply_game_options = [] { Options.Apply(); };
 
     // The screen and the mouse as the scenario start and the waits use them.
-    TheWorldHooks.redraw = FlagDisplayRedraw;
-    TheWorldHooks.show_hidden_page = CopyHiddenPageToScreen;
-    TheWorldHooks.show_mouse = MouseShow;
-    TheWorldHooks.mouse_position = [](int32_t* x, int32_t* y) {
-        *x = MouseX();
-        *y = MouseY();
-    };
     ScenarioFlow.show_mouse = MouseShow;
     ScenarioFlow.hide_mouse = MouseHide;
     ScenarioFlow.mouse_hidden = [] { return MouseHideCount() > 0; };
@@ -104,9 +90,6 @@ void InstallGameFlowServices() {
 
     // The world's messages (alliances, players leaving, chat) go to the on-screen message list; the
     // sides' messages are texts of the strings file with a name or two put in.
-    TheWorldHooks.add_message = [](const char* text, int colour, int style, int ticks) {
-        TheMessageList.AddMessage(text, colour, static_cast<uint32_t>(style), ticks);
-    };
     HouseHooks.add_message = [](int32_t text, const char* first, const char* second, int32_t colour,
                                 int32_t style, int32_t ticks) {
         const char* const names[2] = {first != nullptr ? first : "", second != nullptr ? second : ""};
@@ -123,13 +106,6 @@ void InstallGameFlowServices() {
     HouseHooks.clear_special_targeting = [] { MapDisplay().SetTargetingMode(0); };
     // Selecting speaks unless a group selection holds the voices back.
     AllowVoice = true;
-
-    // A key pressed during a playback ends it; the key is taken.
-    TheWorldHooks.key_pressed = [] {
-        if (KeyPeek() == 0) return false;
-        KeyGet();
-        return true;
-    };
 
     // The movies of a mission and the finales of the campaigns.
     // A scenario names "x" for no movie: a movie that is not there plays nothing, and the screen is
@@ -158,17 +134,6 @@ void InstallGameFlowServices() {
 
     // The network game: the lockstep's waiting box, the end of a multiplayer game through the win or
     // lose sequence of the next frame, and the whole map drawn for a defeated player who looks on.
-    TheWorldHooks.wait_box = NetWaitMessageForLockstep;
-    TheWorldHooks.play_while_waiting = [] {
-        int32_t key = 0, x = 0, y = 0;
-        DisplayInput(key, x, y);
-        DisplayRender();
-    };
-    TheWorldHooks.escape_pressed = [] {
-        if (KeyPeek() == 0 || (KeyPeek() & 0xFF) != kKeyEscape) return false;
-        KeyGet();
-        return true;
-    };
     HouseHooks.end_multiplayer_game = EndMultiplayerGame;
     ObjectHooks.player_defeated_in_multiplayer = [] {
         return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
@@ -179,11 +144,6 @@ void InstallGameFlowServices() {
     ScenarioFlow.mission_score_screen = ShowMissionScore;
     ScenarioFlow.multiplayer_score_screen = ShowMultiplayerScore;
     ScenarioFlow.territory_map = TerritorySelectScreen;
-    // The world's questions (the lost mission's restart among them) in the game's message box.
-    TheWorldHooks.message_box = [](int text, int button1, int button2) {
-        int32_t caption = 0;
-        return static_cast<int>(MessageBoxById(caption, text, button1, button2));
-    };
 
     // The scenario start's screen steps, its briefing box and the chat line a start closes.
     ScenarioFlow.fade_to_game_palette = [](int32_t ticks) {
@@ -215,6 +175,7 @@ void InstallGameFlowServices() {
             case DisplayPart::TabBar: MapDisplay().FlagTabRedraw(); break;
             case DisplayPart::TacticalMap:
             case DisplayPart::Radar: FlagDisplayRedraw(false); break;
+            case DisplayPart::WholeScreen: FlagDisplayRedraw(true); break;
         }
     };
     front_end.sidebar_add = [](int32_t id, int32_t kind) { MapDisplay().AddToStrip(id, kind); };
@@ -234,6 +195,50 @@ void InstallGameFlowServices() {
         MapDisplay().Placement().ResumePendingPlacement();
         FlagDisplayRedraw(true);
     };
+
+    // The frame step's waits, boxes and messages, its game speed and its way out of the program.
+    front_end.text = GameText;
+    // The world's questions (the lost mission's restart among them) in the game's message box.
+    front_end.message_box = [](int32_t text, int32_t button1, int32_t button2) {
+        int32_t caption = 0;
+        return MessageBoxById(caption, text, button1, button2);
+    };
+    // The world's messages (alliances, players leaving, chat) go to the on-screen message list.
+    front_end.add_message = [](const char* text, int32_t colour, int32_t style, int32_t ticks) {
+        TheMessageList.AddMessage(text, colour, static_cast<uint32_t>(style), ticks);
+    };
+    front_end.show_hidden_page = CopyHiddenPageToScreen;
+    front_end.background = BackgroundCallback;
+    // The network game's waits play on beneath the lockstep's waiting box.
+    front_end.play_while_waiting = [] {
+        int32_t key = 0, x = 0, y = 0;
+        DisplayInput(key, x, y);
+        DisplayRender();
+    };
+    front_end.escape_pressed = [] {
+        if (KeyPeek() == 0 || (KeyPeek() & 0xFF) != kKeyEscape) return false;
+        KeyGet();
+        return true;
+    };
+    // A key pressed during a playback ends it; the key is taken.
+    front_end.key_pressed = [] {
+        if (KeyPeek() == 0) return false;
+        KeyGet();
+        return true;
+    };
+    front_end.mouse_position = [](int32_t* x, int32_t* y) {
+        *x = MouseX();
+        *y = MouseY();
+    };
+    front_end.wait_box = [](int32_t mode, bool draw, int32_t slowest, int32_t seconds) {
+        NetWaitMessageForLockstep(mode, draw, slowest, seconds);
+    };
+    front_end.show_mouse = MouseShow;
+    front_end.exit_program = [](int32_t code) {
+        ShutDown();
+        platform::ExitProgram(code);
+    };
+    front_end.set_game_speed = [](int32_t speed) { GameSpeed = speed; };
     InstallFrontEndServices(front_end);
 }
 

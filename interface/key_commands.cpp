@@ -23,7 +23,7 @@
 #include "world/game_session.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 IpxAddress ChatDestination;
 

@@ -531,8 +531,7 @@ void RadarMap::DrawCellUnits(const Cell& cell, PixelView& page, int32_t x, int32
         const CombatObject& combat = static_cast<const CombatObject&>(*object);
         const bool ally = PlayerHouse != nullptr && IsAlliedWithId(*PlayerHouse, object->Owner());
         if (combat.cloak == CloakState::Cloaked && !ally) continue;
-        const int32_t colour =
-            MapHooks.houseColor != nullptr ? MapHooks.houseColor(static_cast<int8_t>(object->Owner())) : 0;
+        const int32_t colour = HouseColorOf(object->Owner());
         const ObjectKind kind = object->Kind();
         if (kind == ObjectKind::Infantry) {
             int32_t dx = 0;

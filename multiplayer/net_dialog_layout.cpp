@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "interface/main_loop.h"
 #include "world/lockstep.h"
 #include "world/scenario.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 

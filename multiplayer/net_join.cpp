@@ -5,7 +5,7 @@
 
 #include "world/lockstep.h"
 #include "world/scenario.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 

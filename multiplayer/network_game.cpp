@@ -15,10 +15,11 @@
 #include "interface/text_print.h"
 #include "multiplayer/multiplayer_settings.h"
 #include "platform/timer_service.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/lockstep.h"
 #include "world/scenario.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -34,12 +35,10 @@ void NetScreen::AddMessage(const char* text, int32_t color, int32_t style, int32
     TheMessageList.AddMessage(text, color, static_cast<uint32_t>(style), ticks);
 }
 
-void NetScreen::RedrawMap() {
-    if (TheWorldHooks.redraw) TheWorldHooks.redraw(false);
-}
+void NetScreen::RedrawMap() { FrontEnd().display_changed(DisplayPart::TacticalMap); }
 
 void NetScreen::Background() {
-    if (TheWorldHooks.background) TheWorldHooks.background();
+    FrontEnd().background();
     platform::IdleWait();
 }
 

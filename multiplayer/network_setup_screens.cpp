@@ -41,7 +41,7 @@
 #include "platform/timer_service.h"
 #include "world/game_state.h"
 #include "world/lockstep_transport.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "world/game_session.h"
 #include "world/house.h"
 #include "world/scenario.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 

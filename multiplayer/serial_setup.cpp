@@ -10,7 +10,7 @@
 #include "world/game_session.h"
 #include "world/lockstep.h"
 #include "world/scenario.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 

@@ -37,10 +37,11 @@
 #include "multiplayer/serial_transport.h"
 #include "multiplayer/setup_chat.h"
 #include "platform/timer_service.h"
+#include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
 #include "world/lockstep_transport.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ class GameSerialScreen : public SerialScreen {
     void RedrawGameScreen() override {
         ViewClear(HiddenPage, 0);
         FlagDisplayRedraw(true);
-        if (TheWorldHooks.redraw) TheWorldHooks.redraw(true);
+        FrontEnd().display_changed(DisplayPart::WholeScreen);
     }
 
   private:

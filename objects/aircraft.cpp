@@ -1,4 +1,5 @@
 #include "objects/aircraft.h"
+#include "objects/anim.h"
 
 #include "core/random.h"
 #include "objects/bullet.h"
@@ -459,8 +460,7 @@ DamageResult Aircraft::TakeDamage(int32_t& damage, int32_t distance, int32_t war
         DeletePassenger(passenger);
     }
     RespondToAttack(nullptr);
-    if (CombatHooks.attached_anim != nullptr)
-        CombatHooks.attached_anim(kExplosionAnim, TargetCoord(), nullptr);
+    CreateAttachedAnim(kExplosionAnim, TargetCoord(), nullptr);
     delete this;
     return result;
 }

@@ -220,6 +220,19 @@ void AttachAnimTo(Anim* anim, GameObject* object) {
     if (anim != nullptr) anim->Attach(object);
 }
 
+namespace {
+void (*AttachedAnimRecorder)(const AttachedAnimCall& call) = nullptr;
+}
+
+Anim* CreateAttachedAnim(int32_t type_id, Coordinate coord, GameObject* to, uint8_t delay) {
+    if (AttachedAnimRecorder != nullptr) AttachedAnimRecorder(AttachedAnimCall{type_id, coord, to, delay});
+    Anim* anim = CreateAnim(type_id, coord, delay);
+    AttachAnimTo(anim, to);
+    return anim;
+}
+
+void RecordAttachedAnims(void (*recorder)(const AttachedAnimCall& call)) { AttachedAnimRecorder = recorder; }
+
 void DetachAnimsFrom(GameObject* object) {
     for (int32_t i = 0; i < AnimPool.LiveCount(); ++i) {
         Anim* anim = AnimPool.LiveObjectAt(i);
@@ -510,12 +523,5 @@ void InstallAnimHooks() {
         Anim* anim = CreateAnim(id, coord, static_cast<uint8_t>(delay), static_cast<uint8_t>(loops));
         if (to != nullptr) AttachAnimTo(anim, to);
     };
-    CombatHooks.attached_anim = [](int32_t anim, Coordinate coord, GameObject* to) {
-        AttachAnimTo(CreateAnim(anim, coord), to);
-    };
-    MapHooks.attachAnim = [](int32_t anim, GameObject* to, Coordinate coord, int32_t delay) {
-        AttachAnimTo(CreateAnim(anim, coord, static_cast<uint8_t>(delay)), to);
-    };
-    MapHooks.detachAnimsFrom = [](GameObject* object) { DetachAnimsFrom(object); };
     MapHooks.playAnim = [](int32_t anim, Coordinate coord) { CreateAnim(anim, coord); };
 }

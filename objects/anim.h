@@ -107,6 +107,19 @@ extern TypedPool<Anim> AnimPool;
 Anim* CreateAnim(int32_t type_id, Coordinate coord, uint8_t delay = 0, uint8_t loops = 1, bool dark = false);
 // Sticks the animation to the object (nothing for null either way).
 void AttachAnimTo(Anim* anim, GameObject* object);
+// A new animation of a type at a place, started after `delay` frames and stuck to an object (none: it
+// stands alone); null when the pool is full or the type unknown.
+Anim* CreateAttachedAnim(int32_t type_id, Coordinate coord, GameObject* to, uint8_t delay = 0);
+// What the objects asked to animate, for a test that does not run the animations: every
+// CreateAttachedAnim reaches the recorder (when one is set) before the animation is made.
+struct AttachedAnimCall {
+    int32_t type_id;
+    Coordinate coord;
+    GameObject* to;
+    int32_t delay;
+};
+// Null stops recording.
+void RecordAttachedAnims(void (*recorder)(const AttachedAnimCall& call));
 // The type id of an animation name (any letter case), -1 when no type has it.
 int32_t AnimTypeFromName(const char* name);
 // Every live animation attached to the object ends at the end of its current run.

@@ -1,4 +1,5 @@
 #include "core/random.h"
+#include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
@@ -528,24 +529,22 @@ GameObject* Building::FireAt(Target aim, int32_t weapon) {
     GameObject* shot = CombatObject::FireAt(aim, weapon);
     if (shot == nullptr) return nullptr;
     if (type->id == BuildingId::kSam) {
-        if (CombatHooks.attached_anim != nullptr)
-            CombatHooks.attached_anim(42 + ((facing.current + 16) & 0xFF) / 32, CenterCoord(), this);
+        CreateAttachedAnim(42 + ((facing.current + 16) & 0xFF) / 32, CenterCoord(), this);
         return shot;
     }
     const WeaponInfo* w = type->Weapon(weapon);
     if (w != nullptr) PlaySoundAt(w->sound, coord);
     const int32_t projectile = w != nullptr ? w->projectile : -1;
     if (projectile == 1) {
-        if (CombatHooks.attached_anim != nullptr)
-            CombatHooks.attached_anim(50 + ((FiringFacing() + 16) & 0xFF) / 32, FiringCoord(), nullptr);
+        CreateAttachedAnim(50 + ((FiringFacing() + 16) & 0xFF) / 32, FiringCoord(), nullptr);
     } else if (projectile == 12) {
         SetBuildingFlag(BuildingFlag::kCharged, false);
         SetBuildingFlag(BuildingFlag::kCharging, false);
         anim_stage.Set(0, 0);
         if (BuildingHooks.laser_beam != nullptr) BuildingHooks.laser_beam(FiringCoord(), aim_point);
         PlaceSmudge(static_cast<int8_t>(RandomBetween(6, 11)), aim_point, -1);
-    } else if (CombatHooks.attached_anim != nullptr) {
-        CombatHooks.attached_anim(34, FiringCoord(), nullptr);
+    } else {
+        CreateAttachedAnim(34, FiringCoord(), nullptr);
     }
     Redraw();
     return shot;

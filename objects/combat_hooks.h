@@ -67,7 +67,6 @@ struct CombatWorldHooks {
     bool (*projectile_traits)(int32_t type, ProjectileTraits& traits) = nullptr;
     GameObject* (*launch_projectile)(const ProjectileLaunch& launch) = nullptr;
     // An animation at a coordinate, attached to the object (delay 0, one loop).
-    void (*attached_anim)(int32_t anim, Coordinate coord, GameObject* to) = nullptr;
 
     // The logic list: the objects whose AI runs each frame.
     int32_t (*logic_count)() = nullptr;

@@ -1,4 +1,5 @@
 #include "objects/combat_object.h"
+#include "objects/anim.h"
 
 #include <algorithm>
 
@@ -229,8 +230,8 @@ GameObject* CombatObject::FireAt(Target aim, int32_t weapon) {
     if (!traits.no_flash) SetCombatFlag(CombatFlag::kJustFired, true);
     rearm = static_cast<uint8_t>(RearmTime((discovery & DiscoveryFlag::kDoubleShot) != 0));
     if (CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kDoubleShot)) discovery ^= DiscoveryFlag::kDoubleShot;
-    if (w->muzzle != kNoMuzzle && CombatHooks.attached_anim != nullptr) {
-        CombatHooks.attached_anim(MuzzleAnimFor(w->muzzle, FiringFacing()), launch, this);
+    if (w->muzzle != kNoMuzzle) {
+        CreateAttachedAnim(MuzzleAnimFor(w->muzzle, FiringFacing()), launch, this);
     }
     if (ammo > 0) --ammo;
     MarkOnMap(MarkMode::Changed);

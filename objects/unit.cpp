@@ -1,4 +1,5 @@
 #include "objects/unit.h"
+#include "objects/anim.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -333,11 +334,11 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
     }
     if (result == DamageResult::None) return result;
     if (HealthRatio() < 128 && !HasFlag(ObjectFlag::kAnimAttached) && !IsType(kMineralVehicle) &&
-        !type_->IsCreature() && CombatHooks.attached_anim != nullptr) {
-        CombatHooks.attached_anim(kBurnAnim, MakeCoord(CoordX(coord), CoordY(coord) - 84u), this);
+        !type_->IsCreature()) {
+        CreateAttachedAnim(kBurnAnim, MakeCoord(CoordX(coord), CoordY(coord) - 84u), this);
     }
-    if (IsType(kGunboat) && result == DamageResult::BelowHalf && CombatHooks.attached_anim != nullptr) {
-        CombatHooks.attached_anim(kGunboatHitAnim, ScatterCoord(false, 64, coord), this);
+    if (IsType(kGunboat) && result == DamageResult::BelowHalf) {
+        CreateAttachedAnim(kGunboatHitAnim, ScatterCoord(false, 64, coord), this);
     }
     const bool hostile = source != nullptr && !HousesAllied(owner, source->Owner());
     if (!InTeam() && !HasCombatFlag(CombatFlag::kTethered) && hostile &&

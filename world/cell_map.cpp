@@ -9,6 +9,7 @@
 #include "objects/game_object.h"
 #include "objects/object_hooks.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/tile_template.h"
@@ -64,8 +65,10 @@ int32_t CellDistance(CellNumber a, CellNumber b) {
 int32_t RegionOfCell(CellNumber cell) { return (cell & 63) / 4 + ((cell >> 6) / 4) * 18 + 19; }
 
 int32_t RegionThreat(int8_t house, CellNumber cell) {
+    const House* side = HouseOfTypeId(house);
+    const int32_t region = RegionOfCell(cell);
     const int32_t threat =
-        MapHooks.regionThreat != nullptr ? MapHooks.regionThreat(house, RegionOfCell(cell)) : 0;
+        side != nullptr && region >= 0 && region < kThreatRegions * kThreatRegions ? side->threat[region] : 0;
     if (threat == 0 && CellOnMap(cell) && (GameMap->CellAt(cell).flags & kCellVisible)) return 1;
     return threat;
 }

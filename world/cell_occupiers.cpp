@@ -9,6 +9,7 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
@@ -85,8 +86,7 @@ bool IsCellClear(const Cell& cell) {
 
 int32_t CellRadarColor(const Cell& cell, bool noTerrain) {
     if (const GameObject* building = CellBuildingOccupier(cell)) {
-        return MapHooks.houseColor != nullptr ? MapHooks.houseColor(static_cast<int8_t>(building->Owner()))
-                                              : 0;
+        return HouseColorOf(building->Owner());
     }
     return noTerrain ? 0 : LandRowOf(cell.land).radarColor;
 }
@@ -179,7 +179,8 @@ void ScatterCellObjects(Cell& cell, Coordinate from, bool forced) {
         if (!everyone) {
             if (!object->IsCombatObject()) continue;
             const int8_t owner = static_cast<int8_t>(object->Owner());
-            if (MapHooks.houseIsHuman != nullptr && MapHooks.houseIsHuman(owner)) continue;
+            const House* house = HouseOfTypeId(owner);
+            if (house != nullptr && house->IsHuman()) continue;
         }
         object->Scatter(from, forced);
     }
@@ -190,8 +191,7 @@ void UncloakCellObjects(Cell& cell) {
 }
 
 void AdjustThreatNearCell(const Cell& cell, int32_t value, int8_t house) {
-    if (MapHooks.spreadThreat != nullptr)
-        MapHooks.spreadThreat(house, RegionOfCell(CellNumberOf(cell)), value);
+    SpreadThreatFromSide(house, value, RegionOfCell(CellNumberOf(cell)));
 }
 
 void CellDraw(const Cell& cell, int32_t y, int32_t x) {

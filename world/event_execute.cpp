@@ -1,8 +1,9 @@
 #include "world/event_execute.h"
 
+#include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/lockstep.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -84,9 +85,8 @@ void Special(EventWorld& world, const GameEvent& event, int house) {
     const char* name = world.HouseName(house);
     char line[160];
     FormatDataText(line, sizeof line, WorldText(kSpecialOptionsText), &name, 1, nullptr, 0);
-    if (TheWorldHooks.add_message)
-        TheWorldHooks.add_message(line, world.HouseColor(house), kSpecialMessageStyle, kSpecialMessageTicks);
-    if (TheWorldHooks.redraw) TheWorldHooks.redraw(false);
+    FrontEnd().add_message(line, world.HouseColor(house), kSpecialMessageStyle, kSpecialMessageTicks);
+    FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
 void Animation(EventWorld& world, const GameEvent& event) {

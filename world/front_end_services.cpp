@@ -10,6 +10,13 @@ void NoFactoryEntry(int32_t, int32_t, int32_t) {}
 void NoSidebarChange(int32_t) {}
 void NoShake(int32_t) {}
 void Nothing() {}
+const char* NoText(int32_t) { return ""; }
+int32_t FirstButton(int32_t, int32_t, int32_t) { return 0; }
+void NoMessage(const char*, int32_t, int32_t, int32_t) {}
+void KeepMousePosition(int32_t*, int32_t*) {}
+void NoWaitBox(int32_t, bool, int32_t, int32_t) {}
+void NoExit(int32_t) {}
+void NoSpeedChange(int32_t) {}
 
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
@@ -22,6 +29,20 @@ constexpr FrontEndServices kNullServices = {
     .death_announce = No,
     .show_player_names = Nothing,
     .after_load = Nothing,
+
+    .text = NoText,
+    .message_box = FirstButton,
+    .add_message = NoMessage,
+    .show_hidden_page = Nothing,
+    .background = Nothing,
+    .play_while_waiting = Nothing,
+    .escape_pressed = No,
+    .key_pressed = No,
+    .mouse_position = KeepMousePosition,
+    .wait_box = NoWaitBox,
+    .show_mouse = Nothing,
+    .exit_program = NoExit,
+    .set_game_speed = NoSpeedChange,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -49,4 +70,18 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.death_announce, services.death_announce, kNullServices.death_announce);
     Take(Installed.show_player_names, services.show_player_names, kNullServices.show_player_names);
     Take(Installed.after_load, services.after_load, kNullServices.after_load);
+
+    Take(Installed.text, services.text, kNullServices.text);
+    Take(Installed.message_box, services.message_box, kNullServices.message_box);
+    Take(Installed.add_message, services.add_message, kNullServices.add_message);
+    Take(Installed.show_hidden_page, services.show_hidden_page, kNullServices.show_hidden_page);
+    Take(Installed.background, services.background, kNullServices.background);
+    Take(Installed.play_while_waiting, services.play_while_waiting, kNullServices.play_while_waiting);
+    Take(Installed.escape_pressed, services.escape_pressed, kNullServices.escape_pressed);
+    Take(Installed.key_pressed, services.key_pressed, kNullServices.key_pressed);
+    Take(Installed.mouse_position, services.mouse_position, kNullServices.mouse_position);
+    Take(Installed.wait_box, services.wait_box, kNullServices.wait_box);
+    Take(Installed.show_mouse, services.show_mouse, kNullServices.show_mouse);
+    Take(Installed.exit_program, services.exit_program, kNullServices.exit_program);
+    Take(Installed.set_game_speed, services.set_game_speed, kNullServices.set_game_speed);
 }

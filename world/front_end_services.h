@@ -9,7 +9,8 @@ enum class DisplayPart : int32_t {
     PowerBar,
     Strips,  // the sidebar's production strips
     Radar,
-    TabBar,  // the credits and options tabs
+    TabBar,       // the credits and options tabs
+    WholeScreen,  // everything, drawn again from nothing
 };
 
 // What the simulation asks of the front end above it. The front end fills the table whole at start-up
@@ -42,6 +43,40 @@ struct FrontEndServices {
     // A saved game has been loaded: the sidebar's buttons start again, the whole display is redrawn and
     // a pending placement takes up its cursor again; the null form does nothing.
     void (*after_load)();
+
+    // The frame step's waits, boxes and messages, its game speed and its way out of the program.
+    // The text of a text number of the strings file; the null form gives "".
+    const char* (*text)(int32_t number);
+    // A message box with one or two buttons (text numbers, button2 0 for none): 0 for the first
+    // button, 1 for the second or Esc. The null form answers the first button.
+    int32_t (*message_box)(int32_t text, int32_t button1, int32_t button2);
+    // Adds a line to the on-screen message list in a player colour, print style and duration in
+    // ticks; the null form does nothing.
+    void (*add_message)(const char* text, int32_t color, int32_t style, int32_t ticks);
+    // Copies the hidden page to the screen (the mouse hidden meanwhile); the null form does nothing.
+    void (*show_hidden_page)();
+    // The keep-alive work of every wait loop (music, speech, the links); the null form does nothing.
+    void (*background)();
+    // One pass of play while the frame step waits for its peers: input, a key press handled, a
+    // render. The null form does nothing.
+    void (*play_while_waiting)();
+    // True, taking the key, when Esc is waiting in the key queue; the null form says no.
+    bool (*escape_pressed)();
+    // Any key waiting: taken and true; the null form says no.
+    bool (*key_pressed)();
+    // The mouse position; the null form leaves both as they are.
+    void (*mouse_position)(int32_t* x, int32_t* y);
+    // The network's waiting box: mode 0 the first synchronisation, 1 during play; draw true draws the
+    // whole box, false updates the number; the index of the slowest connection (-1 none); seconds
+    // left. The null form shows nothing.
+    void (*wait_box)(int32_t mode, bool draw, int32_t slowest, int32_t seconds);
+    // Shows the mouse (before a box of the playback); the null form does nothing.
+    void (*show_mouse)();
+    // Ends the program with an exit code after its shutdown; the null form does not end it, and the
+    // caller gives up what it was doing.
+    void (*exit_program)(int32_t code);
+    // The game speed the players agreed on (0 fastest); the null form does nothing.
+    void (*set_game_speed)(int32_t speed);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

@@ -15,11 +15,10 @@
 #include "objects/radio_message.h"
 #include "objects/target.h"
 #include "objects/unit_type.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/team.h"
-#include "world/world_hooks.h"
-
-GameEventHooks TheGameEventHooks;
+#include "world/world_text.h"
 
 namespace {
 
@@ -151,19 +150,16 @@ void GameEventWorld::CreateAnim(int anim_type, Coordinate coord, bool hidden) {
     if (anim != nullptr && hidden) HideAnimFromPlayer(anim);
 }
 
-void GameEventWorld::SetGameSpeed(int32_t speed) {
-    if (TheGameEventHooks.set_game_speed) TheGameEventHooks.set_game_speed(speed);
-}
+void GameEventWorld::SetGameSpeed(int32_t speed) { FrontEnd().set_game_speed(speed); }
 
 void GameEventWorld::PlayExitSpeech() {
     // The music fades out and "battle control terminated" is said; the game waits for it with the
-    // keep-alive of every wait, which keeps the speech playing (without one nothing could end it).
+    // keep-alive of every wait, which keeps the music and the links going meanwhile.
     constexpr int32_t kExitSpeech = 11;
     TheThemePlayer.QueueTheme(kNoTheme);
     StopSpeech();
     SaySpeech(kExitSpeech);
-    if (TheWorldHooks.background == nullptr) return;
-    while (SpeechPlaying()) TheWorldHooks.background();
+    while (SpeechPlaying()) FrontEnd().background();
 }
 
 GameEventWorld& TheGameEventWorld() {

@@ -41,11 +41,5 @@ class GameEventWorld : public HouseEventWorld {
     void PlayExitSpeech() override;
 };
 
-// The options belong to the interface: it fills this (null: nothing happens).
-struct GameEventHooks {
-    void (*set_game_speed)(int32_t speed) = nullptr;
-};
-extern GameEventHooks TheGameEventHooks;
-
 // The one game event world.
 GameEventWorld& TheGameEventWorld();

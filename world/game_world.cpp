@@ -46,8 +46,6 @@ namespace {
 
 TacticalMapBase TheHeadlessMap;
 
-House* HouseOf(int32_t id) { return id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr; }
-
 template <typename Pool>
 void SizePool(Pool& pool, const char* name) {
     const PoolLayout* layout = PoolLayoutOf(name);
@@ -98,34 +96,34 @@ void InstallBuildingHooks() {
     BuildingHooks.house_type_from_name = HouseTypeFromName;
     BuildingHooks.make_object = MakeObject;
     BuildingHooks.add_power = [](int32_t id, int32_t delta) {
-        if (House* house = HouseOf(id)) house->power_output += delta;
+        if (House* house = HouseOfTypeId(id)) house->power_output += delta;
     };
     BuildingHooks.add_drain = [](int32_t id, int32_t delta) {
-        if (House* house = HouseOf(id)) house->power_drain += delta;
+        if (House* house = HouseOfTypeId(id)) house->power_drain += delta;
     };
     BuildingHooks.change_storage = [](int32_t id, int32_t delta, bool keep) {
-        if (House* house = HouseOf(id)) ChangeStorageCapacity(*house, keep, delta);
+        if (House* house = HouseOfTypeId(id)) ChangeStorageCapacity(*house, keep, delta);
     };
     BuildingHooks.stored_mineral = [](int32_t id) -> int32_t {
-        House* house = HouseOf(id);
+        House* house = HouseOfTypeId(id);
         return house != nullptr ? house->stored : 0;
     };
     BuildingHooks.storage_capacity = [](int32_t id) -> int32_t {
-        House* house = HouseOf(id);
+        House* house = HouseOfTypeId(id);
         return house != nullptr ? house->capacity : 0;
     };
     BuildingHooks.store_harvest = [](int32_t id, int32_t amount) {
-        if (House* house = HouseOf(id)) StoreHarvest(*house, amount);
+        if (House* house = HouseOfTypeId(id)) StoreHarvest(*house, amount);
     };
     BuildingHooks.credit = [](int32_t id, int32_t amount) {
-        if (House* house = HouseOf(id)) AddCredits(*house, amount);
+        if (House* house = HouseOfTypeId(id)) AddCredits(*house, amount);
     };
     BuildingHooks.power_ratio = [](int32_t id) -> int32_t {
-        House* house = HouseOf(id);
+        House* house = HouseOfTypeId(id);
         return house != nullptr ? static_cast<int32_t>(PowerRatio(*house)) : static_cast<int32_t>(kFullPower);
     };
     BuildingHooks.factory_count = [](int32_t id, int32_t kind, int32_t delta) {
-        House* house = HouseOf(id);
+        House* house = HouseOfTypeId(id);
         if (house == nullptr) return;
         switch (static_cast<ObjectKind>(kind)) {
             case ObjectKind::AircraftType: house->aircraft_factories += delta; break;
@@ -136,20 +134,20 @@ void InstallBuildingHooks() {
         }
     };
     BuildingHooks.building_count = [](int32_t id, int32_t delta) {
-        if (House* house = HouseOf(id)) house->live_buildings += delta;
+        if (House* house = HouseOfTypeId(id)) house->live_buildings += delta;
     };
     BuildingHooks.owns_building = [](int32_t id, int32_t type) {
-        if (House* house = HouseOf(id)) {
+        if (House* house = HouseOfTypeId(id)) {
             CensusMasks& census = house->Census(CensusClass::Building);
             census.acc_all |= CensusBit(type);
         }
     };
     BuildingHooks.building_allowed = [](int32_t id, int32_t type, int32_t design_side) {
-        House* house = HouseOf(id);
+        House* house = HouseOfTypeId(id);
         return house != nullptr && BuildingAllowed(*house, design_side, type);
     };
     BuildingHooks.production_allowed = [](int32_t id) {
-        House* house = HouseOf(id);
+        House* house = HouseOfTypeId(id);
         return house != nullptr && house->Has(HouseFlag::kProductionAllowed);
     };
     BuildingHooks.find_trigger = [](const char* name) -> Trigger* {
@@ -160,7 +158,7 @@ void InstallBuildingHooks() {
     };
     // The temple's missile: up from the temple, then down on the side's pending strike.
     BuildingHooks.nuclear_target = [](int32_t id) -> int32_t {
-        const House* house = HouseOf(id);
+        const House* house = HouseOfTypeId(id);
         return house != nullptr ? house->nuke_cell : 0;
     };
     BuildingHooks.launch_free_projectile = [](int32_t type, Target target, Coordinate at, Facing facing) {
@@ -174,7 +172,8 @@ void InstallBuildingHooks() {
     };
     BuildingHooks.allocate_factory = AllocateFactory;
     BuildingHooks.set_product = [](Factory& factory, int32_t id, int32_t kind, int32_t type) {
-        return SetProductType(factory, HouseOf(id), CombatTypeOfKind(static_cast<ObjectKind>(kind), type));
+        return SetProductType(factory, HouseOfTypeId(id),
+                              CombatTypeOfKind(static_cast<ObjectKind>(kind), type));
     };
     BuildingHooks.start_factory = [](Factory& factory) { StartFactory(factory); };
     BuildingHooks.factory_completed = FactoryHasCompleted;
@@ -211,29 +210,7 @@ void InstallObjectHooks() {
     HouseHooks.type_of = CombatTypeOfKind;
 }
 
-void InstallMapHooks() {
-    MapHooks.houseIsHuman = [](int8_t id) {
-        House* house = HouseOf(id);
-        return house != nullptr && house->IsHuman();
-    };
-    MapHooks.houseColor = [](int8_t id) -> int32_t {
-        House* house = HouseOf(id);
-        return house != nullptr ? house->type->color1 : 0;
-    };
-    MapHooks.spreadThreat = [](int8_t owner, int32_t region, int32_t value) {
-        SpreadThreatFromSide(owner, value, region);
-    };
-    MapHooks.regionThreat = [](int8_t id, int32_t region) -> int32_t {
-        House* house = HouseOf(id);
-        if (house == nullptr || region < 0 || region >= kThreatRegions * kThreatRegions) return 0;
-        return house->threat[region];
-    };
-
-    TheLogicPassHooks.grow_minerals = []() {
-        if (GameMap != nullptr) GameMap->GrowMinerals();
-    };
-    TheLogicPassHooks.drop_random_crate = []() { return GameMap != nullptr && GameMap->DropRandomCrate(); };
-}
+void InstallMapHooks() {}
 
 // The sound engine's questions about the game: where on the map an effect is, where the view stands,
 // and the game's mode, scenario and option bits. The player's volumes, the options' flags and the

@@ -291,6 +291,13 @@ House* HouseAt(int32_t id) {
     return HousesById()[id];
 }
 
+House* HouseOfTypeId(int32_t id) { return id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr; }
+
+int32_t HouseColorOf(int32_t id) {
+    const House* house = HouseOfTypeId(id);
+    return house != nullptr ? house->type->color1 : 0;
+}
+
 void InitHousesOnce() {}
 void HouseDetachTarget(House* /*house*/, Target /*target*/) {}
 int32_t HousePoolIndex(const House* house) { return house == nullptr ? -1 : HousePool.PoolIndexOf(house); }

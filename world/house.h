@@ -166,6 +166,10 @@ void FreeHouse(House* house);
 void ResetHousePool();
 // The live side of a HouseType id, null none.
 House* HouseAt(int32_t id);
+// The live side of a house type id from 0 to kHouseTypeCount - 1; null for any other id or none.
+House* HouseOfTypeId(int32_t id);
+// The first colour of the side of a house type id, 0 when there is no such side.
+int32_t HouseColorOf(int32_t id);
 void InitHousesOnce();
 void HouseDetachTarget(House* house, Target target);
 // The pool index of a side, -1 for null.

@@ -7,81 +7,70 @@
 #include "world/house.h"
 #include "world/house_ai.h"
 #include "world/house_hooks.h"
-#include "world/logic_pass.h"
 
-namespace {
-
-House* HouseOfId(int32_t id) { return (id >= 0 && id < kHouseTypeCount) ? HouseAt(id) : nullptr; }
-
-}  // namespace
+namespace {}  // namespace
 
 void InstallHouseHooks() {
     HouseHooks.ion_blast = IonBlast;
     HouseHooks.launch_from_temple = LaunchFromTemple;
-    TheLogicPassHooks.take_census = TakeCensus;
-    TheLogicPassHooks.run_factories = RunFactories;
-    TheLogicPassHooks.house_active = [](int32_t id) { return HouseOfId(id) != nullptr; };
-    TheLogicPassHooks.run_house_ai = [](int32_t id) {
-        if (House* house = HouseOfId(id)) RunHouseAI(*house);
-    };
 
     ObjectHooks.player_house = []() -> int32_t { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; };
 
     CombatHooks.houses_allied = [](int32_t a, int32_t b) {
-        const House* house = HouseOfId(a);
+        const House* house = HouseOfTypeId(a);
         return house != nullptr && IsAlliedWithId(*house, b);
     };
     CombatHooks.house_is_human = [](int32_t id) {
-        const House* house = HouseOfId(id);
+        const House* house = HouseOfTypeId(id);
         return house != nullptr && house->IsHuman();
     };
     CombatHooks.house_side = [](int32_t id) -> int32_t {
-        const House* house = HouseOfId(id);
+        const House* house = HouseOfTypeId(id);
         return house != nullptr ? house->act_like : -1;
     };
     CombatHooks.house_defeated = [](int32_t id) {
-        const House* house = HouseOfId(id);
+        const House* house = HouseOfTypeId(id);
         return house != nullptr && house->IsDefeated();
     };
     CombatHooks.house_money = [](int32_t id) -> int32_t {
-        const House* house = HouseOfId(id);
+        const House* house = HouseOfTypeId(id);
         return house != nullptr ? MoneyOnHand(*house) : 0;
     };
     CombatHooks.house_spend = [](int32_t id, int32_t credits) {
-        if (House* house = HouseOfId(id)) ChargeMoney(*house, credits);
+        if (House* house = HouseOfTypeId(id)) ChargeMoney(*house, credits);
     };
     CombatHooks.house_owns_building_type = [](int32_t id, int32_t type) {
-        const House* house = HouseOfId(id);
+        const House* house = HouseOfTypeId(id);
         return house != nullptr && (house->Census(CensusClass::Building).all & CensusBit(type)) != 0;
     };
     CombatHooks.house_discovered_by_player = [](int32_t id) {
-        if (House* house = HouseOfId(id)) house->Set(HouseFlag::kDiscovered, true);
+        if (House* house = HouseOfTypeId(id)) house->Set(HouseFlag::kDiscovered, true);
     };
     CombatHooks.house_record_loss = RecordHouseLoss;
     CombatHooks.house_record_capture = RecordHouseCapture;
     CombatHooks.house_set_last_killer = [](int32_t id, int32_t killer) {
-        if (House* house = HouseOfId(id)) house->last_killer = static_cast<int8_t>(killer);
+        if (House* house = HouseOfTypeId(id)) house->last_killer = static_cast<int8_t>(killer);
     };
     CombatHooks.build_level = []() -> int32_t { return BuildLevel; };
     // A computer side's idle factory asks its side what to build next.
     BuildingHooks.pick_ai_production = [](int32_t id, int32_t kind) -> int32_t {
-        House* house = HouseOfId(id);
+        House* house = HouseOfTypeId(id);
         return house != nullptr ? PickAiProduction(*house, kind) : -1;
     };
     // A building just completed, for the side's "Built It" trigger event.
     BuildingHooks.set_last_built = [](int32_t id, int32_t type) {
-        if (House* house = HouseOfId(id)) house->built_it = static_cast<int8_t>(type);
+        if (House* house = HouseOfTypeId(id)) house->built_it = static_cast<int8_t>(type);
     };
     BuildingHooks.house_changed = [](int32_t id) {
-        if (House* house = HouseOfId(id)) house->Set(HouseFlag::kRecheckBuildables, true);
+        if (House* house = HouseOfTypeId(id)) house->Set(HouseFlag::kRecheckBuildables, true);
     };
     BuildingHooks.base_attacked = [](int32_t id, int32_t /*attacker*/) {
-        if (House* house = HouseOfId(id)) AnnounceBaseAttacked(*house);
+        if (House* house = HouseOfTypeId(id)) AnnounceBaseAttacked(*house);
     };
     // What the side is producing in its slot of a kind (the owner mask of the product's type, 0 for
     // nothing), and the end of that production when its last factory goes.
     BuildingHooks.producing_owner_mask = [](int32_t id, int32_t kind) -> uint32_t {
-        const House* house = HouseOfId(id);
+        const House* house = HouseOfTypeId(id);
         const int32_t slot = ProductionSlotOf(kind);
         if (house == nullptr || slot < 0 || house->slots[slot] < 0) return 0;
         const Factory* factory = FactoryPool.ObjectAtIndex(static_cast<uint32_t>(house->slots[slot]));
@@ -89,10 +78,10 @@ void InstallHouseHooks() {
         return product != nullptr ? product->TypeOf()->OwnerMask() : 0;
     };
     BuildingHooks.cancel_production = [](int32_t id, int32_t kind) {
-        if (House* house = HouseOfId(id)) CancelProduction(*house, kind);
+        if (House* house = HouseOfTypeId(id)) CancelProduction(*house, kind);
     };
     BuildingHooks.self_destruct_pending = [](int32_t id) {
-        const House* house = HouseOfId(id);
+        const House* house = HouseOfTypeId(id);
         return house != nullptr && house->Has(HouseFlag::kDestructScheduled);
     };
 }

@@ -6,10 +6,11 @@
 #include "platform/timer_service.h"
 #include "world/event_execute.h"
 #include "world/event_queue.h"
+#include "world/front_end_services.h"
 #include "world/game_check.h"
 #include "world/game_session.h"
 #include "world/recording.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 int32_t FrameLead = 3;
 PeerProgress PeerProgressList[kMaxPeers];
@@ -99,8 +100,7 @@ struct Step {
         const char* strings[] = {name, message};
         char line[160];
         FormatDataText(line, sizeof line, WorldText(lockstep_text::kChat), strings, 2, nullptr, 0);
-        if (TheWorldHooks.add_message)
-            TheWorldHooks.add_message(line, packet[kSetupColorAt] >> 4, kChatStyle, kChatTicks);
+        FrontEnd().add_message(line, packet[kSetupColorAt] >> 4, kChatStyle, kChatTicks);
         if (message[0]) std::memcpy(LastChatMessage, message, sizeof message);
     }
 
@@ -115,7 +115,7 @@ struct Step {
         link.Service();
         if (command == kSetupChat) {
             Chat(packet, length);
-            if (TheWorldHooks.redraw) TheWorldHooks.redraw(false);
+            FrontEnd().display_changed(DisplayPart::TacticalMap);
             return PacketResult::Handled;
         }
         return PacketResult::RestartMeasure;
@@ -243,12 +243,11 @@ struct Step {
                 const int seconds =
                     static_cast<int>(kFirstSyncTimeout - std::min(elapsed, kFirstSyncTimeout)) / 60;
                 if (!box_shown || seconds < seconds_shown) {
-                    if (TheWorldHooks.wait_box)
-                        TheWorldHooks.wait_box(0, !box_shown, FirstUnheard(), seconds);
+                    FrontEnd().wait_box(0, !box_shown, FirstUnheard(), seconds);
                     box_shown = true;
                     seconds_shown = seconds;
                 }
-                if (TheWorldHooks.escape_pressed && TheWorldHooks.escape_pressed()) {
+                if (FrontEnd().escape_pressed()) {
                     EndGame(0);
                     return false;
                 }
@@ -257,10 +256,10 @@ struct Step {
                 EndGame(lockstep_text::kNoResponse);
                 return false;
             }
-            if (TheWorldHooks.background) TheWorldHooks.background();
+            FrontEnd().background();
             platform::IdleWait();
         }
-        if (box_shown && TheWorldHooks.redraw) TheWorldHooks.redraw(true);
+        if (box_shown) FrontEnd().display_changed(DisplayPart::WholeScreen);
         for (PeerProgress& progress : PeerProgressList) progress.frame = 0;
         link.ResetResponseTimes();
         if (!ScenarioInSync) {
@@ -363,7 +362,7 @@ struct Step {
                         EndGame(0);
                         return false;
                     }
-                    if (TheWorldHooks.show_hidden_page) TheWorldHooks.show_hidden_page();
+                    FrontEnd().show_hidden_page();
                     measure = Now();
                 }
             } else {
@@ -375,11 +374,11 @@ struct Step {
                     const bool draw = !*box_shown || slowest < 0;
                     if (draw) slowest = SlowestBlocking();
                     if (draw || seconds < seconds_shown) {
-                        if (TheWorldHooks.wait_box) TheWorldHooks.wait_box(1, draw, slowest, seconds);
+                        FrontEnd().wait_box(1, draw, slowest, seconds);
                         seconds_shown = seconds;
                     }
                     *box_shown = true;
-                    if (TheWorldHooks.escape_pressed && TheWorldHooks.escape_pressed()) {
+                    if (FrontEnd().escape_pressed()) {
                         EndGame(0);
                         return false;
                     }
@@ -402,9 +401,8 @@ struct Step {
                 return false;
             if (restart && serial) measure = Now();
             if (WaitOver()) return true;
-            if (TheWorldHooks.background) TheWorldHooks.background();
-            if (DialogRequest == 0 && !(!serial && *box_shown) && TheWorldHooks.play_while_waiting)
-                TheWorldHooks.play_while_waiting();
+            FrontEnd().background();
+            if (DialogRequest == 0 && !(!serial && *box_shown)) FrontEnd().play_while_waiting();
             // Time passes only in the platform's wait (on the virtual clock not at all without it).
             platform::IdleWait();
         }
@@ -433,7 +431,7 @@ struct Step {
         } else {
             while (link.ConnectionCount() > 0) DropConnection(0, -1);
         }
-        if (TheWorldHooks.redraw) TheWorldHooks.redraw(true);
+        FrontEnd().display_changed(DisplayPart::WholeScreen);
     }
 
     // Executes the frame's events player by player; false when the step must return at once.
@@ -481,7 +479,7 @@ struct Step {
         if (GameFrame == 0) return;
         bool box_shown = false;
         if (!WaitForPeers(&box_shown)) return;
-        if (box_shown && TheWorldHooks.redraw) TheWorldHooks.redraw(true);
+        if (box_shown) FrontEnd().display_changed(DisplayPart::WholeScreen);
         if (RecordOn) RecordFrameEvents();
         if (!ExecuteInPlayerOrder()) return;
         while (!DoEventList.Empty() &&

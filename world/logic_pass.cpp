@@ -1,9 +1,13 @@
 #include "world/logic_pass.h"
 
 #include "core/random.h"
+#include "objects/factory.h"
 #include "objects/game_object.h"
+#include "world/cell_map.h"
+#include "world/house.h"
+#include "world/house_ai.h"
+#include "world/team.h"
 
-LogicPassHooks TheLogicPassHooks;
 CrateTimer CrateDrops;
 
 namespace {
@@ -21,12 +25,13 @@ void StartCrateTimer() {
 }
 
 void RunLogicPass(LogicList& logic) {
-    const LogicPassHooks& hooks = TheLogicPassHooks;
+    // A multiplayer game's crate timer drops a crate on a random clear cell when it runs out.
     if (GameType != GameMode::Single && CrateDrops.running && CrateDrops.countdown.Remaining() == 0) {
-        if (hooks.drop_random_crate) hooks.drop_random_crate();
+        if (GameMap != nullptr) GameMap->DropRandomCrate();
         CrateDrops.countdown.Set(RandomBetween(7, 15) * kCrateIntervalFrames);
     }
-    if (hooks.run_teams) hooks.run_teams();
+    // Every live team in its pool's live-list order runs its AI.
+    RunAllTeams();
 
     // An object that takes itself out of the list during its AI makes the next one move down into its
     // place, which is then visited at the same index.
@@ -36,10 +41,11 @@ void RunLogicPass(LogicList& logic) {
         if (i < logic.Count() && logic[static_cast<uint32_t>(i)] != object) --i;
     }
 
-    if (hooks.take_census) hooks.take_census();
-    if (hooks.grow_minerals) hooks.grow_minerals();
-    if (hooks.run_factories) hooks.run_factories();
-    for (int32_t house = 0; house < kHouseAiSteps; ++house) {
-        if (hooks.house_active && hooks.house_active(house) && hooks.run_house_ai) hooks.run_house_ai(house);
+    TakeCensus();
+    if (GameMap != nullptr) GameMap->GrowMinerals();
+    RunFactories();
+    // The sides of the first house type ids that exist run their AI.
+    for (int32_t id = 0; id < kHouseAiSteps; ++id) {
+        if (House* house = HouseAt(id)) RunHouseAI(*house);
     }
 }

@@ -11,22 +11,6 @@
 
 // The parts of the pass that belong to the teams, the cell map, the factories and the sides. They
 // fill these in at start-up; tests fill them with recorders. A hook left null does nothing.
-struct LogicPassHooks {
-    // Every live team in its pool's live-list order runs its AI.
-    void (*run_teams)() = nullptr;
-    // Every live unit, infantry, aircraft and building (in that order) that stands on the map and
-    // counts sets its type's bit in its owner's census masks.
-    void (*take_census)() = nullptr;
-    void (*grow_minerals)() = nullptr;
-    // Every live factory in live-list order runs its step.
-    void (*run_factories)() = nullptr;
-    // The side of a HouseType id exists and is active.
-    bool (*house_active)(int32_t house_type) = nullptr;
-    void (*run_house_ai)(int32_t house_type) = nullptr;
-    // A crate on a random clear cell; false when no cell was found.
-    bool (*drop_random_crate)() = nullptr;
-};
-extern LogicPassHooks TheLogicPassHooks;
 
 // The crate timer of a multiplayer game: stopped by the scenario reset, started by the first wooden
 // crate taken, and from then on re-armed for 7 to 15 times 900 frames after every drop.

@@ -24,16 +24,9 @@ struct MapServices {
     int32_t (*speedScaledDelay)(int32_t delay) = nullptr;
 
     // Sides, by house id (0-9 the houses of a scenario).
-    bool (*houseIsHuman)(int8_t house) = nullptr;
-    int32_t (*houseColor)(int8_t house) = nullptr;  // the house type's first colour
     const uint8_t* (*houseRemap)(int8_t house) = nullptr;
-    // Spreads an object's threat around a region into the sides its owner threatens.
-    void (*spreadThreat)(int8_t owner, int32_t region, int32_t value) = nullptr;
-    int32_t (*regionThreat)(int8_t house, int32_t region) = nullptr;
 
     // Objects beyond the map's own.
-    void (*attachAnim)(int32_t anim, GameObject* to, Coordinate coord, int32_t delay) = nullptr;
-    void (*detachAnimsFrom)(GameObject* object) = nullptr;
     void (*playAnim)(int32_t anim, Coordinate coord) = nullptr;
     void (*explosionDamage)(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) = nullptr;
     Trigger* (*findTrigger)(const char* name) = nullptr;

@@ -5,9 +5,10 @@
 #include "core/byte_order.h"
 #include "world/event_execute.h"
 #include "world/event_queue.h"
+#include "world/front_end_services.h"
 #include "world/game_check.h"
 #include "world/game_session.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ bool ReadFrameBlock() {
 
 // A recording out of step ends the program with a failure status after its message.
 void StopOutOfStep() {
-    if (TheWorldHooks.show_mouse) TheWorldHooks.show_mouse();
+    FrontEnd().show_mouse();
     WorldMessageBox(kPlaybackTooLateText, 37, 0);
     GameRunning = false;
-    if (TheWorldHooks.exit_program) TheWorldHooks.exit_program(kPlaybackOutOfStepExitCode);
+    FrontEnd().exit_program(kPlaybackOutOfStepExitCode);
 }
 
 // Executes the due events of the players in order; false when the playback stopped.
@@ -68,7 +69,7 @@ bool ExecutePlayedBack(bool multiplayer) {
                 if (lead < kPlaybackLeadLimit &&
                     GameCheckHistory[(event.Frame() - lead) % kGameCheckHistorySize] !=
                         event.U32(event_field::kCheck)) {
-                    if (TheWorldHooks.show_mouse) TheWorldHooks.show_mouse();
+                    FrontEnd().show_mouse();
                     WorldMessageBox(kPlaybackOutOfSyncText, 37, 0);
                     GameRunning = false;
                     return false;
@@ -102,12 +103,12 @@ void RecordFrameEvents() {
 }
 
 void PlaybackFrameEvents() {
-    if (TheWorldHooks.key_pressed && TheWorldHooks.key_pressed()) {
+    if (FrontEnd().key_pressed()) {
         GameRunning = false;
         return;
     }
     int32_t x = 0, y = 0;
-    if (TheWorldHooks.mouse_position) TheWorldHooks.mouse_position(&x, &y);
+    FrontEnd().mouse_position(&x, &y);
     if (GameFrame >= 1 && (x != StoredMouseX || y != StoredMouseY)) {
         GameRunning = false;
         return;

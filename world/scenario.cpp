@@ -12,6 +12,7 @@
 #include "objects/unit.h"
 #include "platform/dos_files.h"
 #include "world/base_plan.h"
+#include "world/front_end_services.h"
 #include "world/game_check.h"
 #include "world/house.h"
 #include "world/house_type.h"
@@ -23,7 +24,7 @@
 #include "world/terrain.h"
 #include "world/tile_template.h"
 #include "world/trigger.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 uint32_t ScenarioNumber = 1;
 int8_t ScenarioSide = 0;
@@ -59,9 +60,7 @@ struct SetupDepthScope {
     SetupDepthScope& operator=(const SetupDepthScope&) = delete;
 };
 
-void Background() {
-    if (TheWorldHooks.background != nullptr) TheWorldHooks.background();
-}
+void Background() { FrontEnd().background(); }
 
 bool Refuse(ScenarioFault fault, int64_t value) {
     LastScenarioFault = {fault, value};
@@ -257,8 +256,8 @@ bool ReadScenarioIni(const char* name, bool full_read) {
 
     if (RequiredDisc != -2) {
         RequiredDisc = ScenarioDisc(ScenarioNumber, ScenarioSide, IsMultiplayer(), GameBuild::Version());
-        if (RequestDisc(RequiredDisc) == 0 && TheWorldHooks.exit_program != nullptr) {
-            TheWorldHooks.exit_program(255);
+        if (RequestDisc(RequiredDisc) == 0) {
+            FrontEnd().exit_program(255);
             return false;
         }
     }

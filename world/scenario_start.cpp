@@ -26,7 +26,7 @@
 #include "world/team_type.h"
 #include "world/terrain.h"
 #include "world/trigger.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 MissionScoreRecord ScoreRecord = {};
 uint8_t SabotagedBuildingType = 255;
@@ -72,7 +72,7 @@ void EndMultiplayerRound() {
     GameRunning = false;
 }
 
-void ExitProgram(int code) { Call(TheWorldHooks.exit_program, code); }
+void ExitProgram(int code) { FrontEnd().exit_program(code); }
 
 // Scenario 7 after the first faction sabotaged the airfield in 6: the enemy's first building of that
 // type goes, with its base-plan node.

@@ -10,7 +10,6 @@
 #include "world/cell_map.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
-#include "world/logic_pass.h"
 #include "world/map_hooks.h"
 #include "world/reinforce.h"
 #include "world/team.h"
@@ -90,7 +89,6 @@ void DeleteHouseTriggersAndTeams(House& house) {
 }  // namespace
 
 void InstallTeamHooks() {
-    TheLogicPassHooks.run_teams = RunAllTeams;
     HouseHooks.pick_team_type = [](House& house, uint32_t units, uint32_t infantry, bool alerted) -> void* {
         return PickTeamType(house, units, infantry, alerted);
     };

@@ -1,4 +1,6 @@
 #include "world/terrain.h"
+#include "objects/anim.h"
+#include "world/house.h"
 
 #include <cstdio>
 #include <cstring>
@@ -233,7 +235,7 @@ DamageResult Terrain::TakeDamage(int32_t& damage, int32_t distance, int32_t warh
     if (result == DamageResult::Destroyed) {
         DetachAll(true);
         if (state_ & kTerrainOnFire) {
-            if (MapHooks.detachAnimsFrom != nullptr) MapHooks.detachAnimsFrom(this);
+            DetachAnimsFrom(this);
         } else {
             StartCrumbling();
         }
@@ -246,11 +248,9 @@ Target Terrain::AsTarget() const { return TargetOfPoolElement(TargetKind::Terrai
 bool Terrain::CatchFire() {
     if ((state_ & (kTerrainCrumbling | kTerrainOnFire)) || !TypeOf()->HasFlag(ObjectTypeFlag::kFlammable))
         return false;
-    if (MapHooks.attachAnim != nullptr) {
-        const Coordinate sort = SortCoord();
-        MapHooks.attachAnim(kAnimBigFire, this, MakeCoord(CoordX(sort), CoordY(sort) - 80), 0);
-        MapHooks.attachAnim(kAnimSmallFire, this, MakeCoord(CoordX(sort), CoordY(sort) - 224), 15);
-    }
+    const Coordinate sort = SortCoord();
+    CreateAttachedAnim(kAnimBigFire, MakeCoord(CoordX(sort), CoordY(sort) - 80), this);
+    CreateAttachedAnim(kAnimSmallFire, MakeCoord(CoordX(sort), CoordY(sort) - 224), this, 15);
     state_ |= kTerrainOnFire;
     return true;
 }

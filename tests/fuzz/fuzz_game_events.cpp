@@ -1,17 +1,19 @@
 // Game events from outside: a recording played back, and lockstep packets from a peer, each executed
 // against a world that accepts every order. The first byte chooses: even a recording, odd packets.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <vector>
 
+#include "core/timer.h"
+#include "tests/support/front_end_entry.h"
 #include "world/event_execute.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
 #include "world/game_session.h"
 #include "world/lockstep.h"
 #include "world/recording.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -94,7 +96,8 @@ class BytesTransport : public LockstepTransport {
     void Send(const uint8_t*, int, bool) override {}
     bool Receive(uint8_t* buffer, int capacity, int* length, uint8_t* from) override {
         if (at_ >= size_) return false;
-        const size_t n = std::min({static_cast<size_t>(data_[at_]), size_ - at_ - 1, static_cast<size_t>(capacity)});
+        const size_t n =
+            std::min({static_cast<size_t>(data_[at_]), size_ - at_ - 1, static_cast<size_t>(capacity)});
         std::memcpy(buffer, data_ + at_ + 1, n);
         at_ += 1 + n;
         *length = static_cast<int>(n);
@@ -122,8 +125,6 @@ class BytesTransport : public LockstepTransport {
     bool connected_ = true;
 };
 
-uint32_t Ticks = 0;
-
 void StartGame(GameMode mode, uint32_t frame) {
     ResetEventQueues();
     GameType = mode;
@@ -139,7 +140,8 @@ void StartGame(GameMode mode, uint32_t frame) {
     FrameLead = 3;
     for (PeerProgress& progress : PeerProgressList) progress = PeerProgress();
     PeerProgressList[0].frame = static_cast<int32_t>(frame) - 1;
-    TheWorldHooks.ticks = [] { return Ticks += 11; };
+    // Every pass of a wait moves the world's clock on, so that each wait ends.
+    SetFrontEndEntry(&FrontEndServices::background, [] { TickClock.Set(TickClock.Time() + 11, false); });
 }
 
 }  // namespace
@@ -170,6 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     SetEventWorld(nullptr);
-    TheWorldHooks = WorldHooks();
+    InstallFrontEndServices(NullFrontEndServices());
     return 0;
 }

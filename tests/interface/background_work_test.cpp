@@ -18,7 +18,7 @@
 #include "tools/lib/strings_writer.h"
 #include "world/game_state.h"
 #include "world/scenario.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 

@@ -39,12 +39,10 @@
 #include "world/game_event_world.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
-#include "world/logic_pass.h"
 #include "world/map_hooks.h"
 #include "world/save_game.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
-#include "world/world_hooks.h"
 
 namespace {
 
@@ -252,12 +250,9 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(ScenarioFlow);
     Empty(MapHooks);
     Empty(ObjectHooks);
-    Empty(TheWorldHooks);
     Empty(SoundHooks);
     Empty(SaveGameHooks);
-    Empty(TheLogicPassHooks);
     Empty(AnimHooks);
-    Empty(TheGameEventHooks);
     Empty(PathHooks);
     InstallFrontEndServices(NullFrontEndServices());
     GameMap = nullptr;  // a program's first start installs its map anew
@@ -281,17 +276,13 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         {"MapHooks", OpenEntries(MapHooks), {}},
         // A selected object's planned path is not drawn.
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
-        // The world's clock is the tick clock unless a test gives each of its machines its own.
-        {"TheWorldHooks", OpenEntries(TheWorldHooks), {offsetof(WorldHooks, ticks)}},
         {"SoundHooks", OpenEntries(SoundHooks), {}},
         {"SaveGameHooks", OpenEntries(SaveGameHooks), {}},
-        {"TheLogicPassHooks", OpenEntries(TheLogicPassHooks), {}},
         // Blasts damage through the damage spread itself unless a test records them; the darkened
         // colour table of an animation is the plain one.
         {"AnimHooks",
          OpenEntries(AnimHooks),
          {offsetof(AnimWorldHooks, explosion_damage), offsetof(AnimWorldHooks, dark_table)}},
-        {"TheGameEventHooks", OpenEntries(TheGameEventHooks), {}},
         {"PathHooks", OpenEntries(PathHooks), {}},
         // The voices setting is not the player's: selected and ordered units always answer.
         {"FrontEnd", OpenEntries(front_end, &null_front_end), {offsetof(FrontEndServices, voices_on)}},

@@ -70,18 +70,20 @@ class AircraftTest : public ::testing::Test {
             log.push_back("shot");
             return nullptr;
         };
-        CombatHooks.attached_anim = [](int32_t anim, Coordinate, GameObject*) {
-            log.push_back("anim " + std::to_string(anim));
-        };
+        RecordAttachedAnims(
+            [](const AttachedAnimCall& call) { log.push_back("anim " + std::to_string(call.type_id)); });
         CombatHooks.house_spend = [](int32_t house, int32_t credits) { refunds.push_back({house, credits}); };
     }
     void TearDown() override {
+        // The animations go first, while the objects they stick to still stand.
+        ResetAnimPool();
         AircraftPool.ResetPool();
         ResetHousePool();
         InfantryPool.ResetPool();
         BuildingPool.ResetPool();
         BuildingHooks = BuildingWorldHooks{};
         CombatHooks = CombatWorldHooks{};
+        RecordAttachedAnims(nullptr);
         ObjectHooks = ObjectWorldHooks{};
         MapHooks = MapServices{};
         GameRunning = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "objects/anim.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
@@ -80,9 +81,8 @@ void BuildingTest::SetUp() {
         books[house].money -= credits;
         calls.push_back("spend " + std::to_string(credits));
     };
-    CombatHooks.attached_anim = [](int32_t anim, Coordinate, GameObject*) {
-        calls.push_back("anim " + std::to_string(anim));
-    };
+    RecordAttachedAnims(
+        [](const AttachedAnimCall& call) { calls.push_back("anim " + std::to_string(call.type_id)); });
     // Effects asked for by name are logged by name, as the buildings name them.
     RecordGameSounds([](const GameSoundCall& call) {
         if (call.kind == GameSoundKind::Effect) {
@@ -123,6 +123,8 @@ void BuildingTest::SetUp() {
 }
 
 void BuildingTest::TearDown() {
+    // The animations go first, while the objects they stick to still stand.
+    ResetAnimPool();
     RecordGameSounds(nullptr);
     InstallFrontEndServices(NullFrontEndServices());
     ResetSelectedList();
@@ -132,6 +134,7 @@ void BuildingTest::TearDown() {
     infantry_.ResetPool();
     aircraft_.ResetPool();
     CombatHooks = CombatWorldHooks{};
+    RecordAttachedAnims(nullptr);
     ObjectHooks = ObjectWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
     SpecialOptions = 0;

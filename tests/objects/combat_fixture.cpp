@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/random.h"
+#include "objects/anim.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
@@ -122,9 +123,8 @@ void CombatTest::SetUp() {
         traits = projectile;
         return true;
     };
-    CombatHooks.attached_anim = [](int32_t anim, Coordinate, GameObject*) {
-        calls.push_back("anim " + std::to_string(anim));
-    };
+    RecordAttachedAnims(
+        [](const AttachedAnimCall& call) { calls.push_back("anim " + std::to_string(call.type_id)); });
     RecordGameSounds([](const GameSoundCall& call) {
         if (call.kind == GameSoundKind::Effect) calls.push_back("sound " + std::to_string(call.id));
     });
@@ -132,6 +132,8 @@ void CombatTest::SetUp() {
 }
 
 void CombatTest::TearDown() {
+    // The animations go first, while the objects they stick to still stand.
+    ResetAnimPool();
     RecordGameSounds(nullptr);
     ResetSelectedList();
     units_.ResetPool();
@@ -139,6 +141,7 @@ void CombatTest::TearDown() {
     aircraft_.ResetPool();
     buildings_.ResetPool();
     CombatHooks = CombatWorldHooks{};
+    RecordAttachedAnims(nullptr);
     ObjectHooks = ObjectWorldHooks{};
     GameRunning = false;
     GameMap = nullptr;

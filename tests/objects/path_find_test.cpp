@@ -9,6 +9,7 @@
 #include "objects/coordinate_math.h"
 #include "tests/objects/object_fixture.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/map_hooks.h"
 
 namespace {
@@ -81,7 +82,7 @@ class PathFindTest : public ::testing::Test {
     }
     void TearDown() override {
         PathHooks = {};
-        MapHooks.regionThreat = nullptr;
+        ResetHousePool();
     }
     PathRecord* Find(CellNumber goal, int32_t max_result = 4) {
         path_.fill(0xAA);
@@ -229,7 +230,9 @@ TEST_F(PathFindTest, ThreatenedTeamRouteRetriesWithLooserLimits) {
     // Threat 100 in every region; the team's threat sum is 80: limits 0, 40, 120 (passes).
     static std::vector<int32_t> limits_seen;
     limits_seen.clear();
-    MapHooks.regionThreat = [](int8_t, int32_t) -> int32_t { return 100; };
+    House* side = AllocateHouse(0);
+    ASSERT_NE(side, nullptr);
+    for (int32_t& threat : side->threat) threat = 100;
     PathHooks.team_threat = [](const GameObject&, int32_t& threat) {
         threat = 80;
         return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
@@ -55,6 +56,8 @@ class UnitTest : public ::testing::Test {
         });
     }
     void TearDown() override {
+        // The animations go first, while the objects they stick to still stand.
+        ResetAnimPool();
         RecordGameSounds(nullptr);
         UnitPool.ResetPool();
         InfantryPool.ResetPool();
@@ -62,6 +65,7 @@ class UnitTest : public ::testing::Test {
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
+        RecordAttachedAnims(nullptr);
         BuildingHooks = BuildingWorldHooks{};
         GameRunning = false;
         GameMap = nullptr;

@@ -456,9 +456,8 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
 }
 
 TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
-    CombatHooks.attached_anim = [](int32_t anim, Coordinate, GameObject*) {
-        log.push_back("attach " + std::to_string(anim));
-    };
+    RecordAttachedAnims(
+        [](const AttachedAnimCall& call) { log.push_back("attach " + std::to_string(call.type_id)); });
     Unit* apc = Place(UnitTypeId::kCarrier, 0, 30, 30);
     CargoAttach(apc->cargo, CreateInfantry(0, 0));
     CargoAttach(apc->cargo, CreateInfantry(0, 0));

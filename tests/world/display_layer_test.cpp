@@ -9,7 +9,9 @@
 #include "objects/game_object.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
+#include "world/cell_map.h"
 #include "world/logic_pass.h"
+#include "world/overlay.h"
 #include "world_fakes.h"
 
 namespace {
@@ -104,32 +106,45 @@ TEST(DisplayLayer, PointersBecomeTargetsAndBack) {
     EXPECT_EQ(layer.Size(), 0u);
 }
 
+std::vector<std::string>& PassCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// A cleared map whose mineral growth shows in the pass's record.
+class PassMap : public CellMap {
+  public:
+    void GrowMinerals() override {
+        PassCalls().push_back("minerals");
+        CellMap::GrowMinerals();
+    }
+    int32_t Crates() {
+        int32_t crates = 0;
+        for (int32_t cell = 0; cell < 64 * 64; ++cell) {
+            if (CellAt(static_cast<CellNumber>(cell)).overlay == kOverlayWoodCrate) ++crates;
+        }
+        return crates;
+    }
+};
+
 class LogicPassTest : public testing::Test {
   protected:
-    static std::vector<std::string>& Calls() {
-        static std::vector<std::string> calls;
-        return calls;
-    }
+    static std::vector<std::string>& Calls() { return PassCalls(); }
     void SetUp() override {
         ResetWorldState();
         Calls().clear();
-        TheLogicPassHooks.run_teams = [] { Calls().push_back("teams"); };
-        TheLogicPassHooks.take_census = [] { Calls().push_back("census"); };
-        TheLogicPassHooks.grow_minerals = [] { Calls().push_back("minerals"); };
-        TheLogicPassHooks.run_factories = [] { Calls().push_back("factories"); };
-        TheLogicPassHooks.house_active = [](int32_t id) { return id != 3; };
-        TheLogicPassHooks.run_house_ai = [](int32_t id) { Calls().push_back("house " + std::to_string(id)); };
-        TheLogicPassHooks.drop_random_crate = [] {
-            Calls().push_back("crate");
-            return false;
-        };
+        map_.OneTimeInit();
+        map_.Init();
+        map_.SetMapBounds(1, 1, 62, 62);
+        GameMap = &map_;
         StopCrateTimer();
     }
     void TearDown() override {
-        TheLogicPassHooks = LogicPassHooks();
+        GameMap = nullptr;
         StopCrateTimer();
         ResetWorldState();
     }
+    PassMap map_;
 };
 
 TEST_F(LogicPassTest, RunsEveryPartInOrderAndObjectsRemovingThemselvesSkipNothing) {
@@ -143,37 +158,38 @@ TEST_F(LogicPassTest, RunsEveryPartInOrderAndObjectsRemovingThemselvesSkipNothin
         logic.Add(object);
     }
     RunLogicPass(logic);
-    EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"teams", "ai a", "ai b", "ai c", "ai d", "census", "minerals",
-                                        "factories", "house 0", "house 1", "house 2", "house 4", "house 5",
-                                        "house 6", "house 7", "house 8", "house 9"}));
+    // The objects' AI comes before the map's growth.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ai a", "ai b", "ai c", "ai d", "minerals"}));
     EXPECT_EQ(logic.Count(), 2);
 }
 
 TEST_F(LogicPassTest, CratesDropOnlyInMultiplayerOnceTheTimerRunsThenEvery7To15Minutes) {
-    TheLogicPassHooks = LogicPassHooks();
-    TheLogicPassHooks.drop_random_crate = [] {
-        Calls().push_back("crate " + std::to_string(GameFrame));
-        return true;
-    };
+    // The frames at which a crate appeared on the map.
+    std::vector<int32_t> drops;
     LogicList logic;
+    auto pass = [&] {
+        const int32_t before = map_.Crates();
+        RunLogicPass(logic);
+        if (map_.Crates() > before) drops.push_back(static_cast<int32_t>(GameFrame));
+    };
     GameFrame = 100;
     StartCrateTimer();
-    RunLogicPass(logic);  // single play: never
+    pass();  // single play: never
+    EXPECT_TRUE(drops.empty());
     GameType = GameMode::Ipx;
-    for (GameFrame = 100; GameFrame < 30000; ++GameFrame) RunLogicPass(logic);
-    ASSERT_GE(Calls().size(), 3u);
-    EXPECT_EQ(Calls()[0], "crate 101");
-    for (size_t i = 1; i < Calls().size(); ++i) {
-        const int gap = std::stoi(Calls()[i].substr(6)) - std::stoi(Calls()[i - 1].substr(6));
+    for (GameFrame = 100; GameFrame < 30000; ++GameFrame) pass();
+    ASSERT_GE(drops.size(), 3u);
+    EXPECT_EQ(drops[0], 101);
+    for (size_t i = 1; i < drops.size(); ++i) {
+        const int32_t gap = drops[i] - drops[i - 1];
         EXPECT_EQ(gap % 900, 0);
         EXPECT_GE(gap, 7 * 900);
         EXPECT_LE(gap, 15 * 900);
     }
     StopCrateTimer();
-    const size_t drops = Calls().size();
-    for (int i = 0; i < 20000; ++i, ++GameFrame) RunLogicPass(logic);
-    EXPECT_EQ(Calls().size(), drops);
+    const size_t dropped = drops.size();
+    for (int i = 0; i < 20000; ++i, ++GameFrame) pass();
+    EXPECT_EQ(drops.size(), dropped);
 }
 
 }  // namespace

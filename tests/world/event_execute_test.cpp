@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/front_end_entry.h"
 #include "world/game_session.h"
 #include "world/lockstep.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 #include "world_fakes.h"
 
 namespace {
@@ -204,17 +205,17 @@ TEST_F(ExecuteEventTest, AnimationsFromOtherSidesAreHiddenUnlessAllOrdersShow) {
 }
 
 std::vector<std::string> Messages;
-void RecordMessage(const char* text, int color, int style, int ticks) {
+void RecordMessage(const char* text, int32_t color, int32_t style, int32_t ticks) {
     Messages.push_back(std::string(text) + "|" + std::to_string(color) + "|" + std::to_string(style) + "|" +
                        std::to_string(ticks));
 }
 
 TEST_F(ExecuteEventTest, GameWideEvents) {
     Messages.clear();
-    TheWorldHooks.add_message = RecordMessage;
-    TheWorldHooks.text = [](int n) {
+    SetFrontEndEntry(&FrontEndServices::add_message, RecordMessage);
+    SetFrontEndEntry(&FrontEndServices::text, [](int32_t n) {
         return n == kSpecialOptionsText ? "%s changed the options %x %d%%" : "";
-    };
+    });
     Run([](GameEvent& e) { MakeSpecialEvent(e, 0x00000600); });
     EXPECT_EQ(SpecialOptions, 0x600u);
     // Only %s and %d are substituted; other directives stand as they are.

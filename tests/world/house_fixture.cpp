@@ -7,7 +7,6 @@
 #include "objects/target.h"
 #include "world/game_session.h"
 #include "world/house_ai.h"
-#include "world/logic_pass.h"
 
 std::vector<std::string> HouseTest::calls;
 std::vector<const SideType*> HouseTest::types;
@@ -106,7 +105,6 @@ void HouseTest::TearDown() {
     ResetHousePool();
     HouseHooks = HouseWorldHooks{};
     RecordGameSounds(nullptr);
-    TheLogicPassHooks = LogicPassHooks{};
     CombatHooks = CombatWorldHooks{};
     ObjectHooks.player_house = nullptr;
     GameType = GameMode::Single;

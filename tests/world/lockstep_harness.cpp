@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "core/timer.h"
+#include "tests/support/front_end_entry.h"
 #include "world/game_check.h"
 #include "world/game_session.h"
 #include "world/recording.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 // Everything of the simulation's globals that belongs to one machine.
 struct SavedGlobals {
@@ -106,12 +108,19 @@ void StepCurrentWorld(uint32_t* check) {
     if (Current) Current->world.StepCheck(check);
 }
 
-int HookMessageBox(int text, int, int) {
+// Takes up a machine's globals; the world's clock reads the machine's own, which only its passes move.
+void Enter(Machine& machine) {
+    Restore(*machine.saved);
+    Current = &machine;
+    TickClock.Set(static_cast<int32_t>(machine.clock), false);
+}
+
+int32_t HookMessageBox(int32_t text, int32_t, int32_t) {
     Current->boxes.push_back(text);
     return Current->box_answer;
 }
 
-void HookWaitBox(int mode, bool draw, int slowest, int seconds) {
+void HookWaitBox(int32_t mode, bool draw, int32_t slowest, int32_t seconds) {
     Current->wait_boxes.push_back(std::to_string(mode) + (draw ? " draw " : " update ") +
                                   std::to_string(slowest) + " " + std::to_string(seconds));
 }
@@ -323,8 +332,7 @@ void LockstepHarness::RandomOrders(Machine& machine) {
 
 void LockstepHarness::With(int index, const std::function<void()>& body) {
     Machine& machine = At(index);
-    Restore(*machine.saved);
-    Current = &machine;
+    Enter(machine);
     body();
     Save(*machine.saved);
     Current = nullptr;
@@ -362,8 +370,7 @@ void LockstepHarness::Yield(Machine& me) {
     if (turn_ == -1) turn_ = me.index;
     WaitTurn(me, lock);
     lock.unlock();
-    Restore(*me.saved);
-    Current = &me;
+    Enter(me);
 }
 
 void LockstepHarness::Finish(Machine& me) {
@@ -378,8 +385,7 @@ void LockstepHarness::MachineThread(Machine& me, int frames) {
         std::unique_lock<std::mutex> lock(mutex_);
         WaitTurn(me, lock);
     }
-    Restore(*me.saved);
-    Current = &me;
+    Enter(me);
     for (int frame = 0; frame < frames && GameRunning; ++frame) {
         if (me.keep_running && !me.keep_running(me)) {
             // The machine falls silent: it keeps its turn away from nobody and is never resumed.
@@ -405,11 +411,12 @@ void LockstepHarness::MachineThread(Machine& me, int frames) {
 void LockstepHarness::Run(int frames) {
     ResetWorldState();
     ActiveHarness = this;
-    TheWorldHooks.background = HarnessYield;
-    TheWorldHooks.ticks = [] { return Current->clock; };
-    TheWorldHooks.message_box = HookMessageBox;
-    TheWorldHooks.wait_box = HookWaitBox;
-    TheWorldHooks.escape_pressed = [] { return Aborting; };
+    const int32_t tick_clock = TickClock.Time();
+    const bool tick_clock_running = TickClock.Running();
+    SetFrontEndEntry(&FrontEndServices::background, HarnessYield);
+    SetFrontEndEntry(&FrontEndServices::message_box, HookMessageBox);
+    SetFrontEndEntry(&FrontEndServices::wait_box, HookWaitBox);
+    SetFrontEndEntry(&FrontEndServices::escape_pressed, [] { return Aborting; });
     SetGameCheckObjectsHook(StepCurrentWorld);
     for (auto& machine : machines_) machine->done = !machine->running;
 
@@ -432,6 +439,7 @@ void LockstepHarness::Run(int frames) {
     for (std::thread& thread : threads) thread.join();
     ActiveHarness = nullptr;
     ResetWorldState();
+    TickClock.Set(tick_clock, tick_clock_running);
     EXPECT_FALSE(Aborting) << "the machines never finished";
     Aborting = false;
 }

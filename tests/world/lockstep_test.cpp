@@ -6,9 +6,10 @@
 #include <sstream>
 
 #include "lockstep_harness.h"
+#include "tests/support/front_end_entry.h"
 #include "world/game_check.h"
 #include "world/game_session.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -323,11 +324,13 @@ TEST(Lockstep, SerialChatAndSignOffPackets) {
     ChatLines.clear();
     LockstepHarness harness(2, 2);
     harness.At(0).on_frame = [&harness](Machine&) {
-        TheWorldHooks.text = [](int n) { return n == lockstep_text::kChat ? "%s: %s %x" : ""; };
-        TheWorldHooks.add_message = [](const char* text, int color, int style, int ticks) {
-            ChatLines.push_back(std::string(text) + "|" + std::to_string(color) + "|" +
-                                std::to_string(style) + "|" + std::to_string(ticks));
-        };
+        SetFrontEndEntry(&FrontEndServices::text,
+                         [](int32_t n) { return n == lockstep_text::kChat ? "%s: %s %x" : ""; });
+        SetFrontEndEntry(&FrontEndServices::add_message,
+                         [](const char* text, int32_t color, int32_t style, int32_t ticks) {
+                             ChatLines.push_back(std::string(text) + "|" + std::to_string(color) + "|" +
+                                                 std::to_string(style) + "|" + std::to_string(ticks));
+                         });
         if (GameFrame != 5 && GameFrame != 9) return;
         std::vector<uint8_t> packet(80, 0);
         packet[0] = GameFrame == 5 ? 104 : 102;

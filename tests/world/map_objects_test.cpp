@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "objects/anim.h"
 #include "tests/world/map_fixture.h"
 #include "tools/lib/icon_set_writer.h"
 #include "tools/lib/keyframe_shape_writer.h"
@@ -170,15 +171,18 @@ class TerrainTest : public MapTest {
         blossomShape_ = WriteKeyframeShape(frames, 2, 2, PlanKeyframes(frames));
         SetTerrainShape(0, treeShape_.data());
         SetTerrainShape(19, blossomShape_.data());
-        MapHooks.attachAnim = [](int32_t anim, GameObject*, Coordinate coord, int32_t delay) {
-            Anims().push_back({anim, coord, delay});
-        };
+        RecordAttachedAnims([](const AttachedAnimCall& call) {
+            Anims().push_back({call.type_id, call.coord, call.delay});
+        });
         MapHooks.explosionDamage = [](Coordinate coord, int32_t damage, GameObject*, int32_t warhead) {
             Anims().push_back({-warhead, coord, damage});
         };
         Anims().clear();
     }
     void TearDown() override {
+        // The animations go first, while the objects they stick to still stand.
+        ResetAnimPool();
+        RecordAttachedAnims(nullptr);
         ResetTerrainPool();
         SetTerrainShape(0, nullptr);
         SetTerrainShape(19, nullptr);

@@ -6,10 +6,11 @@
 
 #include "core/random.h"
 #include "lockstep_harness.h"
+#include "tests/support/front_end_entry.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
 #include "world/game_session.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -99,11 +100,11 @@ TEST(Recording, AKeyOrAMouseMovementAfterFrameZeroEndsThePlayback) {
         file.read_at = 0;
         SetRecordingStream(&file);
         PlaybackOn = 1;
-        TheWorldHooks.mouse_position = [](int32_t* x, int32_t* y) {
+        SetFrontEndEntry(&FrontEndServices::mouse_position, [](int32_t* x, int32_t* y) {
             *x = mouse_x;
             *y = 5;
-        };
-        TheWorldHooks.key_pressed = [] { return key; };
+        });
+        SetFrontEndEntry(&FrontEndServices::key_pressed, [] { return key; });
         int frames = 0;
         for (; frames < 10 && GameRunning; ++frames) {
             mouse_x = frames >= move_at_frame ? 100 : 0;
@@ -139,10 +140,10 @@ TEST(Recording, AMultiplayerGamePlaysBackWithTheSameChecks) {
             SetRecordingStream(&file);
             static std::vector<int> boxes;
             boxes.clear();
-            TheWorldHooks.message_box = [](int text, int, int) {
+            SetFrontEndEntry(&FrontEndServices::message_box, [](int32_t text, int32_t, int32_t) {
                 boxes.push_back(text);
-                return 0;
-            };
+                return int32_t{0};
+            });
             SetGameCheckObjectsHook(
                 [](uint32_t* check) { static_cast<SimWorld*>(CurrentEventWorld())->StepCheck(check); });
             for (int frame = 0; frame < 600 && GameRunning; ++frame) {
@@ -212,7 +213,7 @@ TEST(Recording, AMultiplayerRecordingOutOfStepStopsWithAFailureStatus) {
     StartPlayback(5, file, {{EventType::Destruct, 3, 0x21}});
     FakeEventWorld world;
     SetEventWorld(&world);
-    TheWorldHooks.exit_program = [](int code) { exit_code = code; };
+    SetFrontEndEntry(&FrontEndServices::exit_program, [](int32_t code) { exit_code = code; });
     PlaybackFrameEvents();
     EXPECT_EQ(exit_code, kPlaybackOutOfStepExitCode);
     EXPECT_NE(exit_code, 0);

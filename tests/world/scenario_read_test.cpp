@@ -4,6 +4,7 @@
 
 #include "objects/building.h"
 #include "objects/infantry.h"
+#include "tests/support/front_end_entry.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/cell.h"
 #include "world/game_check.h"
@@ -14,7 +15,7 @@
 #include "world/smudge.h"
 #include "world/tactical_map.h"
 #include "world/terrain.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -180,16 +181,16 @@ TEST_F(ScenarioRead, FileNameLettersAndTheRandomVariant) {
 TEST_F(ScenarioRead, UnreadableScenariosAreRefusedWithText243) {
     static std::vector<int> boxes;
     boxes.clear();
-    TheWorldHooks.message_box = [](int text, int, int) {
+    SetFrontEndEntry(&FrontEndServices::message_box, [](int32_t text, int32_t, int32_t) {
         boxes.push_back(text);
-        return 0;
-    };
+        return int32_t{0};
+    });
     EXPECT_FALSE(ReadScenarioFile("SCG09EA"));  // no such file
     WriteScenario("SCG09EA", WithBasic("Player=Nobody"));
     EXPECT_FALSE(ReadScenarioFile("SCG09EA"));  // no side for the player
     EXPECT_EQ(boxes, (std::vector<int>{243, 243}));
     EXPECT_EQ(ScenarioSetupDepth, 0);
-    TheWorldHooks.message_box = nullptr;
+    SetFrontEndEntry(&FrontEndServices::message_box, nullptr);
 }
 
 TEST_F(ScenarioRead, ObjectsOfEverySectionReachTheWorld) {

@@ -5,11 +5,12 @@
 #include "media/music_themes.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
+#include "tests/support/front_end_entry.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/base_plan.h"
 #include "world/house.h"
 #include "world/scenario_start.h"
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 namespace {
 
@@ -44,11 +45,12 @@ void InstallRecorders() {
         Note(std::string("briefing ") + text + "/" + std::to_string(b1) + "/" + std::to_string(b2));
         return BriefingAnswer;
     };
-    TheWorldHooks.message_box = [](int text, int, int) {
+    SetFrontEndEntry(&FrontEndServices::message_box, [](int32_t text, int32_t, int32_t) {
         Note("box " + std::to_string(text));
         return BoxAnswer;
-    };
-    TheWorldHooks.exit_program = [](int code) { Note("exit " + std::to_string(code)); };
+    });
+    SetFrontEndEntry(&FrontEndServices::exit_program,
+                     [](int32_t code) { Note("exit " + std::to_string(code)); });
 }
 
 bool Logged(const std::string& line) {
@@ -72,8 +74,8 @@ class Campaign : public ScenarioFolder {
     }
     void TearDown() override {
         ScenarioFlow = ScenarioFlowHooks{};
-        TheWorldHooks.message_box = nullptr;
-        TheWorldHooks.exit_program = nullptr;
+        SetFrontEndEntry(&FrontEndServices::message_box, nullptr);
+        SetFrontEndEntry(&FrontEndServices::exit_program, nullptr);
         ScenarioFolder::TearDown();
     }
     // A campaign mission with its movie names and a few buildings.

@@ -13,7 +13,6 @@
 #include "world/game_session.h"
 #include "world/house_ai.h"
 #include "world/house_hooks.h"
-#include "world/logic_pass.h"
 #include "world/map_hooks.h"
 #include "world/tactical_map.h"
 #include "world/team_hooks.h"
@@ -177,7 +176,6 @@ void TeamTest::TearDown() {
     PathHooks = PathFindHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
-    TheLogicPassHooks = LogicPassHooks{};
     GameMap = nullptr;
 }
 

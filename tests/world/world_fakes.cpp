@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "world/event_queue.h"
+#include "world/front_end_services.h"
 #include "world/game_check.h"
 #include "world/game_session.h"
 #include "world/lockstep.h"
-#include "world/world_hooks.h"
 
 void ResetWorldState() {
     ResetEventQueues();
@@ -30,7 +30,7 @@ void ResetWorldState() {
     GameCheck = 0;
     std::fill(std::begin(GameCheckHistory), std::end(GameCheckHistory), 0);
     ScenarioCheck = 0;
-    TheWorldHooks = WorldHooks();
+    InstallFrontEndServices(NullFrontEndServices());
     SetEventWorld(nullptr);
     SetLockstepTransport(nullptr);
     SetRecordingStream(nullptr);

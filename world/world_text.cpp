@@ -1,21 +1,18 @@
-#include "world/world_hooks.h"
+#include "world/world_text.h"
 
 #include "core/timer.h"
-
-WorldHooks TheWorldHooks;
+#include "world/front_end_services.h"
 
 const char* WorldText(int number) {
-    const char* text = TheWorldHooks.text ? TheWorldHooks.text(number) : nullptr;
-    return text ? text : "";
+    const char* text = FrontEnd().text(number);
+    return text != nullptr ? text : "";
 }
 
 int WorldMessageBox(int text, int button1, int button2) {
-    return TheWorldHooks.message_box ? TheWorldHooks.message_box(text, button1, button2) : 0;
+    return FrontEnd().message_box(text, button1, button2);
 }
 
-uint32_t WorldTicks() {
-    return TheWorldHooks.ticks ? TheWorldHooks.ticks() : static_cast<uint32_t>(TickClock.Time());
-}
+uint32_t WorldTicks() { return static_cast<uint32_t>(TickClock.Time()); }
 
 void FormatDataText(char* out, int size, const char* format, const char* const* strings, int string_count,
                     const int32_t* numbers, int number_count) {
