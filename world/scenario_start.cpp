@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/game_file.h"
+#include "core/special_options.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
@@ -150,7 +151,7 @@ bool ReadScenarioFile(const char* name) {
 
 bool BeginScenario(const char* name, bool show_briefing) {
     if (!ReadScenarioFile(name)) return false;
-    const bool bonus = (SpecialOptions & kBonusMissionOption) && BonusMissionMode;
+    const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
     if (ScenarioNumber < 20 && !bonus) {
         // A restart (no briefing) plays neither the intro nor the briefing movie again.
         if (show_briefing && !(ScenarioNumber == 1 && PlayerFaction != 0)) {
@@ -198,7 +199,7 @@ void DoWinSequence() {
             Call(ScenarioFlow.show_mouse);
             return;
         }
-        const bool bonus = (SpecialOptions & kBonusMissionOption) && BonusMissionMode;
+        const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
         if ((player_type == kHouseBadGuy && ScenarioNumber == 13) ||
             (player_type == kHouseGoodGuy && ScenarioNumber == 15)) {
             Call(ScenarioFlow.play_ending, player_type);

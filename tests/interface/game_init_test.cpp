@@ -14,6 +14,7 @@
 #include "core/mix_archive.h"
 #include "core/mouse.h"
 #include "core/search_path.h"
+#include "core/special_options.h"
 #include "core/timer.h"
 #include "core/video_mode.h"
 #include "interface/command_line.h"

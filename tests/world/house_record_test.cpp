@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/special_options.h"
 #include "house_fixture.h"
 #include "objects/object_hooks.h"
 #include "world/game_session.h"
@@ -191,9 +192,9 @@ TEST_F(HouseRecordTest, TypesAndPlayerIndex) {
     EXPECT_EQ(HouseTypeAt(1).remap[176], 161);  // scheme 5
     EXPECT_EQ(HouseTypeAt(1).remap[175], 175);
     EXPECT_EQ(SchemeRemap(0)[180], 180);
-    RecolorSpecialHouse(1u << 24, false);
+    RecolorSpecialHouse(kSpecialBonusMissions, false);
     EXPECT_EQ(HouseTypeAt(3).color1, 205);
-    RecolorSpecialHouse(1u << 24, true);
+    RecolorSpecialHouse(kSpecialBonusMissions, true);
     EXPECT_EQ(HouseTypeAt(3).color1, 123);
 
     ReadHouses("");

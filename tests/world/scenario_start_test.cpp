@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/special_options.h"
 #include "media/music_themes.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
@@ -199,7 +200,7 @@ TEST_F(Campaign, EndingsExitWithZeroAndTheExpansionEndsAfterTheScore) {
         std::snprintf(name, sizeof name, "SC%c%02uEA", c.player[0] == 'G' ? 'G' : 'B', c.number);
         Mission(name, c.player);
         Begin(c.number, name);
-        SpecialOptions = c.bonus ? kBonusMissionOption : 0;
+        SpecialOptions = c.bonus ? uint32_t{kSpecialBonusMissions} : 0u;
         BonusMissionMode = c.bonus;
         GameRunning = true;
         DoWinSequence();
