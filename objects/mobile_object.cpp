@@ -637,7 +637,7 @@ int32_t MobileUnit::MissionHunt() {
 int32_t MobileUnit::MissionTimedHunt() {
     if (!OwnerIsHuman()) {
         // The hunt countdown of a computer side is the House's reserved countdown; a side that has
-        // lost a fifth of its starting force hunts too.
+        // lost a fifth of its starting force (counted once its multiplayer forces stand) hunts too.
         const House* house = HouseAt(owner);
         bool hunt = HuntTimerMode == 1 && house != nullptr && house->reserved_countdown.RunOut();
         if (!hunt && house != nullptr) hunt = house->live_units < house->starting_units * 4 / 5;

@@ -152,7 +152,7 @@ void House::WriteRecord(RecordWriter& w) const {
     for (int32_t value :
          {total_spent, total_harvested, live_units, live_buildings, max_unit, max_building, stored, credits,
           starting_credits, capacity, aircraft_factories, infantry_factories, vehicle_factories,
-          construction_factories, reserved242, power_output, power_drain}) {
+          construction_factories, starting_units, power_output, power_drain}) {
         w.Put32(static_cast<uint32_t>(value));
     }
     w.Put8(edge);
@@ -201,7 +201,7 @@ bool House::ReadRecord(RecordReader& r) {
     for (int32_t* value :
          {&total_spent, &total_harvested, &live_units, &live_buildings, &max_unit, &max_building, &stored,
           &credits, &starting_credits, &capacity, &aircraft_factories, &infantry_factories,
-          &vehicle_factories, &construction_factories, &reserved242, &power_output, &power_drain}) {
+          &vehicle_factories, &construction_factories, &starting_units, &power_output, &power_drain}) {
         *value = static_cast<int32_t>(r.Get32());
     }
     edge = r.Get8();

@@ -242,6 +242,8 @@ bool CreateStartingForces() {
         PlaceRows(*house, kStartingUnitRows, last_unit, unit_repeats, start, m, kUnitTypeKind);
         PlaceRows(*house, kStartingInfantryRows, last_infantry, infantry_repeats, start, m,
                   kInfantryTypeKind);
+        // The side's starting force, against which its timed hunters measure its losses.
+        house->starting_units = house->live_units;
     }
     return true;
 }

@@ -91,7 +91,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
                        &house.infantry_factories,
                        &house.vehicle_factories,
                        &house.construction_factories,
-                       &house.reserved242,
+                       &house.starting_units,
                        &house.power_output,
                        &house.power_drain};
     for (int i = 0; i < 17; ++i) *ints[i] = 0x200 + i;
