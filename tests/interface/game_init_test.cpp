@@ -250,7 +250,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(BuildingHooks);
     Empty(HouseHooks);
     Empty(CombatHooks);
-    Empty(ScenarioFlow);
     Empty(MapHooks);
     Empty(ObjectHooks);
     Empty(TheWorldHooks);
@@ -278,7 +277,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         // A defeated multiplayer player is not put in an observer's seat.
         {"HouseHooks", OpenEntries(HouseHooks), {offsetof(HouseWorldHooks, enter_observer)}},
         {"CombatHooks", OpenEntries(CombatHooks), {}},
-        {"ScenarioFlow", OpenEntries(ScenarioFlow), {}},
         {"MapHooks", OpenEntries(MapHooks), {}},
         // A selected object's planned path is not drawn.
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},

@@ -8,6 +8,7 @@
 #include "objects/building_type.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/base_plan.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
@@ -25,26 +26,27 @@ void InstallRecorders() {
     Log.clear();
     BoxAnswer = 0;
     BriefingAnswer = 0;
-    ScenarioFlow = ScenarioFlowHooks{};
-    ScenarioFlow.play_movie = [](const char* name, int32_t theme) {
+    FrontEndServices flow = NullFrontEndServices();
+    flow.play_movie = [](const char* name, int32_t theme) {
         Note(std::string("movie ") + name + " " + std::to_string(theme));
     };
-    ScenarioFlow.queue_theme = [](int32_t theme) { Note("theme " + std::to_string(theme)); };
-    ScenarioFlow.show_result = [](int32_t a, int32_t b, int32_t speech) {
+    flow.queue_theme = [](int32_t theme) { Note("theme " + std::to_string(theme)); };
+    flow.show_result = [](int32_t a, int32_t b, int32_t speech) {
         Note("result " + std::to_string(a) + " " + std::to_string(b) + " speech " + std::to_string(speech));
     };
-    ScenarioFlow.mission_score_screen = []() { Note("score"); };
-    ScenarioFlow.multiplayer_score_screen = []() { Note("multiplayer score"); };
-    ScenarioFlow.play_ending = [](int32_t faction) { Note("ending " + std::to_string(faction)); };
-    ScenarioFlow.territory_map = []() {
+    flow.mission_score_screen = []() { Note("score"); };
+    flow.multiplayer_score_screen = []() { Note("multiplayer score"); };
+    flow.play_ending = [](int32_t faction) { Note("ending " + std::to_string(faction)); };
+    flow.territory_map = []() {
         Note("territory");
         ScenarioDirection = 0;
         ScenarioVariant = 0;
     };
-    ScenarioFlow.briefing_box = [](const char* text, int32_t b1, int32_t b2) -> int32_t {
+    flow.briefing_box = [](const char* text, int32_t b1, int32_t b2) -> int32_t {
         Note(std::string("briefing ") + text + "/" + std::to_string(b1) + "/" + std::to_string(b2));
         return BriefingAnswer;
     };
+    InstallFrontEndServices(flow);
     TheWorldHooks.message_box = [](int text, int, int) {
         Note("box " + std::to_string(text));
         return BoxAnswer;
@@ -72,7 +74,7 @@ class Campaign : public ScenarioFolder {
         CarriedMoney = 0;
     }
     void TearDown() override {
-        ScenarioFlow = ScenarioFlowHooks{};
+        InstallFrontEndServices(NullFrontEndServices());
         TheWorldHooks.message_box = nullptr;
         TheWorldHooks.exit_program = nullptr;
         ScenarioFolder::TearDown();
