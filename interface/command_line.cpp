@@ -11,6 +11,7 @@
 #include "core/game_build.h"
 #include "core/mix_archive.h"
 #include "core/search_path.h"
+#include "core/special_options.h"
 #include "core/video_mode.h"
 #include "interface/game_init.h"
 #include "media/sound_system.h"
@@ -40,12 +41,14 @@ bool ApplyHiddenSwitch(uint32_t digest) {
     const uint32_t bonus =
         GameBuild::AtLeast(GameVersion::V120) ? kBonusMissionsDigest : kOldBonusMissionsDigest;
     if (digest == bonus) {
-        SpecialOptions |= kBonusMissionOption;
+        SpecialOptions |= kSpecialBonusMissions;
         BonusMissionMode = true;
     } else if (digest == kRuleVariantOneDigest) {
-        SpecialOptions = (SpecialOptions | 0x3) & ~0x4u;
+        SpecialOptions =
+            (SpecialOptions | kSpecialEveryHealthBar | kSpecialGentleComputer) & ~kSpecialToughComputer;
     } else if (digest == kRuleVariantTwoDigest) {
-        SpecialOptions = (SpecialOptions | 0x4) & ~0x3u;
+        SpecialOptions =
+            (SpecialOptions | kSpecialToughComputer) & ~(kSpecialEveryHealthBar | kSpecialGentleComputer);
     } else if (digest == kIntroRequestDigest) {
         SpecialOptions |= kSpecialIntroRequest;
     } else {
@@ -174,7 +177,7 @@ bool ParseCommandLine(int argc, char** argv) {
     ScenarioSide = 0;
     ScenarioDirection = 0;
     PlayerFaction = 0;
-    SpecialOptions = (SpecialOptions & kKeptSpecialOptions) | kDefaultSpecialOptions;
+    SpecialOptions = (SpecialOptions & kSpecialKeptOnReset) | kSpecialDefaults;
     RevealWholeMap = false;
     for (int i = 1; i < argc; ++i) {
         if (argv[i] != nullptr && !ApplyArgument(argv[i])) return false;

@@ -12,12 +12,6 @@ extern int32_t AttractOn;  // a timed-out main menu plays the recording back
 // The IPX socket the network starts on (0: the manager's own).
 extern uint16_t IpxSocketNumber;
 
-// The special-option bits the command line sets at its start: 0, 5, 19, 20 and 21.
-constexpr uint32_t kDefaultSpecialOptions = 0x00380021;
-// Bits 28 to 31 survive the reset.
-constexpr uint32_t kKeptSpecialOptions = 0xF0000000;
-constexpr uint32_t kSpecialIntroRequest = 1u << 7;
-
 // The digest of an argument: letter case ignored, only the first 124 characters counted; 0 for null.
 uint32_t HashArgument(const char* text);
 

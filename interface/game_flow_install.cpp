@@ -55,20 +55,21 @@ void InstallGameOptionHooks() {
 }
 
 void InstallGameFlowServices() {
-    ScenarioFlow.queue_theme = [](int32_t theme) { TheThemePlayer.QueueTheme(static_cast<ThemeId>(theme)); };
-    ScenarioFlow.render_map = DisplayRender;
+    FrontEndServices front_end = NullFrontEndServices();
+    front_end.queue_theme = [](int32_t theme) { TheThemePlayer.QueueTheme(static_cast<ThemeId>(theme)); };
+    front_end.render_map = DisplayRender;
     SoundHooks.text = GameText;
     SoundHooks.effectVolume = [] { return Options.EffectVolume(); };
     SoundHooks.musicVolume = [] { return Options.ScoreVolume(); };
     SoundHooks.optionFlags = [] { return Options.Flags(); };
-    ScenarioFlow.apply_game_options = [] { Options.Apply(); };
+    front_end.apply_game_options = [] { Options.Apply(); };
 
     // The screen and the mouse as the scenario start and the waits use them.
-    ScenarioFlow.show_mouse = MouseShow;
-    ScenarioFlow.hide_mouse = MouseHide;
-    ScenarioFlow.mouse_hidden = [] { return MouseHideCount() > 0; };
-    ScenarioFlow.clear_keys = KeyQueueClear;
-    ScenarioFlow.set_game_palette = [] {
+    front_end.show_mouse = MouseShow;
+    front_end.hide_mouse = MouseHide;
+    front_end.mouse_hidden = [] { return MouseHideCount() > 0; };
+    front_end.clear_keys = KeyQueueClear;
+    front_end.set_game_palette = [] {
         if (CurrentPalette != nullptr) SetDisplayPalette(CurrentPalette);
     };
 
@@ -76,7 +77,7 @@ void InstallGameFlowServices() {
     MapHooks.buildRadarIcons = BuildRadarIcons;
 
     // The radar and the mouse cursor of the battle screen.
-    ScenarioFlow.default_cursor = [] { MapDisplay().RevertCursorShape(); };
+    front_end.default_cursor = [] { MapDisplay().RevertCursorShape(); };
     CombatHooks.radar_kills_changed = [] {
         if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
     };
@@ -110,7 +111,7 @@ void InstallGameFlowServices() {
     // The movies of a mission and the finales of the campaigns.
     // A scenario names "x" for no movie: a movie that is not there plays nothing, and the screen is
     // left as it is.
-    ScenarioFlow.play_movie = [](const char* name, int32_t theme) {
+    front_end.play_movie = [](const char* name, int32_t theme) {
         if (MovieAvailable(name)) {
             PlayMovie(name, theme);
         } else {
@@ -121,10 +122,10 @@ void InstallGameFlowServices() {
         }
     };
     // The briefing of a campaign's first mission follows the side choice, which left the screen dark.
-    ScenarioFlow.set_first_mission = [](bool first) {
+    front_end.set_first_mission = [](bool first) {
         if (first) MovieScreenReady = 1;
     };
-    ScenarioFlow.play_ending = [](int32_t faction) {
+    front_end.play_ending = [](int32_t faction) {
         if (faction == 0) {
             PlayKelEnding();
         } else {
@@ -140,21 +141,21 @@ void InstallGameFlowServices() {
     };
 
     // The screens between missions.
-    ScenarioFlow.show_result = ShowMissionResult;
-    ScenarioFlow.mission_score_screen = ShowMissionScore;
-    ScenarioFlow.multiplayer_score_screen = ShowMultiplayerScore;
-    ScenarioFlow.territory_map = TerritorySelectScreen;
+    front_end.show_result = ShowMissionResult;
+    front_end.mission_score_screen = ShowMissionScore;
+    front_end.multiplayer_score_screen = ShowMultiplayerScore;
+    front_end.territory_map = TerritorySelectScreen;
 
     // The scenario start's screen steps, its briefing box and the chat line a start closes.
-    ScenarioFlow.fade_to_game_palette = [](int32_t ticks) {
+    front_end.fade_to_game_palette = [](int32_t ticks) {
         FadeToPalette(CurrentPalette, ticks, BackgroundCallback);
     };
-    ScenarioFlow.clear_screen = [] {
+    front_end.clear_screen = [] {
         DrawRoutineTable.clear(HiddenPage, 0);
         DrawRoutineTable.clear(ScreenSurface, 0);
     };
-    ScenarioFlow.close_chat = [] { TheMessageList.CloseEdit(); };
-    ScenarioFlow.briefing_box = [](const char* briefing, int32_t button1, int32_t button2) {
+    front_end.close_chat = [] { TheMessageList.CloseEdit(); };
+    front_end.briefing_box = [](const char* briefing, int32_t button1, int32_t button2) {
         int32_t caption = 0;
         return MessageBoxTextIds(caption, briefing, button1, button2);
     };
@@ -167,7 +168,6 @@ void InstallGameFlowServices() {
     CombatHooks.key_held = [](int32_t key) { return KeyIsDown(static_cast<uint16_t>(key)); };
 
     // The simulation's notices to the screen above it.
-    FrontEndServices front_end = NullFrontEndServices();
     front_end.display_changed = [](DisplayPart part) {
         switch (part) {
             case DisplayPart::PowerBar: MapDisplay().FlagPowerRedraw(); break;
@@ -233,7 +233,6 @@ void InstallGameFlowServices() {
     front_end.wait_box = [](int32_t mode, bool draw, int32_t slowest, int32_t seconds) {
         NetWaitMessageForLockstep(mode, draw, slowest, seconds);
     };
-    front_end.show_mouse = MouseShow;
     front_end.exit_program = [](int32_t code) {
         ShutDown();
         platform::ExitProgram(code);

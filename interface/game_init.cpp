@@ -1,5 +1,6 @@
 #include "interface/game_init.h"
 
+#include "core/special_options.h"
 #include "interface/cursor_layer.h"
 #include "interface/game_text.h"
 #include "interface/text_print.h"
@@ -131,7 +132,7 @@ void AllocatePalettes() {
     BasePalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
     WhitePalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
     std::memset(WhitePalette, 63, kPaletteBytes);
-    const bool intro = (SpecialOptions & kSpecialIntroRequest) != 0;
+    const bool intro = SpecialOptionOn(kSpecialIntroRequest);
     // The all-1 palette first, so that the black one reaches every colour register.
     std::memset(BlackPalette, 1, kPaletteBytes);
     if (!intro) SetDisplayPalette(BlackPalette);
@@ -243,7 +244,7 @@ void RegisterArchives() {
 }
 
 void ShowTitle() {
-    const bool intro = (SpecialOptions & kSpecialIntroRequest) != 0;
+    const bool intro = SpecialOptionOn(kSpecialIntroRequest);
     ResetPaletteShadow();
     if (!intro) {
         MemoryBlock work(64000);
@@ -263,7 +264,7 @@ void HoldLateArchives() {
     CacheMixFile("KORVALD.MIX");
     if (SoundCardId != 0 && NoDigitalSoundFlag == 0) {
         CacheMixFile("SOUNDS.MIX");
-        if (SpecialOptions & kSpecialChildSounds) Register("ZOUNDS.MIX", true);
+        if (SpecialOptionOn(kSpecialChildSounds)) Register("ZOUNDS.MIX", true);
     }
 }
 
@@ -331,7 +332,7 @@ bool InitGame(int, char**) {
     FindDataDisc();
     RegisterArchives();
     ConfigureMoviePlayer();
-    if ((SpecialOptions & kSpecialIntroRequest) == 0) PlayIntro(true);
+    if (!SpecialOptionOn(kSpecialIntroRequest)) PlayIntro(true);
     ShowTitle();
     BackgroundCallback();
     HoldLateArchives();

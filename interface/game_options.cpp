@@ -8,6 +8,7 @@
 #include "core/game_build.h"
 #include "core/ini_profile.h"
 #include "core/palette.h"
+#include "core/special_options.h"
 #include "interface/command_line.h"
 #include "interface/game_init.h"
 #include "media/sound_effects.h"
@@ -45,18 +46,18 @@ struct HiddenKey {
     bool six_players;
 };
 constexpr HiddenKey kHiddenKeys[] = {
-    {"TrueNames", 0xD8223EADu, 1u << 6, 0, false},
+    {"TrueNames", 0xD8223EADu, kSpecialTrueNames, 0, false},
     {"Players", 0x29E3B046u, 0, 0, true},
-    {"Rotation", 0x7E5ED5C1u, 1u << 18, 0, false},
-    {"Helipad", 0x520BE313u, 1u << 4, 0, false},
-    {"MCV", 0xD78E1A0Eu, 1u << 13, 0, false},
-    {"Bibs", 0xBA4E1BF7u, 1u << 22, 0, false},
-    {"TreeTarget", 0x849AE4EDu, 1u << 12, 0, false},
-    {"Combat", 0xDDBEF1FEu, 0, 1u << 5, false},
-    {"CombatIQ", 0xDBF2A63Bu, (1u << 11) | (1u << 23), 0, false},
-    {"Overrun", 0x9AC7F0F8u, 1u << 26, 0, false},
-    {"Sounds", 0xA6FDFCE1u, 1u << 10, 0, false},
-    {"Scrolling", 0x889298D3u, 1u << 27, 0, false},
+    {"Rotation", 0x7E5ED5C1u, kSpecialShortTurns, 0, false},
+    {"Helipad", 0x520BE313u, kSpecialHelipadOwnCost, 0, false},
+    {"MCV", 0xD78E1A0Eu, kSpecialMcvRedeploy, 0, false},
+    {"Bibs", 0xBA4E1BF7u, kSpecialNoBibs, 0, false},
+    {"TreeTarget", 0x849AE4EDu, kSpecialTreeTarget, 0, false},
+    {"Combat", 0xDDBEF1FEu, 0, kSpecialFireOnTheMove, false},
+    {"CombatIQ", 0xDBF2A63Bu, kSpecialEverySideHitsBack | kSpecialEveryoneScatters, 0, false},
+    {"Overrun", 0x9AC7F0F8u, kSpecialNoOverlays, 0, false},
+    {"Sounds", 0xA6FDFCE1u, kSpecialChildSounds, 0, false},
+    {"Scrolling", 0x889298D3u, kSpecialTabBarEdge, 0, false},
 };
 // Only the builds before 1.22 know the alternative music files.
 constexpr HiddenKey kScoresKey = {"Scores", 0xC01CD72Fu, kSpecialVariantScores, 0, false};

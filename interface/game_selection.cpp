@@ -12,6 +12,7 @@
 #include "core/palette.h"
 #include "core/picture.h"
 #include "core/random.h"
+#include "core/special_options.h"
 #include "core/surface.h"
 #include "core/timer.h"
 #include "core/video_state.h"
@@ -161,7 +162,7 @@ GameMode ChooseMultiplayerGame() {
     return mode;
 }
 
-bool BonusMissionsChosen() { return (SpecialOptions & kBonusMissionOption) != 0 && BonusMissionMode; }
+bool BonusMissionsChosen() { return SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode; }
 
 }  // namespace
 
@@ -321,7 +322,7 @@ void ChooseSide() {
     AnimFile* const anim = AnimFileOpen("CHOOSE.ZVA", nullptr, 0, 0, PicturePalette);
     BackgroundCallback();
 
-    const bool intro = (SpecialOptions & kSpecialIntroRequest) != 0;
+    const bool intro = SpecialOptionOn(kSpecialIntroRequest);
     if (intro) {
         MovieScreenReady = 1;
         PlayMovie("INTRO2", kMovieNoTheme, ClearAfterMovie::kNo);
@@ -423,7 +424,7 @@ bool SelectGame(bool fade_in) {
     MapDisplay().DefaultCursor();
 
     int32_t choice = GameType != GameMode::Single ? kMenuMultiplayer : -2;
-    const bool intro = (SpecialOptions & kSpecialIntroRequest) != 0;
+    const bool intro = SpecialOptionOn(kSpecialIntroRequest);
     bool draw_title = !intro;
     QueueTitleTheme();
 
@@ -434,7 +435,7 @@ bool SelectGame(bool fade_in) {
             fade_in = false;
             draw_title = false;
         }
-        if ((SpecialOptions & kSpecialIntroRequest) != 0) choice = kMenuNewCampaign;
+        if (SpecialOptionOn(kSpecialIntroRequest)) choice = kMenuNewCampaign;
         if (choice == -2) choice = MainMenu(kMenuTimeOut);
         BackgroundCallback();
         switch (choice) {

@@ -13,6 +13,7 @@
 #include "core/mix_archive.h"
 #include "core/mouse.h"
 #include "core/palette.h"
+#include "core/special_options.h"
 #include "core/surface.h"
 #include "core/timer.h"
 #include "interface/background_work.h"
@@ -32,10 +33,10 @@
 #include "media/sound_effects.h"
 #include "media/sound_system.h"
 #include "media/zva_animation.h"
+#include "multiplayer/serial_setup_screens.h"
 #include "objects/game_object.h"
 #include "platform/timer_service.h"
 #include "world/display_layer.h"
-#include "multiplayer/serial_setup_screens.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/scenario.h"
@@ -418,7 +419,7 @@ void ShowScoreCountUp(const MissionScores& scores) {
 }
 
 void ShowMissionScore() {
-    if ((SpecialOptions & kBonusMissionOption) && BonusMissionMode) return;
+    if (SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode) return;
     const int32_t side = PlayerSide();
     const ScoreLayout& layout = kScoreLayouts[side];
     ScoreSkipRequested = false;

@@ -16,6 +16,7 @@
 #include "core/mouse.h"
 #include "core/palette.h"
 #include "core/processor.h"
+#include "core/special_options.h"
 #include "core/surface.h"
 #include "core/timer.h"
 #include "core/video_mode.h"
@@ -216,7 +217,7 @@ int ProgramMain(int argc, char** argv) {
     ReadSound(text);
 
     PicturePalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear));
-    if ((SpecialOptions & kSpecialIntroRequest) == 0) {
+    if (!SpecialOptionOn(kSpecialIntroRequest)) {
         SetDisplayPalette(PicturePalette);
         VideoModeSet(kVideoMode13);
     }

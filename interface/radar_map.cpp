@@ -9,6 +9,7 @@
 #include "core/icon_set.h"
 #include "core/mix_archive.h"
 #include "core/mouse.h"
+#include "core/special_options.h"
 #include "core/surface.h"
 #include "interface/box_drawing.h"
 #include "interface/game_text.h"
@@ -239,7 +240,7 @@ void RadarMap::LookUpFrameShape() {
     if (house == frame_house_ && frame_shape_ != nullptr) return;
     frame_house_ = house;
     char name[16];
-    const bool bonus = (SpecialOptions & kBonusMissionOption) != 0 && BonusMissionMode;
+    const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
     std::snprintf(name, sizeof name, "RADAR.%s", bonus ? "JP" : HouseTypeAt(house).tag);
     frame_shape_ = RetrieveMixData(name);
 }

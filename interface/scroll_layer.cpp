@@ -1,6 +1,7 @@
 #include "interface/scroll_layer.h"
 
 #include "core/keyboard.h"
+#include "core/special_options.h"
 #include "core/timer.h"
 #include "interface/game_options.h"
 #include "objects/coordinate.h"
@@ -50,7 +51,7 @@ void ScrollLayer::BendEdgePoint(int32_t x, int32_t y, int32_t& xs, int32_t& ys) 
 void ScrollLayer::AI(int32_t& key, int32_t x, int32_t y) {
     const bool band = (flags_ & kBandShown) != 0;
     const bool over_tabs =
-        (SpecialOptions & kTabBarScrollGuard) != 0 && y == 0 && ((x > 3 && x < 80) || (x > 240 && x < 317));
+        SpecialOptionOn(kSpecialTabBarEdge) && y == 0 && ((x > 3 && x < 80) || (x > 240 && x < 317));
     const bool on_border = y == 0 || x == 0 || x == 319 || y == 199;
     if ((scroll_flags_ & kScrollingActive) && !band && !over_tabs && on_border) {
         int32_t xs = 0;

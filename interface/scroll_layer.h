@@ -13,7 +13,6 @@ constexpr int32_t kScrollDistances[9] = {448, 384, 320, 256, 192, 128, 64, 32, 1
 class ScrollLayer : public HelpOverlay {
   public:
     static constexpr uint8_t kScrollingActive = 0x01;
-    static constexpr uint32_t kTabBarScrollGuard = 1u << 27;  // special option: no scroll over the tabs
 
     // The bytes this level adds to the display's image in a saved game.
     static constexpr uint32_t kImageBytes = 1;

@@ -3,6 +3,7 @@
 #include "core/draw_primitives.h"
 #include "core/keyboard.h"
 #include "core/mix_archive.h"
+#include "core/special_options.h"
 #include "core/surface.h"
 #include "interface/shape_drawing.h"
 #include "interface/text_print.h"
@@ -25,7 +26,6 @@ constexpr int32_t kTickVolume = 25;
 constexpr int32_t kLeftTabEnd = 80;
 constexpr int32_t kRightTabStart = 240;
 // A hidden option lets the top row of pixels over the tabs take clicks too.
-constexpr uint32_t kTopRowClicks = 1u << 27;
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void TabBar::ClickTab(int32_t tab) {
 void TabBar::AI(int32_t& key, int32_t x, int32_t y) {
     const bool in_bar = y >= 0 && y <= 7 && x >= 1 && x <= 318;
     const bool top_row_counts =
-        (SpecialOptions & kTopRowClicks) != 0 && ((x >= 4 && x <= 79) || (x >= 241 && x <= 316));
+        SpecialOptionOn(kSpecialTabBarEdge) && ((x >= 4 && x <= 79) || (x >= 241 && x <= 316));
     if (in_bar && (y > 0 || top_row_counts)) {
         if (key == kKeyLeftButton) {
             const int32_t tab = x < kLeftTabEnd ? 0 : (x > kRightTabStart ? 1 : -1);

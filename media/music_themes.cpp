@@ -6,6 +6,7 @@
 
 #include "core/game_file.h"
 #include "core/random.h"
+#include "core/special_options.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_stream.h"
 #include "media/sound_system.h"
@@ -162,8 +163,7 @@ bool ThemePlayer::ThemeAvailable(ThemeId theme) const {
     if (!OldBuild(version_) && !available_[static_cast<size_t>(index)]) return false;
     const bool inRotation = row->inRotation && !(OldBuild(version_) && index == kRowJ1);
     if (inRotation) return true;
-    if ((HookedSpecialOptions() & kSpecialVariantScores) == 0 || !row->variant || index == kRowWin1)
-        return false;
+    if (!SpecialOptionOn(kSpecialVariantScores) || !row->variant || index == kRowWin1) return false;
     const int32_t gameType = SoundHooks.gameType != nullptr ? SoundHooks.gameType() : 0;
     const int32_t scenario = SoundHooks.scenarioNumber != nullptr ? SoundHooks.scenarioNumber() : 0;
     return gameType != 0 || scenario >= row->firstScenario;
@@ -172,7 +172,7 @@ bool ThemePlayer::ThemeAvailable(ThemeId theme) const {
 const char* ThemePlayer::ThemeFileName(ThemeId theme) const {
     const ThemeInfo* row = Row(theme);
     if (row == nullptr) return nullptr;
-    if (row->variant && (HookedSpecialOptions() & kSpecialVariantScores) != 0) {
+    if (row->variant && SpecialOptionOn(kSpecialVariantScores)) {
         std::snprintf(fileNameBuffer, sizeof fileNameBuffer, "%s.VAR", row->name);
         if (GameFile(fileNameBuffer).IsAvailable()) return fileNameBuffer;
     }

@@ -9,6 +9,7 @@
 #include "core/game_file.h"
 #include "core/memory.h"
 #include "core/mix_archive.h"
+#include "core/special_options.h"
 #include "media/aud_codec.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
@@ -143,7 +144,7 @@ SoundEffectRow oldRenamedRow = {kOldRenamedName, kSoundEffectTable[kRenamedRow].
 
 const char* EffectExtension(EffectKind kind, int variation) {
     switch (kind) {
-        case EffectKind::Child: return (HookedSpecialOptions() & kSpecialChildSounds) != 0 ? ".JUV" : ".AUD";
+        case EffectKind::Child: return SpecialOptionOn(kSpecialChildSounds) ? ".JUV" : ".AUD";
         case EffectKind::Responses: {
             const bool odd = (std::abs(variation) & 1) != 0;
             if (variation < 0) return odd ? ".V00" : ".V02";

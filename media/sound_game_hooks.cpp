@@ -23,7 +23,3 @@ uint8_t HookedMusicVolume() {
 uint32_t HookedOptionFlags() {
     return SoundHooks.optionFlags != nullptr ? SoundHooks.optionFlags() : kDefaultOptionFlags;
 }
-
-uint32_t HookedSpecialOptions() {
-    return SoundHooks.specialOptions != nullptr ? SoundHooks.specialOptions() : 0;
-}

@@ -9,7 +9,6 @@ struct SoundGameHooks {
     uint8_t (*effectVolume)() = nullptr;            // the options' effect volume; 224
     uint8_t (*musicVolume)() = nullptr;             // the options' music volume; 144
     uint32_t (*optionFlags)() = nullptr;            // the options' flag bits (score repeat, shuffle); 1
-    uint32_t (*specialOptions)() = nullptr;         // the special-option word; 0
     int32_t (*gameType)() = nullptr;                // 0 single play; 0
     int32_t (*scenarioNumber)() = nullptr;          // 0
     const char* (*text)(int32_t number) = nullptr;  // a numbered text of the strings file; null
@@ -29,12 +28,9 @@ extern SoundGameHooks SoundHooks;
 uint8_t HookedEffectVolume();
 uint8_t HookedMusicVolume();
 uint32_t HookedOptionFlags();
-uint32_t HookedSpecialOptions();
 
 constexpr uint32_t kOptionScoreRepeat = 0x02;
 constexpr uint32_t kOptionScoreShuffle = 0x04;
-constexpr uint32_t kSpecialChildSounds = 1u << 10;
-constexpr uint32_t kSpecialVariantScores = 1u << 25;
 
 // Set by the program entry once the sound system has started, and by game initialisation once the
 // archives are registered.

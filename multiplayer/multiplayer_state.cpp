@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/game_build.h"
+#include "core/special_options.h"
 #include "interface/main_loop.h"
 #include "objects/building_type.h"
 #include "world/house.h"
@@ -43,9 +44,9 @@ void CopyNetName(char (&out)[kNetNameSize], const char* name) {
 
 void FollowMineralOption(MultiplayerState& state) {
     if (state.MineralOn) {
-        state.SpecialOptions |= kMineralGrowsOption | kMineralSpreadsOption;
+        state.SpecialOptions |= kSpecialMineralGrows | kSpecialMineralSpreads;
     } else {
-        state.SpecialOptions &= ~(kMineralGrowsOption | kMineralSpreadsOption);
+        state.SpecialOptions &= ~(kSpecialMineralGrows | kSpecialMineralSpreads);
     }
 }
 

@@ -31,9 +31,6 @@ constexpr uint8_t PlayerColorSwatch[kPlayerColorCount] = {5, 127, 135, 26, 4, 20
 uint8_t PlayerTextColorOf(int32_t color);
 
 // The special-option bits the host's options set (the others pass through as the host has them).
-constexpr uint32_t kMineralGrowsOption = 1u << 19;
-constexpr uint32_t kMineralSpreadsOption = 1u << 20;
-constexpr uint32_t kCaptureFlagOption = 1u << 8;
 
 struct MultiplayerState {
     char PlayerName[kNetNameSize] = "Noname";

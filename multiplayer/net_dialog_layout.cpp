@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/special_options.h"
 #include "world/world_text.h"
 
 namespace {
@@ -77,7 +78,7 @@ std::vector<OptionLine> JoinOptionLines(NetScreen& screen, const MultiplayerStat
     lines.push_back({Pair(screen, text::kBases, OnOff(screen, state.BasesOn)), 87, 116, true, false});
     lines.push_back({Pair(screen, text::kCrates, OnOff(screen, state.CratesOn)), 232, 116, true, false});
     lines.push_back({Pair(screen, text::kMineral, OnOff(screen, state.MineralOn)), 87, 123, true, false});
-    if (state.SpecialOptions & kCaptureFlagOption) {
+    if (state.SpecialOptions & kSpecialCaptureTheFlag) {
         lines.push_back({Pair(screen, text::kCaptureFlag, OnOff(screen, 1)), 232, 123, true, false});
     } else {
         lines.push_back({Pair(screen, text::kComputerPlayers, OnOff(screen, state.ComputerPlayersOn)), 232,

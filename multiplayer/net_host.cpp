@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "core/special_options.h"
 #include "interface/main_loop.h"
 #include "world/lockstep.h"
 #include "world/scenario.h"
@@ -39,12 +40,12 @@ void NetHostSetup::Open() {
         s.MineralOn = 0;
         s.CratesOn = 0;
         s.ComputerPlayersOn = 0;
-        s.SpecialOptions &= ~kCaptureFlagOption;
+        s.SpecialOptions &= ~kSpecialCaptureTheFlag;
         const UnitCountRange bases = UnitCountLimits(true);
         s.UnitCount = (bases.minimum + bases.maximum) / 2;
         s.FirstHostDefaults = false;
     }
-    if (s.SpecialOptions & kCaptureFlagOption) s.ComputerPlayersOn = 0;
+    if (s.SpecialOptions & kSpecialCaptureTheFlag) s.ComputerPlayersOn = 0;
     FollowMineralOption(s);
     s.ScenarioIndex = 0;
     std::fill(std::begin(s.ColorTaken), std::end(s.ColorTaken), 0);
@@ -57,7 +58,7 @@ void NetHostSetup::Open() {
 }
 
 OpponentChoice OpponentsOf(const MultiplayerState& state) {
-    if (state.SpecialOptions & kCaptureFlagOption) return OpponentChoice::CaptureTheFlag;
+    if (state.SpecialOptions & kSpecialCaptureTheFlag) return OpponentChoice::CaptureTheFlag;
     return state.ComputerPlayersOn ? OpponentChoice::ComputerPlayers : OpponentChoice::Neither;
 }
 
@@ -88,9 +89,9 @@ void StepOpponentsOption(MultiplayerState& state) {
         case OpponentChoice::Neither: state.ComputerPlayersOn = 1; break;
         case OpponentChoice::ComputerPlayers:
             state.ComputerPlayersOn = 0;
-            state.SpecialOptions |= kCaptureFlagOption;
+            state.SpecialOptions |= kSpecialCaptureTheFlag;
             break;
-        case OpponentChoice::CaptureTheFlag: state.SpecialOptions &= ~kCaptureFlagOption; break;
+        case OpponentChoice::CaptureTheFlag: state.SpecialOptions &= ~kSpecialCaptureTheFlag; break;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "core/special_options.h"
 #include "interface/main_loop.h"
 #include "multiplayer/net_setup.h"
 #include "world/game_session.h"
@@ -57,12 +58,12 @@ void SerialSetup::OpenHostOptions() {
         s.MineralOn = 0;
         s.CratesOn = 0;
         s.ComputerPlayersOn = 0;
-        s.SpecialOptions &= ~kCaptureFlagOption;
+        s.SpecialOptions &= ~kSpecialCaptureTheFlag;
         const UnitCountRange bases = UnitCountLimits(true);
         s.UnitCount = (bases.minimum + bases.maximum) / 2;
         s.FirstHostDefaults = false;
     }
-    if (s.SpecialOptions & kCaptureFlagOption) s.ComputerPlayersOn = 0;
+    if (s.SpecialOptions & kSpecialCaptureTheFlag) s.ComputerPlayersOn = 0;
     FollowMineralOption(s);
     const int32_t scenarios = static_cast<int32_t>(game_.ScenarioNumbers().size());
     if (s.ScenarioIndex < 0 || s.ScenarioIndex >= scenarios) s.ScenarioIndex = 0;

@@ -15,6 +15,7 @@
 #include "core/mouse.h"
 #include "core/palette.h"
 #include "core/picture.h"
+#include "core/special_options.h"
 #include "core/surface.h"
 #include "interface/background_work.h"
 #include "interface/box_drawing.h"
@@ -473,7 +474,7 @@ class SetupScreen {
         row(96, Text(266), Text(state_.BasesOn ? 189 : 190), kLabelColor);
         row(103, Text(268), Text(state_.CratesOn ? 189 : 190), kLabelColor);
         row(110, Text(267), Text(state_.MineralOn ? 189 : 190), kLabelColor);
-        if (state_.SpecialOptions & kCaptureFlagOption) {
+        if (state_.SpecialOptions & kSpecialCaptureTheFlag) {
             std::snprintf(line, sizeof line, "%s:", Text(644));
             row(117, line, Text(189), kLabelColor);
         } else {

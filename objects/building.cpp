@@ -1,6 +1,7 @@
 #include "objects/building.h"
 
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
@@ -255,7 +256,7 @@ void Building::StepAnimation() {
         if (advanced) {
             const BuildingAnimControl& ctl = AnimControl();
             if (anim_stage.stage == ctl.first + ctl.count - 1) building_flags |= BuildingFlag::kAnimDone;
-            if ((SpecialOptions & (1u << 13)) != 0 && type->id == BuildingId::kFact &&
+            if (SpecialOptionOn(kSpecialMcvRedeploy) && type->id == BuildingId::kFact &&
                 m == Mission::Selling && anim_stage.stage == 23) {
                 building_flags |= BuildingFlag::kAnimDone;
             }

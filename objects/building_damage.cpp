@@ -1,5 +1,6 @@
 #include "core/game_build.h"
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
@@ -127,7 +128,7 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
             !HousesAllied(owner, source->Owner()) && type->HasPrimaryWeapon() &&
             !(TargetIsSet(target) && InRangeOfTarget(target, 0))) {
             const bool aircraft = source->Kind() == ObjectKind::Aircraft;
-            if (aircraft || (HouseIsHuman(owner) && (SpecialOptions & (1u << 11)) == 0)) {
+            if (aircraft || (HouseIsHuman(owner) && !SpecialOptionOn(kSpecialEverySideHitsBack))) {
                 if (type->HasCombatFlag(CombatTypeFlag::kTurret) && facing.current == facing.desired)
                     SetDesiredFacing(facing, static_cast<Facing>(RandomBetween(0, 254)));
             } else {
@@ -318,7 +319,7 @@ int32_t Building::MissionSelling() {
                 TransmitRadio(RadioMessage::RunAway, nullptr, nullptr);
                 return 1;
             }
-            if (!((SpecialOptions & (1u << 13)) != 0 && type->id == BuildingId::kFact)) {
+            if (!(SpecialOptionOn(kSpecialMcvRedeploy) && type->id == BuildingId::kFact)) {
                 const int32_t d = HasBuildingFlag(BuildingFlag::kForeign) ? 400 : 200;
                 int32_t count = (type->OwnCost() + d - 1) / d;
                 count = count < 1 ? 1 : count > 5 ? 5 : count;
@@ -346,7 +347,8 @@ int32_t Building::MissionSelling() {
         case 2: {
             if (!HasBuildingFlag(BuildingFlag::kAnimDone)) return 1;
             const int32_t house = owner;
-            if ((SpecialOptions & (1u << 13)) != 0 && type->id == BuildingId::kFact && HouseIsHuman(owner)) {
+            if (SpecialOptionOn(kSpecialMcvRedeploy) && type->id == BuildingId::kFact &&
+                HouseIsHuman(owner)) {
                 const int32_t ratio = HealthRatio();
                 const int32_t refund = RefundAmount();
                 const CellNumber south = static_cast<CellNumber>(CoordToCell(CenterCoord()) + 64);

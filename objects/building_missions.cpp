@@ -1,4 +1,5 @@
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
@@ -274,7 +275,7 @@ int32_t Building::MissionHarvest() {
             if (HasBuildingFlag(BuildingFlag::kAnimDone)) {
                 SetBuildingFlag(BuildingFlag::kAnimDone, false);
                 const uint32_t saved = SpecialOptions;
-                SpecialOptions |= 1u << 23;
+                SpecialOptions |= kSpecialEveryoneScatters;
                 if (GameMap != nullptr) ScatterCellObjects(GameMap->CellAt(ExitApronCell()), 0, true);
                 SpecialOptions = saved;
                 if (harvester != nullptr && BuildingHooks.offload_bale != nullptr) {

@@ -7,6 +7,7 @@
 #include "core/game_build.h"
 #include "core/keyframe_shape.h"
 #include "core/mix_archive.h"
+#include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/object_pool.h"
@@ -374,7 +375,7 @@ int32_t BuildingType::FullName() const {
     }
     const bool named_civilian = id == BuildingId::kV23 || id == BuildingId::kV30 || id == BuildingId::kMiss ||
                                 (id == BuildingId::kBio && GameBuild::AtLeast(GameVersion::V120));
-    if (HasCombatFlag(CombatTypeFlag::kGenericName) && (SpecialOptions & (1u << 6)) == 0 &&
+    if (HasCombatFlag(CombatTypeFlag::kGenericName) && !SpecialOptionOn(kSpecialTrueNames) &&
         !Has(BuildingTypeFlag::kWall) && !kDebugFlag && !named_civilian) {
         return 649;
     }
@@ -413,7 +414,7 @@ int32_t BuildingType::OwnCost() const {
 }
 
 int32_t BuildingType::Cost() const {
-    if (id == BuildingId::kHpad && (SpecialOptions & (1u << 4)) != 0) return OwnCost();
+    if (id == BuildingId::kHpad && SpecialOptionOn(kSpecialHelipadOwnCost)) return OwnCost();
     if (CompatibilityMode && id == BuildingId::kGun && IsMultiplayer()) return 250;
     return cost;
 }
@@ -429,7 +430,7 @@ int32_t BuildingType::RepairCost() const {
 }
 
 bool BuildingType::BibInfo(CellNumber& cell, int8_t& smudge) const {
-    if (!Has(BuildingTypeFlag::kBib) || (SpecialOptions & (1u << 22)) != 0) return false;
+    if (!Has(BuildingTypeFlag::kBib) || SpecialOptionOn(kSpecialNoBibs)) return false;
     switch (Width()) {
         case 2: smudge = kBib3; break;
         case 3: smudge = kBib2; break;
@@ -445,7 +446,7 @@ const int16_t* BuildingType::OccupyCellList(bool with_bib) const {
     CellNumber bib_cell = 0;
     int8_t smudge = -1;
     bool bib = with_bib && BibInfo(bib_cell, smudge);
-    if (!bib && (SpecialOptions & (1u << 22)) != 0) {
+    if (!bib && SpecialOptionOn(kSpecialNoBibs)) {
         if (id == BuildingId::kPyle) {
             bib = true;
             smudge = kBib3;

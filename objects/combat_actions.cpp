@@ -1,4 +1,5 @@
 #include "core/keyboard.h"
+#include "core/special_options.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "world/cell.h"
@@ -26,7 +27,8 @@ int32_t CombatObject::ActionOnObject(GameObject* object) const {
     if (shift && mine && !object->IsArriving()) return CombatAction::kToggleSelect;
     if (mine) {
         const bool hostile = ctrl || !HousesAllied(object->Owner(), owner);
-        const bool terrain_shot = (SpecialOptions & (1u << 12)) != 0 && object->Kind() == ObjectKind::Terrain;
+        const bool terrain_shot =
+            SpecialOptionOn(kSpecialTreeTarget) && object->Kind() == ObjectKind::Terrain;
         const bool aimable = ctrl || object->TypeOf()->HasFlag(ObjectTypeFlag::kTargetable) || terrain_shot;
         if (hostile && aimable && (IsPlayerControllable() || InRangeOfObject(object, 0)))
             return CombatAction::kAttack;

@@ -1,3 +1,4 @@
+#include "core/special_options.h"
 #include "core/surface.h"
 #include "core/text_window.h"
 #include "objects/combat_hooks.h"
@@ -28,7 +29,7 @@ const uint8_t* FadeTable(const char* name) {
 
 void CombatObject::Draw(int32_t x, int32_t y, int32_t window) {
     door.ClearChanged();
-    if (!IsSelected() && (SpecialOptions & (1u << 17)) == 0) return;
+    if (!IsSelected() && !SpecialOptionOn(kSpecialShowAllStatus)) return;
     if (CurrentDrawSurface == nullptr) return;
 
     if (Kind() == ObjectKind::Infantry) y -= 6;
@@ -37,7 +38,8 @@ void CombatObject::Draw(int32_t x, int32_t y, int32_t window) {
     CombatTypeOf()->Dimensions(w, h);
 
     const int32_t player = LocalPlayerHouseId();
-    const bool friendly = owner == player || HousesAllied(owner, player) || (SpecialOptions & 1u) != 0;
+    const bool friendly =
+        owner == player || HousesAllied(owner, player) || SpecialOptionOn(kSpecialEveryHealthBar);
     PixelView view = WindowView(window);
     if (strength != 0 && friendly) DrawHealthBar(view, x, y, w, h, HealthRatio(), FadeTable("SHADE"));
     if (IsSelected()) {

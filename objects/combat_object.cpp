@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_rules.h"
 #include "objects/game_sound.h"
@@ -222,7 +223,7 @@ GameObject* CombatObject::FireAt(Target aim, int32_t weapon) {
     GameObject* shot = nullptr;
     if (CombatHooks.launch_projectile != nullptr) {
         const bool on_the_move =
-            (SpecialOptions & (1u << 5)) != 0 && Kind() != ObjectKind::Building && IsDriving();
+            SpecialOptionOn(kSpecialFireOnTheMove) && Kind() != ObjectKind::Building && IsDriving();
         shot = CombatHooks.launch_projectile(
             {w->projectile, this, w->damage, aim, launch, launch_facing, on_the_move});
     }

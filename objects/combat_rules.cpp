@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "core/special_options.h"
+
 int32_t BuildTimeFor(int32_t own_cost, bool is_building_type, bool is_vehicle_type, uint16_t owner_mask,
                      bool single_play, uint32_t special_options, bool for_local_player) {
     int32_t t = own_cost;
     if (single_play && (special_options & kOptionEvenBuildTimes) == 0 && is_building_type &&
         !for_local_player) {
-        t = (special_options & kOptionHarderComputerBuilds) != 0 ? (t + 4000) / 2 : (t + 2000) / 2;
+        t = (special_options & kSpecialGentleComputer) != 0 ? (t + 4000) / 2 : (t + 2000) / 2;
     }
     if (is_vehicle_type && (owner_mask & 1u) == 0) t -= t / 4;
     return t;

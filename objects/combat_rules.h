@@ -7,8 +7,7 @@
 // The small numbers of combat that follow from a type's table values alone.
 
 // The game-wide option bits that these rules read.
-constexpr uint32_t kOptionHarderComputerBuilds = 1u << 1;  // computer sides build slower still
-constexpr uint32_t kOptionEvenBuildTimes = 1u << 2;        // computer sides build at the player's pace
+constexpr uint32_t kOptionEvenBuildTimes = 1u << 2;  // computer sides build at the player's pace
 
 // Production time units of a type for the factory:
 //  * in single play without the even-times option, a building for a side other than the local

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/special_options.h"
 #include "objects/game_object.h"
 #include "objects/object_hooks.h"
 #include "objects/weapons.h"
@@ -11,9 +12,7 @@
 #include "world/map_hooks.h"
 #include "world/overlay.h"
 
-namespace {
-constexpr uint32_t kOptionNoDamage = 1u << 15;
-}  // namespace
+namespace {}  // namespace
 
 int32_t ScaleDamage(int32_t damage, int warhead, int armor, int32_t distance) {
     const WarheadInfo* info = WarheadAt(warhead);
@@ -30,7 +29,7 @@ int32_t ScaleDamage(int32_t damage, int warhead, int armor, int32_t distance) {
 }
 
 int32_t ModifyDamage(int32_t damage, int32_t warhead, int32_t armor, int32_t distance) {
-    if ((SpecialOptions & kOptionNoDamage) != 0) return 0;
+    if (SpecialOptionOn(kSpecialNoDamage)) return 0;
     return ScaleDamage(damage, warhead, armor, distance);
 }
 
@@ -55,7 +54,7 @@ struct VictimList {
 }  // namespace
 
 void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) {
-    if (damage == 0 || (SpecialOptions & kOptionNoDamage) != 0 || WarheadAt(warhead) == nullptr) return;
+    if (damage == 0 || SpecialOptionOn(kSpecialNoDamage) || WarheadAt(warhead) == nullptr) return;
     const CellNumber centre = CoordToCell(coord);
     if (!CellOnMap(centre) || GameMap == nullptr) return;
 

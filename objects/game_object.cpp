@@ -1,6 +1,7 @@
 #include "objects/game_object.h"
 
 #include "core/mix_archive.h"
+#include "core/special_options.h"
 #include "objects/object_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
@@ -212,7 +213,7 @@ bool GameObject::Render(bool forced) {
     flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
     // 4. The planned path of a selected unit or infantry, as a development aid.
     const ObjectKind kind = Kind();
-    if ((SpecialOptions & 0x10000) != 0 && IsSelected() &&
+    if (SpecialOptionOn(kSpecialShowPaths) && IsSelected() &&
         (kind == ObjectKind::Unit || kind == ObjectKind::Infantry) &&
         ObjectHooks.draw_planned_path != nullptr) {
         ObjectHooks.draw_planned_path(*this);

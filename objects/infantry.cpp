@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet_type.h"
@@ -65,8 +66,6 @@ constexpr int32_t kChargeFrames = 20;
 // The eight shape directions of the 32 facing steps.
 constexpr uint8_t kShapeDirection[32] = {0, 0, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 5, 4,
                                          4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 0};
-
-bool SpecialBit(int32_t bit) { return (SpecialOptions >> bit) & 1; }
 
 int32_t PlayedScenario() { return static_cast<int32_t>(ScenarioNumber); }
 
@@ -413,7 +412,7 @@ void Infantry::Scatter(Coordinate threat, bool forced) {
     if (!IsFearful() && TargetIsSet(target) && !forced) return;
     if (!CanBeInterrupted()) return;
     // 2.
-    if (OwnerIsHuman() && !forced && team == nullptr && !SpecialBit(23)) return;
+    if (OwnerIsHuman() && !forced && team == nullptr && !SpecialOptionOn(kSpecialEveryoneScatters)) return;
     if (!IsFearful() && !forced) return;
     // 3.
     int32_t start = 0;
@@ -582,7 +581,7 @@ Target Infantry::FindTarget(uint32_t flags_value) {
 FireResult Infantry::CanFireAt(Target aim, int32_t weapon) const {
     if (FiringNow()) return FireResult::Rearming;
     if (!TargetIsSet(aim)) return FireResult::NoTarget;
-    if (IsDriving() && SpecialBit(5)) return FireResult::Moving;
+    if (IsDriving() && SpecialOptionOn(kSpecialFireOnTheMove)) return FireResult::Moving;
     if (!CanBeInterrupted()) return FireResult::Moving;
     if (IsDriving()) {
         const int32_t off = static_cast<int8_t>(CoordFacing(coord, TargetToCoord(aim)) - facing.current);
@@ -784,7 +783,7 @@ void Infantry::OnCellEntered(bool arrived) {
             Uncloak();
             rearm = static_cast<uint8_t>(RearmTime(false));
             const uint32_t options = SpecialOptions;
-            SpecialOptions |= 1u << 23;
+            SpecialOptions |= kSpecialEveryoneScatters;
             Scatter(building->CenterCoord(), true);
             SpecialOptions = options;
         }
@@ -831,7 +830,8 @@ void Infantry::AI() {
     }
     if (IsProne()) {
         if (fear < 10) DoAction(InfantryAction::kGetUp, false);
-    } else if (fear >= 10 && !((IsDriving() || TargetIsSet(destination)) && SpecialBit(5))) {
+    } else if (fear >= 10 &&
+               !((IsDriving() || TargetIsSet(destination)) && SpecialOptionOn(kSpecialFireOnTheMove))) {
         if (type_->HasInfantryFlag(InfantryFlag::kCrawls)) DoAction(InfantryAction::kLieDown, false);
     }
     if (IsFearful() && fear > 10 && !IsDriving() && !TargetIsSet(destination)) Scatter(1, false);

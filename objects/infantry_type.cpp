@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/mix_archive.h"
+#include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/infantry.h"
 #include "world/cell.h"
@@ -108,7 +109,7 @@ InfantryType::InfantryType(int8_t type_id, const InfantryTypeRow& row)
 
 int32_t InfantryType::FullName() const {
     const bool own_name = id == InfantryId::kC10 || id == InfantryId::kPeldrim || id == InfantryId::kOrvane;
-    if (IsCivilian() && !own_name && (SpecialOptions & 0x40) == 0) return kGenericCivilianText;
+    if (IsCivilian() && !own_name && !SpecialOptionOn(kSpecialTrueNames)) return kGenericCivilianText;
     return full_name;
 }
 

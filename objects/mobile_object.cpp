@@ -2,6 +2,7 @@
 
 #include "core/game_build.h"
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
@@ -34,8 +35,6 @@ constexpr int32_t kSpeechSideZeroDead = 7;
 constexpr int32_t kSpeechSideOneDead = 8;
 constexpr int32_t kSpeechUnitLost = 30;
 constexpr int32_t kSoundCashTurn = 102;
-
-bool SpecialBit(int32_t bit) { return (SpecialOptions >> bit) & 1; }
 
 void Speak(int32_t speech) { SaySpeech(speech); }
 
@@ -367,7 +366,7 @@ DamageResult MobileUnit::TakeDamage(int32_t& damage, int32_t distance, int32_t w
     if (source != nullptr && !allied && source->IsCombatObject() && CombatTypeOf()->HasPrimaryWeapon() &&
         (source->Kind() != ObjectKind::Aircraft || ProjectileHitsAircraft(CombatTypeOf()->primary))) {
         bool change = !TargetIsSet(target);
-        if (!change && (!OwnerIsHuman() || SpecialBit(11))) {
+        if (!change && (!OwnerIsHuman() || SpecialOptionOn(kSpecialEverySideHitsBack))) {
             const GameObject* present = TargetToObject(target);
             const bool unarmed =
                 present == nullptr || !present->IsCombatObject() ||
@@ -383,7 +382,7 @@ DamageResult MobileUnit::TakeDamage(int32_t& damage, int32_t distance, int32_t w
             if (OwnerIsHuman()) {
                 if (InRangeOfObject(source, 0)) {
                     AssignTarget(attacker);
-                } else if (SpecialBit(23)) {
+                } else if (SpecialOptionOn(kSpecialEveryoneScatters)) {
                     Scatter(source->CenterCoord(), false);
                 }
             } else {
@@ -397,7 +396,7 @@ DamageResult MobileUnit::TakeDamage(int32_t& damage, int32_t distance, int32_t w
         }
     }
     if (!handled && !IsDriving() && !TargetIsSet(target) && !TargetIsSet(destination) &&
-        Kind() != ObjectKind::Aircraft && SpecialBit(23)) {
+        Kind() != ObjectKind::Aircraft && SpecialOptionOn(kSpecialEveryoneScatters)) {
         Scatter(source != nullptr ? source->CenterCoord() : 0, false);
     }
     return result;
@@ -638,7 +637,7 @@ int32_t MobileUnit::MissionHunt() {
 int32_t MobileUnit::MissionTimedHunt() {
     if (!OwnerIsHuman()) {
         // The hunt countdown of a computer side is the House's reserved countdown; a side that has
-        // lost a fifth of its starting force hunts too.
+        // lost a fifth of its starting force (counted once its multiplayer forces stand) hunts too.
         const House* house = HouseAt(owner);
         bool hunt = HuntTimerMode == 1 && house != nullptr && house->reserved_countdown.RunOut();
         if (!hunt && house != nullptr) hunt = house->live_units < house->starting_units * 4 / 5;

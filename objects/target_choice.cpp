@@ -144,6 +144,12 @@ Target CombatObject::FindTarget(uint32_t flags) {
             const int32_t count = CombatHooks.logic_count();
             for (int32_t i = 0; i < count; ++i) consider(AsCombat(CombatHooks.logic_at(i)), -1);
         }
+        // A hunt over the whole map that finds nothing else takes the vehicle types a scan passes
+        // over: an enemy left with only those would otherwise never be found, and the game would not
+        // end.
+        if (best == nullptr && (flags & ScanFlag::kSpecialVehicles) == 0) {
+            return FindTarget(flags | ScanFlag::kSpecialVehicles);
+        }
     }
     return best != nullptr ? best->AsTarget() : kNoTarget;
 }

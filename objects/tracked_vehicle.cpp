@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/special_options.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
@@ -112,13 +113,11 @@ const TrackTables& Tables() {
     return tables;
 }
 
-bool SpecialBit(int32_t bit) { return (SpecialOptions >> bit) & 1; }
-
 // Runs `action` with special option bit 23 raised, so that every side's occupiers give way.
 template <typename Action>
 void WithScatterOption(Action action) {
     const uint32_t saved = SpecialOptions;
-    SpecialOptions |= 1u << 23;
+    SpecialOptions |= kSpecialEveryoneScatters;
     action();
     SpecialOptions = saved;
 }
@@ -219,7 +218,7 @@ void TrackedVehicle::EndTrack() {
 
 void TrackedVehicle::TurnTo(Facing wanted) {
     if (facing.current == wanted) return;
-    if (SpecialBit(18) && !OnTrack() && Locomotion() == 3) {
+    if (SpecialOptionOn(kSpecialShortTurns) && !OnTrack() && Locomotion() == 3) {
         int32_t turn = static_cast<int8_t>(static_cast<uint8_t>(wanted - facing.current)) >> 5;
         if (turn < -2) turn = -2;
         if (turn > 2) turn = 2;
@@ -303,7 +302,9 @@ void TrackedVehicle::CrushInCell(CellNumber cell, bool warn) {
     if (place == nullptr) return;
     if (warn) {
         if ((place->occupancy & kOccupancySpots) != 0 &&
-            (SpecialBit(2) || SpecialBit(23) || ScenarioNumber > 8) && !SpecialBit(1)) {
+            (SpecialOptionOn(kSpecialToughComputer) || SpecialOptionOn(kSpecialEveryoneScatters) ||
+             ScenarioNumber > 8) &&
+            !SpecialOptionOn(kSpecialGentleComputer)) {
             ScatterCellObjects(*place, 0, true);
         }
         return;
@@ -564,7 +565,7 @@ void TrackedVehicle::AI() {
         return;
     }
     const int32_t kind = Locomotion();
-    if ((kind == 1 || kind == 5 || kind == 6 || (kind == 3 && !SpecialBit(18))) &&
+    if ((kind == 1 || kind == 5 || kind == 6 || (kind == 3 && !SpecialOptionOn(kSpecialShortTurns))) &&
         facing.current != facing.desired) {
         if (RotateFacing(facing, RateOfTurn())) MarkForRedraw();
         if (!HasMobileFlag(MobileFlag::kRotating)) OnCellEntered(true);

@@ -7,6 +7,7 @@
 
 #include "core/keyframe_shape.h"
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/cargo_hold.h"
@@ -76,9 +77,7 @@ int32_t VoicePick(int32_t count) {
     return static_cast<int32_t>(voice_state % static_cast<uint32_t>(count));
 }
 
-bool SpecialBit(int32_t bit) { return ((SpecialOptions >> bit) & 1) != 0; }
-
-bool CreatureMode() { return SpecialBit(24) && BonusMissionMode; }
+bool CreatureMode() { return SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode; }
 
 int32_t SpeedScaled(int32_t delay) {
     return MapHooks.speedScaledDelay != nullptr ? MapHooks.speedScaledDelay(delay) : delay;
@@ -342,14 +341,14 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
     }
     const bool hostile = source != nullptr && !HousesAllied(owner, source->Owner());
     if (!InTeam() && !HasCombatFlag(CombatFlag::kTethered) && hostile &&
-        (!HouseIsHuman(owner) || SpecialBit(11))) {
+        (!HouseIsHuman(owner) || SpecialOptionOn(kSpecialEverySideHitsBack))) {
         const bool close_enough = !IsArmed() || (CoordDistance(coord, source->CenterCoord()) < 384 &&
                                                  WeaponWarhead(type_->primary) != kFireWarhead);
         const int32_t level = CombatHooks.build_level != nullptr ? CombatHooks.build_level() : 0;
-        const bool allowed =
-            GameType != GameMode::Single || !IsType(kHarvester) || level > 8 || SpecialBit(2);
-        if (close_enough && allowed && !SpecialBit(1) && Crushes() && source->IsCombatObject() &&
-            source->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable)) {
+        const bool allowed = GameType != GameMode::Single || !IsType(kHarvester) || level > 8 ||
+                             SpecialOptionOn(kSpecialToughComputer);
+        if (close_enough && allowed && !SpecialOptionOn(kSpecialGentleComputer) && Crushes() &&
+            source->IsCombatObject() && source->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable)) {
             AssignDestination(source->AsTarget());
             AssignMission(Mission::Move);
         } else if (IsType(kHarvester) && load > 0 && HealthRatio() < 128) {
@@ -504,7 +503,8 @@ void Unit::OnCellEntered(bool arrived) {
     LookAround();
     if (arrived) {
         CommenceMission();
-        if (SpecialBit(5) && (IsType(kSamLauncher) || IsType(kArtillery) || IsType(kRocketLauncher)) &&
+        if (SpecialOptionOn(kSpecialFireOnTheMove) &&
+            (IsType(kSamLauncher) || IsType(kArtillery) || IsType(kRocketLauncher)) &&
             !TargetIsSet(destination) && !HasPath()) {
             rearm = static_cast<uint8_t>(std::min(255, RearmTime(true) * 2));
         }

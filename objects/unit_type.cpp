@@ -8,6 +8,7 @@
 #include "core/keyframe_shape.h"
 #include "core/mix_archive.h"
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/unit.h"
@@ -226,7 +227,7 @@ int32_t UnitShapeSize(const uint8_t* shape) {
 }
 
 void LoadUnitShapes() {
-    const bool creature_mode = ((SpecialOptions >> 24) & 1) != 0 && BonusMissionMode;
+    const bool creature_mode = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
     for (UnitType& type : Types) {
         char name[24];
         if (type.HasCombatFlag(CombatTypeFlag::kBuildable)) {

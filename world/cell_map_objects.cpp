@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/combat_object.h"
 #include "objects/game_object.h"
 #include "objects/object_hooks.h"
@@ -274,8 +275,8 @@ void CellMap::EnterCandidate(int16_t* list, int32_t& count, int16_t cell) {
 }
 
 void CellMap::ScanForCandidates() {
-    const bool growth = (SpecialOptions >> 19) & 1;
-    const bool spread = (SpecialOptions >> 20) & 1;
+    const bool growth = SpecialOptionOn(kSpecialMineralGrows);
+    const bool spread = SpecialOptionOn(kSpecialMineralSpreads);
     int32_t position = scanPosition_;
     for (int32_t n = 0; n < kScanStep && position < kMapCellCount; ++n, ++position) {
         const CellNumber number =
@@ -321,10 +322,10 @@ void CellMap::PickSpread(int32_t picks) {
 }
 
 void CellMap::GrowMinerals() {
-    if (!((SpecialOptions >> 19) & 1) && !((SpecialOptions >> 20) & 1)) return;
+    if (!SpecialOptionOn(kSpecialMineralGrows) && !SpecialOptionOn(kSpecialMineralSpreads)) return;
     ScanForCandidates();
     if (scanPosition_ < kMapCellCount) return;
-    const int32_t picks = ((SpecialOptions >> 21) & 1) || GameType != GameMode::Single ? 2 : 1;
+    const int32_t picks = SpecialOptionOn(kSpecialMineralGrowsFaster) || GameType != GameMode::Single ? 2 : 1;
     scanPosition_ = 0;
     scanFlags_ ^= 1;
     PickGrowth(picks);

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/icon_set.h"
+#include "core/special_options.h"
 #include "core/text_window.h"
 #include "objects/game_object.h"
 #include "objects/object_hooks.h"
@@ -174,7 +175,7 @@ void CellRedraw(Cell& cell, CellNumber number, bool forced) {
 }
 
 void ScatterCellObjects(Cell& cell, Coordinate from, bool forced) {
-    const bool everyone = (SpecialOptions >> 23) & 1;
+    const bool everyone = SpecialOptionOn(kSpecialEveryoneScatters);
     for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) {
         if (!everyone) {
             if (!object->IsCombatObject()) continue;

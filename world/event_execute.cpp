@@ -1,5 +1,6 @@
 #include "world/event_execute.h"
 
+#include "core/special_options.h"
 #include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/lockstep.h"
@@ -62,7 +63,7 @@ void MegaMission(EventWorld& world, const GameEvent& event, int house) {
     const ObjectKind kind = world.KindOf(object);
     if ((kind == ObjectKind::Infantry || kind == ObjectKind::Unit) && world.IsInTeam(object))
         world.RemoveFromTeam(object);
-    if (has_target_object && (world.PlayerAlliedWith(object) || (SpecialOptions & kShowAllOrdersBit)))
+    if (has_target_object && (world.PlayerAlliedWith(object) || SpecialOptionOn(kSpecialShowAllOrders)))
         world.Flash(aimed, 7);
     world.AssignMission(object, mission);
     if (mission == kMissionAreaGuard && IsMobileKind(kind)) {
@@ -96,7 +97,7 @@ void Animation(EventWorld& world, const GameEvent& event) {
     if (type >= world.AnimTypeCount() || CoordX(coord) >= kMapCoordLimit || CoordY(coord) >= kMapCoordLimit)
         return;
     const bool hidden = shown_to != 255 && shown_to != world.HouseTypeOf(PlayerHouseIndex) &&
-                        !(SpecialOptions & kShowAllOrdersBit);
+                        !SpecialOptionOn(kSpecialShowAllOrders);
     world.CreateAnim(type, coord, hidden);
 }
 

@@ -80,9 +80,8 @@ EventWorld* CurrentEventWorld();
 constexpr int kHouseLimit = 12;
 // The game speeds an event may set.
 constexpr int32_t kMaxGameSpeed = 7;
-// The mission number of area guard, and the SpecialOptions bit that shows every side's orders.
+// The mission number of area guard.
 constexpr int kMissionAreaGuard = 9;
-constexpr uint32_t kShowAllOrdersBit = 1u << 9;
 // The message of a SPECIAL event: its text, print style and duration in ticks.
 constexpr int kSpecialOptionsText = 686;
 constexpr int kSpecialMessageStyle = 0x4046;

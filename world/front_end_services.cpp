@@ -18,6 +18,12 @@ void NoWaitBox(int32_t, bool, int32_t, int32_t) {}
 void NoExit(int32_t) {}
 void NoSpeedChange(int32_t) {}
 
+void NoMovie(const char*, int32_t) {}
+void NoFlag(bool) {}
+void NoTicks(int32_t) {}
+void NoResult(int32_t, int32_t, int32_t) {}
+int32_t FirstBriefingButton(const char*, int32_t, int32_t) { return 0; }
+
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
     .voices_on = VoicesAlwaysOn,
@@ -40,9 +46,29 @@ constexpr FrontEndServices kNullServices = {
     .key_pressed = No,
     .mouse_position = KeepMousePosition,
     .wait_box = NoWaitBox,
-    .show_mouse = Nothing,
     .exit_program = NoExit,
     .set_game_speed = NoSpeedChange,
+
+    .play_movie = NoMovie,
+    .set_first_mission = NoFlag,
+    .queue_theme = NoTicks,
+    .apply_game_options = Nothing,
+    .fade_to_game_palette = NoTicks,
+    .set_game_palette = Nothing,
+    .clear_screen = Nothing,
+    .show_mouse = Nothing,
+    .hide_mouse = Nothing,
+    .mouse_hidden = No,
+    .default_cursor = Nothing,
+    .clear_keys = Nothing,
+    .render_map = Nothing,
+    .show_result = NoResult,
+    .close_chat = Nothing,
+    .mission_score_screen = Nothing,
+    .multiplayer_score_screen = Nothing,
+    .play_ending = NoTicks,
+    .territory_map = Nothing,
+    .briefing_box = FirstBriefingButton,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -81,7 +107,28 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.key_pressed, services.key_pressed, kNullServices.key_pressed);
     Take(Installed.mouse_position, services.mouse_position, kNullServices.mouse_position);
     Take(Installed.wait_box, services.wait_box, kNullServices.wait_box);
-    Take(Installed.show_mouse, services.show_mouse, kNullServices.show_mouse);
     Take(Installed.exit_program, services.exit_program, kNullServices.exit_program);
     Take(Installed.set_game_speed, services.set_game_speed, kNullServices.set_game_speed);
+
+    Take(Installed.play_movie, services.play_movie, kNullServices.play_movie);
+    Take(Installed.set_first_mission, services.set_first_mission, kNullServices.set_first_mission);
+    Take(Installed.queue_theme, services.queue_theme, kNullServices.queue_theme);
+    Take(Installed.apply_game_options, services.apply_game_options, kNullServices.apply_game_options);
+    Take(Installed.fade_to_game_palette, services.fade_to_game_palette, kNullServices.fade_to_game_palette);
+    Take(Installed.set_game_palette, services.set_game_palette, kNullServices.set_game_palette);
+    Take(Installed.clear_screen, services.clear_screen, kNullServices.clear_screen);
+    Take(Installed.show_mouse, services.show_mouse, kNullServices.show_mouse);
+    Take(Installed.hide_mouse, services.hide_mouse, kNullServices.hide_mouse);
+    Take(Installed.mouse_hidden, services.mouse_hidden, kNullServices.mouse_hidden);
+    Take(Installed.default_cursor, services.default_cursor, kNullServices.default_cursor);
+    Take(Installed.clear_keys, services.clear_keys, kNullServices.clear_keys);
+    Take(Installed.render_map, services.render_map, kNullServices.render_map);
+    Take(Installed.show_result, services.show_result, kNullServices.show_result);
+    Take(Installed.close_chat, services.close_chat, kNullServices.close_chat);
+    Take(Installed.mission_score_screen, services.mission_score_screen, kNullServices.mission_score_screen);
+    Take(Installed.multiplayer_score_screen, services.multiplayer_score_screen,
+         kNullServices.multiplayer_score_screen);
+    Take(Installed.play_ending, services.play_ending, kNullServices.play_ending);
+    Take(Installed.territory_map, services.territory_map, kNullServices.territory_map);
+    Take(Installed.briefing_box, services.briefing_box, kNullServices.briefing_box);
 }

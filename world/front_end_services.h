@@ -70,13 +70,56 @@ struct FrontEndServices {
     // whole box, false updates the number; the index of the slowest connection (-1 none); seconds
     // left. The null form shows nothing.
     void (*wait_box)(int32_t mode, bool draw, int32_t slowest, int32_t seconds);
-    // Shows the mouse (before a box of the playback); the null form does nothing.
-    void (*show_mouse)();
     // Ends the program with an exit code after its shutdown; the null form does not end it, and the
     // caller gives up what it was doing.
     void (*exit_program)(int32_t code);
     // The game speed the players agreed on (0 fastest); the null form does nothing.
     void (*set_game_speed)(int32_t speed);
+
+    // The scenario's start and end: movies, palette, mouse and keys, the result, the briefing box and
+    // the screens between missions.
+    // Plays a movie by name ("x" or a missing file plays nothing); the theme starts with it (-1 none).
+    // The null form plays nothing.
+    void (*play_movie)(const char* name, int32_t theme);
+    // Whether the movie that follows is the briefing of a campaign's first mission; the null form does
+    // nothing.
+    void (*set_first_mission)(bool first);
+    // Queues a music theme; the null form does nothing.
+    void (*queue_theme)(int32_t theme);
+    // Puts the player's options into effect after a start; the null form does nothing.
+    void (*apply_game_options)();
+    // Fades the display to the game's palette over the ticks; the null form does nothing.
+    void (*fade_to_game_palette)(int32_t ticks);
+    // Sets the game's palette on the display at once; the null form does nothing.
+    void (*set_game_palette)();
+    // Clears the screen and the hidden page; the null form does nothing.
+    void (*clear_screen)();
+    // The mouse cursor shown (before a box of the playback, too) and hidden; the null forms do nothing.
+    void (*show_mouse)();
+    void (*hide_mouse)();
+    // Whether the mouse cursor is hidden; the null form says no.
+    bool (*mouse_hidden)();
+    // The mouse cursor takes its plain shape again; the null form does nothing.
+    void (*default_cursor)();
+    // The keys pressed so far are dropped; the null form does nothing.
+    void (*clear_keys)();
+    // The battle screen is drawn once; the null form does nothing.
+    void (*render_map)();
+    // The result texts in the middle of the tactical view, then the result speech: returns when the
+    // 180-tick countdown and the speech have ended. The null form returns at once.
+    void (*show_result)(int32_t text1, int32_t text2, int32_t speech);
+    // The chat line being typed is closed; the null form does nothing.
+    void (*close_chat)();
+    // The score screens of a mission and of a multiplayer round; the null forms show nothing.
+    void (*mission_score_screen)();
+    void (*multiplayer_score_screen)();
+    // The ending of a faction (HouseType id 0 or 1); the null form plays nothing.
+    void (*play_ending)(int32_t faction);
+    // The territory map: sets ScenarioDirection and ScenarioVariant; the null form leaves them.
+    void (*territory_map)();
+    // The briefing box titled text 646 with the briefing and one or two buttons (text numbers, 0 none):
+    // 0 for the first button, 1 for the second. The null form answers the first button.
+    int32_t (*briefing_box)(const char* briefing, int32_t button1, int32_t button2);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

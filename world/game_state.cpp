@@ -3,6 +3,5 @@
 GameMode GameType = GameMode::Single;
 uint32_t GameFrame = 0;
 bool GameRunning = false;
-uint32_t SpecialOptions = 0;
 int32_t ScenarioSetupDepth = 0;
 bool RevealWholeMap = false;

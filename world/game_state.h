@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/special_options.h"
+
 // The game-wide settings and counters that the world and the objects share. Every machine of a
 // multiplayer game holds the same values at the same frame.
 
@@ -14,8 +16,6 @@ extern GameMode GameType;
 extern uint32_t GameFrame;
 // Set while a game runs; objects are placed on and taken off the map only then.
 extern bool GameRunning;
-// The 32 option bits shared by all machines.
-extern uint32_t SpecialOptions;
 // Raised around scenario reading and around actions that create objects or teams.
 extern int32_t ScenarioSetupDepth;
 // While set every cell counts as seen (the player's side was defeated).

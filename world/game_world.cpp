@@ -234,7 +234,6 @@ void InstallSoundAnswers() {
     };
     SoundHooks.gameType = []() -> int32_t { return static_cast<int32_t>(GameType); };
     SoundHooks.scenarioNumber = []() -> int32_t { return static_cast<int32_t>(ScenarioNumber); };
-    SoundHooks.specialOptions = []() -> uint32_t { return SpecialOptions; };
 }
 
 }  // namespace

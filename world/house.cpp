@@ -8,6 +8,7 @@
 
 #include "core/ini_profile.h"
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
@@ -40,8 +41,6 @@ int32_t StartGraceFrames = 0;
 HouseWorldHooks HouseHooks;
 
 namespace {
-
-constexpr uint32_t kBonusOptionBit = 1u << 24;
 constexpr int32_t kSiloType = 8;
 constexpr int32_t kAllianceFormedText = 673;
 constexpr int32_t kAllianceBrokenText = 674;
@@ -49,7 +48,7 @@ constexpr int32_t kDefeatedText = 298;
 constexpr int32_t kDefeatedNamelessText = 691;
 constexpr int32_t kMessageStyle = 0x4046;
 
-bool BonusRules() { return (SpecialOptions & kBonusOptionBit) != 0 && BonusMissionMode; }
+bool BonusRules() { return SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode; }
 
 void PutCountdown(RecordWriter& writer, const FrameCountdown& countdown) {
     writer.Put32(static_cast<uint32_t>(countdown.start));
@@ -153,7 +152,7 @@ void House::WriteRecord(RecordWriter& w) const {
     for (int32_t value :
          {total_spent, total_harvested, live_units, live_buildings, max_unit, max_building, stored, credits,
           starting_credits, capacity, aircraft_factories, infantry_factories, vehicle_factories,
-          construction_factories, reserved242, power_output, power_drain}) {
+          construction_factories, starting_units, power_output, power_drain}) {
         w.Put32(static_cast<uint32_t>(value));
     }
     w.Put8(edge);
@@ -202,7 +201,7 @@ bool House::ReadRecord(RecordReader& r) {
     for (int32_t* value :
          {&total_spent, &total_harvested, &live_units, &live_buildings, &max_unit, &max_building, &stored,
           &credits, &starting_credits, &capacity, &aircraft_factories, &infantry_factories,
-          &vehicle_factories, &construction_factories, &reserved242, &power_output, &power_drain}) {
+          &vehicle_factories, &construction_factories, &starting_units, &power_output, &power_drain}) {
         *value = static_cast<int32_t>(r.Get32());
     }
     edge = r.Get8();

@@ -101,7 +101,9 @@ struct House {
     int32_t infantry_factories;
     int32_t vehicle_factories;
     int32_t construction_factories;
-    int32_t reserved242;
+    // The side's count of mobile objects once its multiplayer starting force stands, against which
+    // its Timed Hunt units measure its losses; 0 (no such hunting) for every other side.
+    int32_t starting_units;
     int32_t power_output;
     int32_t power_drain;
     uint8_t edge;
@@ -127,10 +129,6 @@ struct House {
     FrameCountdown low_power;
     FrameCountdown reserved_countdown;
     FrameCountdown storage_full;
-    // Not part of the record: the side's count of mobile objects at the start, against which the
-    // Timed Hunt mission measures the side's losses. Nothing records it yet (0: no such hunting),
-    // since the side record has no room for it across a saved game.
-    int32_t starting_units = 0;
 
     int32_t Id() const { return type->id; }
     bool Has(uint32_t flag) const { return (flags & flag) != 0; }

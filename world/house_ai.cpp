@@ -2,6 +2,7 @@
 
 #include "core/game_build.h"
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
 #include "objects/combat_type.h"
@@ -26,12 +27,6 @@ bool GameWinFlag = false;
 bool GameLoseFlag = false;
 
 namespace {
-
-constexpr uint32_t kBonusOptionBit = 1u << 24;
-constexpr uint32_t kFastStrikesBit = 1u << 2;
-constexpr uint32_t kSlowStrikesBit = 1u << 1;
-constexpr uint32_t kNoFreeHarvesterBit = 1u << 1;
-constexpr uint32_t kCaptureTheFlagBit = 1u << 8;
 // The warhead of the blasts that clear a flag home.
 constexpr int32_t kFlagGuardWarhead = 1;
 constexpr int32_t kSpeechLowPower = 15;
@@ -91,9 +86,9 @@ void StrikeWave(House& house) {
         }
     }
     int32_t waves;
-    if (SpecialOptions & kFastStrikesBit) {
+    if (SpecialOptionOn(kSpecialToughComputer)) {
         waves = RandomBetween(4, 10);
-    } else if (SpecialOptions & kSlowStrikesBit) {
+    } else if (SpecialOptionOn(kSpecialGentleComputer)) {
         waves = RandomBetween(16, 40);
     } else {
         waves = RandomBetween(5, 20);
@@ -103,7 +98,7 @@ void StrikeWave(House& house) {
 
 void Creatures(House& house) {
     if (!IsMultiplayer() || house.Id() != kHouseSpecial) return;
-    const bool bonus = (SpecialOptions & kBonusOptionBit) != 0 && BonusMissionMode;
+    const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
     if (RandomBetween(0, bonus ? 450 : 1000) != 0) return;
     int32_t type = -1;
     if (bonus) {
@@ -138,7 +133,7 @@ void AiStep(House& house) {
     if (!house.ai_step.RunOut()) return;
     void* team_type = PickTeamToCreate(house, false);
     if (team_type != nullptr && HouseHooks.create_team != nullptr) HouseHooks.create_team(team_type);
-    if (IsMultiplayer() && (SpecialOptions & kCaptureTheFlagBit) && house.flag_home != 0)
+    if (IsMultiplayer() && SpecialOptionOn(kSpecialCaptureTheFlag) && house.flag_home != 0)
         GuardFlagHome(house);
     Creatures(house);
     house.ai_step.Set(90);
@@ -335,7 +330,7 @@ int32_t PickAiProduction(House& house, int32_t kind) {
     auto allowed = [&](int32_t id) {
         return infantry ? InfantryAllowed(house, house.Id(), id) : UnitAllowed(house, house.Id(), id);
     };
-    if (vehicles && (SpecialOptions & kNoFreeHarvesterBit) == 0 && !house.IsHuman() &&
+    if (vehicles && !SpecialOptionOn(kSpecialGentleComputer) && !house.IsHuman() &&
         Owns(house, CensusClass::Building, kRefineryType, true) &&
         !Owns(house, CensusClass::Unit, kHarvesterType, false)) {
         const CombatType* harvester = type_at(kHarvesterType);

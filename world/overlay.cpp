@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/mix_archive.h"
+#include "core/special_options.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -196,7 +197,7 @@ void PutOther(Cell& cell, int8_t id) {
     if (cell.overlay != kNoOverlay && cell.overlay != kOverlayPlaceholder) return;
     if (CellTerrainOccupier(cell) != nullptr || !LandRowOf(cell.land).buildable) return;
     if (IsCrateOverlay(id)) ++CrateCount;
-    if (!((SpecialOptions >> 26) & 1) && id != kOverlayPlaceholder) {
+    if (!SpecialOptionOn(kSpecialNoOverlays) && id != kOverlayPlaceholder) {
         cell.overlay = id;
         cell.overlayData = 0;
     }

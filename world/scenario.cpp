@@ -6,6 +6,7 @@
 #include "core/game_file.h"
 #include "core/ini_profile.h"
 #include "core/random.h"
+#include "core/special_options.h"
 #include "media/music_themes.h"
 #include "objects/building.h"
 #include "objects/infantry.h"
@@ -140,7 +141,7 @@ bool SetUpSinglePlayer(const char* text) {
     const int32_t carried = CarryOverAmount(CarriedMoney, CarryOverFraction, CarryOverLimit);
     player->credits += carried;
     player->starting_credits += carried;
-    if (SpecialOptions & kBonusMissionOption) player->act_like = static_cast<uint8_t>(PlayerFaction);
+    if (SpecialOptionOn(kSpecialBonusMissions)) player->act_like = static_cast<uint8_t>(PlayerFaction);
     return true;
 }
 
@@ -207,7 +208,7 @@ int32_t ScenarioBuildLevel(const char* text, GameVersion build) {
                     ? number
                     : ProfileGetInt("Basic", "BuildLevel", number, text);
     }
-    if ((SpecialOptions & kBonusMissionOption) && BonusMissionMode) level = 98;
+    if (SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode) level = 98;
     return level;
 }
 

@@ -61,9 +61,6 @@ extern int32_t MultiHouseCount;
 // The HouseType id given to each player, in player order.
 extern uint8_t PlayerHouseIds[kPlayerTableSize];
 
-constexpr uint32_t kBonusMissionOption = 1u << 24;
-constexpr uint32_t kCaptureTheFlagOption = 1u << 8;
-
 // ---- Scenario files ----
 
 // Builds "SC%c%02d%c%c" into `out` (at least kScenarioNameSize bytes).

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/object_kind.h"
@@ -23,7 +24,7 @@ constexpr int32_t kInfantryTypeKind = static_cast<int32_t>(ObjectKind::InfantryT
 constexpr int32_t kStartPointWaypoints = 26;
 constexpr int32_t kStartCellTries = 201;
 
-bool CaptureTheFlag() { return (SpecialOptions & kCaptureTheFlagOption) != 0; }
+bool CaptureTheFlag() { return SpecialOptionOn(kSpecialCaptureTheFlag); }
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) {
     return value < low ? low : value > high ? high : value;
@@ -241,6 +242,8 @@ bool CreateStartingForces() {
         PlaceRows(*house, kStartingUnitRows, last_unit, unit_repeats, start, m, kUnitTypeKind);
         PlaceRows(*house, kStartingInfantryRows, last_infantry, infantry_repeats, start, m,
                   kInfantryTypeKind);
+        // The side's starting force, against which its timed hunters measure its losses.
+        house->starting_units = house->live_units;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/game_file.h"
+#include "core/special_options.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
@@ -32,7 +33,6 @@ MissionScoreRecord ScoreRecord = {};
 uint8_t SabotagedBuildingType = 255;
 int32_t MultiplayerGamesPlayed = 0;
 int32_t MultiplayerScoreRound = 0;
-ScenarioFlowHooks ScenarioFlow;
 
 namespace {
 
@@ -44,7 +44,7 @@ void Call(void (*hook)(Params...), Args... args) {
     if (hook != nullptr) hook(args...);
 }
 
-bool MouseHidden() { return ScenarioFlow.mouse_hidden != nullptr && ScenarioFlow.mouse_hidden(); }
+bool MouseHidden() { return FrontEnd().mouse_hidden(); }
 
 bool MovieFileExists(const char* movie) {
     char file_name[kMovieNameSize + 8];
@@ -57,16 +57,16 @@ int32_t PlayerHouseType() { return PlayerHouse != nullptr ? PlayerHouse->Id() : 
 // The win and lose sequences' common start: the cursor back, the mouse hidden, the chat closed, the
 // result texts and speech.
 void ShowResult(int32_t text, int32_t speech) {
-    Call(ScenarioFlow.default_cursor);
-    Call(ScenarioFlow.hide_mouse);
-    if (IsMultiplayer()) Call(ScenarioFlow.close_chat);
-    if (ScenarioFlow.show_result != nullptr) ScenarioFlow.show_result(647, text, speech);
+    FrontEnd().default_cursor();
+    FrontEnd().hide_mouse();
+    if (IsMultiplayer()) FrontEnd().close_chat();
+    FrontEnd().show_result(647, text, speech);
 }
 
 void EndMultiplayerRound() {
     if (!PlaybackOn) {
         ++MultiplayerGamesPlayed;
-        Call(ScenarioFlow.multiplayer_score_screen);
+        FrontEnd().multiplayer_score_screen();
         if (MultiplayerScoreRound < 3) ++MultiplayerScoreRound;
     }
     GameRunning = false;
@@ -136,10 +136,10 @@ bool ReadScenarioFile(const char* name) {
     ResetScenario();
     ++ScenarioSetupDepth;
     if (!ReadScenarioIni(name, true)) {
-        if (ScenarioFlow.fade_to_game_palette != nullptr) ScenarioFlow.fade_to_game_palette(7);
-        Call(ScenarioFlow.show_mouse);
+        FrontEnd().fade_to_game_palette(7);
+        FrontEnd().show_mouse();
         WorldMessageBox(243, 37, 0);
-        Call(ScenarioFlow.hide_mouse);
+        FrontEnd().hide_mouse();
         --ScenarioSetupDepth;
         return false;
     }
@@ -150,29 +150,29 @@ bool ReadScenarioFile(const char* name) {
 
 bool BeginScenario(const char* name, bool show_briefing) {
     if (!ReadScenarioFile(name)) return false;
-    const bool bonus = (SpecialOptions & kBonusMissionOption) && BonusMissionMode;
+    const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
     if (ScenarioNumber < 20 && !bonus) {
         // A restart (no briefing) plays neither the intro nor the briefing movie again.
         if (show_briefing && !(ScenarioNumber == 1 && PlayerFaction != 0)) {
-            Call(ScenarioFlow.play_movie, ScenarioMovies.intro, -1);
+            FrontEnd().play_movie(ScenarioMovies.intro, -1);
         }
         if (show_briefing && (ScenarioNumber > 1 || PlayerFaction == 1)) {
-            Call(ScenarioFlow.set_first_mission, ScenarioNumber == 1);
-            Call(ScenarioFlow.play_movie, ScenarioMovies.brief, -1);
+            FrontEnd().set_first_mission(ScenarioNumber == 1);
+            FrontEnd().play_movie(ScenarioMovies.brief, -1);
         }
-        Call(ScenarioFlow.play_movie, ScenarioMovies.action, static_cast<int32_t>(ScenarioTheme));
-        if (ScenarioTheme == -1) Call(ScenarioFlow.queue_theme, kDefaultTheme);
+        FrontEnd().play_movie(ScenarioMovies.action, static_cast<int32_t>(ScenarioTheme));
+        if (ScenarioTheme == -1) FrontEnd().queue_theme(kDefaultTheme);
     } else {
-        Call(ScenarioFlow.play_movie, ScenarioMovies.brief, -1);
-        Call(ScenarioFlow.play_movie, ScenarioMovies.action, static_cast<int32_t>(ScenarioTheme));
+        FrontEnd().play_movie(ScenarioMovies.brief, -1);
+        FrontEnd().play_movie(ScenarioMovies.action, static_cast<int32_t>(ScenarioTheme));
         if (!IsMultiplayer() && !MovieFileExists(ScenarioMovies.brief)) {
-            Call(ScenarioFlow.clear_screen);
-            Call(ScenarioFlow.set_game_palette);
+            FrontEnd().clear_screen();
+            FrontEnd().set_game_palette();
             ShowBriefingDialog(ScenarioName, 37, 0);
-            if (ScenarioTheme == -1) Call(ScenarioFlow.queue_theme, kDefaultTheme);
+            if (ScenarioTheme == -1) FrontEnd().queue_theme(kDefaultTheme);
         }
     }
-    Call(ScenarioFlow.apply_game_options);
+    FrontEnd().apply_game_options();
     return true;
 }
 
@@ -180,7 +180,7 @@ void DoWinSequence() {
     ShowResult(22, 0);
     if (IsMultiplayer()) {
         EndMultiplayerRound();
-        Call(ScenarioFlow.show_mouse);
+        FrontEnd().show_mouse();
         return;
     }
     const int32_t player_type = PlayerHouseType();
@@ -188,20 +188,20 @@ void DoWinSequence() {
         const bool expansion = ScenarioNumber >= 20 && GameBuild::AtLeast(GameVersion::V120);
         RequiredDisc = expansion ? 2 : player_type == kHouseGoodGuy ? 0 : 1;
     }
-    Call(ScenarioFlow.play_movie, ScenarioMovies.win, -1);
-    Call(ScenarioFlow.clear_keys);
+    FrontEnd().play_movie(ScenarioMovies.win, -1);
+    FrontEnd().clear_keys();
     if (!PlaybackOn) {
         if (ScenarioNumber >= 20) {
-            Call(ScenarioFlow.clear_keys);
-            Call(ScenarioFlow.mission_score_screen);
+            FrontEnd().clear_keys();
+            FrontEnd().mission_score_screen();
             GameRunning = false;
-            Call(ScenarioFlow.show_mouse);
+            FrontEnd().show_mouse();
             return;
         }
-        const bool bonus = (SpecialOptions & kBonusMissionOption) && BonusMissionMode;
+        const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
         if ((player_type == kHouseBadGuy && ScenarioNumber == 13) ||
             (player_type == kHouseGoodGuy && ScenarioNumber == 15)) {
-            Call(ScenarioFlow.play_ending, player_type);
+            FrontEnd().play_ending(player_type);
             ExitProgram(0);
             return;
         }
@@ -210,16 +210,16 @@ void DoWinSequence() {
             return;
         }
         if (!bonus) {
-            Call(ScenarioFlow.clear_keys);
-            Call(ScenarioFlow.mission_score_screen);
+            FrontEnd().clear_keys();
+            FrontEnd().mission_score_screen();
             if (ScenarioNumber == 6 && player_type == kHouseGoodGuy &&
                 SabotagedBuildingType == kAirfieldType) {
                 ScenarioNumber = 7;
             }
-            Call(ScenarioFlow.territory_map);
+            FrontEnd().territory_map();
         }
         ++ScenarioNumber;
-        Call(ScenarioFlow.clear_keys);
+        FrontEnd().clear_keys();
     }
     CarriedMoney = PlayerHouse != nullptr ? PlayerHouse->credits : 0;
     const uint32_t pieces = PlayerHouse != nullptr ? PlayerHouse->flags & HouseFlag::kNukePieces : 0;
@@ -227,44 +227,44 @@ void DoWinSequence() {
     BeginScenario(ScenarioName, true);
     if (PlayerHouse != nullptr) PlayerHouse->flags = (PlayerHouse->flags & ~HouseFlag::kNukePieces) | pieces;
     RemoveSabotagedBuilding();
-    Call(ScenarioFlow.render_map);
-    if (ScenarioFlow.fade_to_game_palette != nullptr) ScenarioFlow.fade_to_game_palette(7);
-    Call(ScenarioFlow.show_mouse);
+    FrontEnd().render_map();
+    FrontEnd().fade_to_game_palette(7);
+    FrontEnd().show_mouse();
 }
 
 void DoLoseSequence() {
     ShowResult(23, 1);
     if (IsMultiplayer()) {
         EndMultiplayerRound();
-        Call(ScenarioFlow.show_mouse);
+        FrontEnd().show_mouse();
         return;
     }
-    Call(ScenarioFlow.play_movie, ScenarioMovies.lose, -1);
-    Call(ScenarioFlow.set_game_palette);
-    Call(ScenarioFlow.show_mouse);
+    FrontEnd().play_movie(ScenarioMovies.lose, -1);
+    FrontEnd().set_game_palette();
+    FrontEnd().show_mouse();
     if (PlaybackOn || WorldMessageBox(656, 18, 19) != 0) {
-        Call(ScenarioFlow.hide_mouse);
+        FrontEnd().hide_mouse();
         GameRunning = false;
     } else {
-        Call(ScenarioFlow.hide_mouse);
-        Call(ScenarioFlow.clear_keys);
+        FrontEnd().hide_mouse();
+        FrontEnd().clear_keys();
         BeginScenario(ScenarioName, false);
-        Call(ScenarioFlow.render_map);
+        FrontEnd().render_map();
     }
-    if (ScenarioFlow.fade_to_game_palette != nullptr) ScenarioFlow.fade_to_game_palette(7);
-    Call(ScenarioFlow.show_mouse);
+    FrontEnd().fade_to_game_palette(7);
+    FrontEnd().show_mouse();
 }
 
 void AskRestartMission() {
     const bool hidden = MouseHidden();
-    if (hidden && GameBuild::AtLeast(GameVersion::V119)) Call(ScenarioFlow.show_mouse);
+    if (hidden && GameBuild::AtLeast(GameVersion::V119)) FrontEnd().show_mouse();
     WorldMessageBox(706, 0, 0);
-    Call(ScenarioFlow.default_cursor);
-    Call(ScenarioFlow.clear_keys);
+    FrontEnd().default_cursor();
+    FrontEnd().clear_keys();
     BeginScenario(ScenarioName, false);
-    if (hidden && GameBuild::AtLeast(GameVersion::V119)) Call(ScenarioFlow.hide_mouse);
-    Call(ScenarioFlow.clear_keys);
-    Call(ScenarioFlow.render_map);
+    if (hidden && GameBuild::AtLeast(GameVersion::V119)) FrontEnd().hide_mouse();
+    FrontEnd().clear_keys();
+    FrontEnd().render_map();
 }
 
 bool ShowBriefingDialog(const char* name, int32_t button1, int32_t button2) {
@@ -279,9 +279,8 @@ bool ShowBriefingDialog(const char* name, int32_t button1, int32_t button2) {
     if (BriefingText[0] == 0) return false;
     const bool hidden = MouseHidden();
     const bool mouse = hidden && GameBuild::AtLeast(GameVersion::V119);
-    if (mouse) Call(ScenarioFlow.show_mouse);
-    const int32_t choice =
-        ScenarioFlow.briefing_box != nullptr ? ScenarioFlow.briefing_box(BriefingText, button1, button2) : 0;
-    if (mouse) Call(ScenarioFlow.hide_mouse);
+    if (mouse) FrontEnd().show_mouse();
+    const int32_t choice = FrontEnd().briefing_box(BriefingText, button1, button2);
+    if (mouse) FrontEnd().hide_mouse();
     return !(choice == 0 && movie);
 }

@@ -9,6 +9,7 @@
 
 #include "core/keyframe_shape.h"
 #include "core/shape_draw.h"
+#include "core/special_options.h"
 #include "core/surface.h"
 #include "objects/object_hooks.h"
 #include "tools/lib/icon_set_writer.h"
@@ -186,7 +187,7 @@ BENCHMARK(BM_ReadEveryCell);
 // One whole pass: the 137 calls that scan the map and then pick.
 void BM_GrowMineralsPass(benchmark::State& state) {
     BenchMap& map = Map();
-    SpecialOptions = 1u << 19 | 1u << 20;
+    SpecialOptions = kSpecialMineralGrows | kSpecialMineralSpreads;
     GameRunning = true;  // the spread's overlays are only put down while a game runs
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,4 +1,5 @@
 #include "interface/campaign_finales.h"
+#include "core/special_options.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ class CampaignFinalesTest : public InterfaceTest {
         TempleStruck = 0;
         // The score screen is not what these tests look at: a bonus-mission game shows none.
         saved_options_ = SpecialOptions;
-        SpecialOptions |= kBonusMissionOption;
+        SpecialOptions |= kSpecialBonusMissions;
         BonusMissionMode = true;
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/search_path.h"
+#include "core/special_options.h"
 #include "core/video_mode.h"
 #include "core/video_state.h"
 #include "interface/command_line.h"
@@ -134,14 +135,14 @@ TEST(CommandLine, HelpEndsTheProgramAndShowsTheParameters) {
 
 TEST(CommandLine, HiddenSwitchesAreKnownByTheirDigestAlone) {
     EXPECT_TRUE(Parse({"-korvaldbonus"}));
-    EXPECT_TRUE(SpecialOptions & kBonusMissionOption);
+    EXPECT_TRUE(SpecialOptionOn(kSpecialBonusMissions));
     EXPECT_TRUE(BonusMissionMode);
     EXPECT_TRUE(Parse({"-KORVALDRULESA"}));
     EXPECT_EQ(SpecialOptions & 0x7, 0x3u);
     EXPECT_TRUE(Parse({"-KORVALDRULESA", "-KORVALDRULESB"}));
     EXPECT_EQ(SpecialOptions & 0x7, 0x4u);
     EXPECT_TRUE(Parse({"-KorvaldIntro"}));
-    EXPECT_TRUE(SpecialOptions & kSpecialIntroRequest);
+    EXPECT_TRUE(SpecialOptionOn(kSpecialIntroRequest));
     // The reference build does not know the older builds' bonus digest, and a longer text is another.
     EXPECT_TRUE(Parse({"-KORVALDMISSIONS", "-KORVALDBONUSX"}));
     EXPECT_FALSE(BonusMissionMode);

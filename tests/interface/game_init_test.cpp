@@ -14,6 +14,7 @@
 #include "core/mix_archive.h"
 #include "core/mouse.h"
 #include "core/search_path.h"
+#include "core/special_options.h"
 #include "core/timer.h"
 #include "core/video_mode.h"
 #include "interface/command_line.h"
@@ -247,7 +248,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(BuildingHooks);
     Empty(HouseHooks);
     Empty(CombatHooks);
-    Empty(ScenarioFlow);
     Empty(MapHooks);
     Empty(ObjectHooks);
     Empty(SoundHooks);
@@ -272,7 +272,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         // A defeated multiplayer player is not put in an observer's seat.
         {"HouseHooks", OpenEntries(HouseHooks), {offsetof(HouseWorldHooks, enter_observer)}},
         {"CombatHooks", OpenEntries(CombatHooks), {}},
-        {"ScenarioFlow", OpenEntries(ScenarioFlow), {}},
         {"MapHooks", OpenEntries(MapHooks), {}},
         // A selected object's planned path is not drawn.
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},

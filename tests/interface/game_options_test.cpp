@@ -1,4 +1,5 @@
 #include "interface/game_options.h"
+#include "core/special_options.h"
 
 #include <gtest/gtest.h>
 
@@ -217,21 +218,21 @@ TEST_F(GameOptionsTest, HiddenKeysActOnlyOnTheirOwnValue) {
         {"Scrolling", "glide", 1u << 27, false},
     };
     for (const auto& c : cases) {
-        SpecialOptions = 1u << 5;
+        SpecialOptions = kSpecialFireOnTheMove;
         SetSixPlayers(false);
         WriteHostFile("KORVALD.INI", std::string("[Options]\r\n") + c.key + "=" + c.value + "\r\n");
         LoadOptions();
-        EXPECT_EQ((1u << 5) | c.set, SpecialOptions) << c.key;
+        EXPECT_EQ(kSpecialFireOnTheMove | c.set, SpecialOptions) << c.key;
         EXPECT_EQ(c.six ? 6 : 4, MaxPlayers()) << c.key;
         // Any other value, or another key's value, does nothing.
-        SpecialOptions = 1u << 5;
+        SpecialOptions = kSpecialFireOnTheMove;
         WriteHostFile("KORVALD.INI", std::string("[Options]\r\n") + c.key + "=" + c.value +
                                          "x\r\nCombat=" + c.value + "\r\n");
         LoadOptions();
-        EXPECT_EQ(1u << 5, SpecialOptions) << c.key;
+        EXPECT_EQ(kSpecialFireOnTheMove, SpecialOptions) << c.key;
     }
     WriteHostFile("KORVALD.INI", "[Options]\r\nCombat=Gentle Fire\r\n");
-    SpecialOptions = 1u << 5;
+    SpecialOptions = kSpecialFireOnTheMove;
     LoadOptions();
     EXPECT_EQ(0u, SpecialOptions);
 }

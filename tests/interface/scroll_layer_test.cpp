@@ -1,4 +1,5 @@
 #include "interface/scroll_layer.h"
+#include "core/special_options.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,7 @@ TEST_F(ScrollTest, TheBandBoxAndTheTabGuardStopScrolling) {
     EXPECT_EQ(display_.PendingPosition(), CellCorner(20, 20));
 
     const uint32_t saved = SpecialOptions;
-    SpecialOptions |= ScrollLayer::kTabBarScrollGuard;
+    SpecialOptions |= kSpecialTabBarEdge;
     Pass(40, 0);
     Pass(300, 0);
     EXPECT_EQ(display_.CursorShape(), kCursorArrow);

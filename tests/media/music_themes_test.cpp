@@ -1,4 +1,5 @@
 #include "media/music_themes.h"
+#include "core/special_options.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ namespace {
 
 uint8_t musicVolume = 144;
 uint32_t optionFlags = 0;
-uint32_t specialOptions = 0;
 int32_t gameType = 0;
 int32_t scenarioNumber = 0;
 
@@ -33,13 +33,12 @@ class ThemeTest : public SoundTest {
         SoundTest::SetUp();
         musicVolume = 144;
         optionFlags = 0;
-        specialOptions = 0;
+        SpecialOptions = 0;
         gameType = 0;
         scenarioNumber = 0;
         SoundHooks = {};
         SoundHooks.musicVolume = [] { return musicVolume; };
         SoundHooks.optionFlags = [] { return optionFlags; };
-        SoundHooks.specialOptions = [] { return specialOptions; };
         SoundHooks.gameType = [] { return gameType; };
         SoundHooks.scenarioNumber = [] { return scenarioNumber; };
         SoundHooks.text = TitleText;
@@ -119,7 +118,7 @@ TEST_F(ThemeTest, NoThemeAvailableGivesNoneWithoutAHang) {
 TEST_F(ThemeTest, VariantThemesAndFileNames) {
     ThemePlayer player;
     EXPECT_FALSE(player.ThemeAvailable(27));  // ROUT: not in rotation
-    specialOptions = kSpecialVariantScores;
+    SpecialOptions = kSpecialVariantScores;
     EXPECT_FALSE(player.ThemeAvailable(27));  // from scenario 12 on in single play
     scenarioNumber = 12;
     EXPECT_TRUE(player.ThemeAvailable(27));
@@ -134,7 +133,7 @@ TEST_F(ThemeTest, VariantThemesAndFileNames) {
     EXPECT_STREQ(player.ThemeFileName(14), "AOI.VAR");
     EXPECT_STREQ(player.ThemeFileName(13), "RAIN.AUD");  // not a variant row
     EXPECT_STREQ(player.ThemeFileName(27), "ROUT.AUD");  // no .VAR file
-    specialOptions = 0;
+    SpecialOptions = 0;
     EXPECT_STREQ(player.ThemeFileName(14), "AOI.AUD");
 }
 

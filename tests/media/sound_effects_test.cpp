@@ -1,4 +1,5 @@
 #include "media/sound_effects.h"
+#include "core/special_options.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 namespace {
 
 uint8_t effectVolume = 160;
-uint32_t specialOptions = 0;
 bool cellVisible = false;
 
 // A map 64 cells wide; a coordinate is the cell number plus one, so that 0 stays "no position".
@@ -33,11 +33,10 @@ class EffectTest : public SoundTest {
     void SetUp() override {
         SoundTest::SetUp();
         effectVolume = 160;
-        specialOptions = 0;
+        SpecialOptions = 0;
         cellVisible = false;
         SoundHooks = {};
         SoundHooks.effectVolume = [] { return effectVolume; };
-        SoundHooks.specialOptions = [] { return specialOptions; };
         SoundHooks.cellOf = CellOf;
         SoundHooks.cellInView = CellInView;
         SoundHooks.viewCell = ViewCell;
@@ -135,7 +134,7 @@ TEST_F(EffectTest, FileNamesByKindAndVariation) {
         {27, 1, 0, "RITAWAY.V01"},
     };
     for (const Case& c : cases) {
-        specialOptions = c.special;
+        SpecialOptions = c.special;
         char name[16];
         ASSERT_TRUE(SoundEffectFileName(c.id, c.variation, name, sizeof name)) << c.id;
         EXPECT_STREQ(name, c.name);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/special_options.h"
 #include "multiplayer/net_dialog_layout.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(NetDialogLayout, TheJoinedPlayersViewOfTheOptions) {
     EXPECT_EQ(texts, (std::vector<std::string>{"<263> Seven Hills", "<265> 2500", "<638> 9", "<639> **",
                                                "<266> <189>", "<268> <190>", "<267> <190>", "<269> <190>"}));
     state.ScenarioIndex = -1;
-    state.SpecialOptions = kCaptureFlagOption;
+    state.SpecialOptions = kSpecialCaptureTheFlag;
     const std::vector<OptionLine> lines = JoinOptionLines(screen, state, nullptr);
     EXPECT_EQ(lines[0].text, "<263> <264>");
     EXPECT_TRUE(lines[0].missing);

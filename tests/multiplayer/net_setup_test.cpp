@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/special_options.h"
 #include "interface/main_loop.h"
 #include "multiplayer/net_host.h"
 #include "multiplayer/net_join.h"
@@ -180,8 +181,8 @@ TEST_F(NetSetupTest, OptionsReachTheJoinersAndOnlyTheHostStartsTheGame) {
     ApplyMultiplayerOptions(bert);
     EXPECT_EQ(GameSpeed, 2);
     GameSpeed = kDefaultGameSpeed;
-    EXPECT_EQ(bert.SpecialOptions & (kCaptureFlagOption | kMineralGrowsOption | kMineralSpreadsOption),
-              kCaptureFlagOption | kMineralGrowsOption | kMineralSpreadsOption);
+    EXPECT_EQ(bert.SpecialOptions & (kSpecialCaptureTheFlag | kSpecialMineralGrows | kSpecialMineralSpreads),
+              kSpecialCaptureTheFlag | kSpecialMineralGrows | kSpecialMineralSpreads);
 
     // A "GO!" from a machine that is not the host changes nothing.
     SendRaw(2, 1, GlobalCommand::Go, "");

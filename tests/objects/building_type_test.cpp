@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/game_build.h"
+#include "core/special_options.h"
 #include "objects/building.h"
 #include "tests/objects/building_fixture.h"
 #include "world/cell.h"
@@ -88,7 +89,7 @@ TEST_F(BuildingTypeTest, DerivedRules) {
 TEST_F(BuildingTypeTest, CostUnderTheOptionsAndTheOldRules) {
     const BuildingType* hpad = BuildingTypeAt(BuildingId::kHpad);
     const BuildingType* gun = BuildingTypeAt(BuildingId::kGun);
-    SpecialOptions = 1u << 4;
+    SpecialOptions = kSpecialHelipadOwnCost;
     EXPECT_EQ(hpad->Cost(), 300);
     SpecialOptions = 0;
     EXPECT_EQ(hpad->Cost(), 1500);
@@ -111,7 +112,7 @@ TEST_F(BuildingTypeTest, GenericCivilianNames) {
     EXPECT_EQ(BuildingTypeAt(BuildingId::kSbag)->FullName(), 166);
     EXPECT_EQ(BuildingTypeAt(BuildingId::kBio)->FullName(),
               GameBuild::AtLeast(GameVersion::V120) ? 174 : 649);
-    SpecialOptions = 1u << 6;
+    SpecialOptions = kSpecialTrueNames;
     EXPECT_EQ(BuildingTypeAt(BuildingId::kV01)->FullName(), 118);
     BuildingHooks.scenario_number = [] { return 3; };
     EXPECT_EQ(BuildingTypeAt(BuildingId::kMiss)->FullName(), 698);
@@ -126,7 +127,7 @@ TEST_F(BuildingTypeTest, OccupyListWithAndWithoutBib) {
     with.insert(with.end(), own.begin(), own.end());
     EXPECT_EQ(ListOf(weap->OccupyCellList(true)), with);
     // Bases without bibs.
-    SpecialOptions = 1u << 22;
+    SpecialOptions = kSpecialNoBibs;
     EXPECT_EQ(ListOf(weap->OccupyCellList(true)), own);
     const std::vector<int16_t> pyle = ListOf(BuildingTypeAt(BuildingId::kPyle)->OccupyCellList(false));
     EXPECT_EQ(pyle.size(), 4u + 2u);  // the 2 x 2 pad at row 0 comes along even without the flag

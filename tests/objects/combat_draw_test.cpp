@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/draw_primitives.h"
+#include "core/special_options.h"
 #include "core/surface.h"
 #include "core/text_window.h"
 #include "objects/combat_overlay.h"
@@ -52,7 +53,7 @@ TEST_F(CombatDrawTest, NothingUnlessSelectedOrTheShowAllOption) {
     Combatant* tank = Make(tank_, 0, 10, 10);
     tank->Draw(100, 100, 2);
     EXPECT_EQ(At(88, 88), 1);
-    SpecialOptions = 1u << 17;  // every object shows its bar, but brackets only when selected
+    SpecialOptions = kSpecialShowAllStatus;  // every object shows its bar, but brackets only when selected
     tank->Draw(100, 100, 2);
     EXPECT_EQ(At(88, 88), kHealthFrameColour);
     EXPECT_EQ(At(89, 89), kHealthGoodColour);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/special_options.h"
 #include "objects/damage.h"
 #include "tests/objects/combat_fixture.h"
 #include "world/cell.h"
@@ -97,7 +98,7 @@ TEST_F(ExplosionTest, NothingHappensWithoutDamageWarheadOrMap) {
     ExplosionDamage(kCentre, 100, nullptr, kNoWarhead);
     ExplosionDamage(kCentre, 100, nullptr, 255);
     ExplosionDamage(MakeCoord(20 * 256, 64 * 256), 100, nullptr, 4);  // cell 4096 and above
-    SpecialOptions = 1u << 15;
+    SpecialOptions = kSpecialNoDamage;
     ExplosionDamage(kCentre, 100, nullptr, 4);
     EXPECT_TRUE(Hits().empty());
 }

@@ -1,4 +1,5 @@
 #include "objects/combat_rules.h"
+#include "core/special_options.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,16 @@ TEST(CombatRules, BuildTime) {
         int32_t expected;
     };
     const Case cases[] = {
-        {1000, true, false, 0xFFFF, true, 0, false, 1500},                            // computer side
-        {1000, true, false, 0xFFFF, true, kOptionHarderComputerBuilds, false, 2500},  //
-        {1000, true, false, 0xFFFF, true, kOptionEvenBuildTimes, false, 1000},        //
-        {1000, true, false, 0xFFFF, true, 0, true, 1000},                             // the local player
-        {1000, true, false, 0xFFFF, false, 0, false, 1000},                           // multiplayer
-        {1001, true, false, 0xFFFF, true, 0, false, 1500},                            // 3001 / 2
-        {1000, false, true, 1018, true, 0, false, 750},                               // bit 0 clear
-        {1000, false, true, 1017, true, 0, false, 1000},                              //
-        {1001, false, true, 1018, false, 0, false, 751},                              // 1001 - 250
-        {1000, false, false, 1018, true, 0, false, 1000},                             // infantry
+        {1000, true, false, 0xFFFF, true, 0, false, 1500},                       // computer side
+        {1000, true, false, 0xFFFF, true, kSpecialGentleComputer, false, 2500},  //
+        {1000, true, false, 0xFFFF, true, kOptionEvenBuildTimes, false, 1000},   //
+        {1000, true, false, 0xFFFF, true, 0, true, 1000},                        // the local player
+        {1000, true, false, 0xFFFF, false, 0, false, 1000},                      // multiplayer
+        {1001, true, false, 0xFFFF, true, 0, false, 1500},                       // 3001 / 2
+        {1000, false, true, 1018, true, 0, false, 750},                          // bit 0 clear
+        {1000, false, true, 1017, true, 0, false, 1000},                         //
+        {1001, false, true, 1018, false, 0, false, 751},                         // 1001 - 250
+        {1000, false, false, 1018, true, 0, false, 1000},                        // infantry
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BuildTimeFor(c.cost, c.building, c.vehicle, c.owners, c.single, c.options, c.local),

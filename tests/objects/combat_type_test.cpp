@@ -1,4 +1,5 @@
 #include "objects/combat_type.h"
+#include "core/special_options.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST_F(CombatTypeBuildTime, ByKindSideAndGame) {
     const FakeCombatType building(ObjectKind::BuildingType, kNoWeapon, 1000);
     EXPECT_EQ(building.BuildTime(1), 1500);
     EXPECT_EQ(building.BuildTime(0), 1000);
-    SpecialOptions = 1u << 1;
+    SpecialOptions = kSpecialGentleComputer;
     EXPECT_EQ(building.BuildTime(1), 2500);
     SpecialOptions = 0;
     GameType = GameMode::Ipx;
@@ -65,7 +66,7 @@ TEST_F(CombatTypeBuildTime, ByKindSideAndGame) {
 TEST(ModifyDamage, NoDamageOptionSilencesEveryHit) {
     SpecialOptions = 0;
     EXPECT_EQ(ModifyDamage(100, 0, 1, 0), 50);
-    SpecialOptions = 1u << 15;
+    SpecialOptions = kSpecialNoDamage;
     EXPECT_EQ(ModifyDamage(100, 0, 1, 0), 0);
     SpecialOptions = 0;
 }

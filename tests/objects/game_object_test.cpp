@@ -1,4 +1,5 @@
 #include "objects/game_object.h"
+#include "core/special_options.h"
 
 #include <gtest/gtest.h>
 
@@ -283,7 +284,7 @@ TEST_F(GameObjectTest, RenderDrawsMarkedObjectsWhenAsked) {
     PixelVisible() = false;
     EXPECT_FALSE(object->Render(true));
     PixelVisible() = true;
-    SpecialOptions = 0x10000;
+    SpecialOptions = kSpecialShowPaths;
     ASSERT_TRUE(object->Select());
     Calls().clear();
     EXPECT_TRUE(object->Render(true));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "core/special_options.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
 #include "objects/combat_hooks.h"
@@ -139,7 +140,7 @@ TEST_F(InfantryTest, TypeTableAndNames) {
     for (const Case& c : cases) {
         SpecialOptions = 0;
         EXPECT_EQ(InfantryTypeAt(c.id)->FullName(), c.plain) << c.id;
-        SpecialOptions = 0x40;
+        SpecialOptions = kSpecialTrueNames;
         EXPECT_EQ(InfantryTypeAt(c.id)->FullName(), c.own) << c.id;
     }
     SpecialOptions = 0;

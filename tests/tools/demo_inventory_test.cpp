@@ -9,6 +9,7 @@
 
 #include "core/game_file.h"
 #include "core/mix_archive.h"
+#include "core/special_options.h"
 #include "media/music_themes.h"
 #include "media/sound_effects.h"
 #include "objects/aircraft_type.h"
@@ -55,7 +56,7 @@ TEST_F(InventoryOnDisc, EveryTypeFindsItsShapesIconsAndBuildUps) {
     // The creatures are loaded only in the bonus missions: load as those do.
     const uint32_t options = SpecialOptions;
     const bool bonus = BonusMissionMode;
-    SpecialOptions |= 1u << 24;
+    SpecialOptions |= kSpecialBonusMissions;
     BonusMissionMode = true;
     LoadUnitShapes();
     SpecialOptions = options;

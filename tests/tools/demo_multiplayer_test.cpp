@@ -235,4 +235,47 @@ TEST_F(DemoMultiplayer, SixSidesStartAtDistinctPositions) {
     CloseArchives();
 }
 
+// Each side's starting force is counted once it stands, and a computer side's timed hunters switch
+// to Hunt once the side has lost a fifth of it (the hunt countdown and the chance of it aside).
+TEST_F(DemoMultiplayer, ATimedHunterHuntsOnceAFifthOfItsForceIsLost) {
+    OpenArchives({"GENERAL.MIX", "TEMPERAT.MIX"}, {});
+    StartTwoPlayerNetworkGame();
+    ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
+    House* computer = nullptr;
+    for (int32_t id = 4; id < 10; ++id) {
+        House* house = HouseAt(id);
+        ASSERT_NE(house, nullptr);
+        EXPECT_GT(house->starting_units, 0) << "side " << id;
+        EXPECT_EQ(house->starting_units, house->live_units) << "side " << id;
+        if (!house->IsHuman() && computer == nullptr) computer = house;
+    }
+    ASSERT_NE(computer, nullptr);
+    std::vector<Unit*> hunters;
+    for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
+        Unit* unit = UnitPool.LiveObjectAt(i);
+        if (unit->owner == computer->Id()) hunters.push_back(unit);
+    }
+    ASSERT_GE(hunters.size(), 2u);
+    Unit* hunter = hunters.front();
+    ASSERT_EQ(hunter->GetMission(), Mission::TimedHunt);
+    HuntTimerMode = 0;
+    // Losing less than a fifth keeps the guard; the rule needs count < start * 4 / 5.
+    const int32_t start = computer->starting_units;
+    size_t lost = 0;
+    while (computer->live_units > start * 4 / 5 && lost + 1 < hunters.size())
+        delete hunters[hunters.size() - 1 - lost++];
+    ASSERT_EQ(computer->live_units, start * 4 / 5);
+    hunter->MissionTimedHunt();
+    EXPECT_EQ(hunter->queued_mission, Mission::None);
+    delete hunters[hunters.size() - 1 - lost];
+    hunter->MissionTimedHunt();
+    EXPECT_EQ(hunter->queued_mission, Mission::Hunt);
+
+    ResetScenario();
+    GameRunning = false;
+    GameType = GameMode::Single;
+    PlayerCount = 0;
+    CloseArchives();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "core/special_options.h"
 #include "tests/world/map_fixture.h"
 #include "world/game_state.h"
 #include "world/overlay.h"
@@ -180,7 +181,7 @@ void SeedField(CellMap& map, uint32_t seed) {
 }  // namespace
 
 TEST_F(CellRulesTest, MineralGrowthAndSpreadFromASeed) {
-    SpecialOptions = 1u << 19 | 1u << 20;
+    SpecialOptions = kSpecialMineralGrows | kSpecialMineralSpreads;
     SeedField(map_, 12345);
     // A whole pass takes 137 calls; only the last one picks.
     for (int call = 0; call < 136; ++call) map_.GrowMinerals();
@@ -222,7 +223,7 @@ TEST_F(CellRulesTest, MineralGrowthAndSpreadFromASeed) {
 }
 
 TEST_F(CellRulesTest, SpreadSkipsBridgesAndOccupiedCellsAndEmptyListsDrawNothing) {
-    SpecialOptions = 1u << 20;
+    SpecialOptions = kSpecialMineralSpreads;
     const int32_t seed = 64 * 30 + 30;
     At(seed).overlay = 10;
     At(seed).overlayData = 11;
@@ -247,7 +248,7 @@ TEST_F(CellRulesTest, SpreadSkipsBridgesAndOccupiedCellsAndEmptyListsDrawNothing
 
     // Growth alone on a map without minerals: a pass ends without a draw.
     map_.ClearCells();
-    SpecialOptions = 1u << 19;
+    SpecialOptions = kSpecialMineralGrows;
     SeedRandomNumbers(7);
     const uint32_t before = RandomLibraryState;
     for (int call = 0; call < 137; ++call) map_.GrowMinerals();

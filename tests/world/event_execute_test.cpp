@@ -1,4 +1,5 @@
 #include "world/event_execute.h"
+#include "core/special_options.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(ExecuteEventTest, MegaMissionFlashesOnlyForTheOrderingSideAndItsAllies) {
     Log log = Mega(kUnit, 3, kEnemy, 0);
     EXPECT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0], "EndRadioContact 8197");
-    SpecialOptions = kShowAllOrdersBit;
+    SpecialOptions = kSpecialShowAllOrders;
     EXPECT_EQ(Mega(kUnit, 3, kEnemy, 0)[1], "Flash 8199 7");
     // A cell target has nothing to flash.
     SpecialOptions = 0;
@@ -196,7 +197,7 @@ TEST_F(ExecuteEventTest, AnimationsFromOtherSidesAreHiddenUnlessAllOrdersShow) {
               Log{"CreateAnim 71 16777728"});
     EXPECT_EQ(Run([](GameEvent& e) { MakeAnimationEvent(e, 71, 255, 7); }), Log{"CreateAnim 71 7"});
     EXPECT_EQ(Run([](GameEvent& e) { MakeAnimationEvent(e, 71, 6, 7); }), Log{"CreateHiddenAnim 71 7"});
-    SpecialOptions = kShowAllOrdersBit;
+    SpecialOptions = kSpecialShowAllOrders;
     EXPECT_EQ(Run([](GameEvent& e) { MakeAnimationEvent(e, 71, 6, 7); }), Log{"CreateAnim 71 7"});
     EXPECT_TRUE(Run([](GameEvent& e) { MakeAnimationEvent(e, 80, 255, 7); }).empty());
     EXPECT_TRUE(

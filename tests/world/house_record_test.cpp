@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/special_options.h"
 #include "house_fixture.h"
 #include "objects/object_hooks.h"
 #include "world/game_session.h"
@@ -90,7 +91,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
                        &house.infantry_factories,
                        &house.vehicle_factories,
                        &house.construction_factories,
-                       &house.reserved242,
+                       &house.starting_units,
                        &house.power_output,
                        &house.power_drain};
     for (int i = 0; i < 17; ++i) *ints[i] = 0x200 + i;
@@ -191,9 +192,9 @@ TEST_F(HouseRecordTest, TypesAndPlayerIndex) {
     EXPECT_EQ(HouseTypeAt(1).remap[176], 161);  // scheme 5
     EXPECT_EQ(HouseTypeAt(1).remap[175], 175);
     EXPECT_EQ(SchemeRemap(0)[180], 180);
-    RecolorSpecialHouse(1u << 24, false);
+    RecolorSpecialHouse(kSpecialBonusMissions, false);
     EXPECT_EQ(HouseTypeAt(3).color1, 205);
-    RecolorSpecialHouse(1u << 24, true);
+    RecolorSpecialHouse(kSpecialBonusMissions, true);
     EXPECT_EQ(HouseTypeAt(3).color1, 123);
 
     ReadHouses("");

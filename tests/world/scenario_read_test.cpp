@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/infantry.h"
 #include "tests/support/front_end_entry.h"
@@ -57,7 +58,7 @@ TEST_F(ScenarioRead, BuildLevelFollowsTheNumberBelowSixteenAndTheKeyFromThere) {
         EXPECT_EQ(ScenarioBuildLevel(text.c_str(), c.build), c.level) << c.number << " " << c.basic;
     }
     // Bonus missions play at level 98.
-    SpecialOptions = kBonusMissionOption;
+    SpecialOptions = kSpecialBonusMissions;
     BonusMissionMode = true;
     EXPECT_EQ(ScenarioBuildLevel("", GameVersion::V122), 98);
     SpecialOptions = 0;

@@ -2,12 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "core/special_options.h"
 #include "media/music_themes.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
 #include "tests/support/front_end_entry.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/base_plan.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/scenario_start.h"
 #include "world/world_text.h"
@@ -25,26 +27,27 @@ void InstallRecorders() {
     Log.clear();
     BoxAnswer = 0;
     BriefingAnswer = 0;
-    ScenarioFlow = ScenarioFlowHooks{};
-    ScenarioFlow.play_movie = [](const char* name, int32_t theme) {
+    FrontEndServices flow = NullFrontEndServices();
+    flow.play_movie = [](const char* name, int32_t theme) {
         Note(std::string("movie ") + name + " " + std::to_string(theme));
     };
-    ScenarioFlow.queue_theme = [](int32_t theme) { Note("theme " + std::to_string(theme)); };
-    ScenarioFlow.show_result = [](int32_t a, int32_t b, int32_t speech) {
+    flow.queue_theme = [](int32_t theme) { Note("theme " + std::to_string(theme)); };
+    flow.show_result = [](int32_t a, int32_t b, int32_t speech) {
         Note("result " + std::to_string(a) + " " + std::to_string(b) + " speech " + std::to_string(speech));
     };
-    ScenarioFlow.mission_score_screen = []() { Note("score"); };
-    ScenarioFlow.multiplayer_score_screen = []() { Note("multiplayer score"); };
-    ScenarioFlow.play_ending = [](int32_t faction) { Note("ending " + std::to_string(faction)); };
-    ScenarioFlow.territory_map = []() {
+    flow.mission_score_screen = []() { Note("score"); };
+    flow.multiplayer_score_screen = []() { Note("multiplayer score"); };
+    flow.play_ending = [](int32_t faction) { Note("ending " + std::to_string(faction)); };
+    flow.territory_map = []() {
         Note("territory");
         ScenarioDirection = 0;
         ScenarioVariant = 0;
     };
-    ScenarioFlow.briefing_box = [](const char* text, int32_t b1, int32_t b2) -> int32_t {
+    flow.briefing_box = [](const char* text, int32_t b1, int32_t b2) -> int32_t {
         Note(std::string("briefing ") + text + "/" + std::to_string(b1) + "/" + std::to_string(b2));
         return BriefingAnswer;
     };
+    InstallFrontEndServices(flow);
     SetFrontEndEntry(&FrontEndServices::message_box, [](int32_t text, int32_t, int32_t) {
         Note("box " + std::to_string(text));
         return BoxAnswer;
@@ -73,9 +76,7 @@ class Campaign : public ScenarioFolder {
         CarriedMoney = 0;
     }
     void TearDown() override {
-        ScenarioFlow = ScenarioFlowHooks{};
-        SetFrontEndEntry(&FrontEndServices::message_box, nullptr);
-        SetFrontEndEntry(&FrontEndServices::exit_program, nullptr);
+        InstallFrontEndServices(NullFrontEndServices());
         ScenarioFolder::TearDown();
     }
     // A campaign mission with its movie names and a few buildings.
@@ -201,7 +202,7 @@ TEST_F(Campaign, EndingsExitWithZeroAndTheExpansionEndsAfterTheScore) {
         std::snprintf(name, sizeof name, "SC%c%02uEA", c.player[0] == 'G' ? 'G' : 'B', c.number);
         Mission(name, c.player);
         Begin(c.number, name);
-        SpecialOptions = c.bonus ? kBonusMissionOption : 0;
+        SpecialOptions = c.bonus ? uint32_t{kSpecialBonusMissions} : 0u;
         BonusMissionMode = c.bonus;
         GameRunning = true;
         DoWinSequence();

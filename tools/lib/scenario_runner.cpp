@@ -16,6 +16,7 @@
 #include "core/mix_archive.h"
 #include "core/random.h"
 #include "core/search_path.h"
+#include "core/special_options.h"
 #include "interface/cursor_layer.h"
 #include "interface/game_flow_install.h"
 #include "interface/recording.h"
@@ -214,7 +215,7 @@ void ScenarioNumbersFromName(const std::string& name) {
     // The bonus missions are played with the game's hidden bonus switch on, which is what lets them be
     // chosen at all: their creatures, build level and rules follow from it.
     const bool bonus = name.size() >= 5 && strncasecmp(name.c_str(), "SCJ", 3) == 0;
-    SpecialOptions = bonus ? SpecialOptions | kBonusMissionOption : SpecialOptions & ~kBonusMissionOption;
+    SpecialOptions = bonus ? SpecialOptions | kSpecialBonusMissions : SpecialOptions & ~kSpecialBonusMissions;
     BonusMissionMode = bonus;
     if (name.size() < 5 || strncasecmp(name.c_str(), "SC", 2) != 0) return;
     const int number = std::atoi(name.substr(3, 2).c_str());

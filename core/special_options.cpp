@@ -1,0 +1,3 @@
+#include "core/special_options.h"
+
+uint32_t SpecialOptions = 0;
