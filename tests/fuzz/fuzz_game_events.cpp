@@ -1,10 +1,12 @@
 // Game events from outside: a recording played back, and lockstep packets from a peer, each executed
 // against a world that accepts every order. The first byte chooses: even a recording, odd packets.
+// The clock is the virtual one, so that a wait for a peer takes no real time.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <vector>
 
+#include "platform/timer_service.h"
 #include "world/event_execute.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
@@ -94,7 +96,8 @@ class BytesTransport : public LockstepTransport {
     void Send(const uint8_t*, int, bool) override {}
     bool Receive(uint8_t* buffer, int capacity, int* length, uint8_t* from) override {
         if (at_ >= size_) return false;
-        const size_t n = std::min({static_cast<size_t>(data_[at_]), size_ - at_ - 1, static_cast<size_t>(capacity)});
+        const size_t n =
+            std::min({static_cast<size_t>(data_[at_]), size_ - at_ - 1, static_cast<size_t>(capacity)});
         std::memcpy(buffer, data_ + at_ + 1, n);
         at_ += 1 + n;
         *length = static_cast<int>(n);
@@ -145,6 +148,11 @@ void StartGame(GameMode mode, uint32_t frame) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool virtual_clock = [] {
+        platform::SetClockMode(platform::ClockMode::Virtual);
+        return true;
+    }();
+    (void)virtual_clock;
     if (size < 2) return 0;
     OpenWorld world;
     SetEventWorld(&world);
