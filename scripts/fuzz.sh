@@ -26,7 +26,9 @@ cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-3}" --target seed_corpus $targets 
 
 seeds=$build/fuzz_seeds
 "$build/seed_corpus" "$seeds" >/dev/null || exit 1
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The allocator keeps the memory it frees: returning it to the system stalled for over ten seconds
+# on a loaded machine, and such a stall is reported as a timeout of whatever input was running.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 limits=(-timeout=10 -rss_limit_mb=2048 -max_len=70000)
 
