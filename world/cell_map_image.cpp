@@ -36,7 +36,9 @@ bool CellMap::ReadImage(RecordReader& reader) {
     // The map is always 64 × 64; the playable area lies inside it.
     const auto [x, y, width, height, reserved, across, down, count] = fields;
     if (across != 64 || down != 64 || count != kMapCellCount) return false;
-    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > 64 || y + height > 64) return false;
+    // Checked as differences: the sum of two large fields would pass 32 bits and wrap into the map.
+    if (x < 0 || y < 0 || width < 0 || height < 0 || x > 64 || y > 64 || width > 64 - x || height > 64 - y)
+        return false;
     if (growth_count < 0 || growth_count > kCandidateCapacity || spread_count < 0 ||
         spread_count > kCandidateCapacity || scan < 0 || scan >= kMapCellCount) {
         return false;

@@ -97,11 +97,11 @@ void AddMember(TeamType& type, const char* name, int32_t count) {
 }  // namespace
 
 std::vector<std::string> SectionKeys(const char* section, const char* ini_text) {
-    std::vector<char> list(kKeyListLength, '\0');
+    // On the stack: a scenario reads three sections' keys, and the list needs no room of the heap.
+    char list[kKeyListLength] = {};
     std::vector<std::string> keys;
-    if (ProfileGetString(section, nullptr, "", list.data(), kKeyListLength, ini_text) == nullptr) return keys;
-    for (const char* key = list.data(); *key != '\0' && key < list.data() + kKeyListLength;
-         key += std::strlen(key) + 1) {
+    if (ProfileGetString(section, nullptr, "", list, kKeyListLength, ini_text) == nullptr) return keys;
+    for (const char* key = list; *key != '\0' && key < list + kKeyListLength; key += std::strlen(key) + 1) {
         keys.emplace_back(key);
     }
     return keys;

@@ -1,5 +1,6 @@
 // Game events from outside: a recording played back, and lockstep packets from a peer, each executed
 // against a world that accepts every order. The first byte chooses: even a recording, odd packets.
+// The clock is the virtual one, so that a wait for a peer takes no real time.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "core/timer.h"
 #include "tests/support/front_end_entry.h"
+#include "platform/timer_service.h"
 #include "world/event_execute.h"
 #include "world/event_queue.h"
 #include "world/game_check.h"
@@ -147,6 +149,11 @@ void StartGame(GameMode mode, uint32_t frame) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool virtual_clock = [] {
+        platform::SetClockMode(platform::ClockMode::Virtual);
+        return true;
+    }();
+    (void)virtual_clock;
     if (size < 2) return 0;
     OpenWorld world;
     SetEventWorld(&world);

@@ -1,4 +1,6 @@
 // Random CPS and IFF files load within their blocks; the work block is the picture block for CPS.
+// The blocks are kept from input to input and cleared for each: fresh blocks of this size would cost
+// each input more in page faults than the loading itself.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,13 +9,17 @@
 #include "core/picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> picture(kPictureSize);
-    std::vector<uint8_t> work(kPictureSize);
-    std::vector<uint8_t> palette(kCpsPaletteSize);
+    static std::vector<uint8_t> picture(kPictureSize);
+    static std::vector<uint8_t> work(kPictureSize);
+    static std::vector<uint8_t> palette(kCpsPaletteSize);
+    static std::vector<uint8_t> block;
+    std::fill(picture.begin(), picture.end(), 0);
+    std::fill(work.begin(), work.end(), 0);
+    std::fill(palette.begin(), palette.end(), 0);
     CpsLoadFromMemory(data, size, picture.data(), picture.size(), palette.data());
     if (size >= kCpsHeaderSize) {
         // The data at the end of one block that is expanded towards its start.
-        std::vector<uint8_t> block(kPictureSize + size);
+        block.assign(kPictureSize + size, 0);
         std::copy(data, data + size, block.end() - static_cast<std::ptrdiff_t>(size));
         CpsExpand(block.data() + kPictureSize, size, block.data(), block.size());
     }

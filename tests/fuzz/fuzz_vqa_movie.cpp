@@ -1,14 +1,19 @@
 // Opens the input as a VQA movie through a file callback over memory and plays it to its end, one
-// frame at a time, drawn to the screen and into a buffer.
+// frame at a time, drawn to the screen and into a buffer. The retrace a palette waits for is the
+// counted one of the headless video, so that no input waits for the clock.
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
 #include "media/movie_player.h"
+#include "platform/vga.h"
 #include "tests/support/movie_test_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static MovieHandle* handle = MovieCreate();
+    static MovieHandle* handle = [] {
+        platform::UseVirtualRetrace(true);
+        return MovieCreate();
+    }();
     static MemoryMovie input;
     input.bytes.assign(data, data + size);
     MovieSetIoHandler(handle, MemoryMovieIo);

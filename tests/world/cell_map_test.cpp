@@ -393,3 +393,38 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
     };
     for (const Case& c : cases) EXPECT_EQ(run(c, true), run(c, false)) << c.name;
 }
+
+// A map image whose playable area (its corner plus its size) runs past the map is refused.
+TEST_F(CellMapTest, AnImageWhosePlayableAreaLeavesTheMapIsRefused) {
+    map_.SetMapBounds(1, 1, 62, 62);
+    uint8_t image[512] = {};
+    RecordWriter writer(image, sizeof image);
+    map_.CellMap::WriteImage(writer);
+    ASSERT_FALSE(writer.Overflowed());
+    struct Case {
+        uint32_t x, y, width, height;
+    };
+    // Bounds are at bytes 1, 5, 9 and 13, behind the redraw flags. Sums that pass 32 bits must not
+    // wrap into the map.
+    const Case cases[] = {
+        {0x42000000, 0, 0x60000000, 10},  // x + width overflows
+        {0, 0x7FFFFFFF, 10, 1},           // y + height overflows
+        {60, 0, 5, 10},
+        {0, 1, 64, 64},
+    };
+    for (const Case& c : cases) {
+        uint8_t bad[sizeof image];
+        std::copy(image, image + sizeof image, bad);
+        WriteLittle32(bad + 1, c.x);
+        WriteLittle32(bad + 5, c.y);
+        WriteLittle32(bad + 9, c.width);
+        WriteLittle32(bad + 13, c.height);
+        RecordReader reader(bad, sizeof bad);
+        EXPECT_FALSE(map_.CellMap::ReadImage(reader))
+            << c.x << ", " << c.y << ", " << c.width << ", " << c.height;
+        EXPECT_EQ(map_.MapX(), 1);
+        EXPECT_EQ(map_.MapWidth(), 62);
+    }
+    RecordReader good(image, sizeof image);
+    EXPECT_TRUE(map_.CellMap::ReadImage(good));
+}
