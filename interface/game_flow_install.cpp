@@ -198,10 +198,6 @@ void InstallGameFlowServices() {
         int32_t caption = 0;
         return MessageBoxTextIds(caption, briefing, button1, button2);
     };
-    // A flash of a nuclear blast or an ion strike fades the screen to white and back.
-    AnimHooks.fade_palette = [](bool to_white, int32_t ticks) {
-        FadeToPalette(to_white ? WhitePalette : CurrentPalette, ticks, BackgroundCallback);
-    };
     // The objects' redraw requests and the keys they look at.
     ObjectHooks.request_redraw = [] { FlagDisplayRedraw(false); };
     CombatHooks.key_held = [](int32_t key) { return KeyIsDown(static_cast<uint16_t>(key)); };
@@ -233,6 +229,13 @@ void InstallGameFlowServices() {
         MapDisplay().ResetButtons();
         MapDisplay().Placement().ResumePendingPlacement();
         FlagDisplayRedraw(true);
+    };
+
+    // The objects' calls upward.
+    // A flash of a nuclear blast or an ion strike fades the screen to white and back.
+    front_end.fade_palette = [](PaletteFade fade, int32_t ticks) {
+        FadeToPalette(fade == PaletteFade::ToWhite ? WhitePalette : CurrentPalette, ticks,
+                      BackgroundCallback);
     };
     InstallFrontEndServices(front_end);
 }

@@ -10,6 +10,7 @@ void NoFactoryEntry(int32_t, int32_t, int32_t) {}
 void NoSidebarChange(int32_t) {}
 void NoShake(int32_t) {}
 void Nothing() {}
+void NoFade(PaletteFade, int32_t) {}
 
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
@@ -22,6 +23,7 @@ constexpr FrontEndServices kNullServices = {
     .death_announce = No,
     .show_player_names = Nothing,
     .after_load = Nothing,
+    .fade_palette = NoFade,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -49,4 +51,5 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.death_announce, services.death_announce, kNullServices.death_announce);
     Take(Installed.show_player_names, services.show_player_names, kNullServices.show_player_names);
     Take(Installed.after_load, services.after_load, kNullServices.after_load);
+    Take(Installed.fade_palette, services.fade_palette, kNullServices.fade_palette);
 }

@@ -256,9 +256,7 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(SoundHooks);
     Empty(SaveGameHooks);
     Empty(TheLogicPassHooks);
-    Empty(AnimHooks);
     Empty(TheGameEventHooks);
-    Empty(PathHooks);
     InstallFrontEndServices(NullFrontEndServices());
     GameMap = nullptr;  // a program's first start installs its map anew
     SetSearchPath("DATA");
@@ -286,13 +284,7 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         {"SoundHooks", OpenEntries(SoundHooks), {}},
         {"SaveGameHooks", OpenEntries(SaveGameHooks), {}},
         {"TheLogicPassHooks", OpenEntries(TheLogicPassHooks), {}},
-        // Blasts damage through the damage spread itself unless a test records them; the darkened
-        // colour table of an animation is the plain one.
-        {"AnimHooks",
-         OpenEntries(AnimHooks),
-         {offsetof(AnimWorldHooks, explosion_damage), offsetof(AnimWorldHooks, dark_table)}},
         {"TheGameEventHooks", OpenEntries(TheGameEventHooks), {}},
-        {"PathHooks", OpenEntries(PathHooks), {}},
         // The voices setting is not the player's: selected and ordered units always answer.
         {"FrontEnd", OpenEntries(front_end, &null_front_end), {offsetof(FrontEndServices, voices_on)}},
     };
