@@ -51,7 +51,6 @@ void InstallGameOptionHooks() {
                           : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
     };
     MapHooks.speedScaledDelay = scaled;
-    BuildingHooks.speed_scaled_delay = scaled;
 }
 
 void InstallGameFlowServices() {
@@ -236,6 +235,11 @@ void InstallGameFlowServices() {
     front_end.fade_palette = [](PaletteFade fade, int32_t ticks) {
         FadeToPalette(fade == PaletteFade::ToWhite ? WhitePalette : CurrentPalette, ticks,
                       BackgroundCallback);
+    };
+    // Delays counted in frames follow the player's game speed.
+    front_end.speed_scaled_delay = [](int32_t frames) {
+        return frames < 0 ? frames
+                          : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
     };
     InstallFrontEndServices(front_end);
 }

@@ -324,3 +324,13 @@ void InstallBulletHooks() {
         return bullet;
     };
 }
+
+bool LaunchFreeProjectile(int32_t type_id, Target target, Coordinate at, Facing facing) {
+    Bullet* bullet = CreateBullet(type_id);
+    if (bullet == nullptr) return false;
+    bullet->strength = 1;
+    bullet->AssignBulletTarget(target);
+    if (bullet->PlaceOnMap(at, facing)) return true;
+    bullet->Delete();
+    return false;
+}

@@ -11,6 +11,7 @@ void NoSidebarChange(int32_t) {}
 void NoShake(int32_t) {}
 void Nothing() {}
 void NoFade(PaletteFade, int32_t) {}
+int32_t UnscaledDelay(int32_t frames) { return frames; }
 
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
@@ -24,6 +25,7 @@ constexpr FrontEndServices kNullServices = {
     .show_player_names = Nothing,
     .after_load = Nothing,
     .fade_palette = NoFade,
+    .speed_scaled_delay = UnscaledDelay,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -52,4 +54,5 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.show_player_names, services.show_player_names, kNullServices.show_player_names);
     Take(Installed.after_load, services.after_load, kNullServices.after_load);
     Take(Installed.fade_palette, services.fade_palette, kNullServices.fade_palette);
+    Take(Installed.speed_scaled_delay, services.speed_scaled_delay, kNullServices.speed_scaled_delay);
 }

@@ -53,6 +53,8 @@ struct FrontEndServices {
     // The screen's palette fades toward white or back over a number of ticks (a nuclear or ion
     // flash); the null form does nothing.
     void (*fade_palette)(PaletteFade fade, int32_t ticks);
+    // A delay in frames at the player's game speed; the null form keeps it unchanged.
+    int32_t (*speed_scaled_delay)(int32_t frames);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.
