@@ -44,13 +44,22 @@
 #include "world/scenario_start.h"
 #include "world/world_hooks.h"
 
+namespace {
+
+// A delay counted in frames at the player's game speed.
+int32_t PlayerSpeedDelay(int32_t frames) {
+    return frames < 0 ? frames
+                      : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
+}
+
+}  // namespace
+
 void InstallGameOptionHooks() {
     // Delays counted in frames follow the player's game speed; the options' flags reach the objects.
-    const auto scaled = [](int32_t frames) {
-        return frames < 0 ? frames
-                          : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
-    };
-    MapHooks.speedScaledDelay = scaled;
+    MapHooks.speedScaledDelay = PlayerSpeedDelay;
+    FrontEndServices front_end = FrontEnd();
+    front_end.speed_scaled_delay = PlayerSpeedDelay;
+    InstallFrontEndServices(front_end);
 }
 
 void InstallGameFlowServices() {
@@ -237,10 +246,7 @@ void InstallGameFlowServices() {
                       BackgroundCallback);
     };
     // Delays counted in frames follow the player's game speed.
-    front_end.speed_scaled_delay = [](int32_t frames) {
-        return frames < 0 ? frames
-                          : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
-    };
+    front_end.speed_scaled_delay = PlayerSpeedDelay;
     InstallFrontEndServices(front_end);
 }
 
