@@ -44,14 +44,22 @@
 #include "world/scenario_start.h"
 #include "world/world_text.h"
 
+namespace {
+
+// A delay counted in frames at the player's game speed.
+int32_t PlayerSpeedDelay(int32_t frames) {
+    return frames < 0 ? frames
+                      : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
+}
+
+}  // namespace
+
 void InstallGameOptionHooks() {
     // Delays counted in frames follow the player's game speed; the options' flags reach the objects.
-    const auto scaled = [](int32_t frames) {
-        return frames < 0 ? frames
-                          : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
-    };
-    MapHooks.speedScaledDelay = scaled;
-    BuildingHooks.speed_scaled_delay = scaled;
+    MapHooks.speedScaledDelay = PlayerSpeedDelay;
+    FrontEndServices front_end = FrontEnd();
+    front_end.speed_scaled_delay = PlayerSpeedDelay;
+    InstallFrontEndServices(front_end);
 }
 
 void InstallGameFlowServices() {
@@ -159,10 +167,6 @@ void InstallGameFlowServices() {
         int32_t caption = 0;
         return MessageBoxTextIds(caption, briefing, button1, button2);
     };
-    // A flash of a nuclear blast or an ion strike fades the screen to white and back.
-    AnimHooks.fade_palette = [](bool to_white, int32_t ticks) {
-        FadeToPalette(to_white ? WhitePalette : CurrentPalette, ticks, BackgroundCallback);
-    };
     // The objects' redraw requests and the keys they look at.
     ObjectHooks.request_redraw = [] { FlagDisplayRedraw(false); };
     CombatHooks.key_held = [](int32_t key) { return KeyIsDown(static_cast<uint16_t>(key)); };
@@ -195,6 +199,15 @@ void InstallGameFlowServices() {
         MapDisplay().Placement().ResumePendingPlacement();
         FlagDisplayRedraw(true);
     };
+
+    // The objects' calls upward.
+    // A flash of a nuclear blast or an ion strike fades the screen to white and back.
+    front_end.fade_palette = [](PaletteFade fade, int32_t ticks) {
+        FadeToPalette(fade == PaletteFade::ToWhite ? WhitePalette : CurrentPalette, ticks,
+                      BackgroundCallback);
+    };
+    // Delays counted in frames follow the player's game speed.
+    front_end.speed_scaled_delay = PlayerSpeedDelay;
 
     // The frame step's waits, boxes and messages, its game speed and its way out of the program.
     front_end.text = GameText;

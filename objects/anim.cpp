@@ -21,7 +21,6 @@
 #include "world/map_hooks.h"
 #include "world/smudge.h"
 
-AnimWorldHooks AnimHooks;
 TypedPool<Anim> AnimPool(TargetKind::Animation);
 
 namespace {
@@ -101,13 +100,7 @@ int32_t TypeIdOf(const GameObject& object) {
 
 }  // namespace
 
-void HookedExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) {
-    if (AnimHooks.explosion_damage != nullptr) {
-        AnimHooks.explosion_damage(coord, damage, source, warhead);
-    } else {
-        ExplosionDamage(coord, damage, source, warhead);
-    }
-}
+const uint8_t* DarkeningTable() { return nullptr; }
 
 Anim* CreateAnim(int32_t type_id, Coordinate coord, uint8_t delay, uint8_t loops, bool dark) {
     if (AnimTypeAt(type_id) == nullptr) return nullptr;
@@ -348,7 +341,7 @@ void Anim::Middle() {
         const bool single = GameType == GameMode::Single;
         const int32_t radius = single ? 4 : 3;
         const int32_t damage = (single ? 1000 : 200) / (radius / 2 + 1);
-        if (single && AnimHooks.fade_palette != nullptr) AnimHooks.fade_palette(true, 30);
+        if (single) FrontEnd().fade_palette(PaletteFade::ToWhite, 30);
         const int32_t cx = cell % 64;
         const int32_t cy = cell / 64;
         for (int32_t y = cy - radius; y <= cy + radius; ++y) {
@@ -357,12 +350,12 @@ void Anim::Middle() {
                 const CellNumber target = static_cast<CellNumber>(y * 64 + x);
                 if (!CellOnMap(target) || !GameMap->InMapBounds(target)) continue;
                 const Coordinate at = CellToCoord(target);
-                HookedExplosionDamage(at, damage, source, kFireWarhead);
+                ExplosionDamage(at, damage, source, kFireWarhead);
                 RandomScorch(at);
             }
         }
         FrontEnd().shake_screen(3);
-        if (single && AnimHooks.fade_palette != nullptr) AnimHooks.fade_palette(false, 15);
+        if (single) FrontEnd().fade_palette(PaletteFade::Back, 15);
     }
     // 2.
     if (type_->HasAnimFlag(AnimFlag::kScorch)) RandomScorch(centre);
@@ -381,7 +374,7 @@ void Anim::Middle() {
         if (fire != nullptr && attached_ != nullptr) fire->Attach(attached_);
     }
     // 7.
-    if (id == AnimId::kIonBlast) HookedExplosionDamage(centre, 600, BlastSource(kEyeType, true), kIonWarhead);
+    if (id == AnimId::kIonBlast) ExplosionDamage(centre, 600, BlastSource(kEyeType, true), kIonWarhead);
 }
 
 void Anim::SpreadFlame() {
@@ -455,8 +448,7 @@ void Anim::Draw(int32_t x, int32_t y, int32_t window) {
     }
     const uint8_t* ghost =
         table != nullptr && CombatHooks.fade_table != nullptr ? CombatHooks.fade_table(table) : nullptr;
-    const uint8_t* fade =
-        (state_ & AnimState::kDark) && AnimHooks.dark_table != nullptr ? AnimHooks.dark_table() : nullptr;
+    const uint8_t* fade = (state_ & AnimState::kDark) ? DarkeningTable() : nullptr;
     // The drawer centres the frame on the point; ghost and fade flags follow the tables given.
     uint32_t draw_flags = 0x0100 * (fade != nullptr) + 0x0200 * (ghost != nullptr);
     CombatHooks.draw_shape(shape, frame, x, y, window, draw_flags, fade, ghost);

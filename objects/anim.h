@@ -20,19 +20,9 @@ constexpr uint8_t kDark = 0x04;         // drawn through the tactical map's dark
 constexpr uint8_t kHidden = 0x08;       // not drawn on this machine
 }  // namespace AnimState
 
-// What animations need of the display and the game above them. Every entry may be null: the
-// explosion then goes to ExplosionDamage, and the screen effects are skipped.
-struct AnimWorldHooks {
-    void (*explosion_damage)(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) = nullptr;
-    // The screen palette toward white (or back to the game palette) over a number of ticks.
-    void (*fade_palette)(bool to_white, int32_t ticks) = nullptr;
-    // The tactical map's darkening table.
-    const uint8_t* (*dark_table)() = nullptr;
-};
-extern AnimWorldHooks AnimHooks;
-
-// An explosion of the blasts and projectiles: through the hook when it is filled, else ExplosionDamage.
-void HookedExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead);
+// The tactical map's darkening table, through which dark animations are drawn. No such table is
+// built yet, so this is null and a dark animation draws plainly.
+const uint8_t* DarkeningTable();
 
 class Anim : public GameObject {
   public:

@@ -10,7 +10,9 @@
 #include "objects/target.h"
 #include "objects/type_tables.h"
 #include "world/cell_map.h"
+#include "world/event_queue.h"
 #include "world/front_end_services.h"
+#include "world/game_event.h"
 #include "world/house.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
@@ -26,16 +28,14 @@ Coordinate Offset(Coordinate c, int32_t dx, int32_t dy) {
     return MakeCoord(static_cast<uint32_t>(CoordX(c) + dx), static_cast<uint32_t>(CoordY(c) + dy));
 }
 
-int32_t SpeedScaled(int32_t frames) {
-    return BuildingHooks.speed_scaled_delay != nullptr ? BuildingHooks.speed_scaled_delay(frames) : frames;
-}
+int32_t SpeedScaled(int32_t frames) { return FrontEnd().speed_scaled_delay(frames); }
 
 int32_t SideOf(int32_t house) {
     return CombatHooks.house_side != nullptr ? CombatHooks.house_side(house) : house;
 }
 
 void HouseChanged(int32_t house) {
-    if (BuildingHooks.house_changed != nullptr) BuildingHooks.house_changed(house);
+    if (House* side = HouseAt(house)) side->Set(HouseFlag::kRecheckBuildables, true);
 }
 
 void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
@@ -62,7 +62,7 @@ Building::Building(int32_t type_id, int32_t house)
       last_attacker(static_cast<uint8_t>(house)),
       exit_countdown{static_cast<int32_t>(GameFrame), 0} {
     design_side = static_cast<uint8_t>(SideOf(house));
-    if (BuildingHooks.building_count != nullptr) BuildingHooks.building_count(house, 1);
+    if (House* side = HouseAt(house)) ++side->live_buildings;
     if (!type->HasCombatFlag(CombatTypeFlag::kDoubleShot)) discovery |= DiscoveryFlag::kDoubleShot;
     strength = type->max_strength;
     ammo = type->max_ammo;
@@ -80,7 +80,7 @@ Building::Building(int32_t type_id, int32_t house)
 
 Building::~Building() {
     if (GameRunning && type != nullptr) {
-        if (BuildingHooks.building_count != nullptr) BuildingHooks.building_count(owner, -1);
+        if (House* side = HouseAt(owner)) --side->live_buildings;
         RemoveFromMap();
     }
 }
@@ -147,9 +147,8 @@ bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
         return true;
     }
     if (!CombatObject::PlaceOnMap(where, facing_value)) return false;
-    if (BuildingHooks.owns_building != nullptr) BuildingHooks.owns_building(owner, type->id);
-    if (BuildingHooks.factory_count != nullptr && type->product_kind != 0)
-        BuildingHooks.factory_count(owner, type->product_kind, 1);
+    if (House* side = HouseAt(owner)) side->Census(CensusClass::Building).acc_all |= CensusBit(type->id);
+    if (type->product_kind != 0) CountFactories(owner, type->product_kind, 1);
     HouseChanged(owner);
     last_strength = 0;
     const int32_t player = LocalPlayerHouseId();
@@ -200,8 +199,7 @@ bool Building::MarkOnMap(MarkMode mode) {
 
 bool Building::RemoveFromMap() {
     if (IsOffMap() || !GameRunning) return false;
-    if (BuildingHooks.factory_count != nullptr && type->product_kind != 0)
-        BuildingHooks.factory_count(owner, type->product_kind, -1);
+    if (type->product_kind != 0) CountFactories(owner, type->product_kind, -1);
     HouseChanged(owner);
     if (BuildingHooks.add_power != nullptr) BuildingHooks.add_power(owner, -PowerOutput());
     if (BuildingHooks.add_drain != nullptr)
@@ -365,8 +363,9 @@ void Building::LookAround() {
 
 bool Building::MarkDiscoveredBy(int32_t house) {
     if (!CombatObject::MarkDiscoveredBy(house)) return false;
-    if (ScenarioSetupDepth == 0 && BuildingHooks.set_last_built != nullptr)
-        BuildingHooks.set_last_built(owner, type->id);
+    // A building just completed, for the side's "Built It" trigger event.
+    if (House* side = HouseAt(owner); ScenarioSetupDepth == 0 && side != nullptr)
+        side->built_it = static_cast<int8_t>(type->id);
     HouseChanged(owner);
     if (contact == nullptr && (house == owner || GameType != GameMode::Single) &&
         mission != Mission::Construction)
@@ -800,7 +799,8 @@ void Building::CommandOnObject(int32_t action, GameObject* object) {
     if (action == CombatAction::kAttack && object != nullptr) {
         OrderMission(Mission::Attack, object->AsTarget(), kNoTarget);
     } else if (action == CombatAction::kSelf && type->Has(BuildingTypeFlag::kFactory)) {
-        if (BuildingHooks.queue_primary != nullptr) BuildingHooks.queue_primary(AsTarget());
+        GameEvent event;
+        QueueEvent(MakeTargetEvent(event, EventType::Primary, AsTarget()));
     }
 }
 

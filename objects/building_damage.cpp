@@ -10,6 +10,7 @@
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
+#include "world/house.h"
 #include "world/smudge.h"
 
 namespace {
@@ -21,7 +22,7 @@ void Anim(const char* name, Coordinate at, int32_t delay, int32_t loops, GameObj
 }
 
 void HouseChanged(int32_t house) {
-    if (BuildingHooks.house_changed != nullptr) BuildingHooks.house_changed(house);
+    if (House* side = HouseAt(house)) side->Set(HouseFlag::kRecheckBuildables, true);
 }
 
 void Credit(int32_t house, int32_t amount) {
@@ -122,7 +123,7 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
     }
     // 7.
     if (result != DamageResult::None && source != nullptr) {
-        if (BuildingHooks.base_attacked != nullptr) BuildingHooks.base_attacked(owner, source->Owner());
+        if (House* side = HouseAt(owner)) AnnounceBaseAttacked(*side);
         last_attacker = static_cast<uint8_t>(source->Owner());
         if (result != DamageResult::Destroyed && type->id != BuildingId::kSam &&
             !HousesAllied(owner, source->Owner()) && type->HasPrimaryWeapon() &&
@@ -159,8 +160,8 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
     // 2.
     int32_t n = demolisher_object != nullptr ? 1 : 2;
     if (HasBuildingFlag(BuildingFlag::kForeign)) n += 6;
-    const bool pending =
-        BuildingHooks.self_destruct_pending != nullptr && BuildingHooks.self_destruct_pending(owner);
+    const House* side = HouseAt(owner);
+    const bool pending = side != nullptr && side->Has(HouseFlag::kDestructScheduled);
     for (const int16_t* p = cells; *p != kCellListEnd; ++p) {
         if (pending || HasBuildingFlag(BuildingFlag::kNoSurvivors)) break;
         if (RandomBetween(0, n) != 1) continue;
@@ -420,8 +421,7 @@ bool Building::CaptureBy(int32_t house) {
     }
     // 5.
     if (GameBuild::AtLeast(GameVersion::V120)) ReleaseFactory(true);
-    if (BuildingHooks.factory_count != nullptr && type->product_kind != 0)
-        BuildingHooks.factory_count(old, type->product_kind, -1);
+    if (type->product_kind != 0) CountFactories(old, type->product_kind, -1);
     // 6.
     HouseChanged(old);
     HouseChanged(house);
@@ -438,8 +438,7 @@ bool Building::CaptureBy(int32_t house) {
     // 8.
     if (set_aside != 0 && BuildingHooks.store_harvest != nullptr)
         BuildingHooks.store_harvest(house, set_aside);
-    if (BuildingHooks.factory_count != nullptr && type->product_kind != 0)
-        BuildingHooks.factory_count(house, type->product_kind, 1);
+    if (type->product_kind != 0) CountFactories(house, type->product_kind, 1);
     Repair(0);
     OnConstructed(true);
     Redraw();

@@ -17,8 +17,6 @@ struct BuildingWorldHooks {
     int32_t (*unit_type_cost)(int32_t type) = nullptr;
     int32_t (*aircraft_type_cost)(int32_t type) = nullptr;
     int32_t (*scenario_number)() = nullptr;
-    // The house may build the building type for a factory of the design side.
-    bool (*building_allowed)(int32_t house, int32_t type, int32_t design_side) = nullptr;
 
     // The side's books.
     void (*add_power)(int32_t house, int32_t delta) = nullptr;
@@ -31,15 +29,6 @@ struct BuildingWorldHooks {
     void (*credit)(int32_t house, int32_t amount) = nullptr;
     // Power output x 256 / drain, 256 when nothing drains.
     int32_t (*power_ratio)(int32_t house) = nullptr;
-    // The count of factories of a product kind (ObjectKind type numbering) changes.
-    void (*factory_count)(int32_t house, int32_t kind, int32_t delta) = nullptr;
-    void (*building_count)(int32_t house, int32_t delta) = nullptr;
-    void (*owns_building)(int32_t house, int32_t type) = nullptr;
-    void (*house_changed)(int32_t house) = nullptr;
-    void (*base_attacked)(int32_t house, int32_t attacker_house) = nullptr;
-    void (*set_last_built)(int32_t house, int32_t type) = nullptr;
-    bool (*self_destruct_pending)(int32_t house) = nullptr;
-    int32_t (*nuclear_target)(int32_t house) = nullptr;
     int32_t (*house_type_from_name)(const char* name) = nullptr;
 
     // Objects of the other classes: a new, unplaced unit (kind 4), infantry (2) or aircraft (6) of a
@@ -52,9 +41,7 @@ struct BuildingWorldHooks {
     void (*land_aircraft)(CombatObject& aircraft) = nullptr;
     // An animation by name at a coordinate (delay, loops), attached to the object when given.
     void (*anim)(const char* name, Coordinate coord, int32_t delay, int32_t loops, GameObject* to) = nullptr;
-    // A projectile of a type made without firer, placed at the coordinate with a facing; false when
-    // none was made or placing failed.
-    bool (*launch_free_projectile)(int32_t type, Target target, Coordinate at, Facing facing) = nullptr;
+    // The obelisk's beam between two points.
     void (*laser_beam)(Coordinate from, Coordinate to) = nullptr;
 
     // Triggers by name, and one more object attached to a trigger.
@@ -80,16 +67,12 @@ struct BuildingWorldHooks {
     bool (*carries_mineral)(const CombatObject& harvester) = nullptr;
     // A vehicle drives along a turn track toward the centre of a cell at a speed.
     void (*drive_track)(CombatObject& vehicle, int32_t track, CellNumber cell, int32_t speed) = nullptr;
-    // Queues a PRIMARY event for the building; false when the outgoing list is full.
-    bool (*queue_primary)(Target building) = nullptr;
     // The owner mask of the type the house is producing in its factory of the kind, 0 when it
     // produces nothing there; and the end of that production.
     uint32_t (*producing_owner_mask)(int32_t house, int32_t kind) = nullptr;
     void (*cancel_production)(int32_t house, int32_t kind) = nullptr;
     // The next node of the computer house's base plan for a building type: its cell; false when none.
     bool (*next_base_plan_node)(int32_t house, int32_t type, CellNumber& cell) = nullptr;
-    // A delay in frames at the current game speed (unchanged when null).
-    int32_t (*speed_scaled_delay)(int32_t frames) = nullptr;
 };
 
 extern BuildingWorldHooks BuildingHooks;

@@ -3,12 +3,14 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
+#include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/house.h"
 #include "world/smudge.h"
 
 namespace {
@@ -459,8 +461,7 @@ int32_t Building::MissionMissile() {
             mission_status = 2;
             return 14;
         case 2:
-            if (BuildingHooks.launch_free_projectile == nullptr ||
-                !BuildingHooks.launch_free_projectile(13, kNoTarget, MoveCoord(416, 1, centre), 0)) {
+            if (!LaunchFreeProjectile(13, kNoTarget, MoveCoord(416, 1, centre), 0)) {
                 return 1;
             }
             Sound("NUKEMISL", centre);
@@ -468,12 +469,11 @@ int32_t Building::MissionMissile() {
             mission_status = 3;
             return 120;
         case 3: {
-            const int32_t cell =
-                BuildingHooks.nuclear_target != nullptr ? BuildingHooks.nuclear_target(owner) : 0;
+            // Down on the side's pending strike.
+            const House* side = HouseAt(owner);
+            const int32_t cell = side != nullptr ? side->nuke_cell : 0;
             const Coordinate at = MakeCoord(static_cast<uint32_t>((cell % 64) * 256 + 128), 384);
-            if (BuildingHooks.launch_free_projectile == nullptr ||
-                !BuildingHooks.launch_free_projectile(14, CellToTarget(static_cast<CellNumber>(cell)), at,
-                                                      128)) {
+            if (!LaunchFreeProjectile(14, CellToTarget(static_cast<CellNumber>(cell)), at, 128)) {
                 return 1;
             }
             SaySpeech(21);

@@ -13,6 +13,7 @@
 #include "objects/object_pool.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/smudge.h"
 
 bool CompatibilityMode = false;
@@ -487,8 +488,8 @@ Building* BuildingType::FindFactory(int32_t house, bool check_allowed, bool even
         if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::BuildingType)) continue;
         if (b->GetMission() == Mission::Selling) continue;
         if ((owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (check_allowed && BuildingHooks.building_allowed != nullptr &&
-            !BuildingHooks.building_allowed(house, id, b->design_side)) {
+        const House* side = HouseAt(house);
+        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, b->design_side, id))) {
             continue;
         }
         if (!even_if_busy && b->contact != nullptr) continue;

@@ -8,6 +8,7 @@
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/coordinate_math.h"
+#include "objects/damage.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/cell.h"
@@ -205,7 +206,7 @@ void Bullet::Detonate(bool fuse_fired) {
             aircraft->TakeDamage(damage, 0, t.warhead, firer);
         }
     } else {
-        HookedExplosionDamage(coord, damage, firer, t.warhead);
+        ExplosionDamage(coord, damage, firer, t.warhead);
     }
     if (t.HasBulletFlag(BulletFlag::kInvisible)) coord = ScatterCoord(false, RandomBetween(0, 32), coord);
     if (t.explosion != -1) CreateAnim(t.explosion, coord, 0, 1);
@@ -322,4 +323,14 @@ void InstallBulletHooks() {
         }
         return bullet;
     };
+}
+
+bool LaunchFreeProjectile(int32_t type_id, Target target, Coordinate at, Facing facing) {
+    Bullet* bullet = CreateBullet(type_id);
+    if (bullet == nullptr) return false;
+    bullet->strength = 1;
+    bullet->AssignBulletTarget(target);
+    if (bullet->PlaceOnMap(at, facing)) return true;
+    bullet->Delete();
+    return false;
 }

@@ -73,6 +73,9 @@ extern TypedPool<Bullet> BulletPool;
 // A new projectile of the type from the pool, not yet placed; null when the pool is full or the type
 // unknown.
 Bullet* CreateBullet(int32_t type_id);
+// A projectile of a type made without firer (strength 1), aimed at the target and placed at the
+// coordinate with a facing; false when none was made or placing failed.
+bool LaunchFreeProjectile(int32_t type_id, Target target, Coordinate at, Facing facing);
 void ResetBulletPool();
 // Fills the combat level's projectile hooks: the traits of a type and the launch of a shot.
 void InstallBulletHooks();

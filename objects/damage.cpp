@@ -51,9 +51,16 @@ struct VictimList {
     }
 };
 
+void (*ExplosionWatcher)(Coordinate, int32_t, GameObject*, int32_t) = nullptr;
+
 }  // namespace
 
+void WatchExplosions(void (*watcher)(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead)) {
+    ExplosionWatcher = watcher;
+}
+
 void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) {
+    if (ExplosionWatcher != nullptr) ExplosionWatcher(coord, damage, source, warhead);
     if (damage == 0 || SpecialOptionOn(kSpecialNoDamage) || WarheadAt(warhead) == nullptr) return;
     const CellNumber centre = CoordToCell(coord);
     if (!CellOnMap(centre) || GameMap == nullptr) return;

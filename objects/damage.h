@@ -27,6 +27,8 @@ constexpr int32_t kExplosionReach = 384;
 // once, the source skipped, at most 32), takes mineral away from the centre cell and damages a wall
 // there that the warhead can break. A cell number past the map does nothing.
 void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead);
+// Tests watch every explosion as it reaches ExplosionDamage, before it spreads; null stops watching.
+void WatchExplosions(void (*watcher)(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead));
 
 // Makes the object roots scale every hit through ModifyDamage, and the map's explosions (burning
 // trees, crates) go through ExplosionDamage.

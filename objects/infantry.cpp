@@ -11,6 +11,7 @@
 #include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
 #include "objects/weapons.h"
@@ -350,15 +351,15 @@ DamageResult Infantry::TakeDamage(int32_t& damage, int32_t distance, int32_t war
         switch (type_->id) {
             case InfantryId::kE4:
                 CreateAnim(AnimId::kNapalm1, coord);
-                HookedExplosionDamage(coord, 80, nullptr, 3);
+                ExplosionDamage(coord, 80, nullptr, 3);
                 break;
             case InfantryId::kE2:
                 CreateAnim(AnimId::kArtilleryExplosion, coord);
-                HookedExplosionDamage(coord, 30, nullptr, 1);
+                ExplosionDamage(coord, 30, nullptr, 1);
                 break;
             case InfantryId::kE5:
                 CreateAnim(AnimId::kChemBall, coord);
-                HookedExplosionDamage(coord, 80, nullptr, 1);
+                ExplosionDamage(coord, 80, nullptr, 1);
                 break;
             default: break;
         }

@@ -5,8 +5,7 @@
 #include "objects/game_object.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
-
-PathFindHooks PathHooks;
+#include "world/team.h"
 
 namespace {
 
@@ -330,7 +329,7 @@ PathRecord* FindPath(const GameObject& object, CellNumber destination, uint8_t* 
     int32_t threat = -1;
     int32_t attempt = 0;
     int32_t team_threat = 0;
-    if (PathHooks.team_threat != nullptr && PathHooks.team_threat(object, team_threat)) {
+    if (TeamAsksForSafeRoutes(object, team_threat)) {
         threat = team_threat;
         threat_limit = 0;
     }

@@ -30,13 +30,6 @@ struct PathRecord {
     CellNumber last_backup = -1;
 };
 
-// What the path finder asks of the teams. `team_threat` answers whether the object belongs to a team
-// whose type asks for threat-aware routes, and gives the team's threat sum. Null: no team does.
-struct PathFindHooks {
-    bool (*team_threat)(const GameObject& object, int32_t& threat) = nullptr;
-};
-extern PathFindHooks PathHooks;
-
 // The cell one step from `cell` in the eight-way facing, -1 when the step leaves the map (past the
 // top or bottom row, or across the left or right edge).
 int32_t PathStepCell(int32_t cell, int32_t facing);

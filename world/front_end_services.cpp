@@ -10,6 +10,9 @@ void NoFactoryEntry(int32_t, int32_t, int32_t) {}
 void NoSidebarChange(int32_t) {}
 void NoShake(int32_t) {}
 void Nothing() {}
+void NoFade(PaletteFade, int32_t) {}
+int32_t UnscaledDelay(int32_t frames) { return frames; }
+
 const char* NoText(int32_t) { return ""; }
 int32_t FirstButton(int32_t, int32_t, int32_t) { return 0; }
 void NoMessage(const char*, int32_t, int32_t, int32_t) {}
@@ -35,6 +38,8 @@ constexpr FrontEndServices kNullServices = {
     .death_announce = No,
     .show_player_names = Nothing,
     .after_load = Nothing,
+    .fade_palette = NoFade,
+    .speed_scaled_delay = UnscaledDelay,
 
     .text = NoText,
     .message_box = FirstButton,
@@ -96,6 +101,8 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.death_announce, services.death_announce, kNullServices.death_announce);
     Take(Installed.show_player_names, services.show_player_names, kNullServices.show_player_names);
     Take(Installed.after_load, services.after_load, kNullServices.after_load);
+    Take(Installed.fade_palette, services.fade_palette, kNullServices.fade_palette);
+    Take(Installed.speed_scaled_delay, services.speed_scaled_delay, kNullServices.speed_scaled_delay);
 
     Take(Installed.text, services.text, kNullServices.text);
     Take(Installed.message_box, services.message_box, kNullServices.message_box);

@@ -13,6 +13,12 @@ enum class DisplayPart : int32_t {
     WholeScreen,  // everything, drawn again from nothing
 };
 
+// Which way a palette fade goes.
+enum class PaletteFade : int32_t {
+    ToWhite,
+    Back,  // to the game's palette
+};
+
 // What the simulation asks of the front end above it. The front end fills the table whole at start-up
 // with InstallFrontEndServices; until then every entry is the null form named beside it, which is how
 // a game with no screen behaves. Callers never test an entry.
@@ -43,6 +49,13 @@ struct FrontEndServices {
     // A saved game has been loaded: the sidebar's buttons start again, the whole display is redrawn and
     // a pending placement takes up its cursor again; the null form does nothing.
     void (*after_load)();
+
+    // The objects' calls upward.
+    // The screen's palette fades toward white or back over a number of ticks (a nuclear or ion
+    // flash); the null form does nothing.
+    void (*fade_palette)(PaletteFade fade, int32_t ticks);
+    // A delay in frames at the player's game speed; the null form keeps it unchanged.
+    int32_t (*speed_scaled_delay)(int32_t frames);
 
     // The frame step's waits, boxes and messages, its game speed and its way out of the program.
     // The text of a text number of the strings file; the null form gives "".

@@ -122,30 +122,6 @@ void InstallBuildingHooks() {
         House* house = HouseOfTypeId(id);
         return house != nullptr ? static_cast<int32_t>(PowerRatio(*house)) : static_cast<int32_t>(kFullPower);
     };
-    BuildingHooks.factory_count = [](int32_t id, int32_t kind, int32_t delta) {
-        House* house = HouseOfTypeId(id);
-        if (house == nullptr) return;
-        switch (static_cast<ObjectKind>(kind)) {
-            case ObjectKind::AircraftType: house->aircraft_factories += delta; break;
-            case ObjectKind::InfantryType: house->infantry_factories += delta; break;
-            case ObjectKind::UnitType: house->vehicle_factories += delta; break;
-            case ObjectKind::BuildingType: house->construction_factories += delta; break;
-            default: break;
-        }
-    };
-    BuildingHooks.building_count = [](int32_t id, int32_t delta) {
-        if (House* house = HouseOfTypeId(id)) house->live_buildings += delta;
-    };
-    BuildingHooks.owns_building = [](int32_t id, int32_t type) {
-        if (House* house = HouseOfTypeId(id)) {
-            CensusMasks& census = house->Census(CensusClass::Building);
-            census.acc_all |= CensusBit(type);
-        }
-    };
-    BuildingHooks.building_allowed = [](int32_t id, int32_t type, int32_t design_side) {
-        House* house = HouseOfTypeId(id);
-        return house != nullptr && BuildingAllowed(*house, design_side, type);
-    };
     BuildingHooks.production_allowed = [](int32_t id) {
         House* house = HouseOfTypeId(id);
         return house != nullptr && house->Has(HouseFlag::kProductionAllowed);
@@ -155,20 +131,6 @@ void InstallBuildingHooks() {
     };
     BuildingHooks.trigger_attached = [](Trigger& trigger) {
         if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(&trigger);
-    };
-    // The temple's missile: up from the temple, then down on the side's pending strike.
-    BuildingHooks.nuclear_target = [](int32_t id) -> int32_t {
-        const House* house = HouseOfTypeId(id);
-        return house != nullptr ? house->nuke_cell : 0;
-    };
-    BuildingHooks.launch_free_projectile = [](int32_t type, Target target, Coordinate at, Facing facing) {
-        Bullet* bullet = CreateBullet(type);
-        if (bullet == nullptr) return false;
-        bullet->strength = 1;
-        bullet->AssignBulletTarget(target);
-        if (bullet->PlaceOnMap(at, facing)) return true;
-        bullet->Delete();
-        return false;
     };
     BuildingHooks.allocate_factory = AllocateFactory;
     BuildingHooks.set_product = [](Factory& factory, int32_t id, int32_t kind, int32_t type) {
@@ -184,10 +146,6 @@ void InstallBuildingHooks() {
     BuildingHooks.free_factory = [](Factory& factory) {
         DestroyFactory(factory);
         FreeFactory(&factory);
-    };
-    BuildingHooks.queue_primary = [](Target building) {
-        GameEvent event;
-        return QueueEvent(MakeTargetEvent(event, EventType::Primary, building));
     };
 }
 

@@ -1242,3 +1242,15 @@ void ReadHouses(const char* ini_text) {
         }
     }
 }
+
+void CountFactories(int32_t id, int32_t kind, int32_t delta) {
+    House* house = HouseAt(id);
+    if (house == nullptr) return;
+    switch (static_cast<ObjectKind>(kind)) {
+        case ObjectKind::AircraftType: house->aircraft_factories += delta; break;
+        case ObjectKind::InfantryType: house->infantry_factories += delta; break;
+        case ObjectKind::UnitType: house->vehicle_factories += delta; break;
+        case ObjectKind::BuildingType: house->construction_factories += delta; break;
+        default: break;
+    }
+}

@@ -279,6 +279,9 @@ const uint8_t* HouseColorRemap(const House& house, bool own, bool special);
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme);
 
 void AnnounceBaseAttacked(House& house);
+// The side's count of factories of a product kind (ObjectKind type numbering) changes by delta; a
+// missing side and other kinds count nothing.
+void CountFactories(int32_t id, int32_t kind, int32_t delta);
 // The TeamType a side should create next (through the teams' hook), null none.
 void* PickTeamToCreate(House& house, bool alerted);
 

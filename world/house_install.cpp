@@ -57,16 +57,6 @@ void InstallHouseHooks() {
         House* house = HouseOfTypeId(id);
         return house != nullptr ? PickAiProduction(*house, kind) : -1;
     };
-    // A building just completed, for the side's "Built It" trigger event.
-    BuildingHooks.set_last_built = [](int32_t id, int32_t type) {
-        if (House* house = HouseOfTypeId(id)) house->built_it = static_cast<int8_t>(type);
-    };
-    BuildingHooks.house_changed = [](int32_t id) {
-        if (House* house = HouseOfTypeId(id)) house->Set(HouseFlag::kRecheckBuildables, true);
-    };
-    BuildingHooks.base_attacked = [](int32_t id, int32_t /*attacker*/) {
-        if (House* house = HouseOfTypeId(id)) AnnounceBaseAttacked(*house);
-    };
     // What the side is producing in its slot of a kind (the owner mask of the product's type, 0 for
     // nothing), and the end of that production when its last factory goes.
     BuildingHooks.producing_owner_mask = [](int32_t id, int32_t kind) -> uint32_t {
@@ -79,9 +69,5 @@ void InstallHouseHooks() {
     };
     BuildingHooks.cancel_production = [](int32_t id, int32_t kind) {
         if (House* house = HouseOfTypeId(id)) CancelProduction(*house, kind);
-    };
-    BuildingHooks.self_destruct_pending = [](int32_t id) {
-        const House* house = HouseOfTypeId(id);
-        return house != nullptr && house->Has(HouseFlag::kDestructScheduled);
     };
 }

@@ -113,6 +113,14 @@ Team* TeamOf(const GameObject& object) {
     return mobile != nullptr ? mobile->team : nullptr;
 }
 
+bool TeamAsksForSafeRoutes(const GameObject& object, int32_t& threat) {
+    const Team* team = TeamOf(object);
+    if (team == nullptr || team->type == nullptr || !team->type->Has(TeamTypeFlag::kAvoidThreat))
+        return false;
+    threat = team->threat;
+    return true;
+}
+
 Team::Team(TeamType* team_type, House* side)
     : type(team_type),
       house(side),

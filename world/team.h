@@ -116,6 +116,9 @@ void SetTeamMemberJoined(MobileUnit& member, bool joined);
 void SetNextTeamMember(MobileUnit& member, MobileUnit* next);
 // The team of an object, null when it is not a member (or not a mobile object).
 Team* TeamOf(const GameObject& object);
+// True when the object belongs to a team whose type asks for routes around threat; the team's threat
+// sum is handed back then.
+bool TeamAsksForSafeRoutes(const GameObject& object, int32_t& threat);
 
 bool AddTeamMember(Team& team, int32_t entry, GameObject* object);
 bool RemoveTeamMember(Team& team, int32_t entry, GameObject* object);

@@ -22,12 +22,6 @@ namespace {
 constexpr int32_t kAirstrikeAircraftType = 1;
 constexpr int32_t kInfantryNeedCap = 5;
 
-bool AsksForSafeRoutes(const Team& team, int32_t& threat) {
-    if (team.type == nullptr || !team.type->Has(TeamTypeFlag::kAvoidThreat)) return false;
-    threat = team.threat;
-    return true;
-}
-
 // What the side's teams and autocreate team types need of a kind, added to the production weights.
 void TeamNeeds(const House& house, ObjectKind kind, int32_t* weights, int32_t count) {
     const bool infantry = kind == ObjectKind::InfantryType;
@@ -107,10 +101,6 @@ void InstallTeamHooks() {
             TeamDetachTarget(*TeamPool.LiveObjectAt(i), target);
     };
     CombatHooks.disband_teams_below_priority = DisbandTeamsBelowPriority;
-    PathHooks.team_threat = [](const GameObject& object, int32_t& threat) {
-        const Team* team = TeamOf(object);
-        return team != nullptr && AsksForSafeRoutes(*team, threat);
-    };
     BuildingHooks.next_base_plan_node = [](int32_t /*house*/, int32_t type, CellNumber& cell) {
         const BasePlanNode* node = NextBasePlanNode(TheBasePlan, type);
         if (node == nullptr) return false;

@@ -252,8 +252,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(ObjectHooks);
     Empty(SoundHooks);
     Empty(SaveGameHooks);
-    Empty(AnimHooks);
-    Empty(PathHooks);
     InstallFrontEndServices(NullFrontEndServices());
     GameMap = nullptr;  // a program's first start installs its map anew
     SetSearchPath("DATA");
@@ -277,12 +275,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
         {"SoundHooks", OpenEntries(SoundHooks), {}},
         {"SaveGameHooks", OpenEntries(SaveGameHooks), {}},
-        // Blasts damage through the damage spread itself unless a test records them; the darkened
-        // colour table of an animation is the plain one.
-        {"AnimHooks",
-         OpenEntries(AnimHooks),
-         {offsetof(AnimWorldHooks, explosion_damage), offsetof(AnimWorldHooks, dark_table)}},
-        {"PathHooks", OpenEntries(PathHooks), {}},
         // The voices setting is not the player's: selected and ordered units always answer.
         {"FrontEnd", OpenEntries(front_end, &null_front_end), {offsetof(FrontEndServices, voices_on)}},
     };

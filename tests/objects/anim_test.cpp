@@ -8,6 +8,7 @@
 
 #include "core/random.h"
 #include "objects/anim.h"
+#include "objects/damage.h"
 #include "tests/objects/combat_fixture.h"
 #include "tests/objects/scratch_directory.h"
 #include "world/cell.h"
@@ -39,19 +40,17 @@ class AnimTest : public CombatTest {
     void SetUp() override {
         CombatTest::SetUp();
         ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
-        AnimHooks = AnimWorldHooks{};
         explosions.clear();
         Burnable::fire_outs = 0;
-        AnimHooks.explosion_damage = [](Coordinate coord, int32_t damage, GameObject* source,
-                                        int32_t warhead) {
+        WatchExplosions([](Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) {
             explosions.push_back({coord, damage, source, warhead});
-        };
+        });
         // Every type that the tests play gets a shape whose frame count is known.
         for (int32_t id = 0; id < kAnimTypeCount; ++id) AnimTypeAt(id)->shape_data = shape_.bytes.data();
     }
     void TearDown() override {
         AnimPool.ResetPool();
-        AnimHooks = AnimWorldHooks{};
+        WatchExplosions(nullptr);
         for (int32_t id = 0; id < kAnimTypeCount; ++id) AnimTypeAt(id)->shape_data = nullptr;
         CombatTest::TearDown();
     }

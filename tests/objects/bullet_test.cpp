@@ -10,6 +10,7 @@
 #include "objects/anim.h"
 #include "objects/bullet.h"
 #include "objects/coordinate_math.h"
+#include "objects/damage.h"
 #include "tests/objects/combat_fixture.h"
 #include "tests/objects/scratch_directory.h"
 #include "world/cell.h"
@@ -33,18 +34,17 @@ class BulletTest : public CombatTest {
         CombatTest::SetUp();
         ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
         ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
-        AnimHooks = AnimWorldHooks{};
         explosions.clear();
         Flyer::airborne = true;
-        AnimHooks.explosion_damage = [](Coordinate coord, int32_t damage, GameObject*, int32_t warhead) {
+        WatchExplosions([](Coordinate coord, int32_t damage, GameObject*, int32_t warhead) {
             explosions.push_back({coord, damage, warhead});
-        };
+        });
         InstallBulletHooks();
     }
     void TearDown() override {
         BulletPool.ResetPool();
         AnimPool.ResetPool();
-        AnimHooks = AnimWorldHooks{};
+        WatchExplosions(nullptr);
         CombatTest::TearDown();
     }
 

@@ -9,6 +9,7 @@
 #include "objects/anim.h"
 #include "objects/bullet.h"
 #include "objects/combat_hooks.h"
+#include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
@@ -35,7 +36,6 @@ class InfantryTest : public ::testing::Test {
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
-        AnimHooks = AnimWorldHooks{};
         InstallCellMapObjectHooks();
         GameType = GameMode::Single;
         SpecialOptions = 0;
@@ -58,9 +58,9 @@ class InfantryTest : public ::testing::Test {
         RecordGameSounds([](const GameSoundCall& call) {
             if (call.kind == GameSoundKind::Effect) sounds.push_back(call.id);
         });
-        AnimHooks.explosion_damage = [](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
+        WatchExplosions([](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
             explosions.push_back({damage, warhead});
-        };
+        });
     }
     void TearDown() override {
         RecordGameSounds(nullptr);
@@ -70,7 +70,7 @@ class InfantryTest : public ::testing::Test {
         CombatHooks = CombatWorldHooks{};
         ObjectHooks = ObjectWorldHooks{};
         MapHooks = MapServices{};
-        AnimHooks = AnimWorldHooks{};
+        WatchExplosions(nullptr);
         GameRunning = false;
         GameMap = nullptr;
     }

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "objects/coordinate_math.h"
+#include "objects/mobile_object.h"
+#include "tests/objects/combat_fixture.h"
 #include "tests/objects/object_fixture.h"
+#include "tests/objects/real_team.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/map_hooks.h"
+#include "world/team.h"
 
 namespace {
 
@@ -74,19 +78,34 @@ int32_t WalkPath(const MapMover& mover, const uint8_t* path) {
     return cell;
 }
 
+// A member of a real team crossing the map drawn for a mover: it may enter what the mover may.
+class GridMember : public MobileUnit {
+  public:
+    GridMember(const CombatType* type, const MapMover& map) : MobileUnit(0), type_(type), map_(map) {
+        coord = map.coord;
+    }
+    const ObjectType* TypeOf() const override { return type_; }
+    PassResult CanEnterCell(CellNumber cell, int32_t facing) const override {
+        return map_.CanEnterCell(cell, facing);
+    }
+    void Draw(int32_t, int32_t, int32_t) override {}
+
+  private:
+    const CombatType* type_;
+    const MapMover& map_;
+};
+
 class PathFindTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        GameType = GameMode::Single;
-        PathHooks = {};
-    }
-    void TearDown() override {
-        PathHooks = {};
-        ResetHousePool();
-    }
+    void SetUp() override { GameType = GameMode::Single; }
+    void TearDown() override { ResetHousePool(); }
     PathRecord* Find(CellNumber goal, int32_t max_result = 4) {
         path_.fill(0xAA);
         return FindPath(mover_, goal, path_.data(), 200, max_result);
+    }
+    void FindFor(GameObject& object, CellNumber goal) {
+        path_.fill(0xAA);
+        FindPath(object, goal, path_.data(), 200, 4);
     }
     TestType type_;
     MapMover mover_{&type_};
@@ -228,33 +247,38 @@ TEST_F(PathFindTest, OptimizePairs) {
 
 TEST_F(PathFindTest, ThreatenedTeamRouteRetriesWithLooserLimits) {
     // Threat 100 in every region; the team's threat sum is 80: limits 0, 40, 120 (passes).
-    static std::vector<int32_t> limits_seen;
-    limits_seen.clear();
-    House* side = AllocateHouse(0);
-    ASSERT_NE(side, nullptr);
-    for (int32_t& threat : side->threat) threat = 100;
-    PathHooks.team_threat = [](const GameObject&, int32_t& threat) {
-        threat = 80;
-        return true;
-    };
     std::vector<std::string> rows(3, std::string(20, '.'));
     rows[1][1] = 'S';
     rows[1][18] = 'D';
     const CellNumber goal = mover_.Paint(rows);
-    Find(goal);
+    FakeCombatType member_type(ObjectKind::Unit, 3, kNoWeapon);
+    RealTeam team(0, {&member_type});
+    ASSERT_NE(team.get(), nullptr);
+    House* side = HouseAt(0);
+    ASSERT_NE(side, nullptr);
+    for (int32_t& region_threat : side->threat) region_threat = 100;
+    team->type->Set(TeamTypeFlag::kAvoidThreat, true);
+    team->threat = 80;
+    GridMember member(&member_type, mover_);
+    member.team = team.get();
+    int32_t threat = 0;
+    ASSERT_TRUE(TeamAsksForSafeRoutes(member, threat));
+    EXPECT_EQ(threat, 80);
+    FindFor(member, goal);
     EXPECT_EQ(WalkPath(mover_, path_.data()), goal) << Facings(path_.data());
-    // Without the team the same map is open from the start.
-    PathHooks.team_threat = nullptr;
-    Find(goal);
+    // A team that does not ask for safe routes, and no team at all, leave the same map open.
+    team->type->Set(TeamTypeFlag::kAvoidThreat, false);
+    EXPECT_FALSE(TeamAsksForSafeRoutes(member, threat));
+    FindFor(member, goal);
     EXPECT_EQ(WalkPath(mover_, path_.data()), goal);
+    EXPECT_FALSE(TeamAsksForSafeRoutes(mover_, threat));
     // A multiplayer game never looks at threat.
     GameType = GameMode::Ipx;
-    PathHooks.team_threat = [](const GameObject&, int32_t& threat) {
-        threat = 0;
-        return true;
-    };
-    Find(goal);
+    team->type->Set(TeamTypeFlag::kAvoidThreat, true);
+    team->threat = 0;
+    FindFor(member, goal);
     EXPECT_EQ(WalkPath(mover_, path_.data()), goal);
+    member.team = nullptr;
 }
 
 TEST_F(PathFindTest, FindEnterableCellNear) {

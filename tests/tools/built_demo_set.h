@@ -13,6 +13,7 @@
 #include "core/game_file.h"
 #include "core/mix_archive.h"
 #include "core/search_path.h"
+#include "objects/anim_type.h"
 #include "platform/disc.h"
 #include "tools/lib/demo_set.h"
 #include "tools/lib/file_io.h"
@@ -113,6 +114,9 @@ class DemoArchivesOnDisc : public testing::Test {
     void CloseArchives() {
         archives_.clear();
         ClearSearchPath();
+        // Animation shapes taken from the archives went with them: loading again from nothing empties
+        // the types, so that no later test counts the frames of a shape freed here.
+        LoadAnimShapes();
         RequiredDisc = -1;
         EXPECT_EQ(chdir(previous_.c_str()), 0);
     }

@@ -125,7 +125,6 @@ void TeamTest::SetUp() {
     HouseHooks = HouseWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
-    PathHooks = PathFindHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
     HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
@@ -173,7 +172,6 @@ void TeamTest::TearDown() {
     HouseHooks = HouseWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
-    PathHooks = PathFindHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
     GameMap = nullptr;
