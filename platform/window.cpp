@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -171,7 +172,16 @@ void StartPresentation() {
     Presentation& p = State();
     if (p.started) return;
     p.started = true;
-    p.headless = !DisplayAvailable() || !OpenWindow(p);
+    p.headless = !DisplayAvailable();
+    if (!p.headless && !OpenWindow(p)) {
+        // A display is named but refuses the window: the player would otherwise wait on a game that
+        // runs where nobody can see it.
+        std::fprintf(stderr,
+                     "No window could be opened on the display: %s\n"
+                     "KORVALD_VIDEO=headless runs the game without one.\n",
+                     SDL_GetError());
+        ExitProgram(1);
+    }
     UseVirtualRetrace(p.headless);
     if (!Setting("CAPTURE").empty()) std::atexit(CaptureAtExit);
     if (p.headless) return;

@@ -17,7 +17,9 @@ bool VideoHeadless();
 bool WindowOpen();
 
 // Registers the window's event poll with the event pump and presentation with the retrace; called
-// when the game first sets a video mode. Opens the window unless headless. Repeated calls do nothing.
+// when the game first sets a video mode. Opens the window unless headless; when a display is named but
+// the window cannot open there, the program ends with exit code 1 and says why. Repeated calls do
+// nothing.
 void StartPresentation();
 
 // Shows the current frame now (window only).

@@ -104,7 +104,8 @@ class WindowTest : public testing::Test {
             held ? std::vector<std::string>{"/bin/sh", "-c", "kill -STOP $$; exec \"$0\" -CDDATA", game}
                  : std::vector<std::string>{game, "-CDDATA"};
         const ChildProgram child = SpawnProgram(
-            argv, add, {"KORVALD_VIDEO", "KORVALD_CLOCK", "KORVALD_INPUT", "DISPLAY", "LSAN_OPTIONS"}, false);
+            argv, add, {"KORVALD_VIDEO", "KORVALD_CLOCK", "KORVALD_INPUT", "DISPLAY", "LSAN_OPTIONS"}, false,
+            dir_ + "/game.err");
         ASSERT_GT(child.pid, 0);
         game_ = child.pid;
         if (!held) return;
@@ -114,12 +115,25 @@ class WindowTest : public testing::Test {
     }
     void Go() const { kill(game_, SIGCONT); }
 
+    // True once the game has ended (it is left to be waited for).
+    bool GameEnded() const {
+        siginfo_t info = {};
+        return game_ > 0 &&
+               waitid(P_PID, static_cast<id_t>(game_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == game_;
+    }
+    // For a failure's message: whether the game still runs, and what it wrote to its standard error.
+    std::string GameReport() const {
+        return std::string(GameEnded() ? "the game has ended" : "the game runs") + "; its errors: \"" +
+               ReadTextFile(dir_ + "/game.err") + "\"";
+    }
+
     // Screenshots of the window until one shows `capture` at the window's size, at most `seconds`;
     // the number of pixels that differed in the last one (-1: no window seen), and its size.
     int WaitForPicture(const platform::IndexedImage& capture, int seconds, RgbPicture& window) const {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         int differences = -1;
-        while (Clock::now() < deadline) {
+        while (Clock::now() < deadline && !GameEnded()) {
             if (X(Probe() + " shot Korvald " + dir_ + "/window.ppm") != 0) continue;
             if (!ReadPpm(dir_ + "/window.ppm", window)) continue;
             differences = ScaledDifferences(capture, window);
@@ -128,7 +142,14 @@ class WindowTest : public testing::Test {
         return differences;
     }
 
+    // The game's exit code once it has ended, at most a minute from now; -1 when a signal ended it or
+    // when it still runs then (it is killed).
     int EndGame() {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!GameEnded() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(GameEnded()) << "the game did not end: " << GameReport();
+        if (!GameEnded()) kill(game_, SIGKILL);
         const int code = WaitProgram(game_);
         game_ = -1;
         return code;
@@ -192,12 +213,28 @@ TEST_F(WindowTest, GameWindowShowsTheHeadlessPictureAndClosesWithZero) {
     StartWindowed({"KORVALD_CLOCK=real"});
     // The window comes up and shows the title within a few frames of the game's start.
     RgbPicture window;
-    EXPECT_EQ(WaitForPicture(capture, 30, window), 0);
+    EXPECT_EQ(WaitForPicture(capture, 30, window), 0) << GameReport();
     EXPECT_EQ(window.width, 960);
     EXPECT_EQ(window.height, 720);
 
     EXPECT_EQ(X(Probe() + " close Korvald"), 0);
     EXPECT_EQ(EndGame(), 0);
+}
+
+// A display named where no server listens: the game says that no window could be opened and ends with
+// exit code 1, rather than running where nobody can see it.
+TEST_F(WindowTest, ADisplayThatRefusesTheWindowEndsTheGameWithAMessage) {
+    const ChildProgram child = SpawnProgram(
+        {GameFolder("refused"), "-CDDATA"},
+        {"DISPLAY=:4093", "SDL_VIDEODRIVER=x11", "KORVALD_SOUND=null", LeakSuppressions()},
+        {"KORVALD_VIDEO", "KORVALD_CLOCK", "KORVALD_INPUT", "DISPLAY", "WAYLAND_DISPLAY", "LSAN_OPTIONS"},
+        false, dir_ + "/game.err");
+    ASSERT_GT(child.pid, 0);
+    game_ = child.pid;
+    EXPECT_EQ(EndGame(), 1);
+    EXPECT_NE(ReadTextFile(dir_ + "/game.err").find("No window could be opened on the display"),
+              std::string::npos)
+        << ReadTextFile(dir_ + "/game.err");
 }
 
 // The screens of a campaign's first mission, each shown in the window as the headless game captures
@@ -244,7 +281,7 @@ TEST_F(WindowTest, EveryScreenOfTheFirstMissionShowsInTheWindowAsHeadless) {
         }
         const platform::IndexedImage capture = ReadCapture(dir_ + "/headless_" + s.name + ".png");
         RgbPicture window;
-        EXPECT_EQ(WaitForPicture(capture, 30, window), 0) << s.name;
+        EXPECT_EQ(WaitForPicture(capture, 30, window), 0) << s.name << ": " << GameReport();
         EXPECT_EQ(window.width, resized ? 640 : 960) << s.name;
         EXPECT_EQ(window.height, resized ? 480 : 720) << s.name;
         // Reading the pipe lets the game go on; what it wrote there is the headless picture.
@@ -258,7 +295,7 @@ TEST_F(WindowTest, TheScaleSettingSizesTheWindow) {
     RunHeadless("60 capture " + dir_ + "/menu.png\n");
     StartWindowed({"KORVALD_CLOCK=real", "KORVALD_SCALE=2"});
     RgbPicture window;
-    EXPECT_EQ(WaitForPicture(ReadCapture(dir_ + "/menu.png"), 30, window), 0);
+    EXPECT_EQ(WaitForPicture(ReadCapture(dir_ + "/menu.png"), 30, window), 0) << GameReport();
     EXPECT_EQ(window.width, 640);
     EXPECT_EQ(window.height, 480);
     EXPECT_EQ(X(Probe() + " close Korvald"), 0);
@@ -274,7 +311,7 @@ TEST_F(WindowTest, ClicksAndKeysThroughTheXServerPlayTheGame) {
     const std::string log = dir_ + "/check.txt";
     StartWindowed({"KORVALD_CLOCK=real", "KORVALD_CHECK_LOG=" + log});
     RgbPicture window;
-    ASSERT_EQ(WaitForPicture(ReadCapture(dir_ + "/menu.png"), 60, window), 0);
+    ASSERT_EQ(WaitForPicture(ReadCapture(dir_ + "/menu.png"), 60, window), 0) << GameReport();
 
     // The window's point for a pixel of the 320 × 200 picture.
     const auto click = [&](int x, int y) {
@@ -290,7 +327,7 @@ TEST_F(WindowTest, ClicksAndKeysThroughTheXServerPlayTheGame) {
         click(80, 100);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    ASSERT_GE(frames(), 20u) << "the first mission runs";
+    ASSERT_GE(frames(), 20u) << "the first mission runs; " << GameReport();
 
     X("xdotool search --name ^Korvald$ key --window %1 Escape");
     // The options menu stops the game: the log stops growing.

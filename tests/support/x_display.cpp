@@ -12,7 +12,8 @@
 extern char** environ;
 
 ChildProgram SpawnProgram(const std::vector<std::string>& argv, const std::vector<std::string>& add,
-                          const std::vector<std::string>& drop, bool read_output) {
+                          const std::vector<std::string>& drop, bool read_output,
+                          const std::string& error_path) {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string text = *variable;
@@ -37,7 +38,7 @@ ChildProgram SpawnProgram(const std::vector<std::string>& argv, const std::vecto
         posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
         posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (pipe_ends[1] >= 0) close(pipe_ends[1]);

@@ -12,13 +12,14 @@
 
 // A program started with the test's environment less the variables named in `drop`, plus `add`
 // ("NAME=value"); with `read_output` its standard output can be read from `output`. Its standard
-// error goes to /dev/null.
+// error goes to the file `error_path`.
 struct ChildProgram {
     pid_t pid = -1;
     int output = -1;
 };
 ChildProgram SpawnProgram(const std::vector<std::string>& argv, const std::vector<std::string>& add,
-                          const std::vector<std::string>& drop, bool read_output);
+                          const std::vector<std::string>& drop, bool read_output,
+                          const std::string& error_path = "/dev/null");
 // The program's exit code once it has ended; -1 when a signal ended it.
 int WaitProgram(pid_t pid);
 bool ProgramOnPath(const char* program);
