@@ -104,7 +104,7 @@ House::House(int32_t id) {
     reserved_pair[0] = -1;
     reserved_pair[1] = 0;
     last_killer = static_cast<int8_t>(id);
-    std::strcpy(name, "Computer");
+    std::snprintf(name, sizeof name, "%s", "Computer");
     remap = type->remap;
     scheme = type->scheme;
     flags = HouseFlag::kActive | HouseFlag::kRecheckBuildables;
