@@ -1,7 +1,5 @@
 #include "world/game_world.h"
 
-#include "world/save_game.h"
-
 #include "media/sound_game_hooks.h"
 #include "objects/aircraft.h"
 #include "objects/aircraft_type.h"
@@ -33,7 +31,6 @@
 #include "world/logic_pass.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
-#include "world/save_game.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
@@ -231,7 +228,5 @@ void InstallGameWorld(TacticalMapBase* map) {
     InstallTriggerHooks();
     InstallAircraftHooks();
     InstallSoundAnswers();
-    InstallSaveGameHooks();
     SetGameCheckObjectsHook(SumCheckedObjects);
-    InstallSaveGameHooks();
 }

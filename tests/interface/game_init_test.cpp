@@ -41,7 +41,6 @@
 #include "world/house.h"
 #include "world/house_hooks.h"
 #include "world/map_hooks.h"
-#include "world/save_game.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
@@ -251,7 +250,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(MapHooks);
     Empty(ObjectHooks);
     Empty(SoundHooks);
-    Empty(SaveGameHooks);
     InstallFrontEndServices(NullFrontEndServices());
     GameMap = nullptr;  // a program's first start installs its map anew
     SetSearchPath("DATA");
@@ -274,7 +272,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         // A selected object's planned path is not drawn.
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
         {"SoundHooks", OpenEntries(SoundHooks), {}},
-        {"SaveGameHooks", OpenEntries(SaveGameHooks), {}},
         // The voices setting is not the player's: selected and ordered units always answer.
         {"FrontEnd", OpenEntries(front_end, &null_front_end), {offsetof(FrontEndServices, voices_on)}},
     };
