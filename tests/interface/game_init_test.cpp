@@ -249,7 +249,7 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(CombatHooks);
     Empty(MapHooks);
     Empty(ObjectHooks);
-    Empty(SoundHooks);
+    InstallSoundGameServices(NullSoundGameServices());
     InstallFrontEndServices(NullFrontEndServices());
     GameMap = nullptr;  // a program's first start installs its map anew
     SetSearchPath("DATA");
@@ -271,7 +271,7 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         {"MapHooks", OpenEntries(MapHooks), {}},
         // A selected object's planned path is not drawn.
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
-        {"SoundHooks", OpenEntries(SoundHooks), {}},
+        {"SoundGame", OpenEntries(SoundGame(), &NullSoundGameServices()), {}},
         // The voices setting is not the player's: selected and ordered units always answer.
         {"FrontEnd", OpenEntries(front_end, &null_front_end), {offsetof(FrontEndServices, voices_on)}},
     };
