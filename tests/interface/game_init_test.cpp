@@ -118,16 +118,16 @@ class GameInitTest : public FileTest {
         PicturePalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
         MessageCount = 0;
         LastMessageButton2 = 0;
-        ProgramMessages.show = [](const char*, int32_t, int32_t button2) -> int32_t {
+        InstallProgramMessageServices({.show = [](const char*, int32_t, int32_t button2) -> int32_t {
             ++MessageCount;
             LastMessageButton2 = button2;
             // The second "not ready" message finds the disc put in before retrying.
             if (MessageCount == 2 && !DiscToInsert.empty()) platform::SetDiscDirectory(DiscToInsert, "KEL");
             return 0;
-        };
+        }});
     }
     void TearDown() override {
-        ProgramMessages.show = ProgramMessageBox;
+        InstallProgramMessageServices(NullProgramMessageServices());
         DiscToInsert.clear();
         // What the start-up installed goes, as at the program's end, so later suites start clean.
         ShutDown();
