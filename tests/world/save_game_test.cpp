@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -164,19 +164,23 @@ class SaveRoundTripTest : public SaveGameTest {
     }
 };
 
-// A stream that takes the first `room` bytes written to it and refuses the rest.
+// A stream that takes the first `writes` writes and refuses the rest; it counts the writes it was
+// asked for.
 class ShortStream : public RecordStream {
   public:
-    explicit ShortStream(uint32_t room) : room_(room) {}
+    explicit ShortStream(uint32_t writes) : room_(writes) {}
     uint32_t Write(const void*, uint32_t count) override {
-        const uint32_t taken = std::min(count, room_);
-        room_ -= taken;
-        return taken;
+        ++asked_;
+        if (room_ == 0) return 0;
+        --room_;
+        return count;
     }
     uint32_t Read(void*, uint32_t) override { return 0; }
+    uint32_t Asked() const { return asked_; }
 
   private:
     uint32_t room_;
+    uint32_t asked_ = 0;
 };
 
 // Wherever the writing stops, the save says it failed and the world keeps its pointers: the next save
@@ -184,9 +188,11 @@ class ShortStream : public RecordStream {
 TEST_F(SaveRoundTripTest, ASaveThatStopsPartwayLeavesTheWorldAsItWas) {
     MakeBattle();
     const std::vector<uint8_t> saved = Save();
-    for (uint32_t room = 0; room < saved.size(); ++room) {
-        ShortStream stream(room);
-        ASSERT_FALSE(WriteGameTo(stream, "Battle")) << room;
+    ShortStream whole(UINT32_MAX);
+    ASSERT_TRUE(WriteGameTo(whole, "Battle"));
+    for (uint32_t writes = 0; writes < whole.Asked(); ++writes) {
+        ShortStream stream(writes);
+        ASSERT_FALSE(WriteGameTo(stream, "Battle")) << writes;
     }
     EXPECT_EQ(InfantryPool.LiveObjectAt(0)->contact, InfantryPool.LiveObjectAt(1));
     EXPECT_EQ(Save(), saved);
