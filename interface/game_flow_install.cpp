@@ -66,10 +66,14 @@ void InstallGameFlowServices() {
     FrontEndServices front_end = NullFrontEndServices();
     front_end.queue_theme = [](int32_t theme) { TheThemePlayer.QueueTheme(static_cast<ThemeId>(theme)); };
     front_end.render_map = DisplayRender;
-    SoundHooks.text = GameText;
-    SoundHooks.effectVolume = [] { return Options.EffectVolume(); };
-    SoundHooks.musicVolume = [] { return Options.ScoreVolume(); };
-    SoundHooks.optionFlags = [] { return Options.Flags(); };
+    // The sound engine's questions about the player's options and the texts; the simulation's answers
+    // about the map and the view stay.
+    SoundGameServices sound = SoundGame();
+    sound.text = GameText;
+    sound.effectVolume = [] { return Options.EffectVolume(); };
+    sound.musicVolume = [] { return Options.ScoreVolume(); };
+    sound.optionFlags = [] { return Options.Flags(); };
+    InstallSoundGameServices(sound);
     front_end.apply_game_options = [] { Options.Apply(); };
 
     // The screen and the mouse as the scenario start and the waits use them.

@@ -182,7 +182,7 @@ void LoadGamePalette() {
 
 void RefuseWithoutMouse() {
     SetDisplayPalette(CurrentPalette);
-    ProgramMessages.show("Vortaxis is unable to detect your mouse driver.", kTextRetry, 0);
+    ProgramMessage().show("Vortaxis is unable to detect your mouse driver.", kTextRetry, 0);
     EndStart(1);
 }
 
@@ -201,12 +201,12 @@ void FindDataDisc() {
             case kNoCdDrive:
                 SetDisplayPalette(CurrentPalette);
                 MouseShow();
-                ProgramMessages.show(GameText(kTextNoCdDrive), kTextRetry, 0);
+                ProgramMessage().show(GameText(kTextNoCdDrive), kTextRetry, 0);
                 EndStart(255);
             case kDriveNotReady:
                 SetDisplayPalette(CurrentPalette);
                 MouseShow();
-                if (ProgramMessages.show(GameText(kTextDriveNotReady), kTextRetry, kTextLeave) == 1)
+                if (ProgramMessage().show(GameText(kTextDriveNotReady), kTextRetry, kTextLeave) == 1)
                     EndStart(255);
                 MouseHide();
                 continue;

@@ -11,7 +11,23 @@
 #include "platform/timer_service.h"
 #include "platform/window.h"
 
-ProgramMessageServices ProgramMessages = {ProgramMessageBox};
+namespace {
+
+constexpr ProgramMessageServices kNullServices = {
+    .show = ProgramMessageBox,
+};
+
+ProgramMessageServices Installed = kNullServices;
+
+}  // namespace
+
+const ProgramMessageServices& ProgramMessage() { return Installed; }
+
+const ProgramMessageServices& NullProgramMessageServices() { return kNullServices; }
+
+void InstallProgramMessageServices(const ProgramMessageServices& services) {
+    Installed.show = services.show != nullptr ? services.show : kNullServices.show;
+}
 
 bool NoInputCanCome() {
     // Without a window (headless, or before the first video mode opens one) input comes only from

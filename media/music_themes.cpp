@@ -95,7 +95,7 @@ ThemeId ThemePlayer::RotationLast() const {
 }
 
 bool ThemePlayer::MusicAllowed() const {
-    return MusicReady && SoundCardId != 0 && NoDigitalSoundFlag == 0 && HookedMusicVolume() != 0;
+    return MusicReady && SoundCardId != 0 && NoDigitalSoundFlag == 0 && SoundGame().musicVolume() != 0;
 }
 
 void ThemePlayer::QueueTheme(ThemeId theme) {
@@ -106,7 +106,7 @@ void ThemePlayer::QueueTheme(ThemeId theme) {
 
 void ThemePlayer::ThemeService() {
     if (SoundCardId == 0 || NoDigitalSoundFlag != 0) return;
-    if (MusicReady && HookedMusicVolume() != 0 && !ThemePlaying() && queued_ != kNoTheme) {
+    if (MusicReady && SoundGame().musicVolume() != 0 && !ThemePlaying() && queued_ != kNoTheme) {
         if (queued_ == kNextTheme) queued_ = NextTheme(current_);
         PlayTheme(queued_);
         queued_ = kNextTheme;  // when this theme ends, the next one follows by itself
@@ -134,10 +134,10 @@ bool ThemePlayer::ThemePlaying() const { return tracker_ != -1 && TrackerBusy(tr
 
 ThemeId ThemePlayer::NextTheme(ThemeId theme) const {
     if (theme == kNoTheme) theme = kNextTheme;
-    if (IsTheme(theme) && (Row(theme)->repeat || (HookedOptionFlags() & kOptionScoreRepeat) != 0))
+    if (IsTheme(theme) && (Row(theme)->repeat || (SoundGame().optionFlags() & kOptionScoreRepeat) != 0))
         return theme;
 
-    if ((HookedOptionFlags() & kOptionScoreShuffle) != 0) {
+    if ((SoundGame().optionFlags() & kOptionScoreShuffle) != 0) {
         // Draw only when another theme can come up, so that the drawing ends.
         bool another = false;
         for (int r = 0; r <= ShuffleLimit() && !another; ++r) another = r != theme && ThemeAvailable(r);
@@ -164,9 +164,7 @@ bool ThemePlayer::ThemeAvailable(ThemeId theme) const {
     const bool inRotation = row->inRotation && !(OldBuild(version_) && index == kRowJ1);
     if (inRotation) return true;
     if (!SpecialOptionOn(kSpecialVariantScores) || !row->variant || index == kRowWin1) return false;
-    const int32_t gameType = SoundHooks.gameType != nullptr ? SoundHooks.gameType() : 0;
-    const int32_t scenario = SoundHooks.scenarioNumber != nullptr ? SoundHooks.scenarioNumber() : 0;
-    return gameType != 0 || scenario >= row->firstScenario;
+    return SoundGame().gameType() != 0 || SoundGame().scenarioNumber() >= row->firstScenario;
 }
 
 const char* ThemePlayer::ThemeFileName(ThemeId theme) const {
@@ -182,8 +180,8 @@ const char* ThemePlayer::ThemeFileName(ThemeId theme) const {
 
 const char* ThemePlayer::ThemeTitle(ThemeId theme) const {
     const ThemeInfo* row = Row(theme);
-    if (row == nullptr || SoundHooks.text == nullptr) return nullptr;
-    return SoundHooks.text(row->titleText);
+    if (row == nullptr) return nullptr;
+    return SoundGame().text(row->titleText);
 }
 
 int32_t ThemePlayer::ThemeLength(ThemeId theme) const {

@@ -155,22 +155,20 @@ const char* EffectExtension(EffectKind kind, int variation) {
 }
 
 bool EffectsCanPlay(int id) {
-    return HookedEffectVolume() != 0 && SoundCardId != 0 && SoundStartedFlag && id != -1;
+    return SoundGame().effectVolume() != 0 && SoundCardId != 0 && SoundStartedFlag && id != -1;
 }
 
 // Volume and pan of an effect at a map cell outside the view.
 void DistantVolumeAndPan(int32_t cell, int32_t* volume, int32_t* pan) {
-    const int32_t viewCell = SoundHooks.viewCell != nullptr ? SoundHooks.viewCell() : 0;
-    int32_t distance = SoundHooks.cellDistance != nullptr ? SoundHooks.cellDistance(viewCell, cell) : 0;
+    const SoundGameServices& game = SoundGame();
+    const int32_t viewCell = game.viewCell();
+    int32_t distance = game.cellDistance(viewCell, cell);
     distance = std::min(distance, kFarthestCells);
     *volume = std::max(kQuietestVolume, (kFullVolume - std::min(distance * 4, kFullVolume)) >> 1);
 
-    auto column = [](int32_t c) {
-        return SoundHooks.cellColumn != nullptr ? SoundHooks.cellColumn(c) : c & 63;
-    };
-    const int32_t width = SoundHooks.viewWidth != nullptr ? SoundHooks.viewWidth() : 0;
+    const int32_t width = game.viewWidth();
     const int32_t wholeCells = (width + 128) >> 8;
-    const int32_t dx = column(cell) - (column(viewCell) + wholeCells / 2);
+    const int32_t dx = game.cellColumn(cell) - (game.cellColumn(viewCell) + wholeCells / 2);
     *pan = 0;
     if (std::abs(dx) > ((width / 2 + 128) >> 8)) *pan = std::clamp(dx * 32768 / 16, -kPanMax, kPanMax);
 }
@@ -198,10 +196,9 @@ bool SoundEffectFileName(int id, int variation, char* name, int size, GameVersio
 void EffectPlacement(uint32_t coordinate, int32_t* volume, int32_t* pan) {
     *volume = kFullVolume;
     *pan = 0;
-    if (coordinate == 0 || SoundHooks.cellOf == nullptr) return;
-    const int32_t cell = SoundHooks.cellOf(coordinate);
-    const bool inView = SoundHooks.cellInView == nullptr || SoundHooks.cellInView(cell);
-    if (!inView) DistantVolumeAndPan(cell, volume, pan);
+    if (coordinate == 0) return;
+    const int32_t cell = SoundGame().cellOf(coordinate);
+    if (!SoundGame().cellInView(cell)) DistantVolumeAndPan(cell, volume, pan);
 }
 
 void PlayEffectAt(int id, uint32_t coordinate, int variation) {
@@ -209,7 +206,7 @@ void PlayEffectAt(int id, uint32_t coordinate, int variation) {
     int32_t volume;
     int32_t pan;
     EffectPlacement(coordinate, &volume, &pan);
-    PlayEffect(id, (volume * HookedEffectVolume() + 128) >> 8, variation, pan);
+    PlayEffect(id, (volume * SoundGame().effectVolume() + 128) >> 8, variation, pan);
 }
 
 int PlayEffect(int id, int32_t volume, int variation, int32_t pan) {
@@ -246,7 +243,7 @@ bool AllocateSpeechBuffer() {
 }
 
 void QueueSpeech(SpeechId id) {
-    if (HookedEffectVolume() == 0 || SoundCardId == 0) return;
+    if (SoundGame().effectVolume() == 0 || SoundCardId == 0) return;
     if (id == kNoSpeech || id == QueuedSpeech || id == PlayingSpeech || QueuedSpeech != kNoSpeech) return;
     QueuedSpeech = id;
 }
@@ -279,7 +276,7 @@ void ServiceSpeech() {
     PlayingSpeech = kNoSpeech;
     if (QueuedSpeech == kNoSpeech) return;
     if (QueuedSpeech == LoadedSpeech || LoadSpeech(QueuedSpeech)) {
-        if (SamplePlay(SpeechBuffer, kSpeechPriority, HookedEffectVolume(), 0) != -1)
+        if (SamplePlay(SpeechBuffer, kSpeechPriority, SoundGame().effectVolume(), 0) != -1)
             PlayingSpeech = QueuedSpeech;
     }
     QueuedSpeech = kNoSpeech;

@@ -10,7 +10,6 @@
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "world/house.h"
-#include "world/save_game.h"
 
 const void* LeftRotorShape = nullptr;
 const void* RightRotorShape = nullptr;
@@ -139,14 +138,6 @@ void LoadAircraftShapes() {
 }
 
 void InstallAircraftHooks() {
-    SaveGameHooks.aircraft.save = [](RecordStream& stream) { return AircraftPool.SavePool(stream); };
-    SaveGameHooks.aircraft.load = [](RecordStream& stream) { return AircraftPool.LoadPool(stream); };
-    SaveGameHooks.aircraft.encode = [] { AircraftPool.EncodePoolPointers(); };
-    SaveGameHooks.aircraft.decode = [] { AircraftPool.DecodePoolPointers(); };
-    SaveGameHooks.aircraft.reset = [] {
-        if (AircraftPool.Capacity() == 0) AircraftPool.SetPoolCapacity(kAircraftPoolCapacity);
-        ResetAircraftPool();
-    };
     BuildingHooks.land_aircraft = [](CombatObject& craft) {
         if (Aircraft* aircraft = AsAircraft(&craft)) aircraft->altitude = 0;
     };

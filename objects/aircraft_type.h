@@ -90,7 +90,7 @@ int32_t AircraftTypeFromName(const char* name);
 // the archives; a missing file leaves its field null.
 void LoadAircraftShapes();
 // Fills the hook entries that only concern aircraft: the price of an aircraft type for the
-// buildings, and the aircraft pool's part of a saved game. The game start-up calls it.
+// buildings. The game start-up calls it.
 void InstallAircraftHooks();
 // The rotor shapes once loaded: the left and right rotor.
 extern const void* LeftRotorShape;

@@ -1,7 +1,5 @@
 #include "world/game_world.h"
 
-#include "world/save_game.h"
-
 #include "media/sound_game_hooks.h"
 #include "objects/aircraft.h"
 #include "objects/aircraft_type.h"
@@ -33,7 +31,6 @@
 #include "world/logic_pass.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
-#include "world/save_game.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
@@ -171,27 +168,29 @@ void InstallObjectHooks() {
 void InstallMapHooks() {}
 
 // The sound engine's questions about the game: where on the map an effect is, where the view stands,
-// and the game's mode, scenario and option bits. The player's volumes, the options' flags and the
-// texts are the front end's answers.
+// and the game's mode and scenario. The player's volumes, the options' flags and the texts are the
+// front end's answers, which stay as they are.
 void InstallSoundAnswers() {
-    SoundHooks.cellOf = [](uint32_t coordinate) -> int32_t { return CoordToCell(coordinate); };
-    SoundHooks.cellInView = [](int32_t cell) {
+    SoundGameServices sound = SoundGame();
+    sound.cellOf = [](uint32_t coordinate) -> int32_t { return CoordToCell(coordinate); };
+    sound.cellInView = [](int32_t cell) {
         return GameMap != nullptr && GameMap->IsCellInView(static_cast<CellNumber>(cell));
     };
-    SoundHooks.viewCell = []() -> int32_t {
+    sound.viewCell = []() -> int32_t {
         const TacticalMapBase* map = GameTacticalMap();
         return map != nullptr ? map->ViewTopLeftCell() : 0;
     };
-    SoundHooks.viewWidth = []() -> int32_t {
+    sound.viewWidth = []() -> int32_t {
         const TacticalMapBase* map = GameTacticalMap();
         return map != nullptr ? map->ViewWidth() : 0;
     };
-    SoundHooks.cellColumn = [](int32_t cell) -> int32_t { return cell % 64; };  // 64 cells a row
-    SoundHooks.cellDistance = [](int32_t from, int32_t to) -> int32_t {
+    sound.cellColumn = [](int32_t cell) -> int32_t { return cell % 64; };  // 64 cells a row
+    sound.cellDistance = [](int32_t from, int32_t to) -> int32_t {
         return CellDistance(static_cast<CellNumber>(from), static_cast<CellNumber>(to));
     };
-    SoundHooks.gameType = []() -> int32_t { return static_cast<int32_t>(GameType); };
-    SoundHooks.scenarioNumber = []() -> int32_t { return static_cast<int32_t>(ScenarioNumber); };
+    sound.gameType = []() -> int32_t { return static_cast<int32_t>(GameType); };
+    sound.scenarioNumber = []() -> int32_t { return static_cast<int32_t>(ScenarioNumber); };
+    InstallSoundGameServices(sound);
 }
 
 }  // namespace
@@ -231,7 +230,5 @@ void InstallGameWorld(TacticalMapBase* map) {
     InstallTriggerHooks();
     InstallAircraftHooks();
     InstallSoundAnswers();
-    InstallSaveGameHooks();
     SetGameCheckObjectsHook(SumCheckedObjects);
-    InstallSaveGameHooks();
 }

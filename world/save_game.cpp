@@ -11,6 +11,7 @@
 #include "objects/saved_record.h"
 #include "objects/target.h"
 #include "platform/dos_files.h"
+#include "world/base_plan.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
 #include "world/front_end_services.h"
@@ -20,15 +21,12 @@
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/save_game_pools.h"
+#include "world/scenario_start.h"
 #include "world/tactical_map.h"
 #include "world/theater.h"
 
-SaveGameWorldHooks SaveGameHooks;
-
 namespace {
 
-constexpr uint32_t kBasePlanTag = 29;
-constexpr uint32_t kBasePlanNodeSize = 5;
 // The longest list a file may give: every object of every pool.
 constexpr uint32_t kMaxListCount = 4096;
 // The random generators follow the briefing's block: the library state, the table index and the
@@ -58,13 +56,13 @@ void SavedPools(PoolSlot out[kSavedPoolCount]) {
 // file order.
 void EncodePools(const PoolSlot pools[kSavedPoolCount]) {
     for (int32_t i = 1; i < kSavedPoolCount; ++i) {
-        if (pools[i].encode != nullptr) pools[i].encode();
+        pools[i].encode();
     }
-    if (pools[0].encode != nullptr) pools[0].encode();
+    pools[0].encode();
 }
 void DecodePools(const PoolSlot pools[kSavedPoolCount]) {
     for (int32_t i = 0; i < kSavedPoolCount; ++i) {
-        if (pools[i].decode != nullptr) pools[i].decode();
+        pools[i].decode();
     }
 }
 
@@ -241,32 +239,19 @@ bool ReadMapBlock(RecordStream& stream, std::vector<SavedCellObjects>& objects,
     return true;
 }
 
+static_assert(sizeof ScoreRecord.bytes == kScoreRecordSize, "the score record is written whole");
+
 bool WriteScoreAndBasePlan(RecordStream& stream) {
-    uint8_t score[kScoreRecordSize] = {};
-    if (SaveGameHooks.gather_score != nullptr) SaveGameHooks.gather_score(score);
-    if (!stream.WriteU32(kScoreRecordSize) || !WriteBytes(stream, score, sizeof score)) return false;
-    if (SaveGameHooks.save_base_plan != nullptr) return SaveGameHooks.save_base_plan(stream);
-    return stream.WriteU32(kBasePlanTag) && Write8(stream, 0) && stream.WriteU32(0);
+    return stream.WriteU32(kScoreRecordSize) && WriteBytes(stream, ScoreRecord.bytes, kScoreRecordSize) &&
+           SaveBasePlan(TheBasePlan, stream);
 }
 
+// The score record is kept aside until the whole file is good; the base plan was reset before the load.
 bool ReadScoreAndBasePlan(RecordStream& stream, uint8_t score[kScoreRecordSize]) {
     uint32_t size = 0;
     if (!stream.ReadU32(size) || size != kScoreRecordSize || !stream.ReadAll(score, kScoreRecordSize))
         return false;
-    if (SaveGameHooks.load_base_plan != nullptr) return SaveGameHooks.load_base_plan(stream);
-    // Without a base plan to hold them, the nodes are read over.
-    uint32_t tag = 0;
-    uint8_t flag = 0;
-    uint32_t count = 0;
-    if (!stream.ReadU32(tag) || tag != kBasePlanTag || !Read8(stream, flag) || !stream.ReadU32(count) ||
-        count > kMaxListCount) {
-        return false;
-    }
-    uint8_t node[kBasePlanNodeSize];
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!stream.ReadAll(node, sizeof node)) return false;
-    }
-    return true;
+    return LoadBasePlan(TheBasePlan, stream);
 }
 
 // A fixed-size text field, always terminated when read back.
@@ -435,7 +420,7 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size, GameVersion build) {
     if (!RebuildList(SelectedList, globals.selected)) return false;
     House* player = globals.player_house >= 0 ? HouseAt(globals.player_house) : nullptr;
     if (globals.player_house >= 0 && player == nullptr) return false;
-    if (SaveGameHooks.rebuild_tables != nullptr && !SaveGameHooks.rebuild_tables()) return false;
+    if (!RebuildSavedTables()) return false;
 
     SetPlayerHouse(player);
     GameFrame = globals.frame;
@@ -453,12 +438,10 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size, GameVersion build) {
         CrateCount = globals.crate_count;
         std::memcpy(GameCheckHistory, globals.checks, sizeof GameCheckHistory);
     }
-    if (SaveGameHooks.restore_score != nullptr) SaveGameHooks.restore_score(score);
-    if (SaveGameHooks.restore_scenario != nullptr) {
-        // A build whose own files end with the briefing never reads a later build's Action movie name.
-        const bool keeps_action = SavedGlobalsLayoutOf(build) == SavedGlobalsLayout::WithActionMovie;
-        SaveGameHooks.restore_scenario(globals.scenario, globals.has_action && keeps_action);
-    }
+    std::memcpy(ScoreRecord.bytes, score, kScoreRecordSize);
+    // A build whose own files end with the briefing never reads a later build's Action movie name.
+    const bool keeps_action = SavedGlobalsLayoutOf(build) == SavedGlobalsLayout::WithActionMovie;
+    RestoreSavedScenario(globals.scenario, globals.has_action && keeps_action);
     // Building the scenario's name again draws for a direction or variant the campaign left to chance:
     // the generators are set once more, so that the loaded game draws what the saved one would have.
     restore_generators();
@@ -559,7 +542,7 @@ SavedGlobalsLayout SavedGlobalsLayoutOf(GameVersion build) {
 
 bool SaveMiscGlobals(RecordStream& stream, SavedGlobalsLayout layout) {
     SavedScenarioState s;
-    if (SaveGameHooks.gather_scenario != nullptr) SaveGameHooks.gather_scenario(s);
+    GatherSavedScenario(s);
     const int32_t player = PlayerHouse != nullptr ? PlayerHouse->Id() : -1;
     bool ok = stream.WriteU32(static_cast<uint32_t>(player)) &&
               stream.WriteU32(static_cast<uint32_t>(s.scenario_number)) && stream.WriteU32(GameFrame) &&
@@ -594,19 +577,19 @@ bool SaveMiscGlobals(RecordStream& stream, SavedGlobalsLayout layout) {
 void ResetSavedWorld() {
     ResetHousePool();
     ResetObjectPools();
-    if (SaveGameHooks.reset_base_plan != nullptr) SaveGameHooks.reset_base_plan();
+    TheBasePlan.Clear();
     ObjectLogicList.Clear();
     for (DisplayLayer& layer : DisplayLayers) layer.Clear();
     ResetSelectedList();
     std::fill(CellTriggers.Items(), CellTriggers.Items() + CellTriggers.Size(), nullptr);
     if (GameMap != nullptr) GameMap->ClearCells();
-    if (SaveGameHooks.reset_scenario != nullptr) SaveGameHooks.reset_scenario();
+    ResetScenario();
 }
 
 bool WriteGameTo(RecordStream& stream, const char* description, GameVersion build) {
     if (GameMap == nullptr) return false;
     SavedScenarioState scenario;
-    if (SaveGameHooks.gather_scenario != nullptr) SaveGameHooks.gather_scenario(scenario);
+    GatherSavedScenario(scenario);
     PoolSlot pools[kSavedPoolCount];
     SavedPools(pools);
     // Pointers become Targets for the records, and come back whatever the writing gave.

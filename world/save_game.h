@@ -54,50 +54,6 @@ struct SavedScenarioState {
     char briefing[kSavedBriefingSize] = {};
 };
 
-// The pool block of a class that fills it in: its SavePool, LoadPool, pointer coding and reset.
-struct SavedPoolHooks {
-    bool (*save)(RecordStream& stream) = nullptr;
-    bool (*load)(RecordStream& stream) = nullptr;
-    void (*encode)() = nullptr;
-    void (*decode)() = nullptr;
-    void (*reset)() = nullptr;
-};
-
-// What a saved game needs of the scenario, the interface and the classes that fill their own entries;
-// every entry may be null. A pool without hooks is written empty, and a file that holds elements of
-// it is refused.
-struct SaveGameWorldHooks {
-    // The scenario's state before a save, and back after a load (`has_action` false: the file ends
-    // before the Action movie name, and the current one stays).
-    void (*gather_scenario)(SavedScenarioState& state) = nullptr;
-    void (*restore_scenario)(const SavedScenarioState& state, bool has_action) = nullptr;
-    // The scenario reset, run before a load and again after a load that failed past it.
-    void (*reset_scenario)() = nullptr;
-    // The score record: filled before a save (zeros without a hook), given back after a load.
-    void (*gather_score)(uint8_t record[kScoreRecordSize]) = nullptr;
-    void (*restore_score)(const uint8_t record[kScoreRecordSize]) = nullptr;
-    // The base-plan block; without hooks an empty plan is written and one is read over.
-    bool (*save_base_plan)(RecordStream& stream) = nullptr;
-    bool (*load_base_plan)(RecordStream& stream) = nullptr;
-    void (*reset_base_plan)() = nullptr;
-    // After the records of a load are decoded: the tables the world keeps beside the records (each
-    // side's trigger list, each team type's count of live teams, ...) are made again from them, and
-    // the links between records checked; false refuses the file.
-    bool (*rebuild_tables)() = nullptr;
-    // The pools of the classes that live outside this library's files.
-    SavedPoolHooks team_types;
-    SavedPoolHooks teams;
-    SavedPoolHooks triggers;
-    SavedPoolHooks aircraft;
-    SavedPoolHooks units;
-};
-extern SaveGameWorldHooks SaveGameHooks;
-
-// Fills SaveGameHooks from the scenario module (its state, reset, score record and base plan) and
-// with the pools of the team types, teams, triggers and units; the aircraft fill their own entry
-// (InstallAircraftHooks). The game start-up calls it.
-void InstallSaveGameHooks();
-
 // How a build ends the globals: builds 1.20 and later keep the Action movie name after the briefing,
 // the older ones end the briefing's block without it. Both go on with the generators and the state of
 // play, so the two layouts differ by the name's 14 bytes.
@@ -132,8 +88,8 @@ bool ReadSaveDescription(int32_t slot, char* description, int32_t& scenario, int
 // The slot's file name, "SAVEGAME.%03d"; false for a slot outside 0 to 999.
 bool SavedGameName(int32_t slot, char out[16]);
 
-// Empties everything a saved game holds: pools, lists, cells and cell triggers, the selection; then
-// the scenario reset hook.
+// Empties everything a saved game holds: pools, lists, cells and cell triggers, the selection, the base
+// plan; then the scenario reset.
 void ResetSavedWorld();
 
 // The parts of the file, for tests and the fuzz target.

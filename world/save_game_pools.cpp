@@ -1,11 +1,16 @@
 #include "world/save_game_pools.h"
 
+#include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
 #include "objects/factory.h"
 #include "objects/infantry.h"
+#include "objects/unit.h"
+#include "world/team.h"
+#include "world/team_type.h"
 #include "world/terrain.h"
+#include "world/trigger.h"
 
 namespace {
 
@@ -16,6 +21,8 @@ bool LoadEmptyPool(RecordStream& stream) {
     uint32_t count = 1;
     return stream.ReadU32(count) && count == 0;
 }
+// Nothing of such a pool holds a pointer.
+void NoPointers() {}
 
 // One of this library's pools, by its global object.
 template <typename T, TypedPool<T>* P>
@@ -24,12 +31,7 @@ PoolSlot OwnPool() {
             [] { P->EncodePoolPointers(); }, [] { P->DecodePoolPointers(); }};
 }
 
-PoolSlot HookedPool(const SavedPoolHooks& hooks) {
-    return {hooks.save != nullptr ? hooks.save : SaveEmptyPool,
-            hooks.load != nullptr ? hooks.load : LoadEmptyPool, hooks.encode, hooks.decode};
-}
-
-// A pool of this library gets the capacity of its row before it is reset.
+// A pool gets the capacity of its row before it is reset.
 template <typename T>
 void ResetOwnPool(TypedPool<T>& pool, const char* name) {
     if (pool.Capacity() == 0) {
@@ -38,15 +40,23 @@ void ResetOwnPool(TypedPool<T>& pool, const char* name) {
     pool.ResetPool();
 }
 
+// A pool whose class resets it its own way (the teams their type counts, the units and aircraft what
+// they keep beside the pool), given its capacity first.
+template <typename T>
+void ResetClassPool(TypedPool<T>& pool, int32_t capacity, void (*reset)()) {
+    if (pool.Capacity() == 0) pool.SetPoolCapacity(capacity);
+    reset();
+}
+
 }  // namespace
 
 void SavedObjectPools(PoolSlot out[kSavedPoolCount]) {
-    const PoolSlot empty{SaveEmptyPool, LoadEmptyPool, nullptr, nullptr};
+    const PoolSlot empty{SaveEmptyPool, LoadEmptyPool, NoPointers, NoPointers};
     out[0] = {};
-    out[1] = HookedPool(SaveGameHooks.team_types);
-    out[2] = HookedPool(SaveGameHooks.teams);
-    out[3] = HookedPool(SaveGameHooks.triggers);
-    out[4] = HookedPool(SaveGameHooks.aircraft);
+    out[1] = OwnPool<TeamType, &TeamTypePool>();
+    out[2] = OwnPool<Team, &TeamPool>();
+    out[3] = OwnPool<Trigger, &TriggerPool>();
+    out[4] = OwnPool<Aircraft, &AircraftPool>();
     out[5] = OwnPool<Anim, &AnimPool>();
     out[6] = OwnPool<Building, &BuildingPool>();
     out[7] = OwnPool<Bullet, &BulletPool>();
@@ -55,7 +65,7 @@ void SavedObjectPools(PoolSlot out[kSavedPoolCount]) {
     out[10] = empty;
     out[11] = empty;
     out[12] = OwnPool<Terrain, &TerrainPool>();
-    out[13] = HookedPool(SaveGameHooks.units);
+    out[13] = OwnPool<Unit, &UnitPool>();
     out[14] = OwnPool<Factory, &FactoryPool>();
 }
 
@@ -66,9 +76,9 @@ void ResetObjectPools() {
     ResetOwnPool(InfantryPool, "Infantry");
     ResetOwnPool(TerrainPool, "Terrain");
     ResetFactoryPool();
-    for (const SavedPoolHooks* hooks :
-         {&SaveGameHooks.team_types, &SaveGameHooks.teams, &SaveGameHooks.triggers, &SaveGameHooks.aircraft,
-          &SaveGameHooks.units}) {
-        if (hooks->reset != nullptr) hooks->reset();
-    }
+    ResetClassPool(TeamTypePool, kTeamTypePoolCapacity, ResetTeamTypePool);
+    ResetClassPool(TeamPool, kTeamPoolCapacity, ResetTeamPool);
+    ResetClassPool(TriggerPool, kTriggerPoolCapacity, ResetTriggerPool);
+    ResetClassPool(AircraftPool, kAircraftPoolCapacity, ResetAircraftPool);
+    ResetClassPool(UnitPool, kUnitPoolCapacity, ResetUnitPool);
 }

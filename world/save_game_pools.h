@@ -2,9 +2,9 @@
 
 #include "world/save_game.h"
 
-// The pool blocks of a saved game, for save_game.cpp. The object classes and the sides cannot share
-// one file (their headers each name the side ids their own way), so the object pools' table lives
-// apart from the rest.
+// The parts of a saved game that save_game.cpp takes from the rest of the library. The object classes
+// and the sides cannot share one file (their headers each name the side ids their own way), so the
+// object pools' table and the scenario's state live apart from the rest.
 
 struct PoolSlot {
     bool (*save)(RecordStream&);
@@ -16,9 +16,17 @@ struct PoolSlot {
 // The fifteen pool blocks in file order: House, TeamType, Team, Trigger, Aircraft, Anim, Building,
 // Bullet, Infantry, Overlay, Smudge, Template, Terrain, Unit, Factory.
 constexpr int32_t kSavedPoolCount = 15;
-// Every entry but House (slot 0, left empty): this library's pools, the hooked pools of
-// SaveGameHooks, and an empty block for the pools nothing keeps between frames.
+// Every entry but House (slot 0, left empty): each pool's own blocks, and an empty block for the pools
+// nothing keeps between frames.
 void SavedObjectPools(PoolSlot out[kSavedPoolCount]);
-// Resets every object pool a saved game holds (giving this library's pools their capacity first)
-// and the hooked ones.
+// Resets every object pool a saved game holds, giving each its capacity first.
 void ResetObjectPools();
+
+// The scenario's state before a save, and back after a load (`has_action` false: the file ends before
+// the Action movie name, and the current one stays).
+void GatherSavedScenario(SavedScenarioState& state);
+void RestoreSavedScenario(const SavedScenarioState& state, bool has_action);
+// After the records of a load are decoded: the tables the world keeps beside the records (each side's
+// trigger list, each team type's count of live teams) are made again from them, and the links between
+// records checked; false refuses the file.
+bool RebuildSavedTables();

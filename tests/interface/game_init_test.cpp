@@ -41,7 +41,6 @@
 #include "world/house.h"
 #include "world/house_hooks.h"
 #include "world/map_hooks.h"
-#include "world/save_game.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
@@ -119,16 +118,16 @@ class GameInitTest : public FileTest {
         PicturePalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
         MessageCount = 0;
         LastMessageButton2 = 0;
-        ProgramMessages.show = [](const char*, int32_t, int32_t button2) -> int32_t {
+        InstallProgramMessageServices({.show = [](const char*, int32_t, int32_t button2) -> int32_t {
             ++MessageCount;
             LastMessageButton2 = button2;
             // The second "not ready" message finds the disc put in before retrying.
             if (MessageCount == 2 && !DiscToInsert.empty()) platform::SetDiscDirectory(DiscToInsert, "KEL");
             return 0;
-        };
+        }});
     }
     void TearDown() override {
-        ProgramMessages.show = ProgramMessageBox;
+        InstallProgramMessageServices(NullProgramMessageServices());
         DiscToInsert.clear();
         // What the start-up installed goes, as at the program's end, so later suites start clean.
         ShutDown();
@@ -250,8 +249,7 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(CombatHooks);
     Empty(MapHooks);
     Empty(ObjectHooks);
-    Empty(SoundHooks);
-    Empty(SaveGameHooks);
+    InstallSoundGameServices(NullSoundGameServices());
     InstallFrontEndServices(NullFrontEndServices());
     GameMap = nullptr;  // a program's first start installs its map anew
     SetSearchPath("DATA");
@@ -273,8 +271,7 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         {"MapHooks", OpenEntries(MapHooks), {}},
         // A selected object's planned path is not drawn.
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
-        {"SoundHooks", OpenEntries(SoundHooks), {}},
-        {"SaveGameHooks", OpenEntries(SaveGameHooks), {}},
+        {"SoundGame", OpenEntries(SoundGame(), &NullSoundGameServices()), {}},
         // The voices setting is not the player's: selected and ordered units always answer.
         {"FrontEnd", OpenEntries(front_end, &null_front_end), {offsetof(FrontEndServices, voices_on)}},
     };

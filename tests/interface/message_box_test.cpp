@@ -169,22 +169,22 @@ TEST_F(MessageBoxTest, StartUpMessagesUseTheBoxAndEndWhenNoInputCanCome) {
     EXPECT_GT(std::count_if(box.begin(), box.end(), [](uint8_t pixel) { return pixel != 0; }), 1000);
     ViewClear(VisiblePage, 0);
     Key(kEnter);
-    EXPECT_EQ(ProgramMessages.show(text, kRetry, kLeave), 0);
+    EXPECT_EQ(ProgramMessage().show(text, kRetry, kLeave), 0);
     EXPECT_TRUE(screen() == box);
     Key(kEsc);
-    EXPECT_EQ(ProgramMessages.show(text, kRetry, kLeave), 1);
+    EXPECT_EQ(ProgramMessage().show(text, kRetry, kLeave), 1);
 
     // Headless with no input script, nobody can answer: the first button, from the box and the default.
     ASSERT_TRUE(platform::VideoHeadless());
     ASSERT_EQ(platform::InputScriptEventsLeft(), 0u);
     KeyQueueClear();
     EXPECT_EQ(MessageBoxTextIds(caption, text, kRetry, kLeave), 0);
-    EXPECT_EQ(ProgramMessages.show(text, kRetry, kLeave), 0);
+    EXPECT_EQ(ProgramMessage().show(text, kRetry, kLeave), 0);
 
     // Before the strings are up the console form answers and the screen is left alone.
     SetGameStrings({});
     ViewClear(VisiblePage, 0);
-    EXPECT_EQ(ProgramMessages.show(text, kRetry, kLeave), 0);
+    EXPECT_EQ(ProgramMessage().show(text, kRetry, kLeave), 0);
     const std::vector<uint8_t> untouched = screen();
     EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint8_t pixel) { return pixel == 0; }));
 }

@@ -36,18 +36,19 @@ class ThemeTest : public SoundTest {
         SpecialOptions = 0;
         gameType = 0;
         scenarioNumber = 0;
-        SoundHooks = {};
-        SoundHooks.musicVolume = [] { return musicVolume; };
-        SoundHooks.optionFlags = [] { return optionFlags; };
-        SoundHooks.gameType = [] { return gameType; };
-        SoundHooks.scenarioNumber = [] { return scenarioNumber; };
-        SoundHooks.text = TitleText;
+        SoundGameServices game = NullSoundGameServices();
+        game.musicVolume = [] { return musicVolume; };
+        game.optionFlags = [] { return optionFlags; };
+        game.gameType = [] { return gameType; };
+        game.scenarioNumber = [] { return scenarioNumber; };
+        game.text = TitleText;
+        InstallSoundGameServices(game);
         MusicReady = true;
     }
     void TearDown() override {
         SoundStop();
         archive_.reset();
-        SoundHooks = {};
+        InstallSoundGameServices(NullSoundGameServices());
         MusicReady = false;
         SoundTest::TearDown();
     }

@@ -35,13 +35,14 @@ class EffectTest : public SoundTest {
         effectVolume = 160;
         SpecialOptions = 0;
         cellVisible = false;
-        SoundHooks = {};
-        SoundHooks.effectVolume = [] { return effectVolume; };
-        SoundHooks.cellOf = CellOf;
-        SoundHooks.cellInView = CellInView;
-        SoundHooks.viewCell = ViewCell;
-        SoundHooks.viewWidth = ViewWidth;
-        SoundHooks.cellDistance = CellDistance;
+        SoundGameServices game = NullSoundGameServices();
+        game.effectVolume = [] { return effectVolume; };
+        game.cellOf = CellOf;
+        game.cellInView = CellInView;
+        game.viewCell = ViewCell;
+        game.viewWidth = ViewWidth;
+        game.cellDistance = CellDistance;
+        InstallSoundGameServices(game);
         SoundStartedFlag = true;
         ASSERT_TRUE(AllocateSpeechBuffer());
         QueuedSpeech = PlayingSpeech = LoadedSpeech = kNoSpeech;
@@ -49,7 +50,7 @@ class EffectTest : public SoundTest {
     void TearDown() override {
         SoundStop();
         archive_.reset();
-        SoundHooks = {};
+        InstallSoundGameServices(NullSoundGameServices());
         SoundStartedFlag = false;
         SoundTest::TearDown();
     }
@@ -97,6 +98,21 @@ TEST_F(EffectTest, PlacementByDistanceAndColumn) {
         EXPECT_EQ(volume, c.volume) << c.what;
         EXPECT_EQ(pan, c.pan) << c.what;
     }
+}
+
+// With no game above the engine, every effect plays centred at full volume and the options' volume is
+// the default one.
+TEST_F(EffectTest, WithoutTheGamesAnswersEveryEffectPlaysCentred) {
+    InstallSoundGameServices(NullSoundGameServices());
+    for (const uint32_t coordinate : {At(40, 60), At(10, 2), At(70, 27)}) {
+        int32_t volume = 0;
+        int32_t pan = 1;
+        EffectPlacement(coordinate, &volume, &pan);
+        EXPECT_EQ(volume, 255) << coordinate;
+        EXPECT_EQ(pan, 0) << coordinate;
+    }
+    EXPECT_EQ(SoundGame().effectVolume(), 224);
+    EXPECT_EQ(SoundGame().musicVolume(), 144);
 }
 
 TEST_F(EffectTest, VolumeAndPriorityScaling) {

@@ -10,7 +10,7 @@
 #include "tests/objects/record_cases.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
-#include "world/save_game.h"
+#include "world/save_game_pools.h"
 
 // The saved-game record of an aircraft: a round trip through the pool block the saved game writes,
 // the layout of its own fields after the mobile level, and the values refused.
@@ -21,19 +21,20 @@ class AircraftRecordTest : public MobileRecordTest {
   protected:
     void SetUp() override {
         MobileRecordTest::SetUp();
-        SaveGameHooks.aircraft = SavedPoolHooks{};
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
     }
     void TearDown() override {
         ResetAircraftPool();
-        SaveGameHooks.aircraft = SavedPoolHooks{};
         MobileRecordTest::TearDown();
     }
     static std::vector<uint8_t> Record(const Aircraft& aircraft) { return RecordBytes(aircraft); }
 };
 
-TEST_F(AircraftRecordTest, RoundTripThroughTheSavedGameHooks) {
-    InstallAircraftHooks();
+// The saved game writes the aircraft in their own pool block (the fifth).
+TEST_F(AircraftRecordTest, RoundTripThroughTheSavedGamePoolBlock) {
+    PoolSlot pools[kSavedPoolCount];
+    SavedObjectPools(pools);
+    const PoolSlot& block = pools[4];
     Aircraft* pad_partner = CreateAircraft(AircraftId::kTransport, 0);
     Aircraft* orca = CreateAircraft(AircraftId::kOrca, 1);
     ASSERT_NE(orca, nullptr);
@@ -48,7 +49,7 @@ TEST_F(AircraftRecordTest, RoundTripThroughTheSavedGameHooks) {
     orca->destination = CellToTarget(900);
     orca->contact = pad_partner;
 
-    SaveGameHooks.aircraft.encode();
+    block.encode();
     const std::vector<uint8_t> bytes = Record(*orca);
     const uint8_t* level = bytes.data() + kMobileUnitRecordSize;
     const std::vector<uint8_t> fields(level, level + 26);
@@ -58,12 +59,12 @@ TEST_F(AircraftRecordTest, RoundTripThroughTheSavedGameHooks) {
     for (uint32_t i = kMobileUnitRecordSize + 26; i < Aircraft::kRecordSize; ++i) EXPECT_EQ(bytes[i], 0);
 
     MemoryRecordStream stream;
-    ASSERT_TRUE(SaveGameHooks.aircraft.save(stream));
-    SaveGameHooks.aircraft.reset();
+    ASSERT_TRUE(block.save(stream));
+    ResetAircraftPool();
     EXPECT_EQ(AircraftPool.LiveCount(), 0);
     MemoryRecordStream in(stream.Bytes());
-    ASSERT_TRUE(SaveGameHooks.aircraft.load(in));
-    SaveGameHooks.aircraft.decode();
+    ASSERT_TRUE(block.load(in));
+    block.decode();
     ASSERT_EQ(AircraftPool.LiveCount(), 2);
     Aircraft* loaded = AircraftPool.LiveObjectAt(1);
     EXPECT_EQ(loaded->Type().id, AircraftId::kOrca);

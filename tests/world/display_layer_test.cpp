@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "objects/factory.h"
 #include "objects/game_object.h"
+#include "objects/infantry.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
+#include "tests/support/front_end_entry.h"
 #include "world/cell_map.h"
+#include "world/house.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
+#include "world/team.h"
+#include "world/team_type.h"
 #include "world_fakes.h"
 
 namespace {
@@ -111,11 +117,79 @@ std::vector<std::string>& PassCalls() {
     return calls;
 }
 
+// One of each thing the pass runs besides the objects: a team that waits out its suspension, the
+// sides 0, 2 (the player's) and 4 with an infantry each for their census, and a factory of side 0 one
+// step from its next stage. Each part of the pass leaves a mark on them, so that what an observer sees
+// of the marks tells which parts have run: the team's suspension ends, the census is counted and each
+// side's AI takes it over, the factory steps on.
+class PassWorld {
+  public:
+    PassWorld() {
+        ResetHousePool();
+        ResetTeamPool();
+        ResetTeamTypePool();
+        ResetFactoryPool();
+        ResetInfantryPool();
+        if (InfantryPool.Capacity() == 0) InfantryPool.SetPoolCapacity(kInfantryPoolCapacity);
+        if (TeamTypePool.Capacity() == 0) TeamTypePool.SetPoolCapacity(kTeamTypePoolCapacity);
+        if (TeamPool.Capacity() == 0) TeamPool.SetPoolCapacity(kTeamPoolCapacity);
+        for (const int32_t id : {0, 2, 4}) {
+            House* house = AllocateHouse(id);
+            house->credits = 1000;
+            CreateInfantry(0, id);
+        }
+        SetPlayerHouse(HouseAt(2));
+        // The player's side looks over its buildables in its AI, which the sidebar hears of.
+        HouseAt(2)->Set(HouseFlag::kRecheckBuildables, true);
+        TeamType* type = AllocateTeamType();
+        type->house = 0;
+        team_ = AllocateTeam(type, HouseAt(0));
+        team_->Set(TeamFlag::kSuspended, true);
+        team_->suspension = {static_cast<int32_t>(GameFrame), 0};
+        factory_ = AllocateFactory();
+        SetSpecialItem(*factory_, HouseAt(0), 1);
+        StartFactory(*factory_);
+        factory_->countdown = 1;
+        stage_ = factory_->stage;
+    }
+    ~PassWorld() {
+        SetPlayerHouse(nullptr);
+        ResetFactoryPool();
+        ResetTeamPool();
+        ResetTeamTypePool();
+        ResetInfantryPool();
+        ResetHousePool();
+    }
+    PassWorld(const PassWorld&) = delete;
+    PassWorld& operator=(const PassWorld&) = delete;
+
+    // What has run so far, as the marks show it.
+    std::string Marks() const {
+        std::string marks = team_->Has(TeamFlag::kSuspended) ? "team waits" : "team ran";
+        for (const int32_t id : {0, 2, 4}) {
+            const CensusMasks& census = HouseAt(id)->Census(CensusClass::Infantry);
+            marks += ", side " + std::to_string(id) +
+                     (census.acc_all != 0 ? " counted"
+                      : census.all != 0   ? " took its census"
+                                          : " uncounted");
+        }
+        marks += factory_->stage != stage_ ? ", factory stepped" : ", factory waits";
+        return marks;
+    }
+
+  private:
+    Team* team_ = nullptr;
+    Factory* factory_ = nullptr;
+    int32_t stage_ = 0;
+};
+
+PassWorld* ThePassWorld = nullptr;
+
 // A cleared map whose mineral growth shows in the pass's record.
 class PassMap : public CellMap {
   public:
     void GrowMinerals() override {
-        PassCalls().push_back("minerals");
+        PassCalls().push_back(ThePassWorld != nullptr ? "minerals: " + ThePassWorld->Marks() : "minerals");
         CellMap::GrowMinerals();
     }
     int32_t Crates() {
@@ -148,18 +222,40 @@ class LogicPassTest : public testing::Test {
 };
 
 TEST_F(LogicPassTest, RunsEveryPartInOrderAndObjectsRemovingThemselvesSkipNothing) {
+    PassWorld world;
+    ThePassWorld = &world;
+    SetFrontEndEntry(&FrontEndServices::sidebar_recheck,
+                     [] { Calls().push_back("side 2's AI: " + ThePassWorld->Marks()); });
     LogicList logic;
     LayerObject a(0, 'a'), b(0, 'b'), c(0, 'c'), d(0, 'd');
     for (LayerObject* object : {&a, &b, &c, &d}) {
         object->on_ai = [&logic](LayerObject& self) {
-            Calls().push_back(std::string("ai ") + self.name);
+            std::string call = std::string("ai ") + self.name;
+            if (self.name == 'a') call += ": " + ThePassWorld->Marks();
+            Calls().push_back(call);
             if (self.name == 'b' || self.name == 'd') logic.Delete(&self);
         };
         logic.Add(object);
     }
+    EXPECT_EQ(world.Marks(),
+              "team waits, side 0 uncounted, side 2 uncounted, side 4 uncounted, factory waits");
     RunLogicPass(logic);
-    // The objects' AI comes before the map's growth.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"ai a", "ai b", "ai c", "ai d", "minerals"}));
+    ThePassWorld = nullptr;
+    // The teams, the objects' AI, the census, the map's growth, the factories, then each side's AI in
+    // the order of their ids (side 3, which does not exist, is passed over).
+    const std::vector<std::string> expected = {
+        "ai a: team ran, side 0 uncounted, side 2 uncounted, side 4 uncounted, factory waits",
+        "ai b",
+        "ai c",
+        "ai d",
+        "minerals: team ran, side 0 counted, side 2 counted, side 4 counted, factory waits",
+        "side 2's AI: team ran, side 0 took its census, side 2 took its census, side 4 counted, factory "
+        "stepped",
+    };
+    EXPECT_EQ(Calls(), expected);
+    EXPECT_EQ(
+        world.Marks(),
+        "team ran, side 0 took its census, side 2 took its census, side 4 took its census, factory stepped");
     EXPECT_EQ(logic.Count(), 2);
 }
 

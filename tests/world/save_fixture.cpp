@@ -1,5 +1,7 @@
 #include "tests/world/save_fixture.h"
 
+#include <cstring>
+
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
@@ -9,11 +11,66 @@
 #include "objects/factory.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
+#include "world/base_plan.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 #include "world/save_game.h"
+#include "world/scenario.h"
+#include "world/tactical_map.h"
 #include "world/terrain.h"
+
+namespace {
+
+// The scenario's state that a saved game keeps, as it stands before the fixture and as a world that
+// no scenario has filled holds it: no number, no movies, no waypoints, no briefing.
+struct ScenarioState {
+    uint32_t number;
+    int8_t side;
+    int8_t direction;
+    int8_t variant;
+    int32_t carried_money;
+    uint32_t carry_over_fraction;
+    ScenarioMovieNames movies;
+    int16_t waypoints[kWaypointCount];
+    char briefing[kBriefingSize];
+    char name[kScenarioNameSize];
+};
+ScenarioState KeptScenario;
+
+void KeepScenario(ScenarioState& s) {
+    s.number = ScenarioNumber;
+    s.side = ScenarioSide;
+    s.direction = ScenarioDirection;
+    s.variant = ScenarioVariant;
+    s.carried_money = CarriedMoney;
+    s.carry_over_fraction = CarryOverFraction;
+    s.movies = ScenarioMovies;
+    std::memcpy(s.waypoints, Waypoints, sizeof Waypoints);
+    std::memcpy(s.briefing, BriefingText, sizeof BriefingText);
+    std::memcpy(s.name, ScenarioName, sizeof ScenarioName);
+}
+
+void PutScenario(const ScenarioState& s) {
+    ScenarioNumber = s.number;
+    ScenarioSide = s.side;
+    ScenarioDirection = s.direction;
+    ScenarioVariant = s.variant;
+    CarriedMoney = s.carried_money;
+    CarryOverFraction = s.carry_over_fraction;
+    ScenarioMovies = s.movies;
+    std::memcpy(Waypoints, s.waypoints, sizeof Waypoints);
+    std::memcpy(BriefingText, s.briefing, sizeof BriefingText);
+    std::memcpy(ScenarioName, s.name, sizeof ScenarioName);
+}
+
+ScenarioState NoScenario() {
+    ScenarioState s{};
+    for (int16_t& waypoint : s.waypoints) waypoint = -1;
+    return s;
+}
+
+}  // namespace
 
 void SaveGameTest::SetUp() {
     GameMap = &map_;
@@ -24,7 +81,9 @@ void SaveGameTest::SetUp() {
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
-    SaveGameHooks = SaveGameWorldHooks{};
+    KeepScenario(KeptScenario);
+    PutScenario(NoScenario());
+    TheBasePlan = BasePlan{};  // a reset keeps the plan's side flag of the last scenario read
     InstallCellMapObjectHooks();
     InstallDamageHook();
     InstallLayerHooks();
@@ -38,7 +97,7 @@ void SaveGameTest::SetUp() {
 void SaveGameTest::TearDown() {
     GameRunning = false;
     ResetSavedWorld();
-    SaveGameHooks = SaveGameWorldHooks{};
+    PutScenario(KeptScenario);
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};

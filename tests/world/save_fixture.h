@@ -9,8 +9,9 @@
 #include "core/game_build.h"
 #include "world/cell_map.h"
 
-// A world for the saved-game tests: a cell map, the game's own pools, and every hook empty. The
-// sides are made in a file of their own (the side and building headers name the side ids apart).
+// A world for the saved-game tests: a cell map, the game's own pools, no scenario read (no number,
+// movies, waypoints or briefing), and every hook empty. The sides are made in a file of their own (the
+// side and building headers name the side ids apart).
 
 // Sides 0 and 1, `player` the player's; and what the tests read of them.
 void MakeTestSides(int32_t player);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,10 @@ uint32_t U32At(const std::vector<uint8_t>& bytes, uint32_t at) {
 }
 void PutU32(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void SetActionMovie(const char* name) {
+    std::snprintf(ScenarioMovies.action, sizeof ScenarioMovies.action, "%s", name);
 }
 
 // The offset of the first pool block (House), after the saved cells of a file without cell triggers.
@@ -146,7 +152,51 @@ TEST(SaveHeaderTest, DescriptionIsCutToItsFieldWithALineEnd) {
     }
 }
 
-using SaveRoundTripTest = SaveGameTest;
+class SaveRoundTripTest : public SaveGameTest {
+  protected:
+    // The Action movie name a load leaves: the file's, or (a file without it) the one the game had
+    // before; "refused" when the load fails.
+    static std::string ActionMovieAfterLoad(const std::vector<uint8_t>& bytes,
+                                            GameVersion build = GameBuild::Version()) {
+        SetActionMovie("KEPT");
+        if (!Load(bytes, build)) return "refused";
+        return ScenarioMovies.action;
+    }
+};
+
+// A stream that takes the first `writes` writes and refuses the rest; it counts the writes it was
+// asked for.
+class ShortStream : public RecordStream {
+  public:
+    explicit ShortStream(uint32_t writes) : room_(writes) {}
+    uint32_t Write(const void*, uint32_t count) override {
+        ++asked_;
+        if (room_ == 0) return 0;
+        --room_;
+        return count;
+    }
+    uint32_t Read(void*, uint32_t) override { return 0; }
+    uint32_t Asked() const { return asked_; }
+
+  private:
+    uint32_t room_;
+    uint32_t asked_ = 0;
+};
+
+// Wherever the writing stops, the save says it failed and the world keeps its pointers: the next save
+// gives the same bytes as before.
+TEST_F(SaveRoundTripTest, ASaveThatStopsPartwayLeavesTheWorldAsItWas) {
+    MakeBattle();
+    const std::vector<uint8_t> saved = Save();
+    ShortStream whole(UINT32_MAX);
+    ASSERT_TRUE(WriteGameTo(whole, "Battle"));
+    for (uint32_t writes = 0; writes < whole.Asked(); ++writes) {
+        ShortStream stream(writes);
+        ASSERT_FALSE(WriteGameTo(stream, "Battle")) << writes;
+    }
+    EXPECT_EQ(InfantryPool.LiveObjectAt(0)->contact, InfantryPool.LiveObjectAt(1));
+    EXPECT_EQ(Save(), saved);
+}
 
 TEST_F(SaveRoundTripTest, LoadingGivesBackTheSameWorld) {
     MakeBattle();
@@ -182,38 +232,30 @@ TEST_F(SaveRoundTripTest, LoadingGivesBackTheSameWorld) {
 }
 
 TEST_F(SaveRoundTripTest, AFileWithoutTheLastGlobalsLoadsAndKeepsWhatItLacks) {
-    static bool had_action;
-    static std::string action;
-    SaveGameHooks.gather_scenario = [](SavedScenarioState& s) {
-        s.scenario_number = 7;
-        std::strcpy(s.action_movie, "ACTION1");
-    };
-    SaveGameHooks.restore_scenario = [](const SavedScenarioState& s, bool has_action) {
-        had_action = has_action;
-        action = has_action ? s.action_movie : "kept";
-    };
+    ScenarioNumber = 7;
+    SetActionMovie("ACTION1");
     MakeBattle();
     SeedRandomNumbers(99);
     const uint32_t saved_state = RandomLibraryState;
     const std::vector<uint8_t> saved = Save();
 
     SeedRandomNumbers(5);
-    ASSERT_TRUE(Load(saved));
-    EXPECT_TRUE(had_action);
-    EXPECT_EQ(action, "ACTION1");
+    ScenarioNumber = 1;
+    EXPECT_EQ(ActionMovieAfterLoad(saved), "ACTION1");
+    EXPECT_EQ(ScenarioNumber, 7u);
     EXPECT_EQ(RandomLibraryState, saved_state);
 
     // Without the generators: the loaded game goes on from the present ones.
     SeedRandomNumbers(5);
     const uint32_t present = RandomLibraryState;
-    ASSERT_TRUE(Load(std::vector<uint8_t>(saved.begin(), saved.end() - kPlayTail - kRandomTail)));
-    EXPECT_EQ(action, "ACTION1");
+    EXPECT_EQ(
+        ActionMovieAfterLoad(std::vector<uint8_t>(saved.begin(), saved.end() - kPlayTail - kRandomTail)),
+        "ACTION1");
     EXPECT_EQ(RandomLibraryState, present);
     // A file of the builds that end after the briefing.
-    ASSERT_TRUE(
-        Load(std::vector<uint8_t>(saved.begin(), saved.end() - kPlayTail - kRandomTail - kActionTail)));
-    EXPECT_FALSE(had_action);
-    EXPECT_EQ(action, "kept");
+    EXPECT_EQ(ActionMovieAfterLoad(
+                  std::vector<uint8_t>(saved.begin(), saved.end() - kPlayTail - kRandomTail - kActionTail)),
+              "KEPT");
     EXPECT_EQ(InfantryPool.LiveCount(), 3);
 }
 
@@ -221,11 +263,7 @@ TEST_F(SaveRoundTripTest, AFileWithoutTheLastGlobalsLoadsAndKeepsWhatItLacks) {
 // state of play come back in both layouts, and only a build whose own files keep the Action movie
 // name takes it from a file.
 TEST_F(SaveRoundTripTest, EveryBuildLoadsTheSavesOfEveryBuild) {
-    static std::string action;
-    SaveGameHooks.gather_scenario = [](SavedScenarioState& s) { std::strcpy(s.action_movie, "ACTION1"); };
-    SaveGameHooks.restore_scenario = [](const SavedScenarioState& s, bool has_action) {
-        action = has_action ? s.action_movie : "kept";
-    };
+    SetActionMovie("ACTION1");
     MakeBattle();
     SeedRandomNumbers(99);
     CrateCount = 3;
@@ -243,12 +281,14 @@ TEST_F(SaveRoundTripTest, EveryBuildLoadsTheSavesOfEveryBuild) {
                                      std::to_string(static_cast<int>(reader));
             SeedRandomNumbers(5);
             CrateCount = 0;
-            action.clear();
-            ASSERT_TRUE(Load(saved, reader)) << pair;
+            const std::string action = ActionMovieAfterLoad(saved, reader);
+            ASSERT_NE(action, "refused") << pair;
             EXPECT_EQ(RandomLibraryState, state) << pair;
             EXPECT_EQ(CrateCount, 3) << pair;
             EXPECT_EQ(InfantryPool.LiveCount(), 3) << pair;
-            EXPECT_EQ(action, named && static_cast<int>(reader) >= 120 ? "ACTION1" : "kept") << pair;
+            EXPECT_EQ(action, named && static_cast<int>(reader) >= 120 ? "ACTION1" : "KEPT") << pair;
+            // The game that kept its own name saves the one it had when the file was made.
+            SetActionMovie("ACTION1");
             EXPECT_EQ(Save("Battle", writer), saved) << pair;
         }
     }
@@ -276,7 +316,8 @@ TEST_F(SaveRoundTripTest, CellsWithOnlyAMarkOrAnOwnerComeBack) {
 }
 
 // The crate timer, the crates on the map and the checks the network peers compare come back with the
-// game; a file that ends before them keeps the present ones.
+// game; a file that ends before them leaves them as the reset before the load does: no timer, no
+// crates.
 TEST_F(SaveRoundTripTest, TheStateOfPlayOutsideTheObjectsComesBack) {
     MakeBattle();
     GameFrame = 5000;
@@ -298,11 +339,10 @@ TEST_F(SaveRoundTripTest, TheStateOfPlayOutsideTheObjectsComesBack) {
     EXPECT_EQ(GameCheckHistory[kGameCheckHistorySize - 1], 0xC0DE0000u + kGameCheckHistorySize - 1);
     EXPECT_EQ(Save(), saved);
 
-    StopCrateTimer();
     CrateCount = 1;
     ASSERT_TRUE(Load(std::vector<uint8_t>(saved.begin(), saved.end() - kPlayTail)));
     EXPECT_FALSE(CrateDrops.running);
-    EXPECT_EQ(CrateCount, 1);
+    EXPECT_EQ(CrateCount, 0);
     // A running mark other than 0 or 1, and a count past the cells, are refused.
     std::vector<uint8_t> bad = saved;
     bad[saved.size() - kPlayTail] = 2;
@@ -315,7 +355,6 @@ TEST_F(SaveRoundTripTest, TheStateOfPlayOutsideTheObjectsComesBack) {
 // A campaign may leave the next scenario's direction to chance; a load builds the scenario's name again
 // and draws for it, and the generators must still come out as the file holds them.
 TEST_F(SaveRoundTripTest, ALoadLeavesTheGeneratorsAsSavedWhenTheNameIsLeftToChance) {
-    InstallSaveGameHooks();
     MakeBattle();
     for (const int8_t direction : {int8_t{-1}, int8_t{2}, int8_t{1}}) {
         ScenarioDirection = direction;
@@ -395,7 +434,7 @@ TEST_F(SaveRefusalTest, ValuesOutOfRangeAreRefused) {
         {"building type 65", buildings + 12 + 82, {65}},
         {"more anims than the pool holds", PoolBlockAt(saved, 5), {51}},
         {"an overlay object", PoolBlockAt(saved, 9), {1}},
-        {"a unit without a unit class", PoolBlockAt(saved, 13), {1}},
+        {"a unit block naming a unit it does not hold", PoolBlockAt(saved, 13), {1}},
         {"logic entry naming a free slot", lists + 4, {0x05, 0x30}},
         {"logic entry naming a cell", lists + 5, {0x10}},
     };
@@ -465,13 +504,12 @@ TEST_F(SaveSlotTest, SlotsAreListedAndAFailedSaveKeepsTheOldOne) {
     EXPECT_FALSE(WriteSavedGame(7, "After the bridge"));
     EXPECT_EQ(Contents(slot), before);
     std::filesystem::remove(slot + ".tmp");
-    // A part of the world that cannot be written fails the save before the file is touched, and the
-    // world keeps its pointers.
-    SaveGameHooks.units.save = [](RecordStream&) { return false; };
+    // A world that cannot be written (no map) fails the save before the file is touched.
+    GameMap = nullptr;
     EXPECT_FALSE(WriteSavedGame(7, "After the bridge"));
+    GameMap = &map_;
     EXPECT_EQ(Contents(slot), before);
     EXPECT_FALSE(std::filesystem::exists(slot + ".tmp"));
-    SaveGameHooks.units.save = nullptr;
     ResetSavedWorld();
     ASSERT_TRUE(ReadSavedGame(7));
     EXPECT_EQ(InfantryPool.LiveCount(), 3);

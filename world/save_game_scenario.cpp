@@ -1,16 +1,13 @@
 #include <cstring>
 
-#include "objects/unit.h"
-#include "world/base_plan.h"
-#include "world/save_game.h"
+#include "world/save_game_pools.h"
 #include "world/scenario.h"
-#include "world/scenario_start.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
 #include "world/team_type.h"
 #include "world/trigger.h"
 
-// Fills the saved game's hooks from the scenario, the teams, triggers and base plan, and the units.
+// The scenario's state a saved game keeps, and the tables a load makes again from the records.
 
 namespace {
 
@@ -20,7 +17,9 @@ void CopyName(char* to, const char* from) {
     to[length] = '\0';
 }
 
-void GatherScenario(SavedScenarioState& s) {
+}  // namespace
+
+void GatherSavedScenario(SavedScenarioState& s) {
     s.scenario_number = static_cast<int32_t>(ScenarioNumber);
     s.direction = ScenarioDirection;
     s.variant = ScenarioVariant;
@@ -39,7 +38,7 @@ void GatherScenario(SavedScenarioState& s) {
     s.briefing[kSavedBriefingSize - 1] = '\0';
 }
 
-void RestoreScenario(const SavedScenarioState& s, bool has_action) {
+void RestoreSavedScenario(const SavedScenarioState& s, bool has_action) {
     ScenarioNumber = static_cast<uint32_t>(s.scenario_number);
     ScenarioDirection = s.direction;
     ScenarioVariant = s.variant;
@@ -62,42 +61,8 @@ void RestoreScenario(const SavedScenarioState& s, bool has_action) {
     ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
 }
 
-template <typename T, TypedPool<T>* P, void (*Reset)(), int32_t Capacity>
-SavedPoolHooks PoolHooks() {
-    SavedPoolHooks hooks;
-    hooks.save = [](RecordStream& stream) { return P->SavePool(stream); };
-    hooks.load = [](RecordStream& stream) { return P->LoadPool(stream); };
-    hooks.encode = [] { P->EncodePoolPointers(); };
-    hooks.decode = [] { P->DecodePoolPointers(); };
-    hooks.reset = [] {
-        if (P->Capacity() == 0) P->SetPoolCapacity(Capacity);
-        Reset();
-    };
-    return hooks;
-}
-
-}  // namespace
-
-void InstallSaveGameHooks() {
-    SaveGameHooks.gather_scenario = GatherScenario;
-    SaveGameHooks.restore_scenario = RestoreScenario;
-    SaveGameHooks.reset_scenario = ResetScenario;
-    SaveGameHooks.gather_score = [](uint8_t record[kScoreRecordSize]) {
-        std::memcpy(record, ScoreRecord.bytes, kScoreRecordSize);
-    };
-    SaveGameHooks.restore_score = [](const uint8_t record[kScoreRecordSize]) {
-        std::memcpy(ScoreRecord.bytes, record, kScoreRecordSize);
-    };
-    SaveGameHooks.save_base_plan = [](RecordStream& stream) { return SaveBasePlan(TheBasePlan, stream); };
-    SaveGameHooks.load_base_plan = [](RecordStream& stream) { return LoadBasePlan(TheBasePlan, stream); };
-    SaveGameHooks.reset_base_plan = [] { TheBasePlan.Clear(); };
-    SaveGameHooks.team_types = PoolHooks<TeamType, &TeamTypePool, ResetTeamTypePool, kTeamTypePoolCapacity>();
-    SaveGameHooks.teams = PoolHooks<Team, &TeamPool, ResetTeamPool, kTeamPoolCapacity>();
-    SaveGameHooks.triggers = PoolHooks<Trigger, &TriggerPool, ResetTriggerPool, kTriggerPoolCapacity>();
-    SaveGameHooks.rebuild_tables = [] {
-        RelistHouseTriggers();
-        RecountTeamTypeTeams();
-        return TeamMemberChainsAreSound();
-    };
-    SaveGameHooks.units = PoolHooks<Unit, &UnitPool, ResetUnitPool, kUnitPoolCapacity>();
+bool RebuildSavedTables() {
+    RelistHouseTriggers();
+    RecountTeamTypeTeams();
+    return TeamMemberChainsAreSound();
 }
