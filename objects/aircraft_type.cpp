@@ -150,8 +150,4 @@ void InstallAircraftHooks() {
     BuildingHooks.land_aircraft = [](CombatObject& craft) {
         if (Aircraft* aircraft = AsAircraft(&craft)) aircraft->altitude = 0;
     };
-    BuildingHooks.aircraft_type_cost = [](int32_t type) {
-        const AircraftType* aircraft = AircraftTypeAt(type);
-        return aircraft != nullptr ? aircraft->cost : 0;
-    };
 }

@@ -9,6 +9,7 @@
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "objects/type_tables.h"
+#include "objects/unit_type.h"
 #include "world/cell_map.h"
 #include "world/event_queue.h"
 #include "world/front_end_services.h"
@@ -201,11 +202,11 @@ bool Building::RemoveFromMap() {
     if (IsOffMap() || !GameRunning) return false;
     if (type->product_kind != 0) CountFactories(owner, type->product_kind, -1);
     HouseChanged(owner);
-    if (BuildingHooks.add_power != nullptr) BuildingHooks.add_power(owner, -PowerOutput());
-    if (BuildingHooks.add_drain != nullptr)
-        BuildingHooks.add_drain(owner, -static_cast<int32_t>(type->drain));
-    if (BuildingHooks.change_storage != nullptr)
-        BuildingHooks.change_storage(owner, -static_cast<int32_t>(type->storage), true);
+    if (House* side = HouseOfTypeId(owner)) {
+        side->power_output -= PowerOutput();
+        side->power_drain -= static_cast<int32_t>(type->drain);
+        ChangeStorageCapacity(*side, true, -static_cast<int32_t>(type->storage));
+    }
     if (owner == LocalPlayerHouseId()) PowerBarAndMapChanged();
     // The sidebar asks every factory search again, which must not find this building any more.
     if (IsOwnedByPlayer() && ScenarioSetupDepth == 0) {
@@ -399,10 +400,9 @@ int32_t Building::DrawFrame() const {
     if (strength <= 1) return -1;  // the shape's last frame
     if (id == BuildingId::kWeap) return below_half ? 1 : 0;
     if (id == BuildingId::kSilo) {
-        const int32_t capacity =
-            BuildingHooks.storage_capacity != nullptr ? BuildingHooks.storage_capacity(owner) : 0;
-        const int32_t stored =
-            BuildingHooks.stored_mineral != nullptr ? BuildingHooks.stored_mineral(owner) : 0;
+        const House* side = HouseOfTypeId(owner);
+        const int32_t capacity = side != nullptr ? side->capacity : 0;
+        const int32_t stored = side != nullptr ? side->stored : 0;
         int32_t fill = capacity != 0 ? stored * 5 / capacity : 0;
         fill = fill < 0 ? 0 : fill > 4 ? 4 : fill;
         return f + fill + (below_half ? 5 : 0);
@@ -457,13 +457,14 @@ void Building::StepPower() {
     const int32_t before = PowerOutput();
     last_strength = strength;
     const int32_t after = PowerOutput();
-    if (after != before && BuildingHooks.add_power != nullptr) BuildingHooks.add_power(owner, after - before);
+    if (after == before) return;
+    if (House* side = HouseOfTypeId(owner)) side->power_output += after - before;
 }
 
 int32_t Building::PipCount() const {
-    const int32_t capacity =
-        BuildingHooks.storage_capacity != nullptr ? BuildingHooks.storage_capacity(owner) : 0;
-    const int32_t stored = BuildingHooks.stored_mineral != nullptr ? BuildingHooks.stored_mineral(owner) : 0;
+    const House* side = HouseOfTypeId(owner);
+    const int32_t capacity = side != nullptr ? side->capacity : 0;
+    const int32_t stored = side != nullptr ? side->stored : 0;
     const int32_t fraction = stored == 0 ? 0 : capacity == 0 ? stored : stored * 256 / capacity;
     int64_t scaled = static_cast<int64_t>(fraction) * type->MaxPips();
     if (scaled > 0xFFFFFF) scaled = 0xFFFFFF;
@@ -723,26 +724,28 @@ bool Building::TogglePrimary() {
 }
 
 void Building::OnConstructed(bool captured) {
-    if (BuildingHooks.add_drain != nullptr) BuildingHooks.add_drain(owner, static_cast<int32_t>(type->drain));
-    if (BuildingHooks.change_storage != nullptr)
-        BuildingHooks.change_storage(owner, static_cast<int32_t>(type->storage), false);
+    House* side = HouseOfTypeId(owner);
+    if (side != nullptr) {
+        side->power_drain += static_cast<int32_t>(type->drain);
+        ChangeStorageCapacity(*side, false, static_cast<int32_t>(type->storage));
+    }
     HouseChanged(owner);
     if (captured) return;
     const bool free_one = !HouseIsHuman(owner) || purchase_price == 0 || type->OwnCost() < purchase_price;
     if (type->id == BuildingId::kProc && ScenarioSetupDepth == 0 && !kDebugFlag && free_one) {
-        const int32_t price =
-            BuildingHooks.unit_type_cost != nullptr ? BuildingHooks.unit_type_cost(kHarvesterType) : 0;
+        const UnitType* harvester_type = UnitTypeAt(kHarvesterType);
+        const int32_t price = harvester_type != nullptr ? harvester_type->Cost() : 0;
         CombatObject* harvester =
             BuildingHooks.make_object != nullptr
                 ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::UnitType), kHarvesterType, owner)
                 : nullptr;
         if (harvester == nullptr) {
-            if (BuildingHooks.credit != nullptr) BuildingHooks.credit(owner, price);
+            if (side != nullptr) AddCredits(*side, price);
             return;
         }
         if (!harvester->PlaceOnMap(CellToCoord(ExitApronCell()), 160) &&
             !harvester->PlaceOnMap(CellToCoord(NearestClearCell(*this)), 160)) {
-            if (BuildingHooks.credit != nullptr) BuildingHooks.credit(owner, price);
+            if (side != nullptr) AddCredits(*side, price);
             delete harvester;
         }
     }

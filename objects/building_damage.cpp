@@ -26,7 +26,7 @@ void HouseChanged(int32_t house) {
 }
 
 void Credit(int32_t house, int32_t amount) {
-    if (BuildingHooks.credit != nullptr) BuildingHooks.credit(house, amount);
+    if (House* side = HouseOfTypeId(house)) AddCredits(*side, amount);
 }
 
 CombatObject* MakeInfantry(int32_t type, int32_t house) {
@@ -46,9 +46,9 @@ bool PlaceSurvivor(CombatObject* man, Coordinate at) {
 }
 
 int32_t HouseStorageFraction(int32_t house) {
-    const int32_t capacity =
-        BuildingHooks.storage_capacity != nullptr ? BuildingHooks.storage_capacity(house) : 0;
-    const int32_t stored = BuildingHooks.stored_mineral != nullptr ? BuildingHooks.stored_mineral(house) : 0;
+    const House* side = HouseOfTypeId(house);
+    const int32_t capacity = side != nullptr ? side->capacity : 0;
+    const int32_t stored = side != nullptr ? side->stored : 0;
     if (stored == 0) return 0;
     return capacity == 0 ? stored : static_cast<int32_t>(static_cast<int64_t>(stored) * 256 / capacity);
 }
@@ -394,18 +394,17 @@ bool Building::CaptureBy(int32_t house) {
     }
     if (old == LocalPlayerHouseId()) PowerBarAndMapChanged();
     // 3.
-    if (BuildingHooks.add_power != nullptr) BuildingHooks.add_power(old, -PowerOutput());
-    if (BuildingHooks.add_drain != nullptr) BuildingHooks.add_drain(old, -static_cast<int32_t>(type->drain));
     int32_t set_aside = 0;
-    if (BuildingHooks.stored_mineral != nullptr && BuildingHooks.storage_capacity != nullptr &&
-        type->storage != 0) {
-        const int32_t before = BuildingHooks.stored_mineral(old);
-        const int32_t capacity_after =
-            BuildingHooks.storage_capacity(old) - static_cast<int32_t>(type->storage);
-        set_aside = before > capacity_after ? before - (capacity_after < 0 ? 0 : capacity_after) : 0;
+    if (House* side = HouseOfTypeId(old)) {
+        side->power_output -= PowerOutput();
+        side->power_drain -= static_cast<int32_t>(type->drain);
+        if (type->storage != 0) {
+            const int32_t capacity_after = side->capacity - static_cast<int32_t>(type->storage);
+            set_aside =
+                side->stored > capacity_after ? side->stored - (capacity_after < 0 ? 0 : capacity_after) : 0;
+        }
+        ChangeStorageCapacity(*side, false, -static_cast<int32_t>(type->storage));
     }
-    if (BuildingHooks.change_storage != nullptr)
-        BuildingHooks.change_storage(old, -static_cast<int32_t>(type->storage), false);
     last_strength = 0;
     // 4.
     if (CombatObject* harvester = BuildingAsCombat(cargo.first)) harvester->CaptureBy(house);
@@ -436,8 +435,7 @@ bool Building::CaptureBy(int32_t house) {
         PutSmudgeIntoCells(bib, CellToCoord(bib_cell), static_cast<int8_t>(house));
     }
     // 8.
-    if (set_aside != 0 && BuildingHooks.store_harvest != nullptr)
-        BuildingHooks.store_harvest(house, set_aside);
+    if (House* side = HouseOfTypeId(house); set_aside != 0 && side != nullptr) StoreHarvest(*side, set_aside);
     if (type->product_kind != 0) CountFactories(house, type->product_kind, 1);
     Repair(0);
     OnConstructed(true);

@@ -13,24 +13,6 @@ struct Factory;
 // beyond what the combat level's hooks give. The game fills these at start-up; tests fill them with
 // recording fakes. Every entry may be null: the building then does without.
 struct BuildingWorldHooks {
-    // Prices of the unit and aircraft types a refinery and a helipad come with.
-    int32_t (*unit_type_cost)(int32_t type) = nullptr;
-    int32_t (*aircraft_type_cost)(int32_t type) = nullptr;
-    int32_t (*scenario_number)() = nullptr;
-
-    // The side's books.
-    void (*add_power)(int32_t house, int32_t delta) = nullptr;
-    void (*add_drain)(int32_t house, int32_t delta) = nullptr;
-    // Storage capacity changes; `keep` keeps mineral that no longer fits.
-    void (*change_storage)(int32_t house, int32_t delta, bool keep) = nullptr;
-    int32_t (*stored_mineral)(int32_t house) = nullptr;
-    int32_t (*storage_capacity)(int32_t house) = nullptr;
-    void (*store_harvest)(int32_t house, int32_t amount) = nullptr;
-    void (*credit)(int32_t house, int32_t amount) = nullptr;
-    // Power output x 256 / drain, 256 when nothing drains.
-    int32_t (*power_ratio)(int32_t house) = nullptr;
-    int32_t (*house_type_from_name)(const char* name) = nullptr;
-
     // Objects of the other classes: a new, unplaced unit (kind 4), infantry (2) or aircraft (6) of a
     // type for a house; null when its pool is full.
     CombatObject* (*make_object)(int32_t kind, int32_t type, int32_t house) = nullptr;

@@ -17,8 +17,10 @@ namespace {
 
 void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
 
+// A side's power output x 256 / drain; full power when the side is missing.
 int32_t PowerRatio(int32_t house) {
-    return BuildingHooks.power_ratio != nullptr ? BuildingHooks.power_ratio(house) : 256;
+    const House* side = HouseOfTypeId(house);
+    return static_cast<int32_t>(side != nullptr ? ::PowerRatio(*side) : kFullPower);
 }
 
 bool IsFixedWing(const CombatObject& aircraft) {
@@ -282,7 +284,7 @@ int32_t Building::MissionHarvest() {
                 SpecialOptions = saved;
                 if (harvester != nullptr && BuildingHooks.offload_bale != nullptr) {
                     const int32_t value = BuildingHooks.offload_bale(*harvester);
-                    if (BuildingHooks.store_harvest != nullptr) BuildingHooks.store_harvest(owner, value);
+                    if (House* side = HouseOfTypeId(owner)) StoreHarvest(*side, value);
                 }
                 const bool more = harvester != nullptr && BuildingHooks.carries_mineral != nullptr &&
                                   BuildingHooks.carries_mineral(*harvester);

@@ -1031,8 +1031,4 @@ void InstallUnitHooks() {
         unit.StartTrack(track, CellToCoord(cell));
         unit.SetSpeed(speed);
     };
-    BuildingHooks.unit_type_cost = [](int32_t type) -> int32_t {
-        const UnitType* record = UnitTypeAt(type);
-        return record != nullptr ? record->Cost() : 0;
-    };
 }

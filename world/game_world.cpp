@@ -92,36 +92,7 @@ void SumCheckedObjects(uint32_t* check) {
 }
 
 void InstallBuildingHooks() {
-    BuildingHooks.scenario_number = []() -> int32_t { return static_cast<int32_t>(ScenarioNumber); };
-    BuildingHooks.house_type_from_name = HouseTypeFromName;
     BuildingHooks.make_object = MakeObject;
-    BuildingHooks.add_power = [](int32_t id, int32_t delta) {
-        if (House* house = HouseOfTypeId(id)) house->power_output += delta;
-    };
-    BuildingHooks.add_drain = [](int32_t id, int32_t delta) {
-        if (House* house = HouseOfTypeId(id)) house->power_drain += delta;
-    };
-    BuildingHooks.change_storage = [](int32_t id, int32_t delta, bool keep) {
-        if (House* house = HouseOfTypeId(id)) ChangeStorageCapacity(*house, keep, delta);
-    };
-    BuildingHooks.stored_mineral = [](int32_t id) -> int32_t {
-        House* house = HouseOfTypeId(id);
-        return house != nullptr ? house->stored : 0;
-    };
-    BuildingHooks.storage_capacity = [](int32_t id) -> int32_t {
-        House* house = HouseOfTypeId(id);
-        return house != nullptr ? house->capacity : 0;
-    };
-    BuildingHooks.store_harvest = [](int32_t id, int32_t amount) {
-        if (House* house = HouseOfTypeId(id)) StoreHarvest(*house, amount);
-    };
-    BuildingHooks.credit = [](int32_t id, int32_t amount) {
-        if (House* house = HouseOfTypeId(id)) AddCredits(*house, amount);
-    };
-    BuildingHooks.power_ratio = [](int32_t id) -> int32_t {
-        House* house = HouseOfTypeId(id);
-        return house != nullptr ? static_cast<int32_t>(PowerRatio(*house)) : static_cast<int32_t>(kFullPower);
-    };
     BuildingHooks.production_allowed = [](int32_t id) {
         House* house = HouseOfTypeId(id);
         return house != nullptr && house->Has(HouseFlag::kProductionAllowed);

@@ -30,8 +30,6 @@ void SetUpBase() {
     CombatHooks.house_money = [](int32_t) { return 100000; };
     CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* { return nullptr; };
     CombatHooks.build_level = [] { return 8; };
-    BuildingHooks.power_ratio = [](int32_t) { return 256; };
-    BuildingHooks.add_power = [](int32_t, int32_t) {};
     BuildingHooks.production_allowed = [](int32_t) { return true; };
     BuildingHooks.pick_ai_production = [](int32_t, int32_t) { return 0; };
     BuildingHooks.allocate_factory = []() -> Factory* { return reinterpret_cast<Factory*>(&job_stage); };

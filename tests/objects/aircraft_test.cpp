@@ -176,9 +176,9 @@ TEST_F(AircraftTest, TypeTable) {
     EXPECT_TRUE(AircraftTypeAt(AircraftId::kTransport)->IsTransporter());
     EXPECT_FALSE(AircraftTypeAt(AircraftId::kBomber)->HasFlag(ObjectTypeFlag::kSelectable));
     // The price the helipad's own cost is figured from.
-    InstallAircraftHooks();
-    EXPECT_EQ(BuildingHooks.aircraft_type_cost(AircraftId::kOrca), 1200);
-    EXPECT_EQ(BuildingHooks.aircraft_type_cost(9), 0);
+    EXPECT_EQ(AircraftTypeAt(AircraftId::kOrca)->cost, 1200);
+    const BuildingType* pad = BuildingTypeAt(BuildingId::kHpad);
+    EXPECT_EQ(pad->OwnCost(), pad->Cost() - 1200);
 }
 
 TEST_F(AircraftTest, DerivedNumbers) {

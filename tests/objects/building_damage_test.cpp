@@ -168,6 +168,7 @@ TEST_F(BuildingDamageTest, SellControlTable) {
 }
 
 TEST_F(BuildingDamageTest, SellingRefundsAndRemovesTheBuilding) {
+    const House& side = Side(0);
     Building* b = Standing(BuildingId::kPyle, 0, 10, 10);
     b->SetBuildingFlag(BuildingFlag::kRepairing, true);
     b->Sell(1);
@@ -179,7 +180,7 @@ TEST_F(BuildingDamageTest, SellingRefundsAndRemovesTheBuilding) {
         ++GameFrame;
     }
     EXPECT_FALSE(b->IsLive());
-    EXPECT_EQ(books[0].credited, RefundFor(300, 0, true));
+    EXPECT_EQ(side.credits, RefundFor(300, 0, true));
     EXPECT_EQ(Count("sound CASHTURN"), 1);
     EXPECT_GE(Count("make 2"), 1);  // 300 / 200 rounded up: two crew leave
     EXPECT_LE(Count("make 2"), 2);
@@ -198,11 +199,13 @@ TEST_F(BuildingDamageTest, WhatCannotBeSold) {
 }
 
 TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
+    House& taker = Side(0);
+    House& loser = Side(1);
     Building* proc = Standing(BuildingId::kProc, 1, 10, 10);
     Run(proc, 1);
-    ASSERT_EQ(books[1].power, 10);
-    ASSERT_EQ(books[1].drain, 40);
-    ASSERT_EQ(books[1].capacity, 1000);
+    ASSERT_EQ(loser.power_output, 10);
+    ASSERT_EQ(loser.power_drain, 40);
+    ASSERT_EQ(loser.capacity, 1000);
     Combatant* harvester = MakeUnit(harvester_type, 1);
     CargoAttach(proc->cargo, harvester);
     EXPECT_FALSE(Standing(BuildingId::kGtwr, 2, 30, 30)->CaptureBy(0));  // not capturable
@@ -211,14 +214,14 @@ TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
     EXPECT_EQ(proc->owner, 0);
     EXPECT_EQ(harvester->owner, 0);
     EXPECT_TRUE(proc->HasBuildingFlag(BuildingFlag::kForeign));
-    EXPECT_EQ(books[1].power, 0);
-    EXPECT_EQ(books[1].drain, 0);
-    EXPECT_EQ(books[1].capacity, 0);
-    EXPECT_EQ(books[0].drain, 40);
-    EXPECT_EQ(books[0].capacity, 1000);
+    EXPECT_EQ(loser.power_output, 0);
+    EXPECT_EQ(loser.power_drain, 0);
+    EXPECT_EQ(loser.capacity, 0);
+    EXPECT_EQ(taker.power_drain, 40);
+    EXPECT_EQ(taker.capacity, 1000);
     EXPECT_EQ(Count("speech 24"), 1);
     Run(proc, 1);
-    EXPECT_EQ(books[0].power, 10);
+    EXPECT_EQ(taker.power_output, 10);
     EXPECT_EQ(Count("make"), 0);  // a captured refinery brings no harvester
 }
 

@@ -70,6 +70,7 @@ void BuildingTest::SetUp() {
     ASSERT_TRUE(infantry_.SetPoolCapacity(64));
     ASSERT_TRUE(aircraft_.SetPoolCapacity(8));
     ASSERT_TRUE(BuildingPool.SetPoolCapacity(300));
+    ResetHousePool();
     LoadBuildingShapes({LoadFake, FramesOf});
 
     ObjectHooks.player_house = [] { return player; };
@@ -97,19 +98,6 @@ void BuildingTest::SetUp() {
     };
     CombatHooks.build_level = [] { return 5; };
 
-    BuildingHooks.unit_type_cost = [](int32_t type) { return type == kHarvesterType ? 1400 : 0; };
-    BuildingHooks.aircraft_type_cost = [](int32_t type) { return type == kOrcaType ? 1200 : 0; };
-    BuildingHooks.add_power = [](int32_t house, int32_t delta) { books[house].power += delta; };
-    BuildingHooks.add_drain = [](int32_t house, int32_t delta) { books[house].drain += delta; };
-    BuildingHooks.change_storage = [](int32_t house, int32_t delta, bool) { books[house].capacity += delta; };
-    BuildingHooks.stored_mineral = [](int32_t house) { return books[house].stored; };
-    BuildingHooks.storage_capacity = [](int32_t house) { return books[house].capacity; };
-    BuildingHooks.store_harvest = [](int32_t house, int32_t amount) { books[house].stored += amount; };
-    BuildingHooks.credit = [](int32_t house, int32_t amount) {
-        books[house].credited += amount;
-        calls.push_back("credit " + std::to_string(house) + " " + std::to_string(amount));
-    };
-    BuildingHooks.power_ratio = [](int32_t house) { return books[house].ratio; };
     BuildingHooks.anim = [](const char* name, Coordinate, int32_t, int32_t, GameObject*) {
         calls.push_back(std::string("anim ") + name);
     };
@@ -130,6 +118,7 @@ void BuildingTest::TearDown() {
     ResetSelectedList();
     GameRunning = false;
     BuildingPool.ResetPool();
+    ResetHousePool();
     units_.ResetPool();
     infantry_.ResetPool();
     aircraft_.ResetPool();
@@ -180,6 +169,13 @@ Combatant* BuildingTest::MakeUnit(const FakeCombatType& type, int32_t house) {
     void* slot = pool->AllocateFromPool();
     if (slot == nullptr) return nullptr;
     return ::new (slot) Combatant(&type, house);
+}
+
+House& BuildingTest::Side(int32_t id) {
+    House* side = HouseOfTypeId(id);
+    if (side == nullptr) side = AllocateHouse(id);
+    EXPECT_NE(side, nullptr) << id;
+    return *side;
 }
 
 int32_t BuildingTest::Count(const std::string& prefix) {

@@ -24,6 +24,7 @@ void FinishBuildUp(Building* b) {
 using BuildingObjectTest = BuildingTest;
 
 TEST_F(BuildingObjectTest, ConstructionRunsTheBuildUpThenGuards) {
+    House& side = Side(1);
     Building* b = Place(BuildingId::kGun, 1, 10, 10);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->anim_state, BuildingAnimState::BuildUp);
@@ -34,7 +35,7 @@ TEST_F(BuildingObjectTest, ConstructionRunsTheBuildUpThenGuards) {
     EXPECT_EQ(b->mission, Mission::Guard);
     EXPECT_EQ(b->anim_state, BuildingAnimState::Idle);
     EXPECT_EQ(b->facing.current, 208);
-    EXPECT_EQ(books[1].drain, 20);
+    EXPECT_EQ(side.power_drain, 20);
     // During scenario set-up a building goes straight to its idle state.
     ++ScenarioSetupDepth;
     Building* c = Place(BuildingId::kGun, 1, 20, 10);
@@ -72,19 +73,20 @@ TEST_F(BuildingObjectTest, AnimationStatesQueueUntilTheNextFrame) {
 }
 
 TEST_F(BuildingObjectTest, PowerFollowsStrength) {
+    House& side = Side(1);
     Building* b = Place(BuildingId::kNuke, 1, 10, 10);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(books[1].power, 0);
+    EXPECT_EQ(side.power_output, 0);
     Run(b, 1);
-    EXPECT_EQ(books[1].power, 100);
+    EXPECT_EQ(side.power_output, 100);
     b->strength = 200;
     Run(b, 1);
-    EXPECT_EQ(books[1].power, 50);
+    EXPECT_EQ(side.power_output, 50);
     b->strength = 400;
     Run(b, 1);
-    EXPECT_EQ(books[1].power, 100);
+    EXPECT_EQ(side.power_output, 100);
     b->RemoveFromMap();
-    EXPECT_EQ(books[1].power, 0);
+    EXPECT_EQ(side.power_output, 0);
 }
 
 TEST_F(BuildingObjectTest, WallBecomesAnOverlayAndLeavesNoBuilding) {
@@ -110,8 +112,8 @@ TEST_F(BuildingObjectTest, RubbleAndDamagedFrames) {
     Building* fact = Place(BuildingId::kFact, 1, 20, 10);
     FinishBuildUp(silo);
     FinishBuildUp(fact);
-    books[1].capacity = 1500;
-    books[1].stored = 900;
+    Side(1).capacity = 1500;
+    Side(1).stored = 900;
     EXPECT_EQ(silo->DrawFrame(), 3);
     silo->strength = 100;
     EXPECT_EQ(silo->DrawFrame(), 8);
@@ -204,27 +206,29 @@ TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
 }
 
 TEST_F(BuildingObjectTest, RefineryComesWithAHarvesterOrItsPrice) {
+    House& player_side = Side(0);
+    House& side = Side(1);
     Building* proc = Place(BuildingId::kProc, 1, 10, 10);
     FinishBuildUp(proc);
     EXPECT_EQ(Count("make 4 10"), 1);
     ASSERT_EQ(units_.LiveCount(), 1);
     EXPECT_EQ(CoordToCell(units_.LiveObjectAt(0)->coord), proc->ExitApronCell());
-    EXPECT_EQ(books[1].capacity, 1000);
+    EXPECT_EQ(side.capacity, 1000);
     // No unit to be had: the price is paid back.
     BuildingHooks.make_object = [](int32_t, int32_t, int32_t) -> CombatObject* { return nullptr; };
     Building* second = Place(BuildingId::kProc, 1, 30, 10);
     FinishBuildUp(second);
-    EXPECT_EQ(books[1].credited, 1400);
+    EXPECT_EQ(side.credits, 1400);
     // A player who paid only the refinery's own price gets no harvester.
     Building* bought = Place(BuildingId::kProc, 0, 30, 30);
     bought->purchase_price = 600;
     FinishBuildUp(bought);
-    EXPECT_EQ(books[0].credited, 0);
+    EXPECT_EQ(player_side.credits, 0);
     // Nor does a refinery of the scenario.
     ++ScenarioSetupDepth;
     Place(BuildingId::kProc, 1, 40, 40);
     --ScenarioSetupDepth;
-    EXPECT_EQ(books[1].credited, 1400);
+    EXPECT_EQ(side.credits, 1400);
 }
 
 TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {

@@ -23,6 +23,11 @@ class BuildingWeaponsTest : public BuildingTest {
         --ForcedPlacement;
         return c;
     }
+    // The side's power ratio (output x 256 / drain) set through its books: 0 is no output at all.
+    static void SetPowerRatio(int32_t house, int32_t ratio) {
+        Side(house).power_output = ratio;
+        Side(house).power_drain = 256;
+    }
 };
 
 TEST_F(BuildingWeaponsTest, SamRisesFiresTwiceWaitsAndLowers) {
@@ -86,7 +91,7 @@ TEST_F(BuildingWeaponsTest, ObeliskChargesForFourStagesAndDischargesOnEachShot) 
     EXPECT_EQ(obelisk->CanFireAt(obelisk->target, 0), FireResult::Rearming);
     // Without full power the charge is lost.
     obelisk->SetBuildingFlag(BuildingFlag::kCharging, true);
-    books[1].ratio = 200;
+    SetPowerRatio(1, 200);
     obelisk->AI();
     EXPECT_FALSE(obelisk->HasBuildingFlag(BuildingFlag::kCharging));
 }
@@ -96,9 +101,9 @@ TEST_F(BuildingWeaponsTest, AdvancedTowerNeedsFullPower) {
     Combatant* tank = Enemy(harvester_type, 20, 24);
     tower->AssignTarget(tank->AsTarget());
     ASSERT_TRUE(TargetIsSet(tower->target));
-    books[1].ratio = 255;
+    SetPowerRatio(1, 255);
     EXPECT_EQ(tower->CanFireAt(tower->target, 0), FireResult::NotReady);
-    books[1].ratio = 256;
+    SetPowerRatio(1, 256);
     EXPECT_EQ(tower->CanFireAt(tower->target, 0), FireResult::Ok);
     // A target out of range is not taken.
     Combatant* far = Enemy(harvester_type, 50, 50);
@@ -154,7 +159,7 @@ TEST_F(BuildingWeaponsTest, HelipadReloadStepsFollowPower) {
     pad->contact = craft;
     EXPECT_EQ(pad->MissionRepair(), 30);
     pad->SetBuildingFlag(BuildingFlag::kAnimDone, true);
-    books[1].ratio = 0;
+    SetPowerRatio(1, 0);
     EXPECT_EQ(pad->MissionRepair(), 45);
     pad->contact = nullptr;
 }
