@@ -5,6 +5,7 @@
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
@@ -15,6 +16,7 @@
 #include "world/front_end_services.h"
 #include "world/game_event.h"
 #include "world/house.h"
+#include "world/house_ai.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 
@@ -473,22 +475,20 @@ int32_t Building::PipCount() const {
 
 void Building::ReleaseFactory(bool abandon) {
     if (factory == nullptr) return;
-    if (abandon && BuildingHooks.abandon_factory != nullptr) BuildingHooks.abandon_factory(*factory);
-    if (BuildingHooks.free_factory != nullptr) BuildingHooks.free_factory(*factory);
+    if (abandon) AbandonFactory(*factory);
+    DestroyFactory(*factory);
+    FreeFactory(factory);
     factory = nullptr;
 }
 
 void Building::StepProduct() {
     if (factory == nullptr || !exit_countdown.RunOut()) return;
-    if (BuildingHooks.factory_completed == nullptr || !BuildingHooks.factory_completed(*factory)) return;
-    GameObject* product =
-        BuildingHooks.factory_product != nullptr ? BuildingHooks.factory_product(*factory) : nullptr;
-    switch (ExitObject(product)) {
+    if (!FactoryHasCompleted(*factory)) return;
+    switch (ExitObject(FactoryProduct(*factory))) {
         case 0: ReleaseFactory(true); break;
         case 1: exit_countdown.Set(45); break;
         default:
-            if (BuildingHooks.factory_take_completed != nullptr)
-                BuildingHooks.factory_take_completed(*factory);
+            FactoryTakeCompleted(*factory);
             ReleaseFactory(false);
             break;
     }
@@ -510,25 +510,23 @@ void Building::StepComputerDecisions() {
     }
     if (type->product_kind == 0) return;
     if (factory != nullptr) {
-        const bool running =
-            BuildingHooks.factory_running != nullptr && BuildingHooks.factory_running(*factory);
-        if (exit_countdown.RunOut() && !running) ReleaseFactory(true);
+        if (exit_countdown.RunOut() && !FactoryIsRunning(*factory)) ReleaseFactory(true);
         return;
     }
-    const bool allowed =
-        BuildingHooks.production_allowed != nullptr && BuildingHooks.production_allowed(owner);
+    House* side = HouseOfTypeId(owner);
+    const bool allowed = side != nullptr && side->Has(HouseFlag::kProductionAllowed);
     const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
-    if (!allowed || money <= 10 || BuildingHooks.pick_ai_production == nullptr) return;
-    const int32_t pick = BuildingHooks.pick_ai_production(owner, type->product_kind);
-    if (pick < 0 || BuildingHooks.allocate_factory == nullptr) return;
-    factory = BuildingHooks.allocate_factory();
+    if (!allowed || money <= 10) return;
+    const int32_t pick = PickAiProduction(*side, type->product_kind);
+    if (pick < 0) return;
+    factory = AllocateFactory();
     if (factory == nullptr) return;
-    if (BuildingHooks.set_product == nullptr ||
-        !BuildingHooks.set_product(*factory, owner, type->product_kind, pick)) {
+    if (!SetProductType(*factory, side,
+                        CombatTypeOfKind(static_cast<ObjectKind>(type->product_kind), pick))) {
         ReleaseFactory(false);
         return;
     }
-    if (BuildingHooks.start_factory != nullptr) BuildingHooks.start_factory(*factory);
+    StartFactory(*factory);
 }
 
 CellNumber Building::DockingCell() const {

@@ -447,9 +447,8 @@ bool Building::CaptureBy(int32_t house) {
 void Building::DetachAll(bool all) {
     ReleaseFactory(true);
     const int32_t kind = type->product_kind;
-    const uint32_t mask = kind != 0 && BuildingHooks.producing_owner_mask != nullptr
-                              ? BuildingHooks.producing_owner_mask(owner, kind)
-                              : 0;
+    House* side = HouseOfTypeId(owner);
+    const uint32_t mask = kind != 0 && side != nullptr ? ProducingOwnerMask(*side, kind) : 0;
     if (mask != 0) {
         bool other = false;
         for (int32_t i = 0; i < BuildingPool.LiveCount() && !other; ++i) {
@@ -457,8 +456,7 @@ void Building::DetachAll(bool all) {
             other = b != this && !b->IsOffMap() && b->owner == owner && b->type->product_kind == kind &&
                     (mask & (1u << (b->design_side & 15))) != 0;
         }
-        if (!other && BuildingHooks.cancel_production != nullptr)
-            BuildingHooks.cancel_production(owner, kind);
+        if (!other) CancelProduction(*side, kind);
     }
     CombatObject::DetachAll(all);
 }

@@ -30,29 +30,11 @@ struct BuildingWorldHooks {
     Trigger* (*find_trigger)(const char* name) = nullptr;
     void (*trigger_attached)(Trigger& trigger) = nullptr;
 
-    // The production jobs: a free factory (null when none), its product set up for the house (false
-    // when the object could not be made), started, its state and its end.
-    Factory* (*allocate_factory)() = nullptr;
-    bool (*set_product)(Factory& factory, int32_t house, int32_t kind, int32_t type) = nullptr;
-    void (*start_factory)(Factory& factory) = nullptr;
-    bool (*factory_completed)(const Factory& factory) = nullptr;
-    bool (*factory_running)(const Factory& factory) = nullptr;
-    GameObject* (*factory_product)(const Factory& factory) = nullptr;
-    bool (*factory_take_completed)(Factory& factory) = nullptr;
-    void (*abandon_factory)(Factory& factory) = nullptr;
-    void (*free_factory)(Factory& factory) = nullptr;
-    // The type a computer house builds next in a factory of the kind, -1 none.
-    int32_t (*pick_ai_production)(int32_t house, int32_t kind) = nullptr;
-    bool (*production_allowed)(int32_t house) = nullptr;
     // A harvester unloads one bale: the value to store, 0 when it carries nothing more.
     int32_t (*offload_bale)(CombatObject& harvester) = nullptr;
     bool (*carries_mineral)(const CombatObject& harvester) = nullptr;
     // A vehicle drives along a turn track toward the centre of a cell at a speed.
     void (*drive_track)(CombatObject& vehicle, int32_t track, CellNumber cell, int32_t speed) = nullptr;
-    // The owner mask of the type the house is producing in its factory of the kind, 0 when it
-    // produces nothing there; and the end of that production.
-    uint32_t (*producing_owner_mask)(int32_t house, int32_t kind) = nullptr;
-    void (*cancel_production)(int32_t house, int32_t kind) = nullptr;
     // The next node of the computer house's base plan for a building type: its cell; false when none.
     bool (*next_base_plan_node)(int32_t house, int32_t type, CellNumber& cell) = nullptr;
 };

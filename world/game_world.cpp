@@ -93,30 +93,11 @@ void SumCheckedObjects(uint32_t* check) {
 
 void InstallBuildingHooks() {
     BuildingHooks.make_object = MakeObject;
-    BuildingHooks.production_allowed = [](int32_t id) {
-        House* house = HouseOfTypeId(id);
-        return house != nullptr && house->Has(HouseFlag::kProductionAllowed);
-    };
     BuildingHooks.find_trigger = [](const char* name) -> Trigger* {
         return MapHooks.findTrigger != nullptr ? MapHooks.findTrigger(name) : nullptr;
     };
     BuildingHooks.trigger_attached = [](Trigger& trigger) {
         if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(&trigger);
-    };
-    BuildingHooks.allocate_factory = AllocateFactory;
-    BuildingHooks.set_product = [](Factory& factory, int32_t id, int32_t kind, int32_t type) {
-        return SetProductType(factory, HouseOfTypeId(id),
-                              CombatTypeOfKind(static_cast<ObjectKind>(kind), type));
-    };
-    BuildingHooks.start_factory = [](Factory& factory) { StartFactory(factory); };
-    BuildingHooks.factory_completed = FactoryHasCompleted;
-    BuildingHooks.factory_running = FactoryIsRunning;
-    BuildingHooks.factory_product = FactoryProduct;
-    BuildingHooks.factory_take_completed = FactoryTakeCompleted;
-    BuildingHooks.abandon_factory = [](Factory& factory) { AbandonFactory(factory); };
-    BuildingHooks.free_factory = [](Factory& factory) {
-        DestroyFactory(factory);
-        FreeFactory(&factory);
     };
 }
 

@@ -5,7 +5,9 @@
 #include "core/random.h"
 #include "objects/anim.h"
 #include "objects/damage.h"
+#include "objects/factory.h"
 #include "objects/game_sound.h"
+#include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
@@ -71,6 +73,10 @@ void BuildingTest::SetUp() {
     ASSERT_TRUE(aircraft_.SetPoolCapacity(8));
     ASSERT_TRUE(BuildingPool.SetPoolCapacity(300));
     ResetHousePool();
+    ResetFactoryPool();
+    if (InfantryPool.Capacity() == 0) {
+        ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
+    }
     LoadBuildingShapes({LoadFake, FramesOf});
 
     ObjectHooks.player_house = [] { return player; };
@@ -118,6 +124,8 @@ void BuildingTest::TearDown() {
     ResetSelectedList();
     GameRunning = false;
     BuildingPool.ResetPool();
+    ResetFactoryPool();
+    ResetInfantryPool();
     ResetHousePool();
     units_.ResetPool();
     infantry_.ResetPool();
