@@ -8,7 +8,6 @@
 #include "core/mix_archive.h"
 #include "objects/aircraft.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "world/house.h"
 #include "world/save_game.h"
 
@@ -146,8 +145,5 @@ void InstallAircraftHooks() {
     SaveGameHooks.aircraft.reset = [] {
         if (AircraftPool.Capacity() == 0) AircraftPool.SetPoolCapacity(kAircraftPoolCapacity);
         ResetAircraftPool();
-    };
-    BuildingHooks.land_aircraft = [](CombatObject& craft) {
-        if (Aircraft* aircraft = AsAircraft(&craft)) aircraft->altitude = 0;
     };
 }

@@ -2,7 +2,7 @@
 
 #include "core/random.h"
 #include "core/special_options.h"
-#include "objects/building_hooks.h"
+#include "objects/aircraft.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/factory.h"
@@ -10,7 +10,9 @@
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "objects/type_tables.h"
+#include "objects/unit.h"
 #include "objects/unit_type.h"
+#include "world/base_plan.h"
 #include "world/cell_map.h"
 #include "world/event_queue.h"
 #include "world/front_end_services.h"
@@ -18,14 +20,19 @@
 #include "world/house.h"
 #include "world/house_ai.h"
 #include "world/overlay.h"
+#include "world/reinforce.h"
 #include "world/smudge.h"
 
-BuildingWorldHooks BuildingHooks;
 TypedPool<Building> BuildingPool(TargetKind::Building);
 uint8_t LastDemolishedType = 0;
 int32_t TempleStruck = 0;
 
 namespace {
+
+// An aircraft put down on its pad: its altitude becomes 0.
+void SetDown(CombatObject& craft) {
+    if (Aircraft* aircraft = AsAircraft(&craft)) aircraft->altitude = 0;
+}
 
 Coordinate Offset(Coordinate c, int32_t dx, int32_t dy) {
     return MakeCoord(static_cast<uint32_t>(CoordX(c) + dx), static_cast<uint32_t>(CoordY(c) + dy));
@@ -578,9 +585,10 @@ int32_t Building::ExitObject(GameObject* product) {
             return 0;
         }
         if (id == BuildingId::kAfld) {
-            if (BuildingHooks.send_air_delivery == nullptr) return 0;
-            const int32_t product_type = object->CombatTypeOf()->id;
-            if (!BuildingHooks.send_air_delivery(owner, static_cast<int32_t>(kind), product_type, AsTarget()))
+            // A temporary team of a cargo plane brings the product and unloads it here.
+            const CombatType* plane = CombatTypeOfKind(ObjectKind::AircraftType, kCargoPlaneType);
+            if (plane == nullptr ||
+                !SendTempTeamReinforcement(HouseAt(owner), object->CombatTypeOf(), plane, -1, 0))
                 return 0;
             delete product;
             return 2;
@@ -611,7 +619,7 @@ int32_t Building::ExitObject(GameObject* product) {
         bool placed = false;
         if (contact == nullptr) {
             // Set down before it is placed, so that it stands in the pad's cell on the ground.
-            if (BuildingHooks.land_aircraft != nullptr) BuildingHooks.land_aircraft(*object);
+            SetDown(*object);
             placed = object->PlaceOnMap(DockingCoord(), landing);
             if (placed) {
                 TransmitRadio(RadioMessage::ComeIn, nullptr, object);
@@ -633,11 +641,9 @@ int32_t Building::ExitObject(GameObject* product) {
     }
     if (kind == ObjectKind::Building && !HouseIsHuman(owner)) {
         Building* building = static_cast<Building*>(product);
-        CellNumber node = 0;
-        if (BuildingHooks.next_base_plan_node == nullptr ||
-            !BuildingHooks.next_base_plan_node(owner, building->type->id, node)) {
-            return 0;
-        }
+        const BasePlanNode* planned = NextBasePlanNode(TheBasePlan, building->type->id);
+        if (planned == nullptr) return 0;
+        const CellNumber node = CoordToCell(planned->coordinate);
         if (ClearCellsForPlacement(*this, node, *building)) return 1;
         return building->PlaceOnMap(CellToCoord(node), 0) ? 2 : 0;
     }
@@ -733,10 +739,7 @@ void Building::OnConstructed(bool captured) {
     if (type->id == BuildingId::kProc && ScenarioSetupDepth == 0 && !kDebugFlag && free_one) {
         const UnitType* harvester_type = UnitTypeAt(kHarvesterType);
         const int32_t price = harvester_type != nullptr ? harvester_type->Cost() : 0;
-        CombatObject* harvester =
-            BuildingHooks.make_object != nullptr
-                ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::UnitType), kHarvesterType, owner)
-                : nullptr;
+        CombatObject* harvester = CreateUnit(kHarvesterType, owner);
         if (harvester == nullptr) {
             if (side != nullptr) AddCredits(*side, price);
             return;
@@ -749,12 +752,9 @@ void Building::OnConstructed(bool captured) {
     }
     if (type->id == BuildingId::kHpad && free_one) {
         const int32_t kind = SideOf(owner) == 0 ? kOrcaType : kHeliType;
-        CombatObject* craft =
-            BuildingHooks.make_object != nullptr
-                ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::AircraftType), kind, owner)
-                : nullptr;
+        CombatObject* craft = CreateAircraft(kind, owner);
         if (craft == nullptr) return;
-        if (BuildingHooks.land_aircraft != nullptr) BuildingHooks.land_aircraft(*craft);
+        SetDown(*craft);
         ++ScenarioSetupDepth;
         const bool placed = craft->PlaceOnMap(DockingCoord(), kind == 0 ? 0 : 32);
         --ScenarioSetupDepth;

@@ -1,25 +1,23 @@
 #include "core/game_build.h"
 #include "core/random.h"
 #include "core/special_options.h"
+#include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/smudge.h"
+#include "world/trigger.h"
 
 namespace {
 
 void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
-
-void Anim(const char* name, Coordinate at, int32_t delay, int32_t loops, GameObject* to) {
-    if (BuildingHooks.anim != nullptr) BuildingHooks.anim(name, at, delay, loops, to);
-}
 
 void HouseChanged(int32_t house) {
     if (House* side = HouseAt(house)) side->Set(HouseFlag::kRecheckBuildables, true);
@@ -29,11 +27,7 @@ void Credit(int32_t house, int32_t amount) {
     if (House* side = HouseOfTypeId(house)) AddCredits(*side, amount);
 }
 
-CombatObject* MakeInfantry(int32_t type, int32_t house) {
-    return BuildingHooks.make_object != nullptr
-               ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::InfantryType), type, house)
-               : nullptr;
-}
+CombatObject* MakeInfantry(int32_t type, int32_t house) { return CreateInfantry(type, house); }
 
 // Places a survivor at the coordinate with the scenario counter raised; deletes it when it finds no
 // room. True when it stands.
@@ -69,7 +63,7 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
     const int16_t* cells = type->OccupyCellList(false);
     // 4. and 5.
     if (result == DamageResult::BelowHalf && type->id == BuildingId::kV19) {
-        Anim("FLMSPT", MakeCoord(CoordX(coord) + 304, CoordY(coord) + 64), 0, 1, this);
+        CreateNamedAnim("FLMSPT", MakeCoord(CoordX(coord) + 304, CoordY(coord) + 64), 0, 1, this);
     }
     if (result == DamageResult::BelowHalf || result == DamageResult::LastPoint) {
         Sound("XPLOBIG4", coord);
@@ -78,15 +72,15 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
             if (warhead == 3) {
                 const int32_t r = RandomBetween(0, 13);
                 if (r < 5) {
-                    Anim("BURN-S", at, 0, RandomBetween(1, 3), this);
+                    CreateNamedAnim("BURN-S", at, 0, RandomBetween(1, 3), this);
                 } else if (r < 8) {
-                    Anim("BURN-M", at, 0, RandomBetween(1, 3), this);
+                    CreateNamedAnim("BURN-M", at, 0, RandomBetween(1, 3), this);
                 } else if (r == 8) {
-                    Anim("BURN-L", at, 0, 1, this);
+                    CreateNamedAnim("BURN-L", at, 0, 1, this);
                 }
             } else if (RandomBetween(0, 1) == 1) {
                 const int32_t delay = RandomBetween(0, 7);
-                Anim("FIRE3", at, delay, RandomBetween(1, 3), this);
+                CreateNamedAnim("FIRE3", at, delay, RandomBetween(1, 3), this);
             }
         }
     }
@@ -100,15 +94,15 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
             if (RandomBetween(0, 1) == 1) {
                 const Coordinate at = ScatterCoord(false, 128, cell_centre);
                 const int32_t delay = RandomBetween(0, 7);
-                Anim("FIRE3", at, delay, RandomBetween(1, 3), nullptr);
+                CreateNamedAnim("FIRE3", at, delay, RandomBetween(1, 3), nullptr);
                 if (RandomBetween(0, 1) == 1) {
                     const Coordinate at2 = ScatterCoord(false, 64, cell_centre);
                     const int32_t delay2 = RandomBetween(0, 7);
-                    Anim("FIRE2", at2, delay2, RandomBetween(1, 3), nullptr);
+                    CreateNamedAnim("FIRE2", at2, delay2, RandomBetween(1, 3), nullptr);
                 }
             }
             const Coordinate at = ScatterCoord(false, 64, cell_centre);
-            Anim("FBALL1", at, RandomBetween(0, 3), 1, nullptr);
+            CreateNamedAnim("FBALL1", at, RandomBetween(0, 3), 1, nullptr);
         }
         const int32_t shakes = type->Cost() / 400;
         if (shakes != 0) FrontEnd().shake_screen(shakes);
@@ -150,7 +144,7 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
         CombatHooks.build_level() == 10) {
         if (CombatObject* chan = MakeInfantry(19, owner)) {
             if (PlaceSurvivor(chan, centre)) {
-                if (BuildingHooks.find_trigger != nullptr) chan->trigger = BuildingHooks.find_trigger("CHAN");
+                chan->trigger = FindTriggerByName("CHAN");
                 chan->strength = static_cast<uint16_t>(RandomBetween(5, chan->TypeOf()->max_strength));
                 chan->Scatter(0, true);
                 chan->AssignMission(Mission::AreaGuard);
@@ -188,7 +182,7 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
         if (RandomBetween(0, 5) <= 2) {
             const Coordinate at = ScatterCoord(false, 80, cell_centre);
             const int32_t delay = RandomBetween(0, 5);
-            Anim("SMOKE_M", at, delay, RandomBetween(1, 2), nullptr);
+            CreateNamedAnim("SMOKE_M", at, delay, RandomBetween(1, 2), nullptr);
         }
         if (RandomBetween(0, 3) != 0) {
             const int8_t crater = static_cast<int8_t>(RandomBetween(0, 5));
@@ -354,10 +348,7 @@ int32_t Building::MissionSelling() {
                 const int32_t refund = RefundAmount();
                 const CellNumber south = static_cast<CellNumber>(CoordToCell(CenterCoord()) + 64);
                 HouseChanged(house);
-                CombatObject* mcv = BuildingHooks.make_object != nullptr
-                                        ? BuildingHooks.make_object(
-                                              static_cast<int32_t>(ObjectKind::UnitType), kMcvType, house)
-                                        : nullptr;
+                CombatObject* mcv = CreateUnit(kMcvType, house);
                 delete this;
                 if (mcv == nullptr) {
                     Credit(house, refund);

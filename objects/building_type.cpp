@@ -10,7 +10,6 @@
 #include "core/special_options.h"
 #include "objects/aircraft_type.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/unit_type.h"
 #include "world/cell_map.h"

@@ -7,7 +7,6 @@
 #include "objects/aircraft_type.h"
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/damage.h"
@@ -67,14 +66,6 @@ void SizePools() {
     SizePool(AircraftPool, "Aircraft");
 }
 
-// The objects of the other classes, by the ObjectKind number of their type.
-CombatObject* MakeObject(int32_t kind, int32_t type, int32_t house) {
-    if (kind == static_cast<int32_t>(ObjectKind::InfantryType)) return CreateInfantry(type, house);
-    if (kind == static_cast<int32_t>(ObjectKind::UnitType)) return CreateUnit(type, house);
-    if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) return CreateAircraft(type, house);
-    return nullptr;
-}
-
 // The game check covers infantry, then units, then buildings, each in its pool's live-list order.
 void SumCheckedObjects(uint32_t* check) {
     for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
@@ -89,16 +80,6 @@ void SumCheckedObjects(uint32_t* check) {
         const Building* building = BuildingPool.LiveObjectAt(i);
         CrcStep(check, building->coord + building->facing.current);
     }
-}
-
-void InstallBuildingHooks() {
-    BuildingHooks.make_object = MakeObject;
-    BuildingHooks.find_trigger = [](const char* name) -> Trigger* {
-        return MapHooks.findTrigger != nullptr ? MapHooks.findTrigger(name) : nullptr;
-    };
-    BuildingHooks.trigger_attached = [](Trigger& trigger) {
-        if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(&trigger);
-    };
 }
 
 void InstallObjectHooks() {
@@ -175,10 +156,8 @@ void InstallGameWorld(TacticalMapBase* map) {
     InstallDamageHook();
     InstallAnimHooks();
     InstallBulletHooks();
-    InstallBuildingHooks();
     InstallObjectHooks();
     InstallMapHooks();
-    InstallUnitHooks();
     InstallTeamHooks();
     InstallTriggerHooks();
     InstallAircraftHooks();

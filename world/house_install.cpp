@@ -1,4 +1,3 @@
-#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/factory.h"
 #include "objects/game_object.h"

@@ -5,11 +5,25 @@
 #include "objects/building.h"
 #include "objects/combat_rules.h"
 #include "objects/damage.h"
+#include "objects/infantry.h"
+#include "objects/unit.h"
 #include "tests/objects/building_fixture.h"
 
 using BuildingDamageTest = BuildingTest;
 
 namespace {
+
+// The survivors standing on the map, taken off it again so that a later run finds the same room.
+int32_t TakeSurvivors() {
+    int32_t count = 0;
+    while (InfantryPool.LiveCount() > 0) {
+        Infantry* man = InfantryPool.LiveObjectAt(0);
+        count += man->IsOffMap() ? 0 : 1;
+        man->RemoveFromMap();
+        delete man;
+    }
+    return count;
+}
 
 int32_t StrengthLost(Building* b, int32_t damage, int32_t warhead) {
     const int32_t before = b->strength;
@@ -76,7 +90,7 @@ TEST_F(BuildingDamageTest, SurvivorsFollowTheSeedAndTheirFlag) {
             ++GameFrame;
         }
         EXPECT_FALSE(fact->IsLive());
-        return Count("make 2");
+        return TakeSurvivors();
     };
     const int32_t first = run(77, false);
     EXPECT_EQ(run(77, false), first);
@@ -182,8 +196,8 @@ TEST_F(BuildingDamageTest, SellingRefundsAndRemovesTheBuilding) {
     EXPECT_FALSE(b->IsLive());
     EXPECT_EQ(side.credits, RefundFor(300, 0, true));
     EXPECT_EQ(Count("sound CASHTURN"), 1);
-    EXPECT_GE(Count("make 2"), 1);  // 300 / 200 rounded up: two crew leave
-    EXPECT_LE(Count("make 2"), 2);
+    EXPECT_GE(InfantryPool.LiveCount(), 1);  // 300 / 200 rounded up: two crew leave
+    EXPECT_LE(InfantryPool.LiveCount(), 2);
 }
 
 TEST_F(BuildingDamageTest, WhatCannotBeSold) {
@@ -222,7 +236,7 @@ TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
     EXPECT_EQ(Count("speech 24"), 1);
     Run(proc, 1);
     EXPECT_EQ(taker.power_output, 10);
-    EXPECT_EQ(Count("make"), 0);  // a captured refinery brings no harvester
+    EXPECT_EQ(UnitPool.LiveCount(), 0);  // a captured refinery brings no harvester
 }
 
 TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {

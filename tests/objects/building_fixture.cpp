@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/damage.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
+#include "objects/unit.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -52,7 +54,6 @@ void BuildingTest::SetUp() {
     InstallCellMapObjectHooks();
     InstallDamageHook();
     CombatHooks = CombatWorldHooks{};
-    BuildingHooks = BuildingWorldHooks{};
     calls.clear();
     for (Books& b : books) b = Books{};
     player = 0;
@@ -74,8 +75,13 @@ void BuildingTest::SetUp() {
     ASSERT_TRUE(BuildingPool.SetPoolCapacity(300));
     ResetHousePool();
     ResetFactoryPool();
+    // The objects the buildings make (harvesters, helicopters, survivors, products) are real.
     if (InfantryPool.Capacity() == 0) {
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
+    }
+    ASSERT_TRUE(UnitPool.SetPoolCapacity(kUnitPoolCapacity));
+    if (AircraftPool.Capacity() == 0) {
+        ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
     }
     LoadBuildingShapes({LoadFake, FramesOf});
 
@@ -103,17 +109,6 @@ void BuildingTest::SetUp() {
         return launch.firer;  // any non-null object stands for the projectile
     };
     CombatHooks.build_level = [] { return 5; };
-
-    BuildingHooks.anim = [](const char* name, Coordinate, int32_t, int32_t, GameObject*) {
-        calls.push_back(std::string("anim ") + name);
-    };
-    BuildingHooks.make_object = [](int32_t kind, int32_t type, int32_t house) -> CombatObject* {
-        const FakeCombatType* t = &harvester_type;
-        if (kind == static_cast<int32_t>(ObjectKind::InfantryType)) t = &soldier_type;
-        if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) t = &orca_type;
-        calls.push_back("make " + std::to_string(kind) + " " + std::to_string(type));
-        return current->MakeUnit(*t, house);
-    };
 }
 
 void BuildingTest::TearDown() {
@@ -126,6 +121,8 @@ void BuildingTest::TearDown() {
     BuildingPool.ResetPool();
     ResetFactoryPool();
     ResetInfantryPool();
+    ResetUnitPool();
+    ResetAircraftPool();
     ResetHousePool();
     units_.ResetPool();
     infantry_.ResetPool();
@@ -133,7 +130,6 @@ void BuildingTest::TearDown() {
     CombatHooks = CombatWorldHooks{};
     RecordAttachedAnims(nullptr);
     ObjectHooks = ObjectWorldHooks{};
-    BuildingHooks = BuildingWorldHooks{};
     SpecialOptions = 0;
     GameType = GameMode::Single;
     CompatibilityMode = false;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "tests/objects/combat_fixture.h"
 #include "world/cell_map.h"
 #include "world/house.h"

@@ -4,6 +4,7 @@
 #include "objects/factory.h"
 #include "objects/infantry_type.h"
 #include "tests/objects/building_fixture.h"
+#include "world/base_plan.h"
 
 using BuildingProductionTest = BuildingTest;
 
@@ -30,10 +31,9 @@ TEST_F(BuildingProductionTest, AProductThatCannotLeaveIsGivenUp) {
 TEST_F(BuildingProductionTest, BasePlanRetriesWhileItsCellsAreTaken) {
     Building* yard = Standing(BuildingId::kFact, 1, 10, 10);
     Building* product = new Building(BuildingId::kGtwr, 1);
-    BuildingHooks.next_base_plan_node = [](int32_t, int32_t, CellNumber& cell) {
-        cell = static_cast<CellNumber>(30 * 64 + 30);
-        return true;
-    };
+    // The base plan's tower stands at cell (30, 30): its coordinate is the cell's top-left corner.
+    TheBasePlan.nodes.Clear();
+    TheBasePlan.nodes.Add({static_cast<int8_t>(BuildingId::kGtwr), MakeCoord(30 * 256, 30 * 256)});
     Combatant* friendly = MakeUnit(harvester_type, 1);
     ++ForcedPlacement;
     ASSERT_TRUE(friendly->PlaceOnMap(MakeCoord(30 * 256 + 128, 30 * 256 + 128), 0));
@@ -46,6 +46,7 @@ TEST_F(BuildingProductionTest, BasePlanRetriesWhileItsCellsAreTaken) {
     // The player places buildings through the sidebar.
     Building* mine = Standing(BuildingId::kFact, 0, 40, 40);
     EXPECT_EQ(mine->ExitObject(new Building(BuildingId::kGtwr, 0)), 0);
+    TheBasePlan.nodes.Clear();
 }
 
 TEST_F(BuildingProductionTest, LosingTheLastFactoryCancelsItsProduction) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/building.h"
+#include "objects/unit.h"
 #include "tests/objects/building_fixture.h"
 #include "world/trigger.h"
 
@@ -55,7 +56,7 @@ TEST_F(BuildingStructuresTest, ReadsTheSection) {
     EXPECT_EQ(proc->Cell() % 64, 18);
     EXPECT_EQ(proc->strength, 900);
     EXPECT_EQ(proc->trigger, nullptr);
-    EXPECT_EQ(Count("make"), 0);  // no free harvester while the scenario is read
+    EXPECT_EQ(UnitPool.LiveCount(), 0);  // no free harvester while the scenario is read
     Building* half = BuildingPool.LiveObjectAt(1);
     EXPECT_EQ(half->Cell(), 100);
     EXPECT_EQ(half->strength, 200);

@@ -5,6 +5,7 @@
 #include "objects/building.h"
 #include "objects/target.h"
 #include "tests/objects/building_fixture.h"
+#include "tests/support/front_end_entry.h"
 
 class BuildingWeaponsTest : public BuildingTest {
   protected:
@@ -70,7 +71,7 @@ TEST_F(BuildingWeaponsTest, SamWithoutTargetGoesBackToGuard) {
 TEST_F(BuildingWeaponsTest, ObeliskChargesForFourStagesAndDischargesOnEachShot) {
     static int32_t beams = 0;
     beams = 0;
-    BuildingHooks.laser_beam = [](Coordinate, Coordinate) { ++beams; };
+    SetFrontEndEntry(&FrontEndServices::laser_beam, [](Coordinate, Coordinate) { ++beams; });
     Building* obelisk = Standing(BuildingId::kObli, 1, 20, 20);
     Combatant* tank = Enemy(harvester_type, 20, 23);
     obelisk->AssignTarget(tank->AsTarget());

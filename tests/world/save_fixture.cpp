@@ -2,7 +2,6 @@
 
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/damage.h"
@@ -23,7 +22,6 @@ void SaveGameTest::SetUp() {
     MapHooks = MapServices{};
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
-    BuildingHooks = BuildingWorldHooks{};
     SaveGameHooks = SaveGameWorldHooks{};
     InstallCellMapObjectHooks();
     InstallDamageHook();
@@ -41,7 +39,6 @@ void SaveGameTest::TearDown() {
     SaveGameHooks = SaveGameWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
-    BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
     GameMap = nullptr;
 }
