@@ -26,7 +26,6 @@
 #include "media/sound_game_hooks.h"
 #include "multiplayer/network_game.h"
 #include "objects/anim.h"
-#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/object_hooks.h"

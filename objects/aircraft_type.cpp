@@ -8,7 +8,6 @@
 #include "core/mix_archive.h"
 #include "objects/aircraft.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "world/house.h"
 
 const void* LeftRotorShape = nullptr;
@@ -135,14 +134,4 @@ void LoadAircraftShapes() {
     }
     LeftRotorShape = RetrieveMixData("LROTOR.SHP");
     RightRotorShape = RetrieveMixData("RROTOR.SHP");
-}
-
-void InstallAircraftHooks() {
-    BuildingHooks.land_aircraft = [](CombatObject& craft) {
-        if (Aircraft* aircraft = AsAircraft(&craft)) aircraft->altitude = 0;
-    };
-    BuildingHooks.aircraft_type_cost = [](int32_t type) {
-        const AircraftType* aircraft = AircraftTypeAt(type);
-        return aircraft != nullptr ? aircraft->cost : 0;
-    };
 }

@@ -89,9 +89,6 @@ int32_t AircraftTypeFromName(const char* name);
 // Each type's sidebar icon "<name>ICON.SHP" and body "<name>.SHP", then the two rotor shapes, from
 // the archives; a missing file leaves its field null.
 void LoadAircraftShapes();
-// Fills the hook entries that only concern aircraft: the price of an aircraft type for the
-// buildings. The game start-up calls it.
-void InstallAircraftHooks();
 // The rotor shapes once loaded: the left and right rotor.
 extern const void* LeftRotorShape;
 extern const void* RightRotorShape;

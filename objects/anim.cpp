@@ -6,7 +6,6 @@
 
 #include "core/keyframe_shape.h"
 #include "core/random.h"
-#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_type.h"
 #include "objects/coordinate_math.h"
@@ -506,14 +505,14 @@ int32_t AnimTypeFromName(const char* name) {
     return -1;
 }
 
+Anim* CreateNamedAnim(const char* name, Coordinate coord, int32_t delay, int32_t loops, GameObject* to) {
+    const int32_t id = AnimTypeFromName(name);
+    if (id < 0) return nullptr;
+    Anim* anim = CreateAnim(id, coord, static_cast<uint8_t>(delay), static_cast<uint8_t>(loops));
+    if (to != nullptr) AttachAnimTo(anim, to);
+    return anim;
+}
+
 void InstallAnimHooks() {
-    // The buildings name their fires, smoke and explosions.
-    BuildingHooks.anim = [](const char* name, Coordinate coord, int32_t delay, int32_t loops,
-                            GameObject* to) {
-        const int32_t id = AnimTypeFromName(name);
-        if (id < 0) return;
-        Anim* anim = CreateAnim(id, coord, static_cast<uint8_t>(delay), static_cast<uint8_t>(loops));
-        if (to != nullptr) AttachAnimTo(anim, to);
-    };
     MapHooks.playAnim = [](int32_t anim, Coordinate coord) { CreateAnim(anim, coord); };
 }

@@ -112,6 +112,9 @@ struct AttachedAnimCall {
 void RecordAttachedAnims(void (*recorder)(const AttachedAnimCall& call));
 // The type id of an animation name (any letter case), -1 when no type has it.
 int32_t AnimTypeFromName(const char* name);
+// A new animation of the named type (any letter case) at a place, after `delay` frames and for
+// `loops` runs, stuck to an object when one is given; null when the name is unknown or the pool full.
+Anim* CreateNamedAnim(const char* name, Coordinate coord, int32_t delay, int32_t loops, GameObject* to);
 // Every live animation attached to the object ends at the end of its current run.
 void DetachAnimsFrom(GameObject* object);
 void ResetAnimPool();

@@ -2,27 +2,37 @@
 
 #include "core/random.h"
 #include "core/special_options.h"
-#include "objects/building_hooks.h"
+#include "objects/aircraft.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
+#include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "objects/type_tables.h"
+#include "objects/unit.h"
+#include "objects/unit_type.h"
+#include "world/base_plan.h"
 #include "world/cell_map.h"
 #include "world/event_queue.h"
 #include "world/front_end_services.h"
 #include "world/game_event.h"
 #include "world/house.h"
+#include "world/house_ai.h"
 #include "world/overlay.h"
+#include "world/reinforce.h"
 #include "world/smudge.h"
 
-BuildingWorldHooks BuildingHooks;
 TypedPool<Building> BuildingPool(TargetKind::Building);
 uint8_t LastDemolishedType = 0;
 int32_t TempleStruck = 0;
 
 namespace {
+
+// An aircraft put down on its pad: its altitude becomes 0.
+void SetDown(CombatObject& craft) {
+    if (Aircraft* aircraft = AsAircraft(&craft)) aircraft->altitude = 0;
+}
 
 Coordinate Offset(Coordinate c, int32_t dx, int32_t dy) {
     return MakeCoord(static_cast<uint32_t>(CoordX(c) + dx), static_cast<uint32_t>(CoordY(c) + dy));
@@ -201,11 +211,11 @@ bool Building::RemoveFromMap() {
     if (IsOffMap() || !GameRunning) return false;
     if (type->product_kind != 0) CountFactories(owner, type->product_kind, -1);
     HouseChanged(owner);
-    if (BuildingHooks.add_power != nullptr) BuildingHooks.add_power(owner, -PowerOutput());
-    if (BuildingHooks.add_drain != nullptr)
-        BuildingHooks.add_drain(owner, -static_cast<int32_t>(type->drain));
-    if (BuildingHooks.change_storage != nullptr)
-        BuildingHooks.change_storage(owner, -static_cast<int32_t>(type->storage), true);
+    if (House* side = HouseOfTypeId(owner)) {
+        side->power_output -= PowerOutput();
+        side->power_drain -= static_cast<int32_t>(type->drain);
+        ChangeStorageCapacity(*side, true, -static_cast<int32_t>(type->storage));
+    }
     if (owner == LocalPlayerHouseId()) PowerBarAndMapChanged();
     // The sidebar asks every factory search again, which must not find this building any more.
     if (IsOwnedByPlayer() && ScenarioSetupDepth == 0) {
@@ -399,10 +409,9 @@ int32_t Building::DrawFrame() const {
     if (strength <= 1) return -1;  // the shape's last frame
     if (id == BuildingId::kWeap) return below_half ? 1 : 0;
     if (id == BuildingId::kSilo) {
-        const int32_t capacity =
-            BuildingHooks.storage_capacity != nullptr ? BuildingHooks.storage_capacity(owner) : 0;
-        const int32_t stored =
-            BuildingHooks.stored_mineral != nullptr ? BuildingHooks.stored_mineral(owner) : 0;
+        const House* side = HouseOfTypeId(owner);
+        const int32_t capacity = side != nullptr ? side->capacity : 0;
+        const int32_t stored = side != nullptr ? side->stored : 0;
         int32_t fill = capacity != 0 ? stored * 5 / capacity : 0;
         fill = fill < 0 ? 0 : fill > 4 ? 4 : fill;
         return f + fill + (below_half ? 5 : 0);
@@ -457,13 +466,14 @@ void Building::StepPower() {
     const int32_t before = PowerOutput();
     last_strength = strength;
     const int32_t after = PowerOutput();
-    if (after != before && BuildingHooks.add_power != nullptr) BuildingHooks.add_power(owner, after - before);
+    if (after == before) return;
+    if (House* side = HouseOfTypeId(owner)) side->power_output += after - before;
 }
 
 int32_t Building::PipCount() const {
-    const int32_t capacity =
-        BuildingHooks.storage_capacity != nullptr ? BuildingHooks.storage_capacity(owner) : 0;
-    const int32_t stored = BuildingHooks.stored_mineral != nullptr ? BuildingHooks.stored_mineral(owner) : 0;
+    const House* side = HouseOfTypeId(owner);
+    const int32_t capacity = side != nullptr ? side->capacity : 0;
+    const int32_t stored = side != nullptr ? side->stored : 0;
     const int32_t fraction = stored == 0 ? 0 : capacity == 0 ? stored : stored * 256 / capacity;
     int64_t scaled = static_cast<int64_t>(fraction) * type->MaxPips();
     if (scaled > 0xFFFFFF) scaled = 0xFFFFFF;
@@ -472,22 +482,20 @@ int32_t Building::PipCount() const {
 
 void Building::ReleaseFactory(bool abandon) {
     if (factory == nullptr) return;
-    if (abandon && BuildingHooks.abandon_factory != nullptr) BuildingHooks.abandon_factory(*factory);
-    if (BuildingHooks.free_factory != nullptr) BuildingHooks.free_factory(*factory);
+    if (abandon) AbandonFactory(*factory);
+    DestroyFactory(*factory);
+    FreeFactory(factory);
     factory = nullptr;
 }
 
 void Building::StepProduct() {
     if (factory == nullptr || !exit_countdown.RunOut()) return;
-    if (BuildingHooks.factory_completed == nullptr || !BuildingHooks.factory_completed(*factory)) return;
-    GameObject* product =
-        BuildingHooks.factory_product != nullptr ? BuildingHooks.factory_product(*factory) : nullptr;
-    switch (ExitObject(product)) {
+    if (!FactoryHasCompleted(*factory)) return;
+    switch (ExitObject(FactoryProduct(*factory))) {
         case 0: ReleaseFactory(true); break;
         case 1: exit_countdown.Set(45); break;
         default:
-            if (BuildingHooks.factory_take_completed != nullptr)
-                BuildingHooks.factory_take_completed(*factory);
+            FactoryTakeCompleted(*factory);
             ReleaseFactory(false);
             break;
     }
@@ -509,25 +517,23 @@ void Building::StepComputerDecisions() {
     }
     if (type->product_kind == 0) return;
     if (factory != nullptr) {
-        const bool running =
-            BuildingHooks.factory_running != nullptr && BuildingHooks.factory_running(*factory);
-        if (exit_countdown.RunOut() && !running) ReleaseFactory(true);
+        if (exit_countdown.RunOut() && !FactoryIsRunning(*factory)) ReleaseFactory(true);
         return;
     }
-    const bool allowed =
-        BuildingHooks.production_allowed != nullptr && BuildingHooks.production_allowed(owner);
+    House* side = HouseOfTypeId(owner);
+    const bool allowed = side != nullptr && side->Has(HouseFlag::kProductionAllowed);
     const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
-    if (!allowed || money <= 10 || BuildingHooks.pick_ai_production == nullptr) return;
-    const int32_t pick = BuildingHooks.pick_ai_production(owner, type->product_kind);
-    if (pick < 0 || BuildingHooks.allocate_factory == nullptr) return;
-    factory = BuildingHooks.allocate_factory();
+    if (!allowed || money <= 10) return;
+    const int32_t pick = PickAiProduction(*side, type->product_kind);
+    if (pick < 0) return;
+    factory = AllocateFactory();
     if (factory == nullptr) return;
-    if (BuildingHooks.set_product == nullptr ||
-        !BuildingHooks.set_product(*factory, owner, type->product_kind, pick)) {
+    if (!SetProductType(*factory, side,
+                        CombatTypeOfKind(static_cast<ObjectKind>(type->product_kind), pick))) {
         ReleaseFactory(false);
         return;
     }
-    if (BuildingHooks.start_factory != nullptr) BuildingHooks.start_factory(*factory);
+    StartFactory(*factory);
 }
 
 CellNumber Building::DockingCell() const {
@@ -579,9 +585,10 @@ int32_t Building::ExitObject(GameObject* product) {
             return 0;
         }
         if (id == BuildingId::kAfld) {
-            if (BuildingHooks.send_air_delivery == nullptr) return 0;
-            const int32_t product_type = object->CombatTypeOf()->id;
-            if (!BuildingHooks.send_air_delivery(owner, static_cast<int32_t>(kind), product_type, AsTarget()))
+            // A temporary team of a cargo plane brings the product and unloads it here.
+            const CombatType* plane = CombatTypeOfKind(ObjectKind::AircraftType, kCargoPlaneType);
+            if (plane == nullptr ||
+                !SendTempTeamReinforcement(HouseAt(owner), object->CombatTypeOf(), plane, -1, 0))
                 return 0;
             delete product;
             return 2;
@@ -612,7 +619,7 @@ int32_t Building::ExitObject(GameObject* product) {
         bool placed = false;
         if (contact == nullptr) {
             // Set down before it is placed, so that it stands in the pad's cell on the ground.
-            if (BuildingHooks.land_aircraft != nullptr) BuildingHooks.land_aircraft(*object);
+            SetDown(*object);
             placed = object->PlaceOnMap(DockingCoord(), landing);
             if (placed) {
                 TransmitRadio(RadioMessage::ComeIn, nullptr, object);
@@ -634,11 +641,9 @@ int32_t Building::ExitObject(GameObject* product) {
     }
     if (kind == ObjectKind::Building && !HouseIsHuman(owner)) {
         Building* building = static_cast<Building*>(product);
-        CellNumber node = 0;
-        if (BuildingHooks.next_base_plan_node == nullptr ||
-            !BuildingHooks.next_base_plan_node(owner, building->type->id, node)) {
-            return 0;
-        }
+        const BasePlanNode* planned = NextBasePlanNode(TheBasePlan, building->type->id);
+        if (planned == nullptr) return 0;
+        const CellNumber node = CoordToCell(planned->coordinate);
         if (ClearCellsForPlacement(*this, node, *building)) return 1;
         return building->PlaceOnMap(CellToCoord(node), 0) ? 2 : 0;
     }
@@ -723,37 +728,33 @@ bool Building::TogglePrimary() {
 }
 
 void Building::OnConstructed(bool captured) {
-    if (BuildingHooks.add_drain != nullptr) BuildingHooks.add_drain(owner, static_cast<int32_t>(type->drain));
-    if (BuildingHooks.change_storage != nullptr)
-        BuildingHooks.change_storage(owner, static_cast<int32_t>(type->storage), false);
+    House* side = HouseOfTypeId(owner);
+    if (side != nullptr) {
+        side->power_drain += static_cast<int32_t>(type->drain);
+        ChangeStorageCapacity(*side, false, static_cast<int32_t>(type->storage));
+    }
     HouseChanged(owner);
     if (captured) return;
     const bool free_one = !HouseIsHuman(owner) || purchase_price == 0 || type->OwnCost() < purchase_price;
     if (type->id == BuildingId::kProc && ScenarioSetupDepth == 0 && !kDebugFlag && free_one) {
-        const int32_t price =
-            BuildingHooks.unit_type_cost != nullptr ? BuildingHooks.unit_type_cost(kHarvesterType) : 0;
-        CombatObject* harvester =
-            BuildingHooks.make_object != nullptr
-                ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::UnitType), kHarvesterType, owner)
-                : nullptr;
+        const UnitType* harvester_type = UnitTypeAt(kHarvesterType);
+        const int32_t price = harvester_type != nullptr ? harvester_type->Cost() : 0;
+        CombatObject* harvester = CreateUnit(kHarvesterType, owner);
         if (harvester == nullptr) {
-            if (BuildingHooks.credit != nullptr) BuildingHooks.credit(owner, price);
+            if (side != nullptr) AddCredits(*side, price);
             return;
         }
         if (!harvester->PlaceOnMap(CellToCoord(ExitApronCell()), 160) &&
             !harvester->PlaceOnMap(CellToCoord(NearestClearCell(*this)), 160)) {
-            if (BuildingHooks.credit != nullptr) BuildingHooks.credit(owner, price);
+            if (side != nullptr) AddCredits(*side, price);
             delete harvester;
         }
     }
     if (type->id == BuildingId::kHpad && free_one) {
         const int32_t kind = SideOf(owner) == 0 ? kOrcaType : kHeliType;
-        CombatObject* craft =
-            BuildingHooks.make_object != nullptr
-                ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::AircraftType), kind, owner)
-                : nullptr;
+        CombatObject* craft = CreateAircraft(kind, owner);
         if (craft == nullptr) return;
-        if (BuildingHooks.land_aircraft != nullptr) BuildingHooks.land_aircraft(*craft);
+        SetDown(*craft);
         ++ScenarioSetupDepth;
         const bool placed = craft->PlaceOnMap(DockingCoord(), kind == 0 ? 0 : 32);
         --ScenarioSetupDepth;

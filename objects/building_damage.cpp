@@ -1,39 +1,33 @@
 #include "core/game_build.h"
 #include "core/random.h"
 #include "core/special_options.h"
+#include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/smudge.h"
+#include "world/trigger.h"
 
 namespace {
 
 void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
-
-void Anim(const char* name, Coordinate at, int32_t delay, int32_t loops, GameObject* to) {
-    if (BuildingHooks.anim != nullptr) BuildingHooks.anim(name, at, delay, loops, to);
-}
 
 void HouseChanged(int32_t house) {
     if (House* side = HouseAt(house)) side->Set(HouseFlag::kRecheckBuildables, true);
 }
 
 void Credit(int32_t house, int32_t amount) {
-    if (BuildingHooks.credit != nullptr) BuildingHooks.credit(house, amount);
+    if (House* side = HouseOfTypeId(house)) AddCredits(*side, amount);
 }
 
-CombatObject* MakeInfantry(int32_t type, int32_t house) {
-    return BuildingHooks.make_object != nullptr
-               ? BuildingHooks.make_object(static_cast<int32_t>(ObjectKind::InfantryType), type, house)
-               : nullptr;
-}
+CombatObject* MakeInfantry(int32_t type, int32_t house) { return CreateInfantry(type, house); }
 
 // Places a survivor at the coordinate with the scenario counter raised; deletes it when it finds no
 // room. True when it stands.
@@ -46,9 +40,9 @@ bool PlaceSurvivor(CombatObject* man, Coordinate at) {
 }
 
 int32_t HouseStorageFraction(int32_t house) {
-    const int32_t capacity =
-        BuildingHooks.storage_capacity != nullptr ? BuildingHooks.storage_capacity(house) : 0;
-    const int32_t stored = BuildingHooks.stored_mineral != nullptr ? BuildingHooks.stored_mineral(house) : 0;
+    const House* side = HouseOfTypeId(house);
+    const int32_t capacity = side != nullptr ? side->capacity : 0;
+    const int32_t stored = side != nullptr ? side->stored : 0;
     if (stored == 0) return 0;
     return capacity == 0 ? stored : static_cast<int32_t>(static_cast<int64_t>(stored) * 256 / capacity);
 }
@@ -69,7 +63,7 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
     const int16_t* cells = type->OccupyCellList(false);
     // 4. and 5.
     if (result == DamageResult::BelowHalf && type->id == BuildingId::kV19) {
-        Anim("FLMSPT", MakeCoord(CoordX(coord) + 304, CoordY(coord) + 64), 0, 1, this);
+        CreateNamedAnim("FLMSPT", MakeCoord(CoordX(coord) + 304, CoordY(coord) + 64), 0, 1, this);
     }
     if (result == DamageResult::BelowHalf || result == DamageResult::LastPoint) {
         Sound("XPLOBIG4", coord);
@@ -78,15 +72,15 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
             if (warhead == 3) {
                 const int32_t r = RandomBetween(0, 13);
                 if (r < 5) {
-                    Anim("BURN-S", at, 0, RandomBetween(1, 3), this);
+                    CreateNamedAnim("BURN-S", at, 0, RandomBetween(1, 3), this);
                 } else if (r < 8) {
-                    Anim("BURN-M", at, 0, RandomBetween(1, 3), this);
+                    CreateNamedAnim("BURN-M", at, 0, RandomBetween(1, 3), this);
                 } else if (r == 8) {
-                    Anim("BURN-L", at, 0, 1, this);
+                    CreateNamedAnim("BURN-L", at, 0, 1, this);
                 }
             } else if (RandomBetween(0, 1) == 1) {
                 const int32_t delay = RandomBetween(0, 7);
-                Anim("FIRE3", at, delay, RandomBetween(1, 3), this);
+                CreateNamedAnim("FIRE3", at, delay, RandomBetween(1, 3), this);
             }
         }
     }
@@ -100,15 +94,15 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
             if (RandomBetween(0, 1) == 1) {
                 const Coordinate at = ScatterCoord(false, 128, cell_centre);
                 const int32_t delay = RandomBetween(0, 7);
-                Anim("FIRE3", at, delay, RandomBetween(1, 3), nullptr);
+                CreateNamedAnim("FIRE3", at, delay, RandomBetween(1, 3), nullptr);
                 if (RandomBetween(0, 1) == 1) {
                     const Coordinate at2 = ScatterCoord(false, 64, cell_centre);
                     const int32_t delay2 = RandomBetween(0, 7);
-                    Anim("FIRE2", at2, delay2, RandomBetween(1, 3), nullptr);
+                    CreateNamedAnim("FIRE2", at2, delay2, RandomBetween(1, 3), nullptr);
                 }
             }
             const Coordinate at = ScatterCoord(false, 64, cell_centre);
-            Anim("FBALL1", at, RandomBetween(0, 3), 1, nullptr);
+            CreateNamedAnim("FBALL1", at, RandomBetween(0, 3), 1, nullptr);
         }
         const int32_t shakes = type->Cost() / 400;
         if (shakes != 0) FrontEnd().shake_screen(shakes);
@@ -150,7 +144,7 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
         CombatHooks.build_level() == 10) {
         if (CombatObject* chan = MakeInfantry(19, owner)) {
             if (PlaceSurvivor(chan, centre)) {
-                if (BuildingHooks.find_trigger != nullptr) chan->trigger = BuildingHooks.find_trigger("CHAN");
+                chan->trigger = FindTriggerByName("CHAN");
                 chan->strength = static_cast<uint16_t>(RandomBetween(5, chan->TypeOf()->max_strength));
                 chan->Scatter(0, true);
                 chan->AssignMission(Mission::AreaGuard);
@@ -188,7 +182,7 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
         if (RandomBetween(0, 5) <= 2) {
             const Coordinate at = ScatterCoord(false, 80, cell_centre);
             const int32_t delay = RandomBetween(0, 5);
-            Anim("SMOKE_M", at, delay, RandomBetween(1, 2), nullptr);
+            CreateNamedAnim("SMOKE_M", at, delay, RandomBetween(1, 2), nullptr);
         }
         if (RandomBetween(0, 3) != 0) {
             const int8_t crater = static_cast<int8_t>(RandomBetween(0, 5));
@@ -354,10 +348,7 @@ int32_t Building::MissionSelling() {
                 const int32_t refund = RefundAmount();
                 const CellNumber south = static_cast<CellNumber>(CoordToCell(CenterCoord()) + 64);
                 HouseChanged(house);
-                CombatObject* mcv = BuildingHooks.make_object != nullptr
-                                        ? BuildingHooks.make_object(
-                                              static_cast<int32_t>(ObjectKind::UnitType), kMcvType, house)
-                                        : nullptr;
+                CombatObject* mcv = CreateUnit(kMcvType, house);
                 delete this;
                 if (mcv == nullptr) {
                     Credit(house, refund);
@@ -394,18 +385,17 @@ bool Building::CaptureBy(int32_t house) {
     }
     if (old == LocalPlayerHouseId()) PowerBarAndMapChanged();
     // 3.
-    if (BuildingHooks.add_power != nullptr) BuildingHooks.add_power(old, -PowerOutput());
-    if (BuildingHooks.add_drain != nullptr) BuildingHooks.add_drain(old, -static_cast<int32_t>(type->drain));
     int32_t set_aside = 0;
-    if (BuildingHooks.stored_mineral != nullptr && BuildingHooks.storage_capacity != nullptr &&
-        type->storage != 0) {
-        const int32_t before = BuildingHooks.stored_mineral(old);
-        const int32_t capacity_after =
-            BuildingHooks.storage_capacity(old) - static_cast<int32_t>(type->storage);
-        set_aside = before > capacity_after ? before - (capacity_after < 0 ? 0 : capacity_after) : 0;
+    if (House* side = HouseOfTypeId(old)) {
+        side->power_output -= PowerOutput();
+        side->power_drain -= static_cast<int32_t>(type->drain);
+        if (type->storage != 0) {
+            const int32_t capacity_after = side->capacity - static_cast<int32_t>(type->storage);
+            set_aside =
+                side->stored > capacity_after ? side->stored - (capacity_after < 0 ? 0 : capacity_after) : 0;
+        }
+        ChangeStorageCapacity(*side, false, -static_cast<int32_t>(type->storage));
     }
-    if (BuildingHooks.change_storage != nullptr)
-        BuildingHooks.change_storage(old, -static_cast<int32_t>(type->storage), false);
     last_strength = 0;
     // 4.
     if (CombatObject* harvester = BuildingAsCombat(cargo.first)) harvester->CaptureBy(house);
@@ -436,8 +426,7 @@ bool Building::CaptureBy(int32_t house) {
         PutSmudgeIntoCells(bib, CellToCoord(bib_cell), static_cast<int8_t>(house));
     }
     // 8.
-    if (set_aside != 0 && BuildingHooks.store_harvest != nullptr)
-        BuildingHooks.store_harvest(house, set_aside);
+    if (House* side = HouseOfTypeId(house); set_aside != 0 && side != nullptr) StoreHarvest(*side, set_aside);
     if (type->product_kind != 0) CountFactories(house, type->product_kind, 1);
     Repair(0);
     OnConstructed(true);
@@ -449,9 +438,8 @@ bool Building::CaptureBy(int32_t house) {
 void Building::DetachAll(bool all) {
     ReleaseFactory(true);
     const int32_t kind = type->product_kind;
-    const uint32_t mask = kind != 0 && BuildingHooks.producing_owner_mask != nullptr
-                              ? BuildingHooks.producing_owner_mask(owner, kind)
-                              : 0;
+    House* side = HouseOfTypeId(owner);
+    const uint32_t mask = kind != 0 && side != nullptr ? ProducingOwnerMask(*side, kind) : 0;
     if (mask != 0) {
         bool other = false;
         for (int32_t i = 0; i < BuildingPool.LiveCount() && !other; ++i) {
@@ -459,8 +447,7 @@ void Building::DetachAll(bool all) {
             other = b != this && !b->IsOffMap() && b->owner == owner && b->type->product_kind == kind &&
                     (mask & (1u << (b->design_side & 15))) != 0;
         }
-        if (!other && BuildingHooks.cancel_production != nullptr)
-            BuildingHooks.cancel_production(owner, kind);
+        if (!other) CancelProduction(*side, kind);
     }
     CombatObject::DetachAll(all);
 }

@@ -2,14 +2,15 @@
 #include "core/special_options.h"
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/smudge.h"
 
@@ -17,8 +18,28 @@ namespace {
 
 void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
 
+// A side's power output x 256 / drain; full power when the side is missing.
 int32_t PowerRatio(int32_t house) {
-    return BuildingHooks.power_ratio != nullptr ? BuildingHooks.power_ratio(house) : 256;
+    const House* side = HouseOfTypeId(house);
+    return static_cast<int32_t>(side != nullptr ? ::PowerRatio(*side) : kFullPower);
+}
+
+// A harvester unloads one bale: the value to store, 0 when it carries nothing more.
+int32_t OffloadBale(CombatObject& harvester) {
+    return harvester.Kind() == ObjectKind::Unit ? static_cast<Unit&>(harvester).OffloadBale() : 0;
+}
+
+bool CarriesMineral(const CombatObject& harvester) {
+    return harvester.Kind() == ObjectKind::Unit && static_cast<const Unit&>(harvester).load > 0;
+}
+
+// A vehicle leaves the weapons factory along its turn track toward the centre of the apron cell, at
+// half speed.
+void DriveOutOfTheDoor(CombatObject& vehicle, CellNumber apron) {
+    if (vehicle.Kind() != ObjectKind::Unit) return;
+    auto& unit = static_cast<Unit&>(vehicle);
+    unit.StartTrack(66, CellToCoord(apron));
+    unit.SetSpeed(128);
 }
 
 bool IsFixedWing(const CombatObject& aircraft) {
@@ -280,12 +301,11 @@ int32_t Building::MissionHarvest() {
                 SpecialOptions |= kSpecialEveryoneScatters;
                 if (GameMap != nullptr) ScatterCellObjects(GameMap->CellAt(ExitApronCell()), 0, true);
                 SpecialOptions = saved;
-                if (harvester != nullptr && BuildingHooks.offload_bale != nullptr) {
-                    const int32_t value = BuildingHooks.offload_bale(*harvester);
-                    if (BuildingHooks.store_harvest != nullptr) BuildingHooks.store_harvest(owner, value);
+                if (harvester != nullptr) {
+                    const int32_t value = OffloadBale(*harvester);
+                    if (House* side = HouseOfTypeId(owner)) StoreHarvest(*side, value);
                 }
-                const bool more = harvester != nullptr && BuildingHooks.carries_mineral != nullptr &&
-                                  BuildingHooks.carries_mineral(*harvester);
+                const bool more = harvester != nullptr && CarriesMineral(*harvester);
                 if (!more) {
                     SetAnimState(BuildingAnimState::Aux3);
                     mission_status = 3;
@@ -423,8 +443,7 @@ int32_t Building::MissionUnload() {
             if (door.state != DoorAnimator::kOpen) break;
             if (vehicle != nullptr) {
                 vehicle->AssignMission(Mission::Move);
-                if (BuildingHooks.drive_track != nullptr)
-                    BuildingHooks.drive_track(*vehicle, 66, ExitApronCell(), 128);
+                DriveOutOfTheDoor(*vehicle, ExitApronCell());
                 mission_status = 2;
             } else {
                 door.Close(11, 2);
@@ -457,7 +476,7 @@ int32_t Building::MissionMissile() {
         case 1:
             if (!HasBuildingFlag(BuildingFlag::kAnimDone)) return 1;
             SetAnimState(BuildingAnimState::Idle);
-            if (BuildingHooks.anim != nullptr) BuildingHooks.anim("ATOMDOOR", centre, 0, 1, nullptr);
+            CreateNamedAnim("ATOMDOOR", centre, 0, 1, nullptr);
             mission_status = 2;
             return 14;
         case 2:
@@ -542,7 +561,7 @@ GameObject* Building::FireAt(Target aim, int32_t weapon) {
         SetBuildingFlag(BuildingFlag::kCharged, false);
         SetBuildingFlag(BuildingFlag::kCharging, false);
         anim_stage.Set(0, 0);
-        if (BuildingHooks.laser_beam != nullptr) BuildingHooks.laser_beam(FiringCoord(), aim_point);
+        FrontEnd().laser_beam(FiringCoord(), aim_point);
         PlaceSmudge(static_cast<int8_t>(RandomBetween(6, 11)), aim_point, -1);
     } else {
         CreateAttachedAnim(34, FiringCoord(), nullptr);

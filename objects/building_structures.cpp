@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "objects/building.h"
-#include "objects/building_hooks.h"
+#include "world/house_type.h"
 #include "world/section_keys.h"
+#include "world/trigger.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ void ReadStructures(const char* scenario_text) {
     for (const SectionLine& line : ReadSectionLines("STRUCTURES", scenario_text, "\r\n")) {
         const std::vector<std::string> fields = SplitFields(line.value);
         if (fields.size() < 2) continue;
-        const int32_t house = BuildingHooks.house_type_from_name != nullptr
-                                  ? BuildingHooks.house_type_from_name(fields[0].c_str())
-                                  : -1;
+        const int32_t house = HouseTypeFromName(fields[0].c_str());
         const int32_t type_id = BuildingTypeFromName(fields[1].c_str());
         if (house < 0 || type_id < 0) continue;
         const int32_t cell = NumberOf(fields, 3);
@@ -58,10 +57,10 @@ void ReadStructures(const char* scenario_text) {
         int32_t fraction = NumberOf(fields, 2);
         fraction = fraction < 0 ? 0 : fraction > 256 ? 256 : fraction;
         building->strength = static_cast<uint16_t>((fraction * type->max_strength + 128) / 256);
-        if (fields.size() > 5 && BuildingHooks.find_trigger != nullptr) {
-            if (Trigger* trigger = BuildingHooks.find_trigger(fields[5].c_str())) {
+        if (fields.size() > 5) {
+            if (Trigger* trigger = FindTriggerByName(fields[5].c_str())) {
                 building->trigger = trigger;
-                if (BuildingHooks.trigger_attached != nullptr) BuildingHooks.trigger_attached(*trigger);
+                ++trigger->holders;
             }
         }
     }

@@ -8,12 +8,14 @@
 #include "core/keyframe_shape.h"
 #include "core/mix_archive.h"
 #include "core/special_options.h"
+#include "objects/aircraft_type.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/object_pool.h"
+#include "objects/unit_type.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
 #include "world/house.h"
+#include "world/scenario.h"
 #include "world/smudge.h"
 
 bool CompatibilityMode = false;
@@ -294,13 +296,13 @@ struct TableBuilder {
 };
 const TableBuilder table_builder;
 
-bool IsMultiplayer() { return GameType != GameMode::Single; }
-
 int32_t UnitCost(int32_t type) {
-    return BuildingHooks.unit_type_cost != nullptr ? BuildingHooks.unit_type_cost(type) : 0;
+    const UnitType* unit = UnitTypeAt(type);
+    return unit != nullptr ? unit->Cost() : 0;
 }
 int32_t AircraftCost(int32_t type) {
-    return BuildingHooks.aircraft_type_cost != nullptr ? BuildingHooks.aircraft_type_cost(type) : 0;
+    const AircraftType* aircraft = AircraftTypeAt(type);
+    return aircraft != nullptr ? aircraft->cost : 0;
 }
 
 }  // namespace
@@ -370,8 +372,7 @@ int32_t BuildingTypeFromName(const char* name) {
 }
 
 int32_t BuildingType::FullName() const {
-    if (BuildingHooks.scenario_number != nullptr && BuildingHooks.scenario_number() == 3 &&
-        id == BuildingId::kMiss) {
+    if (ScenarioNumber == 3 && id == BuildingId::kMiss) {
         return 698;
     }
     const bool named_civilian = id == BuildingId::kV23 || id == BuildingId::kV30 || id == BuildingId::kMiss ||

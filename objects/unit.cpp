@@ -9,7 +9,6 @@
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
@@ -1012,27 +1011,4 @@ void ReadUnits(const char* scenario_text) {
             unit->AssignDestination(CellToTarget(static_cast<CellNumber>((cell / 64) * 64 + left - 1)));
         }
     }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Hooks of other classes
-
-void InstallUnitHooks() {
-    BuildingHooks.offload_bale = [](CombatObject& harvester) -> int32_t {
-        if (harvester.Kind() != ObjectKind::Unit) return 0;
-        return static_cast<Unit&>(harvester).OffloadBale();
-    };
-    BuildingHooks.carries_mineral = [](const CombatObject& harvester) {
-        return harvester.Kind() == ObjectKind::Unit && static_cast<const Unit&>(harvester).load > 0;
-    };
-    BuildingHooks.drive_track = [](CombatObject& vehicle, int32_t track, CellNumber cell, int32_t speed) {
-        if (vehicle.Kind() != ObjectKind::Unit) return;
-        auto& unit = static_cast<Unit&>(vehicle);
-        unit.StartTrack(track, CellToCoord(cell));
-        unit.SetSpeed(speed);
-    };
-    BuildingHooks.unit_type_cost = [](int32_t type) -> int32_t {
-        const UnitType* record = UnitTypeAt(type);
-        return record != nullptr ? record->Cost() : 0;
-    };
 }

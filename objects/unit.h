@@ -136,9 +136,6 @@ bool UnitIsLive(const Unit* unit);
 // The scenario's UNITS section: "label=house,type,strength,cell,facing,mission,trigger" lines in the
 // section's order, each creating and placing one vehicle.
 void ReadUnits(const char* scenario_text);
-// Fills the hooks of other classes that are only about vehicles: the refinery's bale handling, its
-// exit drive and the vehicle prices.
-void InstallUnitHooks();
 // Starts the voice generator again (voices draw from a generator of their own, apart from the game
 // logic's).
 void SeedUnitVoices(uint32_t seed);

@@ -10,7 +10,6 @@
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/unit.h"
 #include "world/game_state.h"
 #include "world/house.h"

@@ -27,6 +27,8 @@ void NoTicks(int32_t) {}
 void NoResult(int32_t, int32_t, int32_t) {}
 int32_t FirstBriefingButton(const char*, int32_t, int32_t) { return 0; }
 
+void NoBeam(Coordinate, Coordinate) {}
+
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
     .voices_on = VoicesAlwaysOn,
@@ -74,6 +76,8 @@ constexpr FrontEndServices kNullServices = {
     .play_ending = NoTicks,
     .territory_map = Nothing,
     .briefing_box = FirstBriefingButton,
+
+    .laser_beam = NoBeam,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -138,4 +142,6 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.play_ending, services.play_ending, kNullServices.play_ending);
     Take(Installed.territory_map, services.territory_map, kNullServices.territory_map);
     Take(Installed.briefing_box, services.briefing_box, kNullServices.briefing_box);
+
+    Take(Installed.laser_beam, services.laser_beam, kNullServices.laser_beam);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "objects/coordinate.h"
+
 // The parts of the display the simulation tells the front end about. The front end decides what to
 // redraw for each.
 enum class DisplayPart : int32_t {
@@ -133,6 +135,10 @@ struct FrontEndServices {
     // The briefing box titled text 646 with the briefing and one or two buttons (text numbers, 0 none):
     // 0 for the first button, 1 for the second. The null form answers the first button.
     int32_t (*briefing_box)(const char* briefing, int32_t button1, int32_t button2);
+
+    // The buildings' pictures drawn over the battlefield.
+    // The obelisk's beam from its tip to the point it hit; the null form draws nothing.
+    void (*laser_beam)(Coordinate from, Coordinate to);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

@@ -5,7 +5,6 @@
 #include "objects/aircraft_type.h"
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/damage.h"
@@ -64,14 +63,6 @@ void SizePools() {
     SizePool(AircraftPool, "Aircraft");
 }
 
-// The objects of the other classes, by the ObjectKind number of their type.
-CombatObject* MakeObject(int32_t kind, int32_t type, int32_t house) {
-    if (kind == static_cast<int32_t>(ObjectKind::InfantryType)) return CreateInfantry(type, house);
-    if (kind == static_cast<int32_t>(ObjectKind::UnitType)) return CreateUnit(type, house);
-    if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) return CreateAircraft(type, house);
-    return nullptr;
-}
-
 // The game check covers infantry, then units, then buildings, each in its pool's live-list order.
 void SumCheckedObjects(uint32_t* check) {
     for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
@@ -86,64 +77,6 @@ void SumCheckedObjects(uint32_t* check) {
         const Building* building = BuildingPool.LiveObjectAt(i);
         CrcStep(check, building->coord + building->facing.current);
     }
-}
-
-void InstallBuildingHooks() {
-    BuildingHooks.scenario_number = []() -> int32_t { return static_cast<int32_t>(ScenarioNumber); };
-    BuildingHooks.house_type_from_name = HouseTypeFromName;
-    BuildingHooks.make_object = MakeObject;
-    BuildingHooks.add_power = [](int32_t id, int32_t delta) {
-        if (House* house = HouseOfTypeId(id)) house->power_output += delta;
-    };
-    BuildingHooks.add_drain = [](int32_t id, int32_t delta) {
-        if (House* house = HouseOfTypeId(id)) house->power_drain += delta;
-    };
-    BuildingHooks.change_storage = [](int32_t id, int32_t delta, bool keep) {
-        if (House* house = HouseOfTypeId(id)) ChangeStorageCapacity(*house, keep, delta);
-    };
-    BuildingHooks.stored_mineral = [](int32_t id) -> int32_t {
-        House* house = HouseOfTypeId(id);
-        return house != nullptr ? house->stored : 0;
-    };
-    BuildingHooks.storage_capacity = [](int32_t id) -> int32_t {
-        House* house = HouseOfTypeId(id);
-        return house != nullptr ? house->capacity : 0;
-    };
-    BuildingHooks.store_harvest = [](int32_t id, int32_t amount) {
-        if (House* house = HouseOfTypeId(id)) StoreHarvest(*house, amount);
-    };
-    BuildingHooks.credit = [](int32_t id, int32_t amount) {
-        if (House* house = HouseOfTypeId(id)) AddCredits(*house, amount);
-    };
-    BuildingHooks.power_ratio = [](int32_t id) -> int32_t {
-        House* house = HouseOfTypeId(id);
-        return house != nullptr ? static_cast<int32_t>(PowerRatio(*house)) : static_cast<int32_t>(kFullPower);
-    };
-    BuildingHooks.production_allowed = [](int32_t id) {
-        House* house = HouseOfTypeId(id);
-        return house != nullptr && house->Has(HouseFlag::kProductionAllowed);
-    };
-    BuildingHooks.find_trigger = [](const char* name) -> Trigger* {
-        return MapHooks.findTrigger != nullptr ? MapHooks.findTrigger(name) : nullptr;
-    };
-    BuildingHooks.trigger_attached = [](Trigger& trigger) {
-        if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(&trigger);
-    };
-    BuildingHooks.allocate_factory = AllocateFactory;
-    BuildingHooks.set_product = [](Factory& factory, int32_t id, int32_t kind, int32_t type) {
-        return SetProductType(factory, HouseOfTypeId(id),
-                              CombatTypeOfKind(static_cast<ObjectKind>(kind), type));
-    };
-    BuildingHooks.start_factory = [](Factory& factory) { StartFactory(factory); };
-    BuildingHooks.factory_completed = FactoryHasCompleted;
-    BuildingHooks.factory_running = FactoryIsRunning;
-    BuildingHooks.factory_product = FactoryProduct;
-    BuildingHooks.factory_take_completed = FactoryTakeCompleted;
-    BuildingHooks.abandon_factory = [](Factory& factory) { AbandonFactory(factory); };
-    BuildingHooks.free_factory = [](Factory& factory) {
-        DestroyFactory(factory);
-        FreeFactory(&factory);
-    };
 }
 
 void InstallObjectHooks() {
@@ -222,13 +155,10 @@ void InstallGameWorld(TacticalMapBase* map) {
     InstallDamageHook();
     InstallAnimHooks();
     InstallBulletHooks();
-    InstallBuildingHooks();
     InstallObjectHooks();
     InstallMapHooks();
-    InstallUnitHooks();
     InstallTeamHooks();
     InstallTriggerHooks();
-    InstallAircraftHooks();
     InstallSoundAnswers();
     SetGameCheckObjectsHook(SumCheckedObjects);
 }

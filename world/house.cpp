@@ -733,6 +733,14 @@ int32_t CancelProduction(House& house, int32_t kind) {
     return 0;
 }
 
+uint32_t ProducingOwnerMask(const House& house, int32_t kind) {
+    const int32_t slot = ProductionSlotOf(kind);
+    if (slot < 0 || house.slots[slot] < 0) return 0;
+    const Factory* factory = FactoryPool.ObjectAtIndex(static_cast<uint32_t>(house.slots[slot]));
+    const GameObject* product = factory != nullptr ? FactoryProduct(*factory) : nullptr;
+    return product != nullptr ? product->TypeOf()->OwnerMask() : 0;
+}
+
 namespace {
 
 constexpr int32_t kSpeechCannotDeploy = 6;  // DEPLOY1

@@ -228,6 +228,9 @@ void SnapshotCensus(House& house);
 int32_t StartProduction(House& house, int32_t type_id, int32_t kind);
 int32_t HoldProduction(House& house, int32_t kind);
 int32_t CancelProduction(House& house, int32_t kind);
+// The owner mask of the type the side is producing in its slot of a kind; 0 when it produces nothing
+// there.
+uint32_t ProducingOwnerMask(const House& house, int32_t kind);
 int32_t PlaceFinishedObject(House& house, CellNumber cell, int32_t kind);
 
 // Special weapons.

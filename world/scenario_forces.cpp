@@ -3,9 +3,11 @@
 
 #include "core/random.h"
 #include "core/special_options.h"
-#include "objects/building_hooks.h"
+#include "objects/aircraft.h"
 #include "objects/combat_object.h"
+#include "objects/infantry.h"
 #include "objects/object_kind.h"
+#include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/house.h"
@@ -30,8 +32,12 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high) {
     return value < low ? low : value > high ? high : value;
 }
 
+// An object of the other classes, by the ObjectKind number of its type.
 CombatObject* MakeObject(int32_t kind, int32_t type, int32_t house) {
-    return BuildingHooks.make_object != nullptr ? BuildingHooks.make_object(kind, type, house) : nullptr;
+    if (kind == static_cast<int32_t>(ObjectKind::InfantryType)) return CreateInfantry(type, house);
+    if (kind == static_cast<int32_t>(ObjectKind::UnitType)) return CreateUnit(type, house);
+    if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) return CreateAircraft(type, house);
+    return nullptr;
 }
 
 bool CellAccepts(GameObject* object, int32_t cell) {

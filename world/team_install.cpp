@@ -1,4 +1,3 @@
-#include "objects/building_hooks.h"
 #include "objects/building_type.h"
 #include "objects/combat_hooks.h"
 #include "objects/mobile_object.h"
@@ -54,13 +53,6 @@ void TeamNeeds(const House& house, ObjectKind kind, int32_t* weights, int32_t co
     }
 }
 
-// The type kind of a production kind number (1, 2 infantry; 3, 4 vehicles; 5, 6 aircraft).
-ObjectKind TypeKindOfProduct(int32_t kind) {
-    if (kind == 1 || kind == 2) return ObjectKind::InfantryType;
-    if (kind == 5 || kind == 6) return ObjectKind::AircraftType;
-    return ObjectKind::UnitType;
-}
-
 // The side's triggers go first (with their holders), then its team types with their teams; nothing
 // keeps a reference to a freed type.
 void DeleteHouseTriggersAndTeams(House& house) {
@@ -101,19 +93,6 @@ void InstallTeamHooks() {
             TeamDetachTarget(*TeamPool.LiveObjectAt(i), target);
     };
     CombatHooks.disband_teams_below_priority = DisbandTeamsBelowPriority;
-    BuildingHooks.next_base_plan_node = [](int32_t /*house*/, int32_t type, CellNumber& cell) {
-        const BasePlanNode* node = NextBasePlanNode(TheBasePlan, type);
-        if (node == nullptr) return false;
-        cell = CoordToCell(node->coordinate);
-        return true;
-    };
-    BuildingHooks.send_air_delivery = [](int32_t house, int32_t kind, int32_t type, Target /*building*/) {
-        if (HouseHooks.type_of == nullptr) return false;
-        const CombatType* product = HouseHooks.type_of(TypeKindOfProduct(kind), type);
-        const CombatType* plane = HouseHooks.type_of(ObjectKind::AircraftType, kCargoPlaneType);
-        return product != nullptr && plane != nullptr &&
-               SendTempTeamReinforcement(HouseAt(house), product, plane, -1, 0);
-    };
 }
 
 void InstallTriggerHooks() {
@@ -125,8 +104,6 @@ void InstallTriggerHooks() {
     CombatHooks.trip_trigger = [](Trigger& trigger, TriggerEvent event, GameObject& object) {
         TripObjectTrigger(trigger, object, static_cast<TriggerEventId>(static_cast<int8_t>(event)));
     };
-    BuildingHooks.find_trigger = [](const char* name) { return FindTriggerByName(name); };
-    BuildingHooks.trigger_attached = [](Trigger& trigger) { ++trigger.holders; };
     MapHooks.findTrigger = [](const char* name) { return FindTriggerByName(name); };
     MapHooks.raiseTriggerHolders = [](Trigger* trigger) {
         if (trigger != nullptr) ++trigger->holders;

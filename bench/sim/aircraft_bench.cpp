@@ -49,8 +49,6 @@ struct Raid {
         InstallDamageHook();
         InstallBulletHooks();
         InstallAnimHooks();
-        InstallUnitHooks();
-        InstallAircraftHooks();
         CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a >= 0; };
         // The vehicles stand for the logic list that whole-map target scans go through.
         CombatHooks.logic_count = [] { return UnitPool.LiveCount(); };

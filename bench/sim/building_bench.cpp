@@ -1,18 +1,15 @@
-// One frame of logic for the 300 buildings of two full bases (power plants, barracks producing,
-// towers firing at the enemy's buildings beside them), against a plain loop that reads each
+// One frame of logic for the 300 buildings of two full bases (power plants, barracks, towers firing
+// at the enemy's buildings beside them), against a plain loop that reads each
 // building's strength and coordinate.
 #include <benchmark/benchmark.h>
 
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/object_hooks.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
 
 namespace {
-
-int32_t job_stage = 0;
 
 void SetUpBase() {
     static CellMap map;
@@ -30,14 +27,6 @@ void SetUpBase() {
     CombatHooks.house_money = [](int32_t) { return 100000; };
     CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* { return nullptr; };
     CombatHooks.build_level = [] { return 8; };
-    BuildingHooks.power_ratio = [](int32_t) { return 256; };
-    BuildingHooks.add_power = [](int32_t, int32_t) {};
-    BuildingHooks.production_allowed = [](int32_t) { return true; };
-    BuildingHooks.pick_ai_production = [](int32_t, int32_t) { return 0; };
-    BuildingHooks.allocate_factory = []() -> Factory* { return reinterpret_cast<Factory*>(&job_stage); };
-    BuildingHooks.set_product = [](Factory&, int32_t, int32_t, int32_t) { return true; };
-    BuildingHooks.factory_completed = [](const Factory&) { return false; };
-    BuildingHooks.factory_running = [](const Factory&) { return true; };
     // 300 buildings on a grid of 3 x 3 cell plots: towers and power plants of both houses side by side.
     ++ScenarioSetupDepth;
     const int32_t kinds[4] = {BuildingId::kGtwr, BuildingId::kNuke, BuildingId::kGun, BuildingId::kHand};

@@ -34,7 +34,6 @@ struct Battle {
         InstallDamageHook();
         InstallBulletHooks();
         InstallAnimHooks();
-        InstallUnitHooks();
         CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a >= 0; };
         CombatHooks.logic_count = [] { return UnitPool.LiveCount(); };
         CombatHooks.logic_at = [](int32_t i) -> GameObject* { return UnitPool.LiveObjectAt(i); };

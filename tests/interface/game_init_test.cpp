@@ -27,7 +27,6 @@
 #include "media/sound_system.h"
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/object_hooks.h"
 #include "objects/path_find.h"
@@ -244,7 +243,6 @@ TEST(GameInitNames, LanguageFileAndVersion) {
 // through; the few entries the game leaves open are named with what happens without them.
 TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     // Whatever earlier tests filled goes, so that only the start-up fills the tables.
-    Empty(BuildingHooks);
     Empty(HouseHooks);
     Empty(CombatHooks);
     Empty(MapHooks);
@@ -263,8 +261,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     const FrontEndServices front_end = FrontEnd();
     const FrontEndServices null_front_end = NullFrontEndServices();
     const Table tables[] = {
-        // The obelisk's beam is not drawn.
-        {"BuildingHooks", OpenEntries(BuildingHooks), {offsetof(BuildingWorldHooks, laser_beam)}},
         // A defeated multiplayer player is not put in an observer's seat.
         {"HouseHooks", OpenEntries(HouseHooks), {offsetof(HouseWorldHooks, enter_observer)}},
         {"CombatHooks", OpenEntries(CombatHooks), {}},
@@ -272,8 +268,11 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         // A selected object's planned path is not drawn.
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
         {"SoundGame", OpenEntries(SoundGame(), &NullSoundGameServices()), {}},
-        // The voices setting is not the player's: selected and ordered units always answer.
-        {"FrontEnd", OpenEntries(front_end, &null_front_end), {offsetof(FrontEndServices, voices_on)}},
+        // The voices setting is not the player's: selected and ordered units always answer. The
+        // obelisk's beam is not drawn.
+        {"FrontEnd",
+         OpenEntries(front_end, &null_front_end),
+         {offsetof(FrontEndServices, voices_on), offsetof(FrontEndServices, laser_beam)}},
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.name);

@@ -8,7 +8,6 @@
 #include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -51,7 +50,6 @@ class AircraftTest : public ::testing::Test {
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(16));
         ASSERT_TRUE(BuildingPool.SetPoolCapacity(8));
-        BuildingHooks = BuildingWorldHooks{};
         money = 0;
         CombatHooks.houses_allied = [](int32_t a, int32_t b) {
             return a >= 0 && (a == b || (a > 0 && b > 0));
@@ -81,7 +79,6 @@ class AircraftTest : public ::testing::Test {
         ResetHousePool();
         InfantryPool.ResetPool();
         BuildingPool.ResetPool();
-        BuildingHooks = BuildingWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);
         ObjectHooks = ObjectWorldHooks{};
@@ -110,6 +107,17 @@ class AircraftTest : public ::testing::Test {
         --ScenarioSetupDepth;
         EXPECT_TRUE(placed);
         return b;
+    }
+    // A helipad as the scenario puts it down, without the aircraft that comes with it (sent away).
+    static Building* EmptyPad(int32_t house, int32_t column, int32_t row) {
+        Building* pad = Standing(BuildingId::kHpad, house, column, row);
+        if (Aircraft* own = AsAircraft(pad->contact)) {
+            pad->TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
+            own->RemoveFromMap();
+            own->Delete();
+        }
+        EXPECT_EQ(pad->contact, nullptr);
+        return pad;
     }
     bool Stands(const GameObject& object, CellNumber cell) {
         for (GameObject* o = map_.CellAt(cell).occupiers; o != nullptr; o = o->next)
@@ -176,9 +184,9 @@ TEST_F(AircraftTest, TypeTable) {
     EXPECT_TRUE(AircraftTypeAt(AircraftId::kTransport)->IsTransporter());
     EXPECT_FALSE(AircraftTypeAt(AircraftId::kBomber)->HasFlag(ObjectTypeFlag::kSelectable));
     // The price the helipad's own cost is figured from.
-    InstallAircraftHooks();
-    EXPECT_EQ(BuildingHooks.aircraft_type_cost(AircraftId::kOrca), 1200);
-    EXPECT_EQ(BuildingHooks.aircraft_type_cost(9), 0);
+    EXPECT_EQ(AircraftTypeAt(AircraftId::kOrca)->cost, 1200);
+    const BuildingType* pad = BuildingTypeAt(BuildingId::kHpad);
+    EXPECT_EQ(pad->OwnCost(), pad->Cost() - 1200);
 }
 
 TEST_F(AircraftTest, DerivedNumbers) {
@@ -505,8 +513,7 @@ TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
 
 // A helipad that lets an aircraft out sets it down on the pad, landed and tied to it.
 TEST_F(AircraftTest, HelipadSetsItsAircraftDownLanded) {
-    InstallAircraftHooks();  // the aircraft's side of the pad: setting it down
-    Building* pad = Standing(BuildingId::kHpad, 0, 20, 20);
+    Building* pad = EmptyPad(0, 20, 20);
     Aircraft* orca = CreateAircraft(AircraftId::kOrca, 0);
     ASSERT_EQ(orca->altitude, kFlightHeight);
     log.clear();
@@ -523,7 +530,7 @@ TEST_F(AircraftTest, HelipadSetsItsAircraftDownLanded) {
 
 // A flying helicopter sent into a helipad flies over it, lands on it and reports in.
 TEST_F(AircraftTest, HelicopterEntersAHelipad) {
-    Building* pad = Standing(BuildingId::kHpad, 1, 30, 20);
+    Building* pad = EmptyPad(1, 30, 20);
     Aircraft* heli = Place(AircraftId::kHelicopter, 1, 20, 30);
     heli->destination = pad->AsTarget();
     heli->AssignMission(Mission::Enter);
@@ -543,7 +550,7 @@ TEST_F(AircraftTest, HelicopterEntersAHelipad) {
 // allied one will do); one out of ammunition goes to a helipad of its own side only.
 TEST_F(AircraftTest, ComputerHelicopterSeeksRepairThenItsOwnHelipad) {
     Building* allied_fix = Standing(BuildingId::kFix, 2, 40, 40);
-    Building* allied_pad = Standing(BuildingId::kHpad, 2, 10, 40);
+    Building* allied_pad = EmptyPad(2, 10, 40);
     Aircraft* heli = Place(AircraftId::kHelicopter, 1, 30, 30, 0);
     heli->contact = nullptr;
     heli->strength = 62;  // health ratio 127
@@ -562,7 +569,7 @@ TEST_F(AircraftTest, ComputerHelicopterSeeksRepairThenItsOwnHelipad) {
     heli->ammo = 0;
     EXPECT_EQ(heli->MissionGuard(), 45);  // the only helipad is an ally's: it rises instead
     EXPECT_NE(heli->destination, allied_pad->AsTarget());
-    Building* own_pad = Standing(BuildingId::kHpad, 1, 50, 10);
+    Building* own_pad = EmptyPad(1, 50, 10);
     heli->queued_mission = Mission::None;
     heli->altitude = 0;
     heli->flight_flags = 0;

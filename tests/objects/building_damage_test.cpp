@@ -5,11 +5,25 @@
 #include "objects/building.h"
 #include "objects/combat_rules.h"
 #include "objects/damage.h"
+#include "objects/infantry.h"
+#include "objects/unit.h"
 #include "tests/objects/building_fixture.h"
 
 using BuildingDamageTest = BuildingTest;
 
 namespace {
+
+// The survivors standing on the map, taken off it again so that a later run finds the same room.
+int32_t TakeSurvivors() {
+    int32_t count = 0;
+    while (InfantryPool.LiveCount() > 0) {
+        Infantry* man = InfantryPool.LiveObjectAt(0);
+        count += man->IsOffMap() ? 0 : 1;
+        man->RemoveFromMap();
+        delete man;
+    }
+    return count;
+}
 
 int32_t StrengthLost(Building* b, int32_t damage, int32_t warhead) {
     const int32_t before = b->strength;
@@ -76,7 +90,7 @@ TEST_F(BuildingDamageTest, SurvivorsFollowTheSeedAndTheirFlag) {
             ++GameFrame;
         }
         EXPECT_FALSE(fact->IsLive());
-        return Count("make 2");
+        return TakeSurvivors();
     };
     const int32_t first = run(77, false);
     EXPECT_EQ(run(77, false), first);
@@ -168,6 +182,7 @@ TEST_F(BuildingDamageTest, SellControlTable) {
 }
 
 TEST_F(BuildingDamageTest, SellingRefundsAndRemovesTheBuilding) {
+    const House& side = Side(0);
     Building* b = Standing(BuildingId::kPyle, 0, 10, 10);
     b->SetBuildingFlag(BuildingFlag::kRepairing, true);
     b->Sell(1);
@@ -179,10 +194,10 @@ TEST_F(BuildingDamageTest, SellingRefundsAndRemovesTheBuilding) {
         ++GameFrame;
     }
     EXPECT_FALSE(b->IsLive());
-    EXPECT_EQ(books[0].credited, RefundFor(300, 0, true));
+    EXPECT_EQ(side.credits, RefundFor(300, 0, true));
     EXPECT_EQ(Count("sound CASHTURN"), 1);
-    EXPECT_GE(Count("make 2"), 1);  // 300 / 200 rounded up: two crew leave
-    EXPECT_LE(Count("make 2"), 2);
+    EXPECT_GE(InfantryPool.LiveCount(), 1);  // 300 / 200 rounded up: two crew leave
+    EXPECT_LE(InfantryPool.LiveCount(), 2);
 }
 
 TEST_F(BuildingDamageTest, WhatCannotBeSold) {
@@ -198,11 +213,13 @@ TEST_F(BuildingDamageTest, WhatCannotBeSold) {
 }
 
 TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
+    House& taker = Side(0);
+    House& loser = Side(1);
     Building* proc = Standing(BuildingId::kProc, 1, 10, 10);
     Run(proc, 1);
-    ASSERT_EQ(books[1].power, 10);
-    ASSERT_EQ(books[1].drain, 40);
-    ASSERT_EQ(books[1].capacity, 1000);
+    ASSERT_EQ(loser.power_output, 10);
+    ASSERT_EQ(loser.power_drain, 40);
+    ASSERT_EQ(loser.capacity, 1000);
     Combatant* harvester = MakeUnit(harvester_type, 1);
     CargoAttach(proc->cargo, harvester);
     EXPECT_FALSE(Standing(BuildingId::kGtwr, 2, 30, 30)->CaptureBy(0));  // not capturable
@@ -211,15 +228,15 @@ TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
     EXPECT_EQ(proc->owner, 0);
     EXPECT_EQ(harvester->owner, 0);
     EXPECT_TRUE(proc->HasBuildingFlag(BuildingFlag::kForeign));
-    EXPECT_EQ(books[1].power, 0);
-    EXPECT_EQ(books[1].drain, 0);
-    EXPECT_EQ(books[1].capacity, 0);
-    EXPECT_EQ(books[0].drain, 40);
-    EXPECT_EQ(books[0].capacity, 1000);
+    EXPECT_EQ(loser.power_output, 0);
+    EXPECT_EQ(loser.power_drain, 0);
+    EXPECT_EQ(loser.capacity, 0);
+    EXPECT_EQ(taker.power_drain, 40);
+    EXPECT_EQ(taker.capacity, 1000);
     EXPECT_EQ(Count("speech 24"), 1);
     Run(proc, 1);
-    EXPECT_EQ(books[0].power, 10);
-    EXPECT_EQ(Count("make"), 0);  // a captured refinery brings no harvester
+    EXPECT_EQ(taker.power_output, 10);
+    EXPECT_EQ(UnitPool.LiveCount(), 0);  // a captured refinery brings no harvester
 }
 
 TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {

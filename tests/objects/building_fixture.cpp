@@ -3,10 +3,14 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/damage.h"
+#include "objects/factory.h"
 #include "objects/game_sound.h"
+#include "objects/infantry.h"
 #include "objects/object_hooks.h"
+#include "objects/unit.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -50,7 +54,6 @@ void BuildingTest::SetUp() {
     InstallCellMapObjectHooks();
     InstallDamageHook();
     CombatHooks = CombatWorldHooks{};
-    BuildingHooks = BuildingWorldHooks{};
     calls.clear();
     for (Books& b : books) b = Books{};
     player = 0;
@@ -70,6 +73,16 @@ void BuildingTest::SetUp() {
     ASSERT_TRUE(infantry_.SetPoolCapacity(64));
     ASSERT_TRUE(aircraft_.SetPoolCapacity(8));
     ASSERT_TRUE(BuildingPool.SetPoolCapacity(300));
+    ResetHousePool();
+    ResetFactoryPool();
+    // The objects the buildings make (harvesters, helicopters, survivors, products) are real.
+    if (InfantryPool.Capacity() == 0) {
+        ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
+    }
+    ASSERT_TRUE(UnitPool.SetPoolCapacity(kUnitPoolCapacity));
+    if (AircraftPool.Capacity() == 0) {
+        ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
+    }
     LoadBuildingShapes({LoadFake, FramesOf});
 
     ObjectHooks.player_house = [] { return player; };
@@ -96,30 +109,6 @@ void BuildingTest::SetUp() {
         return launch.firer;  // any non-null object stands for the projectile
     };
     CombatHooks.build_level = [] { return 5; };
-
-    BuildingHooks.unit_type_cost = [](int32_t type) { return type == kHarvesterType ? 1400 : 0; };
-    BuildingHooks.aircraft_type_cost = [](int32_t type) { return type == kOrcaType ? 1200 : 0; };
-    BuildingHooks.add_power = [](int32_t house, int32_t delta) { books[house].power += delta; };
-    BuildingHooks.add_drain = [](int32_t house, int32_t delta) { books[house].drain += delta; };
-    BuildingHooks.change_storage = [](int32_t house, int32_t delta, bool) { books[house].capacity += delta; };
-    BuildingHooks.stored_mineral = [](int32_t house) { return books[house].stored; };
-    BuildingHooks.storage_capacity = [](int32_t house) { return books[house].capacity; };
-    BuildingHooks.store_harvest = [](int32_t house, int32_t amount) { books[house].stored += amount; };
-    BuildingHooks.credit = [](int32_t house, int32_t amount) {
-        books[house].credited += amount;
-        calls.push_back("credit " + std::to_string(house) + " " + std::to_string(amount));
-    };
-    BuildingHooks.power_ratio = [](int32_t house) { return books[house].ratio; };
-    BuildingHooks.anim = [](const char* name, Coordinate, int32_t, int32_t, GameObject*) {
-        calls.push_back(std::string("anim ") + name);
-    };
-    BuildingHooks.make_object = [](int32_t kind, int32_t type, int32_t house) -> CombatObject* {
-        const FakeCombatType* t = &harvester_type;
-        if (kind == static_cast<int32_t>(ObjectKind::InfantryType)) t = &soldier_type;
-        if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) t = &orca_type;
-        calls.push_back("make " + std::to_string(kind) + " " + std::to_string(type));
-        return current->MakeUnit(*t, house);
-    };
 }
 
 void BuildingTest::TearDown() {
@@ -130,13 +119,17 @@ void BuildingTest::TearDown() {
     ResetSelectedList();
     GameRunning = false;
     BuildingPool.ResetPool();
+    ResetFactoryPool();
+    ResetInfantryPool();
+    ResetUnitPool();
+    ResetAircraftPool();
+    ResetHousePool();
     units_.ResetPool();
     infantry_.ResetPool();
     aircraft_.ResetPool();
     CombatHooks = CombatWorldHooks{};
     RecordAttachedAnims(nullptr);
     ObjectHooks = ObjectWorldHooks{};
-    BuildingHooks = BuildingWorldHooks{};
     SpecialOptions = 0;
     GameType = GameMode::Single;
     CompatibilityMode = false;
@@ -180,6 +173,13 @@ Combatant* BuildingTest::MakeUnit(const FakeCombatType& type, int32_t house) {
     void* slot = pool->AllocateFromPool();
     if (slot == nullptr) return nullptr;
     return ::new (slot) Combatant(&type, house);
+}
+
+House& BuildingTest::Side(int32_t id) {
+    House* side = HouseOfTypeId(id);
+    if (side == nullptr) side = AllocateHouse(id);
+    EXPECT_NE(side, nullptr) << id;
+    return *side;
 }
 
 int32_t BuildingTest::Count(const std::string& prefix) {

@@ -6,22 +6,17 @@
 #include <vector>
 
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "tests/objects/combat_fixture.h"
 #include "world/cell_map.h"
+#include "world/house.h"
 
-// Buildings on a real cell map (playable area cells (1, 1) to (62, 62)) with the sides, factories and
-// other classes faked: each house keeps its books in the fixture, and every call up is recorded.
+// Buildings on a real cell map (playable area cells (1, 1) to (62, 62)). A test that looks at a side's
+// power, storage or money asks for its real side with Side; the combat level's questions about sides
+// are answered from the fixture's books, and every call up is recorded.
 class BuildingTest : public ::testing::Test {
   protected:
     struct Books {
-        int32_t power = 0;
-        int32_t drain = 0;
-        int32_t capacity = 0;
-        int32_t stored = 0;
         int32_t money = 0;
-        int32_t credited = 0;
-        int32_t ratio = 256;
         bool human = false;
         int32_t side = 0;
     };
@@ -40,6 +35,8 @@ class BuildingTest : public ::testing::Test {
     // Runs the building's frame logic `frames` times, one game frame each.
     static void Run(Building* building, int32_t frames);
     Combatant* MakeUnit(const FakeCombatType& type, int32_t house);
+    // The real side of a house type id, made when first asked for; the sides go after each test.
+    static House& Side(int32_t id);
     // The calls recorded that start with the text.
     static int32_t Count(const std::string& prefix);
 

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "objects/aircraft.h"
 #include "objects/building.h"
 #include "objects/infantry_type.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 #include "tests/objects/building_fixture.h"
 #include "tests/objects/human_side.h"
 #include "world/cell.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
+#include "world/team.h"
+#include "world/team_type.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ void FinishBuildUp(Building* b) {
 using BuildingObjectTest = BuildingTest;
 
 TEST_F(BuildingObjectTest, ConstructionRunsTheBuildUpThenGuards) {
+    House& side = Side(1);
     Building* b = Place(BuildingId::kGun, 1, 10, 10);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->anim_state, BuildingAnimState::BuildUp);
@@ -34,7 +39,7 @@ TEST_F(BuildingObjectTest, ConstructionRunsTheBuildUpThenGuards) {
     EXPECT_EQ(b->mission, Mission::Guard);
     EXPECT_EQ(b->anim_state, BuildingAnimState::Idle);
     EXPECT_EQ(b->facing.current, 208);
-    EXPECT_EQ(books[1].drain, 20);
+    EXPECT_EQ(side.power_drain, 20);
     // During scenario set-up a building goes straight to its idle state.
     ++ScenarioSetupDepth;
     Building* c = Place(BuildingId::kGun, 1, 20, 10);
@@ -72,19 +77,20 @@ TEST_F(BuildingObjectTest, AnimationStatesQueueUntilTheNextFrame) {
 }
 
 TEST_F(BuildingObjectTest, PowerFollowsStrength) {
+    House& side = Side(1);
     Building* b = Place(BuildingId::kNuke, 1, 10, 10);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(books[1].power, 0);
+    EXPECT_EQ(side.power_output, 0);
     Run(b, 1);
-    EXPECT_EQ(books[1].power, 100);
+    EXPECT_EQ(side.power_output, 100);
     b->strength = 200;
     Run(b, 1);
-    EXPECT_EQ(books[1].power, 50);
+    EXPECT_EQ(side.power_output, 50);
     b->strength = 400;
     Run(b, 1);
-    EXPECT_EQ(books[1].power, 100);
+    EXPECT_EQ(side.power_output, 100);
     b->RemoveFromMap();
-    EXPECT_EQ(books[1].power, 0);
+    EXPECT_EQ(side.power_output, 0);
 }
 
 TEST_F(BuildingObjectTest, WallBecomesAnOverlayAndLeavesNoBuilding) {
@@ -110,8 +116,8 @@ TEST_F(BuildingObjectTest, RubbleAndDamagedFrames) {
     Building* fact = Place(BuildingId::kFact, 1, 20, 10);
     FinishBuildUp(silo);
     FinishBuildUp(fact);
-    books[1].capacity = 1500;
-    books[1].stored = 900;
+    Side(1).capacity = 1500;
+    Side(1).stored = 900;
     EXPECT_EQ(silo->DrawFrame(), 3);
     silo->strength = 100;
     EXPECT_EQ(silo->DrawFrame(), 8);
@@ -125,26 +131,27 @@ TEST_F(BuildingObjectTest, RubbleAndDamagedFrames) {
 TEST_F(BuildingObjectTest, WeaponsFactoryLetsItsVehicleOutThroughTheDoor) {
     Building* weap = Place(BuildingId::kWeap, 0, 10, 10);
     FinishBuildUp(weap);
-    Combatant* tank = MakeUnit(harvester_type, 0);
+    Unit* tank = CreateUnit(kHarvesterType, 0);
+    ASSERT_NE(tank, nullptr);
     EXPECT_EQ(weap->ExitObject(tank), 2);
     EXPECT_EQ(tank->coord, MakeCoord(10 * 256 + 234, 10 * 256 + 416));
     EXPECT_EQ(weap->contact, tank);
     EXPECT_EQ(weap->queued_mission, Mission::Unload);
     weap->CommenceMission();
-    // Open 11 stages at rate 2, then the vehicle drives out and the door closes again.
-    static int32_t drives = 0;
-    drives = 0;
-    BuildingHooks.drive_track = [](CombatObject&, int32_t track, CellNumber, int32_t speed) {
-        EXPECT_EQ(track, 66);
-        EXPECT_EQ(speed, 128);
-        ++drives;
-    };
+    // Open 11 stages at rate 2, then the vehicle drives out along its exit track and the door closes
+    // again once it has left.
+    bool drove = false;
     for (int32_t i = 0; i < 200 && weap->mission == Mission::Unload; ++i) {
         weap->AI();
         ++GameFrame;
-        if (drives == 1 && weap->mission_status == 2) weap->SetCombatFlag(CombatFlag::kTethered, false);
+        if (!drove && tank->track_control == 66) {
+            drove = true;
+            EXPECT_EQ(weap->door.state, DoorAnimator::kOpen);
+            EXPECT_EQ(tank->queued_mission, Mission::Move);
+        }
+        if (drove && weap->mission_status == 2) weap->SetCombatFlag(CombatFlag::kTethered, false);
     }
-    EXPECT_EQ(drives, 1);
+    EXPECT_TRUE(drove);
     EXPECT_EQ(weap->door.state, DoorAnimator::kClosed);
     EXPECT_EQ(weap->mission, Mission::Guard);
 }
@@ -170,61 +177,69 @@ TEST_F(BuildingObjectTest, BarracksTriesItsExitCellsInOrder) {
 }
 
 TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
+    // The airfield's vehicle comes by a cargo plane of a temporary team; the vehicle made by the
+    // factory goes.
+    ResetTeamTypePool();
+    ResetTeamPool();
+    Side(1);
     Building* afld = Place(BuildingId::kAfld, 1, 10, 10);
-    static int32_t sent = 0;
-    sent = 0;
-    BuildingHooks.send_air_delivery = [](int32_t, int32_t kind, int32_t type, Target) {
-        EXPECT_EQ(kind, static_cast<int32_t>(ObjectKind::Unit));
-        EXPECT_EQ(type, 10);
-        ++sent;
-        return true;
-    };
-    Combatant* product = MakeUnit(harvester_type, 1);
+    Unit* product = CreateUnit(kHarvesterType, 1);
+    ASSERT_NE(product, nullptr);
     EXPECT_EQ(afld->ExitObject(product), 2);
-    EXPECT_EQ(sent, 1);
-    EXPECT_EQ(units_.LiveCount(), 0);
-    BuildingHooks.send_air_delivery = nullptr;
-    EXPECT_EQ(afld->ExitObject(MakeUnit(harvester_type, 1)), 0);
+    EXPECT_EQ(TeamPool.LiveCount(), 1);
+    // A side that is not in the game gets nothing delivered, and its vehicle stays with the factory.
+    Building* theirs = Place(BuildingId::kAfld, 2, 30, 10);
+    EXPECT_EQ(theirs->ExitObject(CreateUnit(kHarvesterType, 2)), 0);
+    ResetTeamPool();
+    ResetTeamTypePool();
 
     // The pad in the west half: the first aircraft lands, the second comes in from the west edge.
-    BuildingHooks.land_aircraft = [](CombatObject& craft) { static_cast<Combatant&>(craft).altitude = 0; };
     Building* pad = Place(BuildingId::kHpad, 0, 10, 30);
-    Combatant* first = MakeUnit(orca_type, 0);
+    Aircraft* first = CreateAircraft(kOrcaType, 0);
+    ASSERT_NE(first, nullptr);
     first->altitude = 256;
     EXPECT_EQ(pad->ExitObject(first), 2);
     EXPECT_EQ(first->altitude, 0);
     EXPECT_EQ(first->coord, pad->DockingCoord());
     EXPECT_EQ(pad->contact, first);
-    Combatant* second = MakeUnit(orca_type, 0);
+    Aircraft* second = CreateAircraft(kOrcaType, 0);
+    ASSERT_NE(second, nullptr);
     second->altitude = 256;
     EXPECT_EQ(pad->ExitObject(second), 2);
     EXPECT_EQ(second->altitude, 256);  // still flying in
     EXPECT_EQ(CoordToCell(second->coord) % 64, 0);
-    EXPECT_EQ(second->queued_mission, Mission::Move);
+    // Told to fly toward the pad (a new aircraft's mission may be Move already).
+    EXPECT_TRUE(second->mission == Mission::Move || second->queued_mission == Mission::Move);
+    EXPECT_NE(second->destination, kNoTarget);
 }
 
 TEST_F(BuildingObjectTest, RefineryComesWithAHarvesterOrItsPrice) {
+    House& player_side = Side(0);
+    House& side = Side(1);
     Building* proc = Place(BuildingId::kProc, 1, 10, 10);
     FinishBuildUp(proc);
-    EXPECT_EQ(Count("make 4 10"), 1);
-    ASSERT_EQ(units_.LiveCount(), 1);
-    EXPECT_EQ(CoordToCell(units_.LiveObjectAt(0)->coord), proc->ExitApronCell());
-    EXPECT_EQ(books[1].capacity, 1000);
-    // No unit to be had: the price is paid back.
-    BuildingHooks.make_object = [](int32_t, int32_t, int32_t) -> CombatObject* { return nullptr; };
+    ASSERT_EQ(UnitPool.LiveCount(), 1);
+    EXPECT_EQ(UnitPool.LiveObjectAt(0)->TypeId(), kHarvesterType);
+    EXPECT_EQ(UnitPool.LiveObjectAt(0)->Owner(), 1);
+    EXPECT_EQ(CoordToCell(UnitPool.LiveObjectAt(0)->coord), proc->ExitApronCell());
+    EXPECT_EQ(side.capacity, 1000);
+    // No unit to be had (the vehicle pool is full): the price is paid back.
+    ASSERT_TRUE(UnitPool.Capacity() >= 1);
+    while (CreateUnit(kHarvesterType, 2) != nullptr) {
+    }
     Building* second = Place(BuildingId::kProc, 1, 30, 10);
     FinishBuildUp(second);
-    EXPECT_EQ(books[1].credited, 1400);
+    EXPECT_EQ(side.credits, 1400);
     // A player who paid only the refinery's own price gets no harvester.
     Building* bought = Place(BuildingId::kProc, 0, 30, 30);
     bought->purchase_price = 600;
     FinishBuildUp(bought);
-    EXPECT_EQ(books[0].credited, 0);
+    EXPECT_EQ(player_side.credits, 0);
     // Nor does a refinery of the scenario.
     ++ScenarioSetupDepth;
     Place(BuildingId::kProc, 1, 40, 40);
     --ScenarioSetupDepth;
-    EXPECT_EQ(books[1].credited, 1400);
+    EXPECT_EQ(side.credits, 1400);
 }
 
 TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
@@ -320,15 +335,13 @@ TEST_F(BuildingObjectTest, PlayerBuildingsTellThePowerBarAndTheSidebar) {
 }
 
 TEST_F(BuildingObjectTest, HelipadComesWithALandedAircraft) {
-    BuildingHooks.land_aircraft = [](CombatObject& craft) {
-        calls.push_back(craft.IsOffMap() ? "land before placing" : "land after placing");
-    };
     Building* pad = Place(BuildingId::kHpad, 1, 10, 10);
     FinishBuildUp(pad);
-    EXPECT_EQ(Count("make 6 2"), 1);  // the second side's helicopter
-    EXPECT_EQ(Count("land before placing"), 1);
-    ASSERT_EQ(aircraft_.LiveCount(), 1);
-    Combatant* craft = aircraft_.LiveObjectAt(0);
+    ASSERT_EQ(AircraftPool.LiveCount(), 1);
+    Aircraft* craft = AircraftPool.LiveObjectAt(0);
+    EXPECT_EQ(craft->CombatTypeOf()->id, kHeliType);  // the second side's helicopter
+    EXPECT_EQ(craft->altitude, 0);                    // set down on the pad
+    EXPECT_FALSE(craft->IsOffMap());
     EXPECT_EQ(craft->coord, pad->DockingCoord());
     EXPECT_EQ(pad->contact, craft);
 }

@@ -1,79 +1,39 @@
 #include <gtest/gtest.h>
 
 #include "objects/building.h"
+#include "objects/factory.h"
+#include "objects/infantry_type.h"
 #include "tests/objects/building_fixture.h"
+#include "world/base_plan.h"
 
-namespace {
+using BuildingProductionTest = BuildingTest;
 
-// A factory job in the fake: completed or not, and its product.
-struct FakeJob {
-    bool completed = false;
-    bool running = true;
-    GameObject* product = nullptr;
-    int32_t freed = 0;
-    int32_t abandoned = 0;
-};
-FakeJob job;
-
-}  // namespace
-
-class BuildingProductionTest : public BuildingTest {
-  protected:
-    void SetUp() override {
-        BuildingTest::SetUp();
-        job = FakeJob{};
-        BuildingHooks.factory_completed = [](const Factory&) { return job.completed; };
-        BuildingHooks.factory_running = [](const Factory&) { return job.running; };
-        BuildingHooks.factory_product = [](const Factory&) { return job.product; };
-        BuildingHooks.factory_take_completed = [](Factory&) { return true; };
-        BuildingHooks.abandon_factory = [](Factory&) { ++job.abandoned; };
-        BuildingHooks.free_factory = [](Factory&) { ++job.freed; };
-        BuildingHooks.allocate_factory = []() -> Factory* { return reinterpret_cast<Factory*>(&job); };
-        BuildingHooks.set_product = [](Factory&, int32_t, int32_t kind, int32_t type) {
-            calls.push_back("produce " + std::to_string(kind) + " " + std::to_string(type));
-            return true;
-        };
-        BuildingHooks.start_factory = [](Factory&) { calls.push_back("start"); };
-        BuildingHooks.production_allowed = [](int32_t) { return true; };
-        BuildingHooks.pick_ai_production = [](int32_t, int32_t kind) { return kind == 2 ? 0 : -1; };
-    }
-};
-
-TEST_F(BuildingProductionTest, ComputerBarracksStartsAJobAndLetsTheProductOut) {
-    Building* hand = Standing(BuildingId::kHand, 1, 20, 20);
-    books[1].money = 500;
-    Run(hand, 1);
-    ASSERT_NE(hand->factory, nullptr);
-    EXPECT_EQ(Count("produce 2 0"), 1);
-    EXPECT_EQ(Count("start"), 1);
-    // Finished: the soldier leaves and the job is freed without refund.
-    job.product = MakeUnit(soldier_type, 1);
-    job.completed = true;
-    job.running = false;
-    Run(hand, 1);
-    EXPECT_EQ(job.freed, 1);
-    EXPECT_EQ(Count("produce 2 0"), 2);  // and the next job starts in the same frame
-    EXPECT_EQ(job.abandoned, 0);
-    EXPECT_FALSE(job.product->IsOffMap());
-}
-
+// A computer yard's finished guard tower that finds no node of the base plan to stand on is given
+// up: the job goes and what was paid for it comes back.
 TEST_F(BuildingProductionTest, AProductThatCannotLeaveIsGivenUp) {
-    Building* gun = Standing(BuildingId::kWeap, 1, 20, 20);
-    gun->factory = reinterpret_cast<Factory*>(&job);
-    job.completed = true;
-    job.product = nullptr;
-    Run(gun, 1);
-    EXPECT_EQ(gun->factory, nullptr);
-    EXPECT_EQ(job.abandoned, 1);
+    House& side = Side(1);
+    side.credits = 1000;
+    Building* yard = Standing(BuildingId::kFact, 1, 20, 20);
+    Factory* job = AllocateFactory();
+    ASSERT_NE(job, nullptr);
+    const BuildingType* tower = BuildingTypeAt(BuildingId::kGtwr);
+    ASSERT_TRUE(SetProductType(*job, &side, tower));
+    ASSERT_TRUE(StartFactory(*job));
+    job->stage = kFactoryStages;
+    job->balance = 0;  // paid in full
+    yard->factory = job;
+    Run(yard, 1);
+    EXPECT_EQ(yard->factory, nullptr);
+    EXPECT_EQ(FactoryPool.LiveCount(), 0);
+    EXPECT_EQ(side.credits, 1000 + tower->Cost());
 }
 
 TEST_F(BuildingProductionTest, BasePlanRetriesWhileItsCellsAreTaken) {
     Building* yard = Standing(BuildingId::kFact, 1, 10, 10);
     Building* product = new Building(BuildingId::kGtwr, 1);
-    BuildingHooks.next_base_plan_node = [](int32_t, int32_t, CellNumber& cell) {
-        cell = static_cast<CellNumber>(30 * 64 + 30);
-        return true;
-    };
+    // The base plan's tower stands at cell (30, 30): its coordinate is the cell's top-left corner.
+    TheBasePlan.nodes.Clear();
+    TheBasePlan.nodes.Add({static_cast<int8_t>(BuildingId::kGtwr), MakeCoord(30 * 256, 30 * 256)});
     Combatant* friendly = MakeUnit(harvester_type, 1);
     ++ForcedPlacement;
     ASSERT_TRUE(friendly->PlaceOnMap(MakeCoord(30 * 256 + 128, 30 * 256 + 128), 0));
@@ -86,22 +46,25 @@ TEST_F(BuildingProductionTest, BasePlanRetriesWhileItsCellsAreTaken) {
     // The player places buildings through the sidebar.
     Building* mine = Standing(BuildingId::kFact, 0, 40, 40);
     EXPECT_EQ(mine->ExitObject(new Building(BuildingId::kGtwr, 0)), 0);
+    TheBasePlan.nodes.Clear();
 }
 
 TEST_F(BuildingProductionTest, LosingTheLastFactoryCancelsItsProduction) {
-    static int32_t cancelled = 0;
-    cancelled = 0;
-    BuildingHooks.producing_owner_mask = [](int32_t, int32_t kind) { return kind == 2 ? 0x3FFu : 0u; };
-    BuildingHooks.cancel_production = [](int32_t, int32_t kind) {
-        EXPECT_EQ(kind, 2);
-        ++cancelled;
-    };
+    House& side = Side(1);
     Building* first = Standing(BuildingId::kHand, 1, 10, 10);
     Building* second = Standing(BuildingId::kHand, 1, 20, 10);
+    // The side trains a rifleman in its infantry slot.
+    Factory* job = AllocateFactory();
+    ASSERT_NE(job, nullptr);
+    ASSERT_TRUE(SetProductType(*job, &side, InfantryTypeAt(0)));
+    const int32_t slot = ProductionSlotOf(2);
+    side.slots[slot] = FactoryPool.PoolIndexOf(job);
+    ASSERT_NE(ProducingOwnerMask(side, 2), 0u);
     first->RemoveFromMap();
-    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(side.slots[slot], FactoryPool.PoolIndexOf(job));
     second->RemoveFromMap();
-    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(side.slots[slot], -1);
+    EXPECT_EQ(FactoryPool.LiveCount(), 0);
 }
 
 // Whether a new building touches its owner's base, by build.

@@ -1,31 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "objects/building.h"
+#include "objects/unit.h"
 #include "tests/objects/building_fixture.h"
-
-namespace {
-
-int32_t attached = 0;
-alignas(8) unsigned char trigger_storage[16];
-
-}  // namespace
+#include "world/trigger.h"
 
 class BuildingStructuresTest : public BuildingTest {
   protected:
     void SetUp() override {
         BuildingTest::SetUp();
-        attached = 0;
-        BuildingHooks.house_type_from_name = [](const char* name) {
-            if (strcasecmp(name, "GoodGuy") == 0) return 0;
-            if (strcasecmp(name, "BadGuy") == 0) return 1;
-            return -1;
-        };
-        BuildingHooks.find_trigger = [](const char* name) -> Trigger* {
-            return std::strcmp(name, "T1") == 0 ? reinterpret_cast<Trigger*>(trigger_storage) : nullptr;
-        };
-        BuildingHooks.trigger_attached = [](Trigger&) { ++attached; };
+        ResetTriggerPool();
+        trigger_ = AllocateTrigger();
+        ASSERT_NE(trigger_, nullptr);
+        SetTriggerName(*trigger_, "T1");
+    }
+    void TearDown() override {
+        BuildingTest::TearDown();
+        ResetTriggerPool();
     }
     static Building* At(CellNumber cell) {
         for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
@@ -34,6 +25,8 @@ class BuildingStructuresTest : public BuildingTest {
         }
         return nullptr;
     }
+
+    Trigger* trigger_ = nullptr;
 };
 
 TEST_F(BuildingStructuresTest, ReadsTheSection) {
@@ -63,11 +56,11 @@ TEST_F(BuildingStructuresTest, ReadsTheSection) {
     EXPECT_EQ(proc->Cell() % 64, 18);
     EXPECT_EQ(proc->strength, 900);
     EXPECT_EQ(proc->trigger, nullptr);
-    EXPECT_EQ(Count("make"), 0);  // no free harvester while the scenario is read
+    EXPECT_EQ(UnitPool.LiveCount(), 0);  // no free harvester while the scenario is read
     Building* half = BuildingPool.LiveObjectAt(1);
     EXPECT_EQ(half->Cell(), 100);
     EXPECT_EQ(half->strength, 200);
-    EXPECT_EQ(half->trigger, reinterpret_cast<Trigger*>(trigger_storage));
+    EXPECT_EQ(half->trigger, trigger_);
     EXPECT_EQ(At(200)->strength, 400);
     EXPECT_EQ(At(200)->facing.current, 64);
     EXPECT_EQ(At(300)->strength, 0);
@@ -75,6 +68,6 @@ TEST_F(BuildingStructuresTest, ReadsTheSection) {
     EXPECT_EQ(BuildingPool.LiveObjectAt(4)->owner, 1);
     // The wall is an overlay and holds no trigger.
     EXPECT_EQ(map_.CellAt(600).overlay, 1);
-    EXPECT_EQ(attached, 1);
+    EXPECT_EQ(trigger_->holders, 1);
     EXPECT_EQ(At(3850), nullptr);  // its bib would reach past the playable area
 }

@@ -7,6 +7,7 @@
 #include "objects/building.h"
 #include "tests/objects/building_fixture.h"
 #include "world/cell.h"
+#include "world/scenario.h"
 
 namespace {
 
@@ -114,8 +115,10 @@ TEST_F(BuildingTypeTest, GenericCivilianNames) {
               GameBuild::AtLeast(GameVersion::V120) ? 174 : 649);
     SpecialOptions = kSpecialTrueNames;
     EXPECT_EQ(BuildingTypeAt(BuildingId::kV01)->FullName(), 118);
-    BuildingHooks.scenario_number = [] { return 3; };
+    const uint32_t scenario = ScenarioNumber;
+    ScenarioNumber = 3;
     EXPECT_EQ(BuildingTypeAt(BuildingId::kMiss)->FullName(), 698);
+    ScenarioNumber = scenario;
 }
 
 TEST_F(BuildingTypeTest, OccupyListWithAndWithoutBib) {

@@ -5,6 +5,7 @@
 #include "objects/building.h"
 #include "objects/target.h"
 #include "tests/objects/building_fixture.h"
+#include "tests/support/front_end_entry.h"
 
 class BuildingWeaponsTest : public BuildingTest {
   protected:
@@ -22,6 +23,11 @@ class BuildingWeaponsTest : public BuildingTest {
         EXPECT_TRUE(c->PlaceOnMap(MakeCoord(column * 256 + 128, row * 256 + 128), 0));
         --ForcedPlacement;
         return c;
+    }
+    // The side's power ratio (output x 256 / drain) set through its books: 0 is no output at all.
+    static void SetPowerRatio(int32_t house, int32_t ratio) {
+        Side(house).power_output = ratio;
+        Side(house).power_drain = 256;
     }
 };
 
@@ -65,7 +71,7 @@ TEST_F(BuildingWeaponsTest, SamWithoutTargetGoesBackToGuard) {
 TEST_F(BuildingWeaponsTest, ObeliskChargesForFourStagesAndDischargesOnEachShot) {
     static int32_t beams = 0;
     beams = 0;
-    BuildingHooks.laser_beam = [](Coordinate, Coordinate) { ++beams; };
+    SetFrontEndEntry(&FrontEndServices::laser_beam, [](Coordinate, Coordinate) { ++beams; });
     Building* obelisk = Standing(BuildingId::kObli, 1, 20, 20);
     Combatant* tank = Enemy(harvester_type, 20, 23);
     obelisk->AssignTarget(tank->AsTarget());
@@ -86,7 +92,7 @@ TEST_F(BuildingWeaponsTest, ObeliskChargesForFourStagesAndDischargesOnEachShot) 
     EXPECT_EQ(obelisk->CanFireAt(obelisk->target, 0), FireResult::Rearming);
     // Without full power the charge is lost.
     obelisk->SetBuildingFlag(BuildingFlag::kCharging, true);
-    books[1].ratio = 200;
+    SetPowerRatio(1, 200);
     obelisk->AI();
     EXPECT_FALSE(obelisk->HasBuildingFlag(BuildingFlag::kCharging));
 }
@@ -96,9 +102,9 @@ TEST_F(BuildingWeaponsTest, AdvancedTowerNeedsFullPower) {
     Combatant* tank = Enemy(harvester_type, 20, 24);
     tower->AssignTarget(tank->AsTarget());
     ASSERT_TRUE(TargetIsSet(tower->target));
-    books[1].ratio = 255;
+    SetPowerRatio(1, 255);
     EXPECT_EQ(tower->CanFireAt(tower->target, 0), FireResult::NotReady);
-    books[1].ratio = 256;
+    SetPowerRatio(1, 256);
     EXPECT_EQ(tower->CanFireAt(tower->target, 0), FireResult::Ok);
     // A target out of range is not taken.
     Combatant* far = Enemy(harvester_type, 50, 50);
@@ -154,7 +160,7 @@ TEST_F(BuildingWeaponsTest, HelipadReloadStepsFollowPower) {
     pad->contact = craft;
     EXPECT_EQ(pad->MissionRepair(), 30);
     pad->SetBuildingFlag(BuildingFlag::kAnimDone, true);
-    books[1].ratio = 0;
+    SetPowerRatio(1, 0);
     EXPECT_EQ(pad->MissionRepair(), 45);
     pad->contact = nullptr;
 }

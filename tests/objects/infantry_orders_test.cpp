@@ -502,9 +502,6 @@ TEST_F(InfantryOrdersTest, IdleCommandoCallsOnlyForThePlayer) {
 }
 
 TEST_F(InfantryOrdersTest, CivilianSurvivorsOfABuildingAreNamedSurvivors) {
-    BuildingHooks.make_object = [](int32_t kind, int32_t type, int32_t house) -> CombatObject* {
-        return kind == static_cast<int32_t>(ObjectKind::InfantryType) ? CreateInfantry(type, house) : nullptr;
-    };
     int32_t survivors = 0;
     for (uint32_t seed = 1; seed < 40 && survivors == 0; ++seed) {
         SeedRandomNumbers(seed);

@@ -8,7 +8,6 @@
 #include "core/random.h"
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -32,9 +31,7 @@ class UnitTest : public ::testing::Test {
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
-        BuildingHooks = BuildingWorldHooks{};
         InstallCellMapObjectHooks();
-        InstallUnitHooks();
         GameType = GameMode::Single;
         SpecialOptions = 0;
         ScenarioSetupDepth = 0;
@@ -66,7 +63,6 @@ class UnitTest : public ::testing::Test {
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);
-        BuildingHooks = BuildingWorldHooks{};
         GameRunning = false;
         GameMap = nullptr;
     }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/building_type.h"
 #include "objects/cargo_hold.h"
 #include "objects/infantry.h"
@@ -176,13 +175,13 @@ TEST_F(HarvestTest, EachBaleIsPaidByTheSide) {
         harvester->load = kHarvesterCapacity;
         int32_t total = 0;
         int32_t bales = 0;
-        while (BuildingHooks.carries_mineral(*harvester)) {
-            total += BuildingHooks.offload_bale(*harvester);
+        while (harvester->load > 0) {
+            total += harvester->OffloadBale();
             ++bales;
         }
         EXPECT_EQ(bales, 28);
         EXPECT_EQ(total, c.total);
-        EXPECT_EQ(BuildingHooks.offload_bale(*harvester), 0);
+        EXPECT_EQ(harvester->OffloadBale(), 0);
         harvester->Delete();
     }
 }

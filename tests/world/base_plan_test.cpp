@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "objects/building_hooks.h"
 #include "tests/world/team_fixture.h"
 #include "world/base_plan.h"
 #include "world/house_hooks.h"
@@ -126,10 +125,10 @@ TEST_F(BasePlanTest, HooksServeTheComputersBuildingChoice) {
     TheBasePlan.nodes.Add({static_cast<int8_t>(proc_id), Coord(20, 21)});
     ASSERT_NE(HouseHooks.next_base_plan_building, nullptr);
     EXPECT_EQ(HouseHooks.next_base_plan_building(), proc_id);
-    CellNumber cell = 0;
-    ASSERT_TRUE(BuildingHooks.next_base_plan_node(1, proc_id, cell));
-    EXPECT_EQ(cell, CellAt(20, 21));
-    EXPECT_FALSE(BuildingHooks.next_base_plan_node(1, fact_id, cell));
+    const BasePlanNode* node = NextBasePlanNode(TheBasePlan, proc_id);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(CoordToCell(node->coordinate), CellAt(20, 21));
+    EXPECT_EQ(NextBasePlanNode(TheBasePlan, fact_id), nullptr);
 }
 
 }  // namespace

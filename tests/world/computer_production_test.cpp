@@ -1,6 +1,7 @@
 #include <string>
 
 #include "objects/building.h"
+#include "objects/factory.h"
 #include "objects/infantry.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/base_plan.h"
@@ -69,6 +70,34 @@ TEST_F(ComputerProduction, BarracksTrainWhatTheTeamTypesNeedAndTheSoldiersWalkOu
         // Two soldiers of 100 paid for.
         EXPECT_EQ(MoneyOnHand(*HouseAt(c.side_id)), 1800);
     }
+}
+
+// A computer barracks whose soldier walks out frees that job without a refund and starts the next
+// soldier its team type needs in the same frame.
+TEST_F(ComputerProduction, BarracksStartsTheNextSoldierInTheFrameTheLastOneLeaves) {
+    Begin(Sides("GoodGuy") +
+          "[TeamTypes]\nhome=BadGuy,0,0,0,0,0,5,0,0,0,1,E1:2,1,Guard:0,1,1\n"
+          "[Triggers]\nprod=Time,Production,1,BadGuy,None,0\n"
+          "[STRUCTURES]\nBadGuy,HAND,256,@20:20,0,None\nBadGuy,NUKE,256,@26:20,0,None\n");
+    const Building* barracks = BuildingPool.LiveObjectAt(0);
+    ASSERT_EQ(barracks->Type()->id, BuildingId::kHand);
+    // The soldier is out of the factory once it stands on the map (still in the doorway).
+    auto out = [] {
+        int32_t count = 0;
+        for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i)
+            count += InfantryPool.LiveObjectAt(i)->IsOffMap() ? 0 : 1;
+        return count;
+    };
+    for (int32_t frame = 0; frame < 800 && out() == 0; ++frame) RunGameFrame();
+    ASSERT_EQ(out(), 1);
+    ASSERT_NE(barracks->factory, nullptr);
+    const GameObject* next = FactoryProduct(*barracks->factory);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->IsOffMap());
+    EXPECT_EQ(FactoryPool.LiveCount(), 1);
+    // The first soldier's 100 paid, and at most the first stage of the next one.
+    EXPECT_GE(MoneyOnHand(*HouseAt(1)), 2000 - 100 - FactoryStageCharge(*barracks->factory));
+    EXPECT_LE(MoneyOnHand(*HouseAt(1)), 2000 - 100);
 }
 
 // The computer's construction yard builds the first building of the base plan that is missing and

@@ -4,7 +4,6 @@
 
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/building_hooks.h"
 #include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/damage.h"
@@ -80,7 +79,6 @@ void SaveGameTest::SetUp() {
     MapHooks = MapServices{};
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
-    BuildingHooks = BuildingWorldHooks{};
     KeepScenario(KeptScenario);
     PutScenario(NoScenario());
     TheBasePlan = BasePlan{};  // a reset keeps the plan's side flag of the last scenario read
@@ -100,7 +98,6 @@ void SaveGameTest::TearDown() {
     PutScenario(KeptScenario);
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
-    BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
     GameMap = nullptr;
 }

@@ -1,7 +1,6 @@
 #include "tests/world/team_fixture.h"
 
 #include "core/random.h"
-#include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
@@ -125,7 +124,6 @@ void TeamTest::SetUp() {
     HouseHooks = HouseWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
-    BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
     HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
         for (const TroopType* type : types) {
@@ -172,7 +170,6 @@ void TeamTest::TearDown() {
     HouseHooks = HouseWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
-    BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
     GameMap = nullptr;
 }
