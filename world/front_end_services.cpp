@@ -27,6 +27,9 @@ void NoTicks(int32_t) {}
 void NoResult(int32_t, int32_t, int32_t) {}
 int32_t FirstBriefingButton(const char*, int32_t, int32_t) { return 0; }
 
+bool NoPixel(Coordinate, int32_t&, int32_t&) { return false; }
+void NoPath(GameObject&) {}
+
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
     .voices_on = VoicesAlwaysOn,
@@ -74,6 +77,9 @@ constexpr FrontEndServices kNullServices = {
     .play_ending = NoTicks,
     .territory_map = Nothing,
     .briefing_box = FirstBriefingButton,
+
+    .coord_to_pixel = NoPixel,
+    .draw_planned_path = NoPath,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -138,4 +144,7 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.play_ending, services.play_ending, kNullServices.play_ending);
     Take(Installed.territory_map, services.territory_map, kNullServices.territory_map);
     Take(Installed.briefing_box, services.briefing_box, kNullServices.briefing_box);
+
+    Take(Installed.coord_to_pixel, services.coord_to_pixel, kNullServices.coord_to_pixel);
+    Take(Installed.draw_planned_path, services.draw_planned_path, kNullServices.draw_planned_path);
 }

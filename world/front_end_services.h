@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#include "objects/coordinate.h"
+
+class GameObject;
+
 // The parts of the display the simulation tells the front end about. The front end decides what to
 // redraw for each.
 enum class DisplayPart : int32_t {
@@ -133,6 +137,14 @@ struct FrontEndServices {
     // The briefing box titled text 646 with the briefing and one or two buttons (text numbers, 0 none):
     // 0 for the first button, 1 for the second. The null form answers the first button.
     int32_t (*briefing_box)(const char* briefing, int32_t button1, int32_t button2);
+
+    // The objects' drawing in the tactical view.
+    // The pixel position of a coordinate in the tactical view, false when it lies too far outside to
+    // be drawn; the null form says false (no view, nothing drawn).
+    bool (*coord_to_pixel)(Coordinate coord, int32_t& x, int32_t& y);
+    // Draws the planned path of a selected unit or infantry (a development aid); the null form draws
+    // nothing, and the game has no drawing of it.
+    void (*draw_planned_path)(GameObject& object);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

@@ -29,7 +29,6 @@
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
-#include "objects/object_hooks.h"
 #include "objects/path_find.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
@@ -249,7 +248,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(HouseHooks);
     Empty(CombatHooks);
     Empty(MapHooks);
-    Empty(ObjectHooks);
     Empty(SoundHooks);
     Empty(SaveGameHooks);
     InstallFrontEndServices(NullFrontEndServices());
@@ -271,12 +269,13 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         {"HouseHooks", OpenEntries(HouseHooks), {offsetof(HouseWorldHooks, enter_observer)}},
         {"CombatHooks", OpenEntries(CombatHooks), {}},
         {"MapHooks", OpenEntries(MapHooks), {}},
-        // A selected object's planned path is not drawn.
-        {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
         {"SoundHooks", OpenEntries(SoundHooks), {}},
         {"SaveGameHooks", OpenEntries(SaveGameHooks), {}},
-        // The voices setting is not the player's: selected and ordered units always answer.
-        {"FrontEnd", OpenEntries(front_end, &null_front_end), {offsetof(FrontEndServices, voices_on)}},
+        // The voices setting is not the player's: selected and ordered units always answer. A selected
+        // object's planned path is not drawn.
+        {"FrontEnd",
+         OpenEntries(front_end, &null_front_end),
+         {offsetof(FrontEndServices, voices_on), offsetof(FrontEndServices, draw_planned_path)}},
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.name);

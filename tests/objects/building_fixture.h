@@ -8,6 +8,7 @@
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "tests/objects/combat_fixture.h"
+#include "tests/support/player_side.h"
 #include "world/cell_map.h"
 
 // Buildings on a real cell map (playable area cells (1, 1) to (62, 62)) with the sides, factories and
@@ -48,6 +49,7 @@ class BuildingTest : public ::testing::Test {
 
   protected:
     CellMap map_;
+    PlayerSide player_side_;  // side 0 the local player's
     TypedPool<Combatant> units_{TargetKind::Unit};
     // Stand-ins for infantry; infantry targets resolve through the game's own infantry pool, which
     // tests of real infantry among buildings use.

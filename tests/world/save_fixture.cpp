@@ -8,7 +8,7 @@
 #include "objects/damage.h"
 #include "objects/factory.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
+#include "tests/support/object_lists.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -21,13 +21,11 @@ void SaveGameTest::SetUp() {
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
     MapHooks = MapServices{};
-    ObjectHooks = ObjectWorldHooks{};
+    EmptyObjectLists();
     CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
     SaveGameHooks = SaveGameWorldHooks{};
-    InstallCellMapObjectHooks();
     InstallDamageHook();
-    InstallLayerHooks();
     GameFrame = 0;
     GameRunning = true;
     ScenarioSetupDepth = 0;
@@ -39,7 +37,7 @@ void SaveGameTest::TearDown() {
     GameRunning = false;
     ResetSavedWorld();
     SaveGameHooks = SaveGameWorldHooks{};
-    ObjectHooks = ObjectWorldHooks{};
+    EmptyObjectLists();
     CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
