@@ -24,8 +24,8 @@
 namespace {
 
 // Infantry in their own pool on a real cell map, with vehicles and buildings as fake combat objects.
-// Damage is applied as given (no warhead table), and sides 0 and 1 are allied, 2 is their enemy;
-// side 0 is the human player.
+// Damage goes through the warhead table (warhead 0 takes the whole of a small hit from infantry's
+// armour), and sides 0 and 1 are allied, 2 is their enemy; side 0 is the human player.
 class InfantryTest : public ::testing::Test {
   protected:
     void SetUp() override {
