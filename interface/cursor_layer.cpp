@@ -10,7 +10,7 @@
 #include "interface/shape_drawing.h"
 #include "interface/theater_colours.h"
 #include "objects/combat_hooks.h"
-#include "objects/object_hooks.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/house_type.h"
 #include "world/map_hooks.h"
@@ -232,8 +232,12 @@ void InstallMapDisplay() {
     MapHooks.flagShape = [] { return RetrieveMixData("FLAGFLY.SHP"); };
     CombatHooks.fade_table = CurrentTheaterTable;
     CombatHooks.house_remap = HouseRemap;
-    ObjectHooks.coord_to_pixel = [](Coordinate coord, int32_t& x, int32_t& y) {
-        const TacticalMap* map = dynamic_cast<const TacticalMap*>(GameMap);
-        return map != nullptr && map->CoordToPixel(coord, x, y);
-    };
+    FrontEndServices front_end = FrontEnd();
+    front_end.coord_to_pixel = TacticalViewPixel;
+    InstallFrontEndServices(front_end);
+}
+
+bool TacticalViewPixel(Coordinate coord, int32_t& x, int32_t& y) {
+    const TacticalMap* map = dynamic_cast<const TacticalMap*>(GameMap);
+    return map != nullptr && map->CoordToPixel(coord, x, y);
 }

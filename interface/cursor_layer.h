@@ -102,3 +102,7 @@ CursorLayer& MapDisplay();
 // by name, the sides' colour remaps, the flag shape, and the objects' pixel positions in the view of
 // the installed map.
 void InstallMapDisplay();
+
+// The pixel position of a coordinate in the tactical view of the installed map; false when the map is
+// not the battle screen's or the coordinate lies too far outside the view.
+bool TacticalViewPixel(Coordinate coord, int32_t& x, int32_t& y);

@@ -28,7 +28,6 @@
 #include "objects/anim.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
-#include "objects/object_hooks.h"
 #include "platform/process.h"
 #include "world/front_end_services.h"
 #include "world/game_event_world.h"
@@ -144,12 +143,9 @@ void InstallGameFlowServices() {
         }
     };
 
-    // The network game: the lockstep's waiting box, the end of a multiplayer game through the win or
-    // lose sequence of the next frame, and the whole map drawn for a defeated player who looks on.
+    // The network game: the lockstep's waiting box and the end of a multiplayer game through the win
+    // or lose sequence of the next frame.
     HouseHooks.end_multiplayer_game = EndMultiplayerGame;
-    ObjectHooks.player_defeated_in_multiplayer = [] {
-        return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
-    };
 
     // The screens between missions.
     front_end.show_result = ShowMissionResult;
@@ -170,8 +166,7 @@ void InstallGameFlowServices() {
         int32_t caption = 0;
         return MessageBoxTextIds(caption, briefing, button1, button2);
     };
-    // The objects' redraw requests and the keys they look at.
-    ObjectHooks.request_redraw = [] { FlagDisplayRedraw(false); };
+    // The keys the objects look at.
     CombatHooks.key_held = [](int32_t key) { return KeyIsDown(static_cast<uint16_t>(key)); };
 
     // The simulation's notices to the screen above it.
@@ -254,6 +249,10 @@ void InstallGameFlowServices() {
         platform::ExitProgram(code);
     };
     front_end.set_game_speed = [](int32_t speed) { GameSpeed = speed; };
+
+    // The objects' drawing in the tactical view; a selected object's planned path keeps its null
+    // form, drawing nothing.
+    front_end.coord_to_pixel = TacticalViewPixel;
     InstallFrontEndServices(front_end);
 }
 

@@ -17,7 +17,6 @@
 #include "objects/game_object.h"
 #include "objects/infantry.h"
 #include "objects/mission_id.h"
-#include "objects/object_hooks.h"
 #include "objects/unit.h"
 #include "world/event_queue.h"
 #include "world/game_session.h"

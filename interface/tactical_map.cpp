@@ -10,6 +10,7 @@
 #include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/text_window.h"
+#include "interface/cursor_layer.h"
 #include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/message_list.h"
@@ -18,11 +19,12 @@
 #include "objects/combat_object.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_object.h"
-#include "objects/object_hooks.h"
 #include "objects/object_type.h"
 #include "world/cell.h"
 #include "world/display_layer.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/map_hooks.h"
 
 const int8_t kShroudSideFrames[16] = {-2, 0, 1, 2, 3, -1, 4, -1, 5, 6, -1, -1, 7, -1, -1, -1};
@@ -603,15 +605,16 @@ void TacticalMap::DrawWholeMap(PixelView& page) {
             CellDraw(CellAt(cell), row * kCellPixels, column * kCellPixels);
         }
     }
-    const auto hook = ObjectHooks.coord_to_pixel;
-    ObjectHooks.coord_to_pixel = [](Coordinate coord, int32_t& x, int32_t& y) {
-        const TacticalMap* map = dynamic_cast<const TacticalMap*>(GameMap);
-        return map != nullptr && map->CoordToPixel(coord, x, y);
-    };
+    // The objects are placed in the whole-map view whatever the front end's table says, and the table
+    // is put back afterwards.
+    const FrontEndServices kept = FrontEnd();
+    FrontEndServices drawing = kept;
+    drawing.coord_to_pixel = TacticalViewPixel;
+    InstallFrontEndServices(drawing);
     for (DisplayLayer& layer : DisplayLayers) {
         for (int32_t i = 0; i < layer.Count(); ++i) layer[static_cast<uint32_t>(i)]->Render(true);
     }
-    ObjectHooks.coord_to_pixel = hook;
+    InstallFrontEndServices(kept);
     RestoreDrawSurface(previous);
     tactical_coord_ = position;
     view_width_ = width;

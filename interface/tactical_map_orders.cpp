@@ -14,7 +14,6 @@
 #include "objects/combat_type.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
-#include "objects/object_hooks.h"
 #include "objects/object_type.h"
 #include "world/cell.h"
 #include "world/display_layer.h"

@@ -7,11 +7,11 @@
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -304,8 +304,8 @@ void Aircraft::ChangeLayer(int32_t from, int32_t to) {
         SetFlightFlag(FlightFlag::kTakingOff, true);
         return;
     }
-    if (ObjectHooks.remove_from_layer != nullptr) ObjectHooks.remove_from_layer(from, *this);
-    if (ObjectHooks.submit_to_layer != nullptr) ObjectHooks.submit_to_layer(to, *this);
+    RemoveFromDisplayLayer(from, *this);
+    SubmitToDisplayLayer(to, *this);
     if (to != 0) {
         SendRadio(RadioMessage::TetherBroken, contact);
         if (GameMap != nullptr && IsMarked()) GameMap->LiftFootprint(this, cell);

@@ -11,10 +11,10 @@
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -187,8 +187,7 @@ Target Anim::AsTarget() const { return TargetOfPoolElement(TargetKind::Animation
 
 void Anim::DetachTarget(Target target, bool all) {
     if (attached_ == nullptr || !all || attached_->AsTarget() != target) return;
-    if (ObjectHooks.remove_from_layer != nullptr && !IsOffMap())
-        ObjectHooks.remove_from_layer(Layer(), *this);
+    if (!IsOffMap()) RemoveFromDisplayLayer(Layer(), *this);
     attached_ = nullptr;
     state_ |= AnimState::kFinished;
 }
@@ -198,12 +197,11 @@ void Anim::Attach(GameObject* object) {
     object->MarkOnMap(MarkMode::LiftOverlap);
     object->flags |= ObjectFlag::kAnimAttached;
     object->MarkOnMap(MarkMode::PutOverlap);
-    if (ObjectHooks.remove_from_layer != nullptr && !IsOffMap())
-        ObjectHooks.remove_from_layer(Layer(), *this);
+    if (!IsOffMap()) RemoveFromDisplayLayer(Layer(), *this);
     const Coordinate centre = object->CenterCoord();
     const Coordinate own = CenterCoord();
     attached_ = object;
-    if (ObjectHooks.submit_to_layer != nullptr && !IsOffMap()) ObjectHooks.submit_to_layer(Layer(), *this);
+    if (!IsOffMap()) SubmitToDisplayLayer(Layer(), *this);
     coord = MakeCoord(static_cast<uint16_t>(CoordX(own) - CoordX(centre)),
                       static_cast<uint16_t>(CoordY(own) - CoordY(centre)));
 }

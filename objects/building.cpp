@@ -7,7 +7,6 @@
 #include "objects/coordinate_math.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "objects/type_tables.h"
 #include "objects/unit.h"
@@ -228,7 +227,7 @@ bool Building::RemoveFromMap() {
 
 void Building::PowerBarAndMapChanged() {
     FrontEnd().display_changed(DisplayPart::PowerBar);
-    if (ObjectHooks.request_redraw != nullptr) ObjectHooks.request_redraw();
+    FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "objects/combat_object.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"

@@ -8,11 +8,11 @@
 #include "objects/combat_hooks.h"
 #include "objects/combat_rules.h"
 #include "objects/game_sound.h"
-#include "objects/object_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 CombatWorldHooks CombatHooks;
 bool AllowVoice = false;

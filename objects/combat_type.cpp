@@ -1,8 +1,8 @@
 #include "objects/combat_type.h"
 
 #include "objects/combat_rules.h"
-#include "objects/object_hooks.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 CombatType::CombatType(int32_t full_name, const char* ini_name, bool flammable, bool crushable,
                        bool stored_bit1, bool selectable, bool targetable, bool stored_bit4,

@@ -4,7 +4,6 @@
 
 #include "core/special_options.h"
 #include "objects/game_object.h"
-#include "objects/object_hooks.h"
 #include "objects/weapons.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -94,7 +93,4 @@ void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32
     }
 }
 
-void InstallDamageHook() {
-    ObjectHooks.modify_damage = ModifyDamage;
-    MapHooks.explosionDamage = ExplosionDamage;
-}
+void InstallDamageHook() { MapHooks.explosionDamage = ExplosionDamage; }

@@ -30,6 +30,5 @@ void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32
 // Tests watch every explosion as it reaches ExplosionDamage, before it spreads; null stops watching.
 void WatchExplosions(void (*watcher)(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead));
 
-// Makes the object roots scale every hit through ModifyDamage, and the map's explosions (burning
-// trees, crates) go through ExplosionDamage.
+// Makes the map's explosions (burning trees, crates) go through ExplosionDamage.
 void InstallDamageHook();

@@ -2,20 +2,22 @@
 
 #include "core/mix_archive.h"
 #include "core/special_options.h"
-#include "objects/object_hooks.h"
+#include "objects/damage.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
+#include "world/cell_map.h"
+#include "world/display_layer.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
-
-ObjectWorldHooks ObjectHooks;
+#include "world/house.h"
+#include "world/team.h"
+#include "world/trigger.h"
 
 GrowingVector<GameObject*> SelectedList;
 int32_t ForcedPlacement = 0;
 GameObject* PendingPlacement = nullptr;
 const uint8_t* SelectShape = nullptr;
 const uint8_t* PipsShape = nullptr;
-
-int32_t LocalPlayerHouse() { return ObjectHooks.player_house != nullptr ? ObjectHooks.player_house() : -1; }
 
 // ---------------------------------------------------------------------------------------------------
 // Overlap marks
@@ -112,7 +114,7 @@ int32_t GameObject::HealthRatio() const {
 void GameObject::MarkForRedraw() {
     if (HasFlag(ObjectFlag::kRedraw)) return;
     flags |= ObjectFlag::kRedraw;
-    if (ObjectHooks.request_redraw != nullptr) ObjectHooks.request_redraw();
+    FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
 bool GameObject::MarkOnMap(MarkMode mode) {
@@ -126,28 +128,23 @@ bool GameObject::MarkOnMap(MarkMode mode) {
             return true;
         case MarkMode::LiftOverlap:
             if (!IsMarked()) return false;
-            if (ObjectHooks.lift_overlap_footprint != nullptr)
-                ObjectHooks.lift_overlap_footprint(*this, cell);
+            GameMap->LiftOverlapFootprint(this, cell);
             MarkForRedraw();
             return true;
         case MarkMode::PutOverlap:
             if (!IsMarked()) return false;
-            if (ObjectHooks.put_overlap_footprint != nullptr) ObjectHooks.put_overlap_footprint(*this, cell);
+            GameMap->PutOverlapFootprint(this, cell);
             MarkForRedraw();
             return true;
         case MarkMode::Put:
             if (IsMarked()) return false;
-            if (IsCombatObject() && single_play && ObjectHooks.adjust_threat_near_cell != nullptr) {
-                ObjectHooks.adjust_threat_near_cell(cell, ThreatValue(), Owner());
-            }
+            if (IsCombatObject() && single_play) AdjustThreatAroundCell(cell, ThreatValue(), Owner());
             flags |= ObjectFlag::kMarked;
             MarkForRedraw();
             return true;
         case MarkMode::Lift:
             if (!IsMarked()) return false;
-            if (IsCombatObject() && single_play && ObjectHooks.adjust_threat_near_cell != nullptr) {
-                ObjectHooks.adjust_threat_near_cell(cell, -ThreatValue(), Owner());
-            }
+            if (IsCombatObject() && single_play) AdjustThreatAroundCell(cell, -ThreatValue(), Owner());
             flags &= static_cast<uint8_t>(~ObjectFlag::kMarked);
             return true;
     }
@@ -161,13 +158,10 @@ bool GameObject::RemoveFromMap() {
     MarkOnMap(MarkMode::Lift);
     // Overlap marks the lift left (an aircraft in the air keeps those it put while flying) go too: no
     // cell may name an object that is off the map, nor one about to be freed.
-    if (overlap_marks.Count() > 0 && ObjectHooks.lift_overlap_footprint != nullptr)
-        ObjectHooks.lift_overlap_footprint(*this, CoordToCell(coord));
+    if (overlap_marks.Count() > 0) GameMap->LiftOverlapFootprint(this, CoordToCell(coord));
     const int32_t layer = Layer();
-    if (layer != -1 && ObjectHooks.remove_from_layer != nullptr) ObjectHooks.remove_from_layer(layer, *this);
-    if (TypeOf()->HasFlag(ObjectTypeFlag::kRunsAI) && ObjectHooks.remove_from_logic_list != nullptr) {
-        ObjectHooks.remove_from_logic_list(*this);
-    }
+    if (layer != -1) RemoveFromDisplayLayer(layer, *this);
+    if (TypeOf()->HasFlag(ObjectTypeFlag::kRunsAI)) ObjectLogicList.Delete(this);
     ClearDiscovered();
     flags |= ObjectFlag::kOffMap;
     flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
@@ -187,10 +181,8 @@ bool GameObject::PlaceOnMap(Coordinate place, Facing /*facing*/) {
     // 5. Inactive objects were refused by MarkOnMap above, so every object placed joins the lists.
     if (!IsActive()) return true;
     const int32_t layer = Layer();
-    if (layer != -1 && ObjectHooks.submit_to_layer != nullptr) ObjectHooks.submit_to_layer(layer, *this);
-    if (TypeOf()->HasFlag(ObjectTypeFlag::kRunsAI) && ObjectHooks.add_to_logic_list != nullptr) {
-        ObjectHooks.add_to_logic_list(*this);
-    }
+    if (layer != -1) SubmitToDisplayLayer(layer, *this);
+    if (TypeOf()->HasFlag(ObjectTypeFlag::kRunsAI)) ObjectLogicList.Add(this);
     return true;
 }
 
@@ -203,9 +195,7 @@ bool GameObject::Render(bool forced) {
     // 1.
     const Coordinate anchor = RenderCoord();
     // 2.
-    const bool draw_everything =
-        ObjectHooks.player_defeated_in_multiplayer != nullptr && ObjectHooks.player_defeated_in_multiplayer();
-    if (!draw_everything) {
+    if (!PlayerDefeatedInMultiplayer()) {
         if (!forced && !HasFlag(ObjectFlag::kRedraw)) return false;
         if (!IsMarked() || IsOffMap()) return false;
     }
@@ -214,14 +204,13 @@ bool GameObject::Render(bool forced) {
     // 4. The planned path of a selected unit or infantry, as a development aid.
     const ObjectKind kind = Kind();
     if (SpecialOptionOn(kSpecialShowPaths) && IsSelected() &&
-        (kind == ObjectKind::Unit || kind == ObjectKind::Infantry) &&
-        ObjectHooks.draw_planned_path != nullptr) {
-        ObjectHooks.draw_planned_path(*this);
+        (kind == ObjectKind::Unit || kind == ObjectKind::Infantry)) {
+        FrontEnd().draw_planned_path(*this);
     }
     // 5.
     int32_t x = 0;
     int32_t y = 0;
-    if (ObjectHooks.coord_to_pixel == nullptr || !ObjectHooks.coord_to_pixel(anchor, x, y)) return false;
+    if (!FrontEnd().coord_to_pixel(anchor, x, y)) return false;
     Draw(x, y, 2);
     return true;
 }
@@ -232,8 +221,7 @@ DamageResult GameObject::TakeDamage(int32_t& damage, int32_t distance, int32_t w
     if (strength == 0 || damage == 0 || type->HasFlag(ObjectTypeFlag::kIndestructible))
         return DamageResult::None;
     // 2.
-    if (ObjectHooks.modify_damage != nullptr)
-        damage = ObjectHooks.modify_damage(damage, warhead, type->armour, distance);
+    damage = ModifyDamage(damage, warhead, type->armour, distance);
     if (damage == 0) return DamageResult::None;
     // 3.
     DamageResult result = DamageResult::Damaged;
@@ -253,9 +241,8 @@ DamageResult GameObject::TakeDamage(int32_t& damage, int32_t distance, int32_t w
         result = DamageResult::LastPoint;
     }
     // 5.
-    if (source != nullptr && trigger != nullptr && result != DamageResult::Destroyed &&
-        ObjectHooks.trigger_attacked != nullptr) {
-        ObjectHooks.trigger_attacked(*trigger, *this);
+    if (source != nullptr && trigger != nullptr && result != DamageResult::Destroyed) {
+        TripObjectTrigger(*trigger, *this, TriggerEventId::Attacked);
     }
     // 6.
     if (IsSelected()) MarkOnMap(MarkMode::Changed);
@@ -338,7 +325,7 @@ void BroadcastDetach(Target target, bool all) {
     if (!TargetIsSet(target)) return;
     // The sides keep no target of their own to forget (their part of the broadcast does nothing); the
     // teams come first.
-    if (ObjectHooks.teams_detach != nullptr) ObjectHooks.teams_detach(target, all);
+    DetachFromEveryTeam(target);
     constexpr TargetKind kinds[] = {TargetKind::Unit,     TargetKind::Infantry,   TargetKind::Aircraft,
                                     TargetKind::Building, TargetKind::Projectile, TargetKind::Animation};
     for (const TargetKind kind : kinds) {

@@ -14,7 +14,6 @@
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
 #include "objects/path_find.h"
 #include "objects/target.h"
 #include "objects/weapons.h"

@@ -6,7 +6,6 @@
 
 #include "core/random.h"
 #include "objects/game_object.h"
-#include "objects/object_hooks.h"
 #include "world/cell_map.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"

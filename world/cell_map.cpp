@@ -7,7 +7,6 @@
 #include "core/game_file.h"
 #include "core/random.h"
 #include "objects/game_object.h"
-#include "objects/object_hooks.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/map_hooks.h"

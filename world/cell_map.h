@@ -146,8 +146,9 @@ class FootprintHold {
     FootprintHold& operator=(const FootprintHold&) = delete;
 };
 
-// Fills the object roots' hooks into the cell map (overlap marks, threat spreading).
-void InstallCellMapObjectHooks();
+// Spreads an object's threat value (a negative value takes it back) into the other houses' threat
+// maps around the cell; a cell off the map spreads nothing.
+void AdjustThreatAroundCell(CellNumber cell, int32_t threat, int32_t house);
 
 // The larger of the column and row differences plus half the smaller.
 int32_t CellDistance(CellNumber a, CellNumber b);

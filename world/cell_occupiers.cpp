@@ -5,7 +5,6 @@
 #include "core/special_options.h"
 #include "core/text_window.h"
 #include "objects/game_object.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"

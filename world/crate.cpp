@@ -8,7 +8,6 @@
 #include "objects/coordinate_math.h"
 #include "objects/game_object.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "objects/game_object.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 
 DisplayLayer DisplayLayers[kDisplayLayerCount];
@@ -54,14 +53,10 @@ void SortLayerPass(DisplayLayer& layer) {
     }
 }
 
-void InstallLayerHooks() {
-    ObjectHooks.submit_to_layer = [](int32_t layer, GameObject& object) {
-        if (layer >= 0 && layer < kDisplayLayerCount)
-            SubmitToLayer(DisplayLayers[layer], &object, layer == 0);
-    };
-    ObjectHooks.remove_from_layer = [](int32_t layer, GameObject& object) {
-        if (layer >= 0 && layer < kDisplayLayerCount) DisplayLayers[layer].Delete(&object);
-    };
-    ObjectHooks.add_to_logic_list = [](GameObject& object) { ObjectLogicList.Add(&object); };
-    ObjectHooks.remove_from_logic_list = [](GameObject& object) { ObjectLogicList.Delete(&object); };
+void SubmitToDisplayLayer(int32_t layer, GameObject& object) {
+    if (layer >= 0 && layer < kDisplayLayerCount) SubmitToLayer(DisplayLayers[layer], &object, layer == 0);
+}
+
+void RemoveFromDisplayLayer(int32_t layer, GameObject& object) {
+    if (layer >= 0 && layer < kDisplayLayerCount) DisplayLayers[layer].Delete(&object);
 }

@@ -44,7 +44,7 @@ bool LayerSortedInsert(DisplayLayer& layer, GameObject* object);
 // lower. A key that grew reaches its place in one pass; one that fell moves one place per pass.
 void SortLayerPass(DisplayLayer& layer);
 
-// Fills the object hooks with the layers and the logic list: objects placed on the map join the layer
-// their Layer names (sorted for the ground layer) and, when their type runs AI, the logic list; taken
-// off the map they leave them.
-void InstallLayerHooks();
+// An object placed on the map joins the draw layer its Layer names (kept sorted for the ground layer);
+// taken off the map it leaves it. A layer number outside 0 to 2 names none.
+void SubmitToDisplayLayer(int32_t layer, GameObject& object);
+void RemoveFromDisplayLayer(int32_t layer, GameObject& object);

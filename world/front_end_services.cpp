@@ -28,6 +28,8 @@ void NoResult(int32_t, int32_t, int32_t) {}
 int32_t FirstBriefingButton(const char*, int32_t, int32_t) { return 0; }
 
 void NoBeam(Coordinate, Coordinate) {}
+bool NoPixel(Coordinate, int32_t&, int32_t&) { return false; }
+void NoPath(GameObject&) {}
 
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
@@ -78,6 +80,8 @@ constexpr FrontEndServices kNullServices = {
     .briefing_box = FirstBriefingButton,
 
     .laser_beam = NoBeam,
+    .coord_to_pixel = NoPixel,
+    .draw_planned_path = NoPath,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -144,4 +148,6 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.briefing_box, services.briefing_box, kNullServices.briefing_box);
 
     Take(Installed.laser_beam, services.laser_beam, kNullServices.laser_beam);
+    Take(Installed.coord_to_pixel, services.coord_to_pixel, kNullServices.coord_to_pixel);
+    Take(Installed.draw_planned_path, services.draw_planned_path, kNullServices.draw_planned_path);
 }

@@ -4,6 +4,8 @@
 
 #include "objects/coordinate.h"
 
+class GameObject;
+
 // The parts of the display the simulation tells the front end about. The front end decides what to
 // redraw for each.
 enum class DisplayPart : int32_t {
@@ -139,6 +141,13 @@ struct FrontEndServices {
     // The buildings' pictures drawn over the battlefield.
     // The obelisk's beam from its tip to the point it hit; the null form draws nothing.
     void (*laser_beam)(Coordinate from, Coordinate to);
+    // The objects' drawing in the tactical view.
+    // The pixel position of a coordinate in the tactical view, false when it lies too far outside to
+    // be drawn; the null form says false (no view, nothing drawn).
+    bool (*coord_to_pixel)(Coordinate coord, int32_t& x, int32_t& y);
+    // Draws the planned path of a selected unit or infantry (a development aid); the null form draws
+    // nothing, and the game has no drawing of it.
+    void (*draw_planned_path)(GameObject& object);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

@@ -12,7 +12,6 @@
 #include "objects/infantry.h"
 #include "objects/infantry_type.h"
 #include "objects/mobile_object.h"
-#include "objects/object_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
 #include "objects/type_tables.h"
@@ -149,8 +148,6 @@ void InstallGameWorld(TacticalMapBase* map) {
     ObjectLogicList.OneTimeInit();
 
     SetEventWorld(&TheGameEventWorld());
-    InstallCellMapObjectHooks();
-    InstallLayerHooks();
     InstallHouseHooks();
     InstallDamageHook();
     InstallAnimHooks();

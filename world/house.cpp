@@ -239,6 +239,12 @@ void SetPlayerHouse(House* house) {
     PlayerHouseIndex = static_cast<uint8_t>(index < 0 ? 0 : index);
 }
 
+int32_t LocalPlayerHouse() { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; }
+
+bool PlayerDefeatedInMultiplayer() {
+    return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
+}
+
 House* AllocateHouse(int32_t id) {
     if (HousePool.Capacity() == 0) HousePool.SetPoolCapacity(kHousePoolCapacity);
     void* slot = HousePool.AllocateFromPool();

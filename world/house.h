@@ -151,6 +151,11 @@ extern TypedPool<House> HousePool;
 // The local player's side, null none. PlayerHouseIndex follows it (SetPlayerHouse keeps them equal).
 extern House* PlayerHouse;
 void SetPlayerHouse(House* house);
+// The HouseType id of the local player's side, -1 without one.
+int32_t LocalPlayerHouse();
+// Whether the local player has been defeated in a multiplayer game and looks on (every object is then
+// drawn every time).
+bool PlayerDefeatedInMultiplayer();
 
 extern int32_t BuildLevel;
 extern bool BonusMissionMode;

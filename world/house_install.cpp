@@ -1,7 +1,6 @@
 #include "objects/combat_hooks.h"
 #include "objects/factory.h"
 #include "objects/game_object.h"
-#include "objects/object_hooks.h"
 #include "objects/object_type.h"
 #include "world/house.h"
 #include "world/house_ai.h"
@@ -12,8 +11,6 @@ namespace {}  // namespace
 void InstallHouseHooks() {
     HouseHooks.ion_blast = IonBlast;
     HouseHooks.launch_from_temple = LaunchFromTemple;
-
-    ObjectHooks.player_house = []() -> int32_t { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; };
 
     CombatHooks.houses_allied = [](int32_t a, int32_t b) {
         const House* house = HouseOfTypeId(a);

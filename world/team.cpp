@@ -404,6 +404,10 @@ void TeamDetachTarget(Team& team, Target target) {
     if (team.mission_target == target) team.mission_target = kNoTarget;
 }
 
+void DetachFromEveryTeam(Target target) {
+    for (int32_t i = 0; i < TeamPool.LiveCount(); ++i) TeamDetachTarget(*TeamPool.LiveObjectAt(i), target);
+}
+
 void TeamMemberAttacked(Team& team, GameObject* attacker, bool forced, GameObject* /*victim*/) {
     if (!forced || team.type->Has(TeamTypeFlag::kSuicide) || !team.Has(TeamFlag::kActive)) return;
     if (attacker == nullptr || IsTeamMember(team, attacker)) return;

@@ -127,6 +127,8 @@ bool IsTeamMember(const Team& team, const GameObject* object);
 void ComputeTeamCenter(Team& team);
 void SetTeamTarget(Team& team, Target target);
 void TeamDetachTarget(Team& team, Target target);
+// Every team forgets the target as its attack and mission target.
+void DetachFromEveryTeam(Target target);
 void TeamMemberAttacked(Team& team, GameObject* attacker, bool forced, GameObject* victim);
 void DisbandTeamsBelowPriority(int32_t priority);
 void ForceTeamStart(Team& team);

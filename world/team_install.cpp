@@ -1,7 +1,6 @@
 #include "objects/building_type.h"
 #include "objects/combat_hooks.h"
 #include "objects/mobile_object.h"
-#include "objects/object_hooks.h"
 #include "objects/path_find.h"
 #include "objects/target.h"
 #include "world/base_plan.h"
@@ -88,18 +87,11 @@ void InstallTeamHooks() {
         CreateAircraftForHouse(house, kAirstrikeAircraftType, count, Mission::Hunt, CellToTarget(cell),
                                kNoTarget);
     };
-    ObjectHooks.teams_detach = [](Target target, bool /*all*/) {
-        for (int32_t i = 0; i < TeamPool.LiveCount(); ++i)
-            TeamDetachTarget(*TeamPool.LiveObjectAt(i), target);
-    };
     CombatHooks.disband_teams_below_priority = DisbandTeamsBelowPriority;
 }
 
 void InstallTriggerHooks() {
     HouseHooks.delete_house_triggers_and_teams = DeleteHouseTriggersAndTeams;
-    ObjectHooks.trigger_attacked = [](Trigger& trigger, GameObject& object) {
-        TripObjectTrigger(trigger, object, TriggerEventId::Attacked);
-    };
     // The combat level's events carry the same numbers as the first four trigger events.
     CombatHooks.trip_trigger = [](Trigger& trigger, TriggerEvent event, GameObject& object) {
         TripObjectTrigger(trigger, object, static_cast<TriggerEventId>(static_cast<int8_t>(event)));

@@ -11,12 +11,12 @@
 #include "interface/tactical_map.h"
 #include "interface/widget.h"
 #include "objects/game_object.h"
-#include "objects/object_hooks.h"
 #include "objects/object_type.h"
 #include "tools/lib/demo_set.h"
 #include "tools/lib/map_capture.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 

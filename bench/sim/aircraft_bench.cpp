@@ -11,8 +11,8 @@
 #include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
 #include "objects/unit.h"
+#include "tests/support/object_lists.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -45,7 +45,6 @@ struct Raid {
         GameMap = &map;
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
-        InstallCellMapObjectHooks();
         InstallDamageHook();
         InstallBulletHooks();
         InstallAnimHooks();
@@ -55,6 +54,7 @@ struct Raid {
         CombatHooks.logic_at = [](int32_t i) -> GameObject* { return UnitPool.LiveObjectAt(i); };
         GameType = GameMode::Ipx;  // two computer sides
         GameRunning = true;
+        EmptyObjectLists();
         AircraftPool.ResetPool();
         UnitPool.ResetPool();
         InfantryPool.ResetPool();

@@ -5,7 +5,6 @@
 
 #include "objects/building.h"
 #include "objects/combat_hooks.h"
-#include "objects/object_hooks.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
 
@@ -20,7 +19,6 @@ void SetUpBase() {
     map.OneTimeInit();
     map.Init();
     map.SetMapBounds(1, 1, 62, 62);
-    InstallCellMapObjectHooks();
     GameRunning = true;
     BuildingPool.SetPoolCapacity(300);
     CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b; };

@@ -8,9 +8,10 @@
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/damage.h"
-#include "objects/object_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
+#include "tests/support/object_lists.h"
+#include "tests/support/player_side.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -62,16 +63,16 @@ struct Battlefield {
     BenchType tank{ObjectKind::Unit, 14};  // range 1536: nearby scans reach 2560, ten rings
     BenchType soldier{ObjectKind::Infantry, 2};
     std::vector<GameObject*> logic;
+    PlayerSide player;
 
     Battlefield() {
         GameMap = &map;
         map.OneTimeInit();
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
-        ObjectHooks = ObjectWorldHooks{};
-        InstallCellMapObjectHooks();
+        EmptyObjectLists();
         InstallDamageHook();
-        ObjectHooks.player_house = [] { return 0; };
+        player.Make(0);
         CombatHooks = CombatWorldHooks{};
         GameRunning = true;
         GameType = GameMode::Single;
@@ -79,6 +80,8 @@ struct Battlefield {
         infantry.SetPoolCapacity(64);
     }
     ~Battlefield() {
+        EmptyObjectLists();
+        player.Release();
         units.ResetPool();
         infantry.ResetPool();
         GameRunning = false;

@@ -12,7 +12,7 @@
 #include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
+#include "tests/support/object_lists.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -29,7 +29,6 @@ struct Battle {
         map.OneTimeInit();
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
-        InstallCellMapObjectHooks();
         InstallDamageHook();
         InstallBulletHooks();
         InstallAnimHooks();
@@ -45,6 +44,7 @@ struct Battle {
     // Two lines of 150 riflemen and rocket soldiers, three to a cell, two cells apart; each aims at the one
     // opposite.
     void Reset() {
+        EmptyObjectLists();
         InfantryPool.ResetPool();
         BulletPool.ResetPool();
         AnimPool.ResetPool();

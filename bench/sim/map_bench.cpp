@@ -11,7 +11,7 @@
 #include "core/shape_draw.h"
 #include "core/special_options.h"
 #include "core/surface.h"
-#include "objects/object_hooks.h"
+#include "tests/support/player_side.h"
 #include "tools/lib/icon_set_writer.h"
 #include "tools/lib/keyframe_shape_writer.h"
 #include "world/cell_map.h"
@@ -44,7 +44,6 @@ BenchMap& Map() {
         map.OneTimeInit();
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
-        InstallCellMapObjectHooks();
         ready = true;
     }
     return map;
@@ -151,7 +150,8 @@ BENCHMARK(BM_RevealOffsetsLoop);
 
 void BM_RevealAroundRadius10(benchmark::State& state) {
     BenchMap& map = Map();
-    ObjectHooks.player_house = [] { return 0; };
+    PlayerSide player;
+    player.Make(0);
     for (auto _ : state) {
         map.RevealAround(false, 10, 64 * 30 + 30);
         benchmark::ClobberMemory();

@@ -10,8 +10,8 @@
 #include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
 #include "objects/unit.h"
+#include "tests/support/object_lists.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -30,7 +30,6 @@ struct Battle {
         map.OneTimeInit();
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
-        InstallCellMapObjectHooks();
         InstallDamageHook();
         InstallBulletHooks();
         InstallAnimHooks();
@@ -48,6 +47,7 @@ struct Battle {
 
     // Two blocks of vehicles, fifteen to a row, twenty rows apart; every vehicle hunts.
     void Reset() {
+        EmptyObjectLists();
         UnitPool.ResetPool();
         InfantryPool.ResetPool();
         BulletPool.ResetPool();

@@ -13,13 +13,13 @@
 #include "objects/combat_object.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
-#include "objects/object_hooks.h"
 #include "platform/disc.h"
 #include "tests/tools/built_demo_set.h"
 #include "tools/lib/map_capture.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/placement_cursor.h"
 
 inline std::vector<GameSoundCall> Sounds;

@@ -16,7 +16,6 @@
 #include "interface/theater_colours.h"
 #include "objects/building.h"
 #include "objects/game_object.h"
-#include "objects/object_hooks.h"
 #include "platform/disc.h"
 #include "platform/png_file.h"
 #include "tests/tools/built_demo_set.h"
@@ -27,6 +26,7 @@
 #include "world/cell.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/save_game.h"
 
 namespace {
@@ -256,11 +256,11 @@ TEST_F(FirstMissionOnScreen, NextAndPreviousStepThroughThePlayersUnitsAndWrap) {
     EXPECT_EQ(Map().PrevObject(nullptr), units.back());
     EXPECT_EQ(Map().PrevObject(units[1]), units[0]);
 
-    const auto player = ObjectHooks.player_house;
-    ObjectHooks.player_house = [] { return int32_t{-1}; };
+    House* const player = PlayerHouse;
+    SetPlayerHouse(nullptr);
     EXPECT_EQ(Map().NextObject(nullptr), nullptr);
     EXPECT_EQ(Map().PrevObject(units.front()), nullptr);
-    ObjectHooks.player_house = player;
+    SetPlayerHouse(player);
 }
 
 TEST_F(FirstMissionOnScreen, AGameSavedAndLoadedShowsTheSameScreen) {

@@ -28,7 +28,6 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/combat_hooks.h"
-#include "objects/object_hooks.h"
 #include "objects/path_find.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
@@ -246,7 +245,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(HouseHooks);
     Empty(CombatHooks);
     Empty(MapHooks);
-    Empty(ObjectHooks);
     InstallSoundGameServices(NullSoundGameServices());
     InstallFrontEndServices(NullFrontEndServices());
     GameMap = nullptr;  // a program's first start installs its map anew
@@ -265,14 +263,13 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         {"HouseHooks", OpenEntries(HouseHooks), {offsetof(HouseWorldHooks, enter_observer)}},
         {"CombatHooks", OpenEntries(CombatHooks), {}},
         {"MapHooks", OpenEntries(MapHooks), {}},
-        // A selected object's planned path is not drawn.
-        {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
         {"SoundGame", OpenEntries(SoundGame(), &NullSoundGameServices()), {}},
         // The voices setting is not the player's: selected and ordered units always answer. The
-        // obelisk's beam is not drawn.
+        // obelisk's beam and a selected object's planned path are not drawn.
         {"FrontEnd",
          OpenEntries(front_end, &null_front_end),
-         {offsetof(FrontEndServices, voices_on), offsetof(FrontEndServices, laser_beam)}},
+         {offsetof(FrontEndServices, voices_on), offsetof(FrontEndServices, laser_beam),
+          offsetof(FrontEndServices, draw_planned_path)}},
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.name);

@@ -13,7 +13,7 @@
 #include "interface/cursor_layer.h"
 #include "multiplayer/multiplayer_state.h"
 #include "objects/game_sound.h"
-#include "objects/object_hooks.h"
+#include "tests/support/player_side.h"
 #include "tools/lib/demo_cursors.h"
 #include "world/cell.h"
 #include "world/game_session.h"
@@ -41,9 +41,9 @@ class RadarTest : public testing::Test {
   protected:
     void SetUp() override {
         saved_map_ = GameMap;
-        saved_player_ = ObjectHooks.player_house;
+        saved_player_ = PlayerHouse;
         GameMap = &display_;
-        ObjectHooks.player_house = [] { return int32_t{0}; };
+        player_side_.Make(0);
         TimerSystemStart(60, 1);
         display_.OneTimeInit();
         Bounds(1, 1, 62, 62);
@@ -54,7 +54,8 @@ class RadarTest : public testing::Test {
         RecordGameSounds(nullptr);
         TimerSystemStop();
         GameMap = saved_map_;
-        ObjectHooks.player_house = saved_player_;
+        player_side_.Release();
+        SetPlayerHouse(saved_player_);
         RevealWholeMap = false;
     }
     void Bounds(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -83,7 +84,8 @@ class RadarTest : public testing::Test {
 
     RadarDisplay display_;
     CellMap* saved_map_ = nullptr;
-    int32_t (*saved_player_)() = nullptr;
+    House* saved_player_ = nullptr;
+    PlayerSide player_side_;
 };
 
 TEST_F(RadarTest, ZoomSizesTheWindowAndCentresANarrowMap) {

@@ -9,7 +9,6 @@
 #include "interface/cursor_layer.h"
 #include "interface/game_options.h"
 #include "objects/coordinate.h"
-#include "objects/object_hooks.h"
 #include "tools/lib/demo_cursors.h"
 #include "world/game_state.h"
 

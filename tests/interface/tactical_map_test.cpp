@@ -7,7 +7,7 @@
 #include "core/text_window.h"
 #include "interface/cursor_layer.h"
 #include "objects/coordinate_math.h"
-#include "objects/object_hooks.h"
+#include "tests/support/player_side.h"
 #include "world/cell.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -24,16 +24,17 @@ class DisplayTest : public testing::Test {
   protected:
     void SetUp() override {
         saved_map_ = GameMap;
-        saved_player_ = ObjectHooks.player_house;
+        saved_player_ = PlayerHouse;
         GameMap = &display_;
         display_.OneTimeInit();
         display_.SetMapBounds(1, 1, 62, 62);
-        ObjectHooks.player_house = [] { return int32_t{0}; };
+        player_side_.Make(0);
         Place(CellCorner(1, 1));
     }
     void TearDown() override {
         GameMap = saved_map_;
-        ObjectHooks.player_house = saved_player_;
+        player_side_.Release();
+        SetPlayerHouse(saved_player_);
         RevealWholeMap = false;
     }
 
@@ -51,7 +52,8 @@ class DisplayTest : public testing::Test {
 
     CursorLayer display_;
     CellMap* saved_map_ = nullptr;
-    int32_t (*saved_player_)() = nullptr;
+    House* saved_player_ = nullptr;
+    PlayerSide player_side_;
 };
 
 TEST(ScreenUnits, LeptonsAndPixelsTruncateTowardZero) {

@@ -18,7 +18,6 @@
 #include "objects/game_sound.h"
 #include "objects/mission_id.h"
 #include "objects/mobile_object.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"

@@ -11,10 +11,11 @@
 #include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "tests/objects/human_side.h"
 #include "tests/objects/real_team.h"
+#include "tests/support/object_lists.h"
+#include "tests/support/player_side.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
@@ -26,7 +27,7 @@ namespace {
 
 // Aircraft in their own pool on a real cell map whose playable area is cells (1, 1) to (62, 62).
 // House 0 is the human player, houses 1 and 2 are allied computer sides. The
-// hooks record layer changes, shots, animations, refunds and speech.
+// hooks record shots, animations, refunds and speech.
 class AircraftTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -35,9 +36,8 @@ class AircraftTest : public ::testing::Test {
         map_.Init();
         map_.SetMapBounds(1, 1, 62, 62);
         MapHooks = MapServices{};
-        ObjectHooks = ObjectWorldHooks{};
+        EmptyObjectLists();
         CombatHooks = CombatWorldHooks{};
-        InstallCellMapObjectHooks();
         GameType = GameMode::Single;
         SpecialOptions = 0;
         ScenarioSetupDepth = 0;
@@ -56,13 +56,7 @@ class AircraftTest : public ::testing::Test {
         };
         CombatHooks.house_money = [](int32_t) { return money; };
         CombatHooks.house_owns_building_type = [](int32_t, int32_t) { return true; };
-        ObjectHooks.player_house = [] { return 0; };
-        ObjectHooks.submit_to_layer = [](int32_t layer, GameObject&) {
-            log.push_back("submit " + std::to_string(layer));
-        };
-        ObjectHooks.remove_from_layer = [](int32_t layer, GameObject&) {
-            log.push_back("remove " + std::to_string(layer));
-        };
+        player_side_.Make(0);
         CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
         CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* {
             log.push_back("shot");
@@ -81,7 +75,8 @@ class AircraftTest : public ::testing::Test {
         BuildingPool.ResetPool();
         CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);
-        ObjectHooks = ObjectWorldHooks{};
+        EmptyObjectLists();
+        player_side_.Release();
         MapHooks = MapServices{};
         GameRunning = false;
         GameMap = nullptr;
@@ -142,6 +137,7 @@ class AircraftTest : public ::testing::Test {
     static inline std::vector<Refund> refunds;
     static inline int32_t money = 0;
     CellMap map_;
+    PlayerSide player_side_;  // side 0 the local player's
 };
 
 TEST_F(AircraftTest, TypeTable) {
@@ -242,7 +238,8 @@ TEST_F(AircraftTest, TakeOffFlightAndLandingSchedule) {
     EXPECT_EQ(speed_at[64], 21);
     EXPECT_EQ(speed_at[255], 24);
     EXPECT_EQ(layer_change_altitude, 16);
-    EXPECT_EQ(log, (std::vector<std::string>{"remove 0", "submit 2"}));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(DisplayLayerHolding(heli), 2);  // and no longer on the ground layer
     EXPECT_FALSE(Stands(*heli, start));
     EXPECT_FALSE(heli->IsTakingOff());
 
@@ -260,7 +257,9 @@ TEST_F(AircraftTest, TakeOffFlightAndLandingSchedule) {
     EXPECT_LE(CoordDistance(heli->coord, CellToCoord(goal)), 16);
     EXPECT_GT(lowest_moving, 11);  // no speed below altitude 12
     EXPECT_EQ(ground_layer_altitude, 15);
-    EXPECT_EQ(log, (std::vector<std::string>{"remove 2", "submit 0"}));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(DisplayLayerHolding(heli), 0);
+    EXPECT_LT(DisplayLayers[2].Find(heli), 0);
     EXPECT_TRUE(Stands(*heli, goal));
     EXPECT_FALSE(TargetIsSet(heli->destination));
     ++GameFrame;
@@ -326,7 +325,8 @@ TEST_F(AircraftTest, DamageIsHalvedWhileAirborne) {
     for (const Row& row : rows) {
         Aircraft* heli = Place(AircraftId::kHelicopter, 1, 20, 20, row.altitude);
         int32_t damage = row.damage;
-        EXPECT_EQ(heli->TakeDamage(damage, 0, 0, nullptr), DamageResult::Damaged);
+        // Warhead 4 at the point of impact takes the whole damage from every armour.
+        EXPECT_EQ(heli->TakeDamage(damage, 0, 4, nullptr), DamageResult::Damaged);
         EXPECT_EQ(heli->strength, 125 - row.loss) << row.altitude;
         heli->Delete();
     }
@@ -520,7 +520,8 @@ TEST_F(AircraftTest, HelipadSetsItsAircraftDownLanded) {
     EXPECT_EQ(pad->ExitObject(orca), 2);
     EXPECT_EQ(orca->altitude, 0);
     EXPECT_EQ(orca->Layer(), 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"submit 0"}));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(DisplayLayerHolding(orca), 0);
     EXPECT_EQ(orca->coord, pad->DockingCoord());
     EXPECT_EQ(orca->body.current, 32);
     EXPECT_EQ(orca->contact, pad);

@@ -9,8 +9,8 @@
 #include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
 #include "objects/unit.h"
+#include "tests/support/object_lists.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -50,8 +50,7 @@ void BuildingTest::SetUp() {
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
     MapHooks = MapServices{};
-    ObjectHooks = ObjectWorldHooks{};
-    InstallCellMapObjectHooks();
+    EmptyObjectLists();
     InstallDamageHook();
     CombatHooks = CombatWorldHooks{};
     calls.clear();
@@ -85,7 +84,7 @@ void BuildingTest::SetUp() {
     }
     LoadBuildingShapes({LoadFake, FramesOf});
 
-    ObjectHooks.player_house = [] { return player; };
+    player_side_.Make(player);
     CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a != -1; };
     CombatHooks.house_is_human = [](int32_t house) { return house >= 0 && house < 10 && books[house].human; };
     CombatHooks.house_side = [](int32_t house) { return house >= 0 && house < 10 ? books[house].side : -1; };
@@ -129,7 +128,8 @@ void BuildingTest::TearDown() {
     aircraft_.ResetPool();
     CombatHooks = CombatWorldHooks{};
     RecordAttachedAnims(nullptr);
-    ObjectHooks = ObjectWorldHooks{};
+    EmptyObjectLists();
+    player_side_.Release();
     SpecialOptions = 0;
     GameType = GameMode::Single;
     CompatibilityMode = false;

@@ -7,6 +7,7 @@
 
 #include "objects/building.h"
 #include "tests/objects/combat_fixture.h"
+#include "tests/support/player_side.h"
 #include "world/cell_map.h"
 #include "world/house.h"
 
@@ -45,6 +46,7 @@ class BuildingTest : public ::testing::Test {
 
   protected:
     CellMap map_;
+    PlayerSide player_side_;  // side 0 the local player's
     TypedPool<Combatant> units_{TargetKind::Unit};
     // Stand-ins for infantry; infantry targets resolve through the game's own infantry pool, which
     // tests of real infantry among buildings use.

@@ -247,6 +247,7 @@ TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
     // gets what its rules allow, the rifleman among them.
     HumanSide side(0, 1);
     ASSERT_TRUE(side.made());
+    SetPlayerHouse(&*side);
     side->Census(CensusClass::Building).on_map = ~0u;
     std::vector<std::string> expected;
     for (int32_t id = 0; id < kInfantryTypeCount; ++id) {

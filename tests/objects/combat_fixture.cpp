@@ -6,8 +6,8 @@
 #include "objects/anim.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
+#include "tests/support/object_lists.h"
 #include "world/cell.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -79,8 +79,7 @@ void CombatTest::SetUp() {
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
     MapHooks = MapServices{};
-    ObjectHooks = ObjectWorldHooks{};
-    InstallCellMapObjectHooks();
+    EmptyObjectLists();
     InstallDamageHook();
     CombatHooks = CombatWorldHooks{};
     calls.clear();
@@ -104,7 +103,7 @@ void CombatTest::SetUp() {
     ASSERT_TRUE(aircraft_.SetPoolCapacity(8));
     ASSERT_TRUE(buildings_.SetPoolCapacity(16));
 
-    ObjectHooks.player_house = [] { return player; };
+    player_side_.Make(player);
     CombatHooks.houses_allied = [](int32_t a, int32_t b) {
         if (a == -1 || b == -1) return false;
         if (a == b) return true;
@@ -142,7 +141,8 @@ void CombatTest::TearDown() {
     buildings_.ResetPool();
     CombatHooks = CombatWorldHooks{};
     RecordAttachedAnims(nullptr);
-    ObjectHooks = ObjectWorldHooks{};
+    EmptyObjectLists();
+    player_side_.Release();
     GameRunning = false;
     GameMap = nullptr;
 }

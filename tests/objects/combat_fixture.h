@@ -8,6 +8,7 @@
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/object_pool.h"
+#include "tests/support/player_side.h"
 #include "world/cell_map.h"
 
 // Combat types and objects for the tests: one class stands for vehicles, infantry, aircraft and
@@ -104,6 +105,7 @@ class CombatTest : public ::testing::Test {
     static uint32_t StateAfterCalls(uint32_t before, int32_t lo, int32_t hi, int32_t calls);
 
     CellMap map_;
+    PlayerSide player_side_;  // side 0 the local player's
     TypedPool<Combatant> units_{TargetKind::Unit};
     TypedPool<Combatant> infantry_{TargetKind::Infantry};
     TypedPool<Combatant> aircraft_{TargetKind::Aircraft};

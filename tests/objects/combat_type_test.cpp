@@ -45,10 +45,9 @@ TEST(CombatType, ThreatPassengersAndCost) {
     EXPECT_TRUE(FakeCombatType(ObjectKind::UnitType, 0, 1, 1, CombatTypeFlag::kSelectsFirst).SelectsFirst());
 }
 
-class CombatTypeBuildTime : public HookedTest {};
+class CombatTypeBuildTime : public ObjectTest {};
 
 TEST_F(CombatTypeBuildTime, ByKindSideAndGame) {
-    PlayerHouse() = 0;
     const FakeCombatType building(ObjectKind::BuildingType, kNoWeapon, 1000);
     EXPECT_EQ(building.BuildTime(1), 1500);
     EXPECT_EQ(building.BuildTime(0), 1000);
@@ -71,7 +70,7 @@ TEST(ModifyDamage, NoDamageOptionSilencesEveryHit) {
     SpecialOptions = 0;
 }
 
-class CargoHoldTest : public HookedTest {};
+class CargoHoldTest : public ObjectTest {};
 
 TEST_F(CargoHoldTest, AttachPutsTheChainInFrontAndRecounts) {
     TestType type;

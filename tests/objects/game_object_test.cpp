@@ -3,19 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "objects/weapons.h"
 #include "tests/objects/object_fixture.h"
+#include "tests/objects/real_team.h"
+#include "tests/support/object_lists.h"
+#include "world/cell.h"
 #include "world/game_state.h"
+#include "world/trigger.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class GameObjectTest : public HookedTest {
+class GameObjectTest : public ObjectTest {
   protected:
     void SetUp() override {
-        HookedTest::SetUp();
+        ObjectTest::SetUp();
         ASSERT_TRUE(units_.SetPoolCapacity(32));
         ASSERT_TRUE(infantry_.SetPoolCapacity(8));
+        watcher_ = AllocateHouse(1);
+        ASSERT_NE(watcher_, nullptr);
     }
     void TearDown() override {
         for (auto* pool : {&units_, &infantry_}) {
@@ -25,7 +34,8 @@ class GameObjectTest : public HookedTest {
                 pool->FreeToPool(object);
             }
         }
-        HookedTest::TearDown();
+        ResetTriggerPool();
+        ObjectTest::TearDown();
     }
 
     TestObject* Make(const ObjectType* type, int32_t owner = 0, TargetKind kind = TargetKind::Unit) {
@@ -40,7 +50,17 @@ class GameObjectTest : public HookedTest {
         return object;
     }
 
+    // The threat that other sides' objects spread into the region of the cell, as computer side 1
+    // sees it.
+    int32_t WatchedThreat(CellNumber cell) const { return watcher_->threat[RegionOfCell(cell)]; }
+    static bool Overlaps(CellNumber cell, const GameObject* object) {
+        const Cell& marked = GameMap->CellAt(cell);
+        return std::find(std::begin(marked.overlappers), std::end(marked.overlappers), object) !=
+               std::end(marked.overlappers);
+    }
+
     TestType type_;
+    House* watcher_ = nullptr;
     TypedPool<TestObject> units_{TargetKind::Unit};
     TypedPool<TestObject> infantry_{TargetKind::Infantry};
 };
@@ -68,7 +88,10 @@ TEST_F(GameObjectTest, PlaceOnMapMarksAndJoinsTheLists) {
     ASSERT_TRUE(object->PlaceOnMap(MakeCoord(0x0244, 0x0366), 0));
     EXPECT_EQ(object->coord, MakeCoord(0x0200, 0x0300));  // the type's fixup
     EXPECT_EQ(object->flags, ObjectFlag::kMarked | ObjectFlag::kRedraw);
-    EXPECT_EQ(Calls(), (Lines{"threat 194 7 house 4", "redraw", "layer 0 add 2000", "logic add 2000"}));
+    EXPECT_EQ(Calls(), (Lines{"redraw"}));
+    EXPECT_GT(WatchedThreat(194), 0);  // spread into the other sides' threat maps
+    EXPECT_EQ(DisplayLayerHolding(object), 0);
+    EXPECT_TRUE(InLogicList(object));
 
     // Not again, and not while no game runs.
     Calls().clear();
@@ -90,34 +113,51 @@ TEST_F(GameObjectTest, PlaceOnMapTestsTheCellUnlessForced) {
     ForcedPlacement = 1;
     EXPECT_TRUE(object->PlaceOnMap(CellToCoord(5 * 64 + 5), 0));
     // Layer -1 joins no draw layer; no threat outside combat objects.
-    EXPECT_EQ(Calls(), (Lines{"redraw", "logic add 2000"}));
+    EXPECT_EQ(Calls(), (Lines{"redraw"}));
+    EXPECT_EQ(DisplayLayerHolding(object), -1);
+    EXPECT_TRUE(InLogicList(object));
+    EXPECT_EQ(WatchedThreat(5 * 64 + 5), 0);
 
     TestType no_ai(ObjectTypeFlag::kSelectable);
     TestObject* quiet = Make(&no_ai);
     quiet->combat = true;
+    quiet->threat = 7;
     GameType = GameMode::Ipx;  // no threat in multiplayer
     Calls().clear();
     EXPECT_TRUE(quiet->PlaceOnMap(CellToCoord(70), 0));
-    EXPECT_EQ(Calls(), (Lines{"redraw", "layer 0 add 2001"}));
+    EXPECT_EQ(Calls(), (Lines{"redraw"}));
+    EXPECT_EQ(DisplayLayerHolding(quiet), 0);
+    EXPECT_FALSE(InLogicList(quiet));
+    EXPECT_EQ(WatchedThreat(70), 0);
 }
 
 TEST_F(GameObjectTest, MarkOnMapModes) {
-    TestObject* object = Placed(&type_, 2);
+    TestObject* object = Make(&type_, 2);
     object->combat = true;
     object->threat = 9;
-    EXPECT_FALSE(object->MarkOnMap(MarkMode::Put));      // already marked: no second threat
+    ASSERT_TRUE(object->PlaceOnMap(MakeCoord(0x0280, 0x0380), 0));
+    Calls().clear();
+    const int32_t threat = WatchedThreat(194);
+    EXPECT_GT(threat, 0);
+    EXPECT_FALSE(object->MarkOnMap(MarkMode::Put));  // already marked: no second threat
+    EXPECT_EQ(WatchedThreat(194), threat);
     EXPECT_FALSE(object->MarkOnMap(MarkMode::Changed));  // redraw flag still set
     object->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
     EXPECT_TRUE(object->MarkOnMap(MarkMode::Changed));
-    EXPECT_TRUE(object->MarkOnMap(MarkMode::LiftOverlap));
+    // The overlap marks of a selected object's list, taken up and put down.
+    object->flags |= ObjectFlag::kSelected;
     EXPECT_TRUE(object->MarkOnMap(MarkMode::PutOverlap));
+    EXPECT_TRUE(Overlaps(195, object));
+    EXPECT_TRUE(object->MarkOnMap(MarkMode::LiftOverlap));
+    EXPECT_FALSE(Overlaps(195, object));
+    object->flags &= static_cast<uint8_t>(~ObjectFlag::kSelected);
     EXPECT_FALSE(object->MarkOnMap(static_cast<MarkMode>(7)));
     EXPECT_TRUE(object->MarkOnMap(MarkMode::Lift));
+    EXPECT_EQ(WatchedThreat(194), 0);  // the threat taken back
     EXPECT_FALSE(object->MarkOnMap(MarkMode::Lift));
     EXPECT_FALSE(object->MarkOnMap(MarkMode::LiftOverlap));  // not marked down
     EXPECT_FALSE(object->MarkOnMap(MarkMode::Changed));
-    EXPECT_EQ(Calls(),
-              (Lines{"redraw", "lift overlap 2000 194", "put overlap 2000 194", "threat 194 -9 house 2"}));
+    EXPECT_EQ(Calls(), (Lines{"redraw"}));
 
     object->flags |= ObjectFlag::kOffMap;
     EXPECT_FALSE(object->MarkOnMap(MarkMode::Put));
@@ -126,13 +166,17 @@ TEST_F(GameObjectTest, MarkOnMapModes) {
     EXPECT_FALSE(object->MarkOnMap(MarkMode::Put));
 }
 
-TEST_F(GameObjectTest, RemoveFromMapRunsItsStepsInOrder) {
+TEST_F(GameObjectTest, RemoveFromMapLeavesTheCellsTheListsAndTheSelection) {
     TestObject* object = Placed(&type_);
     ASSERT_TRUE(object->Select());
+    EXPECT_TRUE(Overlaps(195, object));
     Calls().clear();
     EXPECT_TRUE(object->RemoveFromMap());
-    EXPECT_EQ(Calls(), (Lines{"lift overlap 2000 194", "put overlap 2000 194", "teams detach 2000 1",
-                              "detach 2000 2000 1", "layer 0 remove 2000", "logic remove 2000"}));
+    EXPECT_EQ(Calls(), (Lines{"detach 2000 2000 1"}));
+    EXPECT_FALSE(Overlaps(195, object));
+    EXPECT_EQ(object->overlap_marks.Count(), 0);
+    EXPECT_EQ(DisplayLayerHolding(object), -1);
+    EXPECT_FALSE(InLogicList(object));
     EXPECT_EQ(object->flags, ObjectFlag::kOffMap);
     EXPECT_EQ(SelectedList.Count(), 0);
     EXPECT_FALSE(object->RemoveFromMap());
@@ -141,34 +185,38 @@ TEST_F(GameObjectTest, RemoveFromMapRunsItsStepsInOrder) {
 }
 
 TEST_F(GameObjectTest, TakeDamageResults) {
+    // Warhead 4 takes the whole damage (up to 128) from every armour at the point of impact and half of
+    // it 16 leptons away; no warhead takes nothing.
+    constexpr int32_t kWhole = 4;
     struct Case {
         uint16_t strength;
         int32_t damage;
-        int32_t scale;  // what the damage modifier does, in 1/256
+        int32_t warhead;
+        int32_t distance;
         DamageResult expected;
         int32_t dealt;
         uint16_t strength_after;
     };
     const Case cases[] = {
-        {150, 60, 256, DamageResult::BelowHalf, 60, 90},  // 150 is not below 100, 90 is
-        {150, 40, 256, DamageResult::Damaged, 40, 110},
-        {80, 79, 256, DamageResult::LastPoint, 79, 1},
-        {150, 500, 256, DamageResult::Destroyed, 150, 0},  // cut to the strength
-        {150, 60, 0, DamageResult::None, 0, 150},          // modified to nothing
-        {0, 60, 256, DamageResult::None, 60, 0},           // already destroyed
-        {150, 0, 256, DamageResult::None, 0, 150},
-        {99, 60, 256, DamageResult::Damaged, 60, 39},  // already below half
-        {100, 1, 256, DamageResult::BelowHalf, 1, 99},
-        {101, 1, 256, DamageResult::Damaged, 1, 100},
-        {2, 1, 256, DamageResult::LastPoint, 1, 1},
-        {150, 100, 128, DamageResult::Damaged, 50, 100},  // modified to 50: 100 is not below 100
+        {150, 60, kWhole, 0, DamageResult::BelowHalf, 60, 90},  // 150 is not below 100, 90 is
+        {150, 40, kWhole, 0, DamageResult::Damaged, 40, 110},
+        {80, 79, kWhole, 0, DamageResult::LastPoint, 79, 1},
+        {150, 500, kWhole, 0, DamageResult::Destroyed, 150, 0},  // cut to the strength
+        {150, 60, kNoWarhead, 0, DamageResult::None, 0, 150},    // modified to nothing
+        {0, 60, kWhole, 0, DamageResult::None, 60, 0},           // already destroyed
+        {150, 0, kWhole, 0, DamageResult::None, 0, 150},
+        {99, 60, kWhole, 0, DamageResult::Damaged, 60, 39},  // already below half
+        {100, 1, kWhole, 0, DamageResult::BelowHalf, 1, 99},
+        {101, 1, kWhole, 0, DamageResult::Damaged, 1, 100},
+        {2, 1, kWhole, 0, DamageResult::LastPoint, 1, 1},
+        {150, 100, kWhole, 16, DamageResult::Damaged, 50, 100},  // modified to 50: 100 is not below 100
     };
     for (const Case& c : cases) {
         TestObject* object = Placed(&type_);
         object->strength = c.strength;
-        DamageScale() = c.scale;
         int32_t damage = c.damage;
-        EXPECT_EQ(object->TakeDamage(damage, 64, 3, nullptr), c.expected) << c.strength << " - " << c.damage;
+        EXPECT_EQ(object->TakeDamage(damage, c.distance, c.warhead, nullptr), c.expected)
+            << c.strength << " - " << c.damage;
         EXPECT_EQ(damage, c.dealt) << c.strength << " - " << c.damage;
         EXPECT_EQ(object->strength, c.strength_after) << c.strength << " - " << c.damage;
     }
@@ -178,27 +226,39 @@ TEST_F(GameObjectTest, TakeDamageReportsTheKillAndTripsTheTrigger) {
     TestObject* source = Placed(&type_, 1);
     TestObject* object = Placed(&type_);
     object->strength = 150;
-    alignas(8) uint8_t trigger_storage[8] = {};
-    object->trigger = reinterpret_cast<Trigger*>(trigger_storage);
+    // An "Attacked" trigger held by two: a trip lets this holder go and springs nothing yet; sprung,
+    // the player would lose.
+    Trigger* trigger = AllocateTrigger();
+    ASSERT_NE(trigger, nullptr);
+    ParseTrigger(*trigger, "Attacked,Lose,0,GoodGuy,None,1", "HIT");
+    trigger->holders = 2;
+    object->trigger = trigger;
 
     int32_t damage = 10;
     EXPECT_EQ(object->TakeDamage(damage, 32, 5, nullptr), DamageResult::Damaged);  // no source: no trigger
-    EXPECT_EQ(Calls(), (Lines{"modify 10 warhead 5 armour 1 distance 32"}));
+    EXPECT_EQ(damage, 10);
+    EXPECT_EQ(object->trigger, trigger);
+    EXPECT_EQ(trigger->holders, 2);
 
-    Calls().clear();
     damage = 10;
     EXPECT_EQ(object->TakeDamage(damage, 0, 5, source), DamageResult::Damaged);
-    EXPECT_EQ(Calls(), (Lines{"modify 10 warhead 5 armour 1 distance 0", "trigger attacked 2001"}));
+    EXPECT_EQ(object->trigger, nullptr);
+    EXPECT_EQ(trigger->holders, 1);
 
+    // The last holder: a trip now would spring it.
+    object->trigger = trigger;
     ASSERT_TRUE(object->Select());
     Calls().clear();
     damage = 1000;
     EXPECT_EQ(object->TakeDamage(damage, 0, 5, source), DamageResult::Destroyed);
     EXPECT_EQ(damage, 130);
     // The kill, the detaching (which unselects), no trigger, and no redraw of an unselected object.
-    EXPECT_EQ(Calls(), (Lines{"modify 1000 warhead 5 armour 1 distance 0", "kill 2001 by 2000",
-                              "lift overlap 2001 194", "put overlap 2001 194", "teams detach 2001 1",
-                              "detach 2000 2001 1", "detach 2001 2001 1"}));
+    EXPECT_EQ(Calls(), (Lines{"kill 2001 by 2000", "detach 2000 2001 1", "detach 2001 2001 1"}));
+    EXPECT_FALSE(object->IsSelected());
+    EXPECT_FALSE(Overlaps(195, object));
+    EXPECT_EQ(object->trigger, trigger);
+    EXPECT_EQ(trigger->holders, 1);
+    EXPECT_FALSE(PlayerHouse->Has(HouseFlag::kLossScheduled));
 
     TestType immortal(ObjectTypeFlag::kIndestructible);
     TestObject* wall = Placed(&immortal);
@@ -250,7 +310,7 @@ TEST_F(GameObjectTest, DetachAllKeepsThePlayersOwnSelection) {
     own->DetachAll(true);
     EXPECT_FALSE(own->IsSelected());
 
-    PlayerHouse() = 5;  // now the object is someone else's
+    SetPlayer(5);  // now the object is someone else's
     ASSERT_TRUE(own->Select());
     own->DetachAll(false);
     EXPECT_FALSE(own->IsSelected());
@@ -259,9 +319,15 @@ TEST_F(GameObjectTest, DetachAllKeepsThePlayersOwnSelection) {
 TEST_F(GameObjectTest, BroadcastDetachVisitsTeamsAndEveryPoolInOrder) {
     TestObject* unit = Placed(&type_);
     TestObject* soldier = Make(&type_, 0, TargetKind::Infantry);
+    RealTeam team(1, {});
+    ASSERT_NE(team.get(), nullptr);
+    team->attack_target = 0x1234;
+    team->mission_target = 0x1234;
     Calls().clear();
     BroadcastDetach(0x1234, false);
-    EXPECT_EQ(Calls(), (Lines{"teams detach 1234 0", "detach 2000 1234 0", "detach 3000 1234 0"}));
+    EXPECT_EQ(team->attack_target, kNoTarget);
+    EXPECT_EQ(team->mission_target, kNoTarget);
+    EXPECT_EQ(Calls(), (Lines{"detach 2000 1234 0", "detach 3000 1234 0"}));
     Calls().clear();
     BroadcastDetach(0, true);
     EXPECT_TRUE(Calls().empty());
@@ -292,8 +358,12 @@ TEST_F(GameObjectTest, RenderDrawsMarkedObjectsWhenAsked) {
 
     object->RemoveFromMap();
     EXPECT_FALSE(object->Render(true));
-    ObjectHooks.player_defeated_in_multiplayer = [] { return true; };  // everything is drawn
+    // A player defeated in a multiplayer game looks on: everything is drawn.
+    GameType = GameMode::Ipx;
+    PlayerHouse->Set(HouseFlag::kDefeated, true);
     EXPECT_TRUE(object->Render(false));
+    GameType = GameMode::Single;  // and not in a game of one player
+    EXPECT_FALSE(object->Render(false));
 }
 
 TEST_F(GameObjectTest, SmallAnswersOfTheRoot) {

@@ -5,7 +5,6 @@
 
 #include "objects/combat_hooks.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "tests/objects/record_cases.h"
 #include "world/cell_map.h"

@@ -12,10 +12,10 @@
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "tests/objects/combat_fixture.h"
 #include "tests/objects/vehicle_fixture.h"
+#include "tests/support/object_lists.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -24,8 +24,8 @@
 namespace {
 
 // Infantry in their own pool on a real cell map, with vehicles and buildings as fake combat objects.
-// Damage is applied as given (no warhead table), and sides 0 and 1 are allied, 2 is their enemy;
-// side 0 is the human player.
+// Damage goes through the warhead table (warhead 0 takes the whole of a small hit from infantry's
+// armour), and sides 0 and 1 are allied, 2 is their enemy; side 0 is the human player.
 class InfantryTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -34,9 +34,8 @@ class InfantryTest : public ::testing::Test {
         map_.Init();
         map_.SetMapBounds(1, 1, 62, 62);
         MapHooks = MapServices{};
-        ObjectHooks = ObjectWorldHooks{};
+        EmptyObjectLists();
         CombatHooks = CombatWorldHooks{};
-        InstallCellMapObjectHooks();
         GameType = GameMode::Single;
         SpecialOptions = 0;
         ScenarioSetupDepth = 0;
@@ -68,7 +67,7 @@ class InfantryTest : public ::testing::Test {
         AnimPool.ResetPool();
         units_.ResetPool();
         CombatHooks = CombatWorldHooks{};
-        ObjectHooks = ObjectWorldHooks{};
+        EmptyObjectLists();
         MapHooks = MapServices{};
         WatchExplosions(nullptr);
         GameRunning = false;

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "objects/game_object.h"
-#include "objects/object_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
+#include "tests/support/player_side.h"
+#include "world/cell_map.h"
+#include "world/front_end_services.h"
 
-// A map object type and object for the tests, with every world hook filled by a recorder.
+// A map object type and object for the tests, on a real cell map with the real draw layers, logic
+// list, sides and teams; the front end above is a recorder.
 
 class TestType : public ObjectType {
   public:
@@ -47,6 +50,9 @@ class TestObject : public GameObject {
     bool IsCombatObject() const override { return combat; }
     int32_t ThreatValue() const override { return threat; }
     int32_t Layer() const override { return layer; }
+    // A selected object marks the cell to the right of its own as well, so that selecting shows in
+    // the cells' overlap marks.
+    const int16_t* OverlapCellList() const override;
     PassResult CanEnterCell(CellNumber cell, int32_t) const override {
         return cell == blocked_cell ? PassResult::Blocked : PassResult::Free;
     }
@@ -75,16 +81,24 @@ class TestObject : public GameObject {
     int32_t owner_ = 0;
 };
 
-// Fills ObjectHooks with recorders for the length of a test, and empties them afterwards. Each hook
-// call appends a line to `calls`.
-class HookedTest : public ::testing::Test {
+// A game running on a real cell map whose playable area is cells (1, 1) to (62, 62), with side 0 the
+// local player's. The front end's redraw notices and planned paths append a line each to `calls`, as
+// the objects' drawing does; its pixel position of a coordinate is the coordinate's cell column and
+// row, or none while PixelVisible is false. The draw layers and the logic list are emptied before and
+// after.
+class ObjectTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
 
     static std::vector<std::string>& Calls();
-    static int32_t& PlayerHouse();
     static bool& PixelVisible();
-    // The damage modifier: the damage times this, in 1/256.
-    static int32_t& DamageScale();
+    // Makes the side of the id the local player's (-1 none).
+    void SetPlayer(int32_t id) { player_.Make(id); }
+
+    CellMap map_;
+    PlayerSide player_;
+
+  private:
+    FrontEndServices kept_front_end_{};
 };

@@ -24,10 +24,10 @@ class Radio : public RadioObject {
     const ObjectType* type_;
 };
 
-class RadioTest : public HookedTest {
+class RadioTest : public ObjectTest {
   protected:
     void SetUp() override {
-        HookedTest::SetUp();
+        ObjectTest::SetUp();
         ASSERT_TRUE(pool_.SetPoolCapacity(8));
     }
     void TearDown() override {
@@ -36,7 +36,7 @@ class RadioTest : public HookedTest {
             radio->~Radio();
             pool_.FreeToPool(radio);
         }
-        HookedTest::TearDown();
+        ObjectTest::TearDown();
     }
     Radio* Make() { return ::new (pool_.AllocateFromPool()) Radio(&type_); }
 

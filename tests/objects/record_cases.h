@@ -9,9 +9,9 @@
 
 #include "objects/combat_hooks.h"
 #include "objects/mobile_object.h"
-#include "objects/object_hooks.h"
 #include "objects/object_pool.h"
 #include "objects/record_stream.h"
+#include "tests/support/object_lists.h"
 #include "world/cell_map.h"
 
 // A table of changed records for a class's ReadRecord: each case writes its bytes over a good record
@@ -62,7 +62,7 @@ class MobileRecordTest : public ::testing::Test {
         GameMap = &map_;
         map_.OneTimeInit();
         map_.Init();
-        ObjectHooks = ObjectWorldHooks{};
+        EmptyObjectLists();
         CombatHooks = CombatWorldHooks{};
     }
     void TearDown() override { GameMap = nullptr; }

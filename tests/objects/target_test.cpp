@@ -14,7 +14,7 @@ struct PlainElement {
 };
 
 // One pool of capacity 4 for every kind that has a pool, each with slot 1 live and slot 2 freed.
-class TargetResolution : public HookedTest {
+class TargetResolution : public ObjectTest {
   protected:
     static constexpr TargetKind kMapKinds[] = {
         TargetKind::Unit,     TargetKind::Infantry,   TargetKind::Building, TargetKind::Terrain,
@@ -22,7 +22,7 @@ class TargetResolution : public HookedTest {
     static constexpr TargetKind kPlainKinds[] = {TargetKind::Trigger, TargetKind::Team, TargetKind::TeamType};
 
     void SetUp() override {
-        HookedTest::SetUp();
+        ObjectTest::SetUp();
         for (const TargetKind kind : kMapKinds) {
             auto pool = std::make_unique<TypedPool<TestObject>>(kind);
             ASSERT_TRUE(pool->SetPoolCapacity(4));
@@ -47,7 +47,7 @@ class TargetResolution : public HookedTest {
             if (pool == nullptr) continue;
             for (int32_t i = 0; i < pool->LiveCount(); ++i) pool->LiveObjectAt(i)->~TestObject();
         }
-        HookedTest::TearDown();
+        ObjectTest::TearDown();
     }
 
     static int Index(TargetKind kind) { return static_cast<int>(kind); }

@@ -11,8 +11,9 @@
 #include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
 #include "objects/unit.h"
+#include "tests/support/object_lists.h"
+#include "tests/support/player_side.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -29,9 +30,8 @@ class UnitTest : public ::testing::Test {
         map_.Init();
         map_.SetMapBounds(1, 1, 62, 62);
         MapHooks = MapServices{};
-        ObjectHooks = ObjectWorldHooks{};
+        EmptyObjectLists();
         CombatHooks = CombatWorldHooks{};
-        InstallCellMapObjectHooks();
         GameType = GameMode::Single;
         SpecialOptions = 0;
         ScenarioSetupDepth = 0;
@@ -44,7 +44,7 @@ class UnitTest : public ::testing::Test {
         ASSERT_TRUE(UnitPool.SetPoolCapacity(kUnitPoolCapacity));
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(32));
         ASSERT_TRUE(BuildingPool.SetPoolCapacity(16));
-        ObjectHooks.player_house = [] { return 0; };
+        player_side_.Make(0);
         CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a >= 0 && a == b; };
         CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
         RecordGameSounds([](const GameSoundCall& call) {
@@ -60,7 +60,8 @@ class UnitTest : public ::testing::Test {
         InfantryPool.ResetPool();
         BuildingPool.ResetPool();
         MapHooks = MapServices{};
-        ObjectHooks = ObjectWorldHooks{};
+        EmptyObjectLists();
+        player_side_.Release();
         CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);
         GameRunning = false;
@@ -106,5 +107,6 @@ class UnitTest : public ::testing::Test {
     }
 
     CellMap map_;
+    PlayerSide player_side_;  // side 0 the local player's
     static inline std::vector<std::string> log;
 };

@@ -470,11 +470,12 @@ TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
     EXPECT_EQ(log, std::vector<std::string>{"speech 30"});  // the player hears of the loss
     log.clear();
     Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
+    // Warhead 4 at the point of impact takes the whole damage from every armour.
     damage = 100;  // 200 of 300 left: above half
-    tank->TakeDamage(damage, 0, 0, nullptr);
+    tank->TakeDamage(damage, 0, 4, nullptr);
     EXPECT_TRUE(log.empty());
     damage = 60;
-    tank->TakeDamage(damage, 0, 0, nullptr);
+    tank->TakeDamage(damage, 0, 4, nullptr);
     EXPECT_EQ(log, std::vector<std::string>{"attach 35"});
 
     // The gunboat hit by warhead 4 takes three times its strength.

@@ -3,7 +3,6 @@
 #include "objects/combat_hooks.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
-#include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/game_session.h"
 #include "world/house_ai.h"
@@ -106,7 +105,6 @@ void HouseTest::TearDown() {
     HouseHooks = HouseWorldHooks{};
     RecordGameSounds(nullptr);
     CombatHooks = CombatWorldHooks{};
-    ObjectHooks.player_house = nullptr;
     GameType = GameMode::Single;
 }
 

@@ -4,7 +4,6 @@
 
 #include "core/special_options.h"
 #include "house_fixture.h"
-#include "objects/object_hooks.h"
 #include "world/game_session.h"
 
 namespace {
@@ -200,7 +199,7 @@ TEST_F(HouseRecordTest, TypesAndPlayerIndex) {
     ReadHouses("");
     SetPlayerHouse(HouseAt(4));
     EXPECT_EQ(PlayerHouseIndex, 4);
-    EXPECT_EQ(ObjectHooks.player_house(), 4);
+    EXPECT_EQ(LocalPlayerHouse(), 4);
     FreeHouse(HouseAt(4));
     EXPECT_EQ(PlayerHouse, nullptr);
     EXPECT_EQ(HouseAt(4), nullptr);

@@ -1,6 +1,6 @@
 #include "tests/world/map_fixture.h"
 
-#include "objects/object_hooks.h"
+#include "tests/support/object_lists.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
@@ -12,9 +12,8 @@ void MapTest::SetUp() {
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
     MapHooks = MapServices{};
-    ObjectHooks = ObjectWorldHooks{};
-    InstallCellMapObjectHooks();
-    ObjectHooks.player_house = [] { return 0; };
+    EmptyObjectLists();
+    player_side_.Make(0);
     GameType = GameMode::Single;
     SpecialOptions = 0;
     ScenarioSetupDepth = 0;
@@ -26,6 +25,8 @@ void MapTest::SetUp() {
 }
 
 void MapTest::TearDown() {
+    EmptyObjectLists();
+    player_side_.Release();
     GameRunning = false;
     GameMap = nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "objects/game_object.h"
 #include "objects/object_type.h"
+#include "tests/support/player_side.h"
 #include "world/cell_map.h"
 
 // A cell map that records what it asks of the levels above it.
@@ -73,4 +74,5 @@ class MapTest : public testing::Test {
     Cell& At(int32_t cell) { return map_.CellAt(static_cast<CellNumber>(cell)); }
 
     RecordingMap map_;
+    PlayerSide player_side_;  // side 0 the local player's
 };

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/object_hooks.h"
 #include "objects/record_stream.h"
+#include "tests/support/front_end_entry.h"
 #include "tests/world/map_fixture.h"
 #include "tools/lib/icon_set_writer.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
@@ -22,28 +23,25 @@ std::vector<uint8_t> SolidIcons(int32_t positions) {
     return BuildIconSetImage(source);
 }
 
-// What the placements ask of the draw layers and the logic list.
-struct ListCalls {
-    int32_t joined = 0;
-    int32_t redraws = 0;
-};
-ListCalls& Calls() {
-    static ListCalls calls;
-    return calls;
+// The tactical map's redraw notices the placements send to the front end.
+int32_t& Redraws() {
+    static int32_t redraws = 0;
+    return redraws;
 }
 
 class MapObjectClassTest : public MapTest {
   protected:
     void SetUp() override {
         MapTest::SetUp();
-        Calls() = ListCalls{};
-        ObjectHooks.submit_to_layer = [](int32_t, GameObject&) { ++Calls().joined; };
-        ObjectHooks.add_to_logic_list = [](GameObject&) { ++Calls().joined; };
-        ObjectHooks.request_redraw = [] { ++Calls().redraws; };
+        Redraws() = 0;
+        SetFrontEndEntry(&FrontEndServices::display_changed, [](DisplayPart part) {
+            if (part == DisplayPart::TacticalMap) ++Redraws();
+        });
         w2_ = SolidIcons(4);
         SetTemplateShape(2, w2_.data());
     }
     void TearDown() override {
+        SetFrontEndEntry(&FrontEndServices::display_changed, nullptr);
         SetTemplateShape(2, nullptr);
         ResetTemplatePool();
         ResetOverlayPool();
@@ -119,8 +117,9 @@ TEST_F(MapObjectClassTest, PlacementsLeaveTheirPoolsEmptyAndJoinNoList) {
     EXPECT_EQ(TemplatePool.LiveCount(), 0);
     EXPECT_EQ(OverlayPool.LiveCount(), 0);
     EXPECT_EQ(SmudgePool.LiveCount(), 0);
-    EXPECT_EQ(Calls().joined, 0);
-    EXPECT_EQ(Calls().redraws, 3);
+    for (const DisplayLayer& layer : DisplayLayers) EXPECT_EQ(layer.Count(), 0);
+    EXPECT_EQ(ObjectLogicList.Count(), 0);
+    EXPECT_EQ(Redraws(), 3);
     EXPECT_EQ(TemplatePool.Capacity(), 1);
     EXPECT_EQ(OverlayPool.Capacity(), 1);
     EXPECT_EQ(SmudgePool.Capacity(), 1);

@@ -268,7 +268,7 @@ TEST_F(TerrainTest, DestroyedTreeCrumblesAndIsDeletedAtItsLastFrame) {
     const CellNumber cell = 64 * 10 + 10;
     Terrain* tree = CreateTerrain(0, cell);
     ASSERT_NE(tree, nullptr);
-    int32_t damage = 600;
+    int32_t damage = 800;  // warhead 1 takes three quarters from a tree's armour: its 600
     EXPECT_EQ(tree->TakeDamage(damage, 0, 1, nullptr), DamageResult::Destroyed);
     EXPECT_EQ(tree->State() & kTerrainCrumbling, kTerrainCrumbling);
     EXPECT_EQ(tree->Rate(), 2);

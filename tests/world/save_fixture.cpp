@@ -9,7 +9,7 @@
 #include "objects/damage.h"
 #include "objects/factory.h"
 #include "objects/infantry.h"
-#include "objects/object_hooks.h"
+#include "tests/support/object_lists.h"
 #include "world/base_plan.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
@@ -77,14 +77,12 @@ void SaveGameTest::SetUp() {
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
     MapHooks = MapServices{};
-    ObjectHooks = ObjectWorldHooks{};
+    EmptyObjectLists();
     CombatHooks = CombatWorldHooks{};
     KeepScenario(KeptScenario);
     PutScenario(NoScenario());
     TheBasePlan = BasePlan{};  // a reset keeps the plan's side flag of the last scenario read
-    InstallCellMapObjectHooks();
     InstallDamageHook();
-    InstallLayerHooks();
     GameFrame = 0;
     GameRunning = true;
     ScenarioSetupDepth = 0;
@@ -96,7 +94,7 @@ void SaveGameTest::TearDown() {
     GameRunning = false;
     ResetSavedWorld();
     PutScenario(KeptScenario);
-    ObjectHooks = ObjectWorldHooks{};
+    EmptyObjectLists();
     CombatHooks = CombatWorldHooks{};
     MapHooks = MapServices{};
     GameMap = nullptr;

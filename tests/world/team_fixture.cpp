@@ -3,9 +3,9 @@
 #include "core/random.h"
 #include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
-#include "objects/object_hooks.h"
 #include "objects/path_find.h"
 #include "objects/target.h"
+#include "tests/support/object_lists.h"
 #include "world/base_plan.h"
 #include "world/cell.h"
 #include "world/front_end_services.h"
@@ -122,7 +122,7 @@ void TeamTest::SetUp() {
     types = {&e1_, &e2_, &tank_, &apc_, &harvester_, &lst_, &boat_, &tran_, &cargo_plane_, &fact_};
     ResetHouseTypes();
     HouseHooks = HouseWorldHooks{};
-    ObjectHooks = ObjectWorldHooks{};
+    EmptyObjectLists();
     CombatHooks = CombatWorldHooks{};
     MapHooks = MapServices{};
     HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
@@ -168,7 +168,7 @@ void TeamTest::TearDown() {
     SetPlayerHouse(nullptr);
     TheBasePlan.Clear();
     HouseHooks = HouseWorldHooks{};
-    ObjectHooks = ObjectWorldHooks{};
+    EmptyObjectLists();
     CombatHooks = CombatWorldHooks{};
     MapHooks = MapServices{};
     GameMap = nullptr;

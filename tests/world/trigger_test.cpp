@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "objects/object_hooks.h"
 #include "tests/world/team_fixture.h"
 #include "world/cell_map.h"
 #include "world/house_hooks.h"

@@ -18,7 +18,6 @@
 #include "objects/combat_hooks.h"
 #include "objects/game_object.h"
 #include "objects/infantry_type.h"
-#include "objects/object_hooks.h"
 #include "objects/unit_type.h"
 #include "tools/lib/png_palette.h"
 #include "world/cell.h"
