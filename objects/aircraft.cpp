@@ -163,7 +163,7 @@ PassResult Aircraft::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
         if (!hidden_enemy && !IsCellClear(place)) return PassResult::Blocked;
     }
     if (!setting_up && GameType == GameMode::Single && owner == LocalPlayerHouseId() &&
-        CombatHooks.cell_visible_to_player != nullptr && !CombatHooks.cell_visible_to_player(cell)) {
+        !CellVisibleToPlayer(cell)) {
         return PassResult::Blocked;
     }
     return PassResult::Free;
@@ -238,8 +238,7 @@ void Aircraft::AI() {
     // 4.
     const CellNumber cell = CoordToCell(coord);
     if (IsOwnedByPlayer() && type_->sight > 0 && sight_countdown.RunOut()) {
-        if (CombatHooks.reveal_around_for_player != nullptr)
-            CombatHooks.reveal_around_for_player(cell, type_->sight);
+        RevealAroundForPlayer(cell, type_->sight);
         sight_countdown.Set(kAircraftSightPause);
     }
     // 5. and 6.
@@ -315,8 +314,7 @@ void Aircraft::ChangeLayer(int32_t from, int32_t to) {
         destination = kNoTarget;
         SendRadio(RadioMessage::TetherEstablished, contact);
         if (GameMap != nullptr && IsMarked()) GameMap->PutFootprint(this, cell);
-        if (IsOwnedByPlayer() && CombatHooks.reveal_around_for_player != nullptr)
-            CombatHooks.reveal_around_for_player(cell, 1);
+        if (IsOwnedByPlayer()) RevealAroundForPlayer(cell, 1);
     }
 }
 
@@ -328,9 +326,8 @@ bool Aircraft::LeaveAtMapEdge() {
     }
     if (mission != Mission::Retreat) return false;
     while (GameObject* passenger = CargoDetachFirst(cargo)) {
-        if (type_->id == AircraftId::kCargoPlane && passenger->IsCombatObject() &&
-            CombatHooks.house_spend != nullptr) {
-            CombatHooks.house_spend(owner, -static_cast<CombatObject*>(passenger)->CombatTypeOf()->cost);
+        if (type_->id == AircraftId::kCargoPlane && passenger->IsCombatObject()) {
+            HouseSpend(owner, -static_cast<CombatObject*>(passenger)->CombatTypeOf()->cost);
         }
         if (IsEvacuee(passenger)) {
             if (House* house = HouseAt(owner)) house->Set(HouseFlag::kCiviliansEvacuated, true);
@@ -523,8 +520,7 @@ int32_t Aircraft::ActionOnObject(GameObject* object) const {
 
 int32_t Aircraft::ActionOnCell(CellNumber cell) const {
     int32_t action = MobileUnit::ActionOnCell(cell);
-    if (action == CombatAction::kMove && GameType == GameMode::Single &&
-        CombatHooks.cell_visible_to_player != nullptr && !CombatHooks.cell_visible_to_player(cell)) {
+    if (action == CombatAction::kMove && GameType == GameMode::Single && !CellVisibleToPlayer(cell)) {
         action = CombatAction::kNoMove;
     }
     if (action == CombatAction::kAttack && !IsArmed()) action = CombatAction::kNone;

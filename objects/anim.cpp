@@ -16,6 +16,7 @@
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -117,9 +118,7 @@ Anim::Anim(int32_t type_id, Coordinate place, uint8_t delay, uint8_t loops, bool
     SetRate();
     if (type_->id == AnimId::kAtomDoor) place = MakeCoord(CoordX(place) - 10, CoordY(place) - 384);
     PlaceOnMap(place, 0);
-    if (type_->id == AnimId::kSmokeLand && CombatHooks.reveal_around_for_player != nullptr) {
-        CombatHooks.reveal_around_for_player(CoordToCell(place), 4);
-    }
+    if (type_->id == AnimId::kSmokeLand) RevealAroundForPlayer(CoordToCell(place), 4);
     const uint32_t runs = static_cast<uint8_t>((loops > 1 ? loops : 1) * type_->loops);
     loops_left_ = static_cast<uint8_t>(runs > 0 ? runs : 1);
     state_ = AnimState::kJustCreated | (dark ? AnimState::kDark : 0);
@@ -317,11 +316,11 @@ void Anim::AI() {
 }
 
 GameObject* Anim::BlastSource(int32_t preferred_building, bool on_map_only) const {
-    if (owner == -1 || CombatHooks.logic_count == nullptr || CombatHooks.logic_at == nullptr) return nullptr;
+    if (owner == -1) return nullptr;
     GameObject* found = nullptr;
-    const int32_t count = CombatHooks.logic_count();
+    const int32_t count = ObjectLogicList.Count();
     for (int32_t i = 0; i < count; ++i) {
-        GameObject* object = CombatHooks.logic_at(i);
+        GameObject* object = ObjectLogicList[i];
         if (object == nullptr || !object->IsCombatObject() || object->Owner() != owner) continue;
         if (on_map_only && object->IsOffMap()) continue;
         if (object->Kind() == ObjectKind::Building && TypeIdOf(*object) == preferred_building) return object;

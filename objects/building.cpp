@@ -30,9 +30,7 @@ Coordinate Offset(Coordinate c, int32_t dx, int32_t dy) {
 
 int32_t SpeedScaled(int32_t frames) { return FrontEnd().speed_scaled_delay(frames); }
 
-int32_t SideOf(int32_t house) {
-    return CombatHooks.house_side != nullptr ? CombatHooks.house_side(house) : house;
-}
+int32_t SideOf(int32_t house) { return HouseActsLike(house); }
 
 void HouseChanged(int32_t house) {
     if (House* side = HouseAt(house)) side->Set(HouseFlag::kRecheckBuildables, true);
@@ -152,8 +150,7 @@ bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
     HouseChanged(owner);
     last_strength = 0;
     const int32_t player = LocalPlayerHouseId();
-    const bool visible =
-        CombatHooks.cell_visible_to_player != nullptr && CombatHooks.cell_visible_to_player(cell);
+    const bool visible = CellVisibleToPlayer(cell);
     if ((!IsDiscoveredByPlayer() && visible) || GameType != GameMode::Single) MarkDiscoveredBy(player);
     if (!HouseIsHuman(owner)) MarkDiscoveredBy(owner);
     if (IsOwnedByPlayer()) PowerBarAndMapChanged();
@@ -357,8 +354,7 @@ int32_t Building::MissionConstruction() {
 
 void Building::LookAround() {
     if (!IsOwnedByPlayer() && !IsDiscoveredByPlayer()) return;
-    if (CombatHooks.reveal_around_for_player != nullptr)
-        CombatHooks.reveal_around_for_player(CoordToCell(CenterCoord()), type->sight);
+    RevealAroundForPlayer(CoordToCell(CenterCoord()), type->sight);
 }
 
 bool Building::MarkDiscoveredBy(int32_t house) {
@@ -495,10 +491,10 @@ void Building::StepProduct() {
 
 void Building::StepComputerDecisions() {
     if (HouseIsHuman(owner) || mission == Mission::Construction || mission == Mission::Selling) return;
-    const int32_t level = CombatHooks.build_level != nullptr ? CombatHooks.build_level() : 0;
+    const int32_t level = BuildLevel;
     const int32_t threshold = level <= 6 ? 64 : level <= 10 ? 128 : 192;
     if (type->HasCombatFlag(CombatTypeFlag::kRepairable) && HealthRatio() <= threshold) {
-        const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+        const int32_t money = HouseMoney(owner);
         if (money >= 1000) {
             Repair(1);
         } else if (HasCombatFlag(CombatFlag::kAttacked) && level > 2 && RandomBetween(0, 50) < level &&
@@ -516,7 +512,7 @@ void Building::StepComputerDecisions() {
     }
     const bool allowed =
         BuildingHooks.production_allowed != nullptr && BuildingHooks.production_allowed(owner);
-    const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+    const int32_t money = HouseMoney(owner);
     if (!allowed || money <= 10 || BuildingHooks.pick_ai_production == nullptr) return;
     const int32_t pick = BuildingHooks.pick_ai_production(owner, type->product_kind);
     if (pick < 0 || BuildingHooks.allocate_factory == nullptr) return;

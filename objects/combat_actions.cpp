@@ -5,6 +5,7 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/overlay.h"
 
 bool CombatObject::KeyHeld(int32_t left, int32_t right) {

@@ -5,6 +5,7 @@
 #include "objects/combat_object.h"
 #include "objects/combat_overlay.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 

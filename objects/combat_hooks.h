@@ -36,50 +36,10 @@ struct ProjectileLaunch {
     bool on_the_move;  // the firer was driving while the game option for it is on
 };
 
-// Trigger events the combat level springs.
-enum class TriggerEvent : int32_t { Captured = 0, Discovered = 1, Attacked = 2, Destroyed = 3 };
-
 struct CombatWorldHooks {
-    // Sides, by house id.
-    bool (*houses_allied)(int32_t a, int32_t b) = nullptr;
-    bool (*house_is_human)(int32_t house) = nullptr;
-    // The side type that the house acts as (2 the neutral side), -1 none.
-    int32_t (*house_side)(int32_t house) = nullptr;
-    bool (*house_defeated)(int32_t house) = nullptr;
-    int32_t (*house_money)(int32_t house) = nullptr;
-    void (*house_spend)(int32_t house, int32_t credits) = nullptr;
-    bool (*house_owns_building_type)(int32_t house, int32_t building_type) = nullptr;
-    // The owner was discovered by the player.
-    void (*house_discovered_by_player)(int32_t house) = nullptr;
-    // A loss: the victim's house counts a lost unit (vehicle, infantry, aircraft) or building (when
-    // `counts`), and the killer's house, when there is one, a destroyed one of the victim's house.
-    void (*house_record_loss)(int32_t victim_house, int32_t killer_house, bool building,
-                              bool counts) = nullptr;
-    // A capture: the new owner counts the object among those it destroyed of the old owner.
-    void (*house_record_capture)(int32_t new_house, int32_t old_house, bool building) = nullptr;
-    void (*house_set_last_killer)(int32_t house, int32_t killer_house) = nullptr;
-    // The scenario's build level.
-    int32_t (*build_level)() = nullptr;
-    // Teams whose type's priority is below the given one free their members.
-    void (*disband_teams_below_priority)(int32_t priority) = nullptr;
-
     // Projectiles and animations.
     bool (*projectile_traits)(int32_t type, ProjectileTraits& traits) = nullptr;
     GameObject* (*launch_projectile)(const ProjectileLaunch& launch) = nullptr;
-    // An animation at a coordinate, attached to the object (delay 0, one loop).
-
-    // The logic list: the objects whose AI runs each frame.
-    int32_t (*logic_count)() = nullptr;
-    GameObject* (*logic_at)(int32_t index) = nullptr;
-
-    // The map as the player sees it.
-    bool (*cell_visible_to_player)(CellNumber cell) = nullptr;
-    bool (*cell_mapped_for_player)(CellNumber cell) = nullptr;
-    void (*reveal_around_for_player)(CellNumber cell, int32_t radius) = nullptr;
-
-    // A player's order as a MEGAMISSION event; false when the outgoing list is full.
-    bool (*queue_mission_event)(Target object, Mission mission, Target target, Target destination) = nullptr;
-    void (*trip_trigger)(Trigger& trigger, TriggerEvent event, GameObject& object) = nullptr;
     // The radar redraws its multiplayer player list when it shows it.
     void (*radar_kills_changed)() = nullptr;
 
@@ -94,7 +54,3 @@ struct CombatWorldHooks {
 };
 
 extern CombatWorldHooks CombatHooks;
-
-// The hooks through their defaults.
-bool HousesAllied(int32_t a, int32_t b);
-bool HouseIsHuman(int32_t house);

@@ -213,9 +213,7 @@ const int16_t* Unit::OverlapCellList() const {
 
 void Unit::LookAround() {
     if (!IsOwnedByPlayer() || IsOffMap() || type_->sight == 0) return;
-    if (CombatHooks.reveal_around_for_player != nullptr) {
-        CombatHooks.reveal_around_for_player(CoordToCell(coord), type_->sight);
-    }
+    RevealAroundForPlayer(CoordToCell(coord), type_->sight);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -344,7 +342,7 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
         (!HouseIsHuman(owner) || SpecialOptionOn(kSpecialEverySideHitsBack))) {
         const bool close_enough = !IsArmed() || (CoordDistance(coord, source->CenterCoord()) < 384 &&
                                                  WeaponWarhead(type_->primary) != kFireWarhead);
-        const int32_t level = CombatHooks.build_level != nullptr ? CombatHooks.build_level() : 0;
+        const int32_t level = BuildLevel;
         const bool allowed = GameType != GameMode::Single || !IsType(kHarvester) || level > 8 ||
                              SpecialOptionOn(kSpecialToughComputer);
         if (close_enough && allowed && !SpecialOptionOn(kSpecialGentleComputer) && Crushes() &&
@@ -514,10 +512,8 @@ void Unit::OnCellEntered(bool arrived) {
         if (House* flag_house = HouseAt(cell->owner)) HandFlagToUnit(*flag_house, false, this);
     }
     if (CarriesFlag()) {
-        if (carried_flag == LocalPlayerHouseId() && !IsOwnedByPlayer() &&
-            CombatHooks.reveal_around_for_player != nullptr) {
-            CombatHooks.reveal_around_for_player(here, type_->sight);
-        }
+        if (carried_flag == LocalPlayerHouseId() && !IsOwnedByPlayer())
+            RevealAroundForPlayer(here, type_->sight);
         const House* home = HouseAt(owner);
         if (arrived && home != nullptr && home->flag_home == here) {
             House* flag_house = HouseAt(carried_flag);

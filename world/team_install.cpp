@@ -1,6 +1,5 @@
 #include "objects/building_hooks.h"
 #include "objects/building_type.h"
-#include "objects/combat_hooks.h"
 #include "objects/mobile_object.h"
 #include "objects/object_hooks.h"
 #include "objects/path_find.h"
@@ -100,7 +99,6 @@ void InstallTeamHooks() {
         for (int32_t i = 0; i < TeamPool.LiveCount(); ++i)
             TeamDetachTarget(*TeamPool.LiveObjectAt(i), target);
     };
-    CombatHooks.disband_teams_below_priority = DisbandTeamsBelowPriority;
     BuildingHooks.next_base_plan_node = [](int32_t /*house*/, int32_t type, CellNumber& cell) {
         const BasePlanNode* node = NextBasePlanNode(TheBasePlan, type);
         if (node == nullptr) return false;
@@ -120,10 +118,6 @@ void InstallTriggerHooks() {
     HouseHooks.delete_house_triggers_and_teams = DeleteHouseTriggersAndTeams;
     ObjectHooks.trigger_attacked = [](Trigger& trigger, GameObject& object) {
         TripObjectTrigger(trigger, object, TriggerEventId::Attacked);
-    };
-    // The combat level's events carry the same numbers as the first four trigger events.
-    CombatHooks.trip_trigger = [](Trigger& trigger, TriggerEvent event, GameObject& object) {
-        TripObjectTrigger(trigger, object, static_cast<TriggerEventId>(static_cast<int8_t>(event)));
     };
     BuildingHooks.find_trigger = [](const char* name) { return FindTriggerByName(name); };
     BuildingHooks.trigger_attached = [](Trigger& trigger) { ++trigger.holders; };

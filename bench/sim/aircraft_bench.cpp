@@ -15,7 +15,9 @@
 #include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -51,10 +53,13 @@ struct Raid {
         InstallAnimHooks();
         InstallUnitHooks();
         InstallAircraftHooks();
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a >= 0; };
-        // The vehicles stand for the logic list that whole-map target scans go through.
-        CombatHooks.logic_count = [] { return UnitPool.LiveCount(); };
-        CombatHooks.logic_at = [](int32_t i) -> GameObject* { return UnitPool.LiveObjectAt(i); };
+        // Two computer sides, each allied with itself only.
+        ResetHousePool();
+        for (int32_t id : {0, 1}) AllocateHouse(id);
+        // What is placed joins the logic list that whole-map target scans go through.
+        InstallLayerHooks();
+        ObjectLogicList.Clear();
+        for (DisplayLayer& layer : DisplayLayers) layer.Clear();
         GameType = GameMode::Ipx;  // two computer sides
         GameRunning = true;
         AircraftPool.ResetPool();

@@ -9,6 +9,7 @@
 #include "objects/object_hooks.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -26,10 +27,11 @@ void SetUpBase() {
     InstallCellMapObjectHooks();
     GameRunning = true;
     BuildingPool.SetPoolCapacity(300);
-    CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b; };
-    CombatHooks.house_money = [](int32_t) { return 100000; };
+    // Two computer sides, rich enough never to run out.
+    ResetHousePool();
+    for (int32_t id : {0, 1}) AllocateHouse(id)->credits = 100000;
     CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* { return nullptr; };
-    CombatHooks.build_level = [] { return 8; };
+    BuildLevel = 8;
     BuildingHooks.power_ratio = [](int32_t) { return 256; };
     BuildingHooks.add_power = [](int32_t, int32_t) {};
     BuildingHooks.production_allowed = [](int32_t) { return true; };

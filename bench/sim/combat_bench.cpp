@@ -13,7 +13,9 @@
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -73,6 +75,9 @@ struct Battlefield {
         InstallDamageHook();
         ObjectHooks.player_house = [] { return 0; };
         CombatHooks = CombatWorldHooks{};
+        // Sides 0 to 2, each allied with itself only.
+        ResetHousePool();
+        for (int32_t id : {0, 1, 2}) AllocateHouse(id);
         GameRunning = true;
         GameType = GameMode::Single;
         units.SetPoolCapacity(1100);
@@ -150,11 +155,10 @@ void BM_FindTargetWholeMapOverAThousand(benchmark::State& state) {
         field.Put(field.units, field.tank, 1 + i % 2, TargetKind::Unit,
                   Battlefield::Centre(2 + i % 60, 2 + i / 60));
     }
-    static std::vector<GameObject*>* list;
-    list = &field.logic;
-    CombatHooks.logic_count = [] { return static_cast<int32_t>(list->size()); };
-    CombatHooks.logic_at = [](int32_t i) { return (*list)[static_cast<size_t>(i)]; };
+    ObjectLogicList.Clear();
+    for (GameObject* object : field.logic) ObjectLogicList.Add(object);
     for (auto _ : state) benchmark::DoNotOptimize(scanner->FindTarget(ScanFlag::kVehicles));
+    ObjectLogicList.Clear();
 }
 BENCHMARK(BM_FindTargetWholeMapOverAThousand);
 

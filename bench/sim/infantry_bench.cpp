@@ -16,6 +16,7 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ struct Battle {
         InstallDamageHook();
         InstallBulletHooks();
         InstallAnimHooks();
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a >= 0; };
+        // Two computer sides, each allied with itself only.
+        ResetHousePool();
+        for (int32_t id : {0, 1}) AllocateHouse(id);
         GameType = GameMode::Single;
         GameRunning = true;
         InfantryPool.SetPoolCapacity(kInfantryPoolCapacity);

@@ -14,7 +14,9 @@
 #include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -35,9 +37,11 @@ struct Battle {
         InstallBulletHooks();
         InstallAnimHooks();
         InstallUnitHooks();
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a >= 0; };
-        CombatHooks.logic_count = [] { return UnitPool.LiveCount(); };
-        CombatHooks.logic_at = [](int32_t i) -> GameObject* { return UnitPool.LiveObjectAt(i); };
+        // Two computer sides, each allied with itself only.
+        ResetHousePool();
+        for (int32_t id : {0, 1}) AllocateHouse(id);
+        // What is placed joins the logic list that whole-map target scans go through.
+        InstallLayerHooks();
         GameType = GameMode::Ipx;  // two computer sides: every vehicle may choose any enemy
         GameRunning = true;
         UnitPool.SetPoolCapacity(kUnitPoolCapacity);
@@ -49,6 +53,8 @@ struct Battle {
 
     // Two blocks of vehicles, fifteen to a row, twenty rows apart; every vehicle hunts.
     void Reset() {
+        ObjectLogicList.Clear();
+        for (DisplayLayer& layer : DisplayLayers) layer.Clear();
         UnitPool.ResetPool();
         InfantryPool.ResetPool();
         BulletPool.ResetPool();

@@ -16,6 +16,7 @@
 #include "objects/target.h"
 #include "tests/objects/human_side.h"
 #include "tests/objects/real_team.h"
+#include "tests/objects/test_sides.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
@@ -26,8 +27,8 @@
 namespace {
 
 // Aircraft in their own pool on a real cell map whose playable area is cells (1, 1) to (62, 62).
-// House 0 is the human player, houses 1 and 2 are allied computer sides. The
-// hooks record layer changes, shots, animations, refunds and speech.
+// Real sides: house 0 is the human player, houses 1 and 2 are allied computer sides, and each side's
+// census holds every building type. The hooks record layer changes, shots, animations and speech.
 class AircraftTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -47,17 +48,17 @@ class AircraftTest : public ::testing::Test {
         ForcedPlacement = 0;
         SeedRandomNumbers(1234);
         log.clear();
-        refunds.clear();
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(16));
         ASSERT_TRUE(BuildingPool.SetPoolCapacity(8));
         BuildingHooks = BuildingWorldHooks{};
-        money = 0;
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) {
-            return a >= 0 && (a == b || (a > 0 && b > 0));
-        };
-        CombatHooks.house_money = [](int32_t) { return money; };
-        CombatHooks.house_owns_building_type = [](int32_t, int32_t) { return true; };
+        TestSides::Make({0, 1, 2});
+        TestSides::SetHuman(0);
+        TestSides::Ally(1, 2);
+        for (int32_t id : {0, 1, 2}) TestSides::Side(id).Census(CensusClass::Building).all = ~0u;
+        // The player has seen the whole map and sees it still.
+        for (int32_t cell = 0; cell < kMapCellCount; ++cell)
+            map_.CellAt(static_cast<CellNumber>(cell)).flags |= kCellVisible | kCellMapped;
         ObjectHooks.player_house = [] { return 0; };
         ObjectHooks.submit_to_layer = [](int32_t layer, GameObject&) {
             log.push_back("submit " + std::to_string(layer));
@@ -65,14 +66,12 @@ class AircraftTest : public ::testing::Test {
         ObjectHooks.remove_from_layer = [](int32_t layer, GameObject&) {
             log.push_back("remove " + std::to_string(layer));
         };
-        CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
         CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* {
             log.push_back("shot");
             return nullptr;
         };
         RecordAttachedAnims(
             [](const AttachedAnimCall& call) { log.push_back("anim " + std::to_string(call.type_id)); });
-        CombatHooks.house_spend = [](int32_t house, int32_t credits) { refunds.push_back({house, credits}); };
     }
     void TearDown() override {
         // The animations go first, while the objects they stick to still stand.
@@ -126,13 +125,7 @@ class AircraftTest : public ::testing::Test {
         return n;
     }
 
-    struct Refund {
-        int32_t house;
-        int32_t credits;
-    };
     static inline std::vector<std::string> log;
-    static inline std::vector<Refund> refunds;
-    static inline int32_t money = 0;
     CellMap map_;
 };
 
@@ -265,7 +258,10 @@ TEST_F(AircraftTest, TakeOffFlightAndLandingSchedule) {
 // seen; while the scenario sets up (a delivery by air, the scenario's own aircraft) any cell of the
 // map takes it, so that aircraft entering at the map's edge arrive.
 TEST_F(AircraftTest, DeliveriesPlaceAircraftOutsideThePlayableAreaAndUnseenCells) {
-    CombatHooks.cell_visible_to_player = [](CellNumber cell) { return cell % 64 >= 10; };
+    // The player sees the map from column 10 on only.
+    for (int32_t cell = 0; cell < kMapCellCount; ++cell) {
+        if (cell % 64 < 10) map_.CellAt(static_cast<CellNumber>(cell)).flags &= ~kCellVisible;
+    }
     struct Case {
         int32_t column;
         bool setting_up;
@@ -289,7 +285,6 @@ TEST_F(AircraftTest, DeliveriesPlaceAircraftOutsideThePlayableAreaAndUnseenCells
     ++ScenarioSetupDepth;
     EXPECT_TRUE(aircraft->PlaceOnMap(CellToCoord(CellAt(0, 30)), 192));
     --ScenarioSetupDepth;
-    CombatHooks.cell_visible_to_player = nullptr;
 }
 
 TEST_F(AircraftTest, DescentOntoABlockedCellClimbsBack) {
@@ -469,9 +464,7 @@ TEST_F(AircraftTest, LandingSpotSearchFromASeededDirection) {
 // its cargo planes; leaving the map, it refunds each passenger's price.
 TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
     // The side's alerted flag keeps its cargo planes waiting.
-    ResetHousePool();
-    House* side = AllocateHouse(1);
-    ASSERT_NE(side, nullptr);
+    House* side = &TestSides::Side(1);
     side->Set(HouseFlag::kAlerted, true);
     Aircraft* c17 = Place(AircraftId::kCargoPlane, 1, 10, 10);
     c17->SetCombatFlag(CombatFlag::kArriving, true);
@@ -498,9 +491,7 @@ TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
     for (int32_t frame = 0; frame < 2000 && AsAircraft(c17) != nullptr; ++frame) Frame(*c17);
     EXPECT_EQ(AsAircraft(c17), nullptr);
     EXPECT_EQ(InfantryPool.LiveCount(), 0);
-    ASSERT_EQ(refunds.size(), 1u);
-    EXPECT_EQ(refunds[0].house, 1);
-    EXPECT_EQ(refunds[0].credits, -300);
+    EXPECT_EQ(TestSides::MoneyOf(1), 300);  // the passenger's price paid back
 }
 
 // A helipad that lets an aircraft out sets it down on the pad, landed and tied to it.
@@ -548,10 +539,10 @@ TEST_F(AircraftTest, ComputerHelicopterSeeksRepairThenItsOwnHelipad) {
     heli->contact = nullptr;
     heli->strength = 62;  // health ratio 127
 
-    money = 99;
+    TestSides::SetMoney(1, 99);
     heli->MissionGuard();
     EXPECT_EQ(heli->queued_mission, Mission::None);
-    money = 100;
+    TestSides::SetMoney(1, 100);
     EXPECT_EQ(heli->MissionGuard(), 1);
     EXPECT_EQ(heli->queued_mission, Mission::Enter);
     EXPECT_EQ(heli->destination, allied_fix->AsTarget());

@@ -7,6 +7,7 @@
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
+#include "tests/objects/test_sides.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
@@ -54,8 +55,10 @@ void BuildingTest::SetUp() {
     calls.clear();
     for (Books& b : books) b = Books{};
     player = 0;
-    books[0].human = true;
-    books[1].side = 1;
+    // Sides 0 to 2, each allied with itself only and acting like itself; side 0 is the human
+    // player's.
+    TestSides::Make({0, 1, 2});
+    TestSides::SetHuman(0);
     GameType = GameMode::Single;
     SpecialOptions = 0;
     ScenarioSetupDepth = 0;
@@ -73,14 +76,6 @@ void BuildingTest::SetUp() {
     LoadBuildingShapes({LoadFake, FramesOf});
 
     ObjectHooks.player_house = [] { return player; };
-    CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a != -1; };
-    CombatHooks.house_is_human = [](int32_t house) { return house >= 0 && house < 10 && books[house].human; };
-    CombatHooks.house_side = [](int32_t house) { return house >= 0 && house < 10 ? books[house].side : -1; };
-    CombatHooks.house_money = [](int32_t house) { return books[house].money; };
-    CombatHooks.house_spend = [](int32_t house, int32_t credits) {
-        books[house].money -= credits;
-        calls.push_back("spend " + std::to_string(credits));
-    };
     RecordAttachedAnims(
         [](const AttachedAnimCall& call) { calls.push_back("anim " + std::to_string(call.type_id)); });
     // Effects asked for by name are logged by name, as the buildings name them.
@@ -95,7 +90,7 @@ void BuildingTest::SetUp() {
         calls.push_back("shot " + std::to_string(launch.type));
         return launch.firer;  // any non-null object stands for the projectile
     };
-    CombatHooks.build_level = [] { return 5; };
+    BuildLevel = 5;
 
     BuildingHooks.unit_type_cost = [](int32_t type) { return type == kHarvesterType ? 1400 : 0; };
     BuildingHooks.aircraft_type_cost = [](int32_t type) { return type == kOrcaType ? 1200 : 0; };
@@ -137,6 +132,8 @@ void BuildingTest::TearDown() {
     RecordAttachedAnims(nullptr);
     ObjectHooks = ObjectWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
+    ResetHousePool();
+    BuildLevel = 0;
     SpecialOptions = 0;
     GameType = GameMode::Single;
     CompatibilityMode = false;

@@ -19,11 +19,8 @@ class BuildingTest : public ::testing::Test {
         int32_t drain = 0;
         int32_t capacity = 0;
         int32_t stored = 0;
-        int32_t money = 0;
         int32_t credited = 0;
         int32_t ratio = 256;
-        bool human = false;
-        int32_t side = 0;
     };
 
     void SetUp() override;

@@ -41,7 +41,7 @@ class BuildingProductionTest : public BuildingTest {
 
 TEST_F(BuildingProductionTest, ComputerBarracksStartsAJobAndLetsTheProductOut) {
     Building* hand = Standing(BuildingId::kHand, 1, 20, 20);
-    books[1].money = 500;
+    TestSides::SetMoney(1, 500);
     Run(hand, 1);
     ASSERT_NE(hand->factory, nullptr);
     EXPECT_EQ(Count("produce 2 0"), 1);

@@ -9,14 +9,14 @@
 #include "objects/object_hooks.h"
 #include "objects/target.h"
 #include "world/cell.h"
+#include "world/display_layer.h"
+#include "world/event_queue.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 
 std::vector<std::string> CombatTest::calls;
 std::vector<std::string> CombatTest::hits;
 int32_t CombatTest::player = 0;
-int32_t CombatTest::money = 0;
-std::vector<std::vector<int32_t>> CombatTest::alliances;
 ProjectileTraits CombatTest::projectile;
 bool CombatTest::keys[128];
 
@@ -86,8 +86,10 @@ void CombatTest::SetUp() {
     calls.clear();
     hits.clear();
     player = 0;
-    money = 0;
-    alliances.clear();
+    // Sides 0 to 2, each allied with itself only; side 0 is the human player's.
+    TestSides::Make({0, 1, 2});
+    TestSides::SetHuman(0);
+    ResetEventQueues();
     projectile = ProjectileTraits{};
     std::fill(std::begin(keys), std::end(keys), false);
     GameType = GameMode::Single;
@@ -105,20 +107,6 @@ void CombatTest::SetUp() {
     ASSERT_TRUE(buildings_.SetPoolCapacity(16));
 
     ObjectHooks.player_house = [] { return player; };
-    CombatHooks.houses_allied = [](int32_t a, int32_t b) {
-        if (a == -1 || b == -1) return false;
-        if (a == b) return true;
-        for (const auto& pair : alliances) {
-            if ((pair[0] == a && pair[1] == b) || (pair[0] == b && pair[1] == a)) return true;
-        }
-        return false;
-    };
-    CombatHooks.house_is_human = [](int32_t house) { return house == player; };
-    CombatHooks.house_money = [](int32_t) { return money; };
-    CombatHooks.house_spend = [](int32_t house, int32_t credits) {
-        money -= credits;
-        calls.push_back("spend " + std::to_string(house) + " " + std::to_string(credits));
-    };
     CombatHooks.projectile_traits = [](int32_t, ProjectileTraits& traits) {
         traits = projectile;
         return true;
@@ -143,8 +131,16 @@ void CombatTest::TearDown() {
     CombatHooks = CombatWorldHooks{};
     RecordAttachedAnims(nullptr);
     ObjectHooks = ObjectWorldHooks{};
+    ResetHousePool();
+    ObjectLogicList.Clear();
+    ResetEventQueues();
     GameRunning = false;
     GameMap = nullptr;
+}
+
+void CombatTest::SetLogicList(std::initializer_list<GameObject*> objects) {
+    ObjectLogicList.Clear();
+    for (GameObject* object : objects) ObjectLogicList.Add(object);
 }
 
 Combatant* CombatTest::Make(const FakeCombatType& type, int32_t house, int32_t column, int32_t row) {

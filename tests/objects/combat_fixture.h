@@ -8,6 +8,8 @@
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/object_pool.h"
+#include "tests/objects/queued_orders.h"
+#include "tests/objects/test_sides.h"
 #include "world/cell_map.h"
 
 // Combat types and objects for the tests: one class stands for vehicles, infantry, aircraft and
@@ -98,6 +100,9 @@ class CombatTest : public ::testing::Test {
         return MakeCoord(column * 256 + 128, row * 256 + 128);
     }
 
+    // The game's logic list holds the objects, in this order.
+    static void SetLogicList(std::initializer_list<GameObject*> objects);
+
     // How many library draws were made since the state was `before` (steps of the generator).
     static int32_t DrawsSince(uint32_t before);
     // The generator's state after `calls` calls of RandomBetween (lo, hi) from `before`.
@@ -116,8 +121,6 @@ class CombatTest : public ::testing::Test {
     static std::vector<std::string> calls;
     static std::vector<std::string> hits;
     static int32_t player;
-    static int32_t money;
-    static std::vector<std::vector<int32_t>> alliances;  // pairs of allied houses
     static ProjectileTraits projectile;
     static bool keys[128];
 };

@@ -50,11 +50,9 @@ class InfantryTest : public ::testing::Test {
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
         ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
         ASSERT_TRUE(units_.SetPoolCapacity(16));
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) {
-            if (a < 0 || b < 0) return false;
-            return a == b || (a != 2 && b != 2);
-        };
-        CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
+        TestSides::Make({0, 1, 2});
+        TestSides::SetHuman(0);
+        TestSides::Ally(0, 1);
         RecordGameSounds([](const GameSoundCall& call) {
             if (call.kind == GameSoundKind::Effect) sounds.push_back(call.id);
         });
@@ -70,6 +68,7 @@ class InfantryTest : public ::testing::Test {
         CombatHooks = CombatWorldHooks{};
         ObjectHooks = ObjectWorldHooks{};
         MapHooks = MapServices{};
+        ResetHousePool();
         WatchExplosions(nullptr);
         GameRunning = false;
         GameMap = nullptr;

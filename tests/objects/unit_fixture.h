@@ -14,8 +14,10 @@
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
 #include "objects/unit.h"
+#include "tests/objects/test_sides.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
@@ -48,8 +50,9 @@ class UnitTest : public ::testing::Test {
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(32));
         ASSERT_TRUE(BuildingPool.SetPoolCapacity(16));
         ObjectHooks.player_house = [] { return 0; };
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a >= 0 && a == b; };
-        CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
+        // Sides 0 to 2, each allied with itself only; side 0 is the human player's.
+        TestSides::Make({0, 1, 2});
+        TestSides::SetHuman(0);
         RecordGameSounds([](const GameSoundCall& call) {
             if (call.kind == GameSoundKind::Effect) log.push_back("sound " + std::to_string(call.id));
             if (call.kind == GameSoundKind::Speech) log.push_back("speech " + std::to_string(call.id));
@@ -67,6 +70,9 @@ class UnitTest : public ::testing::Test {
         CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);
         BuildingHooks = BuildingWorldHooks{};
+        ResetHousePool();
+        ObjectLogicList.Clear();
+        for (DisplayLayer& layer : DisplayLayers) layer.Clear();
         GameRunning = false;
         GameMap = nullptr;
     }
