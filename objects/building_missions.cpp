@@ -494,8 +494,7 @@ Target Building::FindTarget(uint32_t flags) {
     }
     const WeaponInfo* weapon = type->Weapon(0);
     ProjectileTraits traits;
-    if (weapon != nullptr && CombatHooks.projectile_traits != nullptr &&
-        CombatHooks.projectile_traits(weapon->projectile, traits) && traits.anti_aircraft) {
+    if (weapon != nullptr && ProjectileTraitsOf(weapon->projectile, traits) && traits.anti_aircraft) {
         flags |= 4;
     }
     return CombatObject::FindTarget(flags);

@@ -299,30 +299,29 @@ bool Bullet::ReadRecord(RecordReader& reader) {
     return !reader.Overflowed() && type_ != nullptr;
 }
 
-void InstallBulletHooks() {
-    CombatHooks.projectile_traits = [](int32_t id, ProjectileTraits& traits) {
-        const BulletType* type = BulletTypeAt(id);
-        if (type == nullptr) return false;
-        traits.homing = type->HasBulletFlag(BulletFlag::kHoming);
-        traits.dropping = type->HasBulletFlag(BulletFlag::kDropping);
-        traits.no_flash = type->HasBulletFlag(BulletFlag::kSpreads);
-        traits.anti_aircraft = type->HasBulletFlag(BulletFlag::kAntiAircraft);
-        traits.warhead = type->warhead;
-        return true;
-    };
-    CombatHooks.launch_projectile = [](const ProjectileLaunch& launch) -> GameObject* {
-        Bullet* bullet = CreateBullet(launch.type);
-        if (bullet == nullptr) return nullptr;
-        bullet->firer = launch.firer;
-        bullet->strength = static_cast<uint16_t>(launch.strength);
-        if (launch.on_the_move) bullet->bullet_flags |= BulletState::kInaccurate;
-        bullet->AssignBulletTarget(launch.target);
-        if (!bullet->PlaceOnMap(launch.launch, launch.facing)) {
-            bullet->Delete();
-            return nullptr;
-        }
-        return bullet;
-    };
+bool ProjectileTraitsOf(int32_t type_id, ProjectileTraits& traits) {
+    const BulletType* type = BulletTypeAt(type_id);
+    if (type == nullptr) return false;
+    traits.homing = type->HasBulletFlag(BulletFlag::kHoming);
+    traits.dropping = type->HasBulletFlag(BulletFlag::kDropping);
+    traits.no_flash = type->HasBulletFlag(BulletFlag::kSpreads);
+    traits.anti_aircraft = type->HasBulletFlag(BulletFlag::kAntiAircraft);
+    traits.warhead = type->warhead;
+    return true;
+}
+
+Bullet* LaunchProjectile(const ProjectileLaunch& launch) {
+    Bullet* bullet = CreateBullet(launch.type);
+    if (bullet == nullptr) return nullptr;
+    bullet->firer = launch.firer;
+    bullet->strength = static_cast<uint16_t>(launch.strength);
+    if (launch.on_the_move) bullet->bullet_flags |= BulletState::kInaccurate;
+    bullet->AssignBulletTarget(launch.target);
+    if (!bullet->PlaceOnMap(launch.launch, launch.facing)) {
+        bullet->Delete();
+        return nullptr;
+    }
+    return bullet;
 }
 
 bool LaunchFreeProjectile(int32_t type_id, Target target, Coordinate at, Facing facing) {

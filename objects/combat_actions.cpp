@@ -1,5 +1,6 @@
 #include "core/keyboard.h"
 #include "core/special_options.h"
+#include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "world/cell.h"
@@ -59,8 +60,7 @@ int32_t CombatObject::ActionOnCell(CellNumber cell) const {
         if (overlay != nullptr && (overlay->flags & kOverlayWall) != 0) {
             ProjectileTraits traits;
             const WeaponInfo* w = CombatTypeOf()->Weapon(0);
-            if (CombatHooks.projectile_traits != nullptr)
-                CombatHooks.projectile_traits(w->projectile, traits);
+            ProjectileTraitsOf(w->projectile, traits);
             breakable = WarheadBreaksWall(traits.warhead, (overlay->flags & kOverlayWooden) != 0);
         }
         if (aimable && breakable && (IsPlayerControllable() || InRangeOfTarget(CellToTarget(cell), 0))) {

@@ -14,32 +14,7 @@ class Trigger;
 // game fills these at start-up; tests fill them with recording fakes. Every entry may be null: the
 // combat level then does without (no side is allied or human, no projectile is made).
 
-// What firing needs to know of a projectile type.
-struct ProjectileTraits {
-    bool homing = false;         // flag 4
-    bool dropping = false;       // flag 8
-    bool no_flash = false;       // flag 0x80: the shot does not show the firer's firing frame
-    bool anti_aircraft = false;  // it can hit an airborne aircraft
-    int32_t warhead = -1;
-};
-
-// One shot: the projectile is made from its pool, given its target, firer and strength, and placed at
-// the launch point facing the launch facing. The result is the placed projectile, null when none was
-// free or placing failed (then it has been deleted).
-struct ProjectileLaunch {
-    int32_t type;
-    CombatObject* firer;
-    int32_t strength;
-    Target target;
-    Coordinate launch;
-    Facing facing;
-    bool on_the_move;  // the firer was driving while the game option for it is on
-};
-
 struct CombatWorldHooks {
-    // Projectiles and animations.
-    bool (*projectile_traits)(int32_t type, ProjectileTraits& traits) = nullptr;
-    GameObject* (*launch_projectile)(const ProjectileLaunch& launch) = nullptr;
     // The radar redraws its multiplayer player list when it shows it.
     void (*radar_kills_changed)() = nullptr;
 

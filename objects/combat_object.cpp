@@ -5,6 +5,7 @@
 
 #include "core/random.h"
 #include "core/special_options.h"
+#include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/combat_rules.h"
 #include "objects/game_sound.h"
@@ -185,8 +186,7 @@ FireResult CombatObject::CanFireAt(Target aim, int32_t weapon) const {
     if (w == nullptr) return FireResult::Illegal;
     if (IsKind(object, ObjectKind::Aircraft) && victim->Altitude() > 0) {
         ProjectileTraits traits;
-        const bool known =
-            CombatHooks.projectile_traits != nullptr && CombatHooks.projectile_traits(w->projectile, traits);
+        const bool known = ProjectileTraitsOf(w->projectile, traits);
         if (!known || !traits.anti_aircraft) return FireResult::Illegal;
     }
     if (rearm != 0) return FireResult::Rearming;
@@ -203,7 +203,7 @@ GameObject* CombatObject::FireAt(Target aim, int32_t weapon) {
     const Coordinate aim_point = TargetToCoord(aim);
     Coordinate launch = FiringCoord();
     ProjectileTraits traits;
-    if (CombatHooks.projectile_traits != nullptr) CombatHooks.projectile_traits(w->projectile, traits);
+    ProjectileTraitsOf(w->projectile, traits);
     Facing launch_facing;
     if (traits.homing || traits.dropping) {
         launch_facing = FiringFacing();
@@ -212,13 +212,10 @@ GameObject* CombatObject::FireAt(Target aim, int32_t weapon) {
         launch_facing = CoordFacing(launch, aim_point);
     }
 
-    GameObject* shot = nullptr;
-    if (CombatHooks.launch_projectile != nullptr) {
-        const bool on_the_move =
-            SpecialOptionOn(kSpecialFireOnTheMove) && Kind() != ObjectKind::Building && IsDriving();
-        shot = CombatHooks.launch_projectile(
-            {w->projectile, this, w->damage, aim, launch, launch_facing, on_the_move});
-    }
+    const bool on_the_move =
+        SpecialOptionOn(kSpecialFireOnTheMove) && Kind() != ObjectKind::Building && IsDriving();
+    GameObject* shot =
+        LaunchProjectile({w->projectile, this, w->damage, aim, launch, launch_facing, on_the_move});
 
     if (!traits.no_flash) SetCombatFlag(CombatFlag::kJustFired, true);
     rearm = static_cast<uint8_t>(RearmTime((discovery & DiscoveryFlag::kDoubleShot) != 0));

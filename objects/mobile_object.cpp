@@ -3,6 +3,7 @@
 #include "core/game_build.h"
 #include "core/random.h"
 #include "core/special_options.h"
+#include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
@@ -48,9 +49,9 @@ int32_t BuildingCellsAcross(const GameObject* object) {
 
 bool ProjectileHitsAircraft(int32_t weapon) {
     const WeaponInfo* info = WeaponAt(weapon);
-    if (info == nullptr || CombatHooks.projectile_traits == nullptr) return false;
+    if (info == nullptr) return false;
     ProjectileTraits traits;
-    return CombatHooks.projectile_traits(info->projectile, traits) && traits.anti_aircraft;
+    return ProjectileTraitsOf(info->projectile, traits) && traits.anti_aircraft;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
+#include "objects/bullet.h"
 #include "objects/cargo_hold.h"
 #include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
@@ -95,9 +96,9 @@ bool InsideMapBounds(int32_t cell) {
 // The projectile warhead of a weapon, -1 unknown.
 int32_t WeaponWarhead(int32_t weapon) {
     const WeaponInfo* info = WeaponAt(weapon);
-    if (info == nullptr || CombatHooks.projectile_traits == nullptr) return -1;
+    if (info == nullptr) return -1;
     ProjectileTraits traits{};
-    if (!CombatHooks.projectile_traits(info->projectile, traits)) return -1;
+    if (!ProjectileTraitsOf(info->projectile, traits)) return -1;
     return traits.warhead;
 }
 

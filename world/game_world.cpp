@@ -204,7 +204,6 @@ void InstallGameWorld(TacticalMapBase* map) {
     InstallHouseHooks();
     InstallDamageHook();
     InstallAnimHooks();
-    InstallBulletHooks();
     InstallBuildingHooks();
     InstallObjectHooks();
     InstallMapHooks();

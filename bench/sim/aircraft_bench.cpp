@@ -49,7 +49,6 @@ struct Raid {
         map.SetMapBounds(1, 1, 62, 62);
         InstallCellMapObjectHooks();
         InstallDamageHook();
-        InstallBulletHooks();
         InstallAnimHooks();
         InstallUnitHooks();
         InstallAircraftHooks();

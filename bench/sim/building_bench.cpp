@@ -30,7 +30,6 @@ void SetUpBase() {
     // Two computer sides, rich enough never to run out.
     ResetHousePool();
     for (int32_t id : {0, 1}) AllocateHouse(id)->credits = 100000;
-    CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* { return nullptr; };
     BuildLevel = 8;
     BuildingHooks.power_ratio = [](int32_t) { return 256; };
     BuildingHooks.add_power = [](int32_t, int32_t) {};

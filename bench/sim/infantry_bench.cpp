@@ -32,7 +32,6 @@ struct Battle {
         map.SetMapBounds(1, 1, 62, 62);
         InstallCellMapObjectHooks();
         InstallDamageHook();
-        InstallBulletHooks();
         InstallAnimHooks();
         // Two computer sides, each allied with itself only.
         ResetHousePool();

@@ -34,7 +34,6 @@ struct Battle {
         map.SetMapBounds(1, 1, 62, 62);
         InstallCellMapObjectHooks();
         InstallDamageHook();
-        InstallBulletHooks();
         InstallAnimHooks();
         InstallUnitHooks();
         // Two computer sides, each allied with itself only.

@@ -9,6 +9,7 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
+#include "objects/bullet.h"
 #include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -28,7 +29,7 @@ namespace {
 
 // Aircraft in their own pool on a real cell map whose playable area is cells (1, 1) to (62, 62).
 // Real sides: house 0 is the human player, houses 1 and 2 are allied computer sides, and each side's
-// census holds every building type. The hooks record layer changes, shots, animations and speech.
+// census holds every building type. The hooks record layer changes, animations and speech.
 class AircraftTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -66,16 +67,14 @@ class AircraftTest : public ::testing::Test {
         ObjectHooks.remove_from_layer = [](int32_t layer, GameObject&) {
             log.push_back("remove " + std::to_string(layer));
         };
-        CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* {
-            log.push_back("shot");
-            return nullptr;
-        };
+        ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
         RecordAttachedAnims(
             [](const AttachedAnimCall& call) { log.push_back("anim " + std::to_string(call.type_id)); });
     }
     void TearDown() override {
         // The animations go first, while the objects they stick to still stand.
         ResetAnimPool();
+        BulletPool.ResetPool();
         AircraftPool.ResetPool();
         ResetHousePool();
         InfantryPool.ResetPool();
@@ -119,6 +118,8 @@ class AircraftTest : public ::testing::Test {
         ++GameFrame;
         aircraft.AI();
     }
+    // The projectiles fired so far: the tests step only the aircraft, so every one is still in flight.
+    static int32_t Shots() { return BulletPool.LiveCount(); }
     static int32_t Count(const std::string& entry) {
         int32_t n = 0;
         for (const std::string& e : log) n += e == entry;
@@ -374,13 +375,13 @@ TEST_F(AircraftTest, BomberDropsThreeLoadsThenRetreats) {
     int32_t frame = 0;
     for (; frame < 3000 && a10->GetMission() != Mission::Retreat; ++frame) Frame(*a10);
     ASSERT_EQ(a10->GetMission(), Mission::Retreat);
-    EXPECT_EQ(Count("shot"), 9);
+    EXPECT_EQ(Shots(), 9);
     EXPECT_EQ(a10->reloads, 0);
     EXPECT_EQ(a10->ammo, 0);
     for (; frame < 6000 && AsAircraft(a10) != nullptr; ++frame) Frame(*a10);
     EXPECT_EQ(AsAircraft(a10), nullptr);
     EXPECT_EQ(AircraftPool.LiveCount(), 0);
-    EXPECT_EQ(Count("shot"), 9);
+    EXPECT_EQ(Shots(), 9);
 }
 
 // A transport ordered to unload at a cell flies there, lands, and lets its passengers out one by one
@@ -571,8 +572,8 @@ TEST_F(AircraftTest, HelicopterAttacksFromAPositionUntilOutOfAmmunition) {
     orca->AssignMission(Mission::Attack);
     orca->CommenceMission();
     int32_t frame = 0;
-    for (; frame < 2000 && Count("shot") == 0; ++frame) Frame(*orca);
-    ASSERT_EQ(Count("shot"), 1);
+    for (; frame < 2000 && Shots() == 0; ++frame) Frame(*orca);
+    ASSERT_EQ(Shots(), 1);
     // At the centre of the cell of a point 1024 - 384 from the target: inside the weapon's reach.
     const int32_t distance = CoordDistance(orca->coord, TargetToCoord(aim));
     EXPECT_GE(distance, 384);
@@ -580,7 +581,7 @@ TEST_F(AircraftTest, HelicopterAttacksFromAPositionUntilOutOfAmmunition) {
     EXPECT_LE(CoordDistance(orca->coord, CellToCoord(CoordToCell(orca->coord))), 16);
     EXPECT_EQ(orca->altitude, kFlightHeight);
     for (; frame < 4000 && orca->ammo > 0; ++frame) Frame(*orca);
-    EXPECT_EQ(Count("shot"), 6);
+    EXPECT_EQ(Shots(), 6);
     for (int32_t i = 0; i < 100; ++i) Frame(*orca);
     EXPECT_EQ(orca->GetMission(), Mission::Move);
 }

@@ -4,6 +4,7 @@
 
 #include "core/random.h"
 #include "objects/anim.h"
+#include "objects/bullet.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
@@ -86,10 +87,7 @@ void BuildingTest::SetUp() {
         }
         if (call.kind == GameSoundKind::Speech) calls.push_back("speech " + std::to_string(call.id));
     });
-    CombatHooks.launch_projectile = [](const ProjectileLaunch& launch) -> GameObject* {
-        calls.push_back("shot " + std::to_string(launch.type));
-        return launch.firer;  // any non-null object stands for the projectile
-    };
+    ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
     BuildLevel = 5;
 
     BuildingHooks.unit_type_cost = [](int32_t type) { return type == kHarvesterType ? 1400 : 0; };
@@ -120,6 +118,7 @@ void BuildingTest::SetUp() {
 void BuildingTest::TearDown() {
     // The animations go first, while the objects they stick to still stand.
     ResetAnimPool();
+    BulletPool.ResetPool();
     RecordGameSounds(nullptr);
     InstallFrontEndServices(NullFrontEndServices());
     ResetSelectedList();

@@ -4,6 +4,7 @@
 
 #include "core/random.h"
 #include "objects/anim.h"
+#include "objects/bullet.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
@@ -17,7 +18,6 @@
 std::vector<std::string> CombatTest::calls;
 std::vector<std::string> CombatTest::hits;
 int32_t CombatTest::player = 0;
-ProjectileTraits CombatTest::projectile;
 bool CombatTest::keys[128];
 
 FakeCombatType::FakeCombatType(ObjectKind kind, int8_t id, int8_t primary, int8_t secondary, uint16_t flags,
@@ -90,7 +90,6 @@ void CombatTest::SetUp() {
     TestSides::Make({0, 1, 2});
     TestSides::SetHuman(0);
     ResetEventQueues();
-    projectile = ProjectileTraits{};
     std::fill(std::begin(keys), std::end(keys), false);
     GameType = GameMode::Single;
     SpecialOptions = 0;
@@ -105,12 +104,9 @@ void CombatTest::SetUp() {
     ASSERT_TRUE(infantry_.SetPoolCapacity(64));
     ASSERT_TRUE(aircraft_.SetPoolCapacity(8));
     ASSERT_TRUE(buildings_.SetPoolCapacity(16));
+    ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
 
     ObjectHooks.player_house = [] { return player; };
-    CombatHooks.projectile_traits = [](int32_t, ProjectileTraits& traits) {
-        traits = projectile;
-        return true;
-    };
     RecordAttachedAnims(
         [](const AttachedAnimCall& call) { calls.push_back("anim " + std::to_string(call.type_id)); });
     RecordGameSounds([](const GameSoundCall& call) {
@@ -122,6 +118,7 @@ void CombatTest::SetUp() {
 void CombatTest::TearDown() {
     // The animations go first, while the objects they stick to still stand.
     ResetAnimPool();
+    BulletPool.ResetPool();
     RecordGameSounds(nullptr);
     ResetSelectedList();
     units_.ResetPool();

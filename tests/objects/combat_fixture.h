@@ -121,6 +121,5 @@ class CombatTest : public ::testing::Test {
     static std::vector<std::string> calls;
     static std::vector<std::string> hits;
     static int32_t player;
-    static ProjectileTraits projectile;
     static bool keys[128];
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "objects/bullet.h"
 #include "objects/target.h"
 #include "tests/objects/combat_fixture.h"
 #include "world/event_queue.h"
@@ -18,6 +19,9 @@ class CombatObjectTest : public CombatTest {
     FakeCombatType tank_{ObjectKind::Unit, 2, 9};
     FakeCombatType flamer_{ObjectKind::Unit, 3, 5};
     FakeCombatType twin_{ObjectKind::Unit, 4, 9, kNoWeapon, CombatTypeFlag::kDoubleShot};
+    // Weapon 13: rockets that hit aircraft. Weapon 19: bomblets dropped from the centre.
+    FakeCombatType rocketeer_{ObjectKind::Unit, 5, 13};
+    FakeCombatType bomber_{ObjectKind::Unit, 6, 19};
     FakeCombatType jet_{ObjectKind::Aircraft, 1, 0};
     FakeCombatType bunker_{ObjectKind::Building, 8, kNoWeapon};
 };
@@ -49,8 +53,8 @@ TEST_F(CombatObjectTest, CanFireAtFirstRuleThatAppliesWins) {
     EXPECT_EQ(firer->CanFireAt(plane->AsTarget(), 0), FireResult::Ok);  // landed
     plane->altitude = 256;
     EXPECT_EQ(firer->CanFireAt(plane->AsTarget(), 0), FireResult::Illegal);
-    projectile.anti_aircraft = true;
-    EXPECT_EQ(firer->CanFireAt(plane->AsTarget(), 0), FireResult::Ok);
+    Combatant* rocketeer = Make(rocketeer_, 0, 10, 11);
+    EXPECT_EQ(rocketeer->CanFireAt(plane->AsTarget(), 0), FireResult::Ok);  // an anti-aircraft projectile
 
     // Rearming is reported before range; range before ammunition; ammunition before the own cloak.
     firer->rearm = 5;
@@ -77,13 +81,6 @@ TEST_F(CombatObjectTest, CanFireAtFirstRuleThatAppliesWins) {
 }
 
 TEST_F(CombatObjectTest, DoubleShotRhythmAmmunitionAndMuzzle) {
-    std::vector<ProjectileLaunch> launches;
-    static std::vector<ProjectileLaunch>* sink;
-    sink = &launches;
-    CombatHooks.launch_projectile = [](const ProjectileLaunch& launch) -> GameObject* {
-        sink->push_back(launch);
-        return launch.firer;
-    };
     Combatant* twin = Make(twin_, 0, 10, 10);
     Combatant* tank = Make(tank_, 0, 10, 12);
     Combatant* enemy = Make(tank_, 1, 13, 10);
@@ -104,11 +101,13 @@ TEST_F(CombatObjectTest, DoubleShotRhythmAmmunitionAndMuzzle) {
     EXPECT_TRUE(twin->HasCombatFlag(CombatFlag::kJustFired));
 
     // The projectile carries the weapon's damage and heads for the target (due east: 63).
-    ASSERT_FALSE(launches.empty());
-    EXPECT_EQ(launches[0].type, WeaponTable[9].projectile);
-    EXPECT_EQ(launches[0].strength, 25);
-    EXPECT_EQ(launches[0].target, enemy->AsTarget());
-    EXPECT_EQ(launches[0].facing, 63);
+    EXPECT_EQ(BulletPool.LiveCount(), 8);
+    const Bullet* first = BulletPool.LiveObjectAt(0);
+    EXPECT_EQ(first->Type().id, WeaponTable[9].projectile);
+    EXPECT_EQ(first->firer, twin);
+    EXPECT_EQ(first->strength, 25);
+    EXPECT_EQ(first->target, enemy->AsTarget());
+    EXPECT_EQ(first->facing.current, 63);
     EXPECT_EQ(calls[0], "anim 34");
 
     // Flame muzzles turn with the firing facing: 14 + ((facing + 16) mod 256) / 32.
@@ -120,17 +119,19 @@ TEST_F(CombatObjectTest, DoubleShotRhythmAmmunitionAndMuzzle) {
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"anim 14", "anim 17", "anim 14", "anim 20"}));
 
-    // Homing and dropping projectiles leave along the firing facing; a dropping one from the centre.
-    projectile.dropping = true;
-    projectile.no_flash = true;
-    flamer->facing.current = 7;
+    // A flame spreads: the flamer does not show its firing frame.
     flamer->SetCombatFlag(CombatFlag::kJustFired, false);
-    launches.clear();
-    flamer->FireAt(enemy->AsTarget(), 0);
-    ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(launches[0].facing, 7);
-    EXPECT_EQ(launches[0].launch, flamer->CenterCoord());
+    EXPECT_NE(flamer->FireAt(enemy->AsTarget(), 0), nullptr);
     EXPECT_FALSE(flamer->HasCombatFlag(CombatFlag::kJustFired));
+
+    // Homing and dropping projectiles leave along the firing facing; a dropping one from the centre.
+    Combatant* bomber = Make(bomber_, 0, 12, 11);
+    bomber->facing.current = 7;
+    auto* bomb = static_cast<Bullet*>(bomber->FireAt(enemy->AsTarget(), 0));
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(bomb->facing.current, 7);
+    EXPECT_EQ(bomb->coord, bomber->CenterCoord());
+    EXPECT_TRUE(bomber->HasCombatFlag(CombatFlag::kJustFired));
 
     // Nothing without a weapon in the slot or a target.
     EXPECT_EQ(flamer->FireAt(enemy->AsTarget(), 1), nullptr);

@@ -333,7 +333,6 @@ TEST_F(InfantryTest, CommandoAlwaysTaunts) {
 
 TEST_F(InfantryTest, SoldierFiresAtItsFireFrame) {
     ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
-    InstallBulletHooks();
     struct Case {
         int32_t type;
         int32_t fire_frame;

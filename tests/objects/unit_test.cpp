@@ -551,7 +551,6 @@ TEST_F(UnitTest, ABattleOfHuntingVehiclesKeepsTheMapConsistent) {
     ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
     ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
     InstallDamageHook();
-    InstallBulletHooks();
     InstallAnimHooks();
     InstallLayerHooks();  // what is placed joins the logic list that whole-map hunts scan
     GameType = GameMode::Ipx;
