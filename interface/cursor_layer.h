@@ -6,6 +6,8 @@
 #include "interface/scroll_layer.h"
 #include "objects/record_stream.h"
 
+struct FrontEndServices;
+
 // The cursor table: each row an animation of MOUSE.SHP frames with its speed, hot spot and, for some,
 // the first frame of a smaller variant shown over the radar.
 struct CursorShapeRow {
@@ -102,3 +104,5 @@ CursorLayer& MapDisplay();
 // by name, the sides' colour remaps, the flag shape, and the objects' pixel positions in the view of
 // the installed map.
 void InstallMapDisplay();
+// The map's drawing entries of the front end's table: shapes and the theater's colour tables by name.
+void FillMapDrawingServices(FrontEndServices& services);

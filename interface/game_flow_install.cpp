@@ -27,7 +27,6 @@
 #include "multiplayer/network_game.h"
 #include "objects/anim.h"
 #include "objects/building_hooks.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/object_hooks.h"
 #include "platform/process.h"
@@ -86,9 +85,6 @@ void InstallGameFlowServices() {
 
     // The radar and the mouse cursor of the battle screen.
     front_end.default_cursor = [] { MapDisplay().RevertCursorShape(); };
-    CombatHooks.radar_kills_changed = [] {
-        if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
-    };
     // 1 shown or closing, 0 closed after an opening, 2 never opened.
     HouseHooks.radar_state = [] {
         const RadarMap& radar = MapDisplay();
@@ -167,9 +163,8 @@ void InstallGameFlowServices() {
         int32_t caption = 0;
         return MessageBoxTextIds(caption, briefing, button1, button2);
     };
-    // The objects' redraw requests and the keys they look at.
+    // The objects' redraw requests.
     ObjectHooks.request_redraw = [] { FlagDisplayRedraw(false); };
-    CombatHooks.key_held = [](int32_t key) { return KeyIsDown(static_cast<uint16_t>(key)); };
 
     // The simulation's notices to the screen above it.
     front_end.display_changed = [](DisplayPart part) {
@@ -177,8 +172,12 @@ void InstallGameFlowServices() {
             case DisplayPart::PowerBar: MapDisplay().FlagPowerRedraw(); break;
             case DisplayPart::Strips: MapDisplay().FlagSidebarRedraw(); break;
             case DisplayPart::TabBar: MapDisplay().FlagTabRedraw(); break;
-            case DisplayPart::TacticalMap:
-            case DisplayPart::Radar: FlagDisplayRedraw(false); break;
+            case DisplayPart::TacticalMap: FlagDisplayRedraw(false); break;
+            case DisplayPart::Radar:
+                // The radar's list of players shows their kills: it is drawn again while shown.
+                FlagDisplayRedraw(false);
+                if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
+                break;
             case DisplayPart::WholeScreen: FlagDisplayRedraw(true); break;
         }
     };
@@ -251,6 +250,9 @@ void InstallGameFlowServices() {
         platform::ExitProgram(code);
     };
     front_end.set_game_speed = [](int32_t speed) { GameSpeed = speed; };
+
+    // The map's drawing: shapes and the theater's fade tables.
+    FillMapDrawingServices(front_end);
     InstallFrontEndServices(front_end);
 }
 

@@ -3,7 +3,6 @@
 
 #include "core/random.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -61,14 +60,12 @@ bool IsEvacuee(const GameObject* passenger) {
 
 void SoundAt(int32_t effect, Coordinate coord) { PlaySoundAt(effect, coord); }
 
-const uint8_t* FadeTableOf(const char* name) {
-    return CombatHooks.fade_table != nullptr ? CombatHooks.fade_table(name) : nullptr;
-}
+const uint8_t* FadeTableOf(const char* name) { return FrontEnd().fade_table(name); }
 
 void DrawRotor(const void* shape, int32_t frame, int32_t x, int32_t y, int32_t window, uint32_t flags,
                const uint8_t* ghost) {
-    if (shape == nullptr || CombatHooks.draw_shape == nullptr) return;
-    CombatHooks.draw_shape(static_cast<const uint8_t*>(shape), frame, x, y, window, flags, nullptr, ghost);
+    if (shape == nullptr) return;
+    FrontEnd().draw_shape(static_cast<const uint8_t*>(shape), frame, x, y, window, flags, nullptr, ghost);
 }
 
 }  // namespace
@@ -620,8 +617,8 @@ void Aircraft::Draw(int32_t x, int32_t y, int32_t window) {
         ++hover;
         bob = kHoverBob[hover % 16];
     }
-    if (CloakLevel(false) <= 2 && CombatHooks.draw_shape != nullptr)
-        CombatHooks.draw_shape(shape, frame, x + 1, y + 2, window, 0x330, nullptr, FadeTableOf("SHADE"));
+    if (CloakLevel(false) <= 2)
+        FrontEnd().draw_shape(shape, frame, x + 1, y + 2, window, 0x330, nullptr, FadeTableOf("SHADE"));
     DrawCloaked(*this, shape, frame, x, y + bob - altitude, window);
     if (type_->HasAircraftFlag(AircraftFlag::kRotor)) {
         const bool flying = altitude != 0;

@@ -1,7 +1,6 @@
 #include "core/random.h"
 #include "objects/aircraft.h"
 #include "objects/building.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"

@@ -7,7 +7,6 @@
 #include "core/keyframe_shape.h"
 #include "core/random.h"
 #include "objects/building_hooks.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_type.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
@@ -431,8 +430,7 @@ bool Anim::Render(bool forced) {
 }
 
 void Anim::Draw(int32_t x, int32_t y, int32_t window) {
-    if ((state_ & AnimState::kHidden) || type_->shape_data == nullptr || CombatHooks.draw_shape == nullptr)
-        return;
+    if ((state_ & AnimState::kHidden) || type_->shape_data == nullptr) return;
     const auto* shape = static_cast<const uint8_t*>(type_->shape_data);
     const int32_t frame = type_->start_frame + frame_;
     const int32_t id = type_->id;
@@ -445,12 +443,11 @@ void Anim::Draw(int32_t x, int32_t y, int32_t window) {
     } else if (type_->HasAnimFlag(AnimFlag::kTranslucent)) {
         table = "TRANS";
     }
-    const uint8_t* ghost =
-        table != nullptr && CombatHooks.fade_table != nullptr ? CombatHooks.fade_table(table) : nullptr;
+    const uint8_t* ghost = table != nullptr ? FrontEnd().fade_table(table) : nullptr;
     const uint8_t* fade = (state_ & AnimState::kDark) ? DarkeningTable() : nullptr;
     // The drawer centres the frame on the point; ghost and fade flags follow the tables given.
     uint32_t draw_flags = 0x0100 * (fade != nullptr) + 0x0200 * (ghost != nullptr);
-    CombatHooks.draw_shape(shape, frame, x, y, window, draw_flags, fade, ghost);
+    FrontEnd().draw_shape(shape, frame, x, y, window, draw_flags, fade, ghost);
 }
 
 void Anim::EncodePointers() {

@@ -3,7 +3,6 @@
 #include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"

@@ -4,7 +4,6 @@
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"

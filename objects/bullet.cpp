@@ -5,7 +5,6 @@
 
 #include "core/random.h"
 #include "objects/anim.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
@@ -13,6 +12,7 @@
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/overlay.h"
 
@@ -241,22 +241,18 @@ bool Bullet::MarkOnMap(MarkMode mode) {
 
 void Bullet::Draw(int32_t x, int32_t y, int32_t window) {
     const BulletType& t = *type_;
-    if (t.HasBulletFlag(BulletFlag::kInvisible) || t.shape_data == nullptr ||
-        CombatHooks.draw_shape == nullptr) {
-        return;
-    }
+    if (t.HasBulletFlag(BulletFlag::kInvisible) || t.shape_data == nullptr) return;
     const auto* shape = static_cast<const uint8_t*>(t.shape_data);
     int32_t frame = 0;
     if (!t.HasBulletFlag(BulletFlag::kSingleFrame)) frame = (32 - FacingToFrame32[facing.current]) % 32;
     if (t.id == BulletId::kBomblet) frame += static_cast<int32_t>(GameFrame % 6);
     if (t.id == BulletId::kBomb) frame += static_cast<int32_t>(GameFrame % 8);
-    auto table = [](const char* name) {
-        return CombatHooks.fade_table != nullptr ? CombatHooks.fade_table(name) : nullptr;
-    };
-    if (height != 0) CombatHooks.draw_shape(shape, frame, x, y, window, 0x330, nullptr, table("SHADE"));
+    const FrontEndServices& front_end = FrontEnd();
+    if (height != 0)
+        front_end.draw_shape(shape, frame, x, y, window, 0x330, nullptr, front_end.fade_table("SHADE"));
     const int32_t raise = (height * 24 + 128) / 256;
     const uint32_t flags = 0x30 | (t.HasBulletFlag(BulletFlag::kTranslucent) ? 0x1000 : 0);
-    CombatHooks.draw_shape(shape, frame, x, y - raise, window, flags, nullptr, table("UNITS"));
+    front_end.draw_shape(shape, frame, x, y - raise, window, flags, nullptr, front_end.fade_table("UNITS"));
 }
 
 void Bullet::EncodePointers() {

@@ -1,7 +1,6 @@
 #include "core/keyboard.h"
 #include "core/special_options.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -10,7 +9,6 @@
 #include "world/overlay.h"
 
 bool CombatObject::KeyHeld(int32_t left, int32_t right) {
-    if (CombatHooks.key_held != nullptr) return CombatHooks.key_held(left) || CombatHooks.key_held(right);
     return KeyIsDown(static_cast<uint16_t>(left)) || KeyIsDown(static_cast<uint16_t>(right));
 }
 

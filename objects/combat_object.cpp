@@ -6,7 +6,6 @@
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_rules.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
@@ -14,11 +13,11 @@
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/event_queue.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/trigger.h"
 
-CombatWorldHooks CombatHooks;
 bool AllowVoice = false;
 
 namespace {
@@ -469,7 +468,7 @@ void CombatObject::RecordKill(GameObject* killer) {
     }
     const bool building = Kind() == ObjectKind::Building;
     RecordHouseLoss(owner, killer != nullptr ? killer->Owner() : -1, building, !building || CountsAsLoss());
-    if (CombatHooks.radar_kills_changed != nullptr) CombatHooks.radar_kills_changed();
+    FrontEnd().display_changed(DisplayPart::Radar);  // the radar's list of players counts the kills
 }
 
 void CombatObject::CreditKill() { ++kill_count; }

@@ -9,7 +9,6 @@
 #include "objects/building.h"
 #include "objects/bullet_type.h"
 #include "objects/cargo_hold.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"

@@ -4,7 +4,6 @@
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/saved_record.h"

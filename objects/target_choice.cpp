@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "objects/cell_rings.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/combat_rules.h"
 #include "objects/help_roster.h"

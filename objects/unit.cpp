@@ -12,7 +12,6 @@
 #include "objects/building_hooks.h"
 #include "objects/bullet.h"
 #include "objects/cargo_hold.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -781,8 +780,8 @@ void Unit::StopEverything() {
 }
 
 const uint8_t* Unit::RemapTable() const {
-    if ((IsType(kHarvester) || IsType(kBaseVehicle)) && CombatHooks.house_remap != nullptr) {
-        return CombatHooks.house_remap(owner, flash.Toggled());
+    if (IsType(kHarvester) || IsType(kBaseVehicle)) {
+        return HouseColorRemapOf(owner, flash.Toggled());
     }
     return TargetingVehicle::RemapTable();
 }
@@ -928,10 +927,10 @@ void Unit::Draw(int32_t x, int32_t y, int32_t window) {
     if (CloakLevel(false) != 5) {
         const int32_t hull_eighth = ((facing.current + 16) >> 5) & 7;
         const bool eastward = hull_eighth >= 1 && hull_eighth <= 3;
-        if (IsType(kGunboat) && WakeShape != nullptr && CombatHooks.draw_shape != nullptr) {
+        if (IsType(kGunboat) && WakeShape != nullptr) {
             const int32_t frame = anim_stage.stage % 6 + (eastward ? 0 : 6);
-            CombatHooks.draw_shape(WakeShape, frame, eastward ? x - 1 : x + 3, y + 3, window, 0, nullptr,
-                                   nullptr);
+            FrontEnd().draw_shape(WakeShape, frame, eastward ? x - 1 : x + 3, y + 3, window, 0, nullptr,
+                                  nullptr);
         }
         int32_t dx = 0;
         int32_t dy = 0;
@@ -946,13 +945,12 @@ void Unit::Draw(int32_t x, int32_t y, int32_t window) {
             DrawCloaked(*this, shape, turret_frame, x + dx, y + dy, window);
         }
     }
-    if (CarriesFlag() && MapHooks.flagShape != nullptr && CombatHooks.draw_shape != nullptr) {
+    if (CarriesFlag() && MapHooks.flagShape != nullptr) {
         const uint8_t* flag = MapHooks.flagShape();
-        const uint8_t* remap =
-            CombatHooks.house_remap != nullptr ? CombatHooks.house_remap(carried_flag, false) : nullptr;
+        const uint8_t* remap = HouseColorRemapOf(carried_flag, false);
         if (flag != nullptr) {
-            CombatHooks.draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x, y, window, 0x100 | 0x200,
-                                   remap, nullptr);
+            FrontEnd().draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x, y, window, 0x100 | 0x200,
+                                  remap, nullptr);
         }
     }
     TargetingVehicle::Draw(x, y, window);

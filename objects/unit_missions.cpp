@@ -3,7 +3,6 @@
 #include "objects/building.h"
 #include "objects/building_type.h"
 #include "objects/cargo_hold.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/path_find.h"

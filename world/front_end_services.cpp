@@ -27,6 +27,9 @@ void NoTicks(int32_t) {}
 void NoResult(int32_t, int32_t, int32_t) {}
 int32_t FirstBriefingButton(const char*, int32_t, int32_t) { return 0; }
 
+void NoShape(const uint8_t*, int32_t, int32_t, int32_t, int32_t, uint32_t, const uint8_t*, const uint8_t*) {}
+const uint8_t* NoFadeTable(const char*) { return nullptr; }
+
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
     .voices_on = VoicesAlwaysOn,
@@ -74,6 +77,8 @@ constexpr FrontEndServices kNullServices = {
     .play_ending = NoTicks,
     .territory_map = Nothing,
     .briefing_box = FirstBriefingButton,
+    .draw_shape = NoShape,
+    .fade_table = NoFadeTable,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -138,4 +143,6 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.play_ending, services.play_ending, kNullServices.play_ending);
     Take(Installed.territory_map, services.territory_map, kNullServices.territory_map);
     Take(Installed.briefing_box, services.briefing_box, kNullServices.briefing_box);
+    Take(Installed.draw_shape, services.draw_shape, kNullServices.draw_shape);
+    Take(Installed.fade_table, services.fade_table, kNullServices.fade_table);
 }

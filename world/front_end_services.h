@@ -133,6 +133,14 @@ struct FrontEndServices {
     // The briefing box titled text 646 with the briefing and one or two buttons (text numbers, 0 none):
     // 0 for the first button, 1 for the second. The null form answers the first button.
     int32_t (*briefing_box)(const char* briefing, int32_t button1, int32_t button2);
+
+    // The map's drawing: shapes and the theater's fade tables.
+    // Draws one frame of a shape at (x, y) of a text window, with the frame blitter's flags and its fade
+    // and ghost tables (null none); the null form draws nothing.
+    void (*draw_shape)(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window,
+                       uint32_t flags, const uint8_t* fade, const uint8_t* ghost);
+    // The theater's fade table of a name ("LIGHT", "UNITS"); the null form gives null.
+    const uint8_t* (*fade_table)(const char* name);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

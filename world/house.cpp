@@ -569,6 +569,11 @@ void SetHouseLastKiller(int32_t id, int32_t killer) {
     if (House* house = HouseOfTypeId(id)) house->last_killer = static_cast<int8_t>(killer);
 }
 
+const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
+    const House* house = HouseOfTypeId(id);
+    return house != nullptr ? HouseColorRemap(*house, true, special) : nullptr;
+}
+
 // ---- Build rules ----
 
 namespace {

@@ -222,6 +222,8 @@ bool HouseOwnsBuildingType(int32_t id, int32_t building_type);
 // The player discovered one of the side's objects: its "House Discov." event is pending.
 void MarkHouseDiscovered(int32_t id);
 void SetHouseLastKiller(int32_t id, int32_t killer);
+// The side's own colour remap (its special one for a flash); null for no side.
+const uint8_t* HouseColorRemapOf(int32_t id, bool special);
 
 // Build rules: `id` is the HouseType id whose rules apply.
 bool TypeAllowed(const House& house, int32_t id, const CombatType* type);

@@ -8,7 +8,6 @@
 #include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"

@@ -5,7 +5,6 @@
 
 #include "objects/building.h"
 #include "objects/building_hooks.h"
-#include "objects/combat_hooks.h"
 #include "objects/object_hooks.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"

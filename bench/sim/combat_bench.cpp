@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/damage.h"
 #include "objects/object_hooks.h"
@@ -74,7 +73,6 @@ struct Battlefield {
         InstallCellMapObjectHooks();
         InstallDamageHook();
         ObjectHooks.player_house = [] { return 0; };
-        CombatHooks = CombatWorldHooks{};
         // Sides 0 to 2, each allied with itself only.
         ResetHousePool();
         for (int32_t id : {0, 1, 2}) AllocateHouse(id);

@@ -9,7 +9,6 @@
 #include "core/random.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"

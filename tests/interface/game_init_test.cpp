@@ -28,7 +28,6 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
-#include "objects/combat_hooks.h"
 #include "objects/object_hooks.h"
 #include "objects/path_find.h"
 #include "objects/unit.h"
@@ -247,7 +246,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     // Whatever earlier tests filled goes, so that only the start-up fills the tables.
     Empty(BuildingHooks);
     Empty(HouseHooks);
-    Empty(CombatHooks);
     Empty(MapHooks);
     Empty(ObjectHooks);
     Empty(SoundHooks);
@@ -269,7 +267,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         {"BuildingHooks", OpenEntries(BuildingHooks), {offsetof(BuildingWorldHooks, laser_beam)}},
         // A defeated multiplayer player is not put in an observer's seat.
         {"HouseHooks", OpenEntries(HouseHooks), {offsetof(HouseWorldHooks, enter_observer)}},
-        {"CombatHooks", OpenEntries(CombatHooks), {}},
         {"MapHooks", OpenEntries(MapHooks), {}},
         // A selected object's planned path is not drawn.
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},

@@ -10,7 +10,6 @@
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
@@ -18,6 +17,7 @@
 #include "tests/objects/human_side.h"
 #include "tests/objects/real_team.h"
 #include "tests/objects/test_sides.h"
+#include "tests/support/front_end_entry.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
@@ -39,7 +39,6 @@ class AircraftTest : public ::testing::Test {
         map_.SetMapBounds(1, 1, 62, 62);
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
-        CombatHooks = CombatWorldHooks{};
         InstallCellMapObjectHooks();
         GameType = GameMode::Single;
         SpecialOptions = 0;
@@ -72,6 +71,7 @@ class AircraftTest : public ::testing::Test {
             [](const AttachedAnimCall& call) { log.push_back("anim " + std::to_string(call.type_id)); });
     }
     void TearDown() override {
+        InstallFrontEndServices(NullFrontEndServices());
         // The animations go first, while the objects they stick to still stand.
         ResetAnimPool();
         BulletPool.ResetPool();
@@ -80,7 +80,6 @@ class AircraftTest : public ::testing::Test {
         InfantryPool.ResetPool();
         BuildingPool.ResetPool();
         BuildingHooks = BuildingWorldHooks{};
-        CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);
         ObjectHooks = ObjectWorldHooks{};
         MapHooks = MapServices{};
@@ -679,10 +678,11 @@ TEST_F(AircraftTest, DrawingOfBodyShadowAndRotor) {
     drawn.clear();
     static const uint8_t body_shape[4] = {};
     static const uint8_t rotor_shape[4] = {};
-    CombatHooks.draw_shape = [](const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t,
-                                uint32_t flags, const uint8_t*, const uint8_t*) {
-        drawn.push_back({shape, frame, x, y, flags});
-    };
+    SetFrontEndEntry(&FrontEndServices::draw_shape,
+                     [](const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t, uint32_t flags,
+                        const uint8_t*, const uint8_t*) {
+                         drawn.push_back({shape, frame, x, y, flags});
+                     });
     auto* heli_type = const_cast<AircraftType*>(AircraftTypeAt(AircraftId::kHelicopter));
     auto* orca_type = const_cast<AircraftType*>(AircraftTypeAt(AircraftId::kOrca));
     heli_type->shape_data = body_shape;

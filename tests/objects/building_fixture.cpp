@@ -51,7 +51,6 @@ void BuildingTest::SetUp() {
     ObjectHooks = ObjectWorldHooks{};
     InstallCellMapObjectHooks();
     InstallDamageHook();
-    CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
     calls.clear();
     for (Books& b : books) b = Books{};
@@ -127,7 +126,6 @@ void BuildingTest::TearDown() {
     units_.ResetPool();
     infantry_.ResetPool();
     aircraft_.ResetPool();
-    CombatHooks = CombatWorldHooks{};
     RecordAttachedAnims(nullptr);
     ObjectHooks = ObjectWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};

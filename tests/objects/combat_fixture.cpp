@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/keyboard.h"
 #include "core/random.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
@@ -9,6 +10,7 @@
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/target.h"
+#include "platform/keyboard_controller.h"
 #include "world/cell.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
@@ -18,7 +20,6 @@
 std::vector<std::string> CombatTest::calls;
 std::vector<std::string> CombatTest::hits;
 int32_t CombatTest::player = 0;
-bool CombatTest::keys[128];
 
 FakeCombatType::FakeCombatType(ObjectKind kind, int8_t id, int8_t primary, int8_t secondary, uint16_t flags,
                                int32_t cost)
@@ -82,7 +83,6 @@ void CombatTest::SetUp() {
     ObjectHooks = ObjectWorldHooks{};
     InstallCellMapObjectHooks();
     InstallDamageHook();
-    CombatHooks = CombatWorldHooks{};
     calls.clear();
     hits.clear();
     player = 0;
@@ -90,7 +90,11 @@ void CombatTest::SetUp() {
     TestSides::Make({0, 1, 2});
     TestSides::SetHuman(0);
     ResetEventQueues();
-    std::fill(std::begin(keys), std::end(keys), false);
+    // The keyboard as the game sets it up, no key held.
+    KeyboardRemove();
+    platform::ResetBiosKeyboard();
+    KeyboardInstall(KeyboardBlockImage);
+    KeyFlagsClear(0x0DEE);
     GameType = GameMode::Single;
     SpecialOptions = 0;
     ScenarioSetupDepth = 0;
@@ -112,10 +116,10 @@ void CombatTest::SetUp() {
     RecordGameSounds([](const GameSoundCall& call) {
         if (call.kind == GameSoundKind::Effect) calls.push_back("sound " + std::to_string(call.id));
     });
-    CombatHooks.key_held = [](int32_t key) { return key >= 0 && key < 128 && keys[key]; };
 }
 
 void CombatTest::TearDown() {
+    KeyboardRemove();
     // The animations go first, while the objects they stick to still stand.
     ResetAnimPool();
     BulletPool.ResetPool();
@@ -125,7 +129,6 @@ void CombatTest::TearDown() {
     infantry_.ResetPool();
     aircraft_.ResetPool();
     buildings_.ResetPool();
-    CombatHooks = CombatWorldHooks{};
     RecordAttachedAnims(nullptr);
     ObjectHooks = ObjectWorldHooks{};
     ResetHousePool();
@@ -133,6 +136,28 @@ void CombatTest::TearDown() {
     ResetEventQueues();
     GameRunning = false;
     GameMap = nullptr;
+}
+
+void CombatTest::HoldKey(int32_t key, bool down) {
+    // The keyboard controller's bytes of each modifier key: pressed, and with bit 7 released.
+    struct Scan {
+        int32_t key;
+        bool extended;
+        uint8_t code;
+    };
+    static constexpr Scan kScans[] = {
+        {kKeyNumberLeftShift, false, 0x2A}, {kKeyNumberRightShift, false, 0x36},
+        {kKeyNumberLeftCtrl, false, 0x1D},  {kKeyNumberRightCtrl, true, 0x1D},
+        {kKeyNumberLeftAlt, false, 0x38},   {kKeyNumberRightAlt, true, 0x38},
+    };
+    for (const Scan& scan : kScans) {
+        if (scan.key != key) continue;
+        std::vector<uint8_t> bytes;
+        if (scan.extended) bytes.push_back(0xE0);
+        bytes.push_back(static_cast<uint8_t>(down ? scan.code : scan.code | 0x80));
+        platform::SendKeyboardBytes(bytes);
+        KeyQueueClear();
+    }
 }
 
 void CombatTest::SetLogicList(std::initializer_list<GameObject*> objects) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/object_pool.h"
 #include "tests/objects/queued_orders.h"
@@ -100,6 +99,8 @@ class CombatTest : public ::testing::Test {
         return MakeCoord(column * 256 + 128, row * 256 + 128);
     }
 
+    // Presses (or releases) a modifier key (kKeyNumberLeftShift ... kKeyNumberRightCtrl) on the keyboard.
+    static void HoldKey(int32_t key, bool down);
     // The game's logic list holds the objects, in this order.
     static void SetLogicList(std::initializer_list<GameObject*> objects);
 
@@ -121,5 +122,4 @@ class CombatTest : public ::testing::Test {
     static std::vector<std::string> calls;
     static std::vector<std::string> hits;
     static int32_t player;
-    static bool keys[128];
 };

@@ -8,7 +8,6 @@
 #include "core/special_options.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -35,7 +34,6 @@ class InfantryTest : public ::testing::Test {
         map_.SetMapBounds(1, 1, 62, 62);
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
-        CombatHooks = CombatWorldHooks{};
         InstallCellMapObjectHooks();
         GameType = GameMode::Single;
         SpecialOptions = 0;
@@ -65,7 +63,6 @@ class InfantryTest : public ::testing::Test {
         InfantryPool.ResetPool();
         AnimPool.ResetPool();
         units_.ResetPool();
-        CombatHooks = CombatWorldHooks{};
         ObjectHooks = ObjectWorldHooks{};
         MapHooks = MapServices{};
         ResetHousePool();

@@ -9,7 +9,6 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
-#include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/object_hooks.h"
@@ -33,7 +32,6 @@ class UnitTest : public ::testing::Test {
         map_.SetMapBounds(1, 1, 62, 62);
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
-        CombatHooks = CombatWorldHooks{};
         BuildingHooks = BuildingWorldHooks{};
         InstallCellMapObjectHooks();
         InstallUnitHooks();
@@ -67,7 +65,6 @@ class UnitTest : public ::testing::Test {
         BuildingPool.ResetPool();
         MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
-        CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);
         BuildingHooks = BuildingWorldHooks{};
         ResetHousePool();

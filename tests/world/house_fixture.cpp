@@ -1,6 +1,5 @@
 #include "house_fixture.h"
 
-#include "objects/combat_hooks.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
@@ -105,7 +104,6 @@ void HouseTest::TearDown() {
     ResetHousePool();
     HouseHooks = HouseWorldHooks{};
     RecordGameSounds(nullptr);
-    CombatHooks = CombatWorldHooks{};
     ObjectHooks.player_house = nullptr;
     GameType = GameMode::Single;
 }

@@ -4,7 +4,6 @@
 #include "objects/building.h"
 #include "objects/building_hooks.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/factory.h"
 #include "objects/infantry.h"
@@ -22,7 +21,6 @@ void SaveGameTest::SetUp() {
     map_.SetMapBounds(1, 1, 62, 62);
     MapHooks = MapServices{};
     ObjectHooks = ObjectWorldHooks{};
-    CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
     SaveGameHooks = SaveGameWorldHooks{};
     InstallCellMapObjectHooks();
@@ -40,7 +38,6 @@ void SaveGameTest::TearDown() {
     ResetSavedWorld();
     SaveGameHooks = SaveGameWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
-    CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
     GameMap = nullptr;

@@ -2,7 +2,6 @@
 
 #include "core/random.h"
 #include "objects/building_hooks.h"
-#include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/object_hooks.h"
 #include "objects/path_find.h"
@@ -124,7 +123,6 @@ void TeamTest::SetUp() {
     ResetHouseTypes();
     HouseHooks = HouseWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
-    CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
     HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
@@ -171,7 +169,6 @@ void TeamTest::TearDown() {
     TheBasePlan.Clear();
     HouseHooks = HouseWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
-    CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
     MapHooks = MapServices{};
     GameMap = nullptr;
