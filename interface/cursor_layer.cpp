@@ -9,7 +9,6 @@
 #include "core/timer.h"
 #include "interface/shape_drawing.h"
 #include "interface/theater_colours.h"
-#include "objects/combat_hooks.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/house_type.h"
@@ -225,16 +224,20 @@ const uint8_t* HouseRemap(int32_t id, bool special) {
 
 }  // namespace
 
+void FillMapDrawingServices(FrontEndServices& services) {
+    services.draw_shape = DrawShapeFrame;
+    services.fade_table = CurrentTheaterTable;
+}
+
 void InstallMapDisplay() {
     InstallShapeDrawing();
+    FrontEndServices front_end = FrontEnd();
+    FillMapDrawingServices(front_end);
+    front_end.coord_to_pixel = TacticalViewPixel;
+    InstallFrontEndServices(front_end);
     MapHooks.fadeTable = CurrentTheaterTable;
     MapHooks.houseRemap = [](int8_t house) { return HouseRemap(house, false); };
     MapHooks.flagShape = [] { return RetrieveMixData("FLAGFLY.SHP"); };
-    CombatHooks.fade_table = CurrentTheaterTable;
-    CombatHooks.house_remap = HouseRemap;
-    FrontEndServices front_end = FrontEnd();
-    front_end.coord_to_pixel = TacticalViewPixel;
-    InstallFrontEndServices(front_end);
 }
 
 bool TacticalViewPixel(Coordinate coord, int32_t& x, int32_t& y) {

@@ -6,6 +6,8 @@
 #include "interface/scroll_layer.h"
 #include "objects/record_stream.h"
 
+struct FrontEndServices;
+
 // The cursor table: each row an animation of MOUSE.SHP frames with its speed, hot spot and, for some,
 // the first frame of a smaller variant shown over the radar.
 struct CursorShapeRow {
@@ -106,3 +108,5 @@ void InstallMapDisplay();
 // The pixel position of a coordinate in the tactical view of the installed map; false when the map is
 // not the battle screen's or the coordinate lies too far outside the view.
 bool TacticalViewPixel(Coordinate coord, int32_t& x, int32_t& y);
+// The map's drawing entries of the front end's table: shapes and the theater's colour tables by name.
+void FillMapDrawingServices(FrontEndServices& services);

@@ -26,7 +26,6 @@
 #include "media/sound_game_hooks.h"
 #include "multiplayer/network_game.h"
 #include "objects/anim.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "platform/process.h"
 #include "world/front_end_services.h"
@@ -88,9 +87,6 @@ void InstallGameFlowServices() {
 
     // The radar and the mouse cursor of the battle screen.
     front_end.default_cursor = [] { MapDisplay().RevertCursorShape(); };
-    CombatHooks.radar_kills_changed = [] {
-        if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
-    };
     // 1 shown or closing, 0 closed after an opening, 2 never opened.
     HouseHooks.radar_state = [] {
         const RadarMap& radar = MapDisplay();
@@ -166,8 +162,6 @@ void InstallGameFlowServices() {
         int32_t caption = 0;
         return MessageBoxTextIds(caption, briefing, button1, button2);
     };
-    // The keys the objects look at.
-    CombatHooks.key_held = [](int32_t key) { return KeyIsDown(static_cast<uint16_t>(key)); };
 
     // The simulation's notices to the screen above it.
     front_end.display_changed = [](DisplayPart part) {
@@ -175,8 +169,12 @@ void InstallGameFlowServices() {
             case DisplayPart::PowerBar: MapDisplay().FlagPowerRedraw(); break;
             case DisplayPart::Strips: MapDisplay().FlagSidebarRedraw(); break;
             case DisplayPart::TabBar: MapDisplay().FlagTabRedraw(); break;
-            case DisplayPart::TacticalMap:
-            case DisplayPart::Radar: FlagDisplayRedraw(false); break;
+            case DisplayPart::TacticalMap: FlagDisplayRedraw(false); break;
+            case DisplayPart::Radar:
+                // The radar's list of players shows their kills: it is drawn again while shown.
+                FlagDisplayRedraw(false);
+                if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
+                break;
             case DisplayPart::WholeScreen: FlagDisplayRedraw(true); break;
         }
     };
@@ -253,6 +251,8 @@ void InstallGameFlowServices() {
     // The objects' drawing in the tactical view; a selected object's planned path keeps its null
     // form, drawing nothing.
     front_end.coord_to_pixel = TacticalViewPixel;
+    // The map's drawing: shapes and the theater's fade tables.
+    FillMapDrawingServices(front_end);
     InstallFrontEndServices(front_end);
 }
 

@@ -9,7 +9,6 @@
 #include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/text_window.h"
-#include "objects/combat_hooks.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 
@@ -165,10 +164,7 @@ void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, i
     }
 }
 
-void InstallShapeDrawing() {
-    MapHooks.drawShape = DrawShapeFrame;
-    CombatHooks.draw_shape = DrawShapeFrame;
-}
+void InstallShapeDrawing() { MapHooks.drawShape = DrawShapeFrame; }
 
 const uint8_t* CloakTintTable() { return TheCloakTint.table; }
 

@@ -3,7 +3,6 @@
 
 #include "core/random.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -61,14 +60,12 @@ bool IsEvacuee(const GameObject* passenger) {
 
 void SoundAt(int32_t effect, Coordinate coord) { PlaySoundAt(effect, coord); }
 
-const uint8_t* FadeTableOf(const char* name) {
-    return CombatHooks.fade_table != nullptr ? CombatHooks.fade_table(name) : nullptr;
-}
+const uint8_t* FadeTableOf(const char* name) { return FrontEnd().fade_table(name); }
 
 void DrawRotor(const void* shape, int32_t frame, int32_t x, int32_t y, int32_t window, uint32_t flags,
                const uint8_t* ghost) {
-    if (shape == nullptr || CombatHooks.draw_shape == nullptr) return;
-    CombatHooks.draw_shape(static_cast<const uint8_t*>(shape), frame, x, y, window, flags, nullptr, ghost);
+    if (shape == nullptr) return;
+    FrontEnd().draw_shape(static_cast<const uint8_t*>(shape), frame, x, y, window, flags, nullptr, ghost);
 }
 
 }  // namespace
@@ -163,7 +160,7 @@ PassResult Aircraft::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
         if (!hidden_enemy && !IsCellClear(place)) return PassResult::Blocked;
     }
     if (!setting_up && GameType == GameMode::Single && owner == LocalPlayerHouseId() &&
-        CombatHooks.cell_visible_to_player != nullptr && !CombatHooks.cell_visible_to_player(cell)) {
+        !CellVisibleToPlayer(cell)) {
         return PassResult::Blocked;
     }
     return PassResult::Free;
@@ -238,8 +235,7 @@ void Aircraft::AI() {
     // 4.
     const CellNumber cell = CoordToCell(coord);
     if (IsOwnedByPlayer() && type_->sight > 0 && sight_countdown.RunOut()) {
-        if (CombatHooks.reveal_around_for_player != nullptr)
-            CombatHooks.reveal_around_for_player(cell, type_->sight);
+        RevealAroundForPlayer(cell, type_->sight);
         sight_countdown.Set(kAircraftSightPause);
     }
     // 5. and 6.
@@ -315,8 +311,7 @@ void Aircraft::ChangeLayer(int32_t from, int32_t to) {
         destination = kNoTarget;
         SendRadio(RadioMessage::TetherEstablished, contact);
         if (GameMap != nullptr && IsMarked()) GameMap->PutFootprint(this, cell);
-        if (IsOwnedByPlayer() && CombatHooks.reveal_around_for_player != nullptr)
-            CombatHooks.reveal_around_for_player(cell, 1);
+        if (IsOwnedByPlayer()) RevealAroundForPlayer(cell, 1);
     }
 }
 
@@ -328,9 +323,8 @@ bool Aircraft::LeaveAtMapEdge() {
     }
     if (mission != Mission::Retreat) return false;
     while (GameObject* passenger = CargoDetachFirst(cargo)) {
-        if (type_->id == AircraftId::kCargoPlane && passenger->IsCombatObject() &&
-            CombatHooks.house_spend != nullptr) {
-            CombatHooks.house_spend(owner, -static_cast<CombatObject*>(passenger)->CombatTypeOf()->cost);
+        if (type_->id == AircraftId::kCargoPlane && passenger->IsCombatObject()) {
+            HouseSpend(owner, -static_cast<CombatObject*>(passenger)->CombatTypeOf()->cost);
         }
         if (IsEvacuee(passenger)) {
             if (House* house = HouseAt(owner)) house->Set(HouseFlag::kCiviliansEvacuated, true);
@@ -523,8 +517,7 @@ int32_t Aircraft::ActionOnObject(GameObject* object) const {
 
 int32_t Aircraft::ActionOnCell(CellNumber cell) const {
     int32_t action = MobileUnit::ActionOnCell(cell);
-    if (action == CombatAction::kMove && GameType == GameMode::Single &&
-        CombatHooks.cell_visible_to_player != nullptr && !CombatHooks.cell_visible_to_player(cell)) {
+    if (action == CombatAction::kMove && GameType == GameMode::Single && !CellVisibleToPlayer(cell)) {
         action = CombatAction::kNoMove;
     }
     if (action == CombatAction::kAttack && !IsArmed()) action = CombatAction::kNone;
@@ -624,8 +617,8 @@ void Aircraft::Draw(int32_t x, int32_t y, int32_t window) {
         ++hover;
         bob = kHoverBob[hover % 16];
     }
-    if (CloakLevel(false) <= 2 && CombatHooks.draw_shape != nullptr)
-        CombatHooks.draw_shape(shape, frame, x + 1, y + 2, window, 0x330, nullptr, FadeTableOf("SHADE"));
+    if (CloakLevel(false) <= 2)
+        FrontEnd().draw_shape(shape, frame, x + 1, y + 2, window, 0x330, nullptr, FadeTableOf("SHADE"));
     DrawCloaked(*this, shape, frame, x, y + bob - altitude, window);
     if (type_->HasAircraftFlag(AircraftFlag::kRotor)) {
         const bool flying = altitude != 0;

@@ -1,7 +1,6 @@
 #include "core/random.h"
 #include "objects/aircraft.h"
 #include "objects/building.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
@@ -68,8 +67,7 @@ CellNumber Aircraft::AttackPosition(Target aim) const {
             const Coordinate point = MoveCoord(r, static_cast<Facing>(direction), centre);
             const CellNumber cell = CoordToCell(point);
             if (!GameMap->InMapBounds(cell)) continue;
-            if (GameType == GameMode::Single && CombatHooks.cell_visible_to_player != nullptr &&
-                !CombatHooks.cell_visible_to_player(cell)) {
+            if (GameType == GameMode::Single && !CellVisibleToPlayer(cell)) {
                 continue;
             }
             if (!CellFreeOfAircraft(cell, true)) continue;
@@ -596,9 +594,9 @@ int32_t Aircraft::MissionGuard() {
     }
     if (HouseIsHuman(owner)) return 15;
     const int32_t scenario = static_cast<int32_t>(ScenarioNumber);
-    const int32_t side = CombatHooks.house_side != nullptr ? CombatHooks.house_side(owner) : -1;
+    const int32_t side = HouseActsLike(owner);
     if (GameType == GameMode::Single && scenario == 7 && side == 0) return 300;
-    const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+    const int32_t money = HouseMoney(owner);
     bool at_repair = false;
     if (GameMap != nullptr && CellOnMap(CoordToCell(coord))) {
         const GameObject* under = CellBuildingOccupier(GameMap->CellAt(CoordToCell(coord)));

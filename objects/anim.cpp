@@ -6,7 +6,6 @@
 
 #include "core/keyframe_shape.h"
 #include "core/random.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_type.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
@@ -116,9 +115,7 @@ Anim::Anim(int32_t type_id, Coordinate place, uint8_t delay, uint8_t loops, bool
     SetRate();
     if (type_->id == AnimId::kAtomDoor) place = MakeCoord(CoordX(place) - 10, CoordY(place) - 384);
     PlaceOnMap(place, 0);
-    if (type_->id == AnimId::kSmokeLand && CombatHooks.reveal_around_for_player != nullptr) {
-        CombatHooks.reveal_around_for_player(CoordToCell(place), 4);
-    }
+    if (type_->id == AnimId::kSmokeLand) RevealAroundForPlayer(CoordToCell(place), 4);
     const uint32_t runs = static_cast<uint8_t>((loops > 1 ? loops : 1) * type_->loops);
     loops_left_ = static_cast<uint8_t>(runs > 0 ? runs : 1);
     state_ = AnimState::kJustCreated | (dark ? AnimState::kDark : 0);
@@ -314,11 +311,11 @@ void Anim::AI() {
 }
 
 GameObject* Anim::BlastSource(int32_t preferred_building, bool on_map_only) const {
-    if (owner == -1 || CombatHooks.logic_count == nullptr || CombatHooks.logic_at == nullptr) return nullptr;
+    if (owner == -1) return nullptr;
     GameObject* found = nullptr;
-    const int32_t count = CombatHooks.logic_count();
+    const int32_t count = ObjectLogicList.Count();
     for (int32_t i = 0; i < count; ++i) {
-        GameObject* object = CombatHooks.logic_at(i);
+        GameObject* object = ObjectLogicList[i];
         if (object == nullptr || !object->IsCombatObject() || object->Owner() != owner) continue;
         if (on_map_only && object->IsOffMap()) continue;
         if (object->Kind() == ObjectKind::Building && TypeIdOf(*object) == preferred_building) return object;
@@ -429,8 +426,7 @@ bool Anim::Render(bool forced) {
 }
 
 void Anim::Draw(int32_t x, int32_t y, int32_t window) {
-    if ((state_ & AnimState::kHidden) || type_->shape_data == nullptr || CombatHooks.draw_shape == nullptr)
-        return;
+    if ((state_ & AnimState::kHidden) || type_->shape_data == nullptr) return;
     const auto* shape = static_cast<const uint8_t*>(type_->shape_data);
     const int32_t frame = type_->start_frame + frame_;
     const int32_t id = type_->id;
@@ -443,12 +439,11 @@ void Anim::Draw(int32_t x, int32_t y, int32_t window) {
     } else if (type_->HasAnimFlag(AnimFlag::kTranslucent)) {
         table = "TRANS";
     }
-    const uint8_t* ghost =
-        table != nullptr && CombatHooks.fade_table != nullptr ? CombatHooks.fade_table(table) : nullptr;
+    const uint8_t* ghost = table != nullptr ? FrontEnd().fade_table(table) : nullptr;
     const uint8_t* fade = (state_ & AnimState::kDark) ? DarkeningTable() : nullptr;
     // The drawer centres the frame on the point; ghost and fade flags follow the tables given.
     uint32_t draw_flags = 0x0100 * (fade != nullptr) + 0x0200 * (ghost != nullptr);
-    CombatHooks.draw_shape(shape, frame, x, y, window, draw_flags, fade, ghost);
+    FrontEnd().draw_shape(shape, frame, x, y, window, draw_flags, fade, ghost);
 }
 
 void Anim::EncodePointers() {

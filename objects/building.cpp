@@ -3,7 +3,6 @@
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/aircraft.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
@@ -39,9 +38,7 @@ Coordinate Offset(Coordinate c, int32_t dx, int32_t dy) {
 
 int32_t SpeedScaled(int32_t frames) { return FrontEnd().speed_scaled_delay(frames); }
 
-int32_t SideOf(int32_t house) {
-    return CombatHooks.house_side != nullptr ? CombatHooks.house_side(house) : house;
-}
+int32_t SideOf(int32_t house) { return HouseActsLike(house); }
 
 void HouseChanged(int32_t house) {
     if (House* side = HouseAt(house)) side->Set(HouseFlag::kRecheckBuildables, true);
@@ -161,8 +158,7 @@ bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
     HouseChanged(owner);
     last_strength = 0;
     const int32_t player = LocalPlayerHouseId();
-    const bool visible =
-        CombatHooks.cell_visible_to_player != nullptr && CombatHooks.cell_visible_to_player(cell);
+    const bool visible = CellVisibleToPlayer(cell);
     if ((!IsDiscoveredByPlayer() && visible) || GameType != GameMode::Single) MarkDiscoveredBy(player);
     if (!HouseIsHuman(owner)) MarkDiscoveredBy(owner);
     if (IsOwnedByPlayer()) PowerBarAndMapChanged();
@@ -366,8 +362,7 @@ int32_t Building::MissionConstruction() {
 
 void Building::LookAround() {
     if (!IsOwnedByPlayer() && !IsDiscoveredByPlayer()) return;
-    if (CombatHooks.reveal_around_for_player != nullptr)
-        CombatHooks.reveal_around_for_player(CoordToCell(CenterCoord()), type->sight);
+    RevealAroundForPlayer(CoordToCell(CenterCoord()), type->sight);
 }
 
 bool Building::MarkDiscoveredBy(int32_t house) {
@@ -502,10 +497,10 @@ void Building::StepProduct() {
 
 void Building::StepComputerDecisions() {
     if (HouseIsHuman(owner) || mission == Mission::Construction || mission == Mission::Selling) return;
-    const int32_t level = CombatHooks.build_level != nullptr ? CombatHooks.build_level() : 0;
+    const int32_t level = BuildLevel;
     const int32_t threshold = level <= 6 ? 64 : level <= 10 ? 128 : 192;
     if (type->HasCombatFlag(CombatTypeFlag::kRepairable) && HealthRatio() <= threshold) {
-        const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+        const int32_t money = HouseMoney(owner);
         if (money >= 1000) {
             Repair(1);
         } else if (HasCombatFlag(CombatFlag::kAttacked) && level > 2 && RandomBetween(0, 50) < level &&
@@ -521,7 +516,7 @@ void Building::StepComputerDecisions() {
     }
     House* side = HouseOfTypeId(owner);
     const bool allowed = side != nullptr && side->Has(HouseFlag::kProductionAllowed);
-    const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+    const int32_t money = HouseMoney(owner);
     if (!allowed || money <= 10) return;
     const int32_t pick = PickAiProduction(*side, type->product_kind);
     if (pick < 0) return;

@@ -3,7 +3,6 @@
 #include "core/special_options.h"
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -139,9 +138,8 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
     const int16_t* cells = type->OccupyCellList(false);
     // 1.
     const int32_t player = LocalPlayerHouseId();
-    if (GameType == GameMode::Single && type->id == BuildingId::kMiss && CombatHooks.house_side != nullptr &&
-        CombatHooks.house_side(player) == 1 && CombatHooks.build_level != nullptr &&
-        CombatHooks.build_level() == 10) {
+    if (GameType == GameMode::Single && type->id == BuildingId::kMiss && HouseActsLike(player) == 1 &&
+        BuildLevel == 10) {
         if (CombatObject* chan = MakeInfantry(19, owner)) {
             if (PlaceSurvivor(chan, centre)) {
                 chan->trigger = FindTriggerByName("CHAN");
@@ -231,12 +229,12 @@ void Building::StepRepair() {
     SetBuildingFlag(BuildingFlag::kRepairBlink, !HasBuildingFlag(BuildingFlag::kRepairBlink));
     Redraw();
     const int32_t cost = type->RepairCost();
-    const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+    const int32_t money = HouseMoney(owner);
     if (money < cost) {
         SetBuildingFlag(BuildingFlag::kRepairing, false);
         return;
     }
-    if (CombatHooks.house_spend != nullptr) CombatHooks.house_spend(owner, cost);
+    HouseSpend(owner, cost);
     const int32_t next = strength + type->RepairStep();
     if (next >= type->max_strength) {
         strength = type->max_strength;

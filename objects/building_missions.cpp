@@ -3,7 +3,6 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
@@ -513,8 +512,7 @@ Target Building::FindTarget(uint32_t flags) {
     }
     const WeaponInfo* weapon = type->Weapon(0);
     ProjectileTraits traits;
-    if (weapon != nullptr && CombatHooks.projectile_traits != nullptr &&
-        CombatHooks.projectile_traits(weapon->projectile, traits) && traits.anti_aircraft) {
+    if (weapon != nullptr && ProjectileTraitsOf(weapon->projectile, traits) && traits.anti_aircraft) {
         flags |= 4;
     }
     return CombatObject::FindTarget(flags);

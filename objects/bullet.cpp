@@ -5,13 +5,13 @@
 
 #include "core/random.h"
 #include "objects/anim.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/overlay.h"
 
@@ -240,22 +240,18 @@ bool Bullet::MarkOnMap(MarkMode mode) {
 
 void Bullet::Draw(int32_t x, int32_t y, int32_t window) {
     const BulletType& t = *type_;
-    if (t.HasBulletFlag(BulletFlag::kInvisible) || t.shape_data == nullptr ||
-        CombatHooks.draw_shape == nullptr) {
-        return;
-    }
+    if (t.HasBulletFlag(BulletFlag::kInvisible) || t.shape_data == nullptr) return;
     const auto* shape = static_cast<const uint8_t*>(t.shape_data);
     int32_t frame = 0;
     if (!t.HasBulletFlag(BulletFlag::kSingleFrame)) frame = (32 - FacingToFrame32[facing.current]) % 32;
     if (t.id == BulletId::kBomblet) frame += static_cast<int32_t>(GameFrame % 6);
     if (t.id == BulletId::kBomb) frame += static_cast<int32_t>(GameFrame % 8);
-    auto table = [](const char* name) {
-        return CombatHooks.fade_table != nullptr ? CombatHooks.fade_table(name) : nullptr;
-    };
-    if (height != 0) CombatHooks.draw_shape(shape, frame, x, y, window, 0x330, nullptr, table("SHADE"));
+    const FrontEndServices& front_end = FrontEnd();
+    if (height != 0)
+        front_end.draw_shape(shape, frame, x, y, window, 0x330, nullptr, front_end.fade_table("SHADE"));
     const int32_t raise = (height * 24 + 128) / 256;
     const uint32_t flags = 0x30 | (t.HasBulletFlag(BulletFlag::kTranslucent) ? 0x1000 : 0);
-    CombatHooks.draw_shape(shape, frame, x, y - raise, window, flags, nullptr, table("UNITS"));
+    front_end.draw_shape(shape, frame, x, y - raise, window, flags, nullptr, front_end.fade_table("UNITS"));
 }
 
 void Bullet::EncodePointers() {
@@ -298,30 +294,29 @@ bool Bullet::ReadRecord(RecordReader& reader) {
     return !reader.Overflowed() && type_ != nullptr;
 }
 
-void InstallBulletHooks() {
-    CombatHooks.projectile_traits = [](int32_t id, ProjectileTraits& traits) {
-        const BulletType* type = BulletTypeAt(id);
-        if (type == nullptr) return false;
-        traits.homing = type->HasBulletFlag(BulletFlag::kHoming);
-        traits.dropping = type->HasBulletFlag(BulletFlag::kDropping);
-        traits.no_flash = type->HasBulletFlag(BulletFlag::kSpreads);
-        traits.anti_aircraft = type->HasBulletFlag(BulletFlag::kAntiAircraft);
-        traits.warhead = type->warhead;
-        return true;
-    };
-    CombatHooks.launch_projectile = [](const ProjectileLaunch& launch) -> GameObject* {
-        Bullet* bullet = CreateBullet(launch.type);
-        if (bullet == nullptr) return nullptr;
-        bullet->firer = launch.firer;
-        bullet->strength = static_cast<uint16_t>(launch.strength);
-        if (launch.on_the_move) bullet->bullet_flags |= BulletState::kInaccurate;
-        bullet->AssignBulletTarget(launch.target);
-        if (!bullet->PlaceOnMap(launch.launch, launch.facing)) {
-            bullet->Delete();
-            return nullptr;
-        }
-        return bullet;
-    };
+bool ProjectileTraitsOf(int32_t type_id, ProjectileTraits& traits) {
+    const BulletType* type = BulletTypeAt(type_id);
+    if (type == nullptr) return false;
+    traits.homing = type->HasBulletFlag(BulletFlag::kHoming);
+    traits.dropping = type->HasBulletFlag(BulletFlag::kDropping);
+    traits.no_flash = type->HasBulletFlag(BulletFlag::kSpreads);
+    traits.anti_aircraft = type->HasBulletFlag(BulletFlag::kAntiAircraft);
+    traits.warhead = type->warhead;
+    return true;
+}
+
+Bullet* LaunchProjectile(const ProjectileLaunch& launch) {
+    Bullet* bullet = CreateBullet(launch.type);
+    if (bullet == nullptr) return nullptr;
+    bullet->firer = launch.firer;
+    bullet->strength = static_cast<uint16_t>(launch.strength);
+    if (launch.on_the_move) bullet->bullet_flags |= BulletState::kInaccurate;
+    bullet->AssignBulletTarget(launch.target);
+    if (!bullet->PlaceOnMap(launch.launch, launch.facing)) {
+        bullet->Delete();
+        return nullptr;
+    }
+    return bullet;
 }
 
 bool LaunchFreeProjectile(int32_t type_id, Target target, Coordinate at, Facing facing) {

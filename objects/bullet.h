@@ -77,5 +77,27 @@ Bullet* CreateBullet(int32_t type_id);
 // coordinate with a facing; false when none was made or placing failed.
 bool LaunchFreeProjectile(int32_t type_id, Target target, Coordinate at, Facing facing);
 void ResetBulletPool();
-// Fills the combat level's projectile hooks: the traits of a type and the launch of a shot.
-void InstallBulletHooks();
+// What firing needs to know of a projectile type.
+struct ProjectileTraits {
+    bool homing = false;         // flag 4
+    bool dropping = false;       // flag 8
+    bool no_flash = false;       // flag 0x80: the shot does not show the firer's firing frame
+    bool anti_aircraft = false;  // it can hit an airborne aircraft
+    int32_t warhead = -1;
+};
+// The traits of a projectile type; false, and the traits left as they are, for an unknown type.
+bool ProjectileTraitsOf(int32_t type_id, ProjectileTraits& traits);
+
+// One shot: the projectile is made from its pool, given its target, firer and strength, and placed at
+// the launch point facing the launch facing.
+struct ProjectileLaunch {
+    int32_t type;
+    GameObject* firer;
+    int32_t strength;
+    Target target;
+    Coordinate launch;
+    Facing facing;
+    bool on_the_move;  // the firer was driving while the game option for it is on
+};
+// The placed projectile; null when none was free or placing failed (then it has been deleted).
+Bullet* LaunchProjectile(const ProjectileLaunch& launch);

@@ -1,14 +1,14 @@
 #include "core/keyboard.h"
 #include "core/special_options.h"
-#include "objects/combat_hooks.h"
+#include "objects/bullet.h"
 #include "objects/combat_object.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/overlay.h"
 
 bool CombatObject::KeyHeld(int32_t left, int32_t right) {
-    if (CombatHooks.key_held != nullptr) return CombatHooks.key_held(left) || CombatHooks.key_held(right);
     return KeyIsDown(static_cast<uint16_t>(left)) || KeyIsDown(static_cast<uint16_t>(right));
 }
 
@@ -58,8 +58,7 @@ int32_t CombatObject::ActionOnCell(CellNumber cell) const {
         if (overlay != nullptr && (overlay->flags & kOverlayWall) != 0) {
             ProjectileTraits traits;
             const WeaponInfo* w = CombatTypeOf()->Weapon(0);
-            if (CombatHooks.projectile_traits != nullptr)
-                CombatHooks.projectile_traits(w->projectile, traits);
+            ProjectileTraitsOf(w->projectile, traits);
             breakable = WarheadBreaksWall(traits.warhead, (overlay->flags & kOverlayWooden) != 0);
         }
         if (aimable && breakable && (IsPlayerControllable() || InRangeOfTarget(CellToTarget(cell), 0))) {

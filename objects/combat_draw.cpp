@@ -1,10 +1,11 @@
 #include "core/special_options.h"
 #include "core/surface.h"
 #include "core/text_window.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/combat_overlay.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -17,13 +18,10 @@ PixelView WindowView(int32_t window) {
 
 void DrawFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window, uint32_t flags,
                const uint8_t* fade, const uint8_t* ghost) {
-    if (CombatHooks.draw_shape != nullptr)
-        CombatHooks.draw_shape(shape, frame, x, y, window, flags, fade, ghost);
+    FrontEnd().draw_shape(shape, frame, x, y, window, flags, fade, ghost);
 }
 
-const uint8_t* FadeTable(const char* name) {
-    return CombatHooks.fade_table != nullptr ? CombatHooks.fade_table(name) : nullptr;
-}
+const uint8_t* FadeTable(const char* name) { return FrontEnd().fade_table(name); }
 
 }  // namespace
 
@@ -76,10 +74,7 @@ void CombatObject::DrawPips(int32_t x, int32_t y, int32_t window) {
         DrawFrame(PipsShape, kPipPrimary, x - 2, y - 3, window, 0, nullptr, nullptr);
 }
 
-const uint8_t* CombatObject::RemapTable() const {
-    if (CombatHooks.house_remap == nullptr) return nullptr;
-    return CombatHooks.house_remap(owner, flash.Toggled());
-}
+const uint8_t* CombatObject::RemapTable() const { return HouseColorRemapOf(owner, flash.Toggled()); }
 
 void DrawCloaked(const CombatObject& object, const uint8_t* shape, int32_t frame, int32_t x, int32_t y,
                  int32_t window) {

@@ -5,26 +5,19 @@
 
 #include "core/random.h"
 #include "core/special_options.h"
-#include "objects/combat_hooks.h"
+#include "objects/bullet.h"
 #include "objects/combat_rules.h"
 #include "objects/game_sound.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
+#include "world/event_queue.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
+#include "world/trigger.h"
 
-CombatWorldHooks CombatHooks;
 bool AllowVoice = false;
-
-bool HousesAllied(int32_t a, int32_t b) {
-    if (CombatHooks.houses_allied != nullptr) return CombatHooks.houses_allied(a, b);
-    return a != -1 && a == b;
-}
-
-bool HouseIsHuman(int32_t house) {
-    return CombatHooks.house_is_human != nullptr && house != -1 && CombatHooks.house_is_human(house);
-}
 
 namespace {
 
@@ -42,10 +35,8 @@ int32_t BuildingRangeBonus(const GameObject* object) {
     return (w + h) * 64;
 }
 
-void SpringTrigger(GameObject& object, TriggerEvent event) {
-    if (object.trigger != nullptr && CombatHooks.trip_trigger != nullptr) {
-        CombatHooks.trip_trigger(*object.trigger, event, object);
-    }
+void SpringTrigger(GameObject& object, TriggerEventId event) {
+    if (object.trigger != nullptr) TripObjectTrigger(*object.trigger, object, event);
 }
 
 }  // namespace
@@ -193,8 +184,7 @@ FireResult CombatObject::CanFireAt(Target aim, int32_t weapon) const {
     if (w == nullptr) return FireResult::Illegal;
     if (IsKind(object, ObjectKind::Aircraft) && victim->Altitude() > 0) {
         ProjectileTraits traits;
-        const bool known =
-            CombatHooks.projectile_traits != nullptr && CombatHooks.projectile_traits(w->projectile, traits);
+        const bool known = ProjectileTraitsOf(w->projectile, traits);
         if (!known || !traits.anti_aircraft) return FireResult::Illegal;
     }
     if (rearm != 0) return FireResult::Rearming;
@@ -211,7 +201,7 @@ GameObject* CombatObject::FireAt(Target aim, int32_t weapon) {
     const Coordinate aim_point = TargetToCoord(aim);
     Coordinate launch = FiringCoord();
     ProjectileTraits traits;
-    if (CombatHooks.projectile_traits != nullptr) CombatHooks.projectile_traits(w->projectile, traits);
+    ProjectileTraitsOf(w->projectile, traits);
     Facing launch_facing;
     if (traits.homing || traits.dropping) {
         launch_facing = FiringFacing();
@@ -220,13 +210,10 @@ GameObject* CombatObject::FireAt(Target aim, int32_t weapon) {
         launch_facing = CoordFacing(launch, aim_point);
     }
 
-    GameObject* shot = nullptr;
-    if (CombatHooks.launch_projectile != nullptr) {
-        const bool on_the_move =
-            SpecialOptionOn(kSpecialFireOnTheMove) && Kind() != ObjectKind::Building && IsDriving();
-        shot = CombatHooks.launch_projectile(
-            {w->projectile, this, w->damage, aim, launch, launch_facing, on_the_move});
-    }
+    const bool on_the_move =
+        SpecialOptionOn(kSpecialFireOnTheMove) && Kind() != ObjectKind::Building && IsDriving();
+    GameObject* shot =
+        LaunchProjectile({w->projectile, this, w->damage, aim, launch, launch_facing, on_the_move});
 
     if (!traits.no_flash) SetCombatFlag(CombatFlag::kJustFired, true);
     rearm = static_cast<uint8_t>(RearmTime((discovery & DiscoveryFlag::kDoubleShot) != 0));
@@ -243,17 +230,15 @@ GameObject* CombatObject::FireAt(Target aim, int32_t weapon) {
 // A shot shows where the firer stands: the cells around it are revealed to the local player, unless
 // he owns or already knows the firer and sees its cell; in multiplayer only a shot at his own object.
 void CombatObject::FireBetrays(Target aim) {
-    if (CombatHooks.reveal_around_for_player == nullptr) return;
     const CellNumber cell = CoordToCell(coord);
     const bool known = IsOwnedByPlayer() || IsDiscoveredByPlayer();
-    const bool mapped =
-        CombatHooks.cell_mapped_for_player != nullptr && CombatHooks.cell_mapped_for_player(cell);
+    const bool mapped = CellMappedForPlayer(cell);
     if (known && mapped) return;
     if (GameType != GameMode::Single) {
         const GameObject* victim = TargetToObject(aim);
         if (victim == nullptr || victim->Owner() != LocalPlayerHouseId()) return;
     }
-    CombatHooks.reveal_around_for_player(cell, 1);
+    RevealAroundForPlayer(cell, 1);
 }
 
 void CombatObject::AssignTarget(Target aim) {
@@ -330,8 +315,7 @@ bool CombatObject::OrderMission(Mission next, Target aim, Target destination) {
             VoiceMove();
         }
     }
-    if (CombatHooks.queue_mission_event == nullptr) return false;
-    return CombatHooks.queue_mission_event(AsTarget(), next, aim, destination);
+    return QueueMegaMissionEvent(AsTarget(), static_cast<uint8_t>(next), aim, destination);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -369,9 +353,9 @@ RadioMessage CombatObject::ReceiveRadio(RadioObject* from, RadioMessage message,
         case RadioMessage::RepairOneStep:
             if (HealthRatio() < 256) {
                 const int32_t price = std::max(CombatTypeOf()->RepairCost(), 1);
-                const int32_t money = CombatHooks.house_money != nullptr ? CombatHooks.house_money(owner) : 0;
+                const int32_t money = HouseMoney(owner);
                 if (money >= price) {
-                    if (CombatHooks.house_spend != nullptr) CombatHooks.house_spend(owner, price);
+                    HouseSpend(owner, price);
                     const int32_t step = CombatTypeOf()->RepairStep();
                     strength = static_cast<uint16_t>(strength + (step > 0 ? step : 1));
                 }
@@ -420,8 +404,7 @@ void CombatObject::OnCellEntered() {
         const bool transit = Kind() == ObjectKind::Unit && (type->id == 13 || type->id == 15);
         if (!transit) SetCombatFlag(CombatFlag::kPlaced, true);
     }
-    if (!IsDiscoveredByPlayer() && CombatHooks.cell_visible_to_player != nullptr &&
-        CombatHooks.cell_visible_to_player(cell)) {
+    if (!IsDiscoveredByPlayer() && CellVisibleToPlayer(cell)) {
         MarkDiscoveredBy(LocalPlayerHouseId());
     }
 }
@@ -436,9 +419,8 @@ bool CombatObject::MarkDiscoveredBy(int32_t house) {
         if (owner == house) {
             LookAround();
         } else {
-            SpringTrigger(*this, TriggerEvent::Discovered);
-            if (CombatHooks.house_discovered_by_player != nullptr)
-                CombatHooks.house_discovered_by_player(owner);
+            SpringTrigger(*this, TriggerEventId::Discovered);
+            MarkHouseDiscovered(owner);
         }
         discovery |= DiscoveryFlag::kByPlayer;
     } else {
@@ -453,7 +435,7 @@ void CombatObject::ClearDiscovered() {
 
 bool CombatObject::Select() {
     const int32_t player = LocalPlayerHouseId();
-    const bool player_defeated = CombatHooks.house_defeated != nullptr && CombatHooks.house_defeated(player);
+    const bool player_defeated = HouseIsDefeated(player);
     if (!IsDiscoveredByPlayer() && owner != player && !player_defeated) return false;
     if (!RadioObject::Select()) return false;
     if (IsOwnedByPlayer() && AllowVoice) VoiceSelect();
@@ -462,12 +444,10 @@ bool CombatObject::Select() {
 
 bool CombatObject::CaptureBy(int32_t house) {
     if (house == owner) return false;
-    SpringTrigger(*this, TriggerEvent::Captured);
+    SpringTrigger(*this, TriggerEventId::PlayerEnters);  // a capture springs the Player Enters event
     RecordKill(nullptr);
-    if (CombatHooks.house_record_capture != nullptr) {
-        CombatHooks.house_record_capture(house, owner, Kind() == ObjectKind::Building);
-    }
-    if (CombatHooks.house_set_last_killer != nullptr) CombatHooks.house_set_last_killer(owner, house);
+    RecordHouseCapture(house, owner, Kind() == ObjectKind::Building);
+    SetHouseLastKiller(owner, house);
     DetachAll(false);
     owner = house;
     SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId());
@@ -476,22 +456,18 @@ bool CombatObject::CaptureBy(int32_t house) {
 
 void CombatObject::RecordKill(GameObject* killer) {
     if (killer != nullptr) {
-        SpringTrigger(*this, TriggerEvent::Attacked);
-        SpringTrigger(*this, TriggerEvent::Discovered);
+        SpringTrigger(*this, TriggerEventId::Attacked);
+        SpringTrigger(*this, TriggerEventId::Discovered);
     }
-    SpringTrigger(*this, TriggerEvent::Destroyed);
+    SpringTrigger(*this, TriggerEventId::Destroyed);
     if (killer != nullptr) {
         CombatObject* credited = AsCombatObject(killer);
         if (credited != nullptr) credited->CreditKill();
-        if (CombatHooks.house_set_last_killer != nullptr)
-            CombatHooks.house_set_last_killer(owner, killer->Owner());
+        SetHouseLastKiller(owner, killer->Owner());
     }
-    if (CombatHooks.house_record_loss != nullptr) {
-        const bool building = Kind() == ObjectKind::Building;
-        CombatHooks.house_record_loss(owner, killer != nullptr ? killer->Owner() : -1, building,
-                                      !building || CountsAsLoss());
-    }
-    if (CombatHooks.radar_kills_changed != nullptr) CombatHooks.radar_kills_changed();
+    const bool building = Kind() == ObjectKind::Building;
+    RecordHouseLoss(owner, killer != nullptr ? killer->Owner() : -1, building, !building || CountsAsLoss());
+    FrontEnd().display_changed(DisplayPart::Radar);  // the radar's list of players counts the kills
 }
 
 void CombatObject::CreditKill() { ++kill_count; }
@@ -505,15 +481,14 @@ int32_t CombatObject::RefundAmount() const {
 
 int32_t CombatObject::Value() const {
     int32_t value = 0;
-    if (cargo.first != nullptr && (GameType != GameMode::Single ||
-                                   (CombatHooks.build_level != nullptr && CombatHooks.build_level() > 8))) {
+    if (cargo.first != nullptr && (GameType != GameMode::Single || BuildLevel > 8)) {
         for (const GameObject* o = cargo.first; o != nullptr; o = o->next) value += o->Value();
     }
     return value + ThreatValue() + CombatTypeOf()->target_value;
 }
 
 int32_t CombatObject::CrewType() const {
-    const int32_t side = CombatHooks.house_side != nullptr ? CombatHooks.house_side(owner) : -1;
+    const int32_t side = HouseActsLike(owner);
     if (side == 2) return RandomBetween(7, 15);
     if (CombatTypeOf()->HasPrimaryWeapon()) return 0;
     if (RandomBetween(0, 6) != 1) return 0;
@@ -521,10 +496,7 @@ int32_t CombatObject::CrewType() const {
 }
 
 CombatObject* CombatObject::FindDockBuilding(int32_t building_type, bool allied) {
-    if (CombatHooks.house_owns_building_type == nullptr ||
-        !CombatHooks.house_owns_building_type(owner, building_type)) {
-        return nullptr;
-    }
+    if (!HouseOwnsBuildingType(owner, building_type)) return nullptr;
     const ObjectPool* pool = PoolOfKind(TargetKind::Building);
     if (pool == nullptr) return nullptr;
     CombatObject* best = nullptr;

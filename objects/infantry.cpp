@@ -9,7 +9,6 @@
 #include "objects/building.h"
 #include "objects/bullet_type.h"
 #include "objects/cargo_hold.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
@@ -276,9 +275,7 @@ const int16_t* Infantry::OverlapCellList() const {
 
 void Infantry::LookAround() {
     if (!IsOwnedByPlayer() || IsOffMap() || type_->sight == 0) return;
-    if (CombatHooks.reveal_around_for_player != nullptr) {
-        CombatHooks.reveal_around_for_player(CoordToCell(coord), type_->sight);
-    }
+    RevealAroundForPlayer(CoordToCell(coord), type_->sight);
 }
 
 Coordinate Infantry::FiringCoord() const {
@@ -792,7 +789,7 @@ void Infantry::OnCellEntered(bool arrived) {
     // 4. Put down by a transport: clear of it now.
     if (arrived && cell != nullptr && IsLeavingTransport()) {
         TransmitRadio(RadioMessage::ImClear, nullptr, nullptr);
-        const bool first_side = CombatHooks.house_side != nullptr && CombatHooks.house_side(owner) == 0;
+        const bool first_side = HouseActsLike(owner) == 0;
         DoAction(first_side ? InfantryAction::kGesture1 : InfantryAction::kGesture3, false);
         if (type_->id == InfantryId::kCommando) SoundAt(kSoundRockAndRoll, coord);
         if ((cell->occupancy & kOccupancySpots) == kOccupancySpots)

@@ -3,7 +3,7 @@
 #include "core/game_build.h"
 #include "core/random.h"
 #include "core/special_options.h"
-#include "objects/combat_hooks.h"
+#include "objects/bullet.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/saved_record.h"
@@ -48,9 +48,9 @@ int32_t BuildingCellsAcross(const GameObject* object) {
 
 bool ProjectileHitsAircraft(int32_t weapon) {
     const WeaponInfo* info = WeaponAt(weapon);
-    if (info == nullptr || CombatHooks.projectile_traits == nullptr) return false;
+    if (info == nullptr) return false;
     ProjectileTraits traits;
-    return CombatHooks.projectile_traits(info->projectile, traits) && traits.anti_aircraft;
+    return ProjectileTraitsOf(info->projectile, traits) && traits.anti_aircraft;
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ bool MobileUnit::OwnerIsHuman() const { return HouseIsHuman(owner); }
 bool MobileUnit::AlliedWith(const GameObject* other) const {
     if (other == nullptr) return false;
     if (other->Owner() == owner) return true;
-    return CombatHooks.houses_allied != nullptr && CombatHooks.houses_allied(owner, other->Owner());
+    return HousesAllied(owner, other->Owner());
 }
 
 int32_t MobileUnit::LongerWeaponRange() const {
@@ -336,8 +336,7 @@ void MobileUnit::CommandOnCell(int32_t action, CellNumber cell) {
     switch (action) {
         case CombatAction::kMove:
         case CombatAction::kNoMove:
-            if (Kind() == ObjectKind::Aircraft && CombatHooks.cell_visible_to_player != nullptr &&
-                !CombatHooks.cell_visible_to_player(cell)) {
+            if (Kind() == ObjectKind::Aircraft && !CellVisibleToPlayer(cell)) {
                 break;
             }
             OrderMission(Mission::Move, kNoTarget, aim);
@@ -418,7 +417,7 @@ void MobileUnit::RespondToAttack(GameObject* attacker) {
         return;
     }
     if (announce) {
-        const int32_t side = CombatHooks.house_side != nullptr ? CombatHooks.house_side(owner) : -1;
+        const int32_t side = HouseActsLike(owner);
         if (side == 0) Speak(kSpeechSideZeroDead);
         if (side == 1) Speak(kSpeechSideOneDead);
     } else if (IsOwnedByPlayer()) {
@@ -502,7 +501,7 @@ RadioMessage MobileUnit::ReceiveRadio(RadioObject* from, RadioMessage message, i
 void MobileUnit::Sell(int32_t confirm) {
     if (!confirm) return;
     if (IsOwnedByPlayer()) PlaySoundAt(kSoundCashTurn, coord);
-    if (CombatHooks.house_spend != nullptr) CombatHooks.house_spend(owner, -RefundAmount());
+    HouseSpend(owner, -RefundAmount());
     StopEverything();
     RemoveFromMap();
     delete this;

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "objects/cell_rings.h"
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/combat_rules.h"
 #include "objects/help_roster.h"
@@ -9,7 +8,10 @@
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/house.h"
+#include "world/team.h"
 
 namespace {
 
@@ -140,10 +142,8 @@ Target CombatObject::FindTarget(uint32_t flags) {
             [&] { return best != nullptr; });
     } else {
         ForEachLive(TargetKind::Aircraft, [&](GameObject& o) { consider(AsCombat(&o), -1); });
-        if (CombatHooks.logic_count != nullptr && CombatHooks.logic_at != nullptr) {
-            const int32_t count = CombatHooks.logic_count();
-            for (int32_t i = 0; i < count; ++i) consider(AsCombat(CombatHooks.logic_at(i)), -1);
-        }
+        const int32_t count = ObjectLogicList.Count();
+        for (int32_t i = 0; i < count; ++i) consider(AsCombat(ObjectLogicList[i]), -1);
         // A hunt over the whole map that finds nothing else takes the vehicle types a scan passes
         // over: an enemy left with only those would otherwise never be found, and the game would not
         // end.
@@ -175,7 +175,7 @@ void CallForHelp(CombatObject& victim, CombatObject& attacker) {
     if (pause != nullptr && !pause->RunOut()) return;
 
     int32_t need = 2 * attacker.ThreatValue();
-    if (CombatHooks.disband_teams_below_priority != nullptr) CombatHooks.disband_teams_below_priority(20);
+    DisbandTeamsBelowPriority(20);
 
     HelpRoster<CombatObject*> roster;
     const Target threat = attacker.AsTarget();

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "core/special_options.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "objects/combat_hooks.h"
+#include "objects/bullet.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
@@ -105,8 +105,7 @@ FireResult TurretVehicle::CanFireAt(Target aim, int32_t weapon) const {
     if ((!HasTurret() || IsHullLauncher()) && TargetIsSet(destination)) return FireResult::Moving;
     const WeaponInfo* w = CombatTypeOf()->Weapon(weapon == 0 ? 0 : 1);
     ProjectileTraits traits;
-    if (w != nullptr && CombatHooks.projectile_traits != nullptr)
-        CombatHooks.projectile_traits(w->projectile, traits);
+    if (w != nullptr) ProjectileTraitsOf(w->projectile, traits);
     if (HasMobileFlag(MobileFlag::kRotating) && !HasMobileFlag(MobileFlag::kBiting) && !traits.homing) {
         return FireResult::Rotating;
     }

@@ -9,8 +9,8 @@
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/building.h"
+#include "objects/bullet.h"
 #include "objects/cargo_hold.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -93,9 +93,9 @@ bool InsideMapBounds(int32_t cell) {
 // The projectile warhead of a weapon, -1 unknown.
 int32_t WeaponWarhead(int32_t weapon) {
     const WeaponInfo* info = WeaponAt(weapon);
-    if (info == nullptr || CombatHooks.projectile_traits == nullptr) return -1;
+    if (info == nullptr) return -1;
     ProjectileTraits traits{};
-    if (!CombatHooks.projectile_traits(info->projectile, traits)) return -1;
+    if (!ProjectileTraitsOf(info->projectile, traits)) return -1;
     return traits.warhead;
 }
 
@@ -211,9 +211,7 @@ const int16_t* Unit::OverlapCellList() const {
 
 void Unit::LookAround() {
     if (!IsOwnedByPlayer() || IsOffMap() || type_->sight == 0) return;
-    if (CombatHooks.reveal_around_for_player != nullptr) {
-        CombatHooks.reveal_around_for_player(CoordToCell(coord), type_->sight);
-    }
+    RevealAroundForPlayer(CoordToCell(coord), type_->sight);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -342,7 +340,7 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
         (!HouseIsHuman(owner) || SpecialOptionOn(kSpecialEverySideHitsBack))) {
         const bool close_enough = !IsArmed() || (CoordDistance(coord, source->CenterCoord()) < 384 &&
                                                  WeaponWarhead(type_->primary) != kFireWarhead);
-        const int32_t level = CombatHooks.build_level != nullptr ? CombatHooks.build_level() : 0;
+        const int32_t level = BuildLevel;
         const bool allowed = GameType != GameMode::Single || !IsType(kHarvester) || level > 8 ||
                              SpecialOptionOn(kSpecialToughComputer);
         if (close_enough && allowed && !SpecialOptionOn(kSpecialGentleComputer) && Crushes() &&
@@ -512,10 +510,8 @@ void Unit::OnCellEntered(bool arrived) {
         if (House* flag_house = HouseAt(cell->owner)) HandFlagToUnit(*flag_house, false, this);
     }
     if (CarriesFlag()) {
-        if (carried_flag == LocalPlayerHouseId() && !IsOwnedByPlayer() &&
-            CombatHooks.reveal_around_for_player != nullptr) {
-            CombatHooks.reveal_around_for_player(here, type_->sight);
-        }
+        if (carried_flag == LocalPlayerHouseId() && !IsOwnedByPlayer())
+            RevealAroundForPlayer(here, type_->sight);
         const House* home = HouseAt(owner);
         if (arrived && home != nullptr && home->flag_home == here) {
             House* flag_house = HouseAt(carried_flag);
@@ -782,8 +778,8 @@ void Unit::StopEverything() {
 }
 
 const uint8_t* Unit::RemapTable() const {
-    if ((IsType(kHarvester) || IsType(kBaseVehicle)) && CombatHooks.house_remap != nullptr) {
-        return CombatHooks.house_remap(owner, flash.Toggled());
+    if (IsType(kHarvester) || IsType(kBaseVehicle)) {
+        return HouseColorRemapOf(owner, flash.Toggled());
     }
     return TargetingVehicle::RemapTable();
 }
@@ -929,10 +925,10 @@ void Unit::Draw(int32_t x, int32_t y, int32_t window) {
     if (CloakLevel(false) != 5) {
         const int32_t hull_eighth = ((facing.current + 16) >> 5) & 7;
         const bool eastward = hull_eighth >= 1 && hull_eighth <= 3;
-        if (IsType(kGunboat) && WakeShape != nullptr && CombatHooks.draw_shape != nullptr) {
+        if (IsType(kGunboat) && WakeShape != nullptr) {
             const int32_t frame = anim_stage.stage % 6 + (eastward ? 0 : 6);
-            CombatHooks.draw_shape(WakeShape, frame, eastward ? x - 1 : x + 3, y + 3, window, 0, nullptr,
-                                   nullptr);
+            FrontEnd().draw_shape(WakeShape, frame, eastward ? x - 1 : x + 3, y + 3, window, 0, nullptr,
+                                  nullptr);
         }
         int32_t dx = 0;
         int32_t dy = 0;
@@ -947,13 +943,12 @@ void Unit::Draw(int32_t x, int32_t y, int32_t window) {
             DrawCloaked(*this, shape, turret_frame, x + dx, y + dy, window);
         }
     }
-    if (CarriesFlag() && MapHooks.flagShape != nullptr && CombatHooks.draw_shape != nullptr) {
+    if (CarriesFlag() && MapHooks.flagShape != nullptr) {
         const uint8_t* flag = MapHooks.flagShape();
-        const uint8_t* remap =
-            CombatHooks.house_remap != nullptr ? CombatHooks.house_remap(carried_flag, false) : nullptr;
+        const uint8_t* remap = HouseColorRemapOf(carried_flag, false);
         if (flag != nullptr) {
-            CombatHooks.draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x, y, window, 0x100 | 0x200,
-                                   remap, nullptr);
+            FrontEnd().draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x, y, window, 0x100 | 0x200,
+                                  remap, nullptr);
         }
     }
     TargetingVehicle::Draw(x, y, window);

@@ -3,7 +3,6 @@
 #include "objects/building.h"
 #include "objects/building_type.h"
 #include "objects/cargo_hold.h"
-#include "objects/combat_hooks.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/path_find.h"
@@ -13,6 +12,7 @@
 #include "world/cell_map.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/house.h"
 #include "world/map_arrival.h"
 #include "world/reinforce.h"
 #include "world/team.h"
@@ -81,8 +81,7 @@ bool Unit::FindMineral() {
         if (!GameMap->InMapBounds(cell)) return false;
         const Cell& place = GameMap->CellAt(static_cast<CellNumber>(cell));
         if (place.land != LandType::Mineral) return false;
-        if (only_seen && CombatHooks.cell_mapped_for_player != nullptr &&
-            !CombatHooks.cell_mapped_for_player(static_cast<CellNumber>(cell))) {
+        if (only_seen && !CellMappedForPlayer(static_cast<CellNumber>(cell))) {
             return false;
         }
         const Coordinate centre = CellToCoord(static_cast<CellNumber>(cell));

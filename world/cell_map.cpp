@@ -14,6 +14,18 @@
 #include "world/tile_template.h"
 
 CellMap* GameMap = nullptr;
+
+bool CellVisibleToPlayer(CellNumber cell) {
+    return GameMap != nullptr && CellOnMap(cell) && (GameMap->CellAt(cell).flags & kCellVisible) != 0;
+}
+
+bool CellMappedForPlayer(CellNumber cell) {
+    return GameMap != nullptr && CellOnMap(cell) && (GameMap->CellAt(cell).flags & kCellMapped) != 0;
+}
+
+void RevealAroundForPlayer(CellNumber cell, int32_t radius) {
+    if (GameMap != nullptr) GameMap->RevealAround(false, radius, cell);
+}
 Vector<Trigger*> CellTriggers;
 BitVector CellRedrawMap(kMapCellCount);
 

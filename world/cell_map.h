@@ -150,6 +150,13 @@ class FootprintHold {
 // maps around the cell; a cell off the map spreads nothing.
 void AdjustThreatAroundCell(CellNumber cell, int32_t threat, int32_t house);
 
+// The game map as the local player sees it: whether a cell is in sight now, whether it has been
+// mapped, and the cells around one revealed to him. Without a map no cell is seen and nothing is
+// revealed.
+bool CellVisibleToPlayer(CellNumber cell);
+bool CellMappedForPlayer(CellNumber cell);
+void RevealAroundForPlayer(CellNumber cell, int32_t radius);
+
 // The larger of the column and row differences plus half the smaller.
 int32_t CellDistance(CellNumber a, CellNumber b);
 // The cell's 4 × 4 threat region in an 18 × 18 grid with a border of one region.

@@ -30,6 +30,8 @@ int32_t FirstBriefingButton(const char*, int32_t, int32_t) { return 0; }
 void NoBeam(Coordinate, Coordinate) {}
 bool NoPixel(Coordinate, int32_t&, int32_t&) { return false; }
 void NoPath(GameObject&) {}
+void NoShape(const uint8_t*, int32_t, int32_t, int32_t, int32_t, uint32_t, const uint8_t*, const uint8_t*) {}
+const uint8_t* NoFadeTable(const char*) { return nullptr; }
 
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
@@ -82,6 +84,8 @@ constexpr FrontEndServices kNullServices = {
     .laser_beam = NoBeam,
     .coord_to_pixel = NoPixel,
     .draw_planned_path = NoPath,
+    .draw_shape = NoShape,
+    .fade_table = NoFadeTable,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -150,4 +154,6 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.laser_beam, services.laser_beam, kNullServices.laser_beam);
     Take(Installed.coord_to_pixel, services.coord_to_pixel, kNullServices.coord_to_pixel);
     Take(Installed.draw_planned_path, services.draw_planned_path, kNullServices.draw_planned_path);
+    Take(Installed.draw_shape, services.draw_shape, kNullServices.draw_shape);
+    Take(Installed.fade_table, services.fade_table, kNullServices.fade_table);
 }

@@ -148,6 +148,13 @@ struct FrontEndServices {
     // Draws the planned path of a selected unit or infantry (a development aid); the null form draws
     // nothing, and the game has no drawing of it.
     void (*draw_planned_path)(GameObject& object);
+    // The map's drawing: shapes and the theater's fade tables.
+    // Draws one frame of a shape at (x, y) of a text window, with the frame blitter's flags and its fade
+    // and ghost tables (null none); the null form draws nothing.
+    void (*draw_shape)(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window,
+                       uint32_t flags, const uint8_t* fade, const uint8_t* ghost);
+    // The theater's fade table of a name ("LIGHT", "UNITS"); the null form gives null.
+    const uint8_t* (*fade_table)(const char* name);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

@@ -6,7 +6,6 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/factory.h"
 #include "objects/infantry.h"
@@ -78,24 +77,7 @@ void SumCheckedObjects(uint32_t* check) {
     }
 }
 
-void InstallObjectHooks() {
-    CombatHooks.logic_count = []() -> int32_t { return static_cast<int32_t>(ObjectLogicList.Count()); };
-    CombatHooks.logic_at = [](int32_t index) -> GameObject* { return ObjectLogicList[index]; };
-    CombatHooks.cell_visible_to_player = [](CellNumber cell) {
-        return GameMap != nullptr && CellOnMap(cell) && (GameMap->CellAt(cell).flags & kCellVisible) != 0;
-    };
-    CombatHooks.cell_mapped_for_player = [](CellNumber cell) {
-        return GameMap != nullptr && CellOnMap(cell) && (GameMap->CellAt(cell).flags & kCellMapped) != 0;
-    };
-    CombatHooks.reveal_around_for_player = [](CellNumber cell, int32_t radius) {
-        if (GameMap != nullptr) GameMap->RevealAround(false, radius, cell);
-    };
-    CombatHooks.queue_mission_event = [](Target object, Mission mission, Target target, Target destination) {
-        return QueueMegaMissionEvent(object, static_cast<uint8_t>(mission), target, destination);
-    };
-
-    HouseHooks.type_of = CombatTypeOfKind;
-}
+void InstallObjectHooks() { HouseHooks.type_of = CombatTypeOfKind; }
 
 void InstallMapHooks() {}
 
@@ -151,7 +133,6 @@ void InstallGameWorld(TacticalMapBase* map) {
     InstallHouseHooks();
     InstallDamageHook();
     InstallAnimHooks();
-    InstallBulletHooks();
     InstallObjectHooks();
     InstallMapHooks();
     InstallTeamHooks();

@@ -531,6 +531,55 @@ void BreakAlliance(House& house, int32_t id) {
     Redraw(false);
 }
 
+// ---- Questions by id ----
+
+bool HousesAllied(int32_t a, int32_t b) {
+    const House* house = HouseOfTypeId(a);
+    return house != nullptr && IsAlliedWithId(*house, b);
+}
+
+bool HouseIsHuman(int32_t id) {
+    const House* house = HouseOfTypeId(id);
+    return house != nullptr && house->IsHuman();
+}
+
+int32_t HouseActsLike(int32_t id) {
+    const House* house = HouseOfTypeId(id);
+    return house != nullptr ? house->act_like : -1;
+}
+
+bool HouseIsDefeated(int32_t id) {
+    const House* house = HouseOfTypeId(id);
+    return house != nullptr && house->IsDefeated();
+}
+
+int32_t HouseMoney(int32_t id) {
+    const House* house = HouseOfTypeId(id);
+    return house != nullptr ? MoneyOnHand(*house) : 0;
+}
+
+void HouseSpend(int32_t id, int32_t credits) {
+    if (House* house = HouseOfTypeId(id)) ChargeMoney(*house, credits);
+}
+
+bool HouseOwnsBuildingType(int32_t id, int32_t building_type) {
+    const House* house = HouseOfTypeId(id);
+    return house != nullptr && (house->Census(CensusClass::Building).all & CensusBit(building_type)) != 0;
+}
+
+void MarkHouseDiscovered(int32_t id) {
+    if (House* house = HouseOfTypeId(id)) house->Set(HouseFlag::kDiscovered, true);
+}
+
+void SetHouseLastKiller(int32_t id, int32_t killer) {
+    if (House* house = HouseOfTypeId(id)) house->last_killer = static_cast<int8_t>(killer);
+}
+
+const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
+    const House* house = HouseOfTypeId(id);
+    return house != nullptr ? HouseColorRemap(*house, true, special) : nullptr;
+}
+
 // ---- Build rules ----
 
 namespace {

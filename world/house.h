@@ -214,6 +214,22 @@ bool IsAlliedWithObject(const House& house, const GameObject* object);
 void FormAlliance(House& house, int32_t id);
 void BreakAlliance(House& house, int32_t id);
 
+// The objects' questions about a side by its HouseType id. An id with no side (-1, or a side not in
+// the pool) answers as no side: allied with nobody, not human, not defeated, no money, acting like
+// no side (-1), owning nothing; what would change it does nothing.
+bool HousesAllied(int32_t a, int32_t b);
+bool HouseIsHuman(int32_t id);
+int32_t HouseActsLike(int32_t id);
+bool HouseIsDefeated(int32_t id);
+int32_t HouseMoney(int32_t id);
+void HouseSpend(int32_t id, int32_t credits);
+bool HouseOwnsBuildingType(int32_t id, int32_t building_type);
+// The player discovered one of the side's objects: its "House Discov." event is pending.
+void MarkHouseDiscovered(int32_t id);
+void SetHouseLastKiller(int32_t id, int32_t killer);
+// The side's own colour remap (its special one for a flash); null for no side.
+const uint8_t* HouseColorRemapOf(int32_t id, bool special);
+
 // Build rules: `id` is the HouseType id whose rules apply.
 bool TypeAllowed(const House& house, int32_t id, const CombatType* type);
 bool BuildingAllowed(const House& house, int32_t id, int32_t type_id);

@@ -1,5 +1,4 @@
 #include "objects/building_type.h"
-#include "objects/combat_hooks.h"
 #include "objects/mobile_object.h"
 #include "objects/path_find.h"
 #include "objects/target.h"
@@ -87,15 +86,10 @@ void InstallTeamHooks() {
         CreateAircraftForHouse(house, kAirstrikeAircraftType, count, Mission::Hunt, CellToTarget(cell),
                                kNoTarget);
     };
-    CombatHooks.disband_teams_below_priority = DisbandTeamsBelowPriority;
 }
 
 void InstallTriggerHooks() {
     HouseHooks.delete_house_triggers_and_teams = DeleteHouseTriggersAndTeams;
-    // The combat level's events carry the same numbers as the first four trigger events.
-    CombatHooks.trip_trigger = [](Trigger& trigger, TriggerEvent event, GameObject& object) {
-        TripObjectTrigger(trigger, object, static_cast<TriggerEventId>(static_cast<int8_t>(event)));
-    };
     MapHooks.findTrigger = [](const char* name) { return FindTriggerByName(name); };
     MapHooks.raiseTriggerHolders = [](Trigger* trigger) {
         if (trigger != nullptr) ++trigger->holders;

@@ -8,14 +8,15 @@
 #include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
 #include "tests/support/object_lists.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -46,12 +47,13 @@ struct Raid {
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
         InstallDamageHook();
-        InstallBulletHooks();
         InstallAnimHooks();
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a >= 0; };
-        // The vehicles stand for the logic list that whole-map target scans go through.
-        CombatHooks.logic_count = [] { return UnitPool.LiveCount(); };
-        CombatHooks.logic_at = [](int32_t i) -> GameObject* { return UnitPool.LiveObjectAt(i); };
+        // Two computer sides, each allied with itself only.
+        ResetHousePool();
+        for (int32_t id : {0, 1}) AllocateHouse(id);
+        // What is placed joins the logic list that whole-map target scans go through.
+        ObjectLogicList.Clear();
+        for (DisplayLayer& layer : DisplayLayers) layer.Clear();
         GameType = GameMode::Ipx;  // two computer sides
         GameRunning = true;
         EmptyObjectLists();

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "objects/building.h"
-#include "objects/combat_hooks.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ void SetUpBase() {
     map.SetMapBounds(1, 1, 62, 62);
     GameRunning = true;
     BuildingPool.SetPoolCapacity(300);
-    CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b; };
-    CombatHooks.house_money = [](int32_t) { return 100000; };
-    CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* { return nullptr; };
-    CombatHooks.build_level = [] { return 8; };
+    // Two computer sides, rich enough never to run out.
+    ResetHousePool();
+    for (int32_t id : {0, 1}) AllocateHouse(id)->credits = 100000;
+    BuildLevel = 8;
     // 300 buildings on a grid of 3 x 3 cell plots: towers and power plants of both houses side by side.
     ++ScenarioSetupDepth;
     const int32_t kinds[4] = {BuildingId::kGtwr, BuildingId::kNuke, BuildingId::kGun, BuildingId::kHand};

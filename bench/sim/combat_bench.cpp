@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/damage.h"
 #include "objects/object_pool.h"
@@ -14,7 +13,9 @@
 #include "tests/support/player_side.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -72,8 +73,10 @@ struct Battlefield {
         map.SetMapBounds(1, 1, 62, 62);
         EmptyObjectLists();
         InstallDamageHook();
+        // Sides 0 to 2, each allied with itself only.
+        ResetHousePool();
+        for (int32_t id : {0, 1, 2}) AllocateHouse(id);
         player.Make(0);
-        CombatHooks = CombatWorldHooks{};
         GameRunning = true;
         GameType = GameMode::Single;
         units.SetPoolCapacity(1100);
@@ -153,11 +156,10 @@ void BM_FindTargetWholeMapOverAThousand(benchmark::State& state) {
         field.Put(field.units, field.tank, 1 + i % 2, TargetKind::Unit,
                   Battlefield::Centre(2 + i % 60, 2 + i / 60));
     }
-    static std::vector<GameObject*>* list;
-    list = &field.logic;
-    CombatHooks.logic_count = [] { return static_cast<int32_t>(list->size()); };
-    CombatHooks.logic_at = [](int32_t i) { return (*list)[static_cast<size_t>(i)]; };
+    ObjectLogicList.Clear();
+    for (GameObject* object : field.logic) ObjectLogicList.Add(object);
     for (auto _ : state) benchmark::DoNotOptimize(scanner->FindTarget(ScanFlag::kVehicles));
+    ObjectLogicList.Clear();
 }
 BENCHMARK(BM_FindTargetWholeMapOverAThousand);
 

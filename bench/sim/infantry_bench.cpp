@@ -9,13 +9,13 @@
 #include "core/random.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/infantry.h"
 #include "tests/support/object_lists.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -30,9 +30,10 @@ struct Battle {
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
         InstallDamageHook();
-        InstallBulletHooks();
         InstallAnimHooks();
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a >= 0; };
+        // Two computer sides, each allied with itself only.
+        ResetHousePool();
+        for (int32_t id : {0, 1}) AllocateHouse(id);
         GameType = GameMode::Single;
         GameRunning = true;
         InfantryPool.SetPoolCapacity(kInfantryPoolCapacity);

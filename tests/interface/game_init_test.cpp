@@ -27,7 +27,6 @@
 #include "media/sound_system.h"
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/combat_hooks.h"
 #include "objects/path_find.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
@@ -243,7 +242,6 @@ TEST(GameInitNames, LanguageFileAndVersion) {
 TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     // Whatever earlier tests filled goes, so that only the start-up fills the tables.
     Empty(HouseHooks);
-    Empty(CombatHooks);
     Empty(MapHooks);
     InstallSoundGameServices(NullSoundGameServices());
     InstallFrontEndServices(NullFrontEndServices());
@@ -261,7 +259,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     const Table tables[] = {
         // A defeated multiplayer player is not put in an observer's seat.
         {"HouseHooks", OpenEntries(HouseHooks), {offsetof(HouseWorldHooks, enter_observer)}},
-        {"CombatHooks", OpenEntries(CombatHooks), {}},
         {"MapHooks", OpenEntries(MapHooks), {}},
         {"SoundGame", OpenEntries(SoundGame(), &NullSoundGameServices()), {}},
         // The voices setting is not the player's: selected and ordered units always answer. The

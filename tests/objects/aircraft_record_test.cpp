@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "objects/aircraft.h"
-#include "objects/combat_hooks.h"
 #include "objects/target.h"
 #include "tests/objects/record_cases.h"
 #include "world/cell_map.h"

@@ -8,12 +8,14 @@
 #include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/combat_hooks.h"
+#include "objects/bullet.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/target.h"
 #include "tests/objects/human_side.h"
 #include "tests/objects/real_team.h"
+#include "tests/objects/test_sides.h"
+#include "tests/support/front_end_entry.h"
 #include "tests/support/object_lists.h"
 #include "tests/support/player_side.h"
 #include "world/cell.h"
@@ -26,8 +28,8 @@
 namespace {
 
 // Aircraft in their own pool on a real cell map whose playable area is cells (1, 1) to (62, 62).
-// House 0 is the human player, houses 1 and 2 are allied computer sides. The
-// hooks record shots, animations, refunds and speech.
+// Real sides: house 0 is the human player, houses 1 and 2 are allied computer sides, and each side's
+// census holds every building type. The hooks record animations and speech.
 class AircraftTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -37,7 +39,6 @@ class AircraftTest : public ::testing::Test {
         map_.SetMapBounds(1, 1, 62, 62);
         MapHooks = MapServices{};
         EmptyObjectLists();
-        CombatHooks = CombatWorldHooks{};
         GameType = GameMode::Single;
         SpecialOptions = 0;
         ScenarioSetupDepth = 0;
@@ -46,34 +47,30 @@ class AircraftTest : public ::testing::Test {
         ForcedPlacement = 0;
         SeedRandomNumbers(1234);
         log.clear();
-        refunds.clear();
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(16));
         ASSERT_TRUE(BuildingPool.SetPoolCapacity(8));
-        money = 0;
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) {
-            return a >= 0 && (a == b || (a > 0 && b > 0));
-        };
-        CombatHooks.house_money = [](int32_t) { return money; };
-        CombatHooks.house_owns_building_type = [](int32_t, int32_t) { return true; };
+        TestSides::Make({0, 1, 2});
+        TestSides::SetHuman(0);
+        TestSides::Ally(1, 2);
+        for (int32_t id : {0, 1, 2}) TestSides::Side(id).Census(CensusClass::Building).all = ~0u;
+        // The player has seen the whole map and sees it still.
+        for (int32_t cell = 0; cell < kMapCellCount; ++cell)
+            map_.CellAt(static_cast<CellNumber>(cell)).flags |= kCellVisible | kCellMapped;
         player_side_.Make(0);
-        CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
-        CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* {
-            log.push_back("shot");
-            return nullptr;
-        };
+        ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
         RecordAttachedAnims(
             [](const AttachedAnimCall& call) { log.push_back("anim " + std::to_string(call.type_id)); });
-        CombatHooks.house_spend = [](int32_t house, int32_t credits) { refunds.push_back({house, credits}); };
     }
     void TearDown() override {
+        InstallFrontEndServices(NullFrontEndServices());
         // The animations go first, while the objects they stick to still stand.
         ResetAnimPool();
+        BulletPool.ResetPool();
         AircraftPool.ResetPool();
         ResetHousePool();
         InfantryPool.ResetPool();
         BuildingPool.ResetPool();
-        CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);
         EmptyObjectLists();
         player_side_.Release();
@@ -123,19 +120,15 @@ class AircraftTest : public ::testing::Test {
         ++GameFrame;
         aircraft.AI();
     }
+    // The projectiles fired so far: the tests step only the aircraft, so every one is still in flight.
+    static int32_t Shots() { return BulletPool.LiveCount(); }
     static int32_t Count(const std::string& entry) {
         int32_t n = 0;
         for (const std::string& e : log) n += e == entry;
         return n;
     }
 
-    struct Refund {
-        int32_t house;
-        int32_t credits;
-    };
     static inline std::vector<std::string> log;
-    static inline std::vector<Refund> refunds;
-    static inline int32_t money = 0;
     CellMap map_;
     PlayerSide player_side_;  // side 0 the local player's
 };
@@ -272,7 +265,10 @@ TEST_F(AircraftTest, TakeOffFlightAndLandingSchedule) {
 // seen; while the scenario sets up (a delivery by air, the scenario's own aircraft) any cell of the
 // map takes it, so that aircraft entering at the map's edge arrive.
 TEST_F(AircraftTest, DeliveriesPlaceAircraftOutsideThePlayableAreaAndUnseenCells) {
-    CombatHooks.cell_visible_to_player = [](CellNumber cell) { return cell % 64 >= 10; };
+    // The player sees the map from column 10 on only.
+    for (int32_t cell = 0; cell < kMapCellCount; ++cell) {
+        if (cell % 64 < 10) map_.CellAt(static_cast<CellNumber>(cell)).flags &= ~kCellVisible;
+    }
     struct Case {
         int32_t column;
         bool setting_up;
@@ -296,7 +292,6 @@ TEST_F(AircraftTest, DeliveriesPlaceAircraftOutsideThePlayableAreaAndUnseenCells
     ++ScenarioSetupDepth;
     EXPECT_TRUE(aircraft->PlaceOnMap(CellToCoord(CellAt(0, 30)), 192));
     --ScenarioSetupDepth;
-    CombatHooks.cell_visible_to_player = nullptr;
 }
 
 TEST_F(AircraftTest, DescentOntoABlockedCellClimbsBack) {
@@ -387,13 +382,13 @@ TEST_F(AircraftTest, BomberDropsThreeLoadsThenRetreats) {
     int32_t frame = 0;
     for (; frame < 3000 && a10->GetMission() != Mission::Retreat; ++frame) Frame(*a10);
     ASSERT_EQ(a10->GetMission(), Mission::Retreat);
-    EXPECT_EQ(Count("shot"), 9);
+    EXPECT_EQ(Shots(), 9);
     EXPECT_EQ(a10->reloads, 0);
     EXPECT_EQ(a10->ammo, 0);
     for (; frame < 6000 && AsAircraft(a10) != nullptr; ++frame) Frame(*a10);
     EXPECT_EQ(AsAircraft(a10), nullptr);
     EXPECT_EQ(AircraftPool.LiveCount(), 0);
-    EXPECT_EQ(Count("shot"), 9);
+    EXPECT_EQ(Shots(), 9);
 }
 
 // A transport ordered to unload at a cell flies there, lands, and lets its passengers out one by one
@@ -477,9 +472,7 @@ TEST_F(AircraftTest, LandingSpotSearchFromASeededDirection) {
 // its cargo planes; leaving the map, it refunds each passenger's price.
 TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
     // The side's alerted flag keeps its cargo planes waiting.
-    ResetHousePool();
-    House* side = AllocateHouse(1);
-    ASSERT_NE(side, nullptr);
+    House* side = &TestSides::Side(1);
     side->Set(HouseFlag::kAlerted, true);
     Aircraft* c17 = Place(AircraftId::kCargoPlane, 1, 10, 10);
     c17->SetCombatFlag(CombatFlag::kArriving, true);
@@ -506,9 +499,7 @@ TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
     for (int32_t frame = 0; frame < 2000 && AsAircraft(c17) != nullptr; ++frame) Frame(*c17);
     EXPECT_EQ(AsAircraft(c17), nullptr);
     EXPECT_EQ(InfantryPool.LiveCount(), 0);
-    ASSERT_EQ(refunds.size(), 1u);
-    EXPECT_EQ(refunds[0].house, 1);
-    EXPECT_EQ(refunds[0].credits, -300);
+    EXPECT_EQ(TestSides::MoneyOf(1), 300);  // the passenger's price paid back
 }
 
 // A helipad that lets an aircraft out sets it down on the pad, landed and tied to it.
@@ -556,10 +547,10 @@ TEST_F(AircraftTest, ComputerHelicopterSeeksRepairThenItsOwnHelipad) {
     heli->contact = nullptr;
     heli->strength = 62;  // health ratio 127
 
-    money = 99;
+    TestSides::SetMoney(1, 99);
     heli->MissionGuard();
     EXPECT_EQ(heli->queued_mission, Mission::None);
-    money = 100;
+    TestSides::SetMoney(1, 100);
     EXPECT_EQ(heli->MissionGuard(), 1);
     EXPECT_EQ(heli->queued_mission, Mission::Enter);
     EXPECT_EQ(heli->destination, allied_fix->AsTarget());
@@ -588,8 +579,8 @@ TEST_F(AircraftTest, HelicopterAttacksFromAPositionUntilOutOfAmmunition) {
     orca->AssignMission(Mission::Attack);
     orca->CommenceMission();
     int32_t frame = 0;
-    for (; frame < 2000 && Count("shot") == 0; ++frame) Frame(*orca);
-    ASSERT_EQ(Count("shot"), 1);
+    for (; frame < 2000 && Shots() == 0; ++frame) Frame(*orca);
+    ASSERT_EQ(Shots(), 1);
     // At the centre of the cell of a point 1024 - 384 from the target: inside the weapon's reach.
     const int32_t distance = CoordDistance(orca->coord, TargetToCoord(aim));
     EXPECT_GE(distance, 384);
@@ -597,7 +588,7 @@ TEST_F(AircraftTest, HelicopterAttacksFromAPositionUntilOutOfAmmunition) {
     EXPECT_LE(CoordDistance(orca->coord, CellToCoord(CoordToCell(orca->coord))), 16);
     EXPECT_EQ(orca->altitude, kFlightHeight);
     for (; frame < 4000 && orca->ammo > 0; ++frame) Frame(*orca);
-    EXPECT_EQ(Count("shot"), 6);
+    EXPECT_EQ(Shots(), 6);
     for (int32_t i = 0; i < 100; ++i) Frame(*orca);
     EXPECT_EQ(orca->GetMission(), Mission::Move);
 }
@@ -695,10 +686,11 @@ TEST_F(AircraftTest, DrawingOfBodyShadowAndRotor) {
     drawn.clear();
     static const uint8_t body_shape[4] = {};
     static const uint8_t rotor_shape[4] = {};
-    CombatHooks.draw_shape = [](const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t,
-                                uint32_t flags, const uint8_t*, const uint8_t*) {
-        drawn.push_back({shape, frame, x, y, flags});
-    };
+    SetFrontEndEntry(&FrontEndServices::draw_shape,
+                     [](const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t, uint32_t flags,
+                        const uint8_t*, const uint8_t*) {
+                         drawn.push_back({shape, frame, x, y, flags});
+                     });
     auto* heli_type = const_cast<AircraftType*>(AircraftTypeAt(AircraftId::kHelicopter));
     auto* orca_type = const_cast<AircraftType*>(AircraftTypeAt(AircraftId::kOrca));
     heli_type->shape_data = body_shape;

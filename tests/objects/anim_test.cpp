@@ -270,17 +270,15 @@ TEST_F(AnimTest, NuclearBlastAtTheEdgeSkipsCellsOffTheMap) {
 TEST_F(AnimTest, IonBlastCreditsTheOwnersEyeBuilding) {
     FakeCombatType eye{ObjectKind::Building, 21, kNoWeapon};
     FakeCombatType other{ObjectKind::Building, 3, kNoWeapon};
-    static std::vector<GameObject*> logic;
-    logic = {Make(eye, 2, 40, 40), Make(other, 2, 44, 40), Make(other, 1, 48, 40)};
-    CombatHooks.logic_count = [] { return static_cast<int32_t>(logic.size()); };
-    CombatHooks.logic_at = [](int32_t i) { return logic[static_cast<size_t>(i)]; };
+    Combatant* eye_building = Make(eye, 2, 40, 40);
+    SetLogicList({eye_building, Make(other, 2, 44, 40), Make(other, 1, 48, 40)});
     Anim* blast = CreateAnim(AnimId::kIonBlast, CellCentre(20, 20));
     blast->owner = 2;
     blast->Middle();
     ASSERT_EQ(explosions.size(), 1u);
     EXPECT_EQ(explosions[0].damage, 600);
     EXPECT_EQ(explosions[0].warhead, 5);
-    EXPECT_EQ(explosions[0].source, logic[0]);
+    EXPECT_EQ(explosions[0].source, eye_building);
 }
 
 TEST_F(AnimTest, FlameSpreadsFireAndSmokeByTheSeededGenerator) {

@@ -138,18 +138,18 @@ TEST_F(BuildingDamageTest, RepairStepsEveryFifteenFramesUntilMoneyOrStrengthRuns
     const int32_t cost = b->Type()->RepairCost();
     ASSERT_EQ(cost, 5);
     b->strength = 380;
-    books[0].money = 12;
+    TestSides::SetMoney(0, 12);
     b->Repair(1);
     Run(b, 15);  // frames 0 to 14: one step at frame 0
     EXPECT_EQ(b->strength, 385);
-    EXPECT_EQ(books[0].money, 7);
+    EXPECT_EQ(TestSides::MoneyOf(0), 7);
     Run(b, 15);
     EXPECT_EQ(b->strength, 390);
     Run(b, 15);  // 2 left, less than a step costs
     EXPECT_EQ(b->strength, 390);
     EXPECT_FALSE(b->HasBuildingFlag(BuildingFlag::kRepairing));
 
-    books[0].money = 1000;
+    TestSides::SetMoney(0, 1000);
     b->strength = 398;
     b->Repair(1);
     Run(b, 15);
@@ -240,8 +240,8 @@ TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
 }
 
 TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {
-    CombatHooks.build_level = [] { return 11; };
-    books[1].money = 999;
+    BuildLevel = 11;
+    TestSides::SetMoney(1, 999);
     int32_t sold = 0;
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         SeedRandomNumbers(seed);
@@ -259,7 +259,7 @@ TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {
     temple->SetCombatFlag(CombatFlag::kAttacked, true);
     for (int32_t i = 0; i < 50; ++i) temple->AI();
     EXPECT_NE(temple->queued_mission, Mission::Selling);
-    books[1].money = 1000;
+    TestSides::SetMoney(1, 1000);
     Building* rich = Standing(BuildingId::kGtwr, 1, 30, 30);
     rich->strength = 100;
     rich->AI();

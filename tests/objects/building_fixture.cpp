@@ -5,18 +5,19 @@
 #include "core/random.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
+#include "objects/bullet.h"
 #include "objects/damage.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
+#include "tests/objects/test_sides.h"
 #include "tests/support/object_lists.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 
 std::vector<std::string> BuildingTest::calls;
-BuildingTest::Books BuildingTest::books[10];
 int32_t BuildingTest::player = 0;
 BuildingTest* BuildingTest::current = nullptr;
 bool BuildingTest::no_make_shapes = false;
@@ -52,12 +53,8 @@ void BuildingTest::SetUp() {
     MapHooks = MapServices{};
     EmptyObjectLists();
     InstallDamageHook();
-    CombatHooks = CombatWorldHooks{};
     calls.clear();
-    for (Books& b : books) b = Books{};
     player = 0;
-    books[0].human = true;
-    books[1].side = 1;
     GameType = GameMode::Single;
     SpecialOptions = 0;
     ScenarioSetupDepth = 0;
@@ -84,15 +81,11 @@ void BuildingTest::SetUp() {
     }
     LoadBuildingShapes({LoadFake, FramesOf});
 
+    // Sides 0 to 2, each allied with itself only and acting like itself; side 0 is the human
+    // player's.
+    TestSides::Make({0, 1, 2});
+    TestSides::SetHuman(0);
     player_side_.Make(player);
-    CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a == b && a != -1; };
-    CombatHooks.house_is_human = [](int32_t house) { return house >= 0 && house < 10 && books[house].human; };
-    CombatHooks.house_side = [](int32_t house) { return house >= 0 && house < 10 ? books[house].side : -1; };
-    CombatHooks.house_money = [](int32_t house) { return books[house].money; };
-    CombatHooks.house_spend = [](int32_t house, int32_t credits) {
-        books[house].money -= credits;
-        calls.push_back("spend " + std::to_string(credits));
-    };
     RecordAttachedAnims(
         [](const AttachedAnimCall& call) { calls.push_back("anim " + std::to_string(call.type_id)); });
     // Effects asked for by name are logged by name, as the buildings name them.
@@ -103,16 +96,14 @@ void BuildingTest::SetUp() {
         }
         if (call.kind == GameSoundKind::Speech) calls.push_back("speech " + std::to_string(call.id));
     });
-    CombatHooks.launch_projectile = [](const ProjectileLaunch& launch) -> GameObject* {
-        calls.push_back("shot " + std::to_string(launch.type));
-        return launch.firer;  // any non-null object stands for the projectile
-    };
-    CombatHooks.build_level = [] { return 5; };
+    ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
+    BuildLevel = 5;
 }
 
 void BuildingTest::TearDown() {
     // The animations go first, while the objects they stick to still stand.
     ResetAnimPool();
+    BulletPool.ResetPool();
     RecordGameSounds(nullptr);
     InstallFrontEndServices(NullFrontEndServices());
     ResetSelectedList();
@@ -126,10 +117,11 @@ void BuildingTest::TearDown() {
     units_.ResetPool();
     infantry_.ResetPool();
     aircraft_.ResetPool();
-    CombatHooks = CombatWorldHooks{};
     RecordAttachedAnims(nullptr);
     EmptyObjectLists();
     player_side_.Release();
+    ResetHousePool();
+    BuildLevel = 0;
     SpecialOptions = 0;
     GameType = GameMode::Single;
     CompatibilityMode = false;

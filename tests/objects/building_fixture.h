@@ -12,16 +12,10 @@
 #include "world/house.h"
 
 // Buildings on a real cell map (playable area cells (1, 1) to (62, 62)). A test that looks at a side's
-// power, storage or money asks for its real side with Side; the combat level's questions about sides
-// are answered from the fixture's books, and every call up is recorded.
+// power, storage or money asks for its real side with Side; sides 0 to 2 are real computer sides (0
+// the human player's), and every call up is recorded.
 class BuildingTest : public ::testing::Test {
   protected:
-    struct Books {
-        int32_t money = 0;
-        bool human = false;
-        int32_t side = 0;
-    };
-
     void SetUp() override;
     void TearDown() override;
 
@@ -54,7 +48,6 @@ class BuildingTest : public ::testing::Test {
     TypedPool<Combatant> aircraft_{TargetKind::Aircraft};
 
     static std::vector<std::string> calls;
-    static Books books[10];
     static int32_t player;
     static BuildingTest* current;
 

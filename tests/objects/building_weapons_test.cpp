@@ -3,20 +3,14 @@
 #include <vector>
 
 #include "objects/building.h"
+#include "objects/bullet.h"
 #include "objects/target.h"
 #include "tests/objects/building_fixture.h"
 #include "tests/support/front_end_entry.h"
 
 class BuildingWeaponsTest : public BuildingTest {
   protected:
-    void SetUp() override {
-        BuildingTest::SetUp();
-        CombatHooks.projectile_traits = [](int32_t, ProjectileTraits& traits) {
-            traits = ProjectileTraits{};
-            traits.anti_aircraft = true;
-            return true;
-        };
-    }
+    void SetUp() override { BuildingTest::SetUp(); }
     Combatant* Enemy(const FakeCombatType& type, int32_t column, int32_t row) {
         Combatant* c = MakeUnit(type, 0);
         ++ForcedPlacement;
@@ -42,11 +36,9 @@ TEST_F(BuildingWeaponsTest, SamRisesFiresTwiceWaitsAndLowers) {
     std::vector<uint32_t> shots;
     uint32_t lowered = 0, closed = 0;
     for (int32_t i = 0; i < 400 && closed == 0; ++i) {
-        const size_t before = calls.size();
+        const int32_t before = BulletPool.LiveCount();
         sam->AI();
-        for (size_t k = before; k < calls.size(); ++k) {
-            if (calls[k] == "shot 3" || calls[k].rfind("shot", 0) == 0) shots.push_back(GameFrame);
-        }
+        if (BulletPool.LiveCount() > before) shots.push_back(GameFrame);
         if (sam->mission_status == 7 && lowered == 0 && !shots.empty()) lowered = GameFrame;
         if (lowered != 0 && sam->mission_status == 0) closed = GameFrame;
         if (shots.size() == 2) plane->altitude = 0;  // the plane lands: no more valid target

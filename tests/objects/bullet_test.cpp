@@ -39,7 +39,6 @@ class BulletTest : public CombatTest {
         WatchExplosions([](Coordinate coord, int32_t damage, GameObject*, int32_t warhead) {
             explosions.push_back({coord, damage, warhead});
         });
-        InstallBulletHooks();
     }
     void TearDown() override {
         BulletPool.ResetPool();
@@ -227,16 +226,15 @@ TEST_F(BulletTest, HomingRocketTurnsTowardItsTargetOnOddFrames) {
     EXPECT_NEAR(rocket->facing.current, rocket->facing.desired, 1);
 }
 
-TEST_F(BulletTest, LaunchHookMakesPlacesAndCountsTheShot) {
+TEST_F(BulletTest, LaunchMakesPlacesAndCountsTheShot) {
     Combatant* tank = Make(tank_, 1, 30, 20);
     ProjectileTraits traits;
-    ASSERT_TRUE(CombatHooks.projectile_traits(4, traits));
+    ASSERT_TRUE(ProjectileTraitsOf(4, traits));
     EXPECT_TRUE(traits.homing);
     EXPECT_TRUE(traits.anti_aircraft);
     EXPECT_TRUE(traits.no_flash);
-    EXPECT_FALSE(CombatHooks.projectile_traits(19, traits));
-    GameObject* shot =
-        CombatHooks.launch_projectile({2, nullptr, 40, tank->AsTarget(), CellCentre(25, 20), 64, false});
+    EXPECT_FALSE(ProjectileTraitsOf(19, traits));
+    GameObject* shot = LaunchProjectile({2, nullptr, 40, tank->AsTarget(), CellCentre(25, 20), 64, false});
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->strength, 40);
     EXPECT_EQ(BulletPool.LiveCount(), 1);

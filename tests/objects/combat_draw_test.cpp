@@ -9,6 +9,7 @@
 #include "core/text_window.h"
 #include "objects/combat_overlay.h"
 #include "tests/objects/combat_fixture.h"
+#include "tests/support/front_end_entry.h"
 #include "world/game_state.h"
 
 namespace {
@@ -23,20 +24,21 @@ class CombatDrawTest : public CombatTest {
         ViewClear(page_, 1);
         // Window 2 starts 16 pixels right and 8 down: overlay positions are relative to it.
         TextWindows[2] = TextWindow{2, 8, 30, 150, 0, 0, 0, 0};
-        CombatHooks.draw_shape = [](const uint8_t*, int32_t frame, int32_t x, int32_t y, int32_t window,
-                                    uint32_t flags, const uint8_t* fade, const uint8_t* ghost) {
+        SetFrontEndEntry(&FrontEndServices::draw_shape, [](const uint8_t*, int32_t frame, int32_t x,
+                                                           int32_t y, int32_t window, uint32_t flags,
+                                                           const uint8_t* fade, const uint8_t* ghost) {
             calls.push_back("frame " + std::to_string(frame) + " at " + std::to_string(x) + "," +
                             std::to_string(y) + " window " + std::to_string(window) + " flags " +
                             std::to_string(flags) + (fade != nullptr ? " fade" : "") +
                             (ghost != nullptr ? " ghost" : ""));
-        };
+        });
         static const uint8_t table[256] = {};
-        CombatHooks.fade_table = [](const char*) { return table; };
-        CombatHooks.house_remap = [](int32_t, bool) { return table; };
+        SetFrontEndEntry(&FrontEndServices::fade_table, [](const char*) { return table; });
     }
     void TearDown() override {
         CurrentDrawSurface = saved_surface_;
         TextWindows[2] = saved_window_;
+        InstallFrontEndServices(NullFrontEndServices());
         CombatTest::TearDown();
     }
     uint8_t At(int32_t x, int32_t y) const { return ViewReadPixel(page_, x + 16, y + 8); }
@@ -159,18 +161,18 @@ TEST_F(CombatDrawTest, MouseActionsOnObjectsAndCells) {
     EXPECT_EQ(mine->ActionOnObject(mine), CombatAction::kSelf);
     EXPECT_EQ(mine->ActionOnObject(enemy), CombatAction::kAttack);
     EXPECT_EQ(mine->ActionOnObject(other), CombatAction::kSelect);
-    keys[kKeyNumberLeftShift] = true;
+    HoldKey(kKeyNumberLeftShift, true);
     EXPECT_EQ(mine->ActionOnObject(other), CombatAction::kToggleSelect);
-    keys[kKeyNumberLeftShift] = false;
-    keys[kKeyNumberRightAlt] = true;
+    HoldKey(kKeyNumberLeftShift, false);
+    HoldKey(kKeyNumberRightAlt, true);
     EXPECT_EQ(mine->ActionOnObject(enemy), CombatAction::kMove);
-    keys[kKeyNumberLeftCtrl] = true;
+    HoldKey(kKeyNumberLeftCtrl, true);
     EXPECT_EQ(mine->ActionOnObject(enemy), CombatAction::kGuardArea);
-    keys[kKeyNumberRightAlt] = false;
+    HoldKey(kKeyNumberRightAlt, false);
     EXPECT_EQ(mine->ActionOnObject(other), CombatAction::kAttack);  // Ctrl forces fire on a friend
 
     // An enemy's object offers the player nothing but selection.
-    keys[kKeyNumberLeftCtrl] = false;
+    HoldKey(kKeyNumberLeftCtrl, false);
     enemy->discovery |= DiscoveryFlag::kByPlayer;
     EXPECT_EQ(enemy->ActionOnObject(other), CombatAction::kSelect);
     EXPECT_EQ(enemy->ActionOnObject(mine), CombatAction::kNone);  // already selected
@@ -178,9 +180,9 @@ TEST_F(CombatDrawTest, MouseActionsOnObjectsAndCells) {
     // Cells: Ctrl fires at the ground; otherwise a move, or no move where the object cannot go.
     const CellNumber open = 20 * 64 + 20;
     EXPECT_EQ(mine->ActionOnCell(open), CombatAction::kMove);
-    keys[kKeyNumberRightCtrl] = true;
+    HoldKey(kKeyNumberRightCtrl, true);
     EXPECT_EQ(mine->ActionOnCell(open), CombatAction::kAttack);
-    keys[kKeyNumberRightCtrl] = false;
+    HoldKey(kKeyNumberRightCtrl, false);
     EXPECT_EQ(enemy->ActionOnCell(open), CombatAction::kNone);
 }
 

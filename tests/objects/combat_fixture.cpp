@@ -2,23 +2,24 @@
 
 #include <algorithm>
 
+#include "core/keyboard.h"
 #include "core/random.h"
 #include "objects/anim.h"
+#include "objects/bullet.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
+#include "platform/keyboard_controller.h"
 #include "tests/support/object_lists.h"
 #include "world/cell.h"
+#include "world/display_layer.h"
+#include "world/event_queue.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 
 std::vector<std::string> CombatTest::calls;
 std::vector<std::string> CombatTest::hits;
 int32_t CombatTest::player = 0;
-int32_t CombatTest::money = 0;
-std::vector<std::vector<int32_t>> CombatTest::alliances;
-ProjectileTraits CombatTest::projectile;
-bool CombatTest::keys[128];
 
 FakeCombatType::FakeCombatType(ObjectKind kind, int8_t id, int8_t primary, int8_t secondary, uint16_t flags,
                                int32_t cost)
@@ -81,14 +82,18 @@ void CombatTest::SetUp() {
     MapHooks = MapServices{};
     EmptyObjectLists();
     InstallDamageHook();
-    CombatHooks = CombatWorldHooks{};
     calls.clear();
     hits.clear();
     player = 0;
-    money = 0;
-    alliances.clear();
-    projectile = ProjectileTraits{};
-    std::fill(std::begin(keys), std::end(keys), false);
+    // Sides 0 to 2, each allied with itself only; side 0 is the human player's.
+    TestSides::Make({0, 1, 2});
+    TestSides::SetHuman(0);
+    ResetEventQueues();
+    // The keyboard as the game sets it up, no key held.
+    KeyboardRemove();
+    platform::ResetBiosKeyboard();
+    KeyboardInstall(KeyboardBlockImage);
+    KeyFlagsClear(0x0DEE);
     GameType = GameMode::Single;
     SpecialOptions = 0;
     ScenarioSetupDepth = 0;
@@ -102,49 +107,61 @@ void CombatTest::SetUp() {
     ASSERT_TRUE(infantry_.SetPoolCapacity(64));
     ASSERT_TRUE(aircraft_.SetPoolCapacity(8));
     ASSERT_TRUE(buildings_.SetPoolCapacity(16));
+    ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
 
     player_side_.Make(player);
-    CombatHooks.houses_allied = [](int32_t a, int32_t b) {
-        if (a == -1 || b == -1) return false;
-        if (a == b) return true;
-        for (const auto& pair : alliances) {
-            if ((pair[0] == a && pair[1] == b) || (pair[0] == b && pair[1] == a)) return true;
-        }
-        return false;
-    };
-    CombatHooks.house_is_human = [](int32_t house) { return house == player; };
-    CombatHooks.house_money = [](int32_t) { return money; };
-    CombatHooks.house_spend = [](int32_t house, int32_t credits) {
-        money -= credits;
-        calls.push_back("spend " + std::to_string(house) + " " + std::to_string(credits));
-    };
-    CombatHooks.projectile_traits = [](int32_t, ProjectileTraits& traits) {
-        traits = projectile;
-        return true;
-    };
     RecordAttachedAnims(
         [](const AttachedAnimCall& call) { calls.push_back("anim " + std::to_string(call.type_id)); });
     RecordGameSounds([](const GameSoundCall& call) {
         if (call.kind == GameSoundKind::Effect) calls.push_back("sound " + std::to_string(call.id));
     });
-    CombatHooks.key_held = [](int32_t key) { return key >= 0 && key < 128 && keys[key]; };
 }
 
 void CombatTest::TearDown() {
+    KeyboardRemove();
     // The animations go first, while the objects they stick to still stand.
     ResetAnimPool();
+    BulletPool.ResetPool();
     RecordGameSounds(nullptr);
     ResetSelectedList();
     units_.ResetPool();
     infantry_.ResetPool();
     aircraft_.ResetPool();
     buildings_.ResetPool();
-    CombatHooks = CombatWorldHooks{};
     RecordAttachedAnims(nullptr);
     EmptyObjectLists();
     player_side_.Release();
+    ResetHousePool();
+    ResetEventQueues();
     GameRunning = false;
     GameMap = nullptr;
+}
+
+void CombatTest::HoldKey(int32_t key, bool down) {
+    // The keyboard controller's bytes of each modifier key: pressed, and with bit 7 released.
+    struct Scan {
+        int32_t key;
+        bool extended;
+        uint8_t code;
+    };
+    static constexpr Scan kScans[] = {
+        {kKeyNumberLeftShift, false, 0x2A}, {kKeyNumberRightShift, false, 0x36},
+        {kKeyNumberLeftCtrl, false, 0x1D},  {kKeyNumberRightCtrl, true, 0x1D},
+        {kKeyNumberLeftAlt, false, 0x38},   {kKeyNumberRightAlt, true, 0x38},
+    };
+    for (const Scan& scan : kScans) {
+        if (scan.key != key) continue;
+        std::vector<uint8_t> bytes;
+        if (scan.extended) bytes.push_back(0xE0);
+        bytes.push_back(static_cast<uint8_t>(down ? scan.code : scan.code | 0x80));
+        platform::SendKeyboardBytes(bytes);
+        KeyQueueClear();
+    }
+}
+
+void CombatTest::SetLogicList(std::initializer_list<GameObject*> objects) {
+    ObjectLogicList.Clear();
+    for (GameObject* object : objects) ObjectLogicList.Add(object);
 }
 
 Combatant* CombatTest::Make(const FakeCombatType& type, int32_t house, int32_t column, int32_t row) {

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "objects/combat_hooks.h"
 #include "objects/combat_object.h"
 #include "objects/object_pool.h"
+#include "tests/objects/queued_orders.h"
+#include "tests/objects/test_sides.h"
 #include "tests/support/player_side.h"
 #include "world/cell_map.h"
 
@@ -99,6 +100,11 @@ class CombatTest : public ::testing::Test {
         return MakeCoord(column * 256 + 128, row * 256 + 128);
     }
 
+    // Presses (or releases) a modifier key (kKeyNumberLeftShift ... kKeyNumberRightCtrl) on the keyboard.
+    static void HoldKey(int32_t key, bool down);
+    // The game's logic list holds the objects, in this order.
+    static void SetLogicList(std::initializer_list<GameObject*> objects);
+
     // How many library draws were made since the state was `before` (steps of the generator).
     static int32_t DrawsSince(uint32_t before);
     // The generator's state after `calls` calls of RandomBetween (lo, hi) from `before`.
@@ -118,8 +124,4 @@ class CombatTest : public ::testing::Test {
     static std::vector<std::string> calls;
     static std::vector<std::string> hits;
     static int32_t player;
-    static int32_t money;
-    static std::vector<std::vector<int32_t>> alliances;  // pairs of allied houses
-    static ProjectileTraits projectile;
-    static bool keys[128];
 };

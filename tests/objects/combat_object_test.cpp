@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/random.h"
+#include "objects/bullet.h"
 #include "objects/target.h"
 #include "tests/objects/combat_fixture.h"
+#include "world/event_queue.h"
 #include "world/game_state.h"
 
 namespace {
@@ -17,6 +19,9 @@ class CombatObjectTest : public CombatTest {
     FakeCombatType tank_{ObjectKind::Unit, 2, 9};
     FakeCombatType flamer_{ObjectKind::Unit, 3, 5};
     FakeCombatType twin_{ObjectKind::Unit, 4, 9, kNoWeapon, CombatTypeFlag::kDoubleShot};
+    // Weapon 13: rockets that hit aircraft. Weapon 19: bomblets dropped from the centre.
+    FakeCombatType rocketeer_{ObjectKind::Unit, 5, 13};
+    FakeCombatType bomber_{ObjectKind::Unit, 6, 19};
     FakeCombatType jet_{ObjectKind::Aircraft, 1, 0};
     FakeCombatType bunker_{ObjectKind::Building, 8, kNoWeapon};
 };
@@ -48,8 +53,8 @@ TEST_F(CombatObjectTest, CanFireAtFirstRuleThatAppliesWins) {
     EXPECT_EQ(firer->CanFireAt(plane->AsTarget(), 0), FireResult::Ok);  // landed
     plane->altitude = 256;
     EXPECT_EQ(firer->CanFireAt(plane->AsTarget(), 0), FireResult::Illegal);
-    projectile.anti_aircraft = true;
-    EXPECT_EQ(firer->CanFireAt(plane->AsTarget(), 0), FireResult::Ok);
+    Combatant* rocketeer = Make(rocketeer_, 0, 10, 11);
+    EXPECT_EQ(rocketeer->CanFireAt(plane->AsTarget(), 0), FireResult::Ok);  // an anti-aircraft projectile
 
     // Rearming is reported before range; range before ammunition; ammunition before the own cloak.
     firer->rearm = 5;
@@ -76,13 +81,6 @@ TEST_F(CombatObjectTest, CanFireAtFirstRuleThatAppliesWins) {
 }
 
 TEST_F(CombatObjectTest, DoubleShotRhythmAmmunitionAndMuzzle) {
-    std::vector<ProjectileLaunch> launches;
-    static std::vector<ProjectileLaunch>* sink;
-    sink = &launches;
-    CombatHooks.launch_projectile = [](const ProjectileLaunch& launch) -> GameObject* {
-        sink->push_back(launch);
-        return launch.firer;
-    };
     Combatant* twin = Make(twin_, 0, 10, 10);
     Combatant* tank = Make(tank_, 0, 10, 12);
     Combatant* enemy = Make(tank_, 1, 13, 10);
@@ -103,11 +101,13 @@ TEST_F(CombatObjectTest, DoubleShotRhythmAmmunitionAndMuzzle) {
     EXPECT_TRUE(twin->HasCombatFlag(CombatFlag::kJustFired));
 
     // The projectile carries the weapon's damage and heads for the target (due east: 63).
-    ASSERT_FALSE(launches.empty());
-    EXPECT_EQ(launches[0].type, WeaponTable[9].projectile);
-    EXPECT_EQ(launches[0].strength, 25);
-    EXPECT_EQ(launches[0].target, enemy->AsTarget());
-    EXPECT_EQ(launches[0].facing, 63);
+    EXPECT_EQ(BulletPool.LiveCount(), 8);
+    const Bullet* first = BulletPool.LiveObjectAt(0);
+    EXPECT_EQ(first->Type().id, WeaponTable[9].projectile);
+    EXPECT_EQ(first->firer, twin);
+    EXPECT_EQ(first->strength, 25);
+    EXPECT_EQ(first->target, enemy->AsTarget());
+    EXPECT_EQ(first->facing.current, 63);
     EXPECT_EQ(calls[0], "anim 34");
 
     // Flame muzzles turn with the firing facing: 14 + ((facing + 16) mod 256) / 32.
@@ -119,17 +119,19 @@ TEST_F(CombatObjectTest, DoubleShotRhythmAmmunitionAndMuzzle) {
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"anim 14", "anim 17", "anim 14", "anim 20"}));
 
-    // Homing and dropping projectiles leave along the firing facing; a dropping one from the centre.
-    projectile.dropping = true;
-    projectile.no_flash = true;
-    flamer->facing.current = 7;
+    // A flame spreads: the flamer does not show its firing frame.
     flamer->SetCombatFlag(CombatFlag::kJustFired, false);
-    launches.clear();
-    flamer->FireAt(enemy->AsTarget(), 0);
-    ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(launches[0].facing, 7);
-    EXPECT_EQ(launches[0].launch, flamer->CenterCoord());
+    EXPECT_NE(flamer->FireAt(enemy->AsTarget(), 0), nullptr);
     EXPECT_FALSE(flamer->HasCombatFlag(CombatFlag::kJustFired));
+
+    // Homing and dropping projectiles leave along the firing facing; a dropping one from the centre.
+    Combatant* bomber = Make(bomber_, 0, 12, 11);
+    bomber->facing.current = 7;
+    auto* bomb = static_cast<Bullet*>(bomber->FireAt(enemy->AsTarget(), 0));
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(bomb->facing.current, 7);
+    EXPECT_EQ(bomb->coord, bomber->CenterCoord());
+    EXPECT_TRUE(bomber->HasCombatFlag(CombatFlag::kJustFired));
 
     // Nothing without a weapon in the slot or a target.
     EXPECT_EQ(flamer->FireAt(enemy->AsTarget(), 1), nullptr);
@@ -307,14 +309,14 @@ TEST_F(CombatObjectTest, RepairAndReloadByRadio) {
     Combatant* patient = Make(tank_, 1, 10, 10);
     Combatant* pad = Make(bunker_, 1, 11, 10);
     patient->strength = 199;
-    money = 10;
+    TestSides::SetMoney(1, 10);
     EXPECT_EQ(patient->ReceiveRadio(pad, RadioMessage::RepairOneStep, &RadioScratch), RadioMessage::Roger);
     EXPECT_EQ(patient->strength, 204);  // the whole step, past the maximum
-    EXPECT_EQ(money, 7);
+    EXPECT_EQ(TestSides::MoneyOf(1), 7);
     EXPECT_EQ(patient->ReceiveRadio(pad, RadioMessage::RepairOneStep, &RadioScratch), RadioMessage::Static);
     EXPECT_EQ(patient->strength, 204);
     patient->strength = 100;
-    money = 2;  // cannot pay: nothing changes but the answer is still Roger
+    TestSides::SetMoney(1, 2);  // cannot pay: nothing changes but the answer is still Roger
     EXPECT_EQ(patient->ReceiveRadio(pad, RadioMessage::RepairOneStep, &RadioScratch), RadioMessage::Roger);
     EXPECT_EQ(patient->strength, 100);
 
@@ -357,49 +359,34 @@ namespace {
 
 class CombatRecordsTest : public CombatTest {
   protected:
-    void SetUp() override {
-        CombatTest::SetUp();
-        CombatHooks.house_record_loss = [](int32_t victim, int32_t killer, bool building, bool counts) {
-            calls.push_back("loss " + std::to_string(victim) + " by " + std::to_string(killer) +
-                            (building ? " building" : " unit") + (counts ? "" : " uncounted"));
-        };
-        CombatHooks.house_set_last_killer = [](int32_t house, int32_t killer) {
-            calls.push_back("last killer of " + std::to_string(house) + " is " + std::to_string(killer));
-        };
-        CombatHooks.house_record_capture = [](int32_t taker, int32_t loser, bool building) {
-            calls.push_back("capture by " + std::to_string(taker) + " from " + std::to_string(loser) +
-                            (building ? " building" : " unit"));
-        };
-        CombatHooks.house_discovered_by_player = [](int32_t house) {
-            calls.push_back("house discovered " + std::to_string(house));
-        };
-        CombatHooks.queue_mission_event = [](Target object, Mission mission, Target aim, Target destination) {
-            calls.push_back("event " + std::to_string(object) + " mission " + std::to_string(int(mission)) +
-                            " target " + std::to_string(aim) + " to " + std::to_string(destination));
-            return accept_events;
-        };
-    }
-    static bool accept_events;
     FakeCombatType tank_{ObjectKind::Unit, 2, 9};
     FakeCombatType hall_{ObjectKind::Building, 4, kNoWeapon};
 };
-bool CombatRecordsTest::accept_events = true;
 
 TEST_F(CombatRecordsTest, KillsLossesAndCaptures) {
+    House& player_side = TestSides::Side(0);
+    House& enemy_side = TestSides::Side(1);
     Combatant* victim = Make(tank_, 1, 10, 10);
     Combatant* killer = Make(tank_, 0, 11, 10);
     victim->RecordKill(killer);
     EXPECT_EQ(killer->kill_count, 1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"last killer of 1 is 0", "loss 1 by 0 unit"}));
+    EXPECT_EQ(enemy_side.last_killer, 0);
+    EXPECT_EQ(enemy_side.units_lost, 1);
+    EXPECT_EQ(player_side.units_killed[1], 1);
 
-    calls.clear();
+    enemy_side.last_killer = 1;
     Combatant* hall = Make(hall_, 1, 14, 14);
     EXPECT_FALSE(hall->CaptureBy(1));
     EXPECT_TRUE(hall->CaptureBy(0));
     EXPECT_EQ(hall->owner, 0);
     EXPECT_TRUE(hall->IsOwnedByPlayer());
-    EXPECT_EQ(calls, (std::vector<std::string>{"loss 1 by -1 building", "capture by 0 from 1 building",
-                                               "last killer of 1 is 0"}));
+    // A capture is a lost building of the old side, a destroyed one of the taker's, and the taker
+    // becomes the old side's last killer.
+    EXPECT_EQ(enemy_side.buildings_lost, 1);
+    EXPECT_EQ(player_side.buildings_killed[1], 1);
+    EXPECT_EQ(enemy_side.last_killer, 0);
+    EXPECT_EQ(enemy_side.units_lost, 1);
+    EXPECT_EQ(player_side.units_killed[1], 1);
 }
 
 TEST_F(CombatRecordsTest, DiscoveryByThePlayerAndByComputerSides) {
@@ -407,8 +394,10 @@ TEST_F(CombatRecordsTest, DiscoveryByThePlayerAndByComputerSides) {
     enemy->SetMission(Mission::Ambush);
     EXPECT_FALSE(enemy->MarkDiscoveredBy(-1));
     EXPECT_TRUE(enemy->MarkDiscoveredBy(0));
+    EXPECT_TRUE(TestSides::Side(1).Has(HouseFlag::kDiscovered));
+    TestSides::Side(1).Set(HouseFlag::kDiscovered, false);
     EXPECT_FALSE(enemy->MarkDiscoveredBy(0));  // once
-    EXPECT_EQ(calls, std::vector<std::string>{"house discovered 1"});
+    EXPECT_FALSE(TestSides::Side(1).Has(HouseFlag::kDiscovered));
     EXPECT_EQ(enemy->queued_mission, Mission::None);  // the player's discovery leaves an ambush alone
 
     Combatant* mine = Make(tank_, 0, 12, 12);
@@ -416,6 +405,7 @@ TEST_F(CombatRecordsTest, DiscoveryByThePlayerAndByComputerSides) {
     EXPECT_TRUE(mine->MarkDiscoveredBy(1));
     EXPECT_EQ(mine->queued_mission, Mission::Hunt);  // a computer side springs the ambush
     EXPECT_FALSE(mine->MarkDiscoveredBy(2));
+    EXPECT_FALSE(TestSides::Side(0).Has(HouseFlag::kDiscovered));  // only the player's discoveries count
     enemy->ClearDiscovered();
     EXPECT_FALSE(enemy->IsDiscoveredByPlayer());
 }
@@ -423,12 +413,17 @@ TEST_F(CombatRecordsTest, DiscoveryByThePlayerAndByComputerSides) {
 TEST_F(CombatRecordsTest, OrdersBecomeEventsAndAFullListRefuses) {
     Combatant* mine = Make(tank_, 0, 10, 10);
     EXPECT_TRUE(mine->OrderMission(Mission::Move, kNoTarget, CellToTarget(300)));
-    accept_events = false;
+    ASSERT_EQ(OutgoingEventList.Count(), 1);
+    GameEvent expected;
+    MakeMegaMissionEvent(expected, mine->AsTarget(), static_cast<uint8_t>(Mission::Move), kNoTarget,
+                         CellToTarget(300));
+    EXPECT_EQ(OutgoingEventList.At(0).Type(), EventType::MegaMission);
+    EXPECT_EQ(std::vector<uint8_t>(std::begin(OutgoingEventList.At(0).bytes),
+                                   std::end(OutgoingEventList.At(0).bytes)),
+              std::vector<uint8_t>(std::begin(expected.bytes), std::end(expected.bytes)));
+    FillOutgoingLeaving(0);
     EXPECT_FALSE(mine->OrderMission(Mission::Attack, CellToTarget(5), kNoTarget));
-    accept_events = true;
-    EXPECT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "event " + std::to_string(mine->AsTarget()) + " mission 2 target 0 to " +
-                            std::to_string(CellToTarget(300)));
+    EXPECT_EQ(OutgoingEventList.Count(), kOutgoingEventCapacity);
 }
 
 }  // namespace

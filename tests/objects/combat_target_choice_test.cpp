@@ -60,10 +60,7 @@ TEST_F(TargetChoiceTest, RingLimitsByRange) {
     EXPECT_EQ(me->FindTarget(ScanFlag::kNearby | kScanVehicles), kNoTarget);
     // The whole map takes every combat object of the logic list, at any distance, the nearer first.
     heavy_.target_value = 10000;
-    static std::vector<GameObject*> logic;
-    logic = {me, at4, at7};
-    CombatHooks.logic_count = [] { return static_cast<int32_t>(logic.size()); };
-    CombatHooks.logic_at = [](int32_t i) { return logic[static_cast<size_t>(i)]; };
+    SetLogicList({me, at4, at7});
     EXPECT_EQ(me->FindTarget(kScanVehicles), at7->AsTarget());  // 2048 against 3840 away
 }
 
@@ -87,12 +84,9 @@ TEST_F(TargetChoiceTest, EqualValueGoesToTheNearerAndTiesKeepTheFirst) {
     Combatant* far = Enemy(heavy_, 23, 20);   // 10275 / 768 = 13
     Combatant* near = Enemy(heavy_, 20, 22);  // 10275 / 512 = 20
     Combatant* twin = Enemy(heavy_, 20, 18);  // as near, but later in the logic list
-    static std::vector<GameObject*> logic;
-    logic = {me, far, near, twin};
-    CombatHooks.logic_count = [] { return static_cast<int32_t>(logic.size()); };
-    CombatHooks.logic_at = [](int32_t i) { return logic[static_cast<size_t>(i)]; };
+    SetLogicList({me, far, near, twin});
     EXPECT_EQ(me->FindTarget(kScanVehicles), near->AsTarget());
-    logic = {me, far, twin, near};
+    SetLogicList({me, far, twin, near});
     EXPECT_EQ(me->FindTarget(kScanVehicles), twin->AsTarget());
     // In a ring scan the top row comes before the bottom row, whatever the pool order.
     EXPECT_EQ(me->FindTarget(ScanFlag::kInRange | kScanVehicles), twin->AsTarget());
@@ -127,7 +121,7 @@ TEST_F(TargetChoiceTest, Exclusions) {
          all, false},
         {"allied",
          [&] {
-             alliances = {{0, 1}};
+             TestSides::Ally(0, 1);
              return Enemy(heavy_, 22, 20);
          },
          all, false},

@@ -11,6 +11,7 @@
 #include "objects/target.h"
 #include "tests/objects/building_fixture.h"
 #include "tests/objects/human_side.h"
+#include "tests/objects/queued_orders.h"
 #include "world/cell.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -62,13 +63,10 @@ class InfantryOrdersTest : public BuildingTest {
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
         ASSERT_TRUE(transports_.SetPoolCapacity(8));
         ScenarioNumber = 1;
-        CombatHooks.queue_mission_event = [](Target, Mission mission, Target target, Target destination) {
-            orders.push_back({mission, target, destination});
-            return true;
-        };
-        orders.clear();
+        ResetEventQueues();
     }
     void TearDown() override {
+        ResetEventQueues();
         InfantryPool.ResetPool();
         transports_.ResetPool();
         ScenarioNumber = 0;
@@ -106,12 +104,6 @@ class InfantryOrdersTest : public BuildingTest {
         }
     }
 
-    struct Order {
-        Mission mission;
-        Target target;
-        Target destination;
-    };
-    static inline std::vector<Order> orders;
     // Registered after the fixture's own vehicle pool, this one answers every vehicle target.
     TypedPool<Transport> transports_{TargetKind::Unit};
     FakeCombatType apc_{ObjectKind::Unit, 7, kNoWeapon};
@@ -216,6 +208,7 @@ TEST_F(InfantryOrdersTest, OrdersFallBackWhenTheirGroundsAreGone) {
     commando->CommandOnObject(MoveAction::kEnter, apc);  // the APC takes no passengers now
     commando->CommandOnObject(MoveAction::kCapture, enemy_tower);
     commando->CommandOnObject(CombatAction::kGuardArea, enemy_tower);
+    const std::vector<QueuedOrder> orders = QueuedOrders();
     ASSERT_EQ(orders.size(), 3u);
     EXPECT_EQ(orders[0].mission, Mission::Sabotage);
     EXPECT_EQ(orders[0].destination, enemy_tower->AsTarget());

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "objects/combat_hooks.h"
 #include "objects/infantry.h"
 #include "objects/target.h"
 #include "tests/objects/record_cases.h"

@@ -8,7 +8,6 @@
 #include "core/special_options.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -35,7 +34,6 @@ class InfantryTest : public ::testing::Test {
         map_.SetMapBounds(1, 1, 62, 62);
         MapHooks = MapServices{};
         EmptyObjectLists();
-        CombatHooks = CombatWorldHooks{};
         GameType = GameMode::Single;
         SpecialOptions = 0;
         ScenarioSetupDepth = 0;
@@ -49,11 +47,9 @@ class InfantryTest : public ::testing::Test {
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
         ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
         ASSERT_TRUE(units_.SetPoolCapacity(16));
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) {
-            if (a < 0 || b < 0) return false;
-            return a == b || (a != 2 && b != 2);
-        };
-        CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
+        TestSides::Make({0, 1, 2});
+        TestSides::SetHuman(0);
+        TestSides::Ally(0, 1);
         RecordGameSounds([](const GameSoundCall& call) {
             if (call.kind == GameSoundKind::Effect) sounds.push_back(call.id);
         });
@@ -66,9 +62,9 @@ class InfantryTest : public ::testing::Test {
         InfantryPool.ResetPool();
         AnimPool.ResetPool();
         units_.ResetPool();
-        CombatHooks = CombatWorldHooks{};
         EmptyObjectLists();
         MapHooks = MapServices{};
+        ResetHousePool();
         WatchExplosions(nullptr);
         GameRunning = false;
         GameMap = nullptr;
@@ -333,7 +329,6 @@ TEST_F(InfantryTest, CommandoAlwaysTaunts) {
 
 TEST_F(InfantryTest, SoldierFiresAtItsFireFrame) {
     ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
-    InstallBulletHooks();
     struct Case {
         int32_t type;
         int32_t fire_frame;

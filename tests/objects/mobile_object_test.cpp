@@ -11,17 +11,8 @@ namespace {
 
 class MobileTest : public VehicleTest {
   protected:
-    void SetUp() override {
-        VehicleTest::SetUp();
-        // Real sides keep the counts of their mobile objects.
-        ResetHousePool();
-        for (int32_t id : {0, 1, 2}) ASSERT_NE(AllocateHouse(id), nullptr);
-    }
-    void TearDown() override {
-        VehicleTest::TearDown();
-        ResetHousePool();
-    }
-    static House& Side(int32_t id) { return *HouseAt(id); }
+    // The fixture's real sides keep the counts of their mobile objects.
+    static House& Side(int32_t id) { return TestSides::Side(id); }
     FakeCombatType soldier_{ObjectKind::Infantry, 1, 0};
 };
 
@@ -111,10 +102,11 @@ TEST_F(MobileTest, StopEverythingAndSelling) {
     EXPECT_FALSE(vehicle->HasPath());
     EXPECT_EQ(vehicle->speed, 0);
     const int32_t live = vehicles_.LiveCount();
+    const int32_t refund = vehicle->RefundAmount();
+    ASSERT_GT(refund, 0);
     vehicle->Sell(1);
     EXPECT_EQ(vehicles_.LiveCount(), live - 1);
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().rfind("spend 0 -", 0), 0u) << calls.back();
+    EXPECT_EQ(TestSides::MoneyOf(0), refund);  // the side is paid back
 }
 
 TEST_F(MobileTest, DetachingTheDestinationClearsThePath) {

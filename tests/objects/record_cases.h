@@ -7,7 +7,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "objects/combat_hooks.h"
 #include "objects/mobile_object.h"
 #include "objects/object_pool.h"
 #include "objects/record_stream.h"
@@ -63,7 +62,6 @@ class MobileRecordTest : public ::testing::Test {
         map_.OneTimeInit();
         map_.Init();
         EmptyObjectLists();
-        CombatHooks = CombatWorldHooks{};
     }
     void TearDown() override { GameMap = nullptr; }
 

@@ -10,6 +10,7 @@
 #include "objects/target.h"
 #include "tests/objects/vehicle_fixture.h"
 #include "world/cell.h"
+#include "world/event_queue.h"
 #include "world/game_state.h"
 
 namespace {
@@ -197,22 +198,25 @@ TEST_F(TrackedTest, CrushesEnemyInfantryButNotAllies) {
 TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
     TestVehicle* vehicle = Vehicle(0, 10, 10);
     vehicle->CommandOnCell(CombatAction::kMove, CellAt(12, 12));
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].mission, static_cast<int32_t>(Mission::Move));
-    EXPECT_EQ(events[0].destination, CellToTarget(CellAt(12, 12)));
+    ASSERT_EQ(QueuedOrders().size(), 1u);
+    EXPECT_EQ(QueuedOrders()[0].object, vehicle->AsTarget());
+    EXPECT_EQ(QueuedOrders()[0].mission, Mission::Move);
+    EXPECT_EQ(QueuedOrders()[0].destination, CellToTarget(CellAt(12, 12)));
     vehicle->CommandOnCell(CombatAction::kAttack, CellAt(13, 12));
-    EXPECT_EQ(events[1].mission, static_cast<int32_t>(Mission::Attack));
-    EXPECT_EQ(events[1].target, CellToTarget(CellAt(13, 12)));
+    ASSERT_EQ(QueuedOrders().size(), 2u);
+    EXPECT_EQ(QueuedOrders()[1].mission, Mission::Attack);
+    EXPECT_EQ(QueuedOrders()[1].target, CellToTarget(CellAt(13, 12)));
     // The outgoing list is full: the order is refused.
+    FillOutgoingLeaving(0);
     EXPECT_FALSE(vehicle->OrderMission(Mission::Move, kNoTarget, CellToTarget(CellAt(1, 1))));
     // Another side's vehicle cannot be ordered onto an object.
-    events.clear();
+    ResetEventQueues();
     TestVehicle* other = Vehicle(1, 14, 14);
     other->CommandOnObject(CombatAction::kMove, vehicle);
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(QueuedOrders().empty());
     vehicle->CommandOnObject(CombatAction::kMove, other);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].destination, other->AsTarget());
+    ASSERT_EQ(QueuedOrders().size(), 1u);
+    EXPECT_EQ(QueuedOrders()[0].destination, other->AsTarget());
 }
 
 TEST_F(TrackedTest, RadioMoveToItsOwnCell) {

@@ -1,4 +1,5 @@
 #include "objects/turret_vehicle.h"
+#include "objects/bullet.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,9 @@ namespace {
 
 class TurretTest : public VehicleTest {
   protected:
-    void SetUp() override {
-        VehicleTest::SetUp();
-        launches = 0;
-        CombatHooks.launch_projectile = [](const ProjectileLaunch&) -> GameObject* {
-            ++launches;
-            return reinterpret_cast<GameObject*>(&launches);  // any non-null shot
-        };
-    }
-    static inline int32_t launches = 0;
+    void SetUp() override { VehicleTest::SetUp(); }
+    // Weapon 13 fires homing rockets.
+    FakeCombatType homing_tank_{ObjectKind::Unit, 2, 13, kNoWeapon, CombatTypeFlag::kTurret};
     FakeCombatType enemy_type_{ObjectKind::Infantry, 1, 0};  // the unit pool holds the vehicles
 };
 
@@ -82,7 +77,6 @@ TEST_F(TurretTest, MustFaceRotatingAndHomingRules) {
     TestVehicle* tank = Vehicle(0, 20, 20, 0);
     Combatant* enemy = Make(enemy_type_, 1, 23, 20);  // due east
     const Target aim = enemy->AsTarget();
-    const int32_t east = CoordFacing(tank->CenterCoord(), enemy->CenterCoord());
     tank->turret = {0, 0};
     EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::MustFace);
     tank->turret = {60, 60};
@@ -90,12 +84,13 @@ TEST_F(TurretTest, MustFaceRotatingAndHomingRules) {
     tank->SetMobileFlag(MobileFlag::kRotating, true);
     EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::Rotating);
     // A homing projectile fires while turning, within 31 steps of the target's direction.
-    projectile.homing = true;
-    tank->turret = {static_cast<Facing>(east - 31), static_cast<Facing>(east - 31)};
-    EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::Ok);
-    tank->turret = {static_cast<Facing>(east - 32), static_cast<Facing>(east - 32)};
-    EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::MustFace);
-    projectile.homing = false;
+    TestVehicle* launcher = Vehicle(homing_tank_, 0, 20, 21, 0);
+    launcher->SetMobileFlag(MobileFlag::kRotating, true);
+    const Facing toward = CoordFacing(launcher->CenterCoord(), enemy->CenterCoord());
+    launcher->turret = {static_cast<Facing>(toward - 31), static_cast<Facing>(toward - 31)};
+    EXPECT_EQ(launcher->CanFireAt(aim, 0), FireResult::Ok);
+    launcher->turret = {static_cast<Facing>(toward - 32), static_cast<Facing>(toward - 32)};
+    EXPECT_EQ(launcher->CanFireAt(aim, 0), FireResult::MustFace);
     tank->SetMobileFlag(MobileFlag::kRotating, false);
     // A hull-turning launcher never fires while it has a destination.
     tank->unit_flags = UnitTypeFlag::kHullLauncher;
@@ -110,11 +105,11 @@ TEST_F(TurretTest, TurretTracksTheTargetAndFires) {
     Combatant* enemy = Make(enemy_type_, 1, 20, 23);  // due south
     tank->AssignTarget(enemy->AsTarget());
     int32_t frames = 0;
-    while (launches == 0 && frames++ < 100) {
+    while (BulletPool.LiveCount() == 0 && frames++ < 100) {
         ++GameFrame;
         tank->AI();
     }
-    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(BulletPool.LiveCount(), 1);
     EXPECT_NEAR(tank->turret.current, 128, 8);
     EXPECT_EQ(tank->facing.current, 0);  // the hull stays put
     EXPECT_GE(frames, 128 / 5);

@@ -8,14 +8,15 @@
 #include "core/random.h"
 #include "objects/anim.h"
 #include "objects/building.h"
-#include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
+#include "tests/objects/test_sides.h"
 #include "tests/support/object_lists.h"
 #include "tests/support/player_side.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
 #include "world/map_hooks.h"
 #include "world/overlay.h"
@@ -31,7 +32,6 @@ class UnitTest : public ::testing::Test {
         map_.SetMapBounds(1, 1, 62, 62);
         MapHooks = MapServices{};
         EmptyObjectLists();
-        CombatHooks = CombatWorldHooks{};
         GameType = GameMode::Single;
         SpecialOptions = 0;
         ScenarioSetupDepth = 0;
@@ -44,9 +44,10 @@ class UnitTest : public ::testing::Test {
         ASSERT_TRUE(UnitPool.SetPoolCapacity(kUnitPoolCapacity));
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(32));
         ASSERT_TRUE(BuildingPool.SetPoolCapacity(16));
+        // Sides 0 to 2, each allied with itself only; side 0 is the human player's.
+        TestSides::Make({0, 1, 2});
+        TestSides::SetHuman(0);
         player_side_.Make(0);
-        CombatHooks.houses_allied = [](int32_t a, int32_t b) { return a >= 0 && a == b; };
-        CombatHooks.house_is_human = [](int32_t house) { return house == 0; };
         RecordGameSounds([](const GameSoundCall& call) {
             if (call.kind == GameSoundKind::Effect) log.push_back("sound " + std::to_string(call.id));
             if (call.kind == GameSoundKind::Speech) log.push_back("speech " + std::to_string(call.id));
@@ -62,8 +63,8 @@ class UnitTest : public ::testing::Test {
         MapHooks = MapServices{};
         EmptyObjectLists();
         player_side_.Release();
-        CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);
+        ResetHousePool();
         GameRunning = false;
         GameMap = nullptr;
     }

@@ -35,7 +35,11 @@ class HarvestTest : public UnitTest {
     void SetUp() override {
         UnitTest::SetUp();
         ASSERT_TRUE(refineries_.SetPoolCapacity(4));
-        CombatHooks.house_owns_building_type = [](int32_t, int32_t type) { return type == 7; };
+        // Every side's census holds a refinery (building type 7).
+        for (int32_t id : {0, 1, 2}) TestSides::Side(id).Census(CensusClass::Building).all |= CensusBit(7);
+        // The player has mapped the whole map: his harvesters look for mineral everywhere.
+        for (int32_t cell = 0; cell < kMapCellCount; ++cell)
+            map_.CellAt(static_cast<CellNumber>(cell)).flags |= kCellMapped;
     }
     void TearDown() override {
         refineries_.ResetPool();

@@ -11,6 +11,7 @@
 #include "objects/game_sound.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
+#include "tests/objects/queued_orders.h"
 #include "tests/objects/real_team.h"
 #include "tests/objects/unit_fixture.h"
 #include "world/cell.h"
@@ -505,12 +506,7 @@ TEST_F(UnitTest, PassengersDeletedWithTheirCarrierLeaveTheirTeam) {
 // Orders and radio
 
 TEST_F(UnitTest, AGroupOrderThisVehicleCannotCarryOutBecomesItsOwn) {
-    static std::vector<Mission> ordered;
-    ordered.clear();
-    CombatHooks.queue_mission_event = [](Target, Mission mission, Target, Target) {
-        ordered.push_back(mission);
-        return true;
-    };
+    ResetEventQueues();
     Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
     Unit* enemy = Place(UnitTypeId::kLightTank, 1, 25, 20);
     ASSERT_EQ(tank->ActionOnObject(enemy), CombatAction::kAttack);
@@ -518,7 +514,10 @@ TEST_F(UnitTest, AGroupOrderThisVehicleCannotCarryOutBecomesItsOwn) {
     tank->CommandOnObject(MoveAction::kEnter, enemy);        // enter: move
     tank->CommandOnObject(CombatAction::kGuardArea, enemy);  // anything else: nothing
     tank->CommandOnObject(CombatAction::kAttack, enemy);     // its own action stands
+    std::vector<Mission> ordered;
+    for (const QueuedOrder& order : QueuedOrders()) ordered.push_back(order.mission);
     EXPECT_EQ(ordered, (std::vector<Mission>{Mission::Attack, Mission::Move, Mission::Attack}));
+    ResetEventQueues();
 }
 
 TEST_F(UnitTest, ACarrierTakesPassengersOfItsSideWhileItHasRoom) {
@@ -553,10 +552,8 @@ TEST_F(UnitTest, ABattleOfHuntingVehiclesKeepsTheMapConsistent) {
     ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
     ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
     InstallDamageHook();
-    InstallBulletHooks();
     InstallAnimHooks();
-    CombatHooks.logic_count = [] { return UnitPool.LiveCount(); };
-    CombatHooks.logic_at = [](int32_t i) -> GameObject* { return UnitPool.LiveObjectAt(i); };
+    InstallLayerHooks();  // what is placed joins the logic list that whole-map hunts scan
     GameType = GameMode::Ipx;
     const int32_t types[] = {UnitTypeId::kLightTank, UnitTypeId::kFlameTank, UnitTypeId::kJeep,
                              UnitTypeId::kArtillery, UnitTypeId::kRocketLauncher};

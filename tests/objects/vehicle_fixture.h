@@ -52,11 +52,6 @@ class VehicleTest : public CombatTest {
     void SetUp() override {
         CombatTest::SetUp();
         ASSERT_TRUE(vehicles_.SetPoolCapacity(16));
-        events.clear();
-        CombatHooks.queue_mission_event = [](Target, Mission mission, Target aim, Target where) {
-            events.push_back({static_cast<int32_t>(mission), aim, where});
-            return events.size() < 3;  // the outgoing list holds two orders
-        };
     }
     void TearDown() override {
         vehicles_.ResetPool();
@@ -95,13 +90,6 @@ class VehicleTest : public CombatTest {
         }
         return false;
     }
-
-    struct Event {
-        int32_t mission;
-        Target target;
-        Target destination;
-    };
-    static inline std::vector<Event> events;
 
     FakeCombatType tank_{ObjectKind::Unit, 1, 0, kNoWeapon, CombatTypeFlag::kTurret};
     TypedPool<TestVehicle> vehicles_{TargetKind::Unit};

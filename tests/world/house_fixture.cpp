@@ -1,6 +1,5 @@
 #include "house_fixture.h"
 
-#include "objects/combat_hooks.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
@@ -104,7 +103,6 @@ void HouseTest::TearDown() {
     ResetHousePool();
     HouseHooks = HouseWorldHooks{};
     RecordGameSounds(nullptr);
-    CombatHooks = CombatWorldHooks{};
     GameType = GameMode::Single;
 }
 

@@ -5,7 +5,6 @@
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
-#include "objects/combat_hooks.h"
 #include "objects/damage.h"
 #include "objects/factory.h"
 #include "objects/infantry.h"
@@ -78,7 +77,6 @@ void SaveGameTest::SetUp() {
     map_.SetMapBounds(1, 1, 62, 62);
     MapHooks = MapServices{};
     EmptyObjectLists();
-    CombatHooks = CombatWorldHooks{};
     KeepScenario(KeptScenario);
     PutScenario(NoScenario());
     TheBasePlan = BasePlan{};  // a reset keeps the plan's side flag of the last scenario read
@@ -95,7 +93,6 @@ void SaveGameTest::TearDown() {
     ResetSavedWorld();
     PutScenario(KeptScenario);
     EmptyObjectLists();
-    CombatHooks = CombatWorldHooks{};
     MapHooks = MapServices{};
     GameMap = nullptr;
 }

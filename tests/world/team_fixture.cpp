@@ -1,7 +1,6 @@
 #include "tests/world/team_fixture.h"
 
 #include "core/random.h"
-#include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
 #include "objects/path_find.h"
 #include "objects/target.h"
@@ -123,7 +122,6 @@ void TeamTest::SetUp() {
     ResetHouseTypes();
     HouseHooks = HouseWorldHooks{};
     EmptyObjectLists();
-    CombatHooks = CombatWorldHooks{};
     MapHooks = MapServices{};
     HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
         for (const TroopType* type : types) {
@@ -169,7 +167,6 @@ void TeamTest::TearDown() {
     TheBasePlan.Clear();
     HouseHooks = HouseWorldHooks{};
     EmptyObjectLists();
-    CombatHooks = CombatWorldHooks{};
     MapHooks = MapServices{};
     GameMap = nullptr;
 }

@@ -15,7 +15,6 @@
 #include "objects/anim_type.h"
 #include "objects/building_type.h"
 #include "objects/bullet_type.h"
-#include "objects/combat_hooks.h"
 #include "objects/game_object.h"
 #include "objects/infantry_type.h"
 #include "objects/unit_type.h"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "world/house.h"
+
+// Real sides for the objects' tests: the house pool emptied and one side made for each HouseType id
+// given, played by the computer, allied only with itself and without money. The pool is emptied
+// again when they go. The objects ask these sides what the game's own sides would answer.
+class TestSides {
+  public:
+    TestSides() = default;
+    explicit TestSides(std::initializer_list<int32_t> ids) { Make(ids); }
+    ~TestSides() { ResetHousePool(); }
+    TestSides(const TestSides&) = delete;
+    TestSides& operator=(const TestSides&) = delete;
+
+    // Empties the pool and makes the sides anew.
+    static void Make(std::initializer_list<int32_t> ids) {
+        ResetHousePool();
+        for (int32_t id : ids) AllocateHouse(id);
+    }
+    static House& Side(int32_t id) { return *HouseOfTypeId(id); }
+    static void SetHuman(int32_t id, bool human = true) { Side(id).Set(HouseFlag::kHuman, human); }
+    // Both sides take each other as allies.
+    static void Ally(int32_t a, int32_t b) {
+        FormAlliance(Side(a), b);
+        FormAlliance(Side(b), a);
+    }
+    // The side's credits; nothing harvested is stored.
+    static void SetMoney(int32_t id, int32_t credits) {
+        Side(id).credits = credits;
+        Side(id).stored = 0;
+    }
+    static int32_t MoneyOf(int32_t id) { return MoneyOnHand(Side(id)); }
+};
