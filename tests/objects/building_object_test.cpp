@@ -188,8 +188,8 @@ TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
     EXPECT_EQ(afld->ExitObject(product), 2);
     EXPECT_EQ(TeamPool.LiveCount(), 1);
     // A side that is not in the game gets nothing delivered, and its vehicle stays with the factory.
-    Building* theirs = Place(BuildingId::kAfld, 2, 30, 10);
-    EXPECT_EQ(theirs->ExitObject(CreateUnit(kHarvesterType, 2)), 0);
+    Building* theirs = Place(BuildingId::kAfld, 3, 30, 10);
+    EXPECT_EQ(theirs->ExitObject(CreateUnit(kHarvesterType, 3)), 0);
     ResetTeamPool();
     ResetTeamTypePool();
 

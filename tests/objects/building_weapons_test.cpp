@@ -65,6 +65,7 @@ TEST_F(BuildingWeaponsTest, ObeliskChargesForFourStagesAndDischargesOnEachShot) 
     beams = 0;
     SetFrontEndEntry(&FrontEndServices::laser_beam, [](Coordinate, Coordinate) { ++beams; });
     Building* obelisk = Standing(BuildingId::kObli, 1, 20, 20);
+    SetPowerRatio(1, 256);
     Combatant* tank = Enemy(harvester_type, 20, 23);
     obelisk->AssignTarget(tank->AsTarget());
     ASSERT_TRUE(TargetIsSet(obelisk->target));
@@ -136,6 +137,7 @@ TEST_F(BuildingWeaponsTest, RefineryTakesOneHarvesterAtATime) {
 
 TEST_F(BuildingWeaponsTest, HelipadReloadStepsFollowPower) {
     Building* pad = Standing(BuildingId::kHpad, 1, 20, 20);
+    SetPowerRatio(1, 256);
     pad->SetBuildingFlag(BuildingFlag::kAnimDone, true);
     pad->mission = Mission::Repair;
     pad->mission_status = 1;

@@ -553,7 +553,6 @@ TEST_F(UnitTest, ABattleOfHuntingVehiclesKeepsTheMapConsistent) {
     ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
     InstallDamageHook();
     InstallAnimHooks();
-    InstallLayerHooks();  // what is placed joins the logic list that whole-map hunts scan
     GameType = GameMode::Ipx;
     const int32_t types[] = {UnitTypeId::kLightTank, UnitTypeId::kFlameTank, UnitTypeId::kJeep,
                              UnitTypeId::kArtillery, UnitTypeId::kRocketLauncher};
