@@ -89,30 +89,9 @@ void InstallGameFlowServices() {
     CombatHooks.radar_kills_changed = [] {
         if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
     };
-    // 1 shown or closing, 0 closed after an opening, 2 never opened.
-    HouseHooks.radar_state = [] {
-        const RadarMap& radar = MapDisplay();
-        if (radar.RadarFlags() & (RadarMap::kRadarPresent | RadarMap::kRadarClosing)) return int32_t{1};
-        return (radar.RadarFlags() & RadarMap::kRadarOpenedOnce) != 0 ? int32_t{0} : int32_t{2};
-    };
-    HouseHooks.radar_activate = [](int32_t mode) { MapDisplay().RadarMap::Activate(mode); };
 
-    // The world's messages (alliances, players leaving, chat) go to the on-screen message list; the
-    // sides' messages are texts of the strings file with a name or two put in.
-    HouseHooks.add_message = [](int32_t text, const char* first, const char* second, int32_t colour,
-                                int32_t style, int32_t ticks) {
-        const char* const names[2] = {first != nullptr ? first : "", second != nullptr ? second : ""};
-        char line[MessageList::kSlotSize];
-        FormatDataText(line, sizeof line, GameText(text), names, 2, nullptr, 0);
-        TheMessageList.AddMessage(line, colour, static_cast<uint32_t>(style), ticks);
-    };
-    HouseHooks.request_redraw = FlagDisplayRedraw;
-
-    // The battlefield's modes and the placement cursor, as the sides switch them off.
+    // The placement cursor, as the sides end a pending placement.
     InstallPlacementHooks(MapDisplay().Placement());
-    HouseHooks.sell_mode_on = [] { return (MapDisplay().TacticalFlags() & TacticalMapBase::kSellMode) != 0; };
-    HouseHooks.sell_mode_off = [] { MapDisplay().SetSellMode(0); };
-    HouseHooks.clear_special_targeting = [] { MapDisplay().SetTargetingMode(0); };
     // Selecting speaks unless a group selection holds the voices back.
     AllowVoice = true;
 
@@ -141,9 +120,7 @@ void InstallGameFlowServices() {
         }
     };
 
-    // The network game: the lockstep's waiting box, the end of a multiplayer game through the win or
-    // lose sequence of the next frame, and the whole map drawn for a defeated player who looks on.
-    HouseHooks.end_multiplayer_game = EndMultiplayerGame;
+    // The network game: the whole map drawn for a defeated player who looks on.
     ObjectHooks.player_defeated_in_multiplayer = [] {
         return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
     };
@@ -251,6 +228,23 @@ void InstallGameFlowServices() {
         platform::ExitProgram(code);
     };
     front_end.set_game_speed = [](int32_t speed) { GameSpeed = speed; };
+
+    // The sides' calls upward: the radar, the battlefield's modes and the end of a multiplayer game
+    // (through the win or lose sequence of the next frame). A defeated player's observer seat is a
+    // view this front end does not draw: that entry keeps its null form.
+    front_end.radar_state = [] {
+        const RadarMap& radar = MapDisplay();
+        if (radar.RadarFlags() & (RadarMap::kRadarPresent | RadarMap::kRadarClosing))
+            return RadarState::Shown;
+        return (radar.RadarFlags() & RadarMap::kRadarOpenedOnce) != 0 ? RadarState::Closed
+                                                                      : RadarState::NeverOpened;
+    };
+    front_end.radar_activate = [](RadarControl control) {
+        MapDisplay().RadarMap::Activate(static_cast<int32_t>(control));
+    };
+    front_end.sell_mode_off = [] { MapDisplay().SetSellMode(0); };
+    front_end.special_targeting_off = [] { MapDisplay().SetTargetingMode(0); };
+    front_end.end_multiplayer_game = EndMultiplayerGame;
     InstallFrontEndServices(front_end);
 }
 

@@ -27,6 +27,9 @@ void NoTicks(int32_t) {}
 void NoResult(int32_t, int32_t, int32_t) {}
 int32_t FirstBriefingButton(const char*, int32_t, int32_t) { return 0; }
 
+RadarState RadarNeverOpened() { return RadarState::NeverOpened; }
+void NoRadarChange(RadarControl) {}
+
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
     .voices_on = VoicesAlwaysOn,
@@ -74,6 +77,13 @@ constexpr FrontEndServices kNullServices = {
     .play_ending = NoTicks,
     .territory_map = Nothing,
     .briefing_box = FirstBriefingButton,
+
+    .radar_state = RadarNeverOpened,
+    .radar_activate = NoRadarChange,
+    .sell_mode_off = Nothing,
+    .special_targeting_off = Nothing,
+    .enter_observer = Nothing,
+    .end_multiplayer_game = NoFlag,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -138,4 +148,12 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.play_ending, services.play_ending, kNullServices.play_ending);
     Take(Installed.territory_map, services.territory_map, kNullServices.territory_map);
     Take(Installed.briefing_box, services.briefing_box, kNullServices.briefing_box);
+
+    Take(Installed.radar_state, services.radar_state, kNullServices.radar_state);
+    Take(Installed.radar_activate, services.radar_activate, kNullServices.radar_activate);
+    Take(Installed.sell_mode_off, services.sell_mode_off, kNullServices.sell_mode_off);
+    Take(Installed.special_targeting_off, services.special_targeting_off,
+         kNullServices.special_targeting_off);
+    Take(Installed.enter_observer, services.enter_observer, kNullServices.enter_observer);
+    Take(Installed.end_multiplayer_game, services.end_multiplayer_game, kNullServices.end_multiplayer_game);
 }

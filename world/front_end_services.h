@@ -13,6 +13,20 @@ enum class DisplayPart : int32_t {
     WholeScreen,  // everything, drawn again from nothing
 };
 
+// The radar as the sides see it: closed after it was once open, shown (or closing), or never opened.
+enum class RadarState : int32_t {
+    Closed,
+    Shown,
+    NeverOpened,
+};
+
+// What the sides ask of the radar: switched off, switched on, or set back to its closed picture.
+enum class RadarControl : int32_t {
+    Off = 0,
+    On = 1,
+    Reset = 4,
+};
+
 // Which way a palette fade goes.
 enum class PaletteFade : int32_t {
     ToWhite,
@@ -133,6 +147,23 @@ struct FrontEndServices {
     // The briefing box titled text 646 with the briefing and one or two buttons (text numbers, 0 none):
     // 0 for the first button, 1 for the second. The null form answers the first button.
     int32_t (*briefing_box)(const char* briefing, int32_t button1, int32_t button2);
+
+    // The sides' calls upward: the radar, the battlefield's modes and the end of a multiplayer game.
+    // The radar's state; the null form says it was never opened.
+    RadarState (*radar_state)();
+    // Switches the radar; the null form does nothing.
+    void (*radar_activate)(RadarControl control);
+    // The battlefield's sell mode is switched off (nothing when it is off or a placement is pending);
+    // the null form does nothing.
+    void (*sell_mode_off)();
+    // The special-weapon targeting cursor goes back to the plain one; the null form does nothing.
+    void (*special_targeting_off)();
+    // The local player, defeated in a multiplayer game, looks on over the whole map; the null form
+    // does nothing.
+    void (*enter_observer)();
+    // A multiplayer game is over, won or lost by the local player: its result and the round's score
+    // rows are recorded. The null form does nothing, and the game plays on.
+    void (*end_multiplayer_game)(bool player_won);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

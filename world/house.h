@@ -12,6 +12,7 @@
 
 class CombatType;
 class GameObject;
+class TeamType;
 
 // One side of the game: money and harvested mineral, power, alliances, unit and building limits,
 // the five production slots, the three special weapons, the house flag of capture-the-flag games,
@@ -282,8 +283,8 @@ void AnnounceBaseAttacked(House& house);
 // The side's count of factories of a product kind (ObjectKind type numbering) changes by delta; a
 // missing side and other kinds count nothing.
 void CountFactories(int32_t id, int32_t kind, int32_t delta);
-// The TeamType a side should create next (through the teams' hook), null none.
-void* PickTeamToCreate(House& house, bool alerted);
+// The TeamType a side should create next, null none.
+TeamType* PickTeamToCreate(House& house, bool alerted);
 
 // Reads the ten side sections of a scenario and creates the ten sides in id order.
 void ReadHouses(const char* ini_text);

@@ -11,9 +11,6 @@
 namespace {}  // namespace
 
 void InstallHouseHooks() {
-    HouseHooks.ion_blast = IonBlast;
-    HouseHooks.launch_from_temple = LaunchFromTemple;
-
     ObjectHooks.player_house = []() -> int32_t { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; };
 
     CombatHooks.houses_allied = [](int32_t a, int32_t b) {

@@ -345,6 +345,23 @@ void DeleteTrigger(Trigger* trigger) {
     FreeTrigger(trigger);
 }
 
+void DeleteHouseTriggersAndTeams(House& house) {
+    for (int32_t i = TriggerPool.LiveCount() - 1; i >= 0; --i) {
+        Trigger* trigger = TriggerPool.LiveObjectAt(i);
+        if (trigger != nullptr && trigger->house == house.Id()) DeleteTrigger(trigger);
+    }
+    for (int32_t i = TeamTypePool.LiveCount() - 1; i >= 0; --i) {
+        TeamType* type = TeamTypePool.LiveObjectAt(i);
+        if (type == nullptr || type->house != house.Id()) continue;
+        DestroyTeamsOfType(type);
+        for (int32_t t = 0; t < TriggerPool.LiveCount(); ++t) {
+            Trigger* trigger = TriggerPool.LiveObjectAt(t);
+            if (trigger->team_type == type) trigger->team_type = nullptr;
+        }
+        if (TeamTypePool.LiveObjectAt(i) == type) FreeTeamType(type);
+    }
+}
+
 Trigger* FindTriggerByName(const char* name) {
     if (name == nullptr) return nullptr;
     for (int32_t i = 0; i < TriggerPool.LiveCount(); ++i) {

@@ -267,16 +267,18 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     const Table tables[] = {
         // The obelisk's beam is not drawn.
         {"BuildingHooks", OpenEntries(BuildingHooks), {offsetof(BuildingWorldHooks, laser_beam)}},
-        // A defeated multiplayer player is not put in an observer's seat.
-        {"HouseHooks", OpenEntries(HouseHooks), {offsetof(HouseWorldHooks, enter_observer)}},
+        {"HouseHooks", OpenEntries(HouseHooks), {}},
         {"CombatHooks", OpenEntries(CombatHooks), {}},
         {"MapHooks", OpenEntries(MapHooks), {}},
         // A selected object's planned path is not drawn.
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
         {"SoundHooks", OpenEntries(SoundHooks), {}},
         {"SaveGameHooks", OpenEntries(SaveGameHooks), {}},
-        // The voices setting is not the player's: selected and ordered units always answer.
-        {"FrontEnd", OpenEntries(front_end, &null_front_end), {offsetof(FrontEndServices, voices_on)}},
+        // The voices setting is not the player's: selected and ordered units always answer. A defeated
+        // multiplayer player is not put in an observer's seat.
+        {"FrontEnd",
+         OpenEntries(front_end, &null_front_end),
+         {offsetof(FrontEndServices, voices_on), offsetof(FrontEndServices, enter_observer)}},
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.name);

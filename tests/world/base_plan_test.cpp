@@ -5,7 +5,7 @@
 #include "objects/building_hooks.h"
 #include "tests/world/team_fixture.h"
 #include "world/base_plan.h"
-#include "world/house_hooks.h"
+#include "world/house_ai.h"
 
 // The building type table's look-up (its header and the side types' header both name the side ids).
 int32_t BuildingTypeFromName(const char* name);
@@ -124,8 +124,9 @@ TEST_F(BasePlanTest, SaveBlockBytesAndTheirChecks) {
 
 TEST_F(BasePlanTest, HooksServeTheComputersBuildingChoice) {
     TheBasePlan.nodes.Add({static_cast<int8_t>(proc_id), Coord(20, 21)});
-    ASSERT_NE(HouseHooks.next_base_plan_building, nullptr);
-    EXPECT_EQ(HouseHooks.next_base_plan_building(), proc_id);
+    House& computer = NewHouse(1);
+    computer.max_building = 10;
+    EXPECT_EQ(PickAiProduction(computer, 7), proc_id);
     CellNumber cell = 0;
     ASSERT_TRUE(BuildingHooks.next_base_plan_node(1, proc_id, cell));
     EXPECT_EQ(cell, CellAt(20, 21));

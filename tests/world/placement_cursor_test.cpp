@@ -6,7 +6,6 @@
 
 #include "tests/world/map_fixture.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
 #include "world/map_hooks.h"
 #include "world/placement_cursor.h"
 
@@ -50,7 +49,6 @@ class PlacementCursorTest : public MapTest {
   protected:
     void SetUp() override {
         MapTest::SetUp();
-        HouseHooks = HouseWorldHooks{};
         PendingPlacement = nullptr;
         PendingPlacementType = nullptr;
         PendingPlacementHouse = kNoPendingHouse;
@@ -210,7 +208,7 @@ TEST_F(PlacementCursorTest, TheTerritoryTestLooksForTheHousesCellsAndBuildingsAr
     CellRemoveOccupier(At(14, 13), &unit);
 }
 
-TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndEndsThroughTheHouseHooks) {
+TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndTheSidesEndIt) {
     House* player = AllocateHouse(2);
     House* other = AllocateHouse(3);
     ASSERT_NE(player, nullptr);
@@ -244,8 +242,7 @@ TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndEndsThroug
     // A second placement waits for the first to end.
     EXPECT_FALSE(BeginPlacementCursor(cursor_, player, &product, &factory));
 
-    ASSERT_NE(HouseHooks.clear_placement, nullptr);
-    HouseHooks.clear_placement();
+    EndPendingPlacement();
     EXPECT_EQ(PendingPlacement, nullptr);
     EXPECT_EQ(PendingPlacementType, nullptr);
     EXPECT_EQ(PendingPlacementHouse, kNoPendingHouse);
