@@ -11,9 +11,9 @@
 #include "interface/theater_colours.h"
 #include "objects/combat_hooks.h"
 #include "objects/object_hooks.h"
+#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/house_type.h"
-#include "world/map_hooks.h"
 
 // clang-format off
 const CursorShapeRow CursorShape[kCursorShapeCount] = {
@@ -225,11 +225,16 @@ const uint8_t* HouseRemap(int32_t id, bool special) {
 
 }  // namespace
 
+void FillMapDrawingServices(FrontEndServices& services) {
+    services.draw_shape = DrawShapeFrame;
+    services.fade_table = CurrentTheaterTable;
+}
+
 void InstallMapDisplay() {
     InstallShapeDrawing();
-    MapHooks.fadeTable = CurrentTheaterTable;
-    MapHooks.houseRemap = [](int8_t house) { return HouseRemap(house, false); };
-    MapHooks.flagShape = [] { return RetrieveMixData("FLAGFLY.SHP"); };
+    FrontEndServices front_end = FrontEnd();
+    FillMapDrawingServices(front_end);
+    InstallFrontEndServices(front_end);
     CombatHooks.fade_table = CurrentTheaterTable;
     CombatHooks.house_remap = HouseRemap;
     ObjectHooks.coord_to_pixel = [](Coordinate coord, int32_t& x, int32_t& y) {

@@ -38,7 +38,6 @@
 #include "world/house.h"
 #include "world/house_ai.h"
 #include "world/house_hooks.h"
-#include "world/map_hooks.h"
 #include "world/placement_cursor.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
@@ -56,7 +55,6 @@ int32_t PlayerSpeedDelay(int32_t frames) {
 
 void InstallGameOptionHooks() {
     // Delays counted in frames follow the player's game speed; the options' flags reach the objects.
-    MapHooks.speedScaledDelay = PlayerSpeedDelay;
     FrontEndServices front_end = FrontEnd();
     front_end.speed_scaled_delay = PlayerSpeedDelay;
     InstallFrontEndServices(front_end);
@@ -82,7 +80,6 @@ void InstallGameFlowServices() {
     };
 
     InstallGameOptionHooks();
-    MapHooks.buildRadarIcons = BuildRadarIcons;
 
     // The radar and the mouse cursor of the battle screen.
     front_end.default_cursor = [] { MapDisplay().RevertCursorShape(); };
@@ -245,6 +242,10 @@ void InstallGameFlowServices() {
     front_end.sell_mode_off = [] { MapDisplay().SetSellMode(0); };
     front_end.special_targeting_off = [] { MapDisplay().SetTargetingMode(0); };
     front_end.end_multiplayer_game = EndMultiplayerGame;
+
+    // The map's drawing: shapes, the theater's fade tables and the radar's icons.
+    FillMapDrawingServices(front_end);
+    front_end.build_radar_icons = BuildRadarIcons;
     InstallFrontEndServices(front_end);
 }
 

@@ -11,7 +11,6 @@
 #include "core/text_window.h"
 #include "objects/combat_hooks.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 
 namespace {
 
@@ -166,7 +165,6 @@ void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, i
 }
 
 void InstallShapeDrawing() {
-    MapHooks.drawShape = DrawShapeFrame;
     CombatHooks.draw_shape = DrawShapeFrame;
 }
 

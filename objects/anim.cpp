@@ -18,7 +18,6 @@
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/smudge.h"
 
 TypedPool<Anim> AnimPool(TargetKind::Animation);
@@ -128,9 +127,8 @@ Anim::Anim(int32_t type_id, Coordinate place, uint8_t delay, uint8_t loops, bool
 
 void Anim::SetRate() {
     uint8_t steps = type_->steps;
-    if (type_->HasAnimFlag(AnimFlag::kSpeedScaled) && MapHooks.speedScaledDelay != nullptr) {
-        steps = static_cast<uint8_t>(MapHooks.speedScaledDelay(steps));
-    }
+    if (type_->HasAnimFlag(AnimFlag::kSpeedScaled))
+        steps = static_cast<uint8_t>(FrontEnd().speed_scaled_delay(steps));
     rate_ = steps;
     countdown_ = steps;
 }
@@ -515,5 +513,4 @@ void InstallAnimHooks() {
         Anim* anim = CreateAnim(id, coord, static_cast<uint8_t>(delay), static_cast<uint8_t>(loops));
         if (to != nullptr) AttachAnimTo(anim, to);
     };
-    MapHooks.playAnim = [](int32_t anim, Coordinate coord) { CreateAnim(anim, coord); };
 }

@@ -9,7 +9,6 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 
 namespace {}  // namespace
@@ -96,5 +95,4 @@ void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32
 
 void InstallDamageHook() {
     ObjectHooks.modify_damage = ModifyDamage;
-    MapHooks.explosionDamage = ExplosionDamage;
 }

@@ -8,7 +8,6 @@
 #include "objects/game_object.h"
 #include "objects/object_hooks.h"
 #include "world/cell_map.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 #include "world/tile_template.h"

@@ -10,7 +10,6 @@
 #include "objects/object_hooks.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/tile_template.h"
 

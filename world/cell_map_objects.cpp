@@ -10,7 +10,6 @@
 #include "objects/target.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 #include "world/terrain.h"

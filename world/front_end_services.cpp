@@ -30,6 +30,10 @@ int32_t FirstBriefingButton(const char*, int32_t, int32_t) { return 0; }
 RadarState RadarNeverOpened() { return RadarState::NeverOpened; }
 void NoRadarChange(RadarControl) {}
 
+void NoShape(const uint8_t*, int32_t, int32_t, int32_t, int32_t, uint32_t, const uint8_t*, const uint8_t*) {}
+const uint8_t* NoFadeTable(const char*) { return nullptr; }
+std::vector<uint8_t> NoRadarIcons(const uint8_t*, int32_t, int32_t) { return {}; }
+
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
     .voices_on = VoicesAlwaysOn,
@@ -84,6 +88,10 @@ constexpr FrontEndServices kNullServices = {
     .special_targeting_off = Nothing,
     .enter_observer = Nothing,
     .end_multiplayer_game = NoFlag,
+
+    .draw_shape = NoShape,
+    .fade_table = NoFadeTable,
+    .build_radar_icons = NoRadarIcons,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -156,4 +164,8 @@ void InstallFrontEndServices(const FrontEndServices& services) {
          kNullServices.special_targeting_off);
     Take(Installed.enter_observer, services.enter_observer, kNullServices.enter_observer);
     Take(Installed.end_multiplayer_game, services.end_multiplayer_game, kNullServices.end_multiplayer_game);
+
+    Take(Installed.draw_shape, services.draw_shape, kNullServices.draw_shape);
+    Take(Installed.fade_table, services.fade_table, kNullServices.fade_table);
+    Take(Installed.build_radar_icons, services.build_radar_icons, kNullServices.build_radar_icons);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The parts of the display the simulation tells the front end about. The front end decides what to
 // redraw for each.
@@ -164,6 +165,17 @@ struct FrontEndServices {
     // A multiplayer game is over, won or lost by the local player: its result and the round's score
     // rows are recorded. The null form does nothing, and the game plays on.
     void (*end_multiplayer_game)(bool player_won);
+
+    // The map's drawing: shapes, the theater's fade tables and the radar's icons of a shape.
+    // Draws one frame of a shape at (x, y) of a text window, with the frame blitter's flags and its fade
+    // and ghost tables (null none); the null form draws nothing.
+    void (*draw_shape)(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window,
+                       uint32_t flags, const uint8_t* fade, const uint8_t* ghost);
+    // The theater's fade table of a name ("LIGHT", "UNITS"); the null form gives null.
+    const uint8_t* (*fade_table)(const char* name);
+    // The radar's icons of `count` frames of a shape from `first` (-1 every frame); the null form gives
+    // none.
+    std::vector<uint8_t> (*build_radar_icons)(const uint8_t* shape, int32_t first, int32_t count);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

@@ -31,7 +31,6 @@
 #include "world/house.h"
 #include "world/house_hooks.h"
 #include "world/logic_pass.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/save_game.h"
 #include "world/scenario.h"
@@ -127,10 +126,10 @@ void InstallBuildingHooks() {
         return house != nullptr && house->Has(HouseFlag::kProductionAllowed);
     };
     BuildingHooks.find_trigger = [](const char* name) -> Trigger* {
-        return MapHooks.findTrigger != nullptr ? MapHooks.findTrigger(name) : nullptr;
+        return FindTriggerByName(name);
     };
     BuildingHooks.trigger_attached = [](Trigger& trigger) {
-        if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(&trigger);
+        ++trigger.holders;
     };
     BuildingHooks.allocate_factory = AllocateFactory;
     BuildingHooks.set_product = [](Factory& factory, int32_t id, int32_t kind, int32_t type) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/ini_profile.h"
+#include "core/mix_archive.h"
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/anim.h"
@@ -1170,6 +1171,8 @@ const uint8_t* HouseColorRemap(const House& house, bool own, bool special) {
     if (own || house.Id() != kHouseBadGuy) return house.type->remap;
     return SchemeRemap(1);
 }
+
+const uint8_t* FlagShape() { return RetrieveMixData("FLAGFLY.SHP"); }
 
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme) {
     house.credits = credits;

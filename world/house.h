@@ -277,6 +277,8 @@ void SellWallAt(House& house, CellNumber cell);
 
 // Colours.
 const uint8_t* HouseColorRemap(const House& house, bool own, bool special);
+// The flag a side's flag home flies and its carrier shows (FLAGFLY.SHP); null when no archive holds it.
+const uint8_t* FlagShape();
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme);
 
 void AnnounceBaseAttacked(House& house);

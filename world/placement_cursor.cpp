@@ -7,7 +7,6 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 
 const ObjectType* PendingPlacementType = nullptr;
 uint8_t PendingPlacementHouse = kNoPendingHouse;
@@ -180,7 +179,6 @@ PlacementCursor::~PlacementCursor() {
 
 void InstallPlacementHooks(PlacementCursor& cursor) {
     InstalledCursor = &cursor;
-    MapHooks.placementPending = [] { return PendingPlacementType != nullptr; };
 }
 
 void EndPendingPlacement() {

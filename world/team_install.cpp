@@ -10,7 +10,6 @@
 #include "world/cell_map.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
-#include "world/map_hooks.h"
 #include "world/reinforce.h"
 #include "world/team.h"
 #include "world/team_hooks.h"
@@ -59,8 +58,4 @@ void InstallTriggerHooks() {
     };
     BuildingHooks.find_trigger = [](const char* name) { return FindTriggerByName(name); };
     BuildingHooks.trigger_attached = [](Trigger& trigger) { ++trigger.holders; };
-    MapHooks.findTrigger = [](const char* name) { return FindTriggerByName(name); };
-    MapHooks.raiseTriggerHolders = [](Trigger* trigger) {
-        if (trigger != nullptr) ++trigger->holders;
-    };
 }

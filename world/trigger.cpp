@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ini_profile.h"
+#include "objects/anim.h"
 #include "objects/combat_object.h"
 #include "objects/mobile_object.h"
 #include "objects/target.h"
@@ -15,7 +16,6 @@
 #include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
-#include "world/map_hooks.h"
 #include "world/reinforce.h"
 #include "world/special_weapon.h"
 #include "world/tactical_map.h"
@@ -144,9 +144,7 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
             return trigger.team_type == nullptr || DeliverReinforcements(trigger.team_type);
         case TriggerActionId::DropZone: {
             const int32_t cell = WaypointCell(kDropZoneWaypoint);
-            if (CellOnMap(cell) && MapHooks.playAnim != nullptr) {
-                MapHooks.playAnim(kDropZoneAnim, CellToCoord(static_cast<CellNumber>(cell)));
-            }
+            if (CellOnMap(cell)) CreateAnim(kDropZoneAnim, CellToCoord(static_cast<CellNumber>(cell)));
             return true;
         }
         case TriggerActionId::Airstrike:

@@ -40,7 +40,6 @@
 #include "world/game_event_world.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
-#include "world/map_hooks.h"
 #include "world/save_game.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
@@ -248,7 +247,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     Empty(BuildingHooks);
     Empty(HouseHooks);
     Empty(CombatHooks);
-    Empty(MapHooks);
     Empty(ObjectHooks);
     Empty(SoundHooks);
     Empty(SaveGameHooks);
@@ -269,7 +267,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         {"BuildingHooks", OpenEntries(BuildingHooks), {offsetof(BuildingWorldHooks, laser_beam)}},
         {"HouseHooks", OpenEntries(HouseHooks), {}},
         {"CombatHooks", OpenEntries(CombatHooks), {}},
-        {"MapHooks", OpenEntries(MapHooks), {}},
         // A selected object's planned path is not drawn.
         {"ObjectHooks", OpenEntries(ObjectHooks), {offsetof(ObjectWorldHooks, draw_planned_path)}},
         {"SoundHooks", OpenEntries(SoundHooks), {}},

@@ -10,7 +10,6 @@
 #include "objects/object_hooks.h"
 #include "world/cell.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 
 namespace {
 
@@ -35,7 +34,6 @@ class AircraftTest : public ::testing::Test {
         map_.OneTimeInit();
         map_.Init();
         map_.SetMapBounds(1, 1, 62, 62);
-        MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         InstallCellMapObjectHooks();
@@ -85,7 +83,6 @@ class AircraftTest : public ::testing::Test {
         CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);
         ObjectHooks = ObjectWorldHooks{};
-        MapHooks = MapServices{};
         GameRunning = false;
         GameMap = nullptr;
     }

@@ -9,7 +9,6 @@
 #include "objects/object_hooks.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 
 std::vector<std::string> BuildingTest::calls;
 BuildingTest::Books BuildingTest::books[10];
@@ -45,7 +44,6 @@ void BuildingTest::SetUp() {
     map_.OneTimeInit();
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
-    MapHooks = MapServices{};
     ObjectHooks = ObjectWorldHooks{};
     InstallCellMapObjectHooks();
     InstallDamageHook();

@@ -10,7 +10,6 @@
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 
 std::vector<std::string> CombatTest::calls;
 std::vector<std::string> CombatTest::hits;
@@ -78,7 +77,6 @@ void CombatTest::SetUp() {
     map_.OneTimeInit();
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
-    MapHooks = MapServices{};
     ObjectHooks = ObjectWorldHooks{};
     InstallCellMapObjectHooks();
     InstallDamageHook();

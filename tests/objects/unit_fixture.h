@@ -17,7 +17,6 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 
 // Vehicles in their own pool on a real cell map whose playable area is cells (1, 1) to (62, 62), with
@@ -29,7 +28,6 @@ class UnitTest : public ::testing::Test {
         map_.OneTimeInit();
         map_.Init();
         map_.SetMapBounds(1, 1, 62, 62);
-        MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         BuildingHooks = BuildingWorldHooks{};
@@ -62,7 +60,6 @@ class UnitTest : public ::testing::Test {
         UnitPool.ResetPool();
         InfantryPool.ResetPool();
         BuildingPool.ResetPool();
-        MapHooks = MapServices{};
         ObjectHooks = ObjectWorldHooks{};
         CombatHooks = CombatWorldHooks{};
         RecordAttachedAnims(nullptr);

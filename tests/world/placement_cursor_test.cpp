@@ -6,7 +6,6 @@
 
 #include "tests/world/map_fixture.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 #include "world/placement_cursor.h"
 
 namespace {
@@ -236,8 +235,7 @@ TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndTheSidesEn
     EXPECT_EQ(MarkedCells(),
               (std::vector<CellNumber>{CellAt(14, 11), CellAt(15, 11), CellAt(14, 12), CellAt(15, 12)}));
     EXPECT_EQ(factory.marks, (std::vector<MarkMode>{MarkMode::Changed}));
-    ASSERT_NE(MapHooks.placementPending, nullptr);
-    EXPECT_TRUE(MapHooks.placementPending());
+    EXPECT_NE(PendingPlacementType, nullptr);
 
     // A second placement waits for the first to end.
     EXPECT_FALSE(BeginPlacementCursor(cursor_, player, &product, &factory));
@@ -248,7 +246,6 @@ TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndTheSidesEn
     EXPECT_EQ(PendingPlacementHouse, kNoPendingHouse);
     EXPECT_EQ(cursor_.Footprint(), nullptr);
     EXPECT_TRUE(MarkedCells().empty());
-    EXPECT_FALSE(MapHooks.placementPending());
 
     // After a saved game the pending object takes up its type and footprint again.
     PendingPlacement = &product;

@@ -11,7 +11,6 @@
 #include "objects/object_hooks.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/save_game.h"
 #include "world/terrain.h"
 
@@ -20,7 +19,6 @@ void SaveGameTest::SetUp() {
     map_.OneTimeInit();
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
-    MapHooks = MapServices{};
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
@@ -42,7 +40,6 @@ void SaveGameTest::TearDown() {
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
-    MapHooks = MapServices{};
     GameMap = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "tests/world/team_fixture.h"
 
 #include "core/random.h"
+#include "objects/anim.h"
 #include "objects/building_hooks.h"
 #include "objects/combat_hooks.h"
 #include "objects/game_sound.h"
@@ -13,7 +14,6 @@
 #include "world/game_session.h"
 #include "world/house_ai.h"
 #include "world/house_hooks.h"
-#include "world/map_hooks.h"
 #include "world/tactical_map.h"
 #include "world/team_hooks.h"
 
@@ -126,7 +126,6 @@ void TeamTest::SetUp() {
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
-    MapHooks = MapServices{};
     HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
         for (const TroopType* type : types) {
             if (type->Kind() == kind && type->id == id) return type;
@@ -141,9 +140,7 @@ void TeamTest::SetUp() {
         calls.push_back("strip " + std::to_string(id) + " " + std::to_string(kind));
     };
     InstallFrontEndServices(sidebar);
-    MapHooks.playAnim = [](int32_t anim, Coordinate coord) {
-        calls.push_back("anim " + std::to_string(anim) + " " + std::to_string(CoordToCell(coord)));
-    };
+    ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
     // Waypoints 0 to 25 along row 10 from column 10; the view's and the landing zone's are not set.
     for (int32_t i = 0; i < kWaypointCount; ++i) Waypoints[i] = static_cast<int16_t>(i < 26 ? 650 + i : -1);
     InstallHouseHooks();
@@ -159,6 +156,7 @@ void TeamTest::SetUp() {
 
 void TeamTest::TearDown() {
     InstallFrontEndServices(NullFrontEndServices());
+    ResetAnimPool();
     for (int16_t& waypoint : Waypoints) waypoint = -1;
     RecordGameSounds(nullptr);
     ResetTeamPool();
@@ -173,7 +171,6 @@ void TeamTest::TearDown() {
     ObjectHooks = ObjectWorldHooks{};
     CombatHooks = CombatWorldHooks{};
     BuildingHooks = BuildingWorldHooks{};
-    MapHooks = MapServices{};
     GameMap = nullptr;
 }
 
