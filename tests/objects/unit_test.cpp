@@ -410,6 +410,7 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
 TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     // The blasts and sounds as they happen (a death animation plays its own sound); the animations left
     // on the map after each death.
+    const int32_t anim_capacity = AnimPool.Capacity();
     ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
     WatchExplosions([](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
         log.push_back("blast " + std::to_string(damage) + " " + std::to_string(warhead));
@@ -456,10 +457,15 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     }
     InstallFrontEndServices(NullFrontEndServices());
     WatchExplosions(nullptr);
+    ResetAnimPool();
+    if (anim_capacity == 0) AnimPool.ReleasePool();  // the tests after this one find the pool as it was
     ResetHousePool();
 }
 
 TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
+    // The carrier's death animation stands on the map and plays its sound.
+    const int32_t anim_capacity = AnimPool.Capacity();
+    ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
     RecordAttachedAnims(
         [](const AttachedAnimCall& call) { log.push_back("attach " + std::to_string(call.type_id)); });
     Unit* apc = Place(UnitTypeId::kCarrier, 0, 30, 30);
@@ -471,7 +477,10 @@ TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
     ASSERT_EQ(InfantryPool.LiveCount(), 2);  // the passengers, and no crew beside them
     for (int32_t i = 0; i < 2; ++i) EXPECT_FALSE(InfantryPool.LiveObjectAt(i)->IsOffMap());
 
-    EXPECT_EQ(log, std::vector<std::string>{"speech 30"});  // the player hears of the loss
+    // The player hears of the loss.
+    EXPECT_EQ(log, (std::vector<std::string>{"speech 30", "sound 78"}));
+    ResetAnimPool();
+    if (anim_capacity == 0) AnimPool.ReleasePool();
     log.clear();
     Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
     damage = 100;  // 200 of 300 left: above half

@@ -196,6 +196,7 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     map.Init();
     map.SetMapBounds(1, 1, 62, 62);
     GameRunning = true;
+    const int32_t anim_capacity = AnimPool.Capacity();
     ASSERT_TRUE(AnimPool.SetPoolCapacity(4));
     GameType = GameMode::Ipx;  // a computer side gets the ion cannon in multiplayer
     enemy.power_output = 100;
@@ -223,7 +224,7 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     EXPECT_EQ(AnimPool.LiveObjectAt(0)->owner, 1);
     EXPECT_FALSE(enemy.ion_cannon.IsReady());  // charging again
     ResetAnimPool();
-    AnimPool.SetPoolCapacity(0);
+    if (anim_capacity == 0) AnimPool.ReleasePool();
     GameRunning = false;
     GameMap = nullptr;
 }
