@@ -12,7 +12,6 @@
 #include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/house_type.h"
-#include "world/map_hooks.h"
 
 // clang-format off
 const CursorShapeRow CursorShape[kCursorShapeCount] = {
@@ -230,14 +229,10 @@ void FillMapDrawingServices(FrontEndServices& services) {
 }
 
 void InstallMapDisplay() {
-    InstallShapeDrawing();
     FrontEndServices front_end = FrontEnd();
     FillMapDrawingServices(front_end);
     front_end.coord_to_pixel = TacticalViewPixel;
     InstallFrontEndServices(front_end);
-    MapHooks.fadeTable = CurrentTheaterTable;
-    MapHooks.houseRemap = [](int8_t house) { return HouseRemap(house, false); };
-    MapHooks.flagShape = [] { return RetrieveMixData("FLAGFLY.SHP"); };
 }
 
 bool TacticalViewPixel(Coordinate coord, int32_t& x, int32_t& y) {

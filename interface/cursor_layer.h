@@ -29,6 +29,8 @@ constexpr int32_t kCursorRadarMove = 28;
 
 // The cursor level of the map display object, the class of the one global object: the mouse cursor's
 // shapes over the battlefield, and the display's part of a saved game.
+struct FrontEndServices;
+
 class CursorLayer : public ScrollLayer {
   public:
     // The bytes this level adds to the display's image in a saved game.
@@ -101,8 +103,7 @@ class CursorLayer : public ScrollLayer {
 CursorLayer& MapDisplay();
 
 // Points the simulation's drawing services at the display: shape drawing, the theater's colour tables
-// by name, the sides' colour remaps, the flag shape, and the objects' pixel positions in the view of
-// the installed map.
+// by name, the sides' colour remaps and the objects' pixel positions in the view of the installed map.
 void InstallMapDisplay();
 
 // The pixel position of a coordinate in the tactical view of the installed map; false when the map is

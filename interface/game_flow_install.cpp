@@ -35,7 +35,6 @@
 #include "world/house.h"
 #include "world/house_ai.h"
 #include "world/house_hooks.h"
-#include "world/map_hooks.h"
 #include "world/placement_cursor.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
@@ -53,7 +52,6 @@ int32_t PlayerSpeedDelay(int32_t frames) {
 
 void InstallGameOptionHooks() {
     // Delays counted in frames follow the player's game speed; the options' flags reach the objects.
-    MapHooks.speedScaledDelay = PlayerSpeedDelay;
     FrontEndServices front_end = FrontEnd();
     front_end.speed_scaled_delay = PlayerSpeedDelay;
     InstallFrontEndServices(front_end);
@@ -83,34 +81,12 @@ void InstallGameFlowServices() {
     };
 
     InstallGameOptionHooks();
-    MapHooks.buildRadarIcons = BuildRadarIcons;
 
     // The radar and the mouse cursor of the battle screen.
     front_end.default_cursor = [] { MapDisplay().RevertCursorShape(); };
-    // 1 shown or closing, 0 closed after an opening, 2 never opened.
-    HouseHooks.radar_state = [] {
-        const RadarMap& radar = MapDisplay();
-        if (radar.RadarFlags() & (RadarMap::kRadarPresent | RadarMap::kRadarClosing)) return int32_t{1};
-        return (radar.RadarFlags() & RadarMap::kRadarOpenedOnce) != 0 ? int32_t{0} : int32_t{2};
-    };
-    HouseHooks.radar_activate = [](int32_t mode) { MapDisplay().RadarMap::Activate(mode); };
 
-    // The world's messages (alliances, players leaving, chat) go to the on-screen message list; the
-    // sides' messages are texts of the strings file with a name or two put in.
-    HouseHooks.add_message = [](int32_t text, const char* first, const char* second, int32_t colour,
-                                int32_t style, int32_t ticks) {
-        const char* const names[2] = {first != nullptr ? first : "", second != nullptr ? second : ""};
-        char line[MessageList::kSlotSize];
-        FormatDataText(line, sizeof line, GameText(text), names, 2, nullptr, 0);
-        TheMessageList.AddMessage(line, colour, static_cast<uint32_t>(style), ticks);
-    };
-    HouseHooks.request_redraw = FlagDisplayRedraw;
-
-    // The battlefield's modes and the placement cursor, as the sides switch them off.
+    // The placement cursor, as the sides end a pending placement.
     InstallPlacementHooks(MapDisplay().Placement());
-    HouseHooks.sell_mode_on = [] { return (MapDisplay().TacticalFlags() & TacticalMapBase::kSellMode) != 0; };
-    HouseHooks.sell_mode_off = [] { MapDisplay().SetSellMode(0); };
-    HouseHooks.clear_special_targeting = [] { MapDisplay().SetTargetingMode(0); };
     // Selecting speaks unless a group selection holds the voices back.
     AllowVoice = true;
 
@@ -138,10 +114,6 @@ void InstallGameFlowServices() {
             PlayZurEnding();
         }
     };
-
-    // The network game: the lockstep's waiting box and the end of a multiplayer game through the win
-    // or lose sequence of the next frame.
-    HouseHooks.end_multiplayer_game = EndMultiplayerGame;
 
     // The screens between missions.
     front_end.show_result = ShowMissionResult;
@@ -251,8 +223,27 @@ void InstallGameFlowServices() {
     // The objects' drawing in the tactical view; a selected object's planned path keeps its null
     // form, drawing nothing.
     front_end.coord_to_pixel = TacticalViewPixel;
-    // The map's drawing: shapes and the theater's fade tables.
+
+    // The sides' calls upward: the radar, the battlefield's modes and the end of a multiplayer game
+    // (through the win or lose sequence of the next frame). A defeated player's observer seat is a
+    // view this front end does not draw: that entry keeps its null form.
+    front_end.radar_state = [] {
+        const RadarMap& radar = MapDisplay();
+        if (radar.RadarFlags() & (RadarMap::kRadarPresent | RadarMap::kRadarClosing))
+            return RadarState::Shown;
+        return (radar.RadarFlags() & RadarMap::kRadarOpenedOnce) != 0 ? RadarState::Closed
+                                                                      : RadarState::NeverOpened;
+    };
+    front_end.radar_activate = [](RadarControl control) {
+        MapDisplay().RadarMap::Activate(static_cast<int32_t>(control));
+    };
+    front_end.sell_mode_off = [] { MapDisplay().SetSellMode(0); };
+    front_end.special_targeting_off = [] { MapDisplay().SetTargetingMode(0); };
+    front_end.end_multiplayer_game = EndMultiplayerGame;
+
+    // The map's drawing: shapes, the theater's fade tables and the radar's icons.
     FillMapDrawingServices(front_end);
+    front_end.build_radar_icons = BuildRadarIcons;
     InstallFrontEndServices(front_end);
 }
 

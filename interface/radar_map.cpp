@@ -25,7 +25,6 @@
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/house_type.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
 #include "world/terrain.h"

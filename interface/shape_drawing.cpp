@@ -10,7 +10,6 @@
 #include "core/surface.h"
 #include "core/text_window.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 
 namespace {
 
@@ -163,8 +162,6 @@ void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, i
         FrameBlitter(x, y, width, height, pixels, view, flags);
     }
 }
-
-void InstallShapeDrawing() { MapHooks.drawShape = DrawShapeFrame; }
 
 const uint8_t* CloakTintTable() { return TheCloakTint.table; }
 

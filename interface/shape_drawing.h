@@ -20,9 +20,6 @@ void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, i
 // frame table does not fit there.
 size_t KeyframeShapeSize(const uint8_t* shape);
 
-// Points the map's and the objects' shape-drawing hooks at DrawShapeFrame.
-void InstallShapeDrawing();
-
 // The ghost table that a draw with fade and shimmer together (flags 0x300) goes through: 256 index
 // bytes of 0, then the one tint row they select. The row leaves every colour as it is until a theater
 // sets it (SetCloakTintRow).

@@ -25,7 +25,6 @@
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 
 const int8_t kShroudSideFrames[16] = {-2, 0, 1, 2, 3, -1, 4, -1, 5, 6, -1, -1, 7, -1, -1, -1};
 const int8_t kShroudCornerFrames[16] = {-2, 8, 9, -1, 10, -1, -1, -1, 11, -1, -1, -1, -1, -1, -1, -1};
@@ -93,11 +92,6 @@ void TacticalMap::OneTimeInit() {
     if (CellRedrawMap.BitCount() < static_cast<uint32_t>(kMapCellCount)) CellRedrawMap.Resize(kMapCellCount);
     transparent_icons_ = RetrieveMixData("TRANS.ICN");
     shroud_shapes_ = RetrieveMixData("SHADOW.SHP");
-    // The cell drawing shows the placement cursor's squares from these icons.
-    MapHooks.placementIcons = [] {
-        const TacticalMap* map = dynamic_cast<const TacticalMap*>(GameMap);
-        return map != nullptr ? map->transparent_icons_ : nullptr;
-    };
     SetViewDimensions(0, 8, -1, -1);
     for (int32_t i = 0; i < 256; ++i) TranslucencyTable[i] = static_cast<uint8_t>(i);
 }

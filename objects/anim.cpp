@@ -16,7 +16,6 @@
 #include "world/display_layer.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/smudge.h"
 
 TypedPool<Anim> AnimPool(TargetKind::Animation);
@@ -124,9 +123,8 @@ Anim::Anim(int32_t type_id, Coordinate place, uint8_t delay, uint8_t loops, bool
 
 void Anim::SetRate() {
     uint8_t steps = type_->steps;
-    if (type_->HasAnimFlag(AnimFlag::kSpeedScaled) && MapHooks.speedScaledDelay != nullptr) {
-        steps = static_cast<uint8_t>(MapHooks.speedScaledDelay(steps));
-    }
+    if (type_->HasAnimFlag(AnimFlag::kSpeedScaled))
+        steps = static_cast<uint8_t>(FrontEnd().speed_scaled_delay(steps));
     rate_ = steps;
     countdown_ = steps;
 }
@@ -504,8 +502,4 @@ Anim* CreateNamedAnim(const char* name, Coordinate coord, int32_t delay, int32_t
     Anim* anim = CreateAnim(id, coord, static_cast<uint8_t>(delay), static_cast<uint8_t>(loops));
     if (to != nullptr) AttachAnimTo(anim, to);
     return anim;
-}
-
-void InstallAnimHooks() {
-    MapHooks.playAnim = [](int32_t anim, Coordinate coord) { CreateAnim(anim, coord); };
 }

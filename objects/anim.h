@@ -120,5 +120,3 @@ void DetachAnimsFrom(GameObject* object);
 void ResetAnimPool();
 // Marks an animation as not drawn on this machine.
 void HideAnimFromPlayer(Anim* anim);
-// Fills the hooks of the combat level and the map that animations provide.
-void InstallAnimHooks();

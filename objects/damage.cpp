@@ -8,7 +8,6 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 
 namespace {}  // namespace
@@ -92,5 +91,3 @@ void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32
         CellDamageWall(centre_cell, damage);
     }
 }
-
-void InstallDamageHook() { MapHooks.explosionDamage = ExplosionDamage; }

@@ -29,6 +29,3 @@ constexpr int32_t kExplosionReach = 384;
 void ExplosionDamage(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead);
 // Tests watch every explosion as it reaches ExplosionDamage, before it spreads; null stops watching.
 void WatchExplosions(void (*watcher)(Coordinate coord, int32_t damage, GameObject* source, int32_t warhead));
-
-// Makes the map's explosions (burning trees, crates) go through ExplosionDamage.
-void InstallDamageHook();

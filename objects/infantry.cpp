@@ -16,13 +16,14 @@
 #include "objects/weapons.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/house_type.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
 #include "world/section_keys.h"
+#include "world/trigger.h"
 
 #include <cstdlib>
 #include <string>
@@ -86,9 +87,8 @@ bool IsDeathAction(int32_t action) {
 
 uint8_t ActionDelay(int32_t action) {
     const uint8_t delay = InfantryActionControl[action].delay;
-    if ((action == InfantryAction::kIdle1 || action == InfantryAction::kIdle2) &&
-        MapHooks.speedScaledDelay != nullptr) {
-        return static_cast<uint8_t>(MapHooks.speedScaledDelay(delay));
+    if (action == InfantryAction::kIdle1 || action == InfantryAction::kIdle2) {
+        return static_cast<uint8_t>(FrontEnd().speed_scaled_delay(delay));
     }
     return delay;
 }
@@ -1038,12 +1038,9 @@ void ReadInfantrySection(const char* scenario_text) {
             infantry->Delete();
             continue;
         }
-        if (MapHooks.findTrigger != nullptr) {
-            Trigger* trigger = MapHooks.findTrigger(fields[7].c_str());
-            if (trigger != nullptr) {
-                infantry->trigger = trigger;
-                if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(trigger);
-            }
+        if (Trigger* trigger = FindTriggerByName(fields[7].c_str())) {
+            infantry->trigger = trigger;
+            ++trigger->holders;
         }
         const uint32_t product = (static_cast<uint32_t>(infantry->Type().max_strength) * share) & 0xFFFFFF;
         infantry->strength = static_cast<uint16_t>((product + 128) / 256);

@@ -12,6 +12,7 @@
 #include "objects/bullet.h"
 #include "objects/cargo_hold.h"
 #include "objects/coordinate_math.h"
+#include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/path_find.h"
@@ -24,9 +25,9 @@
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/house_type.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/section_keys.h"
+#include "world/trigger.h"
 
 TypedPool<Unit> UnitPool(TargetKind::Unit);
 
@@ -77,9 +78,7 @@ int32_t VoicePick(int32_t count) {
 
 bool CreatureMode() { return SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode; }
 
-int32_t SpeedScaled(int32_t delay) {
-    return MapHooks.speedScaledDelay != nullptr ? MapHooks.speedScaledDelay(delay) : delay;
-}
+int32_t SpeedScaled(int32_t delay) { return FrontEnd().speed_scaled_delay(delay); }
 
 Cell* UnitMapCell(int32_t cell) {
     if (GameMap == nullptr || !CellOnMap(cell)) return nullptr;
@@ -286,10 +285,8 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
         if (IsType(kRocketLauncher) && ammo > 0) anim = kExplodingDeathAnim;
         if (type_->IsCreature() && GameBuild::AtLeast(GameVersion::V120))
             PlaySoundAt(kCreatureDeathSound, coord);
-        if (MapHooks.playAnim != nullptr) MapHooks.playAnim(anim, coord);
-        if (anim == kExplodingDeathAnim && MapHooks.explosionDamage != nullptr) {
-            MapHooks.explosionDamage(coord, 200, nullptr, kFireWarhead);
-        }
+        CreateAnim(anim, coord);
+        if (anim == kExplodingDeathAnim) ExplosionDamage(coord, 200, nullptr, kFireWarhead);
         if (type_->max_strength > 400) FrontEnd().shake_screen(3);
         const Coordinate where = coord;
         MarkOnMap(MarkMode::Lift);
@@ -943,8 +940,8 @@ void Unit::Draw(int32_t x, int32_t y, int32_t window) {
             DrawCloaked(*this, shape, turret_frame, x + dx, y + dy, window);
         }
     }
-    if (CarriesFlag() && MapHooks.flagShape != nullptr) {
-        const uint8_t* flag = MapHooks.flagShape();
+    if (CarriesFlag()) {
+        const uint8_t* flag = FlagShape();
         const uint8_t* remap = HouseColorRemapOf(carried_flag, false);
         if (flag != nullptr) {
             FrontEnd().draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x, y, window, 0x100 | 0x200,
@@ -983,11 +980,9 @@ void ReadUnits(const char* scenario_text) {
             continue;
         }
         // The trigger counts this holder only once it stands on the map.
-        if (MapHooks.findTrigger != nullptr) {
-            if (Trigger* trigger = MapHooks.findTrigger(fields[6].c_str())) {
-                unit->trigger = trigger;
-                if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(trigger);
-            }
+        if (Trigger* trigger = FindTriggerByName(fields[6].c_str())) {
+            unit->trigger = trigger;
+            ++trigger->holders;
         }
         unit->strength =
             static_cast<uint16_t>((static_cast<int64_t>(unit->Type().max_strength) * share + 128) / 256);

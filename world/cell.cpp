@@ -7,7 +7,6 @@
 #include "core/random.h"
 #include "objects/game_object.h"
 #include "world/cell_map.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 #include "world/tile_template.h"

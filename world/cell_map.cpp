@@ -9,7 +9,6 @@
 #include "objects/game_object.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/tile_template.h"
 

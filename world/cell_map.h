@@ -164,6 +164,9 @@ int32_t RegionOfCell(CellNumber cell);
 int32_t RegionThreat(int8_t house, CellNumber cell);
 Cell& NeighbourCell(Cell& cell, int32_t facing);
 
+// The text window of the tactical view, which cell and object drawing clip to.
+constexpr int32_t kTacticalWindow = 2;
+
 // The reveal rings: every offset with CellDistance exactly k, row by row, for k = 0..10, and the
 // number of offsets up to and including each ring.
 constexpr int32_t kRevealRingCount = 11;

@@ -10,7 +10,6 @@
 #include "world/cell_map.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 #include "world/terrain.h"

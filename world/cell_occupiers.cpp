@@ -2,16 +2,18 @@
 #include <cstdint>
 
 #include "core/icon_set.h"
+#include "core/mix_archive.h"
 #include "core/special_options.h"
 #include "core/text_window.h"
 #include "objects/game_object.h"
 #include "objects/target.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
+#include "world/placement_cursor.h"
 #include "world/smudge.h"
 #include "world/tile_template.h"
 
@@ -211,18 +213,22 @@ void CellDraw(const Cell& cell, int32_t y, int32_t x) {
         DrawIconClipped(*CurrentDrawSurface, iconSet, icon, x, y, nullptr, clipX, window.y, clipWidth,
                         window.height);
     }
-    if (MapHooks.drawShape == nullptr) return;
     if (const SmudgeType* smudge = SmudgeTypeAt(cell.smudge)) smudge->DrawSmudge(cell.smudgeData, x, y);
     if (const OverlayType* overlay = OverlayTypeAt(cell.overlay))
         overlay->DrawOverlayIcon(cell.overlayData, x, y);
-    if ((cell.flags & kCellPlacementGrid) && MapHooks.placementIcons != nullptr) {
-        const bool pending = MapHooks.placementPending != nullptr && MapHooks.placementPending();
-        DrawIconClipped(*CurrentDrawSurface, MapHooks.placementIcons(), pending && IsCellClear(cell) ? 0 : 2,
-                        x, y, nullptr, clipX, window.y, clipWidth, window.height);
+    // The placement cursor's squares: allowed (icon 0) or refused (icon 2).
+    const uint8_t* placement_icons =
+        (cell.flags & kCellPlacementGrid) ? RetrieveMixData("TRANS.ICN") : nullptr;
+    if (placement_icons != nullptr) {
+        const bool pending = PendingPlacementType != nullptr;
+        DrawIconClipped(*CurrentDrawSurface, placement_icons, pending && IsCellClear(cell) ? 0 : 2, x, y,
+                        nullptr, clipX, window.y, clipWidth, window.height);
     }
-    if ((cell.flags & kCellHouseFlag) && MapHooks.flagShape != nullptr) {
-        const uint8_t* remap = MapHooks.houseRemap != nullptr ? MapHooks.houseRemap(cell.owner) : nullptr;
-        MapHooks.drawShape(MapHooks.flagShape(), static_cast<int32_t>(GameFrame % 14), x + 12, y + 12,
-                           kTacticalWindow, remap != nullptr ? 0x120 : 0x20, remap, nullptr);
+    const uint8_t* flag = (cell.flags & kCellHouseFlag) ? FlagShape() : nullptr;
+    if (flag != nullptr) {
+        const House* owner = cell.owner >= 0 && cell.owner < kHouseTypeCount ? HouseAt(cell.owner) : nullptr;
+        const uint8_t* remap = owner != nullptr ? HouseColorRemap(*owner, true, false) : nullptr;
+        FrontEnd().draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x + 12, y + 12, kTacticalWindow,
+                              remap != nullptr ? 0x120 : 0x20, remap, nullptr);
     }
 }

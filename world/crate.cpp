@@ -3,9 +3,11 @@
 #include <array>
 
 #include "core/random.h"
+#include "objects/anim.h"
 #include "objects/building_type.h"
 #include "objects/combat_object.h"
 #include "objects/coordinate_math.h"
+#include "objects/damage.h"
 #include "objects/game_object.h"
 #include "objects/infantry.h"
 #include "objects/target.h"
@@ -18,7 +20,6 @@
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/logic_pass.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
 
@@ -137,12 +138,10 @@ void CreateInfantryAt(int32_t type, int8_t house, CellNumber cell) {
     if (!infantry->PlaceOnMap(CellToCoord(cell), 0)) delete infantry;
 }
 
-void PlayAnim(int32_t anim, Coordinate coord) {
-    if (MapHooks.playAnim != nullptr) MapHooks.playAnim(anim, coord);
-}
+void PlayAnim(int32_t anim, Coordinate coord) { CreateAnim(anim, coord); }
 
 void Explode(Coordinate coord, int32_t damage, int32_t warhead) {
-    if (MapHooks.explosionDamage != nullptr) MapHooks.explosionDamage(coord, damage, nullptr, warhead);
+    ExplosionDamage(coord, damage, nullptr, warhead);
 }
 
 // A house without buildings and without an MCV, rich enough for a refinery and a power plant, while

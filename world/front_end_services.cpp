@@ -30,8 +30,12 @@ int32_t FirstBriefingButton(const char*, int32_t, int32_t) { return 0; }
 void NoBeam(Coordinate, Coordinate) {}
 bool NoPixel(Coordinate, int32_t&, int32_t&) { return false; }
 void NoPath(GameObject&) {}
+RadarState RadarNeverOpened() { return RadarState::NeverOpened; }
+void NoRadarChange(RadarControl) {}
+
 void NoShape(const uint8_t*, int32_t, int32_t, int32_t, int32_t, uint32_t, const uint8_t*, const uint8_t*) {}
 const uint8_t* NoFadeTable(const char*) { return nullptr; }
+std::vector<uint8_t> NoRadarIcons(const uint8_t*, int32_t, int32_t) { return {}; }
 
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
@@ -84,8 +88,17 @@ constexpr FrontEndServices kNullServices = {
     .laser_beam = NoBeam,
     .coord_to_pixel = NoPixel,
     .draw_planned_path = NoPath,
+
+    .radar_state = RadarNeverOpened,
+    .radar_activate = NoRadarChange,
+    .sell_mode_off = Nothing,
+    .special_targeting_off = Nothing,
+    .enter_observer = Nothing,
+    .end_multiplayer_game = NoFlag,
+
     .draw_shape = NoShape,
     .fade_table = NoFadeTable,
+    .build_radar_icons = NoRadarIcons,
 };
 
 FrontEndServices Installed = kNullServices;
@@ -154,6 +167,16 @@ void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.laser_beam, services.laser_beam, kNullServices.laser_beam);
     Take(Installed.coord_to_pixel, services.coord_to_pixel, kNullServices.coord_to_pixel);
     Take(Installed.draw_planned_path, services.draw_planned_path, kNullServices.draw_planned_path);
+
+    Take(Installed.radar_state, services.radar_state, kNullServices.radar_state);
+    Take(Installed.radar_activate, services.radar_activate, kNullServices.radar_activate);
+    Take(Installed.sell_mode_off, services.sell_mode_off, kNullServices.sell_mode_off);
+    Take(Installed.special_targeting_off, services.special_targeting_off,
+         kNullServices.special_targeting_off);
+    Take(Installed.enter_observer, services.enter_observer, kNullServices.enter_observer);
+    Take(Installed.end_multiplayer_game, services.end_multiplayer_game, kNullServices.end_multiplayer_game);
+
     Take(Installed.draw_shape, services.draw_shape, kNullServices.draw_shape);
     Take(Installed.fade_table, services.fade_table, kNullServices.fade_table);
+    Take(Installed.build_radar_icons, services.build_radar_icons, kNullServices.build_radar_icons);
 }

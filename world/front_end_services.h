@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "objects/coordinate.h"
 
@@ -15,6 +16,20 @@ enum class DisplayPart : int32_t {
     Radar,
     TabBar,       // the credits and options tabs
     WholeScreen,  // everything, drawn again from nothing
+};
+
+// The radar as the sides see it: closed after it was once open, shown (or closing), or never opened.
+enum class RadarState : int32_t {
+    Closed,
+    Shown,
+    NeverOpened,
+};
+
+// What the sides ask of the radar: switched off, switched on, or set back to its closed picture.
+enum class RadarControl : int32_t {
+    Off = 0,
+    On = 1,
+    Reset = 4,
 };
 
 // Which way a palette fade goes.
@@ -148,13 +163,34 @@ struct FrontEndServices {
     // Draws the planned path of a selected unit or infantry (a development aid); the null form draws
     // nothing, and the game has no drawing of it.
     void (*draw_planned_path)(GameObject& object);
-    // The map's drawing: shapes and the theater's fade tables.
+
+    // The sides' calls upward: the radar, the battlefield's modes and the end of a multiplayer game.
+    // The radar's state; the null form says it was never opened.
+    RadarState (*radar_state)();
+    // Switches the radar; the null form does nothing.
+    void (*radar_activate)(RadarControl control);
+    // The battlefield's sell mode is switched off (nothing when it is off or a placement is pending);
+    // the null form does nothing.
+    void (*sell_mode_off)();
+    // The special-weapon targeting cursor goes back to the plain one; the null form does nothing.
+    void (*special_targeting_off)();
+    // The local player, defeated in a multiplayer game, looks on over the whole map; the null form
+    // does nothing.
+    void (*enter_observer)();
+    // A multiplayer game is over, won or lost by the local player: its result and the round's score
+    // rows are recorded. The null form does nothing, and the game plays on.
+    void (*end_multiplayer_game)(bool player_won);
+
+    // The map's drawing: shapes, the theater's fade tables and the radar's icons of a shape.
     // Draws one frame of a shape at (x, y) of a text window, with the frame blitter's flags and its fade
     // and ghost tables (null none); the null form draws nothing.
     void (*draw_shape)(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window,
                        uint32_t flags, const uint8_t* fade, const uint8_t* ghost);
     // The theater's fade table of a name ("LIGHT", "UNITS"); the null form gives null.
     const uint8_t* (*fade_table)(const char* name);
+    // The radar's icons of `count` frames of a shape from `first` (-1 every frame); the null form gives
+    // none.
+    std::vector<uint8_t> (*build_radar_icons)(const uint8_t* shape, int32_t first, int32_t count);
 };
 
 // The table in use; the null forms until InstallFrontEndServices.

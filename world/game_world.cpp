@@ -26,12 +26,10 @@
 #include "world/house.h"
 #include "world/house_hooks.h"
 #include "world/logic_pass.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
-#include "world/team_hooks.h"
 #include "world/team_type.h"
 #include "world/terrain.h"
 #include "world/trigger.h"
@@ -78,8 +76,6 @@ void SumCheckedObjects(uint32_t* check) {
 }
 
 void InstallObjectHooks() { HouseHooks.type_of = CombatTypeOfKind; }
-
-void InstallMapHooks() {}
 
 // The sound engine's questions about the game: where on the map an effect is, where the view stands,
 // and the game's mode and scenario. The player's volumes, the options' flags and the texts are the
@@ -130,13 +126,7 @@ void InstallGameWorld(TacticalMapBase* map) {
     ObjectLogicList.OneTimeInit();
 
     SetEventWorld(&TheGameEventWorld());
-    InstallHouseHooks();
-    InstallDamageHook();
-    InstallAnimHooks();
     InstallObjectHooks();
-    InstallMapHooks();
-    InstallTeamHooks();
-    InstallTriggerHooks();
     InstallSoundAnswers();
     SetGameCheckObjectsHook(SumCheckedObjects);
 }

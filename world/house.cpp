@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/ini_profile.h"
+#include "core/mix_archive.h"
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/anim.h"
@@ -29,8 +30,12 @@
 #include "world/game_session.h"
 #include "world/house_hooks.h"
 #include "world/overlay.h"
+#include "world/placement_cursor.h"
+#include "world/reinforce.h"
 #include "world/scenario.h"
+#include "world/team.h"
 #include "world/trigger.h"
+#include "world/world_text.h"
 
 TypedPool<House> HousePool;
 House* PlayerHouse = nullptr;
@@ -47,6 +52,8 @@ constexpr int32_t kAllianceBrokenText = 674;
 constexpr int32_t kDefeatedText = 298;
 constexpr int32_t kDefeatedNamelessText = 691;
 constexpr int32_t kMessageStyle = 0x4046;
+// A line of the message list holds 57 characters and its terminator.
+constexpr int32_t kMessageLineSize = 58;
 
 bool BonusRules() { return SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode; }
 
@@ -79,13 +86,13 @@ const CombatType* CombatTypeOf(const GameObject& object) {
     return dynamic_cast<const CombatType*>(object.TypeOf());
 }
 
+// A text of the strings file with the side's name (and a second name) put in, added to the on-screen
+// message list in the side's colour.
 void Message(int32_t text, const House& house, const char* second, int32_t ticks) {
-    if (HouseHooks.add_message != nullptr) {
-        HouseHooks.add_message(text, house.name, second, house.type->color1, kMessageStyle, ticks);
-    }
-}
-void Redraw(bool complete) {
-    if (HouseHooks.request_redraw != nullptr) HouseHooks.request_redraw(complete);
+    const char* const names[2] = {house.name, second != nullptr ? second : ""};
+    char line[kMessageLineSize];
+    FormatDataText(line, sizeof line, WorldText(text), names, 2, nullptr, 0);
+    FrontEnd().add_message(line, house.type->color1, kMessageStyle, ticks);
 }
 
 }  // namespace
@@ -516,7 +523,7 @@ void FormAlliance(House& house, int32_t id) {
     }
     const House* ally = HouseAt(id);
     Message(kAllianceFormedText, house, ally != nullptr ? ally->name : HouseTypeAt(id).ini_name, 1200);
-    Redraw(false);
+    FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
 void BreakAlliance(House& house, int32_t id) {
@@ -528,7 +535,7 @@ void BreakAlliance(House& house, int32_t id) {
     if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
     const House* other = HouseAt(id);
     Message(kAllianceBrokenText, house, other != nullptr ? other->name : HouseTypeAt(id).ini_name, 600);
-    Redraw(false);
+    FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
 // ---- Questions by id ----
@@ -779,7 +786,7 @@ int32_t CancelProduction(House& house, int32_t kind) {
     if (const int32_t refused = FactoryOfKind(house, kind, slot, factory)) return refused;
     if (&house == PlayerHouse) {
         FrontEnd().sidebar_abandon(kind);
-        if ((kind == 7 || kind == 8) && HouseHooks.clear_placement != nullptr) HouseHooks.clear_placement();
+        if (kind == 7 || kind == 8) EndPendingPlacement();
     }
     AbandonFactory(*factory);
     DestroyFactory(*factory);
@@ -835,7 +842,7 @@ int32_t PlaceFinishedObject(House& house, CellNumber cell, int32_t kind) {
     CancelProduction(house, kind);
     if (&house == PlayerHouse && cell != static_cast<CellNumber>(-1)) {
         PlaySoundAt(47, 0);
-        if (HouseHooks.clear_placement != nullptr) HouseHooks.clear_placement();
+        EndPendingPlacement();
     }
     return 1;
 }
@@ -847,6 +854,7 @@ namespace {
 constexpr int32_t kIonBlastAnim = 59;     // IONSFX
 constexpr int32_t kEdgeMissileType = 14;  // the multiplayer missile
 constexpr int32_t kSpeechNuclearLaunch = 21;
+constexpr int32_t kAirstrikeAircraftType = 1;  // the airstrike's bombers
 
 }  // namespace
 
@@ -888,11 +896,9 @@ int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon) {
     SpecialWeaponCharge* charge = house.Charge(weapon);
     if (charge == nullptr || !charge->IsReady()) return 1;
     switch (weapon) {
-        case kIonCannon:
-            if (HouseHooks.ion_blast != nullptr) HouseHooks.ion_blast(house, cell);
-            break;
+        case kIonCannon: IonBlast(house, cell); break;
         case kNuclearMissile:
-            if (HouseHooks.launch_from_temple != nullptr && HouseHooks.launch_from_temple(house, cell)) {
+            if (LaunchFromTemple(house, cell)) {
                 house.nuke_cell = cell;
                 house.Set(HouseFlag::kNukePieces, false);
             } else if (!IsMultiplayer()) {
@@ -905,12 +911,12 @@ int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon) {
             int32_t count = IsMultiplayer() ? MultiplayerUnitCount / 5 : BuildLevel / 3;
             if (count < 1) count = 1;
             if (count > 3) count = 3;
-            if (HouseHooks.create_airstrike != nullptr) HouseHooks.create_airstrike(house, count, cell);
+            CreateAircraftForHouse(house, kAirstrikeAircraftType, count, Mission::Hunt, CellToTarget(cell),
+                                   kNoTarget);
             break;
         }
     }
-    if (&house == PlayerHouse && HouseHooks.clear_special_targeting != nullptr)
-        HouseHooks.clear_special_targeting();
+    if (&house == PlayerHouse) FrontEnd().special_targeting_off();
     UseCharge(*charge, &house == PlayerHouse);
     house.Set(HouseFlag::kRecheckBuildables, true);
     return 1;
@@ -1054,8 +1060,8 @@ void DestroyAllForces(House& house) {
 void DeclareHouseDefeated(House& house) {
     house.Set(HouseFlag::kDefeated, true);
     if (&house == PlayerHouse) {
-        if (HouseHooks.enter_observer != nullptr) HouseHooks.enter_observer();
-        Redraw(true);
+        FrontEnd().enter_observer();
+        FrontEnd().display_changed(DisplayPart::WholeScreen);
         Message(kDefeatedText, house, nullptr, 600);
     } else if (house.IsHuman()) {
         Message(house.name[0] != 0 ? kDefeatedText : kDefeatedNamelessText, house, nullptr, 600);
@@ -1078,9 +1084,9 @@ void DeclareHouseDefeated(House& house) {
     }
     if (all_allied || undefeated <= 1 || humans == 0) {
         const bool won = PlayerHouse != nullptr && !PlayerHouse->IsDefeated();
-        if (HouseHooks.end_multiplayer_game != nullptr) HouseHooks.end_multiplayer_game(won);
+        FrontEnd().end_multiplayer_game(won);
     }
-    Redraw(false);
+    FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
 void DeleteHouseAndAssets(House* house) {
@@ -1096,8 +1102,7 @@ void DeleteHouseAndAssets(House* house) {
         for (int32_t i = 0; i < count; ++i) delete doomed[i];
     }
     // The triggers and team types (with their teams) of the side go through the triggers' code.
-    if (HouseHooks.delete_house_triggers_and_teams != nullptr)
-        HouseHooks.delete_house_triggers_and_teams(*house);
+    DeleteHouseTriggersAndTeams(*house);
     FreeHouse(house);
 }
 
@@ -1143,7 +1148,7 @@ void DropHouseFlag(House& house, bool clear_home, Target flag) {
     if (house.flag_location == flag) house.flag_location = 0;
     if (clear_home && house.flag_home != 0 && GameMap != nullptr) {
         GameMap->CellAt(house.flag_home).overlay = kNoOverlay;
-        Redraw(true);
+        FrontEnd().display_changed(DisplayPart::WholeScreen);
         house.flag_home = 0;
     }
 }
@@ -1230,6 +1235,8 @@ const uint8_t* HouseColorRemap(const House& house, bool own, bool special) {
     return SchemeRemap(1);
 }
 
+const uint8_t* FlagShape() { return RetrieveMixData("FLAGFLY.SHP"); }
+
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme) {
     house.credits = credits;
     house.starting_credits = credits;
@@ -1250,11 +1257,9 @@ void AnnounceBaseAttacked(House& house) {
     TripHouseTriggersAttacked(house);
 }
 
-void* PickTeamToCreate(House& house, bool alerted) {
-    if (HouseHooks.pick_team_type == nullptr) return nullptr;
-    return HouseHooks.pick_team_type(house, house.Census(CensusClass::Unit).all,
-                                     house.Census(CensusClass::Infantry).all,
-                                     alerted && house.Has(HouseFlag::kAlerted));
+TeamType* PickTeamToCreate(House& house, bool alerted) {
+    return PickTeamType(house, house.Census(CensusClass::Unit).all, house.Census(CensusClass::Infantry).all,
+                        alerted && house.Has(HouseFlag::kAlerted));
 }
 
 // ---- Scenario sections ----

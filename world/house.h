@@ -12,6 +12,7 @@
 
 class CombatType;
 class GameObject;
+class TeamType;
 
 // One side of the game: money and harvested mineral, power, alliances, unit and building limits,
 // the five production slots, the three special weapons, the house flag of capture-the-flag games,
@@ -300,14 +301,16 @@ void SellWallAt(House& house, CellNumber cell);
 
 // Colours.
 const uint8_t* HouseColorRemap(const House& house, bool own, bool special);
+// The flag a side's flag home flies and its carrier shows (FLAGFLY.SHP); null when no archive holds it.
+const uint8_t* FlagShape();
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme);
 
 void AnnounceBaseAttacked(House& house);
 // The side's count of factories of a product kind (ObjectKind type numbering) changes by delta; a
 // missing side and other kinds count nothing.
 void CountFactories(int32_t id, int32_t kind, int32_t delta);
-// The TeamType a side should create next (through the teams' hook), null none.
-void* PickTeamToCreate(House& house, bool alerted);
+// The TeamType a side should create next, null none.
+TeamType* PickTeamToCreate(House& house, bool alerted);
 
 // Reads the ten side sections of a scenario and creates the ten sides in id order.
 void ReadHouses(const char* ini_text);

@@ -12,6 +12,7 @@
 #include "objects/target.h"
 #include "objects/type_tables.h"
 #include "objects/unit.h"
+#include "world/base_plan.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
@@ -21,6 +22,7 @@
 #include "world/reinforce.h"
 #include "world/scenario.h"
 #include "world/team.h"
+#include "world/team_type.h"
 #include "world/trigger.h"
 
 bool GameWinFlag = false;
@@ -78,10 +80,10 @@ void StrikeWave(House& house) {
     if (!house.Has(HouseFlag::kAlerted) || !house.strike.RunOut()) return;
     const int32_t teams = StrikeWaveSize(BuildLevel);
     for (int32_t i = 0; i < teams; ++i) {
-        void* team_type = PickTeamToCreate(house, true);
-        if (team_type != nullptr && HouseHooks.create_team != nullptr) {
+        TeamType* team_type = PickTeamToCreate(house, true);
+        if (team_type != nullptr) {
             ++ScenarioSetupDepth;
-            HouseHooks.create_team(team_type);
+            CreateTeamFromType(team_type);
             --ScenarioSetupDepth;
         }
     }
@@ -131,8 +133,7 @@ void GuardFlagHome(House& house) {
 
 void AiStep(House& house) {
     if (!house.ai_step.RunOut()) return;
-    void* team_type = PickTeamToCreate(house, false);
-    if (team_type != nullptr && HouseHooks.create_team != nullptr) HouseHooks.create_team(team_type);
+    if (TeamType* team_type = PickTeamToCreate(house, false)) CreateTeamFromType(team_type);
     if (IsMultiplayer() && SpecialOptionOn(kSpecialCaptureTheFlag) && house.flag_home != 0)
         GuardFlagHome(house);
     Creatures(house);
@@ -240,18 +241,17 @@ void MultiplayerDefeat(House& house) {
 }
 
 void Radar(House& house) {
-    if (&house != PlayerHouse || HouseHooks.radar_state == nullptr || HouseHooks.radar_activate == nullptr)
-        return;
+    if (&house != PlayerHouse) return;
     const bool can_show = (Owns(house, CensusClass::Building, kCommType, false) ||
                            Owns(house, CensusClass::Building, kEyeType, false)) &&
                           PowerRatio(house) >= kFullPower;
-    const int32_t state = HouseHooks.radar_state();
-    if (state == 1) {
-        if (!can_show) HouseHooks.radar_activate(0);
+    const RadarState state = FrontEnd().radar_state();
+    if (state == RadarState::Shown) {
+        if (!can_show) FrontEnd().radar_activate(RadarControl::Off);
     } else if (can_show) {
-        HouseHooks.radar_activate(1);
-    } else if (state == 0) {
-        HouseHooks.radar_activate(4);
+        FrontEnd().radar_activate(RadarControl::On);
+    } else if (state == RadarState::Closed) {
+        FrontEnd().radar_activate(RadarControl::Reset);
     }
 }
 
@@ -274,11 +274,8 @@ void RunHouseAI(House& house) {
     StrikeWave(house);
     AiStep(house);
     MaintenanceStep(house);
-    if (&house == PlayerHouse && house.Census(CensusClass::Building).all == 0 &&
-        HouseHooks.sell_mode_on != nullptr && HouseHooks.sell_mode_on() &&
-        HouseHooks.sell_mode_off != nullptr) {
-        HouseHooks.sell_mode_off();
-    }
+    // Nothing is left to sell.
+    if (&house == PlayerHouse && house.Census(CensusClass::Building).all == 0) FrontEnd().sell_mode_off();
     Announcements(house);
     if (house.flag_location != 0) RedrawHouseFlag(house);
     bool time_flag = false;
@@ -317,9 +314,10 @@ int32_t PickAiProduction(House& house, int32_t kind) {
         // The base plan is the player's opponent's: the player's own side, when the computer plays
         // it, builds no buildings from it (it would put them into the other side's base).
         if (&house == PlayerHouse) return -1;
-        if (house.live_buildings >= house.max_building || HouseHooks.next_base_plan_building == nullptr)
-            return -1;
-        return HouseHooks.next_base_plan_building();
+        if (house.live_buildings >= house.max_building) return -1;
+        // The first building of the plan that is not standing.
+        const BasePlanNode* node = NextBasePlanNode(TheBasePlan, -1);
+        return node != nullptr ? node->type : -1;
     }
     if (!infantry && !vehicles) return -1;
     if (static_cast<uint32_t>(house.live_units) >= static_cast<uint32_t>(house.max_unit)) return -1;
@@ -344,7 +342,7 @@ int32_t PickAiProduction(House& house, int32_t kind) {
             if (type != nullptr && allowed(id) && type->tech_level <= BuildLevel) weights[id] = 16;
         }
     }
-    if (HouseHooks.team_needs != nullptr) HouseHooks.team_needs(house, type_kind, weights, count);
+    TeamNeeds(house, type_kind, weights, count);
     const ObjectPool* pool = PoolOfKind(infantry ? TargetKind::Infantry : TargetKind::Unit);
     if (pool != nullptr) {
         for (int32_t i = 0; i < pool->LiveCount(); ++i) {

@@ -7,8 +7,8 @@
 #include "core/special_options.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/section_keys.h"
 #include "world/transient_map_object.h"
 
@@ -96,9 +96,8 @@ bool OverlayType::CreateAndPlace(int32_t /*house*/, CellNumber cell) const {
 GameObject* OverlayType::CreateObject(int32_t /*house*/) const { return AllocateOverlay(id); }
 
 void OverlayType::DrawOverlayIcon(int32_t frame, int32_t x, int32_t y) const {
-    if (MapHooks.drawShape == nullptr) return;
-    MapHooks.drawShape(static_cast<const uint8_t*>(shape_data), frame, x + 12, y + 12, kTacticalWindow, 0x20,
-                       nullptr, nullptr);
+    FrontEnd().draw_shape(static_cast<const uint8_t*>(shape_data), frame, x + 12, y + 12, kTacticalWindow,
+                          0x20, nullptr, nullptr);
 }
 
 const uint8_t* OverlayType::OverlayRadarIcon(int32_t frame) const {
@@ -154,9 +153,7 @@ void LoadOverlayShapes(Theater theater) {
         std::snprintf(name, sizeof name, "%s.%s", type.IniName(),
                       (type.row.flags & kOverlayTheater) ? TheaterExtension(theater) : "SHP");
         type.shape_data = RetrieveMixData(name);
-        type.radarIcons = MapHooks.buildRadarIcons != nullptr
-                              ? MapHooks.buildRadarIcons(static_cast<const uint8_t*>(type.shape_data), 0, -1)
-                              : std::vector<uint8_t>();
+        type.radarIcons = FrontEnd().build_radar_icons(static_cast<const uint8_t*>(type.shape_data), 0, -1);
         type.radar_icon = type.radarIcons.empty() ? nullptr : type.radarIcons.data();
     }
 }

@@ -7,8 +7,6 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
-#include "world/map_hooks.h"
 
 const ObjectType* PendingPlacementType = nullptr;
 uint8_t PendingPlacementHouse = kNoPendingHouse;
@@ -175,10 +173,14 @@ bool BeginPlacementCursor(PlacementCursor& cursor, House* house, GameObject* pro
     return true;
 }
 
+PlacementCursor::~PlacementCursor() {
+    if (InstalledCursor == this) InstalledCursor = nullptr;
+}
+
 void InstallPlacementHooks(PlacementCursor& cursor) {
     InstalledCursor = &cursor;
-    MapHooks.placementPending = [] { return PendingPlacementType != nullptr; };
-    HouseHooks.clear_placement = [] {
-        if (InstalledCursor != nullptr) InstalledCursor->ClearPendingPlacement();
-    };
+}
+
+void EndPendingPlacement() {
+    if (InstalledCursor != nullptr) InstalledCursor->ClearPendingPlacement();
 }

@@ -44,6 +44,10 @@ class PlacementCursor {
     static constexpr int32_t kFootprintCapacity = 50;
 
     explicit PlacementCursor(PlacementView& view) : view_(view) {}
+    // A cursor that goes is no longer the one the sides end placements of.
+    ~PlacementCursor();
+    PlacementCursor(const PlacementCursor&) = delete;
+    PlacementCursor& operator=(const PlacementCursor&) = delete;
 
     PlacementView& View() const { return view_; }
 
@@ -94,6 +98,8 @@ class PlacementCursor {
 // at the factory building's cell, and has the factory building redraw. True when started.
 bool BeginPlacementCursor(PlacementCursor& cursor, House* house, GameObject* product, GameObject* factory);
 
-// Fills the hooks that ask about or end the pending placement: the cell drawing's "placement
-// pending" and the sides' clearing of the placement (cancelled production, a placed building).
+// Makes the cursor the one whose pending placement the sides end.
 void InstallPlacementHooks(PlacementCursor& cursor);
+// Ends the pending placement of the installed cursor (cancelled production, a placed building);
+// nothing when no cursor is installed.
+void EndPendingPlacement();

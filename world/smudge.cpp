@@ -7,8 +7,8 @@
 
 #include "core/mix_archive.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/section_keys.h"
 #include "world/transient_map_object.h"
@@ -123,8 +123,7 @@ void LoadSmudgeShapes(Theater theater) {
 }
 
 void DrawSmudge(int32_t id, int32_t frame, int32_t x, int32_t y) {
-    if (MapHooks.drawShape == nullptr) return;
-    MapHooks.drawShape(SmudgeShape(id), frame, x, y, kTacticalWindow, 0, nullptr, nullptr);
+    FrontEnd().draw_shape(SmudgeShape(id), frame, x, y, kTacticalWindow, 0, nullptr, nullptr);
 }
 
 void PutSmudgeIntoCells(int8_t id, Coordinate coord, int8_t owner) {

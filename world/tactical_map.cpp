@@ -18,11 +18,11 @@
 #include "world/cell.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 #include "world/terrain.h"
 #include "world/tile_template.h"
+#include "world/trigger.h"
 
 const TheaterRow TheaterTable[4] = {
     {"DESERT", "DESERT", "DES"},
@@ -198,11 +198,11 @@ void TacticalMapBase::ReadMapSection(const char* text, int32_t buffer_size) {
         if (cell <= 0 || cell >= 4096) continue;
         Cell& target = CellAt(static_cast<CellNumber>(cell));
         if (target.flags & kCellHasTrigger) continue;
-        Trigger* trigger = MapHooks.findTrigger != nullptr ? MapHooks.findTrigger(trigger_name) : nullptr;
+        Trigger* trigger = FindTriggerByName(trigger_name);
         if (static_cast<uint32_t>(cell) < CellTriggers.Size())
             CellTriggers[static_cast<uint32_t>(cell)] = trigger;
         if (trigger == nullptr) continue;
         target.flags |= kCellHasTrigger;
-        if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(trigger);
+        ++trigger->holders;
     }
 }

@@ -8,7 +8,6 @@
 #include "world/cell_map.h"
 #include "world/house.h"
 #include "world/tactical_map.h"
-#include "world/team_hooks.h"
 
 TypedPool<Team> TeamPool(TargetKind::Team);
 

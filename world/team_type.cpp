@@ -12,7 +12,6 @@
 #include "world/house.h"
 #include "world/house_hooks.h"
 #include "world/team.h"
-#include "world/team_hooks.h"
 
 TypedPool<TeamType> TeamTypePool(TargetKind::TeamType);
 uint8_t TeamTypeLiveTeams[kTeamTypePoolCapacity] = {};
@@ -27,6 +26,8 @@ constexpr const char* kTeamMissionNames[kTeamMissionCount] = {
 constexpr int32_t kTeamTypeValueLength = 499;
 constexpr int32_t kOldTeamValueLength = 255;
 constexpr int32_t kKeyListLength = 8192;
+// The most of one infantry type that the autocreate team types ask a computer side to build.
+constexpr int32_t kInfantryNeedCap = 5;
 
 uint32_t TypeReference(const CombatType* type) {
     if (type == nullptr) return 0;
@@ -293,6 +294,37 @@ TeamType* PickTeamType(const House& house, uint32_t unit_mask, uint32_t infantry
         }
     }
     return best;
+}
+
+void TeamNeeds(const House& house, ObjectKind kind, int32_t* weights, int32_t count) {
+    const bool infantry = kind == ObjectKind::InfantryType;
+    auto weight_of = [&](const CombatType* type) -> int32_t* {
+        if (type == nullptr || type->Kind() != kind || type->id < 0 || type->id >= count) return nullptr;
+        return &weights[type->id];
+    };
+    for (int32_t i = 0; i < TeamPool.LiveCount(); ++i) {
+        const Team& team = *TeamPool.LiveObjectAt(i);
+        if (team.house != &house || team.type == nullptr) continue;
+        const bool full = team.Has(TeamFlag::kFull);
+        if (infantry && !team.type->Has(TeamTypeFlag::kReinforce) && full) continue;
+        if (!infantry && full) continue;
+        for (int32_t entry = 0; entry < team.type->member_count; ++entry) {
+            int32_t* weight = weight_of(team.type->members[entry]);
+            if (weight == nullptr) continue;
+            *weight = infantry ? *weight + team.type->member_counts[entry] + 1 : 1;
+        }
+    }
+    for (int32_t i = 0; i < TeamTypePool.LiveCount(); ++i) {
+        const TeamType& type = *TeamTypePool.LiveObjectAt(i);
+        if (type.house != house.Id() || !type.Has(TeamTypeFlag::kAutocreate)) continue;
+        if (type.Has(TeamTypeFlag::kAlertOnly) && !house.Has(HouseFlag::kAlerted)) continue;
+        for (int32_t entry = 0; entry < type.member_count; ++entry) {
+            int32_t* weight = weight_of(type.members[entry]);
+            if (weight == nullptr) continue;
+            if (*weight < type.member_counts[entry]) *weight = type.member_counts[entry];
+            if (infantry && *weight > kInfantryNeedCap) *weight = kInfantryNeedCap;
+        }
+    }
 }
 
 const CombatType* TeamMemberTypeFromName(const char* name) {

@@ -121,6 +121,9 @@ Team* CreateTeamFromType(TeamType* type);
 void DestroyTeamsOfType(TeamType* type);
 // The type a computer side should form next; null none.
 TeamType* PickTeamType(const House& house, uint32_t unit_mask, uint32_t infantry_mask, bool alerted);
+// Adds to `weights` (one per type id of the kind, `count` of them) what the side's live teams and its
+// autocreate team types need of a type kind, for the computer's choice of production.
+void TeamNeeds(const House& house, ObjectKind kind, int32_t* weights, int32_t count);
 
 // The member type of a name: an infantry type, then a vehicle type, then an aircraft type (a later
 // match wins); null for a name that no type has.

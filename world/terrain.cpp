@@ -10,11 +10,13 @@
 #include "core/keyframe_shape.h"
 #include "core/mix_archive.h"
 #include "core/random.h"
+#include "objects/damage.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/section_keys.h"
+#include "world/trigger.h"
 
 namespace {
 
@@ -121,8 +123,9 @@ void LoadTerrainShapes(Theater theater) {
         std::snprintf(name, sizeof name, "%s.%s", type.IniName(), TheaterExtension(theater));
         type.shape_data = RetrieveMixData(name);
         type.radarIcons.clear();
-        if (MapHooks.buildRadarIcons != nullptr && type.shape_data != nullptr) {
-            type.radarIcons = MapHooks.buildRadarIcons(static_cast<const uint8_t*>(type.shape_data), 0, 1);
+        if (type.shape_data != nullptr) {
+            type.radarIcons =
+                FrontEnd().build_radar_icons(static_cast<const uint8_t*>(type.shape_data), 0, 1);
         }
         type.radar_icon = type.radarIcons.empty() ? nullptr : type.radarIcons.data();
     }
@@ -211,17 +214,15 @@ bool Terrain::MarkOnMap(MarkMode mode) {
 }
 
 void Terrain::Draw(int32_t x, int32_t y, int32_t window) {
-    if (type_ == nullptr || type_->shape_data == nullptr || MapHooks.drawShape == nullptr) return;
+    if (type_ == nullptr || type_->shape_data == nullptr) return;
     int32_t frame;
     if ((state_ & kTerrainCrumbling) || (type_->terrainFlags & kTerrainBlossoms)) {
         frame = frame_ + ((state_ & kTerrainCrumbling) ? 1 : 0);
     } else {
         frame = strength < 2 ? 1 : 0;
     }
-    const uint8_t* light = MapHooks.fadeTable != nullptr ? MapHooks.fadeTable("LIGHT") : nullptr;
-    const uint8_t* units = MapHooks.fadeTable != nullptr ? MapHooks.fadeTable("UNITS") : nullptr;
-    MapHooks.drawShape(static_cast<const uint8_t*>(type_->shape_data), frame, x, y, window, 0x1100, light,
-                       units);
+    FrontEnd().draw_shape(static_cast<const uint8_t*>(type_->shape_data), frame, x, y, window, 0x1100,
+                          FrontEnd().fade_table("LIGHT"), FrontEnd().fade_table("UNITS"));
 }
 
 DamageResult Terrain::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) {
@@ -261,7 +262,7 @@ void Terrain::FireOut() {
     DetachAll(true);
     MarkOnMap(MarkMode::Changed);
     StartCrumbling();
-    if (MapHooks.playAnim != nullptr) MapHooks.playAnim(kAnimBurnedOut, CenterCoord());
+    CreateAnim(kAnimBurnedOut, CenterCoord());
 }
 
 void Terrain::StartCrumbling() {
@@ -290,9 +291,7 @@ void Terrain::AI() {
 }
 
 void Terrain::Blossom() {
-    const auto scaledRate = [] {
-        return static_cast<uint8_t>(MapHooks.speedScaledDelay != nullptr ? MapHooks.speedScaledDelay(1) : 1);
-    };
+    const auto scaledRate = [] { return static_cast<uint8_t>(FrontEnd().speed_scaled_delay(1)); };
     if (!(state_ & kTerrainBlossoming)) {
         if (RandomBetween(1, 5000) == 1) {
             state_ |= kTerrainBlossoming;
@@ -319,8 +318,7 @@ void Terrain::Blossom() {
         return;
     }
     if (frame_ >= LastFrame()) {
-        if (MapHooks.explosionDamage != nullptr)
-            MapHooks.explosionDamage(SortCoord(), 5, this, kBlossomWarhead);
+        ExplosionDamage(SortCoord(), 5, this, kBlossomWarhead);
         frame_ = 30;
         if (RandomShiftByte() & 1) {
             state_ &= static_cast<uint8_t>(~kTerrainReleasing);
@@ -371,10 +369,9 @@ void ReadTerrains(const char* scenarioText) {
         if (id < 0 || !CellOnMap(line.keyNumber)) continue;
         Terrain* terrain = CreateTerrain(id, static_cast<CellNumber>(line.keyNumber));
         if (terrain == nullptr || terrain->IsOffMap()) continue;
-        Trigger* trigger =
-            MapHooks.findTrigger != nullptr ? MapHooks.findTrigger(triggerName.c_str()) : nullptr;
+        Trigger* trigger = FindTriggerByName(triggerName.c_str());
         if (trigger == nullptr) continue;
         terrain->trigger = trigger;
-        if (MapHooks.raiseTriggerHolders != nullptr) MapHooks.raiseTriggerHolders(trigger);
+        ++trigger->holders;
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ini_profile.h"
+#include "objects/anim.h"
 #include "objects/combat_object.h"
 #include "objects/mobile_object.h"
 #include "objects/target.h"
@@ -15,12 +16,10 @@
 #include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
-#include "world/map_hooks.h"
 #include "world/reinforce.h"
 #include "world/special_weapon.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
-#include "world/team_hooks.h"
 #include "world/team_type.h"
 #include "world/terrain.h"
 
@@ -144,9 +143,7 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
             return trigger.team_type == nullptr || DeliverReinforcements(trigger.team_type);
         case TriggerActionId::DropZone: {
             const int32_t cell = WaypointCell(kDropZoneWaypoint);
-            if (CellOnMap(cell) && MapHooks.playAnim != nullptr) {
-                MapHooks.playAnim(kDropZoneAnim, CellToCoord(static_cast<CellNumber>(cell)));
-            }
+            if (CellOnMap(cell)) CreateAnim(kDropZoneAnim, CellToCoord(static_cast<CellNumber>(cell)));
             return true;
         }
         case TriggerActionId::Airstrike:
@@ -343,6 +340,23 @@ void DeleteTrigger(Trigger* trigger) {
     }
     ReleaseTrigger(*trigger);
     FreeTrigger(trigger);
+}
+
+void DeleteHouseTriggersAndTeams(House& house) {
+    for (int32_t i = TriggerPool.LiveCount() - 1; i >= 0; --i) {
+        Trigger* trigger = TriggerPool.LiveObjectAt(i);
+        if (trigger != nullptr && trigger->house == house.Id()) DeleteTrigger(trigger);
+    }
+    for (int32_t i = TeamTypePool.LiveCount() - 1; i >= 0; --i) {
+        TeamType* type = TeamTypePool.LiveObjectAt(i);
+        if (type == nullptr || type->house != house.Id()) continue;
+        DestroyTeamsOfType(type);
+        for (int32_t t = 0; t < TriggerPool.LiveCount(); ++t) {
+            Trigger* trigger = TriggerPool.LiveObjectAt(t);
+            if (trigger->team_type == type) trigger->team_type = nullptr;
+        }
+        if (TeamTypePool.LiveObjectAt(i) == type) FreeTeamType(type);
+    }
 }
 
 Trigger* FindTriggerByName(const char* name) {

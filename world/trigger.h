@@ -118,6 +118,9 @@ void RelistHouseTriggers();
 void ReleaseTrigger(Trigger& trigger);
 // Lets go of the trigger everywhere (cells, objects, terrain, the side lists), then frees it.
 void DeleteTrigger(Trigger* trigger);
+// Before a side goes: its triggers (with their holders), then its team types with their teams; nothing
+// keeps a reference to a freed type.
+void DeleteHouseTriggersAndTeams(House& house);
 Trigger* FindTriggerByName(const char* name);
 Target TriggerToTarget(const Trigger* trigger);
 void SetTriggerName(Trigger& trigger, const char* name);

@@ -46,8 +46,6 @@ struct Raid {
         GameMap = &map;
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
-        InstallDamageHook();
-        InstallAnimHooks();
         // Two computer sides, each allied with itself only.
         ResetHousePool();
         for (int32_t id : {0, 1}) AllocateHouse(id);

@@ -72,7 +72,6 @@ struct Battlefield {
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
         EmptyObjectLists();
-        InstallDamageHook();
         // Sides 0 to 2, each allied with itself only.
         ResetHousePool();
         for (int32_t id : {0, 1, 2}) AllocateHouse(id);

@@ -13,6 +13,7 @@
 #include "world/house.h"
 #include "world/house_ai.h"
 #include "world/house_hooks.h"
+#include "world/team_type.h"
 
 namespace {
 
@@ -57,12 +58,23 @@ struct World {
         HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
             return kind == ObjectKind::UnitType && id >= 0 && id < 22 ? &bench_types[id] : nullptr;
         };
-        HouseHooks.team_needs = [](const House&, ObjectKind, int32_t* weights, int32_t count) {
-            for (int32_t i = 0; i < count; ++i) weights[i] += 20;
-        };
         SeedRandomNumbers(1);
         ResetHousePool();
         ReadHouses("");
+        // The two sides that own the units ask, through autocreate team types, for 20 of every type.
+        ResetTeamTypePool();
+        for (int8_t house : {0, 1}) {
+            for (int32_t first = 0; first < 22; first += kTeamTypeMembers) {
+                TeamType* type = AllocateTeamType();
+                type->house = house;
+                type->Set(TeamTypeFlag::kAutocreate, true);
+                for (int32_t id = first; id < first + kTeamTypeMembers && id < 22; ++id) {
+                    type->members[type->member_count] = &bench_types[id];
+                    type->member_counts[type->member_count] = 20;
+                    ++type->member_count;
+                }
+            }
+        }
         for (int32_t id = 0; id < kHouseTypeCount; ++id) HouseAt(id)->credits = 100000;
     }
 };

@@ -4,19 +4,25 @@
 // spread over a map with 400 mineral cells against a loop that reads every cell once.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/game_file.h"
 #include "core/keyframe_shape.h"
+#include "core/mix_archive.h"
 #include "core/shape_draw.h"
 #include "core/special_options.h"
 #include "core/surface.h"
 #include "tests/support/player_side.h"
+#include "tools/lib/file_io.h"
 #include "tools/lib/icon_set_writer.h"
 #include "tools/lib/keyframe_shape_writer.h"
+#include "tools/lib/mix_writer.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/tile_template.h"
 
@@ -98,17 +104,29 @@ void BM_TacticalViewRedraw(benchmark::State& state) {
     SetTemplateShape(kClearTemplate, ground.data());
     static const uint8_t* smudgeShape;
     static const uint8_t* wallShape;
-    static const uint8_t* flagShape;
     smudgeShape = smudge.data();
     wallShape = wall.data();
-    flagShape = flag.data();
-    MapHooks.drawShape = [](const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window,
+    // The flag's shape comes from an archive, as the game's does.
+    std::vector<uint8_t> archive;
+    std::string error;
+    if (!PackMixArchive({{"FLAGFLY.SHP", flag}}, archive, error) ||
+        !WriteWholeFile("BENCHFLG.MIX", archive)) {
+        state.SkipWithError("cannot write the flag's archive");
+        return;
+    }
+    const int32_t disc = RequiredDisc;
+    RequiredDisc = -2;  // no data disc asked for
+    MixFile flags("BENCHFLG.MIX");
+    RequiredDisc = disc;
+    flags.Cache();
+    FrontEndServices drawing = NullFrontEndServices();
+    drawing.draw_shape = [](const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t window,
                             uint32_t flags, const uint8_t* fade, const uint8_t* ghost) {
         // Smudges and overlays ask for the shapes of their types; the bench gives every one its own.
         const uint8_t* drawn = shape != nullptr ? shape : (flags & kFrameCentre) ? wallShape : smudgeShape;
         DrawFrame(drawn, frame, x, y, window, flags, fade, ghost);
     };
-    MapHooks.flagShape = [] { return flagShape; };
+    InstallFrontEndServices(drawing);
     for (int32_t row = 0; row < kViewRows; ++row) {
         for (int32_t column = 0; column < kViewColumns; ++column) {
             Cell& cell = map.CellAt(static_cast<CellNumber>((row + 1) * 64 + column + 1));
@@ -131,7 +149,8 @@ void BM_TacticalViewRedraw(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     RestoreDrawSurface(previous);
-    MapHooks = MapServices{};
+    InstallFrontEndServices(NullFrontEndServices());
+    std::remove("BENCHFLG.MIX");
     SetTemplateShape(kClearTemplate, nullptr);
     map.ClearCells();
     state.SetBytesProcessed(state.iterations() * kViewBytes);

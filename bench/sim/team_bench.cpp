@@ -15,7 +15,6 @@
 #include "world/house.h"
 #include "world/house_hooks.h"
 #include "world/team.h"
-#include "world/team_hooks.h"
 #include "world/team_type.h"
 #include "world/trigger.h"
 
@@ -58,8 +57,6 @@ struct World {
         HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
             return kind == ObjectKind::InfantryType && id == 0 ? &bench_type : nullptr;
         };
-        InstallTeamHooks();
-        InstallTriggerHooks();
         SeedRandomNumbers(1);
         ResetHousePool();
         ReadHouses("");

@@ -31,8 +31,6 @@ struct Battle {
         map.OneTimeInit();
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
-        InstallDamageHook();
-        InstallAnimHooks();
         // Two computer sides, each allied with itself only.
         ResetHousePool();
         for (int32_t id : {0, 1}) AllocateHouse(id);

@@ -37,7 +37,6 @@
 #include "world/game_event_world.h"
 #include "world/house.h"
 #include "world/house_hooks.h"
-#include "world/map_hooks.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
@@ -242,7 +241,6 @@ TEST(GameInitNames, LanguageFileAndVersion) {
 TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     // Whatever earlier tests filled goes, so that only the start-up fills the tables.
     Empty(HouseHooks);
-    Empty(MapHooks);
     InstallSoundGameServices(NullSoundGameServices());
     InstallFrontEndServices(NullFrontEndServices());
     GameMap = nullptr;  // a program's first start installs its map anew
@@ -257,16 +255,15 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     const FrontEndServices front_end = FrontEnd();
     const FrontEndServices null_front_end = NullFrontEndServices();
     const Table tables[] = {
-        // A defeated multiplayer player is not put in an observer's seat.
-        {"HouseHooks", OpenEntries(HouseHooks), {offsetof(HouseWorldHooks, enter_observer)}},
-        {"MapHooks", OpenEntries(MapHooks), {}},
+        {"HouseHooks", OpenEntries(HouseHooks), {}},
         {"SoundGame", OpenEntries(SoundGame(), &NullSoundGameServices()), {}},
         // The voices setting is not the player's: selected and ordered units always answer. The
-        // obelisk's beam and a selected object's planned path are not drawn.
+        // obelisk's beam, a selected object's planned path and a defeated multiplayer player's
+        // observer seat are not drawn.
         {"FrontEnd",
          OpenEntries(front_end, &null_front_end),
          {offsetof(FrontEndServices, voices_on), offsetof(FrontEndServices, laser_beam),
-          offsetof(FrontEndServices, draw_planned_path)}},
+          offsetof(FrontEndServices, draw_planned_path), offsetof(FrontEndServices, enter_observer)}},
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.name);

@@ -10,7 +10,6 @@
 #include "tests/support/player_side.h"
 #include "world/cell.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 
 namespace {
 

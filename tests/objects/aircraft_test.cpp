@@ -23,7 +23,6 @@
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 
 namespace {
 
@@ -37,7 +36,6 @@ class AircraftTest : public ::testing::Test {
         map_.OneTimeInit();
         map_.Init();
         map_.SetMapBounds(1, 1, 62, 62);
-        MapHooks = MapServices{};
         EmptyObjectLists();
         GameType = GameMode::Single;
         SpecialOptions = 0;
@@ -74,7 +72,6 @@ class AircraftTest : public ::testing::Test {
         RecordAttachedAnims(nullptr);
         EmptyObjectLists();
         player_side_.Release();
-        MapHooks = MapServices{};
         GameRunning = false;
         GameMap = nullptr;
     }

@@ -12,7 +12,6 @@
 #include "tests/objects/combat_fixture.h"
 #include "tests/objects/scratch_directory.h"
 #include "world/cell.h"
-#include "world/map_hooks.h"
 #include "world/smudge.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "tests/support/object_lists.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 
 std::vector<std::string> BuildingTest::calls;
 int32_t BuildingTest::player = 0;
@@ -50,9 +49,7 @@ void BuildingTest::SetUp() {
     map_.OneTimeInit();
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
-    MapHooks = MapServices{};
     EmptyObjectLists();
-    InstallDamageHook();
     calls.clear();
     player = 0;
     GameType = GameMode::Single;

@@ -15,7 +15,6 @@
 #include "world/display_layer.h"
 #include "world/event_queue.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 
 std::vector<std::string> CombatTest::calls;
 std::vector<std::string> CombatTest::hits;
@@ -79,9 +78,7 @@ void CombatTest::SetUp() {
     map_.OneTimeInit();
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
-    MapHooks = MapServices{};
     EmptyObjectLists();
-    InstallDamageHook();
     calls.clear();
     hits.clear();
     player = 0;

@@ -14,11 +14,11 @@
 #include "objects/target.h"
 #include "tests/objects/combat_fixture.h"
 #include "tests/objects/vehicle_fixture.h"
+#include "tests/support/named_trigger.h"
 #include "tests/support/object_lists.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ class InfantryTest : public ::testing::Test {
         map_.OneTimeInit();
         map_.Init();
         map_.SetMapBounds(1, 1, 62, 62);
-        MapHooks = MapServices{};
         EmptyObjectLists();
         GameType = GameMode::Single;
         SpecialOptions = 0;
@@ -43,7 +42,6 @@ class InfantryTest : public ::testing::Test {
         SeedRandomNumbers(4321);
         sounds.clear();
         explosions.clear();
-        triggers_raised = 0;
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
         ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
         ASSERT_TRUE(units_.SetPoolCapacity(16));
@@ -63,7 +61,6 @@ class InfantryTest : public ::testing::Test {
         AnimPool.ResetPool();
         units_.ResetPool();
         EmptyObjectLists();
-        MapHooks = MapServices{};
         ResetHousePool();
         WatchExplosions(nullptr);
         GameRunning = false;
@@ -97,7 +94,6 @@ class InfantryTest : public ::testing::Test {
     };
     static inline std::vector<int32_t> sounds;
     static inline std::vector<Explosion> explosions;
-    static inline int32_t triggers_raised = 0;
     CellMap map_;
     FakeCombatType tank_{ObjectKind::Unit, 2, kNoWeapon};
     TypedPool<Combatant> units_{TargetKind::Unit};
@@ -437,21 +433,18 @@ class InfantrySectionTest : public InfantryTest {
 };
 
 TEST_F(InfantrySectionTest, LinesOfTheSection) {
-    static Trigger* const kTrigger = reinterpret_cast<Trigger*>(0x1000);
-    MapHooks.findTrigger = [](const char* name) -> Trigger* {
-        return std::string(name) == "alarm" ? kTrigger : nullptr;
-    };
-    MapHooks.raiseTriggerHolders = [](Trigger*) { ++triggers_raised; };
+    const NamedTrigger alarm("alrm");
+    ASSERT_NE(alarm.get(), nullptr);
     ScenarioSetupDepth = 1;
     const std::string text = Section({
         "GoodGuy,E1,256,1234,0,Guard,64,None",  // the worked line
-        "GoodGuy,E1,128,1300,2,Guard,0,alarm",  // strength 25 of 50, with a trigger
+        "GoodGuy,E1,128,1300,2,Guard,0,alrm",   // strength 25 of 50, with a trigger
         "Nobody,E1,256,1400,0,Guard,0,None",    // no such house
         "GoodGuy,E9,256,1401,0,Guard,0,None",   // no such type
         "GoodGuy,E1,256,4096,0,Guard,0,None",   // no such cell
         "GoodGuy,E1,256,1402,5,Guard,0,None",   // no such spot
         "GoodGuy,E1,900,1403,0,Guard,0,None",   // strength clamped to full
-        "GoodGuy,E1,256,64,0,Guard,0,alarm",    // no spot free: deleted, no trigger taken
+        "GoodGuy,E1,256,64,0,Guard,0,alrm",     // no spot free: deleted, no trigger taken
     });
     for (int32_t i = 0; i < 5; ++i) {
         CellOf(0, 1).occupancy |= static_cast<uint8_t>(1u << i);
@@ -469,9 +462,9 @@ TEST_F(InfantrySectionTest, LinesOfTheSection) {
     const Infantry* second = InfantryPool.LiveObjectAt(1);
     EXPECT_EQ(second->strength, 25);
     EXPECT_EQ(second->coord, Spot(1300 % 64, 1300 / 64, 2));
-    EXPECT_EQ(second->trigger, kTrigger);
+    EXPECT_EQ(second->trigger, alarm.get());
     EXPECT_EQ(InfantryPool.LiveObjectAt(2)->strength, 50);
-    EXPECT_EQ(triggers_raised, 1);
+    EXPECT_EQ(alarm.holders(), 1);
 }
 
 TEST_F(InfantrySectionTest, SixthLineInAFullCellAndComputerHousesInMultiplayer) {

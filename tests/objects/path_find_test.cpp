@@ -13,7 +13,6 @@
 #include "tests/objects/real_team.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 #include "world/team.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "world/cell_map.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 
 // Vehicles in their own pool on a real cell map whose playable area is cells (1, 1) to (62, 62), with
@@ -30,7 +29,6 @@ class UnitTest : public ::testing::Test {
         map_.OneTimeInit();
         map_.Init();
         map_.SetMapBounds(1, 1, 62, 62);
-        MapHooks = MapServices{};
         EmptyObjectLists();
         GameType = GameMode::Single;
         SpecialOptions = 0;
@@ -60,7 +58,6 @@ class UnitTest : public ::testing::Test {
         UnitPool.ResetPool();
         InfantryPool.ResetPool();
         BuildingPool.ResetPool();
-        MapHooks = MapServices{};
         EmptyObjectLists();
         player_side_.Release();
         RecordAttachedAnims(nullptr);

@@ -5,6 +5,7 @@
 
 #include "core/random.h"
 #include "objects/anim.h"
+#include "objects/anim_type.h"
 #include "objects/bullet.h"
 #include "objects/cargo_hold.h"
 #include "objects/damage.h"
@@ -14,11 +15,11 @@
 #include "tests/objects/queued_orders.h"
 #include "tests/objects/real_team.h"
 #include "tests/objects/unit_fixture.h"
+#include "tests/support/named_trigger.h"
 #include "world/cell.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 
 namespace {
@@ -115,25 +116,20 @@ class UnitSectionTest : public UnitTest {
         for (size_t i = 0; i < values.size(); ++i) text += std::to_string(i) + "=" + values[i] + "\r\n";
         return text;
     }
-    static inline int32_t holders = 0;
 };
 
 TEST_F(UnitSectionTest, LinesOfTheSection) {
-    static Trigger* const kTrigger = reinterpret_cast<Trigger*>(0x1000);
-    holders = 0;
-    MapHooks.findTrigger = [](const char* name) -> Trigger* {
-        return std::string(name) == "alarm" ? kTrigger : nullptr;
-    };
-    MapHooks.raiseTriggerHolders = [](Trigger*) { ++holders; };
+    const NamedTrigger alarm("alrm");
+    ASSERT_NE(alarm.get(), nullptr);
     Land(10, 30, 10, 30, LandType::Rock);
     const std::string text = Section({
         "GoodGuy,MTNK,256,1234,70,Hunt,None",      // facing rounded to an eighth
         "Nobody,MTNK,256,1300,0,Guard,None",       // no such side
         "GoodGuy,TANK,256,1301,0,Guard,None",      // no such type
-        "GoodGuy,LTNK,128,1302,0,Guard,alarm",     // half strength, with a trigger
+        "GoodGuy,LTNK,128,1302,0,Guard,alrm",      // half strength, with a trigger
         "GoodGuy,LTNK,300,1303,0,Guard,None",      // clamped to full
         "GoodGuy,LTNK,-5,1304,0,Guard,None",       // clamped to nothing
-        "GoodGuy,LTNK,256,1930,0,Guard,alarm",     // rock: deleted, the trigger keeps its count
+        "GoodGuy,LTNK,256,1930,0,Guard,alrm",      // rock: deleted, the trigger keeps its count
         "GoodGuy,LTNK,99999999,1305,0,Guard,None"  // no overflow
     });
     ReadUnits(text.c_str());
@@ -147,11 +143,11 @@ TEST_F(UnitSectionTest, LinesOfTheSection) {
     EXPECT_EQ(first->GetMission(), Mission::Hunt);
     const Unit* second = UnitPool.LiveObjectAt(1);
     EXPECT_EQ(second->strength, 150);
-    EXPECT_EQ(second->trigger, kTrigger);
+    EXPECT_EQ(second->trigger, alarm.get());
     EXPECT_EQ(UnitPool.LiveObjectAt(2)->strength, 300);
     EXPECT_EQ(UnitPool.LiveObjectAt(3)->strength, 0);
     EXPECT_EQ(UnitPool.LiveObjectAt(4)->strength, 300);
-    EXPECT_EQ(holders, 1);
+    EXPECT_EQ(alarm.holders(), 1);
     EXPECT_EQ(CellOf(10, 30).occupiers, nullptr);
 }
 
@@ -413,10 +409,13 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
 // Damage and death
 
 TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
-    MapHooks.playAnim = [](int32_t anim, Coordinate) { log.push_back("anim " + std::to_string(anim)); };
-    MapHooks.explosionDamage = [](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
+    // The blasts and sounds as they happen (a death animation plays its own sound); the animations left
+    // on the map after each death.
+    const int32_t anim_capacity = AnimPool.Capacity();
+    ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
+    WatchExplosions([](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
         log.push_back("blast " + std::to_string(damage) + " " + std::to_string(warhead));
-    };
+    });
     FrontEndServices shaking = NullFrontEndServices();
     shaking.shake_screen = [](int32_t amount) { log.push_back("shake " + std::to_string(amount)); };
     InstallFrontEndServices(shaking);
@@ -431,32 +430,43 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"launcher with rounds left", UnitTypeId::kRocketLauncher, 2, {"anim 10", "blast 200 3"}},
-        {"launcher without", UnitTypeId::kRocketLauncher, 0, {"anim 3"}},
-        {"flame tank", UnitTypeId::kFlameTank, -2, {"anim 10", "blast 200 3"}},
-        {"heavy tank", UnitTypeId::kHeavyTank, -2, {"anim 7", "shake 3"}},
-        {"radar vehicle", UnitTypeId::kRadarVehicle, -2, {"anim 3", "end 1"}},
-        {"creature", UnitTypeId::kTyrannosaur, -2, {"sound 107", "anim 74", "shake 3"}},
+        {"launcher with rounds left", UnitTypeId::kRocketLauncher, 2, {"sound 40", "blast 200 3", "anim 10"}},
+        {"launcher without", UnitTypeId::kRocketLauncher, 0, {"sound 78", "anim 3"}},
+        {"flame tank", UnitTypeId::kFlameTank, -2, {"sound 40", "blast 200 3", "anim 10"}},
+        {"heavy tank", UnitTypeId::kHeavyTank, -2, {"sound 82", "shake 3", "anim 7"}},
+        {"radar vehicle", UnitTypeId::kRadarVehicle, -2, {"sound 78", "anim 3", "end 1"}},
+        {"creature", UnitTypeId::kTyrannosaur, -2, {"sound 107", "shake 3", "anim 74"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
+        ResetAnimPool();
         Unit* unit = Place(c.type, 1, 30, 30);
         if (c.ammo != -2) unit->ammo = c.ammo;
         int32_t damage = 5000;
         EXPECT_EQ(unit->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
         EXPECT_EQ(UnitPool.LiveCount(), 0);
         EXPECT_EQ(CellOf(30, 30).occupiers == nullptr || CellOf(30, 30).occupiers->IsInfantry(), true);
+        for (int32_t i = 0; i < AnimPool.LiveCount(); ++i)
+            log.push_back(
+                "anim " +
+                std::to_string(static_cast<const AnimType*>(AnimPool.LiveObjectAt(i)->TypeOf())->id));
         if (side->Has(HouseFlag::kDestructScheduled)) log.push_back("end 1");
         side->Set(HouseFlag::kDestructScheduled, false);
         EXPECT_EQ(log, c.expected);
         while (InfantryPool.LiveCount() > 0) InfantryPool.LiveObjectAt(0)->Delete();
     }
     InstallFrontEndServices(NullFrontEndServices());
+    WatchExplosions(nullptr);
+    ResetAnimPool();
+    if (anim_capacity == 0) AnimPool.ReleasePool();  // the tests after this one find the pool as it was
     ResetHousePool();
 }
 
 TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
+    // The carrier's death animation stands on the map and plays its sound.
+    const int32_t anim_capacity = AnimPool.Capacity();
+    ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
     RecordAttachedAnims(
         [](const AttachedAnimCall& call) { log.push_back("attach " + std::to_string(call.type_id)); });
     Unit* apc = Place(UnitTypeId::kCarrier, 0, 30, 30);
@@ -468,7 +478,10 @@ TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
     ASSERT_EQ(InfantryPool.LiveCount(), 2);  // the passengers, and no crew beside them
     for (int32_t i = 0; i < 2; ++i) EXPECT_FALSE(InfantryPool.LiveObjectAt(i)->IsOffMap());
 
-    EXPECT_EQ(log, std::vector<std::string>{"speech 30"});  // the player hears of the loss
+    // The player hears of the loss.
+    EXPECT_EQ(log, (std::vector<std::string>{"speech 30", "sound 78"}));
+    ResetAnimPool();
+    if (anim_capacity == 0) AnimPool.ReleasePool();
     log.clear();
     Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
     // Warhead 4 at the point of impact takes the whole damage from every armour.
@@ -551,8 +564,6 @@ TEST_F(UnitTest, ACarrierTakesPassengersOfItsSideWhileItHasRoom) {
 TEST_F(UnitTest, ABattleOfHuntingVehiclesKeepsTheMapConsistent) {
     ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
     ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
-    InstallDamageHook();
-    InstallAnimHooks();
     GameType = GameMode::Ipx;
     const int32_t types[] = {UnitTypeId::kLightTank, UnitTypeId::kFlameTank, UnitTypeId::kJeep,
                              UnitTypeId::kArtillery, UnitTypeId::kRocketLauncher};

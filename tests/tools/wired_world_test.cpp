@@ -425,6 +425,45 @@ TEST_F(WiredWorld, TheIonCannonBlastsAndTheMissileFlies) {
     EXPECT_FALSE(side.nuclear_missile.IsPresent());  // one shot, spent
 }
 
+// The player's temple launches the nuclear missile at the cell; the airstrike sends its bombers (three
+// at the highest levels) to hunt the cell.
+TEST_F(WiredWorld, TheTempleLaunchesTheMissileAndTheAirstrikeSendsItsBombers) {
+    StartSinglePlayer("SCG01EA");
+    House& side = *PlayerHouse;
+    const CellNumber cell = static_cast<CellNumber>(30 * 64 + 30);
+    const Building* yard = BuildingOf(side.Id(), BuildingId::kFact);
+    ASSERT_NE(yard, nullptr);
+    auto* temple = static_cast<Building*>(BuildingTypeAt(BuildingId::kTmpl)->CreateObject(side.Id()));
+    ASSERT_NE(temple, nullptr);
+    const CellNumber corner = CoordToCell(yard->coord);
+    bool placed = false;
+    for (int32_t row = -6; row <= 6 && !placed; ++row) {
+        for (int32_t column = -6; column <= 6 && !placed; ++column)
+            placed = temple->PlaceOnMap(CellToCoord(static_cast<CellNumber>(corner + row * 64 + column)), 0);
+    }
+    ASSERT_TRUE(placed);
+    EnableCharge(side.nuclear_missile, true, false, false);
+    ForceChargeReady(side.nuclear_missile, false);
+    EXPECT_EQ(FireSpecialWeapon(side, cell, kNuclearMissile), 1);
+    EXPECT_EQ(temple->GetMission(), Mission::Missile);
+    EXPECT_EQ(side.nuke_cell, cell);
+    EXPECT_FALSE(side.nuclear_missile.IsPresent());
+
+    BuildLevel = 13;
+    EnableCharge(side.airstrike, false, false, false);
+    ForceChargeReady(side.airstrike, false);
+    const int32_t before = AircraftPool.LiveCount();
+    EXPECT_EQ(FireSpecialWeapon(side, cell, kAirstrike), 1);
+    ASSERT_EQ(AircraftPool.LiveCount(), before + 3);
+    for (int32_t i = before; i < before + 3; ++i) {
+        const Aircraft* bomber = AircraftPool.LiveObjectAt(i);
+        EXPECT_EQ(bomber->owner, side.Id());
+        EXPECT_EQ(bomber->CombatTypeOf()->id, AircraftId::kBomber);
+        EXPECT_EQ(bomber->GetMission(), Mission::Hunt);
+        EXPECT_EQ(bomber->target, CellToTarget(cell));
+    }
+}
+
 // Aircraft sent in without a team: a fixed-wing type hunts on its own at once, a helicopter flies
 // to its entry cell.
 TEST_F(WiredWorld, ArrivingAircraftWithoutATeamHuntOrFlyIn) {

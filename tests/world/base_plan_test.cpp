@@ -4,7 +4,7 @@
 
 #include "tests/world/team_fixture.h"
 #include "world/base_plan.h"
-#include "world/house_hooks.h"
+#include "world/house_ai.h"
 
 // The building type table's look-up (its header and the side types' header both name the side ids).
 int32_t BuildingTypeFromName(const char* name);
@@ -123,8 +123,9 @@ TEST_F(BasePlanTest, SaveBlockBytesAndTheirChecks) {
 
 TEST_F(BasePlanTest, HooksServeTheComputersBuildingChoice) {
     TheBasePlan.nodes.Add({static_cast<int8_t>(proc_id), Coord(20, 21)});
-    ASSERT_NE(HouseHooks.next_base_plan_building, nullptr);
-    EXPECT_EQ(HouseHooks.next_base_plan_building(), proc_id);
+    House& computer = NewHouse(1);
+    computer.max_building = 10;
+    EXPECT_EQ(PickAiProduction(computer, 7), proc_id);
     const BasePlanNode* node = NextBasePlanNode(TheBasePlan, proc_id);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(CoordToCell(node->coordinate), CellAt(20, 21));

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/game_file.h"
+#include "core/mix_archive.h"
 #include "core/surface.h"
+#include "tests/support/front_end_entry.h"
 #include "tests/world/map_fixture.h"
+#include "tools/lib/file_io.h"
 #include "tools/lib/icon_set_writer.h"
+#include "tools/lib/mix_writer.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
+#include "world/house.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 #include "world/tile_template.h"
@@ -125,12 +132,23 @@ TEST_F(CellRenderTest, CellDrawsTemplateSmudgeOverlayAndFlagInThatOrder) {
     };
     static std::vector<Call> calls;
     calls.clear();
-    static const uint8_t kFlag[1] = {0};
-    MapHooks.drawShape = [](const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t,
-                            uint32_t flags, const uint8_t*, const uint8_t*) {
-        calls.push_back({shape, frame, x, y, flags});
-    };
-    MapHooks.flagShape = [] { return kFlag; };
+    // The flag's shape comes from the archives, as the game's does.
+    std::vector<uint8_t> archive;
+    std::string error;
+    ASSERT_TRUE(PackMixArchive({{"FLAGFLY.SHP", {1, 2, 3, 4}}}, archive, error)) << error;
+    ASSERT_TRUE(WriteWholeFile("CELLFLAG.MIX", archive));
+    const int32_t disc = RequiredDisc;
+    RequiredDisc = -2;  // no data disc asked for
+    MixFile flags("CELLFLAG.MIX");
+    RequiredDisc = disc;
+    ASSERT_TRUE(flags.Cache());
+    const uint8_t* flag = FlagShape();
+    ASSERT_NE(flag, nullptr);
+    SetFrontEndEntry(&FrontEndServices::draw_shape,
+                     [](const uint8_t* shape, int32_t frame, int32_t x, int32_t y, int32_t, uint32_t flags,
+                        const uint8_t*, const uint8_t*) {
+                         calls.push_back({shape, frame, x, y, flags});
+                     });
     Cell& cell = view_.CellAt(64 * 2 + 2);
     cell.smudge = 3;
     cell.smudgeData = 2;
@@ -147,7 +165,9 @@ TEST_F(CellRenderTest, CellDrawsTemplateSmudgeOverlayAndFlagInThatOrder) {
     EXPECT_EQ(calls[0].x, 48);
     EXPECT_EQ(calls[1].frame, 0x15);  // the overlay with its data as frame, centred in the cell
     EXPECT_EQ(calls[1].x, 60);
-    EXPECT_EQ(calls[2].shape, kFlag);
+    EXPECT_EQ(calls[2].shape, flag);
     EXPECT_EQ(calls[2].frame, 17 % 14);
     EXPECT_EQ(HiddenPage.Offset()[48 * 320 + 48], 20 + 2 * 4 + 2);  // the ground under them
+    InstallFrontEndServices(NullFrontEndServices());
+    std::remove("CELLFLAG.MIX");
 }

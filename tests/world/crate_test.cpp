@@ -4,30 +4,34 @@
 #include <vector>
 
 #include "core/random.h"
+#include "objects/anim.h"
+#include "objects/anim_type.h"
 #include "tests/world/map_fixture.h"
 #include "world/crate.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/logic_pass.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
 
 namespace {
 
-std::vector<int32_t>& Anims() {
-    static std::vector<int32_t> anims;
+// The type ids of the animations on the map.
+std::vector<int32_t> Anims() {
+    std::vector<int32_t> anims;
+    for (int32_t i = 0; i < AnimPool.LiveCount(); ++i)
+        anims.push_back(static_cast<const AnimType*>(AnimPool.LiveObjectAt(i)->TypeOf())->id);
     return anims;
 }
 
 // Crates taken on a cleared map by stand-in objects (not combat objects, so never cloakable) of three
 // real sides: 0, 1 and the neutral side, whose type no unit type lists among its owners. The
-// animations are recorded.
+// animations stay on the map.
 class CrateTest : public MapTest {
   protected:
     void SetUp() override {
         MapTest::SetUp();
-        Anims().clear();
+        ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
         ResetHousePool();
         for (int32_t id : {0, 1, 2}) {
             House* side = AllocateHouse(id);
@@ -36,11 +40,11 @@ class CrateTest : public MapTest {
         }
         CrateDrops = CrateTimer{};
         MultiplayerBases = false;
-        MapHooks.playAnim = [](int32_t anim, Coordinate) { Anims().push_back(anim); };
     }
     void TearDown() override {
         CrateDrops = CrateTimer{};
         ResetHousePool();
+        ResetAnimPool();
         MapTest::TearDown();
     }
 

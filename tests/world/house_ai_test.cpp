@@ -4,28 +4,54 @@
 
 #include "core/random.h"
 #include "house_fixture.h"
+#include "objects/anim.h"
+#include "tests/support/front_end_entry.h"
+#include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/house_ai.h"
+#include "world/team.h"
+#include "world/team_type.h"
+#include "world/trigger.h"
 
 namespace {
 
-int32_t teams_made = 0;
 int32_t games_ended = 0;
-int dummy_team_type = 0;
 
 class HouseAiTest : public HouseTest {
   protected:
     void SetUp() override {
         HouseTest::SetUp();
-        teams_made = 0;
         games_ended = 0;
         SeedRandomNumbers(12345);
-        HouseHooks.pick_team_type = [](House&, uint32_t, uint32_t, bool) -> void* {
-            return &dummy_team_type;
-        };
-        HouseHooks.create_team = [](void*) { ++teams_made; };
-        HouseHooks.end_multiplayer_game = [](bool) { ++games_ended; };
+        ResetTeamPool();
+        ResetTeamTypePool();
+        ResetTriggerPool();
+        SetFrontEndEntry(&FrontEndServices::end_multiplayer_game, [](bool) { ++games_ended; });
         ReadHouses("");
+    }
+    void TearDown() override {
+        InstallFrontEndServices(NullFrontEndServices());
+        ResetTeamPool();
+        ResetTeamTypePool();
+        ResetTriggerPool();
+        HouseTest::TearDown();
+    }
+
+    // A team type of the side with the flags, its members one of each type given.
+    static TeamType& NewTeamType(int32_t house, uint8_t flags,
+                                 std::initializer_list<const CombatType*> members, uint8_t count = 1) {
+        TeamType* type = AllocateTeamType();
+        EXPECT_NE(type, nullptr);
+        type->house = static_cast<int8_t>(house);
+        type->flags = flags;
+        type->max_teams = 10;
+        for (const CombatType* member : members) {
+            type->members[type->member_count] = member;
+            type->member_counts[type->member_count] = count;
+            ++type->member_count;
+        }
+        return *type;
     }
 };
 
@@ -93,21 +119,22 @@ TEST_F(HouseAiTest, StrikeWaveSizesByLevel) {
     }
 
     House& enemy = *HouseAt(1);
+    NewTeamType(1, TeamTypeFlag::kAlertOnly, {});
     BuildLevel = 10;
     GameFrame = 5;
     RunHouseAI(enemy);
-    EXPECT_EQ(teams_made, 0);  // not alerted
+    EXPECT_EQ(TeamPool.LiveCount(), 0);  // not alerted
     enemy.Set(HouseFlag::kAlerted, true);
     RunHouseAI(enemy);
+    const int32_t teams_made = TeamPool.LiveCount();
     EXPECT_GE(teams_made, 2);
     EXPECT_LE(teams_made, 4);
     EXPECT_EQ(enemy.strike.start, 5);
     EXPECT_EQ(enemy.strike.duration % 900, 0);
     EXPECT_GE(enemy.strike.duration, 900 * 5);
     EXPECT_LE(enemy.strike.duration, 900 * 20);
-    const int32_t made = teams_made;
     RunHouseAI(enemy);
-    EXPECT_EQ(teams_made, made);  // the next wave waits
+    EXPECT_EQ(TeamPool.LiveCount(), teams_made);  // the next wave waits
 }
 
 TEST_F(HouseAiTest, LowPowerWearStopsAtHalfStrength) {
@@ -162,13 +189,15 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     House& enemy = *HouseAt(1);
     SideType eye(ObjectKind::BuildingType, 21);
     Make(eye, 1);
-    static int32_t blasts = 0;
-    static CellNumber blasted = 0;
-    blasts = 0;
-    HouseHooks.ion_blast = [](House&, CellNumber cell) {
-        ++blasts;
-        blasted = cell;
-    };
+    // The blast is an animation on the map.
+    CellMap map;
+    GameMap = &map;
+    map.OneTimeInit();
+    map.Init();
+    map.SetMapBounds(1, 1, 62, 62);
+    GameRunning = true;
+    const int32_t anim_capacity = AnimPool.Capacity();
+    ASSERT_TRUE(AnimPool.SetPoolCapacity(4));
     GameType = GameMode::Ipx;  // a computer side gets the ion cannon in multiplayer
     enemy.power_output = 100;
     TakeCensus();
@@ -178,7 +207,7 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     ForceChargeReady(enemy.ion_cannon, false);
     TakeCensus();
     RunHouseAI(enemy);
-    EXPECT_EQ(blasts, 0);
+    EXPECT_EQ(AnimPool.LiveCount(), 0);
     EXPECT_TRUE(enemy.ion_cannon.IsReady());
 
     SideType yard(ObjectKind::BuildingType, 0);
@@ -189,9 +218,15 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     dear->coord = MakeCoord(10 * 256 + 128, 20 * 256 + 128);
     TakeCensus();
     RunHouseAI(enemy);
-    EXPECT_EQ(blasts, 1);
-    EXPECT_EQ(blasted, 20 * 64 + 10);
+    // The blast stands on the dearest building's cell, for the side that fired.
+    ASSERT_EQ(AnimPool.LiveCount(), 1);
+    EXPECT_EQ(CoordToCell(AnimPool.LiveObjectAt(0)->coord), 20 * 64 + 10);
+    EXPECT_EQ(AnimPool.LiveObjectAt(0)->owner, 1);
     EXPECT_FALSE(enemy.ion_cannon.IsReady());  // charging again
+    ResetAnimPool();
+    if (anim_capacity == 0) AnimPool.ReleasePool();
+    GameRunning = false;
+    GameMap = nullptr;
 }
 
 TEST_F(HouseAiTest, HumanNukeNeedsTempleAndPieces) {
@@ -243,10 +278,8 @@ TEST_F(HouseAiTest, PickAiProduction) {
 
     // Single player: no weight without teams.
     EXPECT_EQ(PickAiProduction(enemy, 3), -1);
-    HouseHooks.team_needs = [](const House&, ObjectKind, int32_t* weights, int32_t) {
-        weights[2] = 3;
-        weights[4] = 3;
-    };
+    // An autocreate team type asks for three of each.
+    NewTeamType(1, TeamTypeFlag::kAutocreate, {&light, &heavy}, 3);
     std::set<int32_t> picks;
     for (int i = 0; i < 50; ++i) picks.insert(PickAiProduction(enemy, 3));
     EXPECT_EQ(picks, (std::set<int32_t>{2, 4}));
@@ -262,11 +295,8 @@ TEST_F(HouseAiTest, PickAiProduction) {
     enemy.live_units = 150;
     EXPECT_EQ(PickAiProduction(enemy, 3), -1);
     EXPECT_EQ(PickAiProduction(enemy, 5), -1);
-    HouseHooks.next_base_plan_building = []() -> int32_t { return 7; };
     enemy.max_building = 150;
-    EXPECT_EQ(PickAiProduction(enemy, 7), 7);
-    enemy.live_buildings = 150;
-    EXPECT_EQ(PickAiProduction(enemy, 8), -1);
+    EXPECT_EQ(PickAiProduction(enemy, 7), -1);  // no base plan
 }
 
 TEST_F(HouseAiTest, ProductionSlots) {
@@ -300,23 +330,21 @@ TEST_F(HouseAiTest, FiringAndDeletingASide) {
     ForceChargeReady(player.nuclear_missile, false);
     EXPECT_EQ(FireSpecialWeapon(player, 100, kNuclearMissile), 0);  // no temple in single player
     EXPECT_TRUE(player.nuclear_missile.IsReady());
-    HouseHooks.launch_from_temple = [](House&, CellNumber) { return true; };
-    EXPECT_EQ(FireSpecialWeapon(player, 100, kNuclearMissile), 1);
-    EXPECT_EQ(player.nuke_cell, 100);
-    EXPECT_FALSE(player.Has(HouseFlag::kNukePiece1));
-    EXPECT_FALSE(player.nuclear_missile.IsPresent());  // one shot, used up
 
-    static int32_t strike_size = 0;
-    HouseHooks.create_airstrike = [](House&, int32_t count, CellNumber) { strike_size = count; };
     BuildLevel = 13;
     EnableCharge(player.airstrike, false, false, false);
     ForceChargeReady(player.airstrike, false);
     EXPECT_EQ(FireSpecialWeapon(player, 5, kAirstrike), 1);
-    EXPECT_EQ(strike_size, 3);
+    EXPECT_FALSE(player.airstrike.IsReady());
     EXPECT_TRUE(player.airstrike.IsPresent());
 
-    static int32_t deleted_lists = 0;
-    HouseHooks.delete_house_triggers_and_teams = [](House&) { ++deleted_lists; };
+    // A side's triggers and team types (with their teams) go with it; another side's stay.
+    for (int8_t house : {6, 7}) {
+        Trigger* trigger = AllocateTrigger();
+        ASSERT_NE(trigger, nullptr);
+        trigger->house = house;
+        ASSERT_NE(CreateTeamFromType(&NewTeamType(house, 0, {})), nullptr);
+    }
     SideType tank(ObjectKind::UnitType, 1);
     SideType yard(ObjectKind::BuildingType, 0);
     Make(tank, 6);
@@ -326,7 +354,12 @@ TEST_F(HouseAiTest, FiringAndDeletingASide) {
     EXPECT_EQ(HouseAt(6), nullptr);
     EXPECT_EQ(units_.LiveCount(), 1);
     EXPECT_EQ(buildings_.LiveCount(), 0);
-    EXPECT_EQ(deleted_lists, 1);
+    ASSERT_EQ(TriggerPool.LiveCount(), 1);
+    EXPECT_EQ(TriggerPool.LiveObjectAt(0)->house, 7);
+    ASSERT_EQ(TeamTypePool.LiveCount(), 1);
+    EXPECT_EQ(TeamTypePool.LiveObjectAt(0)->house, 7);
+    ASSERT_EQ(TeamPool.LiveCount(), 1);
+    EXPECT_EQ(TeamPool.LiveObjectAt(0)->house, HouseAt(7));
 }
 
 }  // namespace

@@ -93,7 +93,6 @@ void HouseTest::SetUp() {
     RecordGameSounds([](const GameSoundCall& call) {
         if (call.kind == GameSoundKind::Speech) calls.push_back("speech " + std::to_string(call.id));
     });
-    InstallHouseHooks();
     ResetHousePool();
     ResetFactoryPool();
 }

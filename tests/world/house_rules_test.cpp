@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "house_fixture.h"
 #include "objects/record_stream.h"
 #include "objects/target.h"
+#include "tests/support/front_end_entry.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"
 
@@ -268,14 +271,20 @@ TEST_F(HouseRulesTest, Alliances) {
 TEST_F(HouseRulesTest, MultiplayerAllianceDropsTargetsAndSaysSo) {
     GameType = GameMode::Ipx;
     ReadHouses("");
-    static std::vector<int32_t> texts;
-    texts.clear();
-    HouseHooks.add_message = [](int32_t text, const char*, const char*, int32_t, int32_t style,
-                                int32_t ticks) {
-        texts.push_back(text);
-        EXPECT_EQ(style, 0x4046);
-        EXPECT_EQ(ticks, text == 673 ? 1200 : 600);
-    };
+    // Each text names its number and the two sides, so that the line shows what was put in.
+    static std::vector<std::string> lines;
+    lines.clear();
+    SetFrontEndEntry(&FrontEndServices::text, [](int32_t number) -> const char* {
+        return number == 673 ? "673 %s with %s" : number == 674 ? "674 %s against %s" : "";
+    });
+    SetFrontEndEntry(&FrontEndServices::add_message,
+                     [](const char* text, int32_t, int32_t style, int32_t ticks) {
+                         lines.push_back(text);
+                         EXPECT_EQ(style, 0x4046);
+                         EXPECT_EQ(ticks, text[2] == '3' ? 1200 : 600);
+                     });
+    std::snprintf(HouseAt(4)->name, sizeof HouseAt(4)->name, "Ann");
+    std::snprintf(HouseAt(5)->name, sizeof HouseAt(5)->name, "Bo");
     SideType tank(ObjectKind::UnitType, 1);
     SideObject* shooter = Make(tank, 4);
     SideObject* victim = Make(tank, 5);
@@ -283,7 +292,8 @@ TEST_F(HouseRulesTest, MultiplayerAllianceDropsTargetsAndSaysSo) {
     FormAlliance(*HouseAt(4), 5);
     EXPECT_EQ(shooter->target, kNoTarget);
     BreakAlliance(*HouseAt(4), 5);
-    EXPECT_EQ(texts, (std::vector<int32_t>{673, 674}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"673 Ann with Bo", "674 Ann against Bo"}));
+    InstallFrontEndServices(NullFrontEndServices());
 }
 
 TEST_F(HouseRulesTest, CensusBitsAndSnapshot) {

@@ -2,7 +2,6 @@
 
 #include "tests/support/object_lists.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/theater.h"
 
@@ -11,7 +10,6 @@ void MapTest::SetUp() {
     map_.OneTimeInit();
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
-    MapHooks = MapServices{};
     EmptyObjectLists();
     player_side_.Make(0);
     GameType = GameMode::Single;

@@ -5,11 +5,12 @@
 
 #include "core/random.h"
 #include "objects/anim.h"
+#include "objects/damage.h"
+#include "tests/support/named_trigger.h"
 #include "tests/world/map_fixture.h"
 #include "tools/lib/icon_set_writer.h"
 #include "tools/lib/keyframe_shape_writer.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 #include "world/terrain.h"
@@ -174,15 +175,16 @@ class TerrainTest : public MapTest {
         RecordAttachedAnims([](const AttachedAnimCall& call) {
             Anims().push_back({call.type_id, call.coord, call.delay});
         });
-        MapHooks.explosionDamage = [](Coordinate coord, int32_t damage, GameObject*, int32_t warhead) {
+        WatchExplosions([](Coordinate coord, int32_t damage, GameObject*, int32_t warhead) {
             Anims().push_back({-warhead, coord, damage});
-        };
+        });
         Anims().clear();
     }
     void TearDown() override {
         // The animations go first, while the objects they stick to still stand.
         ResetAnimPool();
         RecordAttachedAnims(nullptr);
+        WatchExplosions(nullptr);
         ResetTerrainPool();
         SetTerrainShape(0, nullptr);
         SetTerrainShape(19, nullptr);
@@ -310,15 +312,12 @@ TEST_F(TerrainTest, BlossomTreeWaitsAtFullGrowthUntilItReleases) {
 }
 
 TEST_F(TerrainTest, TerrainSectionAttachesTriggers) {
-    static Trigger* const kTrigger = reinterpret_cast<Trigger*>(uintptr_t{0x1000});
-    static int raised = 0;
-    raised = 0;
-    MapHooks.findTrigger = [](const char* name) { return std::string(name) == "tr1" ? kTrigger : nullptr; };
-    MapHooks.raiseTriggerHolders = [](Trigger*) { ++raised; };
+    const NamedTrigger tr1("tr1");
+    ASSERT_NE(tr1.get(), nullptr);
     const std::string text = "[TERRAIN]\r\n650=T01,tr1\r\n700=T04,tr1\r\n900=TC01,None\r\n";
     ReadTerrains(text.c_str());
     ASSERT_EQ(TerrainPool.LiveCount(), 2);
-    EXPECT_EQ(TerrainPool.LiveObjectAt(0)->trigger, kTrigger);
+    EXPECT_EQ(TerrainPool.LiveObjectAt(0)->trigger, tr1.get());
     EXPECT_EQ(TerrainPool.LiveObjectAt(1)->trigger, nullptr);
-    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(tr1.holders(), 1);
 }

@@ -6,8 +6,6 @@
 
 #include "tests/world/map_fixture.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
-#include "world/map_hooks.h"
 #include "world/placement_cursor.h"
 
 namespace {
@@ -50,7 +48,6 @@ class PlacementCursorTest : public MapTest {
   protected:
     void SetUp() override {
         MapTest::SetUp();
-        HouseHooks = HouseWorldHooks{};
         PendingPlacement = nullptr;
         PendingPlacementType = nullptr;
         PendingPlacementHouse = kNoPendingHouse;
@@ -210,7 +207,7 @@ TEST_F(PlacementCursorTest, TheTerritoryTestLooksForTheHousesCellsAndBuildingsAr
     CellRemoveOccupier(At(14, 13), &unit);
 }
 
-TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndEndsThroughTheHouseHooks) {
+TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndTheSidesEndIt) {
     House* player = AllocateHouse(2);
     House* other = AllocateHouse(3);
     ASSERT_NE(player, nullptr);
@@ -238,20 +235,17 @@ TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndEndsThroug
     EXPECT_EQ(MarkedCells(),
               (std::vector<CellNumber>{CellAt(14, 11), CellAt(15, 11), CellAt(14, 12), CellAt(15, 12)}));
     EXPECT_EQ(factory.marks, (std::vector<MarkMode>{MarkMode::Changed}));
-    ASSERT_NE(MapHooks.placementPending, nullptr);
-    EXPECT_TRUE(MapHooks.placementPending());
+    EXPECT_NE(PendingPlacementType, nullptr);
 
     // A second placement waits for the first to end.
     EXPECT_FALSE(BeginPlacementCursor(cursor_, player, &product, &factory));
 
-    ASSERT_NE(HouseHooks.clear_placement, nullptr);
-    HouseHooks.clear_placement();
+    EndPendingPlacement();
     EXPECT_EQ(PendingPlacement, nullptr);
     EXPECT_EQ(PendingPlacementType, nullptr);
     EXPECT_EQ(PendingPlacementHouse, kNoPendingHouse);
     EXPECT_EQ(cursor_.Footprint(), nullptr);
     EXPECT_TRUE(MarkedCells().empty());
-    EXPECT_FALSE(MapHooks.placementPending());
 
     // After a saved game the pending object takes up its type and footprint again.
     PendingPlacement = &product;

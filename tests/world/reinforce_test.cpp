@@ -6,7 +6,6 @@
 #include "tests/world/team_fixture.h"
 #include "world/map_arrival.h"
 #include "world/reinforce.h"
-#include "world/team_hooks.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "world/base_plan.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
-#include "world/map_hooks.h"
 #include "world/save_game.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"
@@ -75,12 +74,10 @@ void SaveGameTest::SetUp() {
     map_.OneTimeInit();
     map_.Init();
     map_.SetMapBounds(1, 1, 62, 62);
-    MapHooks = MapServices{};
     EmptyObjectLists();
     KeepScenario(KeptScenario);
     PutScenario(NoScenario());
     TheBasePlan = BasePlan{};  // a reset keeps the plan's side flag of the last scenario read
-    InstallDamageHook();
     GameFrame = 0;
     GameRunning = true;
     ScenarioSetupDepth = 0;
@@ -93,7 +90,6 @@ void SaveGameTest::TearDown() {
     ResetSavedWorld();
     PutScenario(KeptScenario);
     EmptyObjectLists();
-    MapHooks = MapServices{};
     GameMap = nullptr;
 }
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "objects/infantry.h"
+#include "tests/support/front_end_entry.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
@@ -201,7 +201,7 @@ TEST_F(MultiplayerStart, TheSameSeedGivesTheSameStart) {
 TEST_F(MultiplayerStart, TheGameEndsByTheSidesInPlay) {
     static std::vector<bool> ends;
     ends.clear();
-    HouseHooks.end_multiplayer_game = [](bool won) { ends.push_back(won); };
+    SetFrontEndEntry(&FrontEndServices::end_multiplayer_game, [](bool won) { ends.push_back(won); });
     for (const bool player_falls : {false, true}) {
         SCOPED_TRACE(player_falls);
         ends.clear();
@@ -227,7 +227,7 @@ TEST_F(MultiplayerStart, TheGameEndsByTheSidesInPlay) {
             EXPECT_EQ(ends, std::vector<bool>{true});
         }
     }
-    HouseHooks.end_multiplayer_game = nullptr;
+    SetFrontEndEntry(&FrontEndServices::end_multiplayer_game, nullptr);
 }
 
 TEST_F(MultiplayerStart, SidesThatCannotBeHandedOutRefuseTheStart) {

@@ -6,11 +6,11 @@
 #include "objects/building.h"
 #include "objects/infantry.h"
 #include "tests/support/front_end_entry.h"
+#include "tests/support/named_trigger.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/cell.h"
 #include "world/game_check.h"
 #include "world/house.h"
-#include "world/map_hooks.h"
 #include "world/overlay.h"
 #include "world/scenario_start.h"
 #include "world/smudge.h"
@@ -226,12 +226,6 @@ t.m.c
 
 // ---- The map sections ----
 
-struct FakeTrigger {
-    int holders = 0;
-};
-FakeTrigger Alpha;
-FakeTrigger Beta;
-
 using MapSection = ScenarioFolder;
 
 TEST_F(MapSection, DefaultsPlaceTheViewAtTheAreasCorner) {
@@ -270,26 +264,21 @@ TEST_F(MapSection, WaypointsAreFlaggedAndTheViewStaysInsideTheArea) {
 }
 
 TEST_F(MapSection, FirstCellTriggerOfACellWins) {
-    MapHooks.findTrigger = [](const char* name) -> Trigger* {
-        if (strcasecmp(name, "alpha") == 0) return reinterpret_cast<Trigger*>(&Alpha);
-        if (strcasecmp(name, "beta") == 0) return reinterpret_cast<Trigger*>(&Beta);
-        return nullptr;
-    };
-    MapHooks.raiseTriggerHolders = [](Trigger* trigger) {
-        ++reinterpret_cast<FakeTrigger*>(trigger)->holders;
-    };
+    const NamedTrigger alpha("Alfa");
+    Trigger* beta = AllocateTrigger();
+    ASSERT_NE(alpha.get(), nullptr);
+    ASSERT_NE(beta, nullptr);
+    SetTriggerName(*beta, "Beta");
     TacticalMapBase& map = HeadlessTacticalMap();
     const char* text =
-        "[CellTriggers]\r\n0=Alpha\r\n100=ALPHA\r\n0100=Beta\r\n101=Gamma\r\n4096=Beta\r\n300=beta\r\n";
+        "[CellTriggers]\r\n0=Alfa\r\n100=ALFA\r\n0100=Beta\r\n101=Gamma\r\n4096=Beta\r\n300=beta\r\n";
     map.ReadMapSection(text, kScenarioTextSize);
-    EXPECT_EQ(CellTrigger(map.CellAt(100)), reinterpret_cast<Trigger*>(&Alpha));
-    EXPECT_EQ(CellTrigger(map.CellAt(300)), reinterpret_cast<Trigger*>(&Beta));
+    EXPECT_EQ(CellTrigger(map.CellAt(100)), alpha.get());
+    EXPECT_EQ(CellTrigger(map.CellAt(300)), beta);
     EXPECT_EQ(map.CellAt(101).flags & kCellHasTrigger, 0);
     EXPECT_EQ(map.CellAt(0).flags & kCellHasTrigger, 0);
-    EXPECT_EQ(Alpha.holders, 1);
-    EXPECT_EQ(Beta.holders, 1);
-    MapHooks.findTrigger = nullptr;
-    MapHooks.raiseTriggerHolders = nullptr;
+    EXPECT_EQ(alpha.holders(), 1);
+    EXPECT_EQ(beta->holders, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/world/team_fixture.h"
 
 #include "core/random.h"
+#include "objects/anim.h"
 #include "objects/game_sound.h"
 #include "objects/path_find.h"
 #include "objects/target.h"
@@ -11,9 +12,7 @@
 #include "world/game_session.h"
 #include "world/house_ai.h"
 #include "world/house_hooks.h"
-#include "world/map_hooks.h"
 #include "world/tactical_map.h"
-#include "world/team_hooks.h"
 
 std::vector<std::string> TeamTest::calls;
 std::vector<const TroopType*> TeamTest::types;
@@ -122,7 +121,6 @@ void TeamTest::SetUp() {
     ResetHouseTypes();
     HouseHooks = HouseWorldHooks{};
     EmptyObjectLists();
-    MapHooks = MapServices{};
     HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
         for (const TroopType* type : types) {
             if (type->Kind() == kind && type->id == id) return type;
@@ -137,14 +135,9 @@ void TeamTest::SetUp() {
         calls.push_back("strip " + std::to_string(id) + " " + std::to_string(kind));
     };
     InstallFrontEndServices(sidebar);
-    MapHooks.playAnim = [](int32_t anim, Coordinate coord) {
-        calls.push_back("anim " + std::to_string(anim) + " " + std::to_string(CoordToCell(coord)));
-    };
+    ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
     // Waypoints 0 to 25 along row 10 from column 10; the view's and the landing zone's are not set.
     for (int32_t i = 0; i < kWaypointCount; ++i) Waypoints[i] = static_cast<int16_t>(i < 26 ? 650 + i : -1);
-    InstallHouseHooks();
-    InstallTeamHooks();
-    InstallTriggerHooks();
     ResetHousePool();
     SetPlayerHouse(nullptr);
     ResetTeamPool();
@@ -155,6 +148,7 @@ void TeamTest::SetUp() {
 
 void TeamTest::TearDown() {
     InstallFrontEndServices(NullFrontEndServices());
+    ResetAnimPool();
     for (int16_t& waypoint : Waypoints) waypoint = -1;
     RecordGameSounds(nullptr);
     ResetTeamPool();
@@ -167,7 +161,6 @@ void TeamTest::TearDown() {
     TheBasePlan.Clear();
     HouseHooks = HouseWorldHooks{};
     EmptyObjectLists();
-    MapHooks = MapServices{};
     GameMap = nullptr;
 }
 

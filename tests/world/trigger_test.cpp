@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "objects/anim.h"
+#include "objects/anim_type.h"
 #include "tests/world/team_fixture.h"
 #include "world/cell_map.h"
 #include "world/house_hooks.h"
@@ -240,8 +242,9 @@ TEST_F(TriggerTest, ActionsOnTheirHolders) {
     // The drop zone flare at waypoint 25.
     Trigger& zone = NewTrigger("DZ", "Player Enters,DZ at 'Z',0,GoodGuy,None");
     TripCellTrigger(zone, CellAt(5, 5), TriggerEventId::PlayerEnters);
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), "anim 58 " + std::to_string(64 * 10 + 10 + 25));
+    ASSERT_EQ(AnimPool.LiveCount(), 1);
+    EXPECT_EQ(static_cast<const AnimType*>(AnimPool.LiveObjectAt(0)->TypeOf())->id, 58);
+    EXPECT_EQ(CoordToCell(AnimPool.LiveObjectAt(0)->coord), 64 * 10 + 10 + 25);
     // An airstrike from a side trigger of the player's side is ready at once and on the strip.
     Trigger& strike = SideTrigger("AIR", "Time,Airstrike,1,GoodGuy,None");
     TripHouseTriggers(player, true);

@@ -25,7 +25,6 @@
 #include "world/game_world.h"
 #include "world/house.h"
 #include "world/house_ai.h"
-#include "world/map_hooks.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "tools/lib/map_capture.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
+#include "world/front_end_services.h"
 #include "world/game_check.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
@@ -520,7 +521,9 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
     // The game flow's end of a multiplayer game is the result of the run. With every side handed to
     // the computer no human side is left to play for, so such a run goes on to its last frame.
     if (IsMultiplayer() && !options.all_computer) {
-        HouseHooks.end_multiplayer_game = [](bool won) { (won ? GameWinFlag : GameLoseFlag) = true; };
+        FrontEndServices front_end = FrontEnd();
+        front_end.end_multiplayer_game = [](bool won) { (won ? GameWinFlag : GameLoseFlag) = true; };
+        InstallFrontEndServices(front_end);
     }
     ClearScenarioSetupState();
     // The recording: the header of the game as it stands now, then every frame's view, selection and

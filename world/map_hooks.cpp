@@ -1,3 +1,0 @@
-#include "world/map_hooks.h"
-
-MapServices MapHooks;
