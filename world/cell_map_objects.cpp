@@ -180,6 +180,7 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
     HeldLift& held = TheHeldLift;
     if (held.object != nullptr) {
         if (put && occupy && PutRestoresHeld(*this, object, cell)) {
+            const ObjectKind kind = object->Kind();
             // Lifting and putting back leave every cell as it was but for the object coming first in
             // the lists of the cells it occupies (and a vehicle's occupancy bit set again, should
             // another vehicle leaving have cleared it). What remains is the radar's two plots and the
@@ -190,8 +191,14 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
                 const int32_t number = cell + held.offsets[i];
                 if (!CellOnMap(number)) continue;
                 Cell& target = CellAt(static_cast<CellNumber>(number));
-                CellRemoveOccupier(target, object);
-                CellAddOccupier(target, object);
+                GameObject** link = &target.occupiers;
+                while (*link != nullptr && *link != object) link = &(*link)->next;
+                if (*link == object) *link = object->next;
+                object->next = target.occupiers;
+                target.occupiers = object;
+                if (kind == ObjectKind::Unit) target.occupancy |= kOccupiedByVehicle;
+                PlotRadarCell(static_cast<CellNumber>(number));
+                PlotRadarCell(static_cast<CellNumber>(number));
                 CellRecalcLand(target);
                 CellRedraw(target, static_cast<CellNumber>(number), false);
             }
