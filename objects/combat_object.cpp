@@ -165,8 +165,18 @@ bool CombatObject::InRangeOfCoord(Coordinate where, int32_t weapon) const {
 
 bool CombatObject::InRangeOfTarget(Target aim, int32_t weapon) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim)) return false;
-    const int32_t range = WeaponRange(weapon) + BuildingRangeBonus(TargetToObject(aim));
-    return range >= CoordDistance(TargetToCoord(aim), FiringCoord());
+    // The target decoded once: a cell is its own place, an object gives both its place and the bonus
+    // for a building's size (a target whose object is gone stands at coordinate 0).
+    Coordinate place = 0;
+    const GameObject* object = nullptr;
+    if (TargetKindOf(aim) == TargetKind::Cell) {
+        place = CellToCoord(static_cast<CellNumber>(TargetIndexOf(aim)));
+    } else {
+        object = TargetToObject(aim);
+        if (object != nullptr) place = object->TargetCoord();
+    }
+    const int32_t range = WeaponRange(weapon) + BuildingRangeBonus(object);
+    return range >= CoordDistance(place, FiringCoord());
 }
 
 bool CombatObject::InRangeOfObject(const GameObject* object, int32_t weapon) const {

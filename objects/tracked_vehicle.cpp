@@ -335,18 +335,27 @@ void TrackedVehicle::DriveAlongTrack() {
     if (CarriesFlag()) type_speed /= 2;
     int32_t units = accumulator + (speed * type_speed + 128) / 256;
     if (units > kStepUnits) {
-        // Plain steps along the track read no threat, so a drive within a region that meets no cell
-        // entry, track end or jump between lifting and putting leaves the threat tables untouched;
-        // those events end the hold first.
+        // Plain steps along the track read no threat and no cell, so a drive within a region that meets
+        // no cell entry, track end or jump between lifting and putting leaves the threat tables
+        // untouched, and one that keeps its cell and overlap marks leaves the cells as they were; those
+        // events end the holds first.
         std::optional<ThreatHold> hold;
-        if (!(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) hold.emplace();
+        std::optional<FootprintHold> footprint_hold;
+        const auto end_holds = [&] {
+            footprint_hold.reset();
+            hold.reset();
+        };
+        if (!(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) {
+            hold.emplace();
+            footprint_hold.emplace();
+        }
         MarkOnMap(MarkMode::Lift);
         while (units > kStepUnits) {
             units -= kStepUnits;
             const TrackControl& control = TrackControls[static_cast<size_t>(track_control)];
             const TrackInfo& track = TrackAt(control.track);
             if (track_step >= track.count || (track_step > 0 && track.steps[track_step].offset == 0)) {
-                hold.reset();
+                end_holds();
                 units = 0;
                 coord = head_to;
                 StopDrive();
@@ -363,13 +372,13 @@ void TrackedVehicle::DriveAlongTrack() {
             facing.current = body;
             facing.desired = body;
             if (track.cell > 0 && track_step == track.cell) {
-                hold.reset();
+                end_holds();
                 MarkOnMap(MarkMode::Put);
                 OnCellEntered(false);
                 if (!IsActive()) return;
                 MarkOnMap(MarkMode::Lift);
             }
-            if (track.jump > 0 && track_step == track.jump) hold.reset();
+            if (track.jump > 0 && track_step == track.jump) end_holds();
             if (track.jump > 0 && track_step == track.jump && TypeId() != UnitTypeId::kGunboat && HasPath() &&
                 path[0] != (control.final_facing >> 5)) {
                 const int32_t next_control = (control.final_facing >> 5) * 8 + path[0];

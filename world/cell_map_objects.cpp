@@ -96,9 +96,10 @@ void LiftHeldNow() {
 // marks with each in the slot the put would choose again, and no discovery the walk would report.
 bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
     const HeldLift& held = TheHeldLift;
-    // A soldier sets no occupancy bit, so taking it out and back leaves the cell's bits alone.
+    // Soldiers and vehicles, each in the list of the one cell it occupies.
+    const ObjectKind kind = object->Kind();
     if (held.object != object || held.cell != cell || &map != held.map ||
-        object->Kind() != ObjectKind::Infantry)
+        (kind != ObjectKind::Infantry && kind != ObjectKind::Unit))
         return false;
     const int32_t player = LocalPlayerHouse();
     const bool discovery_told =
@@ -178,8 +179,10 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
     HeldLift& held = TheHeldLift;
     if (held.object != nullptr) {
         if (put && occupy && PutRestoresHeld(*this, object, cell)) {
+            const ObjectKind kind = object->Kind();
             // Lifting and putting back leave every cell as it was but for the object coming first in
-            // the lists of the cells it occupies. What remains is the radar's two plots and the
+            // the lists of the cells it occupies (and a vehicle's occupancy bit set again, should
+            // another vehicle leaving have cleared it). What remains is the radar's two plots and the
             // redrawing in the order of the lift: the put's visits to the same cells would only find
             // them marked already (or out of view).
             held.object = nullptr;
@@ -192,6 +195,7 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
                 if (*link == object) *link = object->next;
                 object->next = target.occupiers;
                 target.occupiers = object;
+                if (kind == ObjectKind::Unit) target.occupancy |= kOccupiedByVehicle;
                 PlotRadarCell(static_cast<CellNumber>(number));
                 PlotRadarCell(static_cast<CellNumber>(number));
                 CellRecalcLand(target);

@@ -15,6 +15,7 @@
 #include "platform/shared_clock.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
+#include "tests/support/sanitized_build.h"
 
 // Network games between separate game programs: each machine is a GAME.122 of its own, headless, on a
 // loopback address of its own (127.0.0.2, 127.0.0.3, ...) that stands for a host of a real network,
@@ -218,9 +219,9 @@ TEST_F(NetworkRunTest, HostAndJoinersPlayTheSameFrames) {
 }
 
 // A long game: 10,000 frames (some 11 minutes of play at the default speed), between two machines and
-// between four.
+// between four; under the sanitizers, the same game of 2,500 frames.
 TEST_F(NetworkRunTest, MachinesPlayTenThousandFramesInStep) {
-    constexpr int kFrames = 10000;
+    constexpr int kFrames = kSanitizedBuild ? 2500 : 10000;
     for (const int count : {2, 4}) {
         const int first = programs_.Count();
         const std::vector<std::vector<std::string>> logs = PlayGame(count, kStart + 4 * kFrames + 400, 120);

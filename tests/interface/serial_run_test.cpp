@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,16 +19,20 @@
 #include "tests/support/pty_cable.h"
 
 // Serial and modem games between separate game programs: each machine is a GAME.122 of its own,
-// headless on its own virtual clock, driven by its input script through the main menu, the game-type
-// dialog, the serial menu and the setup dialogs. Over the null-modem cable each program's COM2 is a
-// pseudo-terminal of its own and the test is the cable between the two; over modems each COM2 is an
-// emulated modem and one calls the other.
+// headless, driven by its input script through the main menu, the game-type dialog, the serial menu and
+// the setup dialogs. Over the null-modem cable each program's COM2 is a pseudo-terminal of its own and
+// the test is the cable between the two; over modems each COM2 is an emulated modem and one calls the
+// other. The programs of a test (and its cable) share one clock (platform/shared_clock.h), so that
+// their times move together however busy the machine running the test is: no side's time-outs run out
+// while the other is not scheduled, and no test waits on the real clock but for its limits.
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kBuild = KORVALD_BUILD_DIR;
+// How many ticks after the first machine the second chooses Null Modem.
+constexpr int kLate = 40;
 constexpr const char* kSerialSettings = "\n[SerialDefaults]\nPort=2f8\nIRQ=3\nBaud=9600\n";
 
 // The main menu's multiplayer button, the serial game of the game-type dialog, then the serial
@@ -61,13 +63,16 @@ void AddStarts(std::vector<std::pair<int, std::string>>& lines, int first) {
     }
 }
 
-// A null-modem machine: either may host, so both click the start button. The programs start side by
-// side but may reach the handshake apart on a busy machine: a handshake that hears nobody in its
-// minute (on the virtual clock a second or so) ends in the serial menu, and Null Modem is chosen again.
-std::string CableScript(int quit) {
+// A null-modem machine: either may host, so both click the start button. On their shared clock two
+// programs that chose Null Modem at one tick would send their first words at one tick with the same
+// tie-break (their random numbers are the same too), as two players never do: the second machine
+// chooses it `late` ticks after the first, inside the first one's listening time, and joins. Should a
+// handshake still hear nobody in its minute, it ends in the serial menu, and Null Modem is chosen again.
+std::string CableScript(int quit, int late) {
     std::vector<std::pair<int, std::string>> lines = {
         {101, "key up"}, {103, "key up"}, {105, "key up"}, {107, "key enter"}, {201, "click left 160 54"}};
-    for (int attempt = 301; attempt <= 8500; attempt += 4100) lines.push_back({attempt, "click left 160 68"});
+    for (int attempt = 301; attempt <= 8500; attempt += 4100)
+        lines.push_back({attempt + late, "click left 160 68"});
     AddStarts(lines, 2000);
     lines.push_back({quit, "quit"});
     return Ordered(lines);
@@ -85,9 +90,18 @@ class SerialRunTest : public testing::Test {
     }
 
     std::string Line(int i) const { return dir_ + "/line" + std::to_string(i); }
+    // The clock of the test's programs, for `members` members (the programs and the cable): made before
+    // the first program starts. The path of its file, for the cable.
+    std::string ShareClock(int members) {
+        clock_ = programs_.SharedClock(members);
+        return clock_.rfind("shared:", 0) == 0 ? clock_.substr(clock_.find(':') + 1) : "";
+    }
+    int StartProgram(const std::string& com2, const std::string& script) {
+        return programs_.Start({"KORVALD_COM2=" + com2, "KORVALD_CLOCK=" + clock_}, script, "GAME.122", {},
+                               kSerialSettings);
+    }
     void StartCable(int i, const std::string& script) {
-        const int program =
-            programs_.Start({"KORVALD_COM2=pty:" + Line(i)}, script, "GAME.122", {}, kSerialSettings);
+        const int program = StartProgram("pty:" + Line(i), script);
         traces_.push_back(
             std::make_unique<testing::ScopedTrace>(__FILE__, __LINE__, programs_.Folder(program)));
     }
@@ -107,6 +121,7 @@ class SerialRunTest : public testing::Test {
 
     GamePrograms programs_;
     std::string dir_;
+    std::string clock_ = "virtual";
     std::vector<std::unique_ptr<testing::ScopedTrace>> traces_;
 };
 
@@ -118,9 +133,9 @@ void ExpectSameFrames(const std::vector<std::string>& a, const std::vector<std::
 }
 
 TEST_F(SerialRunTest, TwoProgramsOnACablePlayTheSameFrames) {
-    PtyCable cable(Line(0), Line(1));
-    StartCable(0, CableScript(28000));
-    StartCable(1, CableScript(28000));
+    PtyCable cable(Line(0), Line(1), ShareClock(3));
+    StartCable(0, CableScript(28000, 0));
+    StartCable(1, CableScript(28000, kLate));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
@@ -128,9 +143,9 @@ TEST_F(SerialRunTest, TwoProgramsOnACablePlayTheSameFrames) {
 }
 
 TEST_F(SerialRunTest, ADroppedLineReconnectsAndPlayGoesOnInStep) {
-    PtyCable cable(Line(0), Line(1));
-    StartCable(0, CableScript(28000));
-    StartCable(1, CableScript(28000));
+    PtyCable cable(Line(0), Line(1), ShareClock(3));
+    StartCable(0, CableScript(28000, 0));
+    StartCable(1, CableScript(28000, kLate));
     ASSERT_TRUE(WaitForFrames(0, 1500, 60));
     const size_t dropped_at = Log(0).size();
     cable.Drop();
@@ -145,9 +160,9 @@ TEST_F(SerialRunTest, ADroppedLineReconnectsAndPlayGoesOnInStep) {
 }
 
 TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
-    PtyCable cable(Line(0), Line(1));
-    StartCable(0, CableScript(14000));
-    StartCable(1, CableScript(36000));
+    PtyCable cable(Line(0), Line(1), ShareClock(3));
+    StartCable(0, CableScript(14000, 0));
+    StartCable(1, CableScript(36000, kLate));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
@@ -159,16 +174,16 @@ TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
 }
 
 // The answering machine's modem takes calls on a port of loopback; the calling one types the number
-// "127.0.0.1:PORT" into the phone book and calls.
+// "127.0.0.1:PORT" into the phone book from tick `dial` on and calls.
 std::string AnswerScript(int quit) { return SerialMenuScript(57) + std::to_string(quit) + " quit\n"; }
-std::string CallScript(int port, int start, int quit) {
+std::string CallScript(int port, int dial, int start, int quit) {
     std::vector<std::pair<int, std::string>> lines = {{101, "key up"},
                                                       {103, "key up"},
                                                       {105, "key up"},
                                                       {107, "key enter"},
                                                       {201, "click left 160 54"},
                                                       {301, "click left 160 46"}};
-    int tick = 401;
+    int tick = dial;
     for (const char c : "127.0.0.1:" + std::to_string(port)) {
         if (c == '.') {
             lines.push_back({tick++, "key period"});
@@ -186,40 +201,13 @@ std::string CallScript(int port, int start, int quit) {
     return Ordered(lines);
 }
 
-// Whether a socket listens on the TCP port of loopback now (from the kernel's table of sockets).
-bool ListeningOn(int port) {
-    char wanted[16];
-    std::snprintf(wanted, sizeof wanted, ":%04X", port);
-    for (const std::string& line : FileLines("/proc/net/tcp")) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        if (local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0 && state == "0A") return true;
-    }
-    return false;
-}
-
-// Waits until the modem's port has been seen listening twice in a row, 20 ms apart (the serial
-// menu's port check opens and closes it once before), at most `seconds`.
-bool WaitForListening(int port, int seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int seen = 0;
-    while (seen < 2) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        seen = ListeningOn(port) ? seen + 1 : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {
     const int port = FreeTcpPorts(1).front();
-    // The answering side leaves much later on its own clock: the two clocks run apart while one
-    // waits for a call and the other dials.
-    programs_.Start({"KORVALD_COM2=modem:" + std::to_string(port)}, AnswerScript(60000), "GAME.122", {},
-                    kSerialSettings);
-    ASSERT_TRUE(WaitForListening(port, 30));
-    programs_.Start({"KORVALD_COM2=modem"}, CallScript(port, 3000, 30000), "GAME.122", {}, kSerialSettings);
+    // The answering side waits for the call from tick 301 on; the calling side dials some 700 ticks of
+    // their shared clock later, and both leave at the same tick.
+    ShareClock(2);
+    StartProgram("modem:" + std::to_string(port), AnswerScript(30000));
+    StartProgram("modem", CallScript(port, 1001, 3000, 30000));
     SCOPED_TRACE(programs_.Folder(0));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);

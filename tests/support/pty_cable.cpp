@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+
+#include "platform/shared_clock.h"
 
 namespace {
 
@@ -32,7 +36,8 @@ bool HoldsConnect(const uint8_t* bytes, ssize_t count) {
 
 }  // namespace
 
-PtyCable::PtyCable(std::string a, std::string b) : paths_{std::move(a), std::move(b)} {
+PtyCable::PtyCable(std::string a, std::string b, std::string clock)
+    : paths_{std::move(a), std::move(b)}, clock_(std::move(clock)) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -50,48 +55,71 @@ void PtyCable::Drop() {
 }
 
 void PtyCable::Reopen(int side) {
-    std::error_code ignored;
-    const std::filesystem::path target = std::filesystem::read_symlink(paths_[side], ignored);
-    if (ignored) return;
-    if (fds_[side] >= 0 && target == targets_[side]) return;
+    // A program makes its link anew for each terminal it opens. A terminal's number is free again
+    // once it is closed and may be another program's soon after, so a link is opened once: after its
+    // terminal hangs up the cable waits for a new link, and never opens an old one again.
+    struct stat link;
+    if (::lstat(paths_[side].c_str(), &link) != 0) return;
+    const LinkId id = {link.st_ino, link.st_ctim.tv_sec, link.st_ctim.tv_nsec};
+    if (id == links_[side]) return;
     if (fds_[side] >= 0) ::close(fds_[side]);
     fds_[side] = OpenRaw(paths_[side]);
-    targets_[side] = target;
+    if (fds_[side] >= 0) links_[side] = id;
+}
+
+bool PtyCable::Carry() {
+    bool carried = false;
+    for (int side = 0; side < 2; ++side) {
+        if (fds_[side] < 0) continue;
+        uint8_t chunk[4096];
+        const ssize_t got = ::read(fds_[side], chunk, sizeof chunk);
+        // The program closed its end (it opens a terminal anew for each session): look for the next.
+        if (got == 0 || (got < 0 && errno == EIO)) {
+            ::close(fds_[side]);
+            fds_[side] = -1;
+            continue;
+        }
+        if (got <= 0) continue;
+        carried = true;
+        if (dropped_) {
+            if (HoldsConnect(chunk, got)) heard_connect_[side] = true;
+            if (heard_connect_[0] && heard_connect_[1]) {
+                dropped_ = false;
+                ++restorations_;
+            }
+            continue;
+        }
+        const int other = fds_[1 - side];
+        for (ssize_t sent = 0; other >= 0 && sent < got;) {
+            const ssize_t put = ::write(other, chunk + sent, static_cast<size_t>(got - sent));
+            if (put > 0) {
+                sent += put;
+            } else if (errno != EAGAIN) {
+                break;
+            }
+        }
+    }
+    return carried;
 }
 
 void PtyCable::Run() {
+    // The clock's membership belongs to this thread; without a clock the cable just polls.
+    std::unique_ptr<platform::SharedClockMember> clock;
+    if (!clock_.empty()) clock = std::make_unique<platform::SharedClockMember>(clock_);
     while (!stop_) {
         for (int side = 0; side < 2; ++side) Reopen(side);
+        while (Carry()) {
+        }
+        if (clock != nullptr && clock->Joined()) {
+            // Bytes a program wrote just before it waited may still be on their way through the
+            // terminal: they are looked at once more before the time may move.
+            pollfd watched[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+            if (::poll(watched, 2, 0) > 0 && ((watched[0].revents | watched[1].revents) & POLLIN)) continue;
+            const int64_t before = clock->Time();
+            // Nobody moves the time (the programs have not joined yet, or have ended): look again soon.
+            if (clock->Wait(platform::SharedClockMember::kPassive) != before) continue;
+        }
         pollfd watched[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
         ::poll(watched, 2, 2);
-        for (int side = 0; side < 2; ++side) {
-            if (fds_[side] < 0) continue;
-            uint8_t chunk[4096];
-            const ssize_t got = ::read(fds_[side], chunk, sizeof chunk);
-            if (got < 0 && errno == EIO) {
-                ::close(fds_[side]);
-                fds_[side] = -1;
-                targets_[side].clear();
-                continue;
-            }
-            if (got <= 0) continue;
-            if (dropped_) {
-                if (HoldsConnect(chunk, got)) heard_connect_[side] = true;
-                if (heard_connect_[0] && heard_connect_[1]) {
-                    dropped_ = false;
-                    ++restorations_;
-                }
-                continue;
-            }
-            const int other = fds_[1 - side];
-            for (ssize_t sent = 0; other >= 0 && sent < got;) {
-                const ssize_t put = ::write(other, chunk + sent, static_cast<size_t>(got - sent));
-                if (put > 0) {
-                    sent += put;
-                } else if (errno != EAGAIN) {
-                    break;
-                }
-            }
-        }
     }
 }

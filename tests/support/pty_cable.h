@@ -1,7 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -9,10 +10,12 @@
 // own (KORVALD_COMn=pty:LINK): it carries the bytes between the two slave sides, found by their links
 // and opened again whenever a program makes its terminal anew. Dropped, it loses every byte until
 // both sides are heard asking to reconnect (a frame whose packet is a CONNECT), and then carries
-// again.
+// again. Given the programs' shared clock (platform/shared_clock.h, the path of its file), the cable
+// is a passive member of it: it carries what has come at every move of the time, so that no program's
+// time moves on past bytes the cable has not yet looked at.
 class PtyCable {
   public:
-    PtyCable(std::string a, std::string b);
+    PtyCable(std::string a, std::string b, std::string clock = "");
     ~PtyCable();
     PtyCable(const PtyCable&) = delete;
     PtyCable& operator=(const PtyCable&) = delete;
@@ -23,10 +26,20 @@ class PtyCable {
 
   private:
     void Reopen(int side);
+    // Carries what each side has written; false when neither had anything.
+    bool Carry();
     void Run();
 
     std::string paths_[2];
-    std::filesystem::path targets_[2];
+    std::string clock_;
+    // The link a side's terminal was opened from.
+    struct LinkId {
+        ino_t inode = 0;
+        time_t seconds = 0;
+        long nanoseconds = 0;
+        bool operator==(const LinkId&) const = default;
+    };
+    LinkId links_[2];
     int fds_[2] = {-1, -1};
     std::atomic<bool> stop_{false};
     std::atomic<bool> dropped_{false};

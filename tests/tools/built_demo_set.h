@@ -15,6 +15,7 @@
 #include "core/search_path.h"
 #include "objects/anim_type.h"
 #include "platform/disc.h"
+#include "tests/support/sanitized_build.h"
 #include "tools/lib/demo_set.h"
 #include "tools/lib/file_io.h"
 
@@ -62,19 +63,6 @@ inline bool ReadBuiltDemoFiles(std::vector<DemoFile>& files) {
 
 // The set placed once for a test suite in a fresh folder that stands for the program's directory,
 // with DATA/ as the data path and no disc checks; each test registers the archives it reads.
-// Under the sanitizers a frame of a battle takes many times longer: tests that play one play less.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 class DemoArchivesOnDisc : public testing::Test {
   protected:
     // The runner and the capture choose their own working folder: each test's is restored after it.

@@ -318,9 +318,10 @@ TEST_F(CellMapTest, MapWidePassesSkipOnlyRowsOfClearedCells) {
     EXPECT_TRUE(map_.ForEachUnclearedCell([](Cell&, uint32_t) { return false; }));
 }
 
-// A soldier's lift and put under a footprint hold leave the cells, the marks, the radar plots and the
-// redrawing as the plain lift and put do: back in place, behind a second soldier in its cell, into a
-// slot that changes, with another overlap list, into another cell, and for a vehicle.
+// A soldier's or a vehicle's lift and put under a footprint hold leave the cells (their occupancy bits
+// too), the marks, the radar plots and the redrawing as the plain lift and put do: back in place, behind
+// a second soldier in its cell, into a slot that changes, with another overlap list, into another cell,
+// and for a vehicle, also one whose cell's vehicle bit a second vehicle cleared on leaving.
 TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
     struct Case {
         const char* name;
@@ -329,6 +330,7 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
         int32_t moved;          // cells between the lift and the put
         bool behind;            // a second soldier enters the cell after the first
         bool slot_freed_above;  // in the next cell, a slot above the soldier's mark is freed
+        bool vehicle_left;      // a vehicle enters the cell and leaves again before the lift
     };
     const std::vector<Case> cases = {
         {"in place",
@@ -337,13 +339,66 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
          {0, 1, 64, kCellListEnd},
          0,
          false,
+         false,
          false},
-        {"behind another", ObjectKind::Infantry, {0, 1, kCellListEnd}, {0, 1, kCellListEnd}, 0, true, false},
-        {"slot changes", ObjectKind::Infantry, {0, 1, kCellListEnd}, {0, 1, kCellListEnd}, 0, false, true},
-        {"other list", ObjectKind::Infantry, {0, 1, kCellListEnd}, {0, 64, kCellListEnd}, 0, false, false},
-        {"longer list", ObjectKind::Infantry, {0, kCellListEnd}, {0, 1, kCellListEnd}, 0, true, false},
-        {"next cell", ObjectKind::Infantry, {0, 1, kCellListEnd}, {0, 1, kCellListEnd}, 1, false, false},
-        {"vehicle", ObjectKind::Unit, {0, 1, kCellListEnd}, {0, 1, kCellListEnd}, 0, true, false},
+        {"behind another",
+         ObjectKind::Infantry,
+         {0, 1, kCellListEnd},
+         {0, 1, kCellListEnd},
+         0,
+         true,
+         false,
+         false},
+        {"slot changes",
+         ObjectKind::Infantry,
+         {0, 1, kCellListEnd},
+         {0, 1, kCellListEnd},
+         0,
+         false,
+         true,
+         false},
+        {"other list",
+         ObjectKind::Infantry,
+         {0, 1, kCellListEnd},
+         {0, 64, kCellListEnd},
+         0,
+         false,
+         false,
+         false},
+        {"longer list", ObjectKind::Infantry, {0, kCellListEnd}, {0, 1, kCellListEnd}, 0, true, false, false},
+        {"next cell",
+         ObjectKind::Infantry,
+         {0, 1, kCellListEnd},
+         {0, 1, kCellListEnd},
+         1,
+         false,
+         false,
+         false},
+        {"vehicle", ObjectKind::Unit, {0, 1, kCellListEnd}, {0, 1, kCellListEnd}, 0, true, false, false},
+        {"vehicle, slot changes",
+         ObjectKind::Unit,
+         {0, 1, kCellListEnd},
+         {0, 1, kCellListEnd},
+         0,
+         false,
+         true,
+         false},
+        {"vehicle, bit cleared",
+         ObjectKind::Unit,
+         {0, 1, kCellListEnd},
+         {0, 1, kCellListEnd},
+         0,
+         false,
+         false,
+         true},
+        {"vehicle, other list",
+         ObjectKind::Unit,
+         {0, 1, kCellListEnd},
+         {0, 64, kCellListEnd},
+         0,
+         false,
+         false,
+         false},
     };
     constexpr CellNumber kCell = 64 * 10 + 10;
     // What a run leaves: every nearby cell's occupiers, slots and redraw bit (objects by number), the
@@ -363,6 +418,10 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
         map_.PutFootprint(&soldier, kCell);
         if (c.behind) map_.PutFootprint(&other, kCell);
         if (c.slot_freed_above) CellRemoveOverlapper(At(kCell + 1), kCell + 1, &blocker);
+        if (c.vehicle_left) {
+            map_.PutFootprint(&blocker, kCell);
+            map_.LiftFootprint(&blocker, kCell);
+        }
         CellRedrawMap.ResetAll();
         map_.plotted.clear();
         other.marks.clear();
@@ -380,6 +439,7 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
             state.push_back(-1);
             for (const GameObject* in : cell.overlappers) state.push_back(id(in));
             state.push_back(IsCellMarkedForRedraw(static_cast<CellNumber>(number)));
+            state.push_back(cell.occupancy);
         }
         for (int32_t i = 0; i < soldier.overlap_marks.Count(); ++i)
             state.push_back(soldier.overlap_marks.At(i));
