@@ -1,5 +1,6 @@
 #include "tests/world/save_fixture.h"
 
+#include "core/game_file.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_hooks.h"
@@ -32,11 +33,13 @@ void SaveGameTest::SetUp() {
     GameRunning = true;
     ScenarioSetupDepth = 0;
     CurrentTheater = Theater::None;
+    RequiredDisc = -2;  // the data as on a hard disc: a load asks for no disc
     ResetSavedWorld();
 }
 
 void SaveGameTest::TearDown() {
     GameRunning = false;
+    RequiredDisc = -1;
     ResetSavedWorld();
     SaveGameHooks = SaveGameWorldHooks{};
     ObjectHooks = ObjectWorldHooks{};
