@@ -61,16 +61,17 @@ FileErrorPromptServices Installed = kNullServices;
 
 // The colours the prompt is drawn with. The display shows the game's message palette, so that the
 // prompt shows even when the screen had faded out. The text is drawn in the window's two colours
-// whatever the text printed last left in the font's colour map: a glyph's edges (values 2 and 3, the
-// shadow and the outline) in the paper, every other value of a glyph (plain or shaded ink) in the
-// ink. Give back restores the colour map and, on a retry, what the display showed before.
+// whatever the text printed last left in the font's colour map: the background and a glyph's edges
+// (values 0, 2 and 3: the shadow and the outline) in the paper, every other value of a glyph (plain
+// or shaded ink) in the ink. Give back restores the colour map and, on a retry, what the display showed
+// before.
 class PromptColours {
   public:
     void Settle(int32_t ink, int32_t paper) {
         std::memcpy(saved_map_, FontColorMap(), kFontColorMapSize);
         uint8_t colours[kGlyphValues];
         std::fill(std::begin(colours), std::end(colours), static_cast<uint8_t>(ink));
-        colours[kShadowValue] = colours[kOutlineValue] = static_cast<uint8_t>(paper);
+        colours[0] = colours[kShadowValue] = colours[kOutlineValue] = static_cast<uint8_t>(paper);
         SetFontColorMap(colours, 0, kGlyphValues - 1);
         std::memcpy(saved_palette_, PaletteShadow, kPaletteBytes);
         SetDisplayPalette(FileErrorPrompt().message_palette());
