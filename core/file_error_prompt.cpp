@@ -1,18 +1,24 @@
 #include "core/file_error_prompt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
 #include "core/draw_primitives.h"
 #include "core/font.h"
 #include "core/keyboard.h"
+#include "core/mouse.h"
+#include "core/palette.h"
 #include "core/surface.h"
 #include "core/text_window.h"
 #include "core/video_mode.h"
 #include "platform/input_script.h"
 #include "platform/settings.h"
+#include "platform/timer_service.h"
+#include "platform/window_events.h"
 
 namespace {
 
@@ -23,20 +29,70 @@ constexpr const char kTextNoRetry[] = "\n Press any key to exit program.\n";
 constexpr const char kWindowRetry[] = " Press any key to retry. Press <ESC> to exit program.";
 constexpr const char kWindowNoRetry[] = " Press any key to exit program.";
 
-FileErrorPromptHooks prompt_hooks;
+// Whether a key can still come: from a window, or from an input script with events left.
+bool InputCanArrive() {
+    return platform::InputScriptEventsLeft() > 0 || platform::Setting("VIDEO") != "headless";
+}
 
-// The key that answers the prompt: the next one from the key queue, or Esc when no key can come.
+// The key that answers the prompt: the next one from the key queue, or Esc once no key can come.
 int WaitForPromptKey() {
-    if (prompt_hooks.wait_for_key) return prompt_hooks.wait_for_key();
-    const bool input_can_arrive =
-        platform::InputScriptEventsLeft() > 0 || platform::Setting("VIDEO") != "headless";
-    if (!KeyboardInstalled() || !input_can_arrive) return kKeyEscape;
+    if (!KeyboardInstalled()) return kKeyEscape;
     KeyQueueClear();
+    platform::PumpWindowEvents();
+    while (KeyPeek() == 0) {
+        if (!InputCanArrive()) return kKeyEscape;
+        platform::IdleWait();
+        platform::PumpWindowEvents();
+    }
     return KeyGet();
 }
 
 constexpr int32_t kTextMode = 3;
 constexpr int32_t kPromptWindow = 1;
+constexpr uint8_t kMaxColourLevel = 63;
+
+const uint8_t* DisplayedPalette() { return PaletteShadow; }
+
+constexpr FileErrorPromptServices kNullServices = {
+    .message_palette = DisplayedPalette,
+};
+
+FileErrorPromptServices Installed = kNullServices;
+
+// The colours the prompt is drawn with. The display shows the game's message palette, so that the
+// prompt shows even when the screen had faded out. The text is drawn in the window's two colours
+// whatever the text printed last left in the font's colour map: the background and a glyph's edges
+// (values 0, 2 and 3: the shadow and the outline) in the paper, every other value of a glyph (plain
+// or shaded ink) in the ink. Give back restores the colour map and, on a retry, what the display showed
+// before.
+class PromptColours {
+  public:
+    void Settle(int32_t ink, int32_t paper) {
+        std::memcpy(saved_map_, FontColorMap(), kFontColorMapSize);
+        uint8_t colours[kGlyphValues];
+        std::fill(std::begin(colours), std::end(colours), static_cast<uint8_t>(ink));
+        colours[0] = colours[kShadowValue] = colours[kOutlineValue] = static_cast<uint8_t>(paper);
+        SetFontColorMap(colours, 0, kGlyphValues - 1);
+        std::memcpy(saved_palette_, PaletteShadow, kPaletteBytes);
+        SetDisplayPalette(FileErrorPrompt().message_palette());
+    }
+
+    // A shadow still unknown since the last mode change (its 255 filling) has nothing to give back.
+    void GiveBack() {
+        std::memcpy(FontColorMap(), saved_map_, kFontColorMapSize);
+        const auto known = [](uint8_t c) { return c <= kMaxColourLevel; };
+        if (std::all_of(std::begin(saved_palette_), std::end(saved_palette_), known))
+            SetDisplayPalette(saved_palette_);
+    }
+
+  private:
+    static constexpr int32_t kGlyphValues = 16;
+    static constexpr int32_t kShadowValue = 2;
+    static constexpr int32_t kOutlineValue = 3;
+
+    uint8_t saved_map_[kFontColorMapSize] = {};
+    Palette saved_palette_{};
+};
 
 // The prompt in text window 1: saves the drawing state and what the window covers, frames the window
 // and prints the message inside it; Restore puts everything back.
@@ -48,8 +104,9 @@ class PromptWindow {
         font_ = FontSelect(CurrentFont);
         spacing_ = FontCharSpacing;
         FontCharSpacing = 0;
-        if (prompt_hooks.mouse_hide) prompt_hooks.mouse_hide();
+        MouseHide();
         frame_ = TextWindows[kPromptWindow];
+        colours_.Settle(frame_.foreground, frame_.background);
         const int32_t x = frame_.x * kTextWindowColumnPixels;
         const int32_t width = frame_.width * kTextWindowColumnPixels;
         saved_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(width) * frame_.height]);
@@ -81,7 +138,8 @@ class PromptWindow {
             DrawRoutineTable.bufferToScreen(x, frame_.y, width, frame_.height, saved_.get(), ScreenSurface);
             saved_.reset();
         }
-        if (prompt_hooks.mouse_show) prompt_hooks.mouse_show();
+        colours_.GiveBack();
+        MouseShow();
         TextWindowSelect(window_);
         FontSelect(font_);
         RestoreDrawSurface(surface_);
@@ -94,6 +152,7 @@ class PromptWindow {
     const uint8_t* font_ = nullptr;
     int16_t spacing_ = 0;
     TextWindow frame_{};
+    PromptColours colours_;
     std::unique_ptr<uint8_t[]> saved_;
 };
 
@@ -107,7 +166,14 @@ void AppendBounded(char* out, int capacity, const char* text) {
 
 void InstallFileErrorPrompt() { SetFileErrorPromptHook(PromptFileError); }
 
-void SetFileErrorPromptHooks(const FileErrorPromptHooks& hooks) { prompt_hooks = hooks; }
+const FileErrorPromptServices& FileErrorPrompt() { return Installed; }
+
+const FileErrorPromptServices& NullFileErrorPromptServices() { return kNullServices; }
+
+void InstallFileErrorPromptServices(const FileErrorPromptServices& services) {
+    Installed.message_palette =
+        services.message_palette ? services.message_palette : kNullServices.message_palette;
+}
 
 bool PromptFileError(FileErrorCode code, bool retry, const char* name) {
     char message[kPromptCapacity];

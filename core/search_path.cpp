@@ -112,3 +112,11 @@ bool SearchPathFile::Open(const char* name, FileRights rights) {
 }
 
 bool SearchPathFile::Open(FileRights rights) { return DosFile::Open(rights); }
+
+bool SearchPathFile::Error(FileErrorCode code, bool retry, const char* name) {
+    if (!DosFile::Error(code, retry, name)) return false;
+    // A name found nowhere is stored as it was passed, so searching it again is the first search once
+    // more; a name found on the search path stays as it is when the file is still not there.
+    if (FileName()) SetName(FileName());
+    return true;
+}

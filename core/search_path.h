@@ -56,6 +56,9 @@ class SearchPathFile : public DosFile {
     const char* SetName(const char* name) override;
     bool Open(const char* name, FileRights rights) override;
     bool Open(FileRights rights = FileRights::Read) override;
+    // The prompt of the base file; when the player chose to retry, the name is looked for along the
+    // search path again, so that a file put back in its own directory (or a disc put back) is found.
+    bool Error(FileErrorCode code, bool retry, const char* name) override;
 
     void SetSearch(bool on) { search_flags_ = on ? 0 : kSearchOff; }
 

@@ -9,6 +9,7 @@
 
 #include "core/dos_file.h"
 #include "core/fatal.h"
+#include "core/file_error_prompt.h"
 #include "core/game_build.h"
 #include "core/ini_profile.h"
 #include "core/keyboard.h"
@@ -23,6 +24,7 @@
 #include "interface/background_work.h"
 #include "interface/check_log.h"
 #include "interface/command_line.h"
+#include "interface/game_init.h"
 #include "interface/main_loop.h"
 #include "interface/program_messages.h"
 #include "media/sound_game_hooks.h"
@@ -69,6 +71,16 @@ void RemoveMouse() {
 void StopSound() {
     SoundStop();
     Log("-sound");
+}
+
+// The game's palette once the start-up has made it; until then the display's own.
+const uint8_t* MessagePalette() { return CurrentPalette != nullptr ? CurrentPalette : PaletteShadow; }
+
+// From here on a file that cannot be opened or read is shown to the player, who may put it back and
+// retry, or end the program.
+void InstallFilePrompt() {
+    InstallFileErrorPrompt();
+    InstallFileErrorPromptServices({.message_palette = MessagePalette});
 }
 
 }  // namespace
@@ -186,6 +198,7 @@ int ProgramMain(int argc, char** argv) {
         saved.Restore();
         return kExitNormal;
     }
+    InstallFilePrompt();
     StartTimer();
     DosFile settings(kSettingsFileName);
     InstallKeyboard();

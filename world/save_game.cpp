@@ -16,11 +16,13 @@
 #include "world/display_layer.h"
 #include "world/front_end_services.h"
 #include "world/game_check.h"
+#include "world/game_session.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/save_game_pools.h"
+#include "world/scenario.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 #include "world/theater.h"
@@ -624,6 +626,7 @@ bool ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build) {
     if (!in.ReadU32(version) || version != kSavedGameVersion) return false;
     LoadResetTheWorld = true;
     ResetSavedWorld();
+    if (!RequireGameDisc(SavedGameDisc(scenario, side, IsMultiplayer(), build))) return false;
     if (!ReadWorld(in, size, build)) {
         ResetSavedWorld();
         return false;

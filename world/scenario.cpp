@@ -246,6 +246,20 @@ int32_t ScenarioDisc(uint32_t number, int32_t side, bool multiplayer, GameVersio
     return static_cast<int>(build) >= static_cast<int>(GameVersion::V120) ? 2 : -1;
 }
 
+int32_t SavedGameDisc(uint32_t number, int32_t side, bool multiplayer, GameVersion build) {
+    if (number < 20 || multiplayer) return side == 0 ? 0 : 1;
+    // Builds without the expansion disc take any data disc for its missions.
+    return static_cast<int>(build) >= static_cast<int>(GameVersion::V120) ? 2 : -1;
+}
+
+bool RequireGameDisc(int32_t disc) {
+    if (RequiredDisc == -2) return true;
+    RequiredDisc = disc;
+    if (RequestDisc(RequiredDisc) != 0) return true;
+    FrontEnd().exit_program(255);
+    return false;
+}
+
 bool ReadScenarioIni(const char* name, bool full_read) {
     const SetupDepthScope depth;
     LastScenarioFault = {};
@@ -255,13 +269,8 @@ bool ReadScenarioIni(const char* name, bool full_read) {
     }
     if (full_read) ResetScenario();
 
-    if (RequiredDisc != -2) {
-        RequiredDisc = ScenarioDisc(ScenarioNumber, ScenarioSide, IsMultiplayer(), GameBuild::Version());
-        if (RequestDisc(RequiredDisc) == 0) {
-            FrontEnd().exit_program(255);
-            return false;
-        }
-    }
+    if (!RequireGameDisc(ScenarioDisc(ScenarioNumber, ScenarioSide, IsMultiplayer(), GameBuild::Version())))
+        return false;
 
     char file_name[kScenarioNameSize + 8];
     std::snprintf(file_name, sizeof file_name, "%s.INI", name);

@@ -95,6 +95,12 @@ int32_t BriefingLimit(GameVersion build);
 void ReadBriefing(const char* text, const char* section, int32_t limit);
 // The data disc a scenario needs (-1 any).
 int32_t ScenarioDisc(uint32_t number, int32_t side, bool multiplayer, GameVersion build);
+// The data disc a saved game of the scenario `number`, saved by the side of HouseType id `side`, needs
+// (-1 any).
+int32_t SavedGameDisc(uint32_t number, int32_t side, bool multiplayer, GameVersion build);
+// Unless disc checks are off, makes `disc` the disc the game needs and asks for it; false when the
+// player refused it, and the program is then ended with exit code 255.
+bool RequireGameDisc(int32_t disc);
 
 // ---- Multiplayer sides and starting forces ----
 

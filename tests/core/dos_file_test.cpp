@@ -11,6 +11,7 @@
 #include "core/file_error_prompt.h"
 #include "core/font.h"
 #include "core/keyboard.h"
+#include "core/palette.h"
 #include "core/search_path.h"
 #include "core/surface.h"
 #include "core/text_window.h"
@@ -29,7 +30,6 @@ class DosFileTest : public FileTest {
         InstallFileErrorPrompt();
     }
     void TearDown() override {
-        SetFileErrorPromptHooks({});
         SetFileErrorPromptHook(nullptr);
         FileTest::TearDown();
     }
@@ -210,7 +210,6 @@ TEST_F(DosFileTest, OverlongSearchEntriesAreSkipped) {
 namespace {
 
 std::string file_to_supply;
-int next_key = 0;
 
 void SupplyFile() { std::fclose(std::fopen(file_to_supply.c_str(), "w")); }
 
@@ -226,8 +225,55 @@ std::string ScreenText(int32_t x, int32_t y, int count, uint8_t paper) {
     return text;
 }
 
-std::string text_while_waiting;
-uint8_t corner_while_waiting = 0;
+// What the prompt showed while it waited for its key.
+struct WhileWaiting {
+    std::string text;
+    uint8_t corner = 0;
+    std::vector<uint8_t> palette;
+};
+WhileWaiting seen;
+
+uint32_t script_tick = 0;
+// Runs at the script's first tick, while the prompt waits for the key that comes at tick 2.
+void (*while_waiting)() = nullptr;
+
+// Plays the script on a clock of its own that moves one tick a pump.
+void PlayScript(const char* script) {
+    std::vector<platform::ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseInputScript(script, events, error)) << error;
+    script_tick = 0;
+    platform::PlayInputScript(events, [] {
+        if (while_waiting != nullptr && script_tick == 1) while_waiting();
+        return ++script_tick;
+    });
+}
+
+void NoteThePrompt() {
+    const TextWindow& frame = kInitialTextWindows[1];
+    seen.text = ScreenText((frame.x + 1) * 8, frame.y + 8, 36, static_cast<uint8_t>(frame.background));
+    seen.corner = ScreenSurface.Offset()[frame.y * 320 + frame.x * 8];
+    seen.palette.assign(PaletteShadow, PaletteShadow + kPaletteBytes);
+}
+
+// The game's message palette: a grey ramp.
+Palette message_palette;
+const uint8_t* MessagePalette() { return message_palette; }
+
+class DosFilePromptTest : public DosFileTest {
+  protected:
+    void SetUp() override {
+        DosFileTest::SetUp();
+        KeyboardInstall(KeyboardBlockImage);
+    }
+    void TearDown() override {
+        while_waiting = nullptr;
+        platform::StopInputScript();
+        KeyboardRemove();
+        InstallFileErrorPromptServices(NullFileErrorPromptServices());
+        DosFileTest::TearDown();
+    }
+};
 
 }  // namespace
 
@@ -252,8 +298,10 @@ TEST_F(DosFileTest, WithoutAPromptTheErrorIsPrintedAndGivenUp) {
 }
 
 // In a graphics mode with a font the prompt goes into text window 1, framed, over a saved copy of
-// what it covers; any key but Esc puts the screen back and retries.
-TEST_F(DosFileTest, PromptInAGraphicsModeRetriesOnAnyKeyButEsc) {
+// what it covers, in the game's message palette and the window's colours whatever the font's colour
+// map held (the screen may have faded out first); any key but Esc puts the screen, the palette and the
+// colour map back and retries.
+TEST_F(DosFilePromptTest, PromptInAGraphicsModeRetriesOnAnyKeyButEsc) {
     const std::vector<uint8_t> font = BinaryFont();
     const uint8_t* previous_font = FontSelect(font.data());
     ASSERT_EQ(VideoModeSet(kVideoMode13), 1);
@@ -262,31 +310,37 @@ TEST_F(DosFileTest, PromptInAGraphicsModeRetriesOnAnyKeyButEsc) {
     const TextWindow window = TextWindows[1];
     PixelBuffer other(8, 8);
     PixelView* previous_surface = SelectDrawSurface(&other);
+    for (int i = 0; i < kPaletteBytes; ++i) message_palette[i] = static_cast<uint8_t>(i / 3 % 64);
+    InstallFileErrorPromptServices({.message_palette = MessagePalette});
+    const Palette faded = {};
+    SetDisplayPalette(faded);
+    // The last text printed left the ink's entry as the paper.
+    const uint8_t ink_as_paper[1] = {static_cast<uint8_t>(window.background)};
+    SetFontColorMap(ink_as_paper, 1, 1);
+    const std::vector<uint8_t> colour_map(FontColorMap(), FontColorMap() + kFontColorMapSize);
 
-    FileErrorPromptHooks hooks;
-    hooks.wait_for_key = [] {
-        const TextWindow& frame = kInitialTextWindows[1];
-        text_while_waiting =
-            ScreenText((frame.x + 1) * 8, frame.y + 8, 36, static_cast<uint8_t>(frame.background));
-        corner_while_waiting = ScreenSurface.Offset()[frame.y * 320 + frame.x * 8];
-        SupplyFile();
-        return next_key;
-    };
-    SetFileErrorPromptHooks(hooks);
     file_to_supply = HostPath("RULES.INI");
-    next_key = 16;
+    while_waiting = [] {
+        NoteThePrompt();
+        SupplyFile();
+    };
+    PlayScript("2 key space\n");
     DosFile file("RULES.INI");
     EXPECT_TRUE(file.Open(FileRights::Read));
     file.Close();
-    EXPECT_EQ(text_while_waiting.substr(0, 35), "FILE ERROR(RULES.INI): No such file");  // "or" wraps
-    EXPECT_EQ(corner_while_waiting, window.foreground);
+    EXPECT_EQ(seen.text.substr(0, 35), "FILE ERROR(RULES.INI): No such file");  // "or" wraps
+    EXPECT_EQ(seen.corner, window.foreground);
+    EXPECT_EQ(seen.palette, std::vector<uint8_t>(message_palette, message_palette + kPaletteBytes));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), ScreenSurface.Offset()));
+    EXPECT_TRUE(std::equal(faded, faded + kPaletteBytes, PaletteShadow));
+    EXPECT_TRUE(std::equal(colour_map.begin(), colour_map.end(), FontColorMap()));
     EXPECT_EQ(CurrentDrawSurface, &other);
     EXPECT_EQ(CurrentFont, font.data());
     EXPECT_EQ(TextWindows[1].width, window.width);
     EXPECT_EQ(TextWindows[1].height, window.height);
 
-    next_key = kKeyEscape;
+    while_waiting = nullptr;
+    PlayScript("2 key escape\n");
     EXPECT_EQ(CaptureExitCode([] { DosFile("MISSING.INI").Open(FileRights::Read); }), 255);
     TextWindows[1] = window;  // the program would have ended with the prompt on the screen
     RestoreDrawSurface(previous_surface);
@@ -294,56 +348,51 @@ TEST_F(DosFileTest, PromptInAGraphicsModeRetriesOnAnyKeyButEsc) {
     VideoModeSet(-1);
 }
 
-TEST_F(DosFileTest, PromptBeforeAnyFontReturnsToTextModeAndOffersNoRetry) {
+TEST_F(DosFilePromptTest, PromptBeforeAnyFontReturnsToTextModeAndOffersNoRetry) {
     const uint8_t* previous_font = CurrentFont;
     CurrentFont = nullptr;
     ASSERT_EQ(VideoModeSet(kVideoMode13), 1);
-    FileErrorPromptHooks hooks;
-    hooks.wait_for_key = [] { return 16; };  // any key ends the program
-    SetFileErrorPromptHooks(hooks);
+    PlayScript("2 key space\n");  // any key ends the program
     testing::internal::CaptureStdout();
     const int code = CaptureExitCode([] { DosFile("RULES.INI").Open(FileRights::Read); });
     EXPECT_EQ(code, 255);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "FILE ERROR(RULES.INI): No such file or directory. \n Press any key to exit program.\n");
     EXPECT_EQ(VideoModeGet(), 3);
+    EXPECT_EQ(platform::InputScriptEventsLeft(), 0u) << "the key was waited for";
     CurrentFont = previous_font;
 }
 
-namespace {
-
-uint32_t script_tick = 0;
-bool supply_while_waiting = false;
-
-void PlayScript(const char* script) {
-    std::vector<platform::ScriptEvent> events;
-    std::string error;
-    ASSERT_TRUE(platform::ParseInputScript(script, events, error)) << error;
-    script_tick = 0;
-    platform::PlayInputScript(events, [] {
-        if (supply_while_waiting && script_tick == 1) SupplyFile();
-        return ++script_tick;
-    });
-}
-
-}  // namespace
-
 // With the keyboard installed and an input script playing, the prompt reads its key from the queue.
-TEST_F(DosFileTest, PromptReadsTheKeyQueueWhenInputCanArrive) {
-    KeyboardInstall(KeyboardBlockImage);
+TEST_F(DosFilePromptTest, PromptReadsTheKeyQueueWhenInputCanArrive) {
     PlayScript("2 key escape\n");
     testing::internal::CaptureStdout();
     EXPECT_EQ(CaptureExitCode([] { DosFile("RULES.INI").Open(FileRights::Read); }), 255);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(platform::InputScriptEventsLeft(), 0u);
 
-    PlayScript("2 key space\n");
     testing::internal::CaptureStdout();
     file_to_supply = HostPath("RULES.INI");
-    supply_while_waiting = true;  // the player puts the file in place, then presses the key
+    while_waiting = SupplyFile;  // the player puts the file in place, then presses the key
+    PlayScript("2 key space\n");
     EXPECT_TRUE(DosFile("RULES.INI").IsAvailable(true));
     testing::internal::GetCapturedStdout();
-    supply_while_waiting = false;
-    platform::StopInputScript();
-    KeyboardRemove();
+}
+
+// The player puts a missing file back in the directory of the search path it belongs in: the retry
+// looks along the search path again and opens it there.
+TEST_F(DosFilePromptTest, ARetryLooksAlongTheSearchPathAgain) {
+    MakeDirectory("data");
+    ASSERT_EQ(SetSearchPath("DATA"), 0);
+    SearchPathFile file("RULES.INI");
+    EXPECT_STREQ(file.FileName(), "RULES.INI");
+    file_to_supply = HostPath("data/RULES.INI");
+    while_waiting = SupplyFile;
+    PlayScript("2 key space\n");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(file.Open(FileRights::Read));
+    testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(file.FileName(), "DATA\\RULES.INI");
+    file.Close();
+    ClearSearchPath();
 }

@@ -2,11 +2,19 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "core/text_window.h"
+#include "platform/png_file.h"
+#include "platform/shared_clock.h"
 
 #include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
@@ -21,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBuild = KORVALD_BUILD_DIR;
+constexpr int64_t kNanosecondsPerTick = 1000000000 / 60;
 
 // The first mission's options menu, its save dialog, a name typed and the dialog's save button; the
 // answer's box is captured, then closed, and the game resumes.
@@ -36,15 +45,15 @@ class BadInputRunTest : public RunFolderTest {
         std::string output;
     };
     // The game of folder `name` run with the script; `shell` goes before the program in its shell
-    // (limits, signals).
+    // (limits, signals); `clock` is its KORVALD_CLOCK.
     Outcome Run(const std::string& name, const std::string& script, const std::string& arguments = "",
-                const std::string& shell = "") const {
+                const std::string& shell = "", const std::string& clock = "virtual") const {
         const std::string folder = dir_ + "/" + name;
         std::ofstream(folder + "/input.txt") << AfterLogo(script);
-        const std::string command =
-            "cd " + folder + " && " + shell +
-            " env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + folder +
-            "/input.txt ./GAME.122 -CDDATA " + arguments + " >output.txt 2>&1 </dev/null";
+        const std::string command = "cd " + folder + " && " + shell +
+                                    " env KORVALD_VIDEO=headless KORVALD_CLOCK=" + clock +
+                                    " KORVALD_INPUT=" + folder + "/input.txt ./GAME.122 -CDDATA " +
+                                    arguments + " >output.txt 2>&1 </dev/null";
         const int status = std::system(("(" + command + ")").c_str());
         Outcome run;
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -116,10 +125,50 @@ TEST_F(BadInputRunTest, SavedGamesCutShortOrOnAFullDiscLoseNothing) {
     EXPECT_TRUE(fs::exists(Folder("cut") + "/ANSWER.PNG"));
 }
 
+// The file error prompt as the player sees it in a captured frame: text window 1 of the screen,
+// held against its golden picture with the colours the display showed, and readable (more than one
+// colour inside the frame).
+void ExpectThePrompt(const std::string& capture) {
+    platform::IndexedImage screen;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPngFile(capture, screen, &error)) << capture << ": " << error;
+    ASSERT_EQ(screen.width * screen.height, 320 * 200);
+    const TextWindow& frame = kInitialTextWindows[1];
+    platform::IndexedImage window;
+    window.width = frame.width * kTextWindowColumnPixels;
+    window.height = frame.height;
+    window.palette = screen.palette;
+    std::set<std::array<uint8_t, 3>> colours;
+    for (int y = frame.y; y < frame.y + window.height; ++y) {
+        for (int x = frame.x * kTextWindowColumnPixels; x < (frame.x + frame.width) * kTextWindowColumnPixels;
+             ++x) {
+            const uint8_t pixel = screen.pixels[static_cast<size_t>(y * screen.width + x)];
+            window.pixels.push_back(pixel);
+            const uint8_t* rgb = &screen.palette[pixel * 3u];
+            colours.insert({rgb[0], rgb[1], rgb[2]});
+        }
+    }
+    EXPECT_GE(colours.size(), 2u) << "the prompt is not to be seen";
+    const std::string golden =
+        std::string(KORVALD_DEMO_DATA) + "/../../tests/interface/golden/file_error_prompt.png";
+    const char* update = std::getenv("KORVALD_UPDATE_GOLDEN");
+    if (update != nullptr && update[0] == '1') {
+        ASSERT_TRUE(platform::WritePngFile(golden, window));
+        return;
+    }
+    platform::IndexedImage expected;
+    ASSERT_TRUE(platform::ReadPngFile(golden, expected, &error)) << golden << ": " << error;
+    std::vector<uint8_t> made, wanted;
+    ASSERT_TRUE(platform::EncodePng(window, made));
+    ASSERT_TRUE(platform::EncodePng(expected, wanted));
+    if (made != wanted) platform::WritePngFile(capture + ".window.png", window);
+    EXPECT_TRUE(made == wanted) << "the prompt differs from its golden picture";
+}
+
 TEST_F(BadInputRunTest, ADataFolderWithoutItsTheatersArchiveNamesItAndEnds) {
     // The data folder is the set's, less the first mission's theater archive: the mission's start
-    // stops at the file error prompt, which names the archive; a key ends the program with its code,
-    // the settings file as it was.
+    // stops at the file error prompt on the screen, which names the archive; Esc ends the program with
+    // its code, the settings file as it was.
     MakeGameFolder(kBuild, dir_, "game");
     const std::string data = Folder("game") + "/DATA";
     fs::remove(data);
@@ -129,18 +178,40 @@ TEST_F(BadInputRunTest, ADataFolderWithoutItsTheatersArchiveNamesItAndEnds) {
             fs::create_symlink(entry.path(), data / entry.path().filename());
     }
     const std::string settings = ReadTextFile(Folder("game") + "/KORVALD.INI");
-    const Outcome run = Run("game", NewCampaignScript("400 capture BATTLE.PNG\n450 key escape\n500 quit\n"));
+    const Outcome run = Run("game", NewCampaignScript("400 capture PROMPT.PNG\n450 key escape\n"
+                                                      "460 capture BATTLE.PNG\n500 quit\n"));
     EXPECT_EQ(run.code, 255) << run.output;
-    EXPECT_NE(run.output.find("FILE ERROR(TEMPERAT.MIX): No such file or directory."), std::string::npos)
-        << run.output;
+    ExpectThePrompt(Folder("game") + "/PROMPT.PNG");
     EXPECT_EQ(ReadTextFile(Folder("game") + "/KORVALD.INI"), settings);
     EXPECT_FALSE(fs::exists(Folder("game") + "/BATTLE.PNG")) << "no mission on a map without its ground";
 
-    // With the archive back in its place the same start plays the mission.
-    fs::create_symlink(kBuild + "/DATA/TEMPERAT.MIX", data + "/TEMPERAT.MIX");
-    const Outcome again = Run("game", NewCampaignScript("400 capture BATTLE.PNG\n500 quit\n"));
+    // The player puts the archive back while the prompt waits and presses a key: the open is tried
+    // again and the mission plays. The test holds the game's clock (shared with it) at tick 500, between
+    // the prompt's capture and the key, while it puts the archive in place.
+    const std::string clock = dir_ + "/clock";
+    ASSERT_TRUE(platform::CreateSharedClock(clock, 2));
+    fs::remove(Folder("game") + "/PROMPT.PNG");
+    Outcome again;
+    std::thread game([&] {
+        again = Run(
+            "game",
+            NewCampaignScript("400 capture PROMPT.PNG\n600 key space\n800 capture BATTLE.PNG\n900 quit\n"),
+            "", "", "shared:" + clock);
+    });
+    {
+        platform::SharedClockMember player(clock);
+        EXPECT_TRUE(player.Joined());
+        constexpr long kPutBack = 500;
+        const long tick = kLogoTicks + kCampaignStartTicks + kFirstFactionMoviesTicks + kPutBack;
+        player.Wait(tick * kNanosecondsPerTick + 1);
+        EXPECT_TRUE(fs::exists(Folder("game") + "/PROMPT.PNG")) << "the prompt waits";
+        fs::create_symlink(kBuild + "/DATA/TEMPERAT.MIX", data + "/TEMPERAT.MIX");
+    }
+    game.join();
     EXPECT_EQ(again.code, 0) << again.output;
+    ExpectThePrompt(Folder("game") + "/PROMPT.PNG");
     EXPECT_TRUE(fs::exists(Folder("game") + "/BATTLE.PNG"));
+    EXPECT_NE(ReadTextFile(Folder("game") + "/BATTLE.PNG"), ReadTextFile(Folder("game") + "/PROMPT.PNG"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/dos_file.h"
+#include "core/file_error_prompt.h"
 #include "core/keyboard.h"
 #include "core/mouse.h"
 #include "core/timer.h"
@@ -13,6 +15,7 @@
 #include "media/sound_system.h"
 #include "platform/dos_files.h"
 #include "platform/settings.h"
+#include "tests/support/exit_trap.h"
 #include "tests/support/file_fixture.h"
 
 namespace {
@@ -82,6 +85,21 @@ TEST_F(ProgramEntryTest, DiskSpaceOfThreeMegabytesPassesAndOneByteLessFails) {
     EXPECT_EQ(Run({}, &output), 0);
     EXPECT_EQ(output, "Run SETUP program first.\n\n");
     EXPECT_EQ(ProgramServiceLog(), (Log{"+timer", "+keyboard", "-keyboard", "-timer"}));
+}
+
+// Once the command line is taken, a file that cannot be opened brings up the game's prompt, which
+// offers a retry, and not the bare message of a program without one.
+TEST_F(ProgramEntryTest, TheStartUpInstallsTheFileErrorPrompt) {
+    platform::SetSetting("FREE_DISK", "3145727");
+    EXPECT_EQ(Run({}), 255);
+    EXPECT_NE(FileErrorPrompt().message_palette, NullFileErrorPromptServices().message_palette);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CaptureExitCode([] { DosFile("RULES.INI").Open(FileRights::Read); }), 255);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "FILE ERROR(RULES.INI): No such file or directory. \n"
+              " Press any key to retry.\n Press <ESC> to exit program.\n");
+    SetFileErrorPromptHook(nullptr);
+    InstallFileErrorPromptServices(NullFileErrorPromptServices());
 }
 
 TEST_F(ProgramEntryTest, ProgramFolderComesFromTheProgramPath) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/game_file.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
@@ -82,11 +83,13 @@ void SaveGameTest::SetUp() {
     GameRunning = true;
     ScenarioSetupDepth = 0;
     CurrentTheater = Theater::None;
+    RequiredDisc = -2;  // the data as on a hard disc: a load asks for no disc
     ResetSavedWorld();
 }
 
 void SaveGameTest::TearDown() {
     GameRunning = false;
+    RequiredDisc = -1;
     ResetSavedWorld();
     PutScenario(KeptScenario);
     EmptyObjectLists();

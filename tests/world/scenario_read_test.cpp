@@ -407,3 +407,30 @@ TEST_F(MapSection, AreaValuesArePulledNearTheGrid) {
         EXPECT_EQ(map.MapHeight(), c.height) << c.values;
     }
 }
+
+// The data disc a scenario read and a saved game's load ask for: the scenario's own side picks the
+// faction's disc (the first mission any disc), a saved game's side its disc; the expansion's missions
+// the new missions disc from build 1.20 on, any disc before.
+TEST(DataDiscs, ScenariosAndSavedGamesAskForTheirFactionsDisc) {
+    struct Case {
+        uint32_t number;
+        int32_t side;
+        bool multiplayer;
+        GameVersion build;
+        int32_t scenario_disc, saved_disc;
+    };
+    const Case cases[] = {
+        {1, 0, false, GameVersion::V122, -1, 0},   {1, 1, false, GameVersion::V122, -1, 1},
+        {5, 0, false, GameVersion::V122, 0, 0},    {5, 1, false, GameVersion::V122, 1, 1},
+        {5, 3, false, GameVersion::V122, -1, 1},   {22, 0, true, GameVersion::V122, 0, 0},
+        {22, 7, true, GameVersion::V119, -1, 1},   {20, 0, false, GameVersion::V122, 2, 2},
+        {20, 1, false, GameVersion::V120, 2, 2},   {20, 0, false, GameVersion::V119, -1, -1},
+        {25, 1, false, GameVersion::V107, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scenario " << c.number << " side " << c.side << " build "
+                                        << static_cast<int>(c.build));
+        EXPECT_EQ(ScenarioDisc(c.number, c.side, c.multiplayer, c.build), c.scenario_disc);
+        EXPECT_EQ(SavedGameDisc(c.number, c.side, c.multiplayer, c.build), c.saved_disc);
+    }
+}
