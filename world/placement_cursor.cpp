@@ -177,9 +177,7 @@ PlacementCursor::~PlacementCursor() {
     if (InstalledCursor == this) InstalledCursor = nullptr;
 }
 
-void InstallPlacementHooks(PlacementCursor& cursor) {
-    InstalledCursor = &cursor;
-}
+void InstallPlacementHooks(PlacementCursor& cursor) { InstalledCursor = &cursor; }
 
 void EndPendingPlacement() {
     if (InstalledCursor != nullptr) InstalledCursor->ClearPendingPlacement();
