@@ -440,6 +440,7 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
+        EmptyObjectLists();  // the last case's animations leave the draw layers with their pool
         ResetAnimPool();
         Unit* unit = Place(c.type, 1, 30, 30);
         if (c.ammo != -2) unit->ammo = c.ammo;
@@ -458,6 +459,7 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     }
     InstallFrontEndServices(NullFrontEndServices());
     WatchExplosions(nullptr);
+    EmptyObjectLists();
     ResetAnimPool();
     if (anim_capacity == 0) AnimPool.ReleasePool();  // the tests after this one find the pool as it was
     ResetHousePool();
@@ -480,6 +482,8 @@ TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
 
     // The player hears of the loss.
     EXPECT_EQ(log, (std::vector<std::string>{"speech 30", "sound 78"}));
+    // The animations leave the draw layers before their pool goes.
+    EmptyObjectLists();
     ResetAnimPool();
     if (anim_capacity == 0) AnimPool.ReleasePool();
     log.clear();
