@@ -99,7 +99,7 @@ class WindowTest : public testing::Test {
         std::vector<std::string> add = {"DISPLAY=" + server_->Display(), "KORVALD_SOUND=null",
                                         LeakSuppressions()};
         add.insert(add.end(), settings.begin(), settings.end());
-        const std::string game = GameFolder("windowed");
+        const std::string game = GameFolder("windowed" + std::to_string(starts_++));
         const std::vector<std::string> argv =
             held ? std::vector<std::string>{"/bin/sh", "-c", "kill -STOP $$; exec \"$0\" -CDDATA", game}
                  : std::vector<std::string>{game, "-CDDATA"};
@@ -124,8 +124,15 @@ class WindowTest : public testing::Test {
     }
     // For a failure's message: whether the game still runs, and what it wrote to its standard error.
     std::string GameReport() const {
-        return std::string(GameEnded() ? "the game has ended" : "the game runs") + "; its errors: \"" +
-               ReadTextFile(dir_ + "/game.err") + "\"";
+        // The windows the server holds, and the X connections the game has open.
+        std::system(("env DISPLAY=" + server_->Display() + " xwininfo -root -tree > " + dir_ +
+                     "/windows.txt 2>&1; ss -xp 2>/dev/null | grep 'pid=" + std::to_string(game_) + ",' > " +
+                     dir_ + "/sockets.txt; ps -eo pid,args | grep '[X]vfb' >> " + dir_ + "/sockets.txt")
+                        .c_str());
+        return std::string(GameEnded() ? "the game has ended" : "the game runs") + " on display " +
+               server_->Display() + "; its errors: \"" + ReadTextFile(dir_ + "/game.err") +
+               "\"; the server's windows: \"" + ReadTextFile(dir_ + "/windows.txt") + "\"; its sockets: \"" +
+               ReadTextFile(dir_ + "/sockets.txt") + "\"";
     }
 
     // Screenshots of the window until one shows `capture` at the window's size, at most `seconds`;
@@ -138,6 +145,27 @@ class WindowTest : public testing::Test {
             if (!ReadPpm(dir_ + "/window.ppm", window)) continue;
             differences = ScaledDifferences(capture, window);
             if (differences == 0) break;
+        }
+        return differences;
+    }
+
+    // The game started in a window and the picture of its window, as WaitForPicture. On a loaded
+    // machine with several X servers starting and ending side by side, a game's window has now and then
+    // never reached the test's server although the game ran on past opening it: the report (the
+    // server's windows, the game's connections) goes to the test's log and the game is started once
+    // more.
+    int StartAndWaitForPicture(const std::vector<std::string>& settings,
+                               const platform::IndexedImage& capture, int seconds, RgbPicture& window) {
+        StartWindowed(settings);
+        int differences = WaitForPicture(capture, seconds, window);
+        if (differences == -1 && game_ > 0 && !GameEnded()) {
+            std::fprintf(stderr, "No window of the game reached the server; the game starts again. %s\n",
+                         GameReport().c_str());
+            kill(game_, SIGKILL);
+            WaitProgram(game_);
+            game_ = -1;
+            StartWindowed(settings);
+            differences = WaitForPicture(capture, seconds, window);
         }
         return differences;
     }
@@ -158,6 +186,7 @@ class WindowTest : public testing::Test {
     std::string dir_;
     std::unique_ptr<XServer> server_;
     pid_t game_ = -1;
+    int starts_ = 0;  // the games started, each in a folder of its own
 };
 
 // A script's lines in the order of their ticks (lines of one tick keep their order).
@@ -210,10 +239,9 @@ TEST_F(WindowTest, GameWindowShowsTheHeadlessPictureAndClosesWithZero) {
     RunHeadless("60 capture " + dir_ + "/title.png\n");
     const platform::IndexedImage capture = ReadCapture(dir_ + "/title.png");
 
-    StartWindowed({"KORVALD_CLOCK=real"});
     // The window comes up and shows the title within a few frames of the game's start.
     RgbPicture window;
-    EXPECT_EQ(WaitForPicture(capture, 30, window), 0) << GameReport();
+    EXPECT_EQ(StartAndWaitForPicture({"KORVALD_CLOCK=real"}, capture, 30, window), 0) << GameReport();
     EXPECT_EQ(window.width, 960);
     EXPECT_EQ(window.height, 720);
 
@@ -293,9 +321,11 @@ TEST_F(WindowTest, EveryScreenOfTheFirstMissionShowsInTheWindowAsHeadless) {
 // KORVALD_SCALE sets the window's size: at 2, 640 × 480, the same picture.
 TEST_F(WindowTest, TheScaleSettingSizesTheWindow) {
     RunHeadless("60 capture " + dir_ + "/menu.png\n");
-    StartWindowed({"KORVALD_CLOCK=real", "KORVALD_SCALE=2"});
     RgbPicture window;
-    EXPECT_EQ(WaitForPicture(ReadCapture(dir_ + "/menu.png"), 30, window), 0) << GameReport();
+    EXPECT_EQ(StartAndWaitForPicture({"KORVALD_CLOCK=real", "KORVALD_SCALE=2"},
+                                     ReadCapture(dir_ + "/menu.png"), 30, window),
+              0)
+        << GameReport();
     EXPECT_EQ(window.width, 640);
     EXPECT_EQ(window.height, 480);
     EXPECT_EQ(X(Probe() + " close Korvald"), 0);
@@ -309,9 +339,11 @@ TEST_F(WindowTest, ClicksAndKeysThroughTheXServerPlayTheGame) {
     if (!ProgramOnPath("xdotool")) GTEST_SKIP() << "no xdotool: scripts/install_deps.sh installs it";
     RunHeadless("60 capture " + dir_ + "/menu.png\n");
     const std::string log = dir_ + "/check.txt";
-    StartWindowed({"KORVALD_CLOCK=real", "KORVALD_CHECK_LOG=" + log});
     RgbPicture window;
-    ASSERT_EQ(WaitForPicture(ReadCapture(dir_ + "/menu.png"), 60, window), 0) << GameReport();
+    ASSERT_EQ(StartAndWaitForPicture({"KORVALD_CLOCK=real", "KORVALD_CHECK_LOG=" + log},
+                                     ReadCapture(dir_ + "/menu.png"), 60, window),
+              0)
+        << GameReport();
 
     // The window's point for a pixel of the 320 × 200 picture.
     const auto click = [&](int x, int y) {

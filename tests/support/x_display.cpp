@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,43 +56,21 @@ bool ProgramOnPath(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-namespace {
-
-int LockServers() {
-    const int lock = open("/tmp/korvald_xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lock >= 0) flock(lock, LOCK_EX);
-    return lock;
-}
-
-void UnlockServers(int lock) {
-    if (lock >= 0) close(lock);  // and with it the lock
-}
-
-}  // namespace
-
 XServer::XServer() {
     if (!ProgramOnPath("Xvfb")) return;
-    // A server that starts while another test's is ending can take the display number that one is
-    // giving up while its socket still answers, and a program then opens its window on the ending
-    // server. One server of this machine's tests starts or ends at a time: the lock is held until the
-    // server has written its display number, once it is ready, or until it has ended.
-    const int lock = LockServers();
+    // The server writes its display number once it is ready.
     server_ = SpawnProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                            {}, {}, true);
-    if (server_.pid > 0) {
-        char number[16] = {};
-        const ssize_t got = server_.output >= 0 ? read(server_.output, number, sizeof number - 1) : -1;
-        if (got > 0) display_ = ":" + std::to_string(std::atoi(number));
-    }
-    UnlockServers(lock);
+    if (server_.pid <= 0) return;
+    char number[16] = {};
+    const ssize_t got = server_.output >= 0 ? read(server_.output, number, sizeof number - 1) : -1;
+    if (got > 0) display_ = ":" + std::to_string(std::atoi(number));
 }
 
 XServer::~XServer() {
     if (server_.pid > 0) {
-        const int lock = LockServers();
         kill(server_.pid, SIGTERM);
         WaitProgram(server_.pid);
-        UnlockServers(lock);
     }
     if (server_.output >= 0) close(server_.output);
 }
