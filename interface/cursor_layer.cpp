@@ -214,15 +214,6 @@ CursorLayer& MapDisplay() {
     return display;
 }
 
-namespace {
-
-const uint8_t* HouseRemap(int32_t id, bool special) {
-    const House* house = id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr;
-    return house != nullptr ? HouseColorRemap(*house, true, special) : nullptr;
-}
-
-}  // namespace
-
 void FillMapDrawingServices(FrontEndServices& services) {
     services.draw_shape = DrawShapeFrame;
     services.fade_table = CurrentTheaterTable;

@@ -29,8 +29,6 @@ constexpr int32_t kCursorRadarMove = 28;
 
 // The cursor level of the map display object, the class of the one global object: the mouse cursor's
 // shapes over the battlefield, and the display's part of a saved game.
-struct FrontEndServices;
-
 class CursorLayer : public ScrollLayer {
   public:
     // The bytes this level adds to the display's image in a saved game.

@@ -27,7 +27,6 @@ constexpr uint32_t kStartMost = 1800;
 constexpr int32_t kConnectTextLength = 36;
 constexpr int32_t kConnectTextColor = 7;
 constexpr int32_t kCreditsMax = 9999;
-constexpr int32_t kTechLevelMax = 7;
 constexpr uint32_t kFrameLeadThreshold = 15;
 
 }  // namespace
