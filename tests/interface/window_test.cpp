@@ -179,6 +179,10 @@ class WindowTest : public testing::Test {
         EXPECT_TRUE(GameEnded()) << "the game did not end: " << GameReport();
         if (!GameEnded()) kill(game_, SIGKILL);
         const int code = WaitProgram(game_);
+        // A game a signal ended says why in its errors (a sanitizer's report, for one).
+        if (code == -1)
+            std::fprintf(stderr, "The game ended by a signal; its errors: %s\n",
+                         ReadTextFile(dir_ + "/game.err").c_str());
         game_ = -1;
         return code;
     }
