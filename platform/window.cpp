@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/png_file.h"
@@ -68,7 +69,20 @@ bool DisplayAvailable() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
+// The display drivers the environment names. Left to itself the video library falls back to drawing
+// into memory when the display does not answer (a server starting up or resetting, for one), and the
+// game would run where nobody can see it; a driver the player names himself is used as named.
+void NameDisplayDrivers() {
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (named != nullptr && *named != 0) return;
+    std::string drivers;
+    if (std::getenv("DISPLAY") != nullptr) drivers = "x11";
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += drivers.empty() ? "wayland" : ",wayland";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 bool OpenWindow(Presentation& p) {
+    NameDisplayDrivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const int scale = static_cast<int>(SettingNumber("SCALE", 3));
     const int factor = scale >= 1 && scale <= 10 ? scale : 3;
@@ -176,10 +190,12 @@ void StartPresentation() {
     if (!p.headless && !OpenWindow(p)) {
         // A display is named but refuses the window: the player would otherwise wait on a game that
         // runs where nobody can see it.
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr) display = std::getenv("WAYLAND_DISPLAY");
         std::fprintf(stderr,
-                     "No window could be opened on the display: %s\n"
+                     "No window could be opened on the display %s: %s\n"
                      "KORVALD_VIDEO=headless runs the game without one.\n",
-                     SDL_GetError());
+                     display != nullptr ? display : "", SDL_GetError());
         ExitProgram(1);
     }
     UseVirtualRetrace(p.headless);

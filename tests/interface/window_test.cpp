@@ -150,15 +150,17 @@ class WindowTest : public testing::Test {
     }
 
     // The game started in a window and the picture of its window, as WaitForPicture. On a loaded
-    // machine with several X servers starting and ending side by side, a game's window has now and then
-    // never reached the test's server although the game ran on past opening it: the report (the
-    // server's windows, the game's connections) goes to the test's log and the game is started once
-    // more.
+    // machine with several X servers starting and ending side by side, the test's server has now and
+    // then refused a game's window: the report (the game's errors, the server's windows, the game's
+    // connections) goes to the test's log and the game is started once more.
     int StartAndWaitForPicture(const std::vector<std::string>& settings,
                                const platform::IndexedImage& capture, int seconds, RgbPicture& window) {
         StartWindowed(settings);
         int differences = WaitForPicture(capture, seconds, window);
-        if (differences == -1 && game_ > 0 && !GameEnded()) {
+        const bool refused =
+            GameEnded() &&
+            ReadTextFile(dir_ + "/game.err").find("No window could be opened") != std::string::npos;
+        if (differences == -1 && game_ > 0 && (refused || !GameEnded())) {
             std::fprintf(stderr, "No window of the game reached the server; the game starts again. %s\n",
                          GameReport().c_str());
             kill(game_, SIGKILL);
@@ -254,13 +256,13 @@ TEST_F(WindowTest, GameWindowShowsTheHeadlessPictureAndClosesWithZero) {
 }
 
 // A display named where no server listens: the game says that no window could be opened and ends with
-// exit code 1, rather than running where nobody can see it.
+// exit code 1, rather than running where nobody can see it (the video library would draw into memory).
 TEST_F(WindowTest, ADisplayThatRefusesTheWindowEndsTheGameWithAMessage) {
-    const ChildProgram child = SpawnProgram(
-        {GameFolder("refused"), "-CDDATA"},
-        {"DISPLAY=:4093", "SDL_VIDEODRIVER=x11", "KORVALD_SOUND=null", LeakSuppressions()},
-        {"KORVALD_VIDEO", "KORVALD_CLOCK", "KORVALD_INPUT", "DISPLAY", "WAYLAND_DISPLAY", "LSAN_OPTIONS"},
-        false, dir_ + "/game.err");
+    const ChildProgram child = SpawnProgram({GameFolder("refused"), "-CDDATA"},
+                                            {"DISPLAY=:4093", "KORVALD_SOUND=null", LeakSuppressions()},
+                                            {"KORVALD_VIDEO", "KORVALD_CLOCK", "KORVALD_INPUT", "DISPLAY",
+                                             "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "LSAN_OPTIONS"},
+                                            false, dir_ + "/game.err");
     ASSERT_GT(child.pid, 0);
     game_ = child.pid;
     EXPECT_EQ(EndGame(), 1);

@@ -58,9 +58,11 @@ bool ProgramOnPath(const char* program) {
 
 XServer::XServer() {
     if (!ProgramOnPath("Xvfb")) return;
-    // The server writes its display number once it is ready.
-    server_ = SpawnProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                           {}, {}, true);
+    // The server writes its display number once it is ready. It keeps running as it is when its last
+    // client goes (a test's commands come and go one after another) rather than starting over.
+    server_ = SpawnProgram(
+        {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, {}, {},
+        true);
     if (server_.pid <= 0) return;
     char number[16] = {};
     const ssize_t got = server_.output >= 0 ? read(server_.output, number, sizeof number - 1) : -1;
