@@ -387,12 +387,8 @@ bool Building::CaptureBy(int32_t house) {
     if (House* side = HouseOfTypeId(old)) {
         side->power_output -= PowerOutput();
         side->power_drain -= static_cast<int32_t>(type->drain);
-        if (type->storage != 0) {
-            const int32_t capacity_after = side->capacity - static_cast<int32_t>(type->storage);
-            set_aside =
-                side->stored > capacity_after ? side->stored - (capacity_after < 0 ? 0 : capacity_after) : 0;
-        }
-        ChangeStorageCapacity(*side, false, -static_cast<int32_t>(type->storage));
+        // What no longer fits is handed back rather than paid out, as it goes to the new owner.
+        set_aside = ChangeStorageCapacity(*side, true, -static_cast<int32_t>(type->storage));
     }
     last_strength = 0;
     // 4.

@@ -222,6 +222,11 @@ TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
     ASSERT_EQ(loser.capacity, 1000);
     Combatant* harvester = MakeUnit(harvester_type, 1);
     CargoAttach(proc->cargo, harvester);
+    // The mineral the loser can no longer store goes to the taker, up to what the taker can store
+    // before the refinery's storage is his; the loser is not paid for it as well.
+    loser.stored = 600;
+    const int32_t loser_credits = loser.credits;
+    taker.capacity = 400;
     EXPECT_FALSE(Standing(BuildingId::kGtwr, 2, 30, 30)->CaptureBy(0));  // not capturable
     EXPECT_FALSE(proc->CaptureBy(1));
     EXPECT_TRUE(proc->CaptureBy(0));
@@ -231,8 +236,12 @@ TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
     EXPECT_EQ(loser.power_output, 0);
     EXPECT_EQ(loser.power_drain, 0);
     EXPECT_EQ(loser.capacity, 0);
+    EXPECT_EQ(loser.stored, 0);
+    EXPECT_EQ(loser.credits, loser_credits);
+    EXPECT_TRUE(loser.Has(HouseFlag::kStorageFull));
+    EXPECT_EQ(taker.stored, 400);
     EXPECT_EQ(taker.power_drain, 40);
-    EXPECT_EQ(taker.capacity, 1000);
+    EXPECT_EQ(taker.capacity, 1400);
     EXPECT_EQ(Count("speech 24"), 1);
     Run(proc, 1);
     EXPECT_EQ(taker.power_output, 10);
