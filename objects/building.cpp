@@ -209,7 +209,7 @@ bool Building::RemoveFromMap() {
     if (House* side = HouseOfTypeId(owner)) {
         side->power_output -= PowerOutput();
         side->power_drain -= static_cast<int32_t>(type->drain);
-        ChangeStorageCapacity(*side, true, -static_cast<int32_t>(type->storage));
+        ChangeStorageCapacity(*side, StorageExcess::Returned, -static_cast<int32_t>(type->storage));
     }
     if (owner == LocalPlayerHouseId()) PowerBarAndMapChanged();
     // The sidebar asks every factory search again, which must not find this building any more.
@@ -725,7 +725,7 @@ void Building::OnConstructed(bool captured) {
     House* side = HouseOfTypeId(owner);
     if (side != nullptr) {
         side->power_drain += static_cast<int32_t>(type->drain);
-        ChangeStorageCapacity(*side, false, static_cast<int32_t>(type->storage));
+        ChangeStorageCapacity(*side, StorageExcess::ToCredits, static_cast<int32_t>(type->storage));
     }
     HouseChanged(owner);
     if (captured) return;

@@ -388,7 +388,8 @@ bool Building::CaptureBy(int32_t house) {
         side->power_output -= PowerOutput();
         side->power_drain -= static_cast<int32_t>(type->drain);
         // What no longer fits is handed back rather than paid out, as it goes to the new owner.
-        set_aside = ChangeStorageCapacity(*side, true, -static_cast<int32_t>(type->storage));
+        set_aside =
+            ChangeStorageCapacity(*side, StorageExcess::Returned, -static_cast<int32_t>(type->storage));
     }
     last_strength = 0;
     // 4.

@@ -343,7 +343,7 @@ void StoreHarvest(House& house, int32_t value) {
     RefreshStorageGauges(house, old_stored, house.capacity);
 }
 
-int32_t ChangeStorageCapacity(House& house, bool keep, int32_t delta) {
+int32_t ChangeStorageCapacity(House& house, StorageExcess excess_goes, int32_t delta) {
     const int32_t old_capacity = house.capacity;
     house.capacity += delta;
     if (house.capacity < 0) house.capacity = 0;
@@ -351,7 +351,7 @@ int32_t ChangeStorageCapacity(House& house, bool keep, int32_t delta) {
     if (house.stored > house.capacity) {
         const int32_t excess = house.stored - house.capacity;
         house.stored = house.capacity;
-        if (keep) {
+        if (excess_goes == StorageExcess::Returned) {
             returned = excess;
             house.Set(HouseFlag::kStorageFull, true);
         } else {

@@ -184,7 +184,12 @@ int32_t MoneyOnHand(const House& house);
 void ChargeMoney(House& house, int32_t amount);
 void AddCredits(House& house, int32_t amount);
 void StoreHarvest(House& house, int32_t value);
-int32_t ChangeStorageCapacity(House& house, bool keep, int32_t delta);
+// What becomes of the mineral a lowered capacity no longer holds.
+enum class StorageExcess : uint8_t {
+    ToCredits,  // paid to the side
+    Returned,   // handed back to the caller, the side's storage marked full
+};
+int32_t ChangeStorageCapacity(House& house, StorageExcess excess, int32_t delta);
 void RefreshStorageGauges(House& house, int32_t old_stored, int32_t old_capacity);
 // output * 256 / drain, unsigned; 0 without output, 256 without drain.
 uint32_t PowerRatio(const House& house);

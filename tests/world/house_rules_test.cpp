@@ -39,23 +39,24 @@ TEST_F(HouseRulesTest, MoneyAndStorage) {
 
 TEST_F(HouseRulesTest, LoweringCapacity) {
     struct Case {
-        bool keep;
+        StorageExcess excess;
         int32_t returned, credits;
         bool full;
     };
-    for (const Case& c : {Case{false, 0, 300, false}, Case{true, 300, 0, true}}) {
+    for (const Case& c :
+         {Case{StorageExcess::ToCredits, 0, 300, false}, Case{StorageExcess::Returned, 300, 0, true}}) {
         ResetHousePool();
         House& house = NewHouse(kHouseGoodGuy);
         house.capacity = 1000;
         house.stored = 700;
-        EXPECT_EQ(ChangeStorageCapacity(house, c.keep, -600), c.returned);
+        EXPECT_EQ(ChangeStorageCapacity(house, c.excess, -600), c.returned);
         EXPECT_EQ(house.capacity, 400);
         EXPECT_EQ(house.stored, 400);
         EXPECT_EQ(house.credits, c.credits);
         EXPECT_EQ(house.Has(HouseFlag::kStorageFull), c.full);
     }
     House& house = *HouseAt(0);
-    ChangeStorageCapacity(house, false, -5000);
+    ChangeStorageCapacity(house, StorageExcess::ToCredits, -5000);
     EXPECT_EQ(house.capacity, 0);
 }
 
