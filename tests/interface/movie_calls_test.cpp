@@ -33,8 +33,8 @@ const DemoBytes& DemoMovie(const DemoContext& context) {
 // What a watcher on the event pump (which every wait of the player runs) sees of the movie playing
 // now, as the game's log of played movies names it.
 struct MovieWatch {
-    // Keys for the player: keys[i] goes into the queue while the frame callback runs for the (i + 1)th
-    // time (0 none).
+    // Keys for the player (0 none): keys[i] goes into the queue at the first pump after the frame
+    // callback's (i + 1)th call began, which is its own look at the keys while Esc may stop the movie.
     std::vector<uint16_t> keys;
     size_t keys_given = 0;
     // The frames to copy from the screen while they are shown, and the copies.
