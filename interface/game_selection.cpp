@@ -284,8 +284,7 @@ constexpr SideCaption kSideCaptions[3] = {
 
 void CloseMovie(MovieHandle*& movie) {
     if (movie == nullptr) return;
-    MoviePlayer.close(movie);
-    MoviePlayer.destroy(movie);
+    CloseOpenMovie(movie);
     movie = nullptr;
 }
 
@@ -387,7 +386,7 @@ void ChooseSide() {
         CloseMovie(movies[1]);
     } else {
         CloseMovie(movies[1 - side]);
-        if (movies[side] != nullptr) MoviePlayer.play(movies[side], kMoviePlayAll);
+        if (movies[side] != nullptr) PlayOpenMovie(movies[side]);
         CloseMovie(movies[side]);
     }
     DeleteScreenAnimations();

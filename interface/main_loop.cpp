@@ -39,7 +39,6 @@ int32_t& GameSpeed = Options.game_speed;
 bool RestartRequested = false;
 bool QuitRequested = false;
 TickCountdown FrameTickCountdown(kSystemClock, false);
-EndSequenceCalls EndSequences = {DoWinSequence, DoLoseSequence, AskRestartMission};
 
 namespace {
 
@@ -75,19 +74,20 @@ void ClearEndFlags() {
     RestartRequested = false;
 }
 
-// Only the first of win, lose and restart runs; each clears all three.
+// The world's win, lose and restart sequences, as the side AI or the options menu asked for the end
+// of the mission. Only the first of the three runs; each clears all three.
 void RunEndSequences() {
     if (GameWinFlag) {
         ClearEndFlags();
-        EndSequences.win();
+        DoWinSequence();
     }
     if (GameLoseFlag) {
         ClearEndFlags();
-        EndSequences.lose();
+        DoLoseSequence();
     }
     if (RestartRequested) {
         ClearEndFlags();
-        EndSequences.restart();
+        AskRestartMission();
     }
 }
 

@@ -19,15 +19,6 @@ extern bool QuitRequested;
 // The countdown of the frame, on the global tick clock: set to the game speed at every frame's start.
 extern TickCountdown FrameTickCountdown;
 
-// The sequences a frame runs when the side AI or the options menu asked for the end of the mission;
-// they are the world's win, lose and restart sequences (tests count them).
-struct EndSequenceCalls {
-    void (*win)();
-    void (*lose)();
-    void (*restart)();
-};
-extern EndSequenceCalls EndSequences;
-
 // The program loop; returns when the player leaves or game initialisation fails.
 void RunGame(int argc, char** argv);
 

@@ -1,5 +1,7 @@
 #include "interface/movie_calls.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,9 +34,6 @@ int32_t MovieScreenReady = 0;
 int32_t CurrentDiscIndex = -1;
 
 namespace {
-
-constexpr MoviePlayerCalls kRealPlayer = {MovieCreate, MovieDestroy, MovieSetIoHandler,
-                                          MovieOpen,   MoviePlay,    MovieClose};
 
 constexpr int32_t kFadeTicks = 15;
 constexpr uint8_t kEscapeKey = kKeyEscape;
@@ -74,11 +73,86 @@ void ReleaseMovieFile(MovieHandle* handle) {
     file = nullptr;
 }
 
+// The log of the movies opened, the records of the handles open now, and the record of the movie
+// playing now (kNoRecord none).
+constexpr size_t kNoRecord = SIZE_MAX;
+std::vector<PlayedMovie> Played;
+struct OpenRecord {
+    const MovieHandle* handle;
+    size_t index;
+};
+std::vector<OpenRecord> OpenRecords;
+size_t PlayingRecord = kNoRecord;
+
+size_t RecordOf(const MovieHandle* handle) {
+    for (const OpenRecord& open : OpenRecords) {
+        if (open.handle == handle) return open.index;
+    }
+    return kNoRecord;
+}
+
+void ForgetHandle(const MovieHandle* handle) {
+    for (size_t i = 0; i < OpenRecords.size(); ++i) {
+        if (OpenRecords[i].handle == handle) {
+            OpenRecords.erase(OpenRecords.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+// A full log drops its oldest record; the records of open handles move up with the rest, and a
+// handle whose record went is no longer noted.
+void DropOldestRecord() {
+    Played.erase(Played.begin());
+    for (size_t i = OpenRecords.size(); i-- > 0;) {
+        if (OpenRecords[i].index == 0) {
+            OpenRecords.erase(OpenRecords.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            --OpenRecords[i].index;
+        }
+    }
+    if (PlayingRecord != kNoRecord) PlayingRecord = PlayingRecord == 0 ? kNoRecord : PlayingRecord - 1;
+}
+
+// Opens `name` on a handle made with the game's file callback, with GameMovieConfig, and notes it.
+int32_t OpenAndNote(MovieHandle* handle, const char* name) {
+    const int32_t result = MovieOpen(handle, name, &GameMovieConfig);
+    if (Played.size() >= kPlayedMovieLogSize) DropOldestRecord();
+    PlayedMovie record{};
+    std::snprintf(record.name, sizeof record.name, "%s", name);
+    record.config = GameMovieConfig;
+    record.opened = result == kMovieOk;
+    record.last_frame = -1;
+    Played.push_back(record);
+    if (record.opened) OpenRecords.push_back({handle, Played.size() - 1});
+    return result;
+}
+
 }  // namespace
 
-MoviePlayerCalls MoviePlayer = kRealPlayer;
+const std::vector<PlayedMovie>& PlayedMovies() { return Played; }
 
-void RestoreMoviePlayer() { MoviePlayer = kRealPlayer; }
+void ClearPlayedMovies() {
+    Played.clear();
+    OpenRecords.clear();
+    PlayingRecord = kNoRecord;
+}
+
+void PlayOpenMovie(MovieHandle* handle) {
+    const size_t record = RecordOf(handle);
+    PlayingRecord = record;
+    if (record != kNoRecord) Played[record].playing = true;
+    MoviePlay(handle, kMoviePlayAll);
+    if (PlayingRecord != kNoRecord) Played[PlayingRecord].playing = false;
+    PlayingRecord = kNoRecord;
+}
+
+void CloseOpenMovie(MovieHandle* handle) {
+    if (handle == nullptr) return;
+    MovieClose(handle);
+    ForgetHandle(handle);
+    MovieDestroy(handle);
+}
 
 void ConfigureMoviePlayer() {
     MovieDefaultConfig(&GameMovieConfig);
@@ -123,13 +197,18 @@ int32_t MovieFileCallback(MovieHandle* handle, int32_t operation, void* buffer, 
     }
 }
 
-int32_t MovieKeyCallback(uint8_t*, int32_t) {
+int32_t MovieKeyCallback(uint8_t*, int32_t frame) {
+    if (PlayingRecord != kNoRecord) {
+        ++Played[PlayingRecord].frames;
+        Played[PlayingRecord].last_frame = frame;
+    }
     BackgroundCallback();
     if (MovieEscapeAllowed != 0 && KeyPeek() != 0) {
         const uint16_t key = KeyGet();
         KeyQueueClear();
         if ((key & 0xFF) == kEscapeKey && (key & kKeyRelease) == 0) {
             MovieAborted = 1;
+            if (PlayingRecord != kNoRecord) Played[PlayingRecord].broken_off = true;
             return 1;
         }
     }
@@ -156,19 +235,20 @@ void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear) {
         GameMovieConfig.optionFlags &= ~kMovieSound;
     }
 
-    if (MovieHandle* const handle = MoviePlayer.create(); handle != nullptr) {
-        MoviePlayer.set_io(handle, MovieFileCallback);
-        if (MoviePlayer.open(handle, path, &GameMovieConfig) == kMovieOk) {
+    if (MovieHandle* const handle = MovieCreate(); handle != nullptr) {
+        MovieSetIoHandler(handle, MovieFileCallback);
+        if (OpenAndNote(handle, path) == kMovieOk) {
             MovieAborted = 0;
-            MoviePlayer.play(handle, kMoviePlayAll);
-            MoviePlayer.close(handle);
+            PlayOpenMovie(handle);
+            MovieClose(handle);
+            ForgetHandle(handle);
             if (MovieAborted != 0) {
                 clear = ClearAfterMovie::kYes;
                 ClearScreen();
                 MovieAborted = 0;
             }
         }
-        MoviePlayer.destroy(handle);
+        MovieDestroy(handle);
         if (clear == ClearAfterMovie::kYes) {
             ClearScreen();
             SetOnesPalette();
@@ -187,11 +267,11 @@ bool MovieAvailable(const char* name) {
 }
 
 MovieHandle* OpenMovie(const char* name) {
-    MovieHandle* const handle = MoviePlayer.create();
+    MovieHandle* const handle = MovieCreate();
     if (handle == nullptr) return nullptr;
-    MoviePlayer.set_io(handle, MovieFileCallback);
-    if (MoviePlayer.open(handle, name, &GameMovieConfig) != kMovieOk) {
-        MoviePlayer.destroy(handle);
+    MovieSetIoHandler(handle, MovieFileCallback);
+    if (OpenAndNote(handle, name) != kMovieOk) {
+        MovieDestroy(handle);
         return nullptr;
     }
     return handle;

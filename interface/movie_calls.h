@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "media/movie_player.h"
 
@@ -41,8 +43,12 @@ void ConfigureMoviePlayer();
 
 // A movie handle on the file `name` (used as it stands, extension included) with the game's file
 // callback, opened with GameMovieConfig; null when it cannot be made or opened. The caller plays it
-// (MoviePlay) and ends it with MovieClose and MovieDestroy.
+// with PlayOpenMovie and ends it with CloseOpenMovie.
 MovieHandle* OpenMovie(const char* name);
+// Plays a movie OpenMovie opened, to its end or until the frame callback stops it.
+void PlayOpenMovie(MovieHandle* handle);
+// Closes and frees a movie OpenMovie opened; null does nothing.
+void CloseOpenMovie(MovieHandle* handle);
 
 // The file callback of every movie handle of the game: the handle's first field holds its GameFile.
 // 0 success, 1 failure.
@@ -51,18 +57,21 @@ int32_t MovieFileCallback(MovieHandle* handle, int32_t operation, void* buffer, 
 // 0 go on, 1 stop.
 int32_t MovieKeyCallback(uint8_t* image, int32_t frame);
 
-// The movie player as PlayMovie and OpenMovie call it; tests may put a fake in its place and
-// RestoreMoviePlayer puts the real player back.
-struct MoviePlayerCalls {
-    MovieHandle* (*create)();
-    void (*destroy)(MovieHandle* handle);
-    void (*set_io)(MovieHandle* handle, MovieIoCallback io);
-    int32_t (*open)(MovieHandle* handle, const char* name, const MovieConfig* config);
-    int32_t (*play)(MovieHandle* handle, int32_t mode);
-    void (*close)(MovieHandle* handle);
+// The movies the game asked the player to open, oldest first, so that the scenario runner and the
+// tests can see what played: the name as opened, the configuration, whether it opened, and how it
+// played. The log keeps the last kPlayedMovieLogSize.
+struct PlayedMovie {
+    char name[32];
+    MovieConfig config;
+    bool opened;
+    bool playing;        // the player is playing it now
+    int32_t frames;      // calls of the frame callback while it played
+    int32_t last_frame;  // the frame the player reported last, -1 before the first
+    bool broken_off;     // Esc stopped it
 };
-extern MoviePlayerCalls MoviePlayer;
-void RestoreMoviePlayer();
+constexpr size_t kPlayedMovieLogSize = 64;
+const std::vector<PlayedMovie>& PlayedMovies();
+void ClearPlayedMovies();
 
 // The disc a request names: none needed, any data disc, or the index of a disc in DiscLabels.
 constexpr int32_t kNoDiscNeeded = -2;

@@ -31,8 +31,8 @@ bool FirstMissionReady() {
         std::string fault;
         if (!ReadScenarioByName("SCG01EA", fault)) return false;
         ClearScenarioSetupState();
-        // The mission plays on whatever happens: no end sequence runs.
-        EndSequences = {[] {}, [] {}, [] {}};
+        // Nobody plays: the mission settles and is neither won nor lost (the scenario runner plays two
+        // million frames of it to no result), so the frames measured are all of this mission.
         GameSpeed = 0;
         return true;
     }();

@@ -27,20 +27,13 @@
 
 namespace {
 
-// The movies the finales asked for, in order; the fake player shows nothing.
-std::vector<std::string> Movies;
-MovieHandle FakeHandle{};
-const MoviePlayerCalls kNamingPlayer = {
-    [] { return &FakeHandle; },
-    [](MovieHandle*) {},
-    [](MovieHandle* handle, MovieIoCallback io) { handle->io = io; },
-    [](MovieHandle*, const char* name, const MovieConfig*) {
-        Movies.emplace_back(name);
-        return int32_t{kMovieOk};
-    },
-    [](MovieHandle*, int32_t) { return int32_t{kMovieEnded}; },
-    [](MovieHandle*) {},
-};
+// The movies the finales asked the player to open, in order, from the game's log (none of them is in
+// this folder as a movie, so none shows anything).
+std::vector<std::string> Movies() {
+    std::vector<std::string> names;
+    for (const PlayedMovie& movie : PlayedMovies()) names.emplace_back(movie.name);
+    return names;
+}
 
 // The player at the target picture: at each step of the picture's pauses it may click somewhere.
 struct Click {
@@ -75,8 +68,7 @@ class CampaignFinalesTest : public InterfaceTest {
         CurrentPalette = Palettes[1];
         PicturePalette = Palettes[2];
         std::memset(Palettes, 0, sizeof Palettes);
-        MoviePlayer = kNamingPlayer;
-        Movies.clear();
+        ClearPlayedMovies();
         TempleStruck = 0;
         // The score screen is not what these tests look at: a bonus-mission game shows none.
         saved_options_ = SpecialOptions;
@@ -85,7 +77,7 @@ class CampaignFinalesTest : public InterfaceTest {
     }
     void TearDown() override {
         DeleteScreenAnimations();
-        RestoreMoviePlayer();
+        ClearPlayedMovies();
         SoundStop();
         platform::SetSetting("SOUND", "");
         platform::SetSetting("SOUND_CAPTURE", "");
@@ -128,20 +120,20 @@ TEST(ZurEndingChoice, EachQuarterOfThePictureIsATargetBetweenTheBands) {
 
 TEST_F(CampaignFinalesTest, TheTrailersPlayTheTeaserAndTheTrailerWhenItIsThere) {
     PlayTrailers();
-    EXPECT_EQ(Movies, (std::vector<std::string>{"QZ2TEASE.VQA"}));
+    EXPECT_EQ(Movies(), (std::vector<std::string>{"QZ2TEASE.VQA"}));
     WriteHostFile("TRAILER.VQA", "stands for a movie");
-    Movies.clear();
+    ClearPlayedMovies();
     PlayTrailers();
-    EXPECT_EQ(Movies, (std::vector<std::string>{"TRAILER.VQA", "QZ2TEASE.VQA"}));
+    EXPECT_EQ(Movies(), (std::vector<std::string>{"TRAILER.VQA", "QZ2TEASE.VQA"}));
 }
 
 TEST_F(CampaignFinalesTest, TheFirstFactionsMoviesFollowTheTempleStrike) {
     PlayKelEnding();
-    EXPECT_EQ(Movies, (std::vector<std::string>{"KELFINA.VQA", "KELEND1.VQA", "QZ2TEASE.VQA"}));
-    Movies.clear();
+    EXPECT_EQ(Movies(), (std::vector<std::string>{"KELFINA.VQA", "KELEND1.VQA", "QZ2TEASE.VQA"}));
+    ClearPlayedMovies();
     TempleStruck = 1;
     PlayKelEnding();
-    EXPECT_EQ(Movies, (std::vector<std::string>{"KELFINB.VQA", "KELEND2.VQA", "QZ2TEASE.VQA"}));
+    EXPECT_EQ(Movies(), (std::vector<std::string>{"KELFINB.VQA", "KELEND2.VQA", "QZ2TEASE.VQA"}));
 }
 
 TEST_F(CampaignFinalesTest, ClicksCountOnlyAfterTheLeadersWordsAndOnlyOnATarget) {
@@ -156,7 +148,7 @@ TEST_F(CampaignFinalesTest, ClicksCountOnlyAfterTheLeadersWordsAndOnlyOnATarget)
     StartScreenAnimation(new ClickingPlayer({{2, 300, 150}, {150, 100, 10}, {152, 159, 99}},
                                             [](int32_t x, int32_t y) { ClickLeft(x, y); }));
     PlayZurEnding();
-    EXPECT_EQ(Movies, (std::vector<std::string>{"ZURFINAL.VQA", "ZUREND2.VQA", "QZ2TEASE.VQA"}));
+    EXPECT_EQ(Movies(), (std::vector<std::string>{"ZURFINAL.VQA", "ZUREND2.VQA", "QZ2TEASE.VQA"}));
     EXPECT_FALSE(AnyScreenAnimationRunning());
     EXPECT_EQ(MovieScreenReady, 0) << "the closing movie took the ready screen";
     platform::StopInputScript();

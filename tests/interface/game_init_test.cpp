@@ -197,19 +197,19 @@ TEST_F(GameInitTest, NoMouseEndsWith1) {
     EXPECT_EQ(MessageCount, 1);
 }
 
-// The movies the start-up asks for, none of them in this set.
+// The movies the start-up asked the player to open, none of them in this set, from the game's log.
 std::vector<std::string> MoviesOpenedByInitGame() {
-    static std::vector<std::string> opened;
-    opened.clear();
-    MoviePlayer.open = [](MovieHandle*, const char* name, const MovieConfig* config) -> int32_t {
-        opened.push_back(name);
-        // The player is set up before the first movie opens.
-        EXPECT_NE(config->frameCallback, nullptr);
-        return 1;
-    };
+    ClearPlayedMovies();
     SetSearchPath("DATA");
     EXPECT_TRUE(InitGame(0, nullptr));
-    RestoreMoviePlayer();
+    std::vector<std::string> opened;
+    for (const PlayedMovie& movie : PlayedMovies()) {
+        opened.emplace_back(movie.name);
+        // The player is set up before the first movie opens.
+        EXPECT_EQ(movie.config.frameCallback, MovieKeyCallback);
+        EXPECT_FALSE(movie.opened);
+    }
+    ClearPlayedMovies();
     return opened;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_file.h"
 #include "core/keyboard.h"
 #include "core/memory.h"
 #include "core/palette.h"
@@ -17,9 +18,12 @@
 #include "platform/settings.h"
 #include "platform/timer_service.h"
 #include "platform/vga.h"
+#include "tests/support/front_end_entry.h"
+#include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/game_world.h"
 #include "world/house_ai.h"
+#include "world/scenario.h"
 #include "world/tactical_map.h"
 
 namespace {
@@ -37,9 +41,26 @@ class CountingMap : public TacticalMapBase {
 };
 
 CountingMap Map;
-int Wins = 0;
-int Loses = 0;
-int Restarts = 0;
+
+// What the end sequences showed through the front end, in order: the result screen's second text
+// (22 won, 23 lost) and the message boxes' texts (656 the lost mission's question, 706 the restart's,
+// 243 a scenario that cannot be read: this folder has none).
+std::vector<std::string> Shown;
+// Ticks the result screen takes.
+int ResultTicks = 0;
+
+void RecordEndScreens() {
+    Shown.clear();
+    ResultTicks = 0;
+    SetFrontEndEntry(&FrontEndServices::show_result, [](int32_t, int32_t text, int32_t) {
+        Shown.push_back("result " + std::to_string(text));
+        for (int i = 0; i < ResultTicks; ++i) platform::IdleWait();
+    });
+    SetFrontEndEntry(&FrontEndServices::message_box, [](int32_t text, int32_t, int32_t) {
+        Shown.push_back("box " + std::to_string(text));
+        return int32_t{0};
+    });
+}
 
 // Each idle wait of the virtual clock is one tick of the 60 Hz timer: the frame's wait takes exactly
 // as many passes as the frame has ticks left.
@@ -57,8 +78,10 @@ class MainLoopTest : public testing::Test {
         GameSpeed = 4;
         DialogRequest = 0;
         Map.inputs = Map.renders = 0;
-        Wins = Loses = Restarts = 0;
-        EndSequences = {[] { ++Wins; }, [] { ++Loses; }, [] { ++Restarts; }};
+        saved_scenario_ = ScenarioNumber;
+        saved_disc_ = RequiredDisc;
+        ScenarioNumber = 3;
+        RecordEndScreens();
         if (CurrentPalette == nullptr) CurrentPalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
         ResetPaletteCycle();
     }
@@ -66,8 +89,13 @@ class MainLoopTest : public testing::Test {
         platform::UnregisterTimerRoutine(tick_);
         TimerSystemStop();
         QuitRequested = false;
+        InstallFrontEndServices(NullFrontEndServices());
+        ScenarioNumber = saved_scenario_;
+        RequiredDisc = saved_disc_;
     }
     int tick_ = 0;
+    uint32_t saved_scenario_ = 0;
+    int32_t saved_disc_ = 0;
 };
 
 TEST_F(MainLoopTest, OneLogicFramePerGameSpeedTicksWithInputAndDrawingAtFullRate) {
@@ -85,39 +113,42 @@ TEST_F(MainLoopTest, OneLogicFramePerGameSpeedTicksWithInputAndDrawingAtFullRate
 }
 
 TEST_F(MainLoopTest, SlowFrameRunsOnceWithoutWaiting) {
-    // A win sequence that takes five ticks stands for a frame slower than the game speed.
-    EndSequences.win = [] {
-        ++Wins;
-        for (int i = 0; i < 5; ++i) platform::IdleWait();
-    };
+    // A win whose result screen takes five ticks stands for a frame slower than the game speed.
+    ResultTicks = 5;
     GameWinFlag = true;
     const uint32_t start = SystemClockTicks();
     MainLoop();
     EXPECT_EQ(SystemClockTicks() - start, 5u);
     EXPECT_EQ(Map.renders, 1);
-    EXPECT_EQ(Wins, 1);
+    ASSERT_FALSE(Shown.empty());
+    EXPECT_EQ(Shown.front(), "result 22");
 }
 
+// The world's own sequences run: a win goes on to the next mission, a loss asks whether to play it
+// again (the first button does), a restart says so and reads the mission again.
 TEST_F(MainLoopTest, OnlyTheFirstOfWinLoseAndRestartRuns) {
     const struct {
         bool win, lose, restart;
-        int wins, loses, restarts;
+        std::vector<std::string> shown;
+        uint32_t scenario;
     } cases[] = {
-        {true, true, true, 1, 0, 0},
-        {false, true, true, 0, 1, 0},
-        {false, false, true, 0, 0, 1},
-        {true, false, true, 1, 0, 0},
+        {true, true, true, {"result 22", "box 243"}, 4},
+        {false, true, true, {"result 23", "box 656", "box 243"}, 3},
+        {false, false, true, {"box 706", "box 243"}, 3},
+        {true, false, true, {"result 22", "box 243"}, 4},
+        {false, false, false, {}, 3},
     };
     for (const auto& c : cases) {
-        Wins = Loses = Restarts = 0;
+        Shown.clear();
+        ScenarioNumber = 3;
         GameWinFlag = c.win;
         GameLoseFlag = c.lose;
         RestartRequested = c.restart;
         MainLoop();
-        EXPECT_EQ(Wins, c.wins);
-        EXPECT_EQ(Loses, c.loses);
-        EXPECT_EQ(Restarts, c.restarts);
+        EXPECT_EQ(Shown, c.shown);
+        EXPECT_EQ(ScenarioNumber, c.scenario);
         EXPECT_FALSE(GameWinFlag || GameLoseFlag || RestartRequested);
+        EXPECT_TRUE(GameRunning);
     }
 }
 

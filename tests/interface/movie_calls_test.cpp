@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/palette.h"
 #include "interface/game_init.h"
 #include "platform/vga.h"
+#include "platform/window_events.h"
 #include "tests/interface/interface_fixture.h"
 #include "tests/support/tick_clock.h"
 #include "tools/lib/demo_movies.h"
@@ -18,52 +20,48 @@
 
 namespace {
 
-// What the fake player saw of one PlayMovie.
-struct PlayerLog {
-    int creates = 0;
-    int opens = 0;
-    int plays = 0;
-    int closes = 0;
-    int destroys = 0;
-    std::string name;
-    // The keys the frame callback is given while the movie plays, one frame each.
-    std::vector<uint16_t> keys;
-    std::vector<int32_t> answers;
-    bool shadow_ones_at_play = false;
-    bool open_fails = false;
-};
-PlayerLog Log;
-MovieHandle FakeHandle{};
+// The demo set's movie of 30 frames, made once.
+const DemoBytes& DemoMovie(const DemoContext& context) {
+    static DemoBytes movie;
+    if (movie.empty()) {
+        std::string error;
+        EXPECT_TRUE(MakeDemoMovie(context, "KEL1.VQA", movie, error)) << error;
+    }
+    return movie;
+}
 
-const MoviePlayerCalls kFakePlayer = {
-    [] {
-        ++Log.creates;
-        FakeHandle = MovieHandle{};
-        return &FakeHandle;
-    },
-    [](MovieHandle*) { ++Log.destroys; },
-    [](MovieHandle* handle, MovieIoCallback io) { handle->io = io; },
-    [](MovieHandle*, const char* name, const MovieConfig*) {
-        ++Log.opens;
-        Log.name = name;
-        return Log.open_fails ? int32_t{kMovieCannotOpen} : int32_t{kMovieOk};
-    },
-    [](MovieHandle*, int32_t) {
-        ++Log.plays;
-        Log.shadow_ones_at_play = true;
-        for (int i = 0; i < kPaletteBytes; ++i) Log.shadow_ones_at_play &= PaletteShadow[i] == 1;
-        // Something drawn by the movie, so that a clear afterwards shows.
-        std::memset(platform::VideoMemory(), 9, 320 * 200);
-        for (uint16_t key : Log.keys) {
-            if (key != 0) KeyQueuePut(key);
-            const int32_t answer = GameMovieConfig.frameCallback(nullptr, 0);
-            Log.answers.push_back(answer);
-            if (answer != 0) break;
-        }
-        return int32_t{kMovieEnded};
-    },
-    [](MovieHandle*) { ++Log.closes; },
+// What a watcher on the event pump (which every wait of the player runs) sees of the movie playing
+// now, as the game's log of played movies names it.
+struct MovieWatch {
+    // Keys for the player (0 none): keys[i] goes into the queue at the first pump after the frame
+    // callback's (i + 1)th call began, which is its own look at the keys while Esc may stop the movie.
+    std::vector<uint16_t> keys;
+    size_t keys_given = 0;
+    // The frames to copy from the screen while they are shown, and the copies.
+    std::vector<int32_t> wanted;
+    std::vector<std::vector<uint8_t>> frames;
+    size_t frames_taken = 0;
+    // Every pump while the movie played found the display's palette shadow all 1s.
+    bool shadow_ones = true;
+    int pumps = 0;
 };
+MovieWatch Watch;
+
+void WatchThePlayingMovie() {
+    const std::vector<PlayedMovie>& played = PlayedMovies();
+    if (played.empty() || !played.back().playing) return;
+    const PlayedMovie& movie = played.back();
+    ++Watch.pumps;
+    for (int i = 0; i < kPaletteBytes; ++i) Watch.shadow_ones &= PaletteShadow[i] == 1;
+    while (Watch.keys_given < Watch.keys.size() && Watch.keys_given < static_cast<size_t>(movie.frames)) {
+        if (Watch.keys[Watch.keys_given] != 0) KeyQueuePut(Watch.keys[Watch.keys_given]);
+        ++Watch.keys_given;
+    }
+    if (Watch.frames_taken < Watch.wanted.size() && movie.last_frame == Watch.wanted[Watch.frames_taken]) {
+        Watch.frames.emplace_back(platform::VideoMemory(), platform::VideoMemory() + 320 * 200);
+        ++Watch.frames_taken;
+    }
+}
 
 uint8_t TestBlackPalette[kPaletteBytes];
 uint8_t TestCurrentPalette[kPaletteBytes];
@@ -80,15 +78,25 @@ class MovieCallsTest : public InterfaceTest {
         GameType = GameMode::Single;
         MovieEscapeAllowed = 1;
         MovieScreenReady = 0;
-        Log = PlayerLog{};
+        Watch = MovieWatch{};
+        ClearPlayedMovies();
+        platform::AddPumpHook(WatchThePlayingMovie);
     }
     void TearDown() override {
-        RestoreMoviePlayer();
+        platform::RemovePumpHook(WatchThePlayingMovie);
+        archive_movies_.reset();
+        ClearPlayedMovies();
         GameType = GameMode::Single;
         MovieEscapeAllowed = 1;
         BlackPalette = saved_black_;
         CurrentPalette = saved_current_;
         InterfaceTest::TearDown();
+    }
+
+    // The demo movie as KEL1.VQA in the movie archive.
+    void RegisterDemoMovie() {
+        PackArchive("MOVIES.MIX", {{"KEL1.VQA", DemoMovie(context_)}});
+        archive_movies_ = std::make_unique<MixFile>("MOVIES.MIX");
     }
 
     static bool ScreenIs(uint8_t colour) {
@@ -98,97 +106,152 @@ class MovieCallsTest : public InterfaceTest {
         }
         return true;
     }
+    static bool ShadowIs(uint8_t value) {
+        for (int i = 0; i < kPaletteBytes; ++i) {
+            if (PaletteShadow[i] != value) return false;
+        }
+        return true;
+    }
 
     VirtualTicks ticks_;
+    std::unique_ptr<MixFile> archive_movies_;
     uint8_t* saved_black_ = nullptr;
     uint8_t* saved_current_ = nullptr;
 };
 
+constexpr int32_t kDemoMovieFrames = 30;
+
 TEST_F(MovieCallsTest, PlayMovieFollowsTheGameAndThePlayersKeys) {
     constexpr uint16_t kEsc = kKeyEscape;
     constexpr uint16_t kSpace = 61;
+    RegisterDemoMovie();
     struct Case {
         const char* what;
         GameMode game;
         int32_t escape_allowed;
         std::vector<uint16_t> keys;
         ClearAfterMovie clear;
-        int plays;
-        std::vector<int32_t> answers;
+        size_t movies;
+        int32_t frames;
+        bool broken_off;
         bool cleared;
     };
     const Case cases[] = {
-        {"a multiplayer game plays nothing", GameMode::Ipx, 1, {}, ClearAfterMovie::kYes, 0, {}, false},
+        {"a multiplayer game plays nothing", GameMode::Ipx, 1, {}, ClearAfterMovie::kYes, 0, 0, false, false},
         {"Esc breaks the movie off and forces the clear",
          GameMode::Single,
          1,
-         {kSpace, kEsc, 0},
+         {kSpace, kEsc},
          ClearAfterMovie::kNo,
          1,
-         {0, 1},
+         2,
+         true,
          true},
         {"Esc is thrown away while it may not stop the movie",
          GameMode::Single,
          0,
-         {kEsc, kEsc, 0},
+         {kEsc, kEsc},
          ClearAfterMovie::kNo,
          1,
-         {0, 0, 0},
+         kDemoMovieFrames,
+         false,
          false},
         {"a movie played to its end is cleared when asked",
          GameMode::Single,
          1,
-         {0, 0},
+         {},
          ClearAfterMovie::kYes,
          1,
-         {0, 0},
+         kDemoMovieFrames,
+         false,
          true},
     };
     for (const Case& c : cases) {
-        Log = PlayerLog{};
-        Log.keys = c.keys;
-        MoviePlayer = kFakePlayer;
+        ClearPlayedMovies();
+        Watch = MovieWatch{};
+        Watch.keys = c.keys;
         GameType = c.game;
         MovieEscapeAllowed = c.escape_allowed;
         std::memset(platform::VideoMemory(), 5, 320 * 200);
         PlayMovie("KEL1", kMovieNoTheme, c.clear);
-        EXPECT_EQ(Log.plays, c.plays) << c.what;
-        EXPECT_EQ(Log.creates, Log.destroys) << c.what;
-        EXPECT_EQ(Log.answers, c.answers) << c.what;
+        const std::vector<PlayedMovie>& played = PlayedMovies();
+        ASSERT_EQ(played.size(), c.movies) << c.what;
         EXPECT_EQ(MovieAborted, 0) << c.what << ": PlayMovie clears the flag";
         if (c.escape_allowed != 0) {
             EXPECT_EQ(KeyPeek(), 0) << c.what << ": keys are taken while Esc counts";
         }
         KeyQueueClear();
-        if (c.plays == 0) {
-            EXPECT_EQ(Log.creates, 0) << c.what;
+        if (c.movies == 0) {
             EXPECT_TRUE(ScreenIs(5)) << c.what << ": not even the fade";
             continue;
         }
-        EXPECT_EQ(Log.name, "KEL1.VQA") << c.what;
-        EXPECT_TRUE(Log.shadow_ones_at_play) << c.what << ": the display holds 1s while the movie plays";
-        EXPECT_TRUE(ScreenIs(c.cleared ? 0 : 9)) << c.what;
+        const PlayedMovie& movie = played.front();
+        EXPECT_STREQ(movie.name, "KEL1.VQA") << c.what;
+        EXPECT_TRUE(movie.opened) << c.what;
+        EXPECT_FALSE(movie.playing) << c.what;
+        EXPECT_EQ(movie.frames, c.frames) << c.what;
+        EXPECT_EQ(movie.broken_off, c.broken_off) << c.what;
+        // The game's configuration: its frame callback, the 320 x 200 picture, no sound without a
+        // sound driver.
+        EXPECT_EQ(movie.config.frameCallback, MovieKeyCallback) << c.what;
+        EXPECT_EQ(movie.config.bufferWidth, 320) << c.what;
+        EXPECT_EQ(movie.config.bufferHeight, 200) << c.what;
+        EXPECT_EQ(movie.config.optionFlags & kMovieSound, 0u) << c.what;
+        EXPECT_NE(movie.config.optionFlags & kMovieShowCaptions, 0u) << c.what;
+        EXPECT_GT(Watch.pumps, 0) << c.what;
+        EXPECT_TRUE(Watch.shadow_ones) << c.what << ": the display holds 1s while the movie plays";
         if (c.cleared) {
-            for (int i = 0; i < kPaletteBytes; ++i) ASSERT_EQ(PaletteShadow[i], 0) << c.what;
+            EXPECT_TRUE(ScreenIs(0)) << c.what;
+            EXPECT_TRUE(ShadowIs(0)) << c.what;
+        } else {
+            EXPECT_FALSE(ScreenIs(0) || ScreenIs(5)) << c.what << ": the last frame stays";
+            EXPECT_TRUE(ShadowIs(1)) << c.what;
         }
         for (int i = 0; i < kPaletteBytes; ++i) ASSERT_EQ(BlackPalette[i], 0) << c.what;
     }
 }
 
 TEST_F(MovieCallsTest, AReadyScreenSkipsTheFadeOnceAndAMissingMovieReportsNothing) {
-    MoviePlayer = kFakePlayer;
     std::memset(platform::VideoMemory(), 5, 320 * 200);
     std::memset(TestCurrentPalette, 7, sizeof TestCurrentPalette);
     SetDisplayPalette(TestCurrentPalette);
     MovieScreenReady = 1;
-    Log.open_fails = true;
     PlayMovie("NOSUCH", kMovieNoTheme, ClearAfterMovie::kNo);
     EXPECT_EQ(MovieScreenReady, 0);
-    EXPECT_EQ(Log.opens, 1);
-    EXPECT_EQ(Log.plays, 0);
-    EXPECT_EQ(Log.destroys, 1);
+    ASSERT_EQ(PlayedMovies().size(), 1u);
+    EXPECT_STREQ(PlayedMovies()[0].name, "NOSUCH.VQA");
+    EXPECT_FALSE(PlayedMovies()[0].opened);
+    EXPECT_EQ(PlayedMovies()[0].frames, 0);
     EXPECT_TRUE(ScreenIs(5)) << "no fade and no clear for a ready screen";
     EXPECT_EQ(PaletteShadow[0], 7);
+}
+
+// A movie opened ahead plays when the caller says, and the log keeps the last movies opened.
+TEST_F(MovieCallsTest, OpenedMoviesPlayWhenAskedAndTheLogKeepsTheLatest) {
+    RegisterDemoMovie();
+    ConfigureMoviePlayer();  // as the start-up does
+    MovieHandle* const kept = OpenMovie("KEL1.VQA");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(OpenMovie("NOSUCH.VQA"), nullptr);
+    for (size_t i = 0; i < kPlayedMovieLogSize; ++i) EXPECT_EQ(OpenMovie("GONE.VQA"), nullptr);
+    // The kept movie's record has gone from the full log; it plays all the same.
+    PlayOpenMovie(kept);
+    CloseOpenMovie(kept);
+    ASSERT_EQ(PlayedMovies().size(), kPlayedMovieLogSize);
+    for (const PlayedMovie& movie : PlayedMovies()) EXPECT_STREQ(movie.name, "GONE.VQA");
+
+    ClearPlayedMovies();
+    MovieHandle* const first = OpenMovie("KEL1.VQA");
+    MovieHandle* const second = OpenMovie("KEL1.VQA");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    PlayOpenMovie(second);
+    CloseOpenMovie(first);
+    CloseOpenMovie(second);
+    ASSERT_EQ(PlayedMovies().size(), 2u);
+    EXPECT_EQ(PlayedMovies()[0].frames, 0) << "closed unplayed";
+    EXPECT_EQ(PlayedMovies()[1].frames, kDemoMovieFrames);
+    EXPECT_EQ(PlayedMovies()[1].last_frame, kDemoMovieFrames - 1);
 }
 
 TEST_F(MovieCallsTest, TheFileCallbackReadsWholeCountsThroughTheGameFiles) {
@@ -231,44 +294,19 @@ TEST_F(MovieCallsTest, TheFileCallbackReadsWholeCountsThroughTheGameFiles) {
     EXPECT_EQ(handle.fileObject, nullptr);
 }
 
-// The real player on the demo set's movie: chosen frames are captured as the player shows them.
-struct FrameCapture {
-    std::vector<int32_t> wanted;
-    std::vector<std::vector<uint8_t>> frames;
-    int32_t shown = 0;
-    MovieFrameCallback game_callback = nullptr;
-};
-FrameCapture Frames;
-
+// The real player on the demo set's movie: chosen frames are copied from the screen while it shows them.
 TEST_F(MovieCallsTest, TheDemoMoviePlaysThroughTheRealPlayer) {
-    DemoBytes movie;
-    std::string error;
-    ASSERT_TRUE(MakeDemoMovie(context_, "KEL1.VQA", movie, error)) << error;
-    PackArchive("MOVIES.MIX", {{"KEL1.VQA", movie}});
-    MixFile archive("MOVIES.MIX");
-    Frames = FrameCapture{};
-    Frames.wanted = {0, 29};
-    MoviePlayer.open = [](MovieHandle* handle, const char* name, const MovieConfig* config) {
-        MovieConfig watched = *config;
-        Frames.game_callback = watched.frameCallback;
-        watched.frameCallback = [](uint8_t* image, int32_t frame) {
-            ++Frames.shown;
-            for (int32_t wanted : Frames.wanted) {
-                if (frame == wanted)
-                    Frames.frames.emplace_back(platform::VideoMemory(), platform::VideoMemory() + 64000);
-            }
-            return Frames.game_callback(image, frame);
-        };
-        return MovieOpen(handle, name, &watched);
-    };
+    RegisterDemoMovie();
+    Watch.wanted = {0, kDemoMovieFrames - 1};
     PlayMovie("KEL1", kMovieNoTheme, ClearAfterMovie::kYes);
-    EXPECT_EQ(Frames.shown, 30);
-    ASSERT_EQ(Frames.frames.size(), 2u);
-    for (size_t i = 0; i < Frames.frames.size(); ++i) {
-        std::memcpy(platform::VideoMemory(), Frames.frames[i].data(), 64000);
-        ExpectGolden(Capture(80, 50, 160, 100), "movie_kel1_frame" + std::to_string(Frames.wanted[i]));
+    ASSERT_EQ(PlayedMovies().size(), 1u);
+    EXPECT_EQ(PlayedMovies()[0].frames, kDemoMovieFrames);
+    ASSERT_EQ(Watch.frames.size(), 2u);
+    for (size_t i = 0; i < Watch.frames.size(); ++i) {
+        std::memcpy(platform::VideoMemory(), Watch.frames[i].data(), 64000);
+        ExpectGolden(Capture(80, 50, 160, 100), "movie_kel1_frame" + std::to_string(Watch.wanted[i]));
     }
-    EXPECT_NE(Frames.frames[0], Frames.frames[1]) << "the flag waves";
+    EXPECT_NE(Watch.frames[0], Watch.frames[1]) << "the flag waves";
 }
 
 }  // namespace
