@@ -38,7 +38,11 @@ struct World {
                 }
             }
         }
-        for (int32_t id = 0; id < kHouseTypeCount; ++id) HouseAt(id)->credits = 100000;
+        // Rich, and with room for more vehicles than the 150 each already has.
+        for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+            HouseAt(id)->credits = 100000;
+            HouseAt(id)->max_unit = 1000;
+        }
     }
     ~World() {
         UnitPool.ResetPool();
