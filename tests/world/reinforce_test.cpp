@@ -144,7 +144,8 @@ TEST_F(ReinforceTest, SideWithoutAnEdgeGetsNothing) {
 
 TEST_F(ReinforceTest, AirstrikeAircraftEnterFromTheEdgeFacingNorth) {
     House& house = Side(static_cast<uint8_t>(EdgeSource::Beach));  // above West: the north edge
-    CreateAircraftForHouse(house, 1, 2, Mission::Hunt, CellToTarget(CellAt(30, 30)), kNoTarget);
+    CreateAircraftForHouse(house, AircraftId::kBomber, 2, Mission::Hunt, CellToTarget(CellAt(30, 30)),
+                           kNoTarget);
     ASSERT_EQ(AircraftPool.LiveCount(), 2);
     for (int32_t i = 0; i < 2; ++i) {
         Aircraft* plane = AircraftPool.LiveObjectAt(i);

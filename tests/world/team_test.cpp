@@ -186,7 +186,9 @@ TEST_F(TeamRulesTest, AttackMissionsSearchWithTheirQuarry) {
     SetPlayerHouse(&NewHouse(0, true));
     NewHouse(2);
     MobileUnit* enemy = Make(tank_, 0, 30, 30);
+    // A civilian (C1) of the civilians' side, which the player has seen.
     MobileUnit* civilian = Make(*InfantryTypeAt(7), 2, 40, 40);
+    ASSERT_STREQ(civilian->TypeOf()->IniName(), "C1");
     civilian->discovery |= DiscoveryFlag::kByPlayer;
     TeamType& type =
         NewTeamType("RAID", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:1,3,Attack Units:1,Attack Civil.:1,Attack Base:1");
