@@ -34,7 +34,6 @@
 #include "world/game_world.h"
 #include "world/house.h"
 #include "world/house_ai.h"
-#include "world/house_hooks.h"
 #include "world/placement_cursor.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"

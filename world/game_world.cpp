@@ -13,7 +13,6 @@
 #include "objects/mobile_object.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
-#include "objects/type_tables.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "world/base_plan.h"
@@ -24,7 +23,6 @@
 #include "world/game_check.h"
 #include "world/game_event_world.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/scenario.h"
@@ -75,8 +73,6 @@ void SumCheckedObjects(uint32_t* check) {
     }
 }
 
-void InstallObjectHooks() { HouseHooks.type_of = CombatTypeOfKind; }
-
 // The sound engine's questions about the game: where on the map an effect is, where the view stands,
 // and the game's mode and scenario. The player's volumes, the options' flags and the texts are the
 // front end's answers, which stay as they are.
@@ -126,7 +122,6 @@ void InstallGameWorld(TacticalMapBase* map) {
     ObjectLogicList.OneTimeInit();
 
     SetEventWorld(&TheGameEventWorld());
-    InstallObjectHooks();
     InstallSoundAnswers();
     SetGameCheckObjectsHook(SumCheckedObjects);
 }

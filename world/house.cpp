@@ -23,12 +23,12 @@
 #include "objects/game_sound.h"
 #include "objects/mission_id.h"
 #include "objects/target.h"
+#include "objects/type_tables.h"
 #include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/game_session.h"
-#include "world/house_hooks.h"
 #include "world/overlay.h"
 #include "world/placement_cursor.h"
 #include "world/reinforce.h"
@@ -43,7 +43,6 @@ int32_t BuildLevel = 0;
 bool BonusMissionMode = false;
 int32_t MultiplayerUnitCount = 0;
 int32_t StartGraceFrames = 0;
-HouseWorldHooks HouseHooks;
 
 namespace {
 constexpr int32_t kSiloType = 8;
@@ -591,10 +590,6 @@ const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
 
 namespace {
 
-const CombatType* TypeOfKind(ObjectKind kind, int32_t id) {
-    return HouseHooks.type_of != nullptr ? HouseHooks.type_of(kind, id) : nullptr;
-}
-
 uint32_t WithEquivalences(uint32_t owned) {
     static constexpr int32_t kPairs[][2] = {{13, 12}, {19, 15}, {3, 2}, {20, 21}, {11, 0}, {10, 9}};
     uint32_t result = owned;
@@ -641,16 +636,16 @@ bool TypeAllowed(const House& house, int32_t id, const CombatType* type) {
 }
 
 bool BuildingAllowed(const House& house, int32_t id, int32_t type_id) {
-    return TypeAllowed(house, id, TypeOfKind(ObjectKind::BuildingType, type_id));
+    return TypeAllowed(house, id, CombatTypeOfKind(ObjectKind::BuildingType, type_id));
 }
 bool InfantryAllowed(const House& house, int32_t id, int32_t type_id) {
-    return TypeAllowed(house, id, TypeOfKind(ObjectKind::InfantryType, type_id));
+    return TypeAllowed(house, id, CombatTypeOfKind(ObjectKind::InfantryType, type_id));
 }
 bool UnitAllowed(const House& house, int32_t id, int32_t type_id) {
-    return TypeAllowed(house, id, TypeOfKind(ObjectKind::UnitType, type_id));
+    return TypeAllowed(house, id, CombatTypeOfKind(ObjectKind::UnitType, type_id));
 }
 bool AircraftAllowed(const House& house, int32_t id, int32_t type_id) {
-    return TypeAllowed(house, id, TypeOfKind(ObjectKind::AircraftType, type_id));
+    return TypeAllowed(house, id, CombatTypeOfKind(ObjectKind::AircraftType, type_id));
 }
 bool SideMayBuild(int32_t side, int32_t id, const CombatType& type) {
     const House* house = HouseAt(side);
@@ -754,7 +749,7 @@ int32_t StartProduction(House& house, int32_t type_id, int32_t kind) {
         if (kind == kSpecialItemKind) {
             set_up = SetSpecialItem(*factory, &house, type_id);
         } else {
-            set_up = SetProductType(*factory, &house, TypeOfKind(TypeKindOf(kind), type_id));
+            set_up = SetProductType(*factory, &house, CombatTypeOfKind(TypeKindOf(kind), type_id));
         }
         if (!set_up) {
             FreeFactory(factory);
@@ -1212,7 +1207,7 @@ void SellWallAt(House& house, CellNumber cell_number) {
     if (!IsWallOverlay(cell.overlay) || cell.owner != house.Id()) return;
     // Overlays 1..5 are the walls of building types 60..64.
     if (cell.overlay >= 1 && cell.overlay <= 5) {
-        if (const CombatType* wall = TypeOfKind(ObjectKind::BuildingType, 59 + cell.overlay)) {
+        if (const CombatType* wall = CombatTypeOfKind(ObjectKind::BuildingType, 59 + cell.overlay)) {
             AddCredits(house, wall->Cost() / 2);
         }
     }

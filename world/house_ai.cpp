@@ -18,7 +18,6 @@
 #include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
 #include "world/reinforce.h"
 #include "world/scenario.h"
 #include "world/team.h"
@@ -322,9 +321,7 @@ int32_t PickAiProduction(House& house, int32_t kind) {
     if (!infantry && !vehicles) return -1;
     if (static_cast<uint32_t>(house.live_units) >= static_cast<uint32_t>(house.max_unit)) return -1;
     const ObjectKind type_kind = infantry ? ObjectKind::InfantryType : ObjectKind::UnitType;
-    auto type_at = [&](int32_t id) {
-        return HouseHooks.type_of != nullptr ? HouseHooks.type_of(type_kind, id) : nullptr;
-    };
+    auto type_at = [&](int32_t id) { return CombatTypeOfKind(type_kind, id); };
     auto allowed = [&](int32_t id) {
         return infantry ? InfantryAllowed(house, house.Id(), id) : UnitAllowed(house, house.Id(), id);
     };

@@ -10,10 +10,10 @@
 #include "objects/game_sound.h"
 #include "objects/mobile_object.h"
 #include "objects/target.h"
+#include "objects/type_tables.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
 #include "world/map_arrival.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
@@ -370,8 +370,8 @@ bool SendTempTeamReinforcement(House* house, const CombatType* object_type, cons
                         IsCellClear(GameMap->CellAt(static_cast<CellNumber>(cell))) &&
                         IsCellClear(GameMap->CellAt(static_cast<CellNumber>(cell - 64)));
             }
-            if (!found && HouseHooks.type_of != nullptr) {
-                transport = HouseHooks.type_of(ObjectKind::UnitType, kLandingCraftType);
+            if (!found) {
+                transport = CombatTypeOfKind(ObjectKind::UnitType, kLandingCraftType);
                 mission = -1;
             }
         }
@@ -407,8 +407,7 @@ bool SendTempTeamReinforcement(House* house, const CombatType* object_type, cons
 
 void CreateAircraftForHouse(House& house, int32_t aircraft_type, int32_t count, Mission mission,
                             Target target, Target destination) {
-    if (HouseHooks.type_of == nullptr) return;
-    const CombatType* type = HouseHooks.type_of(ObjectKind::AircraftType, aircraft_type);
+    const CombatType* type = CombatTypeOfKind(ObjectKind::AircraftType, aircraft_type);
     if (type == nullptr) return;
     for (int32_t n = 0; n < count; ++n) {
         GameObject* made = nullptr;

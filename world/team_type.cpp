@@ -9,8 +9,8 @@
 
 #include "core/ini_profile.h"
 #include "objects/target.h"
+#include "objects/type_tables.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
 #include "world/team.h"
 
 TypedPool<TeamType> TeamTypePool(TargetKind::TeamType);
@@ -35,18 +35,17 @@ uint32_t TypeReference(const CombatType* type) {
 }
 
 const CombatType* TypeOfReference(uint32_t reference) {
-    if (reference == 0 || HouseHooks.type_of == nullptr) return nullptr;
+    if (reference == 0) return nullptr;
     const auto kind = static_cast<ObjectKind>((reference >> 8) & 0xFF);
     if (kind != ObjectKind::InfantryType && kind != ObjectKind::UnitType && kind != ObjectKind::AircraftType)
         return nullptr;
-    return HouseHooks.type_of(kind, static_cast<int32_t>(reference & 0xFF));
+    return CombatTypeOfKind(kind, static_cast<int32_t>(reference & 0xFF));
 }
 
 const CombatType* TypeOfKindNamed(ObjectKind kind, const char* name) {
-    if (HouseHooks.type_of == nullptr) return nullptr;
     // Type ids of every kind fit the 32 bits of a census mask; ids past a kind's table answer null.
     for (int32_t id = 0; id < 32; ++id) {
-        const CombatType* type = HouseHooks.type_of(kind, id);
+        const CombatType* type = CombatTypeOfKind(kind, id);
         if (type != nullptr && strcasecmp(type->IniName(), name) == 0) return type;
     }
     return nullptr;

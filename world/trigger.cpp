@@ -15,7 +15,6 @@
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
 #include "world/reinforce.h"
 #include "world/special_weapon.h"
 #include "world/tactical_map.h"

@@ -5,76 +5,50 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <new>
 
 #include "core/random.h"
-#include "objects/combat_type.h"
-#include "objects/mobile_object.h"
-#include "objects/object_pool.h"
+#include "objects/infantry.h"
 #include "objects/target.h"
+#include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
 #include "world/team.h"
 #include "world/team_type.h"
 #include "world/trigger.h"
 
 namespace {
 
-class BenchTroopType : public CombatType {
-  public:
-    BenchTroopType()
-        : CombatType(1, "E1", false, false, false, true, true, false, false, 50, 0,
-                     CombatTraits{0, 0, 2, 100, 1, 1, 0, 0, 10, -1, 0xFFFF, kNoWeapon, kNoWeapon}) {}
-    ObjectKind Kind() const override { return ObjectKind::InfantryType; }
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t) const override { return nullptr; }
-};
-
-class BenchTrooper : public MobileUnit {
-  public:
-    BenchTrooper(const BenchTroopType* type, int32_t owner, CellNumber cell)
-        : MobileUnit(owner), type_(type) {
-        flags &= static_cast<uint8_t>(~ObjectFlag::kOffMap);
-        coord = CellToCoord(cell);
-        strength = 50;
-    }
-    const ObjectType* TypeOf() const override { return type_; }
-    ObjectKind Kind() const override { return ObjectKind::Infantry; }
-    Target AsTarget() const override { return TargetOfPoolElement(TargetKind::Infantry, this); }
-
-  private:
-    const BenchTroopType* type_;
-};
-
-BenchTroopType bench_type;
-
 struct World {
-    TypedPool<BenchTrooper> infantry{TargetKind::Infantry};
+    CellMap map;
 
     World() {
+        GameMap = &map;
+        map.OneTimeInit();
+        map.Init();
+        map.SetMapBounds(1, 1, 62, 62);
+        EmptyLists();
         GameRunning = true;
-        HouseHooks = HouseWorldHooks{};
-        HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
-            return kind == ObjectKind::InfantryType && id == 0 ? &bench_type : nullptr;
-        };
         SeedRandomNumbers(1);
         ResetHousePool();
         ReadHouses("");
         ResetTeamPool();
         ResetTeamTypePool();
         ResetTriggerPool();
-        infantry.SetPoolCapacity(300);
+        InfantryPool.SetPoolCapacity(300);
         for (int32_t t = 0; t < kTeamTypePoolCapacity; ++t) {
             TeamType* type = AllocateTeamType();
             ParseTeamType(*type, "BadGuy,0,0,0,0,0,5,2,0,0,1,E1:5,1,Guard:10000", "BENCH");
         }
+        // Five soldiers a team, in groups of three cells across the map.
         for (int32_t n = 0; n < kTeamPoolCapacity; ++n) {
             Team* team = AllocateTeam(TeamTypePool.LiveObjectAt(n % kTeamTypePoolCapacity), HouseAt(1));
             ++ScenarioSetupDepth;
             for (int32_t m = 0; m < 5; ++m) {
                 const auto cell = static_cast<CellNumber>((4 + (n / 8) * 7) * 64 + 4 + (n % 8) * 7 + m % 3);
-                AddTeamMember(*team, -1,
-                              ::new (infantry.AllocateFromPool()) BenchTrooper(&bench_type, 1, cell));
+                Infantry* soldier = CreateInfantry(InfantryId::kE1, 1);
+                if (soldier == nullptr) continue;
+                soldier->PlaceOnMap(CellToCoord(cell), 0);
+                AddTeamMember(*team, -1, soldier);
             }
             --ScenarioSetupDepth;
         }
@@ -100,7 +74,16 @@ struct World {
         ResetTeamPool();
         ResetTriggerPool();
         ClearHouseTriggerLists();
+        InfantryPool.ResetPool();
+        EmptyLists();
         GameRunning = false;
+        GameMap = nullptr;
+    }
+    // The draw layers and the logic list start and end empty, so that none keeps a soldier of a pool
+    // that went.
+    static void EmptyLists() {
+        for (DisplayLayer& layer : DisplayLayers) layer.Init();
+        ObjectLogicList.Init();
     }
 };
 

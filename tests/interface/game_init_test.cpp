@@ -36,7 +36,6 @@
 #include "world/front_end_services.h"
 #include "world/game_event_world.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
@@ -84,11 +83,6 @@ std::vector<size_t> OpenEntries(const Table& table, const Table* null_forms = nu
         if (value == 0 || value == null_form) open.push_back(at);
     }
     return open;
-}
-
-template <typename Table>
-void Empty(Table& table) {
-    table = Table{};
 }
 
 class GameInitTest : public FileTest {
@@ -240,7 +234,6 @@ TEST(GameInitNames, LanguageFileAndVersion) {
 // through; the few entries the game leaves open are named with what happens without them.
 TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     // Whatever earlier tests filled goes, so that only the start-up fills the tables.
-    Empty(HouseHooks);
     InstallSoundGameServices(NullSoundGameServices());
     InstallFrontEndServices(NullFrontEndServices());
     GameMap = nullptr;  // a program's first start installs its map anew
@@ -255,7 +248,6 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     const FrontEndServices front_end = FrontEnd();
     const FrontEndServices null_front_end = NullFrontEndServices();
     const Table tables[] = {
-        {"HouseHooks", OpenEntries(HouseHooks), {}},
         {"SoundGame", OpenEntries(SoundGame(), &NullSoundGameServices()), {}},
         // The voices setting is not the player's: selected and ordered units always answer. The
         // obelisk's beam, a selected object's planned path and a defeated multiplayer player's

@@ -4,6 +4,7 @@
 
 #include "tests/world/team_fixture.h"
 #include "world/base_plan.h"
+#include "world/cell.h"
 #include "world/house_ai.h"
 
 // The building type table's look-up (its header and the side types' header both name the side ids).
@@ -22,9 +23,12 @@ class BasePlanTest : public TeamTest {
         ASSERT_NE(fact_id, proc_id);
     }
     // A building of a type id standing at a coordinate.
-    Trooper* BuildingAt(const TroopType& type, Coordinate coord) {
-        auto* building = static_cast<Trooper*>(type.CreateObject(1));
-        EXPECT_TRUE(building->PlaceOnMap(coord, 0));
+    Building* BuildingAt(int32_t type, Coordinate coord) {
+        auto* building = dynamic_cast<Building*>(BuildingTypeAt(type)->CreateObject(1));
+        EXPECT_NE(building, nullptr);
+        if (building != nullptr) {
+            EXPECT_TRUE(building->PlaceOnMap(coord, 0));
+        }
         return building;
     }
     static Coordinate Coord(int32_t column, int32_t row, int32_t x = 128, int32_t y = 128) {
@@ -59,23 +63,23 @@ TEST_F(BasePlanTest, ReadsNodesInKeyOrderAndStopsAtAGap) {
 }
 
 TEST_F(BasePlanTest, OnlyTheRightTypeAtTheExactCoordinateStands) {
-    const TroopType fact(ObjectKind::BuildingType, static_cast<int8_t>(fact_id), "FACT");
-    const TroopType proc(ObjectKind::BuildingType, static_cast<int8_t>(proc_id), "PROC");
+    // A building stands at the top left corner of its top left cell, as the nodes name it.
     BasePlan plan;
-    plan.nodes.Add({static_cast<int8_t>(fact_id), Coord(5, 5)});
-    plan.nodes.Add({-1, Coord(8, 8)});
-    plan.nodes.Add({static_cast<int8_t>(fact_id), Coord(12, 12)});
+    plan.nodes.Add({static_cast<int8_t>(fact_id), Coord(5, 5, 0, 0)});
+    plan.nodes.Add({-1, Coord(8, 8, 0, 0)});
+    plan.nodes.Add({static_cast<int8_t>(fact_id), Coord(12, 12, 0, 0)});
     plan.nodes.Add({static_cast<int8_t>(fact_id), MakeCoord(100 * 256, 5 * 256)});  // off the map
     EXPECT_EQ(NextBasePlanNode(plan, fact_id), &plan.nodes[0]);
-    // Same cell, another coordinate: not the planned building.
-    Trooper* shifted = BuildingAt(fact, Coord(5, 5, 10, 10));
+    // One of the type over the node's cell, standing at another coordinate: not the planned building.
+    Building* shifted = BuildingAt(fact_id, Coord(4, 4));
+    ASSERT_EQ(CellBuildingOccupier(map_.CellAt(CellAt(5, 5))), shifted);
     EXPECT_FALSE(IsBaseNodeBuilt(plan, 0));
     shifted->RemoveFromMap();
     // The right coordinate with the wrong type neither.
-    Trooper* wrong = BuildingAt(proc, Coord(5, 5));
+    Building* wrong = BuildingAt(proc_id, Coord(5, 5));
     EXPECT_FALSE(IsBaseNodeBuilt(plan, 0));
     wrong->RemoveFromMap();
-    Trooper* right = BuildingAt(fact, Coord(5, 5));
+    Building* right = BuildingAt(fact_id, Coord(5, 5));
     EXPECT_EQ(BuildingOnBaseNode(plan, 0), right);
     // Two nodes of one type: the first one missing. The unknown type and the node off the map never
     // count as built, and the computer never waits for them.
@@ -83,7 +87,7 @@ TEST_F(BasePlanTest, OnlyTheRightTypeAtTheExactCoordinateStands) {
     EXPECT_EQ(NextBasePlanNode(plan, -1), &plan.nodes[2]);
     EXPECT_FALSE(IsBaseNodeBuilt(plan, 1));
     EXPECT_EQ(BuildingOnBaseNode(plan, 3), nullptr);
-    BuildingAt(fact, Coord(12, 12));
+    BuildingAt(fact_id, Coord(12, 12));
     EXPECT_EQ(NextBasePlanNode(plan, -1), nullptr);
     EXPECT_EQ(NextBasePlanNode(plan, proc_id), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "core/random.h"
 #include "house_fixture.h"
 #include "objects/anim.h"
+#include "objects/damage.h"
 #include "tests/support/front_end_entry.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
@@ -90,7 +91,7 @@ TEST_F(HouseAiTest, AllowWinBlocksAWinButNotALoss) {
 TEST_F(HouseAiTest, MultiplayerIgnoresScheduledWinsButSelfDestructs) {
     GameType = GameMode::Ipx;
     House& side = *HouseAt(4);
-    SideType tank(ObjectKind::UnitType, 1);
+    const UnitType& tank = *UnitTypeAt(UnitTypeId::kMediumTank);
     Make(tank, 4);
     Make(tank, 4, true);  // off the map: spared
     ScheduleWin(side);
@@ -104,7 +105,7 @@ TEST_F(HouseAiTest, MultiplayerIgnoresScheduledWinsButSelfDestructs) {
     GameFrame = 200;
     RunHouseAI(side);
     EXPECT_FALSE(side.Has(HouseFlag::kDestructScheduled));
-    EXPECT_EQ(units_.LiveCount(), 1);
+    EXPECT_EQ(UnitPool.LiveCount(), 1);
 }
 
 TEST_F(HouseAiTest, StrikeWaveSizesByLevel) {
@@ -139,37 +140,41 @@ TEST_F(HouseAiTest, StrikeWaveSizesByLevel) {
 
 TEST_F(HouseAiTest, LowPowerWearStopsAtHalfStrength) {
     House& side = *HouseAt(1);
+    const BuildingType& plant = *BuildingTypeAt(BuildingId::kAtwr);
+    CombatObject* building = Make(plant, 1);
+    CombatObject* weak = Make(plant, 1);
     side.power_output = 50;
     side.power_drain = 100;
-    SideType plant(ObjectKind::BuildingType, 2);
-    SideObject* building = Make(plant, 1);
-    SideObject* weak = Make(plant, 1);
-    weak->strength = 128;
-    std::vector<std::string> log;
-    building->log = &log;
-    weak->log = &log;
-    for (int32_t step = 1; step <= 200; ++step) {
+    const int32_t half = plant.max_strength / 2;
+    weak->strength = static_cast<uint16_t>(half);
+    // Each wear is one point of warhead 2 against the building's armour.
+    const int32_t wear = ModifyDamage(1, 2, plant.armour, 0);
+    ASSERT_GT(wear, 0);
+    GameFrame = 900;
+    RunHouseAI(side);
+    EXPECT_EQ(building->strength, plant.max_strength - wear);
+    EXPECT_EQ(weak->strength, half);
+    for (int32_t step = 2; step <= 2 * plant.max_strength; ++step) {
         GameFrame = static_cast<uint32_t>(900 * step);
         RunHouseAI(side);
     }
-    EXPECT_EQ(building->strength, 128);
-    EXPECT_EQ(weak->strength, 128);
-    ASSERT_EQ(log.size(), 128u);
-    EXPECT_EQ(log[0], "damage 1 warhead 2");
+    // Worn down to half strength (a health ratio of 128), and not one wear further.
+    EXPECT_LE(building->HealthRatio(), 128);
+    EXPECT_GT((building->strength + wear) * 256 / plant.max_strength, 128);
+    EXPECT_EQ(weak->strength, half);
 
     side.power_output = 100;
-    building->strength = 200;
+    building->strength = static_cast<uint16_t>(plant.max_strength - 1);
     GameFrame += 900;
     RunHouseAI(side);
-    EXPECT_EQ(building->strength, 200);
+    EXPECT_EQ(building->strength, plant.max_strength - 1);
 }
 
 TEST_F(HouseAiTest, MultiplayerDefeatWhenNothingIsLeft) {
     GameType = GameMode::Ipx;
     PlayerCount = 2;
     House& side = *HouseAt(4);
-    SideType tank(ObjectKind::UnitType, 1);
-    SideObject* last = Make(tank, 4, true);
+    CombatObject* last = Make(*UnitTypeAt(UnitTypeId::kMediumTank), 4, true);
     side.Census(CensusClass::Unit).acc_all = 1;
     GameFrame = 0;
     RunHouseAI(side);  // frame 0 never defeats
@@ -187,14 +192,8 @@ TEST_F(HouseAiTest, MultiplayerDefeatWhenNothingIsLeft) {
 
 TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     House& enemy = *HouseAt(1);
-    SideType eye(ObjectKind::BuildingType, 21);
-    Make(eye, 1);
+    Make(*BuildingTypeAt(BuildingId::kEye), 1);
     // The blast is an animation on the map.
-    CellMap map;
-    GameMap = &map;
-    map.OneTimeInit();
-    map.Init();
-    map.SetMapBounds(1, 1, 62, 62);
     GameRunning = true;
     const int32_t anim_capacity = AnimPool.Capacity();
     ASSERT_TRUE(AnimPool.SetPoolCapacity(4));
@@ -210,23 +209,19 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     EXPECT_EQ(AnimPool.LiveCount(), 0);
     EXPECT_TRUE(enemy.ion_cannon.IsReady());
 
-    SideType yard(ObjectKind::BuildingType, 0);
-    SideObject* cheap = Make(yard, 0);
-    SideObject* dear = Make(yard, 0);
-    cheap->value = 5;
-    dear->value = 9;
-    dear->coord = MakeCoord(10 * 256 + 128, 20 * 256 + 128);
+    CombatObject* cheap = Make(*BuildingTypeAt(BuildingId::kSilo), 0);
+    CombatObject* dear = MakeAt(*BuildingTypeAt(BuildingId::kObli), 0, 10, 20);
+    ASSERT_LT(cheap->Value(), dear->Value());
     TakeCensus();
     RunHouseAI(enemy);
     // The blast stands on the dearest building's cell, for the side that fired.
     ASSERT_EQ(AnimPool.LiveCount(), 1);
-    EXPECT_EQ(CoordToCell(AnimPool.LiveObjectAt(0)->coord), 20 * 64 + 10);
+    EXPECT_EQ(CoordToCell(AnimPool.LiveObjectAt(0)->coord), CoordToCell(dear->CenterCoord()));
     EXPECT_EQ(AnimPool.LiveObjectAt(0)->owner, 1);
     EXPECT_FALSE(enemy.ion_cannon.IsReady());  // charging again
     ResetAnimPool();
     if (anim_capacity == 0) AnimPool.ReleasePool();
     GameRunning = false;
-    GameMap = nullptr;
 }
 
 TEST_F(HouseAiTest, HumanNukeNeedsTempleAndPieces) {
@@ -262,35 +257,32 @@ TEST_F(HouseAiTest, GrantedAirstrikeIsReadyAtOnce) {
 
 TEST_F(HouseAiTest, PickAiProduction) {
     House& enemy = *HouseAt(1);
-    SideType harvester(ObjectKind::UnitType, 10, 1400, 1);
-    SideType light(ObjectKind::UnitType, 2, 300, 1);
-    SideType heavy(ObjectKind::UnitType, 4, 900, 1);
-    Register(harvester);
-    Register(light);
-    Register(heavy);
+    const UnitType& light = *UnitTypeAt(UnitTypeId::kLightTank);
+    const UnitType& dear = *UnitTypeAt(UnitTypeId::kFlameTank);
+    ASSERT_LT(light.Cost(), dear.Cost());
     enemy.max_unit = 150;
-    enemy.credits = 1000;
+    enemy.credits = dear.Cost();
 
     // A refinery and no harvester: a harvester first.
     enemy.Census(CensusClass::Building).on_map = CensusBit(7);
-    EXPECT_EQ(PickAiProduction(enemy, 3), 10);
-    enemy.Census(CensusClass::Unit).all = CensusBit(10);
+    EXPECT_EQ(PickAiProduction(enemy, 3), kHarvesterType);
+    enemy.Census(CensusClass::Unit).all = CensusBit(kHarvesterType);
 
     // Single player: no weight without teams.
     EXPECT_EQ(PickAiProduction(enemy, 3), -1);
     // An autocreate team type asks for three of each.
-    NewTeamType(1, TeamTypeFlag::kAutocreate, {&light, &heavy}, 3);
+    NewTeamType(1, TeamTypeFlag::kAutocreate, {&light, &dear}, 3);
     std::set<int32_t> picks;
     for (int i = 0; i < 50; ++i) picks.insert(PickAiProduction(enemy, 3));
-    EXPECT_EQ(picks, (std::set<int32_t>{2, 4}));
-    enemy.credits = 500;  // only the light one is affordable
-    EXPECT_EQ(PickAiProduction(enemy, 4), 2);
+    EXPECT_EQ(picks, (std::set<int32_t>{light.id, dear.id}));
+    enemy.credits = dear.Cost() - 1;  // only the light one is affordable
+    EXPECT_EQ(PickAiProduction(enemy, 4), light.id);
 
     // A live vehicle of the side in no team and on a busy mission lowers its type's need.
-    SideObject* busy = Make(light, 1);
+    auto* busy = static_cast<MissionObject*>(Make(light, 1));
     busy->mission = Mission::Attack;
-    enemy.credits = 1000;
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(PickAiProduction(enemy, 3), 4);
+    enemy.credits = dear.Cost();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(PickAiProduction(enemy, 3), dear.id);
 
     enemy.live_units = 150;
     EXPECT_EQ(PickAiProduction(enemy, 3), -1);
@@ -301,8 +293,6 @@ TEST_F(HouseAiTest, PickAiProduction) {
 
 TEST_F(HouseAiTest, ProductionSlots) {
     House& player = *HouseAt(0);
-    SideType tank(ObjectKind::UnitType, 1, 500);
-    Register(tank);
     player.credits = 5000;
     player.power_output = 100;
     EXPECT_EQ(StartProduction(player, 1, 9), 2);
@@ -318,7 +308,7 @@ TEST_F(HouseAiTest, ProductionSlots) {
     EXPECT_EQ(CancelProduction(player, 3), 0);
     GameRunning = false;
     EXPECT_EQ(player.slots[static_cast<int>(ProductionSlot::Vehicle)], -1);
-    EXPECT_EQ(units_.LiveCount(), 0);
+    EXPECT_EQ(UnitPool.LiveCount(), 0);
     EXPECT_EQ(player.credits, 5000);
 }
 
@@ -345,15 +335,14 @@ TEST_F(HouseAiTest, FiringAndDeletingASide) {
         trigger->house = house;
         ASSERT_NE(CreateTeamFromType(&NewTeamType(house, 0, {})), nullptr);
     }
-    SideType tank(ObjectKind::UnitType, 1);
-    SideType yard(ObjectKind::BuildingType, 0);
+    const UnitType& tank = *UnitTypeAt(UnitTypeId::kMediumTank);
     Make(tank, 6);
-    Make(yard, 6, true);
+    Make(*BuildingTypeAt(BuildingId::kFact), 6, true);
     Make(tank, 7);
     DeleteHouseAndAssets(HouseAt(6));
     EXPECT_EQ(HouseAt(6), nullptr);
-    EXPECT_EQ(units_.LiveCount(), 1);
-    EXPECT_EQ(buildings_.LiveCount(), 0);
+    EXPECT_EQ(UnitPool.LiveCount(), 1);
+    EXPECT_EQ(BuildingPool.LiveCount(), 0);
     ASSERT_EQ(TriggerPool.LiveCount(), 1);
     EXPECT_EQ(TriggerPool.LiveObjectAt(0)->house, 7);
     ASSERT_EQ(TeamTypePool.LiveCount(), 1);

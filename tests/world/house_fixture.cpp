@@ -1,78 +1,48 @@
 #include "house_fixture.h"
 
+#include "objects/anim.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
+#include "objects/type_tables.h"
+#include "tests/support/object_lists.h"
 #include "world/game_session.h"
 #include "world/house_ai.h"
 
 std::vector<std::string> HouseTest::calls;
-std::vector<const SideType*> HouseTest::types;
 
-namespace {
+TypeFieldsKept::TypeFieldsKept(ObjectKind kind, int32_t id)
+    // The type tables are the game's own objects; the look-up only hands them out read-only.
+    : type_(const_cast<CombatType*>(CombatTypeOfKind(kind, id))),
+      combat_flags_(type_->combat_flags),
+      scenario_level_(type_->scenario_level),
+      tech_level_(type_->tech_level),
+      prerequisites_(type_->prerequisites),
+      owners_(type_->owners) {}
 
-ObjectKind ObjectKindOf(ObjectKind type_kind) {
-    switch (type_kind) {
-        case ObjectKind::InfantryType: return ObjectKind::Infantry;
-        case ObjectKind::AircraftType: return ObjectKind::Aircraft;
-        case ObjectKind::BuildingType: return ObjectKind::Building;
-        default: return ObjectKind::Unit;
-    }
-}
-
-TargetKind TargetKindOf(ObjectKind kind) {
-    switch (kind) {
-        case ObjectKind::Infantry: return TargetKind::Infantry;
-        case ObjectKind::Aircraft: return TargetKind::Aircraft;
-        case ObjectKind::Building: return TargetKind::Building;
-        default: return TargetKind::Unit;
-    }
-}
-
-}  // namespace
-
-SideType::SideType(ObjectKind kind, int8_t id, int32_t cost, uint8_t level, int32_t prerequisites,
-                   uint16_t owners)
-    : CombatType(1, "SIDE", false, false, false, true, true, false, false, 256, 0,
-                 CombatTraits{id, CombatTypeFlag::kBuildable, 2, cost, level, level, prerequisites, 0, 10, -1,
-                              owners, kNoWeapon, kNoWeapon}),
-      kind_(kind) {}
-
-GameObject* SideType::CreateObject(int32_t house) const {
-    ObjectPool* pool = PoolOfKind(TargetKindOf(ObjectKindOf(kind_)));
-    if (pool == nullptr) return nullptr;
-    void* slot = pool->AllocateFromPool();
-    if (slot == nullptr) return nullptr;
-    return ::new (slot) SideObject(this, house);
-}
-
-SideObject::SideObject(const SideType* type, int32_t owner) : CombatObject(owner), type_(type) {
-    strength = type->max_strength;
-}
-
-ObjectKind SideObject::Kind() const { return ObjectKindOf(type_->Kind()); }
-
-Target SideObject::AsTarget() const { return TargetOfPoolElement(TargetKindOf(Kind()), this); }
-
-DamageResult SideObject::TakeDamage(int32_t& damage, int32_t, int32_t warhead, GameObject*) {
-    if (log != nullptr)
-        log->push_back("damage " + std::to_string(damage) + " warhead " + std::to_string(warhead));
-    strength = static_cast<uint16_t>(strength > damage ? strength - damage : 0);
-    return DamageResult::Damaged;
-}
-
-void SideObject::operator delete(void* element) {
-    if (ObjectPool* pool = PoolOfKind(TargetKindOf(static_cast<SideObject*>(element)->Kind()))) {
-        pool->FreeToPool(element);
-    }
+TypeFieldsKept::~TypeFieldsKept() {
+    type_->combat_flags = combat_flags_;
+    type_->scenario_level = scenario_level_;
+    type_->tech_level = tech_level_;
+    type_->prerequisites = prerequisites_;
+    type_->owners = owners_;
 }
 
 void HouseTest::SetUp() {
-    for (auto* pool : {&units_, &infantry_, &aircraft_, &buildings_}) ASSERT_TRUE(pool->SetPoolCapacity(40));
+    GameMap = &map_;
+    map_.OneTimeInit();
+    map_.Init();
+    map_.SetMapBounds(1, 1, 62, 62);
+    EmptyObjectLists();
+    ASSERT_TRUE(InfantryPool.SetPoolCapacity(40));
+    ASSERT_TRUE(UnitPool.SetPoolCapacity(40));
+    ASSERT_TRUE(AircraftPool.SetPoolCapacity(40));
+    ASSERT_TRUE(BuildingPool.SetPoolCapacity(40));
     GameFrame = 0;
     GameType = GameMode::Single;
     SpecialOptions = 0;
     ScenarioSetupDepth = 0;
+    ForcedPlacement = 0;
     BuildLevel = 10;
     BonusMissionMode = false;
     MultiplayerUnitCount = 0;
@@ -81,15 +51,7 @@ void HouseTest::SetUp() {
     GameLoseFlag = false;
     PlayerCount = 0;
     calls.clear();
-    types.clear();
     ResetHouseTypes();
-    HouseHooks = HouseWorldHooks{};
-    HouseHooks.type_of = [](ObjectKind kind, int32_t id) -> const CombatType* {
-        for (const SideType* type : types) {
-            if (type->Kind() == kind && type->id == id) return type;
-        }
-        return nullptr;
-    };
     RecordGameSounds([](const GameSoundCall& call) {
         if (call.kind == GameSoundKind::Speech) calls.push_back("speech " + std::to_string(call.id));
     });
@@ -99,16 +61,43 @@ void HouseTest::SetUp() {
 
 void HouseTest::TearDown() {
     ResetFactoryPool();
+    ResetAnimPool();
+    InfantryPool.ResetPool();
+    UnitPool.ResetPool();
+    AircraftPool.ResetPool();
+    BuildingPool.ResetPool();
+    EmptyObjectLists();
     ResetHousePool();
-    HouseHooks = HouseWorldHooks{};
+    SetPlayerHouse(nullptr);
     RecordGameSounds(nullptr);
     GameType = GameMode::Single;
+    GameMap = nullptr;
 }
 
-SideObject* HouseTest::Make(const SideType& type, int32_t house, bool off_map) {
-    auto* object = static_cast<SideObject*>(type.CreateObject(house));
+CombatObject* HouseTest::Make(const CombatType& type, int32_t house, bool off_map) {
+    if (off_map) {
+        auto* object = dynamic_cast<CombatObject*>(type.CreateObject(house));
+        EXPECT_NE(object, nullptr);
+        return object;
+    }
+    CombatObject* object = MakeAt(type, house, next_column_, next_row_);
+    // Four cells apart, so that no footprint reaches the next.
+    next_column_ += 4;
+    if (next_column_ > 58) next_column_ = 2, next_row_ += 4;
+    return object;
+}
+
+CombatObject* HouseTest::MakeAt(const CombatType& type, int32_t house, int32_t column, int32_t row) {
+    auto* object = dynamic_cast<CombatObject*>(type.CreateObject(house));
     EXPECT_NE(object, nullptr);
-    if (object != nullptr && !off_map) object->PutOnMap();
+    if (object == nullptr) return nullptr;
+    // Placed as a scenario's set-up places it, whether or not the test runs the game.
+    const bool running = GameRunning;
+    GameRunning = true;
+    ++ScenarioSetupDepth;
+    EXPECT_TRUE(object->PlaceOnMap(CellToCoord(static_cast<CellNumber>(row * 64 + column)), 0));
+    --ScenarioSetupDepth;
+    GameRunning = running;
     return object;
 }
 
@@ -117,5 +106,3 @@ House& HouseTest::NewHouse(int32_t id) {
     EXPECT_NE(house, nullptr);
     return *house;
 }
-
-void HouseTest::Register(const SideType& type) { types.push_back(&type); }

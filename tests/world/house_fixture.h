@@ -5,53 +5,40 @@
 #include <string>
 #include <vector>
 
+#include "objects/aircraft.h"
+#include "objects/building.h"
+#include "objects/building_type.h"
 #include "objects/combat_object.h"
 #include "objects/combat_type.h"
-#include "objects/object_pool.h"
+#include "objects/infantry.h"
+#include "objects/infantry_type.h"
+#include "objects/tracked_vehicle.h"
+#include "objects/unit.h"
+#include "objects/unit_type.h"
+#include "world/cell_map.h"
 #include "world/house.h"
-#include "world/house_hooks.h"
 
-// Types and objects standing in for the concrete classes in the sides' tests: one type class for the
-// four buildable kinds (its objects go to the pool of their kind), one object class that records the
-// damage it takes.
+// The sides' tests stand the game's own infantry, vehicles, aircraft and buildings in the game's pools
+// on a real cell map whose playable area is cells (1, 1) to (62, 62).
 
-class SideType : public CombatType {
+// A type of the game's tables whose rule fields a test sets; they are put back when it goes.
+class TypeFieldsKept {
   public:
-    // kind is a type kind (UnitType, InfantryType, AircraftType, BuildingType).
-    SideType(ObjectKind kind, int8_t id, int32_t cost = 1000, uint8_t level = 1, int32_t prerequisites = 0,
-             uint16_t owners = 0xFFFF);
-    ObjectKind Kind() const override { return kind_; }
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t house) const override;
-    int32_t BuildTime(int32_t) const override { return build_time; }
+    TypeFieldsKept(ObjectKind kind, int32_t id);
+    ~TypeFieldsKept();
+    TypeFieldsKept(const TypeFieldsKept&) = delete;
+    TypeFieldsKept& operator=(const TypeFieldsKept&) = delete;
 
-    int32_t build_time = 1080;
+    CombatType* operator->() const { return type_; }
+    CombatType& operator*() const { return *type_; }
 
   private:
-    ObjectKind kind_;
-};
-
-class SideObject : public CombatObject {
-  public:
-    SideObject(const SideType* type, int32_t owner);
-
-    const ObjectType* TypeOf() const override { return type_; }
-    ObjectKind Kind() const override;
-    Target AsTarget() const override;
-    void RespondToAttack(GameObject*) override {}
-    Mission GetMission() const override { return mission; }
-    int32_t Value() const override { return value; }
-    DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
-    static void operator delete(void* element);
-
-    void PutOnMap() { flags &= static_cast<uint8_t>(~ObjectFlag::kOffMap); }
-
-    Mission mission = Mission::None;
-    int32_t value = 0;
-    std::vector<std::string>* log = nullptr;
-
-  private:
-    const SideType* type_;
+    CombatType* type_;
+    uint16_t combat_flags_;
+    uint8_t scenario_level_;
+    uint8_t tech_level_;
+    int32_t prerequisites_;
+    uint16_t owners_;
 };
 
 class HouseTest : public ::testing::Test {
@@ -59,18 +46,18 @@ class HouseTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // An object of the type for the house, on the map unless `off_map`.
-    SideObject* Make(const SideType& type, int32_t house, bool off_map = false);
+    // An object of the type for the house: on the map, each in a free place of its own, unless
+    // `off_map`.
+    CombatObject* Make(const CombatType& type, int32_t house, bool off_map = false);
+    // An object of the type for the house on the map at the cell (a building's top left cell).
+    CombatObject* MakeAt(const CombatType& type, int32_t house, int32_t column, int32_t row);
     // A side of the id with the pool reset before.
     House& NewHouse(int32_t id);
-    // Registers a type for the type_of hook.
-    void Register(const SideType& type);
 
-    TypedPool<SideObject> units_{TargetKind::Unit};
-    TypedPool<SideObject> infantry_{TargetKind::Infantry};
-    TypedPool<SideObject> aircraft_{TargetKind::Aircraft};
-    TypedPool<SideObject> buildings_{TargetKind::Building};
+    CellMap map_;
+    // Where Make puts its next object.
+    int32_t next_column_ = 2;
+    int32_t next_row_ = 2;
 
     static std::vector<std::string> calls;
-    static std::vector<const SideType*> types;
 };

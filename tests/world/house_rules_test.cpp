@@ -61,12 +61,14 @@ TEST_F(HouseRulesTest, LoweringCapacity) {
 }
 
 TEST_F(HouseRulesTest, SiloGaugeRedrawsOnlyWhenFifthsChange) {
-    SideType silo(ObjectKind::BuildingType, 8);
-    SideType other(ObjectKind::BuildingType, 5);
     House& house = NewHouse(kHouseGoodGuy);
-    SideObject* silo_building = Make(silo, 0);
-    SideObject* plain = Make(other, 0);
+    CombatObject* silo_building = Make(*BuildingTypeAt(BuildingId::kSilo), 0);
+    CombatObject* plain = Make(*BuildingTypeAt(BuildingId::kGun), 0);
+    // Placed and drawn: only the gauge's changes ask for a redraw now.
+    for (CombatObject* building : {silo_building, plain})
+        building->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
     house.capacity = 1000;
+    house.stored = 0;
     StoreHarvest(house, 100);  // 0 fifths to 0
     EXPECT_FALSE(silo_building->HasFlag(ObjectFlag::kRedraw));
     StoreHarvest(house, 150);  // 0 to 1
@@ -286,9 +288,9 @@ TEST_F(HouseRulesTest, MultiplayerAllianceDropsTargetsAndSaysSo) {
                      });
     std::snprintf(HouseAt(4)->name, sizeof HouseAt(4)->name, "Ann");
     std::snprintf(HouseAt(5)->name, sizeof HouseAt(5)->name, "Bo");
-    SideType tank(ObjectKind::UnitType, 1);
-    SideObject* shooter = Make(tank, 4);
-    SideObject* victim = Make(tank, 5);
+    const UnitType& tank = *UnitTypeAt(UnitTypeId::kMediumTank);
+    CombatObject* shooter = Make(tank, 4);
+    CombatObject* victim = Make(tank, 5);
     shooter->target = victim->AsTarget();
     FormAlliance(*HouseAt(4), 5);
     EXPECT_EQ(shooter->target, kNoTarget);
@@ -302,13 +304,14 @@ TEST_F(HouseRulesTest, CensusBitsAndSnapshot) {
     EXPECT_EQ(CensusBit(64), 1u);
     EXPECT_EQ(CensusBit(31), 1u << 31);
     ReadHouses("");
-    SideType refinery(ObjectKind::BuildingType, 40);
-    SideType tank(ObjectKind::UnitType, 3);
-    SideType soldier(ObjectKind::InfantryType, 2);
-    Make(refinery, 1);
-    Make(tank, 1, true);
-    Make(soldier, 0);  // the human player's, not discovered yet
+    Make(*BuildingTypeAt(40), 1);  // a building id past the 32 bits of a mask
+    Make(*UnitTypeAt(3), 1, true);
     HouseAt(0)->Set(HouseFlag::kHuman, true);
+    // The human player's, not discovered yet.
+    CombatObject* soldier = Make(*InfantryTypeAt(2), 0);
+    ASSERT_FALSE(soldier->IsDiscoveredByPlayer());
+    // Placing marks the side's census itself; only the census pass is looked at here.
+    HouseAt(0)->Census(CensusClass::Infantry) = {};
     TakeCensus();
     House& bad = *HouseAt(1);
     EXPECT_EQ(bad.Census(CensusClass::Building).acc_on_map, 1u << 8);
@@ -341,7 +344,7 @@ struct AllowCase {
     int32_t house;
     int32_t rules;
     ObjectKind kind;
-    int8_t type;
+    int32_t type;
     uint8_t type_level;
     int32_t build_level;
     bool human;
@@ -382,34 +385,47 @@ TEST_F(HouseRulesTest, TypeAllowedTable) {
         house.Set(HouseFlag::kHuman, c.human);
         house.Census(CensusClass::Building).on_map = c.owned_on_map;
         BuildLevel = c.build_level;
-        SideType type(c.kind, c.type, 100, c.type_level, c.prerequisites);
-        EXPECT_EQ(TypeAllowed(house, c.rules, &type), c.allowed) << c.what;
+        // The game's type of the id, buildable by every side, at the row's levels and prerequisites.
+        TypeFieldsKept type(c.kind, c.type);
+        type->combat_flags |= CombatTypeFlag::kBuildable;
+        type->owners = 0xFFFF;
+        type->scenario_level = type->tech_level = c.type_level;
+        type->prerequisites = c.prerequisites;
+        EXPECT_EQ(TypeAllowed(house, c.rules, &*type), c.allowed) << c.what;
     }
 }
 
 TEST_F(HouseRulesTest, TypeAllowedOwnersBuildableAndMultiplayer) {
     House& house = NewHouse(kHouseMulti1);
     house.Set(HouseFlag::kHuman, true);
-    SideType owned_by_1(ObjectKind::UnitType, 1, 100, 1, 0, 1u << 1);
-    EXPECT_FALSE(TypeAllowed(house, 0, &owned_by_1));
-    EXPECT_TRUE(TypeAllowed(house, 1, &owned_by_1));
-    SideType plain(ObjectKind::UnitType, 1);
-    plain.combat_flags = 0;
-    EXPECT_FALSE(TypeAllowed(house, 0, &plain));
+    // The light tank is the bad side's (rules 1), not the good side's (rules 0).
+    const UnitType& light = *UnitTypeAt(UnitTypeId::kLightTank);
+    ASSERT_EQ(light.owners & 3u, 1u << 1);
+    EXPECT_FALSE(TypeAllowed(house, 0, &light));
+    EXPECT_TRUE(TypeAllowed(house, 1, &light));
+    {
+        TypeFieldsKept plain(ObjectKind::UnitType, UnitTypeId::kMediumTank);
+        EXPECT_TRUE(TypeAllowed(house, 0, &*plain));
+        plain->combat_flags &= static_cast<uint16_t>(~CombatTypeFlag::kBuildable);
+        EXPECT_FALSE(TypeAllowed(house, 0, &*plain));
+    }
     EXPECT_FALSE(TypeAllowed(house, 0, nullptr));
 
     // Multiplayer reads the tech level and none of the single-player exceptions.
     GameType = GameMode::Ipx;
     BuildLevel = 3;
-    SideType tank(ObjectKind::UnitType, 6, 100, 3);
-    tank.scenario_level = 99;
-    EXPECT_TRUE(TypeAllowed(house, 1, &tank));
-    tank.tech_level = 4;
-    EXPECT_FALSE(TypeAllowed(house, 1, &tank));
+    TypeFieldsKept tank(ObjectKind::UnitType, 6);
+    tank->owners = 0xFFFF;
+    tank->prerequisites = 0;
+    tank->tech_level = 3;
+    tank->scenario_level = 99;
+    EXPECT_TRUE(TypeAllowed(house, 1, &*tank));
+    tank->tech_level = 4;
+    EXPECT_FALSE(TypeAllowed(house, 1, &*tank));
 
-    // The wrappers look the type up first.
-    Register(tank);
-    tank.tech_level = 1;
+    // The wrappers look the type up first: infantry type 6 is above the tech level.
+    tank->tech_level = 1;
+    ASSERT_GT(InfantryTypeAt(6)->tech_level, BuildLevel);
     EXPECT_TRUE(UnitAllowed(house, 1, 6));
     EXPECT_FALSE(InfantryAllowed(house, 1, 6));
 }
@@ -445,13 +461,9 @@ TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
 }
 
 TEST_F(HouseRulesTest, SellingAWall) {
-    CellMap map;
-    GameMap = &map;
-    map.OneTimeInit();
-    map.Init();
+    CellMap& map = map_;
     House& house = NewHouse(kHouseGoodGuy);
-    SideType sandbags(ObjectKind::BuildingType, 60, 100);
-    Register(sandbags);
+    const int32_t refund = BuildingTypeAt(BuildingId::kSbag)->Cost() / 2;
     Cell& cell = map.CellAt(200);
     cell.overlay = 1;
     cell.owner = 1;
@@ -461,18 +473,13 @@ TEST_F(HouseRulesTest, SellingAWall) {
     SellWallAt(house, 200);
     EXPECT_EQ(cell.overlay, kNoOverlay);
     EXPECT_EQ(cell.owner, kNoHouse);
-    EXPECT_EQ(house.credits, 50);
+    EXPECT_EQ(house.credits, refund);
     SellWallAt(house, 200);  // nothing left
-    EXPECT_EQ(house.credits, 50);
-    GameMap = nullptr;
+    EXPECT_EQ(house.credits, refund);
 }
 
 TEST_F(HouseRulesTest, HouseFlagsFindRoomNearby) {
-    CellMap map;
-    GameMap = &map;
-    map.OneTimeInit();
-    map.Init();
-    map.SetMapBounds(1, 1, 62, 62);
+    CellMap& map = map_;
     ReadHouses("");
     House& first = *HouseAt(4);
     House& second = *HouseAt(5);
@@ -494,7 +501,6 @@ TEST_F(HouseRulesTest, HouseFlagsFindRoomNearby) {
     EXPECT_EQ(first.flag_home, 0);
     EXPECT_EQ(map.CellAt(home).overlay, kNoOverlay);
     EXPECT_FALSE(map.CellAt(home).flags & kCellHouseFlag);
-    GameMap = nullptr;
 }
 
 }  // namespace

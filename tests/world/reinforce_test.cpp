@@ -20,7 +20,9 @@ class ReinforceTest : public TeamTest {
         for (int32_t column = 0; column < 64; ++column)
             map_.CellAt(CellAt(column, row)).land = LandType::Water;
     }
-    int32_t LiveObjects() const { return units_.LiveCount() + infantry_.LiveCount() + aircraft_.LiveCount(); }
+    int32_t LiveObjects() const {
+        return UnitPool.LiveCount() + InfantryPool.LiveCount() + AircraftPool.LiveCount();
+    }
 };
 
 TEST_F(ReinforceTest, GunboatComesByShip) {
@@ -28,8 +30,8 @@ TEST_F(ReinforceTest, GunboatComesByShip) {
     WaterRow(30);
     TeamType& type = NewTeamType("SHIP", "BadGuy,0,0,0,0,0,5,1,0,0,1,BOAT:1,0");
     ASSERT_TRUE(DeliverReinforcements(&type));
-    ASSERT_EQ(units_.LiveCount(), 1);
-    Trooper* boat = units_.LiveObjectAt(0);
+    ASSERT_EQ(UnitPool.LiveCount(), 1);
+    Unit* boat = UnitPool.LiveObjectAt(0);
     EXPECT_FALSE(boat->IsOffMap());
     EXPECT_EQ(CoordToCell(boat->coord), CellAt(63, 30));  // past the right end of the water row
     EXPECT_EQ(boat->facing.current, 192);
@@ -42,13 +44,13 @@ TEST_F(ReinforceTest, InfantryWithAnAircraftComeByAirInTheFirstAircraft) {
     Side(static_cast<uint8_t>(EdgeSource::North));
     TeamType& type = NewTeamType("DROP", "BadGuy,0,0,0,0,0,5,1,0,0,2,E1:3,TRAN:2,0");
     ASSERT_TRUE(DeliverReinforcements(&type));
-    ASSERT_EQ(aircraft_.LiveCount(), 2);
-    ASSERT_EQ(infantry_.LiveCount(), 3);
-    Trooper* first = aircraft_.LiveObjectAt(0);
-    Trooper* second = aircraft_.LiveObjectAt(1);
+    ASSERT_EQ(AircraftPool.LiveCount(), 2);
+    ASSERT_EQ(InfantryPool.LiveCount(), 3);
+    Aircraft* first = AircraftPool.LiveObjectAt(0);
+    Aircraft* second = AircraftPool.LiveObjectAt(1);
     EXPECT_EQ(first->cargo.count, 3);
     EXPECT_EQ(CargoFirst(second->cargo), nullptr);
-    for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(infantry_.LiveObjectAt(i)->IsOffMap());
+    for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(InfantryPool.LiveObjectAt(i)->IsOffMap());
     EXPECT_FALSE(first->IsOffMap());
     EXPECT_EQ(first->facing.current, 192);
     // Without a team the loaded aircraft unloads, the empty one moves; both at the Air cell.
@@ -78,9 +80,9 @@ TEST_F(ReinforceTest, BlockedSouthEdgeSendsTheHarvesterByLandingCraft) {
     for (int32_t row = 60; row < 64; ++row) map_.CellAt(CellAt(20, row)).land = LandType::Water;
     map_.CellAt(CellAt(20, 59)).land = LandType::Beach;
     ASSERT_TRUE(SendTempTeamReinforcement(&house, &harvester_, nullptr, -1, 0));
-    ASSERT_EQ(units_.LiveCount(), 2);
-    Trooper* harvester = units_.LiveObjectAt(0);
-    Trooper* craft = units_.LiveObjectAt(1);
+    ASSERT_EQ(UnitPool.LiveCount(), 2);
+    Unit* harvester = UnitPool.LiveObjectAt(0);
+    Unit* craft = UnitPool.LiveObjectAt(1);
     EXPECT_EQ(craft->TypeOf(), &lst_);
     EXPECT_EQ(CoordToCell(craft->coord), CellAt(20, 63));
     EXPECT_EQ(CargoFirst(craft->cargo), harvester);
@@ -98,19 +100,19 @@ TEST_F(ReinforceTest, WithoutMissionsTheObjectsMoveOneCellInAndActAlone) {
     TeamType& type = NewTeamType("LOOSE", "BadGuy,0,0,0,0,0,5,1,0,0,1,MTNK:2,0");
     ASSERT_TRUE(DeliverReinforcements(&type));
     EXPECT_EQ(TeamPool.LiveCount(), 0);
-    ASSERT_EQ(units_.LiveCount(), 2);
+    ASSERT_EQ(UnitPool.LiveCount(), 2);
     for (int32_t i = 0; i < 2; ++i) {
-        Trooper* tank = units_.LiveObjectAt(i);
+        Unit* tank = UnitPool.LiveObjectAt(i);
         EXPECT_EQ(tank->team, nullptr);
         EXPECT_EQ(tank->GetMission(), Mission::Move);
         EXPECT_EQ(tank->facing.current, 64);  // facing east
         EXPECT_EQ(CoordToCell(tank->coord) & 63, 63);
-        EXPECT_EQ(tank->destination, units_.LiveObjectAt(0)->destination);
+        EXPECT_EQ(tank->destination, UnitPool.LiveObjectAt(0)->destination);
     }
-    const CellNumber entry = CoordToCell(units_.LiveObjectAt(0)->coord);
-    EXPECT_EQ(units_.LiveObjectAt(0)->destination, CellToTarget(static_cast<CellNumber>(entry + 1)));
+    const CellNumber entry = CoordToCell(UnitPool.LiveObjectAt(0)->coord);
+    EXPECT_EQ(UnitPool.LiveObjectAt(0)->destination, CellToTarget(static_cast<CellNumber>(entry + 1)));
     // The second one took the first free neighbour outside the map.
-    EXPECT_NE(CoordToCell(units_.LiveObjectAt(1)->coord), entry);
+    EXPECT_NE(CoordToCell(UnitPool.LiveObjectAt(1)->coord), entry);
 }
 
 TEST_F(ReinforceTest, FailedTemporaryDeliveryFreesItsTypeOnce) {
@@ -142,10 +144,11 @@ TEST_F(ReinforceTest, SideWithoutAnEdgeGetsNothing) {
 
 TEST_F(ReinforceTest, AirstrikeAircraftEnterFromTheEdgeFacingNorth) {
     House& house = Side(static_cast<uint8_t>(EdgeSource::Beach));  // above West: the north edge
-    CreateAircraftForHouse(house, 1, 2, Mission::Hunt, CellToTarget(CellAt(30, 30)), kNoTarget);
-    ASSERT_EQ(aircraft_.LiveCount(), 2);
+    CreateAircraftForHouse(house, AircraftId::kBomber, 2, Mission::Hunt, CellToTarget(CellAt(30, 30)),
+                           kNoTarget);
+    ASSERT_EQ(AircraftPool.LiveCount(), 2);
     for (int32_t i = 0; i < 2; ++i) {
-        Trooper* plane = aircraft_.LiveObjectAt(i);
+        Aircraft* plane = AircraftPool.LiveObjectAt(i);
         EXPECT_EQ(CoordToCell(plane->coord) >> 6, 0);
         EXPECT_EQ(plane->facing.current, 0);
         EXPECT_EQ(plane->GetMission(), Mission::Hunt);

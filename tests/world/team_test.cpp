@@ -13,18 +13,18 @@ namespace {
 class TeamRulesTest : public TeamTest {
   protected:
     // A team of the type with the given objects joined during setup, as a delivery makes them.
-    Team* TeamOfMembers(TeamType& type, House& house, const std::vector<Trooper*>& members) {
+    Team* TeamOfMembers(TeamType& type, House& house, const std::vector<MobileUnit*>& members) {
         Team* team = AllocateTeam(&type, &house);
         EXPECT_NE(team, nullptr);
         ++ScenarioSetupDepth;
-        for (Trooper* member : members) EXPECT_TRUE(AddTeamMember(*team, -1, member));
+        for (MobileUnit* member : members) EXPECT_TRUE(AddTeamMember(*team, -1, member));
         --ScenarioSetupDepth;
         return team;
     }
-    // Troopers of a type standing in a row from a cell.
-    std::vector<Trooper*> Row(const TroopType& type, int32_t house, int32_t count, int32_t column,
-                              int32_t row) {
-        std::vector<Trooper*> made;
+    // Objects of a type standing in a row from a cell.
+    std::vector<MobileUnit*> Row(const CombatType& type, int32_t house, int32_t count, int32_t column,
+                                 int32_t row) {
+        std::vector<MobileUnit*> made;
         for (int32_t i = 0; i < count; ++i) made.push_back(Make(type, house, column + i, row));
         return made;
     }
@@ -33,7 +33,7 @@ class TeamRulesTest : public TeamTest {
 TEST_F(TeamRulesTest, ReinforcingTeamRegroupsAtAThirdOfItsSize) {
     House& house = NewHouse(1);
     TeamType& type = NewTeamType("SEVEN", "BadGuy,0,0,0,0,0,5,1,0,0,2,E1:5,MTNK:2,1,Guard:100");
-    std::vector<Trooper*> members = Row(e1_, 1, 3, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, 1, 3, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     team->Set(TeamFlag::kActive | TeamFlag::kStarted, true);
     team->mission_index = 0;
@@ -68,13 +68,13 @@ TEST_F(TeamRulesTest, MemberRulesTable) {
     };
     int32_t column = 5;
     for (const Case& c : cases) {
-        Trooper* trooper = c.off_map ? Make(e1_, c.owner) : Make(e1_, c.owner, column++, 20);
+        MobileUnit* trooper = c.off_map ? Make(e1_, c.owner) : Make(e1_, c.owner, column++, 20);
         trooper->SetMission(c.mission);
     }
     RecruitTeamMembers(*team, 0);
     int32_t index = 0;
     for (const Case& c : cases) {
-        const Trooper* trooper = infantry_.LiveObjectAt(index++);
+        const Infantry* trooper = InfantryPool.LiveObjectAt(index++);
         EXPECT_EQ(trooper->team == team, c.joins)
             << "mission " << static_cast<int>(c.mission) << " owner " << c.owner << " off map " << c.off_map;
     }
@@ -86,7 +86,7 @@ TEST_F(TeamRulesTest, MembersStayWithTheHigherPriorityTeamAndLeaveCleanly) {
     House& house = NewHouse(1);
     TeamType& low = NewTeamType("LOW", "BadGuy,0,0,0,0,0,3,2,0,0,1,E1:3,0");
     TeamType& high = NewTeamType("HIGH", "BadGuy,0,0,0,0,0,9,2,0,0,1,E1:3,0");
-    std::vector<Trooper*> troop = Row(e1_, 1, 3, 10, 10);
+    std::vector<MobileUnit*> troop = Row(e1_, 1, 3, 10, 10);
     Team* strong = TeamOfMembers(high, house, {troop[0], troop[1]});
     Team* weak = AllocateTeam(&low, &house);
     EXPECT_FALSE(AddTeamMember(*weak, -1, troop[0]));  // priority 9 keeps it
@@ -145,7 +145,7 @@ TEST_F(TeamRulesTest, LoopZeroRestartsTheScript) {
 TEST_F(TeamRulesTest, GuardEndsAfterItsTimeEvenWhenTheMembersNeverGather) {
     House& house = NewHouse(1);
     TeamType& type = NewTeamType("GUARD", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:2,2,Guard:10,Guard:10");
-    std::vector<Trooper*> members = Row(e1_, 1, 2, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, 1, 2, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     ASSERT_GT(FramesUntilIndexChanges(*this, team, 20), 0);
     while (team->mission_index < 0) team->RunTeamAI(), ++GameFrame;
@@ -166,7 +166,7 @@ TEST_F(TeamRulesTest, GuardEndsAfterItsTimeEvenWhenTheMembersNeverGather) {
 TEST_F(TeamRulesTest, MoveToCellGivesNoOrdersAndNeverAdvances) {
     House& house = NewHouse(1);
     TeamType& type = NewTeamType("CELL", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:2,2,Move to Cell:1000,Guard:1");
-    std::vector<Trooper*> members = Row(e1_, 1, 2, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, 1, 2, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     while (team->mission_index < 0 && GameFrame < 50) team->RunTeamAI(), ++GameFrame;
     ASSERT_EQ(team->mission_index, 0);
@@ -179,19 +179,29 @@ TEST_F(TeamRulesTest, MoveToCellGivesNoOrdersAndNeverAdvances) {
     EXPECT_EQ(members[0]->queued_mission, queued);
 }
 
+// The attack steps search the whole map for the first member; only the civilians' step keeps to the
+// civilian side's objects, so the player's tank is the quarry of the other two.
 TEST_F(TeamRulesTest, AttackMissionsSearchWithTheirQuarry) {
     House& house = NewHouse(1);
-    Trooper* enemy = Make(tank_, 0, 30, 30);
+    SetPlayerHouse(&NewHouse(0, true));
+    NewHouse(2);
+    MobileUnit* enemy = Make(tank_, 0, 30, 30);
+    // A civilian (C1) of the civilians' side, which the player has seen.
+    MobileUnit* civilian = Make(*InfantryTypeAt(7), 2, 40, 40);
+    ASSERT_STREQ(civilian->TypeOf()->IniName(), "C1");
+    civilian->discovery |= DiscoveryFlag::kByPlayer;
     TeamType& type =
         NewTeamType("RAID", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:1,3,Attack Units:1,Attack Civil.:1,Attack Base:1");
-    std::vector<Trooper*> members = Row(e1_, 1, 1, 10, 10);
-    members[0]->quarry = enemy->AsTarget();
+    std::vector<MobileUnit*> members = Row(e1_, 1, 1, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
-    for (int32_t frame = 0; frame < 400 && TeamLives(team); ++frame) team->RunTeamAI(), ++GameFrame;
+    std::vector<Target> quarries(3, kNoTarget);
+    for (int32_t frame = 0; frame < 400 && TeamLives(team); ++frame) {
+        team->RunTeamAI(), ++GameFrame;
+        if (TeamLives(team) && team->mission_index >= 0 && team->mission_index < 3)
+            quarries[static_cast<size_t>(team->mission_index)] = team->mission_target;
+    }
     EXPECT_FALSE(TeamLives(team));  // the script ran out after three time limits
-    ASSERT_EQ(members[0]->scan_count, 3);
-    EXPECT_EQ(std::vector<uint32_t>(members[0]->scans, members[0]->scans + 3),
-              (std::vector<uint32_t>{24, 256, 32}));
+    EXPECT_EQ(quarries, (std::vector<Target>{enemy->AsTarget(), civilian->AsTarget(), enemy->AsTarget()}));
     EXPECT_EQ(members[0]->team, nullptr);
     EXPECT_EQ(members[0]->target, enemy->AsTarget());
 }
@@ -199,7 +209,7 @@ TEST_F(TeamRulesTest, AttackMissionsSearchWithTheirQuarry) {
 TEST_F(TeamRulesTest, HumanTeamIsNeverUnderStrengthAndGoesWithItsLastMember) {
     House& house = NewHouse(0, true);
     TeamType& type = NewTeamType("MINE", "GoodGuy,0,0,0,0,0,5,1,0,0,1,E1:9,1,Guard:100");
-    std::vector<Trooper*> members = Row(e1_, 0, 1, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, 0, 1, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     ForceTeamStart(*team);
     team->RunTeamAI();
@@ -214,7 +224,7 @@ TEST_F(TeamRulesTest, DisbandedTeamsWaitBeforeRecruiting) {
     House& house = NewHouse(1);
     TeamType& low = NewTeamType("LOW", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:2,0");
     TeamType& high = NewTeamType("HIGH", "BadGuy,0,0,0,0,0,25,1,0,0,1,E1:2,0");
-    std::vector<Trooper*> members = Row(e1_, 1, 2, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, 1, 2, 10, 10);
     Team* weak = TeamOfMembers(low, house, {members[0]});
     Team* strong = TeamOfMembers(high, house, {members[1]});
     DisbandTeamsBelowPriority(20);
@@ -261,7 +271,7 @@ TEST_F(TeamRulesTest, TemporaryTypeGoesWithItsLastTeam) {
 TEST_F(TeamRulesTest, RecordRoundTripsThroughItsBytes) {
     House& house = NewHouse(1);
     TeamType& type = NewTeamType("REC", "BadGuy,0,0,0,0,0,5,3,0,0,2,E1:2,MTNK:1,1,Guard:3");
-    std::vector<Trooper*> members = Row(e1_, 1, 2, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, 1, 2, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     team->attack_target = members[0]->AsTarget();
     team->mission_index = 0;

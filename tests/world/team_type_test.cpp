@@ -112,9 +112,9 @@ TEST_F(TeamTypeTest, PickWeighsTypesBySidesOwnedMembers) {
     NewTeamType("OTHER", "BadGuy,0,0,0,0,0,15,1,0,0,1,MTNK:2,0");
     NewTeamType("GOOD", "GoodGuy,0,0,0,0,0,99,1,0,0,1,E1:2,0");
     // Owning E1 gives the first weight 10; the second weighs 15 / 2 = 7.
-    EXPECT_EQ(PickTeamType(house, 0, CensusBit(0), false), &owned);
+    EXPECT_EQ(PickTeamType(house, 0, CensusBit(e1_.id), false), &owned);
     // Owning the tank instead: 5 against 15.
-    EXPECT_STREQ(PickTeamType(house, CensusBit(3), 0, false)->Name(), "OTHER");
+    EXPECT_STREQ(PickTeamType(house, CensusBit(tank_.id), 0, false)->Name(), "OTHER");
 }
 
 TEST_F(TeamTypeTest, PickSkipsFullAndAlertOnlyTypes) {
@@ -173,7 +173,7 @@ TEST_F(TeamTypeTest, RecordRoundTripsThroughItsBytes) {
     EXPECT_EQ(bytes[33 + 5], static_cast<uint8_t>(TeamMission::AttackBase));
     EXPECT_EQ(bytes[33 + 6], 30);
     EXPECT_EQ(bytes[133], 2);
-    EXPECT_EQ(bytes[134 + 4], 3);  // MTNK: id 3
+    EXPECT_EQ(bytes[134 + 4], tank_.id);
     EXPECT_EQ(bytes[134 + 5], static_cast<uint8_t>(ObjectKind::UnitType));
     EXPECT_EQ(bytes[154], 5);
     EXPECT_EQ(bytes[155], 2);

@@ -7,7 +7,6 @@
 #include "objects/anim_type.h"
 #include "tests/world/team_fixture.h"
 #include "world/cell_map.h"
-#include "world/house_hooks.h"
 #include "world/trigger.h"
 
 namespace {
@@ -41,7 +40,7 @@ TEST_F(TriggerTest, TimeSpringsEveryThirdPeriodWhenPersistent) {
 TEST_F(TriggerTest, PersistenceOneWaitsForTheLastHolder) {
     NewHouse(1);
     Trigger& trigger = NewTrigger("HOLD", "Destroyed,Autocreate,0,BadGuy,None,1");
-    Trooper* holders[3];
+    MobileUnit* holders[3];
     for (int32_t i = 0; i < 3; ++i) {
         holders[i] = Make(tank_, 1, 10 + i, 10);
         holders[i]->trigger = &trigger;
@@ -64,8 +63,8 @@ TEST_F(TriggerTest, AnyObjectEventSpringsOnTheFirstHit) {
     SetPlayerHouse(&player);
     NewHouse(1);
     Trigger& trigger = NewTrigger("ANY", "Any,Lose,0,GoodGuy,None");
-    Trooper* holder = Make(tank_, 0, 10, 10);
-    Trooper* shooter = Make(tank_, 1, 12, 10);
+    MobileUnit* holder = Make(tank_, 0, 10, 10);
+    MobileUnit* shooter = Make(tank_, 1, 12, 10);
     holder->trigger = &trigger;
     ++trigger.holders;
     int32_t damage = 5;
@@ -154,13 +153,13 @@ TEST_F(TriggerTest, FailedReinforcementKeepsTheTrigger) {
     TripHouseTriggers(house, true);
     EXPECT_TRUE(Live("RNF"));
     EXPECT_EQ(trigger.counter, 1);  // tried again at the next period
-    EXPECT_EQ(units_.LiveCount(), 0);
+    EXPECT_EQ(UnitPool.LiveCount(), 0);
     EXPECT_EQ(TeamPool.LiveCount(), 0);
     // With a free edge it goes through and the trigger goes.
     for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellAt(column, 0)).land = LandType::Clear;
     TripHouseTriggers(house, true);
     EXPECT_FALSE(Live("RNF"));
-    EXPECT_EQ(units_.LiveCount(), 2);
+    EXPECT_EQ(UnitPool.LiveCount(), 2);
 }
 
 TEST_F(TriggerTest, DestroyTriggerByNameSpringsWhetherOrNotTheNameExists) {
@@ -190,8 +189,8 @@ TEST_F(TriggerTest, DeleteLetsGoEverywhereAndReleasesAWinBlocker) {
     EXPECT_EQ(house.win_blockers, 1);
     EXPECT_EQ(trigger->holders, 1);
     ASSERT_EQ(HouseTriggerLists[1].Count(), 1);
-    Trooper* unit = Make(tank_, 1, 10, 10);
-    Trooper* tree = Make(fact_, 1, 20, 20);  // any pooled holder; terrain holders are cleared alike
+    MobileUnit* unit = Make(tank_, 1, 10, 10);
+    Building* tree = MakeBuilding(fact_, 1, 20, 20);  // any pooled holder; terrain holders are cleared alike
     unit->trigger = trigger;
     tree->trigger = trigger;
     const CellNumber cell = CellAt(30, 30);
@@ -220,10 +219,10 @@ TEST_F(TriggerTest, CellTriggerSpringsForItsOwnSide) {
     const CellNumber cell = CellAt(15, 15);
     CellTriggers[static_cast<uint32_t>(cell)] = trigger;
     map_.CellAt(cell).flags |= kCellHasTrigger;
-    Trooper* enemy = Make(tank_, 1, 15, 15);
+    MobileUnit* enemy = Make(tank_, 1, 15, 15);
     TripCellTriggerOfSide(cell, *enemy);
     EXPECT_FALSE(player.Has(HouseFlag::kWinScheduled));
-    Trooper* own = Make(tank_, 0, 16, 15);
+    MobileUnit* own = Make(tank_, 0, 16, 15);
     TripCellTriggerOfSide(cell, *own);
     EXPECT_TRUE(player.Has(HouseFlag::kWinScheduled));
     EXPECT_FALSE(Live("GATE"));
@@ -254,7 +253,7 @@ TEST_F(TriggerTest, ActionsOnTheirHolders) {
     (void)strike;
     // The nuclear missile always goes to side 1 as a one-shot.
     Trigger& nuke = NewTrigger("NUKE", "Attacked,Nuclear Missile,0,GoodGuy,None");
-    Trooper* holder = Make(tank_, 0, 20, 20);
+    MobileUnit* holder = Make(tank_, 0, 20, 20);
     TripObjectTrigger(nuke, *holder, TriggerEventId::Attacked);
     EXPECT_TRUE(enemy.nuclear_missile.IsOneShot());
     EXPECT_TRUE(enemy.nuclear_missile.IsReady());
@@ -270,8 +269,8 @@ TEST_F(TriggerTest, AllToHuntSparesHumanSides) {
     NewHouse(0, true);
     House& enemy = NewHouse(1);
     TeamType& type = NewTeamType("T", "BadGuy,0,0,0,0,0,5,1,0,0,1,MTNK:2,0");
-    Trooper* mine = Make(tank_, 0, 10, 10);
-    Trooper* theirs = Make(tank_, 1, 12, 10);
+    MobileUnit* mine = Make(tank_, 0, 10, 10);
+    MobileUnit* theirs = Make(tank_, 1, 12, 10);
     Team* team = AllocateTeam(&type, &enemy);
     ASSERT_TRUE(AddTeamMember(*team, -1, theirs));
     SendAllToHunt();

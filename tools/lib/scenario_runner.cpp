@@ -39,7 +39,6 @@
 #include "world/game_world.h"
 #include "world/house.h"
 #include "world/house_ai.h"
-#include "world/house_hooks.h"
 #include "world/house_type.h"
 #include "world/logic_pass.h"
 #include "world/save_game.h"
