@@ -51,7 +51,7 @@ class TacticalOrders : public DemoArchivesOnDisc {
         ASSERT_TRUE(capture_.Start(root_, "SCG01EA", error)) << error;
         capture_.Step(1);  // the sides' census of the first frame
         // A placed building ends the placement, as in the game.
-        InstallPlacementHooks(Map().Placement());
+        SetActivePlacementCursor(Map().Placement());
         OutgoingEventList.Reset();
         Sounds.clear();
         RecordGameSounds([](const GameSoundCall& call) { Sounds.push_back(call); });
