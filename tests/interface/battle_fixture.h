@@ -24,7 +24,7 @@
 
 inline std::vector<GameSoundCall> Sounds;
 
-// The acknowledgements heard: vehicles answer with voices, soldiers with sound effects.
+// The sounds heard other than spoken lines, the replies of vehicles and soldiers among them.
 inline int32_t Voices() {
     int32_t voices = 0;
     for (const GameSoundCall& call : Sounds) voices += call.kind != GameSoundKind::Speech ? 1 : 0;

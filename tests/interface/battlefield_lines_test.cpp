@@ -30,9 +30,10 @@
 #include "world/scenario_start.h"
 #include "world/screen_layer.h"
 
-// The lines the battle screen draws over the battlefield for the objects, in the world as the game
-// starts it: the first mission read onto the game's map display with the world's install and then
-// the front end's.
+// What the battle screen draws for the simulation, in the world as the game starts it (the scenario
+// read onto the game's map display with the world's install and then the front end's): the obelisk's
+// beam and a selected vehicle's planned path on the first mission, and the whole map shown to a
+// network player whose side was defeated.
 
 namespace {
 
