@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "objects/unit.h"
 #include "platform/png_file.h"
 #include "tests/interface/battle_fixture.h"
+#include "tests/interface/golden_picture.h"
 #include "tests/tools/multiplayer_start.h"
 #include "tools/lib/png_palette.h"
 #include "world/event_queue.h"
@@ -64,23 +64,6 @@ class BattlefieldLines : public TacticalOrders {
         // The theater's palette, as the game shows the battlefield.
         return MakeIndexedImage(kViewWidth, kViewHeight, std::move(pixels),
                                 CurrentTheaterColours.palette.data());
-    }
-    // Compares a picture byte for byte with its golden picture; KORVALD_UPDATE_GOLDEN=1 writes it.
-    static void ExpectGolden(const platform::IndexedImage& image, const std::string& name) {
-        const std::string golden =
-            std::string(KORVALD_DEMO_DATA) + "/../../tests/interface/golden/" + name + ".png";
-        const char* update = std::getenv("KORVALD_UPDATE_GOLDEN");
-        if (update != nullptr && update[0] == '1') {
-            ASSERT_TRUE(platform::WritePngFile(golden, image));
-            return;
-        }
-        platform::IndexedImage expected;
-        std::string error;
-        ASSERT_TRUE(platform::ReadPngFile(golden, expected, &error)) << golden << ": " << error;
-        const bool same = expected.width == image.width && expected.height == image.height &&
-                          expected.pixels == image.pixels;
-        if (!same) platform::WritePngFile("/tmp/" + name + ".png", image);
-        EXPECT_TRUE(same) << name << " differs from its golden picture";
     }
     static int32_t CountColour(const platform::IndexedImage& image, uint8_t colour) {
         int32_t count = 0;
@@ -148,7 +131,7 @@ TEST_F(BattlefieldLines, TheObelisksBeamIsDrawnOntoTheScreenFromTheFiringPointTo
         if (shot.pixels[i] == before.pixels[i]) continue;
         ASSERT_TRUE(shot.pixels[i] == kBeamEdgeColour || shot.pixels[i] == kBeamCoreColour) << i;
     }
-    ExpectGolden(shot, "obelisk_beam");
+    ExpectGoldenPicture(shot, "obelisk_beam");
     EXPECT_NE(Map().RedrawFlags() & ScreenLayer::kRedrawComplete, 0);
 
     // The view moved away: the next shot at the same target draws nothing.
@@ -200,7 +183,7 @@ TEST_F(BattlefieldLines, ASelectedVehiclesPlannedPathIsDrawnWithTheOption) {
         } else {
             EXPECT_NE(end, kPlannedPathColour);
         }
-        if (row.golden != nullptr) ExpectGolden(picture, row.golden);
+        if (row.golden != nullptr) ExpectGoldenPicture(picture, row.golden);
     }
 }
 
