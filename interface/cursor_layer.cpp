@@ -7,6 +7,7 @@
 #include "core/picture.h"
 #include "core/shape_file.h"
 #include "core/timer.h"
+#include "interface/battlefield_lines.h"
 #include "interface/shape_drawing.h"
 #include "interface/theater_colours.h"
 #include "world/front_end_services.h"
@@ -217,6 +218,7 @@ CursorLayer& MapDisplay() {
 void FillMapDrawingServices(FrontEndServices& services) {
     services.draw_shape = DrawShapeFrame;
     services.fade_table = CurrentTheaterTable;
+    services.draw_planned_path = DrawPlannedPath;
 }
 
 void InstallMapDisplay() {

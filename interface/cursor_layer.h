@@ -107,5 +107,6 @@ void InstallMapDisplay();
 // The pixel position of a coordinate in the tactical view of the installed map; false when the map is
 // not the battle screen's or the coordinate lies too far outside the view.
 bool TacticalViewPixel(Coordinate coord, int32_t& x, int32_t& y);
-// The map's drawing entries of the front end's table: shapes and the theater's colour tables by name.
+// The map's drawing entries of the front end's table: shapes, the theater's colour tables by name and
+// the selected objects' planned paths.
 void FillMapDrawingServices(FrontEndServices& services);

@@ -6,6 +6,7 @@
 #include "core/palette.h"
 #include "core/video_mode.h"
 #include "interface/background_work.h"
+#include "interface/battlefield_lines.h"
 #include "interface/campaign_finales.h"
 #include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
@@ -84,8 +85,8 @@ void InstallGameFlowServices() {
     // The radar and the mouse cursor of the battle screen.
     front_end.default_cursor = [] { MapDisplay().RevertCursorShape(); };
 
-    // The placement cursor, as the sides end a pending placement.
-    InstallPlacementHooks(MapDisplay().Placement());
+    // The battle screen's placement cursor is the one whose pending placement the sides end.
+    SetActivePlacementCursor(MapDisplay().Placement());
     // Selecting speaks unless a group selection holds the voices back.
     AllowVoice = true;
 
@@ -219,13 +220,13 @@ void InstallGameFlowServices() {
     };
     front_end.set_game_speed = [](int32_t speed) { GameSpeed = speed; };
 
-    // The objects' drawing in the tactical view; a selected object's planned path keeps its null
-    // form, drawing nothing.
+    // The objects' drawing in the tactical view, and the obelisk's beam over it.
     front_end.coord_to_pixel = TacticalViewPixel;
+    front_end.laser_beam = DrawLaserBeam;
 
-    // The sides' calls upward: the radar, the battlefield's modes and the end of a multiplayer game
-    // (through the win or lose sequence of the next frame). A defeated player's observer seat is a
-    // view this front end does not draw: that entry keeps its null form.
+    // The sides' calls upward: the radar, the battlefield's modes, the defeated player's view of the
+    // whole map and the end of a multiplayer game (through the win or lose sequence of the next
+    // frame).
     front_end.radar_state = [] {
         const RadarMap& radar = MapDisplay();
         if (radar.RadarFlags() & (RadarMap::kRadarPresent | RadarMap::kRadarClosing))
@@ -238,6 +239,8 @@ void InstallGameFlowServices() {
     };
     front_end.sell_mode_off = [] { MapDisplay().SetSellMode(0); };
     front_end.special_targeting_off = [] { MapDisplay().SetTargetingMode(0); };
+    // The picture of the battlefield kept so far showed the shroud: it is drawn again from nothing.
+    front_end.enter_observer = [] { DrawRoutineTable.clear(HiddenPage, 0); };
     front_end.end_multiplayer_game = EndMultiplayerGame;
 
     // The map's drawing: shapes, the theater's fade tables and the radar's icons.

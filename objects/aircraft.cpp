@@ -493,7 +493,6 @@ GameObject* Aircraft::FireAt(Target aim, int32_t weapon) {
 }
 
 void Aircraft::Voice(const int8_t* effects, int32_t count) {
-    if (!FrontEnd().voices_on()) return;
     PlayVoice(effects[VoicePick(count)], -1 - AircraftPool.PoolIndexOf(this));
 }
 

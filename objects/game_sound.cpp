@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "media/sound_effects.h"
-#include "world/front_end_services.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ void PlaySoundNamed(const char* name, Coordinate coord) {
 }
 
 void PlayVoice(int32_t effect, int32_t variation) {
-    if (effect < 0 || !FrontEnd().voices_on()) return;
+    if (effect < 0) return;
     Record(GameSoundKind::Voice, effect, nullptr, 0, variation);
     PlayEffectAt(effect, 0, variation);
 }

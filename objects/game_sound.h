@@ -15,8 +15,8 @@ void PlaySoundAt(int32_t effect, Coordinate coord);
 void PlaySoundNamed(const char* name, Coordinate coord);
 // The effect id of a name in the effect table, -1 when there is none.
 int32_t SoundEffectIdOf(const char* name);
-// A unit's voice reply, centred: `variation` tells the mixer which object speaks. Nothing when the
-// player has switched voices off.
+// A unit's voice reply, centred: `variation` tells the mixer which object speaks. The selection and
+// order operations call the replies only while `AllowVoice` is set.
 void PlayVoice(int32_t effect, int32_t variation);
 // Queues a spoken line by speech id (the engine keeps one waiting at a time).
 void SaySpeech(int32_t speech);

@@ -644,12 +644,14 @@ void Infantry::Speak(const int8_t* commando, int32_t commando_count, const int8_
     } else {
         effect = soldier[TableRandomPick(0, soldier_count - 1)];
     }
-    SoundAt(effect, coord);
+    Reply(effect);
 }
+
+void Infantry::Reply(int32_t effect) { PlayVoice(effect, InfantryPool.PoolIndexOf(this) + 1); }
 
 void Infantry::VoiceSelect() {
     if (type_->id == InfantryId::kPeldrim) {
-        SoundAt(kPeldrimSelect[TableRandomPick(0, 3)], coord);
+        Reply(kPeldrimSelect[TableRandomPick(0, 3)]);
         return;
     }
     Speak(kCommandoSelect, 3, kSoldierSelect, 7, false);
@@ -658,7 +660,7 @@ void Infantry::VoiceSelect() {
 void Infantry::VoiceMove() {
     infantry_flags |= InfantryState::kAcknowledged;
     if (type_->id == InfantryId::kPeldrim) {
-        SoundAt(kPeldrimMove[TableRandomPick(0, 1)], coord);
+        Reply(kPeldrimMove[TableRandomPick(0, 1)]);
         return;
     }
     Speak(kCommandoMove, 3, kSoldierMove, 8, false);

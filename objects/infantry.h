@@ -149,6 +149,8 @@ class Infantry : public MobileUnit {
     // One of the voices of a reply: the commando's, a civilian's (female or male) or a soldier's.
     void Speak(const int8_t* commando, int32_t commando_count, const int8_t* soldier, int32_t soldier_count,
                bool attack);
+    // Plays a reply centred, as the soldier's voice (the mixer tells speakers apart by pool slot).
+    void Reply(int32_t effect);
     bool FiringNow() const { return HasCombatFlag(CombatFlag::kJustFired); }
     void SetFiring(bool on) { SetCombatFlag(CombatFlag::kJustFired, on); }
 

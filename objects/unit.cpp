@@ -793,7 +793,6 @@ int32_t Unit::PipCount() const {
 }
 
 void Unit::Speak(const int8_t* effects, int32_t count) {
-    if (!FrontEnd().voices_on()) return;
     PlayVoice(effects[VoicePick(count)], -1 - UnitPool.PoolIndexOf(this));
 }
 

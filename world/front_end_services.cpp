@@ -3,7 +3,6 @@
 namespace {
 
 void NoDisplayChange(DisplayPart) {}
-bool VoicesAlwaysOn() { return true; }
 bool No() { return false; }
 void NoSidebarEntry(int32_t, int32_t) {}
 void NoFactoryEntry(int32_t, int32_t, int32_t) {}
@@ -39,7 +38,6 @@ std::vector<uint8_t> NoRadarIcons(const uint8_t*, int32_t, int32_t) { return {};
 
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
-    .voices_on = VoicesAlwaysOn,
     .sidebar_add = NoSidebarEntry,
     .sidebar_recheck = Nothing,
     .sidebar_set_factory = NoFactoryEntry,
@@ -117,7 +115,6 @@ const FrontEndServices& NullFrontEndServices() { return kNullServices; }
 
 void InstallFrontEndServices(const FrontEndServices& services) {
     Take(Installed.display_changed, services.display_changed, kNullServices.display_changed);
-    Take(Installed.voices_on, services.voices_on, kNullServices.voices_on);
     Take(Installed.sidebar_add, services.sidebar_add, kNullServices.sidebar_add);
     Take(Installed.sidebar_recheck, services.sidebar_recheck, kNullServices.sidebar_recheck);
     Take(Installed.sidebar_set_factory, services.sidebar_set_factory, kNullServices.sidebar_set_factory);

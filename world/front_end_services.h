@@ -44,8 +44,6 @@ enum class PaletteFade : int32_t {
 struct FrontEndServices {
     // A part of the display changed and wants redrawing; the null form does nothing.
     void (*display_changed)(DisplayPart part);
-    // The player's voices setting: whether selected and ordered units answer; the null form says yes.
-    bool (*voices_on)();
     // The sidebar offers an item of a kind (the ObjectKind numbering; 24 a special weapon) on its
     // strip; the null form does nothing.
     void (*sidebar_add)(int32_t id, int32_t kind);
@@ -161,7 +159,7 @@ struct FrontEndServices {
     // be drawn; the null form says false (no view, nothing drawn).
     bool (*coord_to_pixel)(Coordinate coord, int32_t& x, int32_t& y);
     // Draws the planned path of a selected unit or infantry (a development aid); the null form draws
-    // nothing, and the game has no drawing of it.
+    // nothing.
     void (*draw_planned_path)(GameObject& object);
 
     // The sides' calls upward: the radar, the battlefield's modes and the end of a multiplayer game.
@@ -174,8 +172,8 @@ struct FrontEndServices {
     void (*sell_mode_off)();
     // The special-weapon targeting cursor goes back to the plain one; the null form does nothing.
     void (*special_targeting_off)();
-    // The local player, defeated in a multiplayer game, looks on over the whole map; the null form
-    // does nothing.
+    // The local player's side was defeated and the whole map is revealed to him: the front end clears
+    // the picture it keeps of the battlefield, to draw every cell anew. The null form does nothing.
     void (*enter_observer)();
     // A multiplayer game is over, won or lost by the local player: its result and the round's score
     // rows are recorded. The null form does nothing, and the game plays on.

@@ -1055,6 +1055,9 @@ void DestroyAllForces(House& house) {
 void DeclareHouseDefeated(House& house) {
     house.Set(HouseFlag::kDefeated, true);
     if (&house == PlayerHouse) {
+        // The defeated player looks on: every cell counts as seen, and his chat and orders read the
+        // side's defeat.
+        RevealWholeMap = true;
         FrontEnd().enter_observer();
         FrontEnd().display_changed(DisplayPart::WholeScreen);
         Message(kDefeatedText, house, nullptr, 600);

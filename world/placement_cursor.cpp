@@ -16,7 +16,7 @@ namespace {
 // The eight neighbours of a footprint cell, in the order the territory test visits them.
 constexpr int16_t kNeighbourOffsets[8] = {-64, -63, 1, 65, 64, 63, -1, -65};
 
-PlacementCursor* InstalledCursor = nullptr;
+PlacementCursor* ActiveCursor = nullptr;
 
 bool InPlayableArea(int32_t cell) { return GameMap != nullptr && GameMap->InMapBounds(cell); }
 
@@ -174,11 +174,11 @@ bool BeginPlacementCursor(PlacementCursor& cursor, House* house, GameObject* pro
 }
 
 PlacementCursor::~PlacementCursor() {
-    if (InstalledCursor == this) InstalledCursor = nullptr;
+    if (ActiveCursor == this) ActiveCursor = nullptr;
 }
 
-void InstallPlacementHooks(PlacementCursor& cursor) { InstalledCursor = &cursor; }
+void SetActivePlacementCursor(PlacementCursor& cursor) { ActiveCursor = &cursor; }
 
 void EndPendingPlacement() {
-    if (InstalledCursor != nullptr) InstalledCursor->ClearPendingPlacement();
+    if (ActiveCursor != nullptr) ActiveCursor->ClearPendingPlacement();
 }

@@ -98,8 +98,9 @@ class PlacementCursor {
 // at the factory building's cell, and has the factory building redraw. True when started.
 bool BeginPlacementCursor(PlacementCursor& cursor, House* house, GameObject* product, GameObject* factory);
 
-// Makes the cursor the one whose pending placement the sides end.
-void InstallPlacementHooks(PlacementCursor& cursor);
-// Ends the pending placement of the installed cursor (cancelled production, a placed building);
-// nothing when no cursor is installed.
+// Makes the cursor the one whose pending placement the sides end (the battle screen's); a destroyed
+// cursor stops being it.
+void SetActivePlacementCursor(PlacementCursor& cursor);
+// Ends the pending placement of the active cursor (cancelled production, a placed building);
+// nothing when no cursor is active.
 void EndPendingPlacement();

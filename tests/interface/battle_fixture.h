@@ -24,7 +24,7 @@
 
 inline std::vector<GameSoundCall> Sounds;
 
-// The acknowledgements heard: vehicles answer with voices, soldiers with sound effects.
+// The sounds heard other than spoken lines, the replies of vehicles and soldiers among them.
 inline int32_t Voices() {
     int32_t voices = 0;
     for (const GameSoundCall& call : Sounds) voices += call.kind != GameSoundKind::Speech ? 1 : 0;
@@ -51,7 +51,7 @@ class TacticalOrders : public DemoArchivesOnDisc {
         ASSERT_TRUE(capture_.Start(root_, "SCG01EA", error)) << error;
         capture_.Step(1);  // the sides' census of the first frame
         // A placed building ends the placement, as in the game.
-        InstallPlacementHooks(Map().Placement());
+        SetActivePlacementCursor(Map().Placement());
         OutgoingEventList.Reset();
         Sounds.clear();
         RecordGameSounds([](const GameSoundCall& call) { Sounds.push_back(call); });

@@ -249,13 +249,7 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     const FrontEndServices null_front_end = NullFrontEndServices();
     const Table tables[] = {
         {"SoundGame", OpenEntries(SoundGame(), &NullSoundGameServices()), {}},
-        // The voices setting is not the player's: selected and ordered units always answer. The
-        // obelisk's beam, a selected object's planned path and a defeated multiplayer player's
-        // observer seat are not drawn.
-        {"FrontEnd",
-         OpenEntries(front_end, &null_front_end),
-         {offsetof(FrontEndServices, voices_on), offsetof(FrontEndServices, laser_beam),
-          offsetof(FrontEndServices, draw_planned_path), offsetof(FrontEndServices, enter_observer)}},
+        {"FrontEnd", OpenEntries(front_end, &null_front_end), {}},
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.name);

@@ -10,6 +10,7 @@
 
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
+#include "tests/interface/golden_picture.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
 
@@ -74,8 +75,7 @@ class SidebarRun : public RunFolderTest {
             << ReadTextFile(dir_ + "/output" + tag + ".txt");
         return ReadTextFile(log);
     }
-    // A rectangle of a captured screen, compared byte for byte with its golden picture;
-    // KORVALD_UPDATE_GOLDEN=1 writes the golden instead.
+    // A rectangle of a captured screen, compared with its golden picture.
     void ExpectGolden(const platform::IndexedImage& screen, int x, int y, int width, int height,
                       const std::string& name) {
         platform::IndexedImage part;
@@ -87,21 +87,7 @@ class SidebarRun : public RunFolderTest {
             const auto first = screen.pixels.begin() + row * screen.width + x;
             part.pixels.insert(part.pixels.end(), first, first + width);
         }
-        const std::string golden =
-            std::string(KORVALD_DEMO_DATA) + "/../../tests/interface/golden/" + name + ".png";
-        const char* update = std::getenv("KORVALD_UPDATE_GOLDEN");
-        if (update != nullptr && update[0] == '1') {
-            ASSERT_TRUE(platform::WritePngFile(golden, part));
-            return;
-        }
-        platform::IndexedImage expected;
-        std::string error;
-        ASSERT_TRUE(platform::ReadPngFile(golden, expected, &error)) << golden << ": " << error;
-        EXPECT_EQ(expected.width, part.width);
-        EXPECT_EQ(expected.height, part.height);
-        const bool same = expected.pixels == part.pixels;
-        if (!same) platform::WritePngFile("/tmp/" + name + ".png", part);
-        EXPECT_TRUE(same) << name << " differs from its golden picture";
+        ExpectGoldenPicture(part, name);
     }
 };
 

@@ -20,6 +20,7 @@
 #include "tests/support/player_side.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/event_queue.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -615,14 +616,31 @@ TEST_F(AircraftTest, VoicesDrawFromTheirOwnGenerator) {
         EXPECT_TRUE(voices[i + 1] == 20 || voices[i + 1] == 19 || voices[i + 1] == 32);
         EXPECT_TRUE(voices[i + 2] == 31 || voices[i + 2] == 30 || voices[i + 2] == 32 || voices[i + 2] == 21);
     }
-    // With the player's voices switched off a reply plays nothing.
-    FrontEndServices quiet = NullFrontEndServices();
-    quiet.voices_on = [] { return false; };
-    InstallFrontEndServices(quiet);
-    heli->VoiceMove();
-    InstallFrontEndServices(NullFrontEndServices());
+    // Selecting and ordering answer only while the one-voice flag of an order is set: the attack
+    // order with an attack reply, any other with a move reply.
+    const struct {
+        bool allow;
+        Mission mission;
+        size_t replies;
+    } rows[] = {{false, Mission::Attack, 0}, {true, Mission::Attack, 2}, {true, Mission::Move, 2}};
+    for (const auto& row : rows) {
+        voices.clear();
+        AllowVoice = row.allow;
+        EXPECT_TRUE(heli->Select());
+        EXPECT_TRUE(heli->OrderMission(row.mission, kNoTarget, heli->AsTarget()));
+        heli->Unselect();
+        ASSERT_EQ(voices.size(), row.replies) << "allowed " << row.allow;
+        if (row.replies == 0) continue;
+        const int32_t reply = voices[1];
+        if (row.mission == Mission::Attack) {
+            EXPECT_TRUE(reply == 20 || reply == 19 || reply == 32) << reply;
+        } else {
+            EXPECT_TRUE(reply == 22 || reply == 19 || reply == 20) << reply;
+        }
+    }
+    AllowVoice = false;
+    OutgoingEventList.Reset();
     RecordGameSounds(nullptr);
-    EXPECT_EQ(voices.size(), 60u);
 }
 
 // The radio answers that depend on the aircraft's state.

@@ -49,7 +49,9 @@ class InfantryTest : public ::testing::Test {
         TestSides::SetHuman(0);
         TestSides::Ally(0, 1);
         RecordGameSounds([](const GameSoundCall& call) {
-            if (call.kind == GameSoundKind::Effect) sounds.push_back(call.id);
+            if (call.kind == GameSoundKind::Effect || call.kind == GameSoundKind::Voice)
+                sounds.push_back(call.id);
+            if (call.kind == GameSoundKind::Voice) voices.push_back(call);
         });
         WatchExplosions([](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
             explosions.push_back({damage, warhead});
@@ -93,6 +95,7 @@ class InfantryTest : public ::testing::Test {
         int32_t warhead;
     };
     static inline std::vector<int32_t> sounds;
+    static inline std::vector<GameSoundCall> voices;
     static inline std::vector<Explosion> explosions;
     CellMap map_;
     FakeCombatType tank_{ObjectKind::Unit, 2, kNoWeapon};
@@ -374,10 +377,15 @@ TEST_F(InfantryTest, VoicesByKindOfInfantry) {
         Infantry* speaker = Place(c.type, 0, 10, 10);
         for (int32_t i = 0; i < 20; ++i) {
             sounds.clear();
+            voices.clear();
             (speaker->*c.voice)();
             ASSERT_EQ(sounds.size(), 1u);
             EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), sounds[0]), c.allowed.end())
                 << c.type << " " << sounds[0];
+            // A reply is a voice, centred, told apart by the speaker's pool slot.
+            ASSERT_EQ(voices.size(), 1u);
+            EXPECT_EQ(voices[0].coord, 0u);
+            EXPECT_EQ(voices[0].variation, InfantryPool.PoolIndexOf(speaker) + 1);
         }
         speaker->Delete();
     }

@@ -17,6 +17,7 @@
 #include "tests/objects/unit_fixture.h"
 #include "tests/support/named_trigger.h"
 #include "world/cell.h"
+#include "world/event_queue.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -632,15 +633,22 @@ TEST_F(UnitTest, VoicesDrawFromTheirOwnGenerator) {
     for (const int32_t effect : voices) {
         EXPECT_TRUE(effect == 31 || effect == 30 || effect == 32 || effect == 21) << effect;
     }
-    // With the player's voices switched off a reply plays nothing.
-    voices.clear();
-    FrontEndServices quiet = NullFrontEndServices();
-    quiet.voices_on = [] { return false; };
-    InstallFrontEndServices(quiet);
-    tank->VoiceMove();
-    InstallFrontEndServices(NullFrontEndServices());
+    // Selecting and ordering answer only while the one-voice flag of an order is set.
+    const struct {
+        bool allow;
+        size_t replies;
+    } rows[] = {{false, 0}, {true, 2}};
+    for (const auto& row : rows) {
+        voices.clear();
+        AllowVoice = row.allow;
+        EXPECT_TRUE(tank->Select());
+        EXPECT_TRUE(tank->OrderMission(Mission::Move, kNoTarget, tank->AsTarget()));
+        tank->Unselect();
+        EXPECT_EQ(voices.size(), row.replies) << "allowed " << row.allow;
+    }
+    AllowVoice = false;
+    OutgoingEventList.Reset();
     RecordGameSounds(nullptr);
-    EXPECT_TRUE(voices.empty());
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndTheSidesEn
     House* other = AllocateHouse(3);
     ASSERT_NE(player, nullptr);
     SetPlayerHouse(player);
-    InstallPlacementHooks(cursor_);
+    SetActivePlacementCursor(cursor_);
 
     TestObject product(ObjectKind::Building, true, 2);
     product.type.occupy = kTwoByTwo;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/png_file.h"
+
+// Compares a picture's size and pixels with its golden picture in tests/interface/golden/;
+// KORVALD_UPDATE_GOLDEN=1 writes the golden instead. A mismatch leaves the picture made in /tmp for a
+// look.
+inline void ExpectGoldenPicture(const platform::IndexedImage& image, const std::string& name) {
+    const std::string golden =
+        std::string(KORVALD_DEMO_DATA) + "/../../tests/interface/golden/" + name + ".png";
+    const char* update = std::getenv("KORVALD_UPDATE_GOLDEN");
+    if (update != nullptr && update[0] == '1') {
+        ASSERT_TRUE(platform::WritePngFile(golden, image));
+        return;
+    }
+    platform::IndexedImage expected;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPngFile(golden, expected, &error)) << golden << ": " << error;
+    EXPECT_EQ(expected.width, image.width);
+    EXPECT_EQ(expected.height, image.height);
+    const bool same = expected.pixels == image.pixels;
+    if (!same) platform::WritePngFile("/tmp/" + name + ".png", image);
+    EXPECT_TRUE(same) << name << " differs from its golden picture";
+}
