@@ -65,7 +65,8 @@ def main():
             if instance:
                 fill = re.compile(r"\b%s\.%s\s*=[^=]" % (re.escape(instance), re.escape(entry)))
             else:
-                fill = re.compile(r"\w\.%s\s*=[^=]" % re.escape(entry))
+                # An assignment to a table's entry, or the entry named in a designated initialiser.
+                fill = re.compile(r"(\w|[{,]\s*)\.%s\s*=[^=]" % re.escape(entry))
             filled_by = sorted({p for p, t in fillers.items() if fill.search(t)})
             tool_fill = sorted({p for p, t in tool_fillers.items() if fill.search(t)})
             null = re.compile(r"\b%s\.%s\s*(\?|&&|\)|!=\s*nullptr|==\s*nullptr)" % (re.escape(instance), re.escape(entry)))
