@@ -96,6 +96,9 @@ class GameInitTest : public FileTest {
     void SetUp() override {
         FileTest::SetUp();
         RequiredDisc = -1;
+        // Each test is a program's first start: the display takes its shapes and cursors from the
+        // archives this start registers, not from those an earlier test freed.
+        GameMap = nullptr;
         PackArchive("LOCAL.MIX",
                     {{"KORVALD.ENG", Strings("ARCHIVED")}, {"TEMPERAT.PAL", std::vector<uint8_t>(768, 9)}});
         for (const char* name : {"SC01.MIX", "SCZZ.MIX", "SS01.MIX"})
