@@ -131,6 +131,9 @@ class GameInitTest : public FileTest {
         // What the start-up installed goes, as at the program's end, so later suites start clean.
         ShutDown();
         ReleaseGameArchives();
+        // The front end the start-up filled in goes too: a later headless test would otherwise play
+        // the scenario's movies and boxes through it.
+        InstallFrontEndServices(NullFrontEndServices());
         FileTest::TearDown();
     }
 
