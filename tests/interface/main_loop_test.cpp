@@ -19,7 +19,9 @@
 #include "platform/vga.h"
 #include "world/game_session.h"
 #include "world/game_world.h"
+#include "world/house.h"
 #include "world/house_ai.h"
+#include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
 namespace {
@@ -51,6 +53,9 @@ class MainLoopTest : public testing::Test {
         tick_ = platform::RegisterTimerRoutine(TimerTick, 60);
         TickClock.Start();
         InstallGameWorld(&Map);
+        // An empty world: the objects and sides a scenario of an earlier test left would play too.
+        ResetScenario();
+        PlayerHouse = nullptr;
         GameType = GameMode::Single;
         GameRunning = true;
         GameFrame = 0;
