@@ -78,9 +78,11 @@ class InterfaceTest : public FileTest {
         RestoreDrawSurface(previous_);
         SetGameStrings({});
         GameFonts = {};
+        CurrentFont = nullptr;  // the fonts go with the archive
         archive_.reset();
         MouseRemove();
         KeyboardRemove();
+        VideoModeSet(-1);  // the text mode the program starts in
         FileTest::TearDown();
     }
 
