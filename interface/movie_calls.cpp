@@ -301,17 +301,17 @@ bool LabelIs(const std::string& label, const char* wanted) {
 
 // The disc in the drive when it is the one asked for (any data disc for -1): its index, or -1 when
 // the drive holds no such disc.
-int32_t DiscInDrive(int drive, int32_t wanted) {
+int32_t DiscInDrive(int drive, int32_t wanted, const DiscRules& rules) {
     std::string label;
     if (!platform::DiscVolumeLabel(drive, label)) return -1;
     char probe[24];
-    std::snprintf(probe, sizeof probe, "%c:\\temperat.mix", 'A' + drive);
+    std::snprintf(probe, sizeof probe, rules.probe_format, 'A' + drive);
     platform::DosError error{};
     const int handle = platform::DosOpen(probe, platform::DosOpenMode::Read, error);
     if (handle < 0) return -1;
     platform::DosClose(handle, error);
     if (wanted == kAnyDataDisc) {
-        for (int32_t i = 0; i < kDiscCount; ++i) {
+        for (int32_t i = 0; i < rules.disc_count; ++i) {
             if (LabelIs(label, DiscLabels[static_cast<size_t>(i)])) return i;
         }
         return -1;
@@ -341,19 +341,32 @@ struct PromptDisplay {
 
 }  // namespace
 
-int RequireDisc(int32_t disc) {
+DiscRules DiscRulesOf(GameVersion build) {
+    // The builds before 1.20 knew no expansion disc; the builds up to 1.20 told a data disc by its
+    // movies archive and asked for the expansion disc itself even without the expansion's archive.
+    const bool knows_expansion = static_cast<int>(build) >= static_cast<int>(GameVersion::V120);
+    const bool newest = static_cast<int>(build) >= static_cast<int>(GameVersion::V122);
+    return {.disc_count = knows_expansion ? kDiscCount : 2,
+            .probe_format = newest ? "%c:\\temperat.mix" : "%c:movies.mix",
+            .expansion_takes_any_disc = newest};
+}
+
+int RequireDisc(int32_t disc) { return RequireDisc(disc, GameBuild::Version()); }
+
+int RequireDisc(int32_t disc, GameVersion build) {
+    const DiscRules rules = DiscRulesOf(build);
     if (disc == kNoDiscNeeded) return 1;
-    if (disc == kExpansionDisc) {
+    if (disc == kExpansionDisc && rules.expansion_takes_any_disc) {
         DosFile expansion_archive("SC-001.MIX");
         if (!expansion_archive.IsAvailable()) disc = kAnyDataDisc;
     }
     const int drive = FirstCdDrive();
     if (drive == 0) return 0;
-    if (disc < kAnyDataDisc || disc >= kDiscCount) return 0;
+    if (disc < kAnyDataDisc || disc >= rules.disc_count) return 0;
 
     uint8_t noted_theme = kNoTheme;
     bool theme_noted = false;
-    int32_t found = DiscInDrive(drive, disc);
+    int32_t found = DiscInDrive(drive, disc, rules);
     while (found < 0) {
         char text[kMessageBufferSize];
         PromptText(disc, text, sizeof text);
@@ -383,7 +396,7 @@ int RequireDisc(int32_t disc) {
         FontSelect(saved.font);
         std::memcpy(FontColorMap(), saved.colours, kFontColorMapSize);
         RestoreDrawSurface(saved.surface);
-        found = DiscInDrive(drive, disc);
+        found = DiscInDrive(drive, disc, rules);
     }
 
     if (found != CurrentDiscIndex) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/game_build.h"
 #include "media/movie_player.h"
 
 // The game's side of the movies and of the data disc. PlayMovie plays one movie full screen through
@@ -78,11 +79,23 @@ constexpr int32_t kNoDiscNeeded = -2;
 constexpr int32_t kAnyDataDisc = -1;
 constexpr int32_t kExpansionDisc = 2;
 
+// What the disc request looks for, which changed between builds.
+struct DiscRules {
+    // The discs of DiscLabels there are: the expansion disc came after the first two.
+    int32_t disc_count;
+    // The file every data disc holds in its root, given the drive letter.
+    const char* probe_format;
+    // A request for the expansion disc takes any data disc while SC-001.MIX is absent.
+    bool expansion_takes_any_disc;
+};
+DiscRules DiscRulesOf(GameVersion build);
+
 // 1 when the disc is in the drive (or none is needed), after asking the player for it as often as it
-// takes; 0 when the player refused, there is no CD-ROM drive or the disc number is unknown. A disc
-// other than the one last found has its archives MOVIES.MIX, GENERAL.MIX and SCORES.MIX registered
-// anew. The music stopped for the prompt starts again afterwards.
+// takes; 0 when the player refused, there is no CD-ROM drive or the disc number is unknown to the
+// build. A disc other than the one last found has its archives MOVIES.MIX, GENERAL.MIX and SCORES.MIX
+// registered anew. The music stopped for the prompt starts again afterwards.
 int RequireDisc(int32_t disc);
+int RequireDisc(int32_t disc, GameVersion build);
 
 // The prompt for a missing disc, given its text: 0 try again, 1 give up. Null (the game's own) shows
 // the message box with Retry and Cancel; tests put a fake here that changes the disc.

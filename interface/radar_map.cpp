@@ -119,6 +119,9 @@ RadarMap::RadarMap() {
 void RadarMap::OneTimeInit() {
     TacticalMap::OneTimeInit();
     button_.Place(kRadarX, kRadarY, kRadarWidth, kRadarHeight, 31);
+    // The frame is looked up again in the archives registered now.
+    frame_shape_ = nullptr;
+    frame_house_ = 255;
 }
 
 void RadarMap::Init() {

@@ -67,6 +67,9 @@ class TacticalOrders : public DemoArchivesOnDisc {
         RevealWholeMap = false;
         ClearSearchPath();
         RequiredDisc = -1;
+        // The display took its shapes and cursors from the capture's archives, which go with it: the
+        // next test that installs the display sets it up anew.
+        GameMap = nullptr;
         DemoArchivesOnDisc::TearDown();
     }
 

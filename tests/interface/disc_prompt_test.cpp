@@ -37,12 +37,13 @@ class DiscPromptTest : public InterfaceTest {
         DiscPrompt = FakePrompt;
         Prompts = PromptLog{};
         CurrentDiscIndex = -1;
-        // Three discs; the first lacks the theater archive that every data disc holds.
-        for (const char* disc : {"PLAIN", "FIRST", "SECOND"}) MakeDirectory(disc);
-        for (const char* disc : {"FIRST", "SECOND"}) {
+        // Three discs; the first lacks the theater archive that every data disc holds. Two more hold
+        // only one of the theater archive and the movies archive, which the older builds probe for.
+        for (const char* disc : {"PLAIN", "FIRST", "SECOND", "THEATER", "MOVIES"}) MakeDirectory(disc);
+        for (const char* disc : {"FIRST", "SECOND", "THEATER"})
             PackArchive(std::string(disc) + "/temperat.mix", {{"EMPTY.TXT", {1}}});
+        for (const char* disc : {"FIRST", "SECOND", "MOVIES"})
             PackArchive(std::string(disc) + "/MOVIES.MIX", {{std::string(disc) + ".TXT", {2}}});
-        }
     }
     void TearDown() override {
         DiscPrompt = nullptr;
@@ -73,6 +74,7 @@ TEST_F(DiscPromptTest, TheDiscIsFoundByItsLabelAndItsTheaterArchive) {
         int result;
         std::vector<std::string> prompts;
         int32_t index_after;
+        GameVersion build = GameVersion::V122;
     };
     const Case cases[] = {
         {"the first faction's disc", "FIRST", "KEL", false, 0, nullptr, nullptr, 1, 1, {}, 0},
@@ -126,6 +128,28 @@ TEST_F(DiscPromptTest, TheDiscIsFoundByItsLabelAndItsTheaterArchive) {
          {Text(718)},
          2},
         {"refused", "FIRST", "KEL", false, 1, nullptr, nullptr, 1, 0, {second_disc}, -1},
+        // clang-format off
+        // Up to 1.20 a data disc is told by its movies archive instead of its theater archive.
+        {"1.22: movies archive only", "MOVIES", "KEL", false, 0, nullptr, nullptr, 1, 0, {first_disc}, -1},
+        {"1.20: movies archive only", "MOVIES", "KEL", false, 0, nullptr, nullptr, 1, 1, {}, 0,
+         GameVersion::V120},
+        {"1.20: theater archive only", "THEATER", "KEL", false, 0, nullptr, nullptr, 1, 0, {first_disc}, -1,
+         GameVersion::V120},
+        {"1.07: movies archive only", "MOVIES", "ZUR", false, -1, nullptr, nullptr, 1, 1, {}, 1,
+         GameVersion::V107},
+        // 1.20 asks for the expansion disc itself, with or without the expansion's archive.
+        {"1.20: expansion, no SC-001.MIX", "SECOND", "ZUR", false, 2, "FIRST", "VELMOR", 0, 1,
+         {Text(718)}, 2, GameVersion::V120},
+        // Before 1.20 there is no expansion disc: only the two factions' discs are searched.
+        {"1.20: any disc, expansion", "FIRST", "VELMOR", false, -1, nullptr, nullptr, 1, 1, {}, 2,
+         GameVersion::V120},
+        {"1.19: any disc, not expansion", "FIRST", "VELMOR", false, -1, "SECOND", "ZUR", 0, 1,
+         {Text(687)}, 1, GameVersion::V119},
+        {"1.19: no expansion disc", "FIRST", "VELMOR", true, 2, nullptr, nullptr, 1, 0, {}, -1,
+         GameVersion::V119},
+        {"1.18: no expansion disc", "FIRST", "VELMOR", false, 2, nullptr, nullptr, 1, 0, {}, -1,
+         GameVersion::V118},
+        // clang-format on
     };
     for (const Case& c : cases) {
         CurrentDiscIndex = -1;
@@ -142,7 +166,7 @@ TEST_F(DiscPromptTest, TheDiscIsFoundByItsLabelAndItsTheaterArchive) {
             Prompts.change = [this, directory, label] { InsertDisc(directory.c_str(), label.c_str()); };
         }
         Prompts.answer = c.answer;
-        EXPECT_EQ(RequireDisc(c.disc), c.result) << c.what;
+        EXPECT_EQ(RequireDisc(c.disc, c.build), c.result) << c.what;
         EXPECT_EQ(Prompts.texts, c.prompts) << c.what;
         EXPECT_EQ(CurrentDiscIndex, c.index_after) << c.what;
     }
@@ -151,7 +175,6 @@ TEST_F(DiscPromptTest, TheDiscIsFoundByItsLabelAndItsTheaterArchive) {
 TEST_F(DiscPromptTest, AnotherDiscHasItsArchivesReadFromItTheSameDiscDoesNot) {
     InsertDisc("FIRST", "KEL");
     SetSearchPath("D:\\");
-    MixFile* const before = MoviesMix;
     MoviesMix = new MixFile("MOVIES.MIX");
     ASSERT_EQ(RequireDisc(0), 1);
     EXPECT_TRUE(FileExists("FIRST.TXT"));
@@ -166,8 +189,8 @@ TEST_F(DiscPromptTest, AnotherDiscHasItsArchivesReadFromItTheSameDiscDoesNot) {
     ASSERT_EQ(RequireDisc(1), 1);
     EXPECT_TRUE(FileExists("SECOND.TXT")) << "the archives are not registered again";
     EXPECT_TRUE(Prompts.texts.empty());
-    delete MoviesMix;
-    MoviesMix = before;
+    // The archives registered anew are the start-up's own now: they go as at the program's end.
+    ReleaseGameArchives();
 }
 
 }  // namespace

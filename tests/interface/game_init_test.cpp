@@ -90,6 +90,9 @@ class GameInitTest : public FileTest {
     void SetUp() override {
         FileTest::SetUp();
         RequiredDisc = -1;
+        // Each test is a program's first start: the display takes its shapes and cursors from the
+        // archives this start registers, not from those an earlier test freed.
+        GameMap = nullptr;
         PackArchive("LOCAL.MIX",
                     {{"KORVALD.ENG", Strings("ARCHIVED")}, {"TEMPERAT.PAL", std::vector<uint8_t>(768, 9)}});
         for (const char* name : {"SC01.MIX", "SCZZ.MIX", "SS01.MIX"})
@@ -122,6 +125,9 @@ class GameInitTest : public FileTest {
         // What the start-up installed goes, as at the program's end, so later suites start clean.
         ShutDown();
         ReleaseGameArchives();
+        // The front end the start-up filled in goes too: a later headless test would otherwise play
+        // the scenario's movies and boxes through it.
+        InstallFrontEndServices(NullFrontEndServices());
         FileTest::TearDown();
     }
 

@@ -54,6 +54,9 @@ class InterfaceTest : public FileTest {
         archive_ = std::make_unique<MixFile>("INTERFACE.MIX");
         ASSERT_TRUE(CacheMixFile("INTERFACE.MIX"));
         ASSERT_TRUE(LoadGameFonts());
+        // The spacing as the program starts with it: the last text an earlier test printed set its own.
+        FontCharSpacing = 0;
+        FontLineSpacing = 0;
         const uint8_t* table = nullptr;
         int32_t size = 0;
         ASSERT_TRUE(LocateMixEntry("KORVALD.ENG", &table, nullptr, nullptr, &size));
@@ -75,9 +78,11 @@ class InterfaceTest : public FileTest {
         RestoreDrawSurface(previous_);
         SetGameStrings({});
         GameFonts = {};
+        CurrentFont = nullptr;  // the fonts go with the archive
         archive_.reset();
         MouseRemove();
         KeyboardRemove();
+        VideoModeSet(-1);  // the text mode the program starts in
         FileTest::TearDown();
     }
 

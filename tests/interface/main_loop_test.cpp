@@ -22,8 +22,10 @@
 #include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/game_world.h"
+#include "world/house.h"
 #include "world/house_ai.h"
 #include "world/scenario.h"
+#include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
 namespace {
@@ -72,6 +74,9 @@ class MainLoopTest : public testing::Test {
         tick_ = platform::RegisterTimerRoutine(TimerTick, 60);
         TickClock.Start();
         InstallGameWorld(&Map);
+        // An empty world: the objects and sides a scenario of an earlier test left would play too.
+        ResetScenario();
+        PlayerHouse = nullptr;
         GameType = GameMode::Single;
         GameRunning = true;
         GameFrame = 0;

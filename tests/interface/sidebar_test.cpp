@@ -18,6 +18,7 @@
 #include "objects/game_sound.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/event_queue.h"
+#include "world/front_end_services.h"
 #include "world/game_event.h"
 #include "world/game_session.h"
 #include "world/game_world.h"
@@ -62,6 +63,8 @@ class SidebarTest : public ScenarioFolder {
         RecordGameSounds(nullptr);
         OutgoingEventList.Reset();
         GameRunning = false;
+        // The game's own services go again: later tests of the battle would otherwise play through them.
+        InstallFrontEndServices(NullFrontEndServices());
         InstallGameWorld();
         ScenarioFolder::TearDown();
     }

@@ -50,6 +50,7 @@ PtyCable::~PtyCable() {
 }
 
 void PtyCable::Drop() {
+    const std::lock_guard<std::mutex> hold(drop_lock_);
     heard_connect_[0] = heard_connect_[1] = false;
     dropped_ = true;
 }
@@ -81,14 +82,7 @@ bool PtyCable::Carry() {
         }
         if (got <= 0) continue;
         carried = true;
-        if (dropped_) {
-            if (HoldsConnect(chunk, got)) heard_connect_[side] = true;
-            if (heard_connect_[0] && heard_connect_[1]) {
-                dropped_ = false;
-                ++restorations_;
-            }
-            continue;
-        }
+        if (LostWhileDropped(side, chunk, got)) continue;
         const int other = fds_[1 - side];
         for (ssize_t sent = 0; other >= 0 && sent < got;) {
             const ssize_t put = ::write(other, chunk + sent, static_cast<size_t>(got - sent));
@@ -100,6 +94,17 @@ bool PtyCable::Carry() {
         }
     }
     return carried;
+}
+
+bool PtyCable::LostWhileDropped(int side, const uint8_t* bytes, ssize_t count) {
+    const std::lock_guard<std::mutex> hold(drop_lock_);
+    if (!dropped_) return false;
+    if (HoldsConnect(bytes, count)) heard_connect_[side] = true;
+    if (heard_connect_[0] && heard_connect_[1]) {
+        dropped_ = false;
+        ++restorations_;
+    }
+    return true;
 }
 
 void PtyCable::Run() {

@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -28,6 +30,9 @@ class PtyCable {
     void Reopen(int side);
     // Carries what each side has written; false when neither had anything.
     bool Carry();
+    // True when the cable is dropped: the side's bytes are lost, and a CONNECT from both sides
+    // restores the cable.
+    bool LostWhileDropped(int side, const uint8_t* bytes, ssize_t count);
     void Run();
 
     std::string paths_[2];
@@ -42,6 +47,9 @@ class PtyCable {
     LinkId links_[2];
     int fds_[2] = {-1, -1};
     std::atomic<bool> stop_{false};
+    // Drop (the test's thread) and the cable's thread both change the drop state: the lock keeps the
+    // flags of the sides heard and the dropped flag one state.
+    std::mutex drop_lock_;
     std::atomic<bool> dropped_{false};
     std::atomic<int> restorations_{0};
     bool heard_connect_[2] = {false, false};
