@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/byte_order.h"
 #include "platform/wav_file.h"
 
 #ifdef KORVALD_SPEECH_LIBRARY
@@ -51,11 +52,10 @@ std::vector<uint8_t>& ChildSamples() {
 int KeepSamples(short* samples, int count, espeak_EVENT*) {
     if (samples == nullptr) return 0;
     std::vector<uint8_t>& kept = ChildSamples();
-    for (int i = 0; i < count; ++i) {
-        const uint16_t sample = static_cast<uint16_t>(samples[i]);
-        kept.push_back(static_cast<uint8_t>(sample & 0xFF));
-        kept.push_back(static_cast<uint8_t>(sample >> 8));
-    }
+    const size_t at = kept.size();
+    kept.resize(at + 2 * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        WriteLittle16(&kept[at + 2 * static_cast<size_t>(i)], static_cast<uint16_t>(samples[i]));
     return 0;
 }
 
