@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libsdl2-dev
-          espeak-ng xvfb x11-apps xdotool imagemagick)
+          espeak-ng libespeak-ng-dev xvfb x11-apps xdotool imagemagick)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -61,6 +61,15 @@ inline bool ReadBuiltDemoFiles(std::vector<DemoFile>& files) {
     return true;
 }
 
+// An archive of the data folder of the set the build made, as it stands there; false when that set
+// is not there.
+inline bool ReadBuiltDemoArchive(const std::string& archive, std::vector<uint8_t>& bytes) {
+    namespace fs = std::filesystem;
+    const fs::path built(KORVALD_BUILT_DEMO);
+    return fs::exists(built / "demo_set.stamp") &&
+           ReadWholeFile((built / kDemoDataFolder / archive).string(), bytes);
+}
+
 // The set placed once for a test suite in a fresh folder that stands for the program's directory,
 // with DATA/ as the data path and no disc checks; each test registers the archives it reads.
 class DemoArchivesOnDisc : public testing::Test {

@@ -11,6 +11,8 @@
 #include "media/zva_animation.h"
 #include "tests/support/file_fixture.h"
 #include "tests/support/movie_test_support.h"
+#include "tests/tools/built_demo_set.h"
+#include "tools/lib/mix_writer.h"
 
 namespace {
 
@@ -23,6 +25,24 @@ const DemoContext& Context() {
     }();
     return context;
 }
+
+// The files of one archive as the build wrote them into its set (the bytes made here, as the set's own
+// test checks), or made here when that set is not there: making every movie again costs more than
+// playing them.
+class DemoArchiveFiles {
+  public:
+    DemoArchiveFiles(const char* archive, DemoMaker make) : make_(make) {
+        built_ = ReadBuiltDemoArchive(archive, archive_);
+    }
+    bool Get(const std::string& name, DemoBytes& bytes, std::string& error) const {
+        return built_ ? ExtractMixMember(archive_, name, bytes, error) : make_(Context(), name, bytes, error);
+    }
+
+  private:
+    DemoMaker make_;
+    bool built_ = false;
+    std::vector<uint8_t> archive_;
+};
 
 class DemoMoviesTest : public FileTest {};
 
@@ -37,10 +57,11 @@ TEST_F(DemoMoviesTest, AnimationsHaveTheFramesTheirScreensNeed) {
                           {"EARTH_A.ZVA", 75}, {"EUROPE.ZVA", 16},  {"S-KELIN2.ZVA", 2}, {"SCRSCN1.ZVA", 2}};
     ASSERT_EQ(DemoAnimationNames().size(), std::size(needs));
     PixelBuffer screen(320, 200);
+    const DemoArchiveFiles animations("TRANSIT.MIX", MakeDemoAnimation);
     for (const Need& need : needs) {
         DemoBytes bytes;
         std::string error;
-        ASSERT_TRUE(MakeDemoAnimation(Context(), need.name, bytes, error)) << error;
+        ASSERT_TRUE(animations.Get(need.name, bytes, error)) << error;
         WriteHostFile(need.name, bytes);
         std::vector<uint8_t> palette(768, 0);
         AnimFile* anim = AnimFileOpen(need.name, nullptr, 0, 0, palette.data());
@@ -55,7 +76,7 @@ TEST_F(DemoMoviesTest, AnimationsHaveTheFramesTheirScreensNeed) {
     // The side choice's emblem shows another face at frame 14 than at frame 0.
     DemoBytes bytes;
     std::string error;
-    ASSERT_TRUE(MakeDemoAnimation(Context(), "CHOOSE.ZVA", bytes, error));
+    ASSERT_TRUE(animations.Get("CHOOSE.ZVA", bytes, error)) << error;
     AnimFile* anim = AnimFileOpen("CHOOSE.ZVA", nullptr, 0, 0, nullptr);
     ASSERT_NE(anim, nullptr);
     AnimFrameToView(anim, screen, 0, 0, 0);
@@ -72,10 +93,11 @@ int32_t CountShown(uint8_t*, int32_t) {
 }
 
 TEST(DemoMovies, MoviesPlayThroughTheGamesPlayer) {
+    const DemoArchiveFiles movies("MOVIES.MIX", MakeDemoMovie);
     for (const std::string& name : DemoMovieNames()) {
         DemoBytes bytes;
         std::string error;
-        ASSERT_TRUE(MakeDemoMovie(Context(), name, bytes, error)) << error;
+        ASSERT_TRUE(movies.Get(name, bytes, error)) << error;
         MovieHandle* handle = MovieCreate();
         MemoryMovie memory;
         memory.bytes = bytes;

@@ -102,18 +102,18 @@ int NearestAdpcmCode(const AdpcmChannel& channel, int target, bool stereoForm) {
     const int sign = difference < 0 ? 8 : 0;
     const int estimate =
         std::clamp((8 * std::abs(difference) / std::max<int>(channel.step, 1) - 1) / 2, 0, 7);
+    // Each trial reconstructs only the predictor, as applying the code would.
     int best = 0;
     int bestError = 1 << 30;
     for (int magnitude = std::max(estimate - 1, 0); magnitude <= std::min(estimate + 1, 7); ++magnitude) {
-        {
-            const int code = sign | magnitude;
-            AdpcmChannel trial = channel;
-            AdpcmApplyCode(&trial, code, stereoForm);
-            const int error = std::abs(trial.predictor - target);
-            if (error < bestError || (error == bestError && code < best)) {
-                best = code;
-                bestError = error;
-            }
+        const int code = sign | magnitude;
+        const int32_t difference =
+            stereoForm ? AdpcmStereoDifference(code, channel.step) : AdpcmMonoDifference(code, channel.step);
+        const int32_t predictor = std::clamp(channel.predictor + difference, -32768, 32767);
+        const int error = std::abs(predictor - target);
+        if (error < bestError || (error == bestError && code < best)) {
+            best = code;
+            bestError = error;
         }
     }
     return best;

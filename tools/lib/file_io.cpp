@@ -1,5 +1,6 @@
 #include "tools/lib/file_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 
@@ -7,6 +8,10 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     bytes.clear();
+    // Room for the whole file at once: a file of megabytes is not moved as it grows.
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && status.st_size > 0)
+        bytes.reserve(static_cast<size_t>(status.st_size));
     uint8_t chunk[65536];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
