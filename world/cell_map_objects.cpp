@@ -91,26 +91,25 @@ void LiftHeldNow() {
     LiftFootprintNow(*held.map, object, held.cell, held.offsets);
 }
 
-// Whether putting the held object at `cell` would give back every cell what the held lift takes
-// away, save the object's place in the occupied cells' lists: the same occupied cells, the same overlap
-// marks with each in the slot the put would choose again, and no discovery the walk would report.
-bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
-    const HeldLift& held = TheHeldLift;
+// Whether putting `object` at `cell`, lifted there with the occupied offsets `offsets` (`count` of them,
+// then the list's end), would give every cell back what the lift takes away, save the object's place in
+// the occupied cells' lists: the same occupied cells, the same overlap marks with each in the slot the put
+// would choose again, and no discovery the walk would report.
+bool PutRestoresLift(CellMap& map, const GameObject* object, CellNumber cell, const int16_t* offsets,
+                     int32_t count) {
     // Soldiers and vehicles, each in the list of the one cell it occupies.
     const ObjectKind kind = object->Kind();
-    if (held.object != object || held.cell != cell || &map != held.map ||
-        (kind != ObjectKind::Infantry && kind != ObjectKind::Unit))
-        return false;
+    if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return false;
     const int32_t player = LocalPlayerHouse();
     const bool discovery_told =
         player < 0 ||
         (object->IsCombatObject() && static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer());
     const int16_t* occupied = object->OccupyCellList(false);
-    for (int32_t i = 0; i <= held.offset_count; ++i) {
-        if (occupied[i] != held.offsets[i]) return false;
+    for (int32_t i = 0; i <= count; ++i) {
+        if (occupied[i] != offsets[i]) return false;
     }
-    for (int32_t i = 0; i < held.offset_count; ++i) {
-        const int32_t number = cell + held.offsets[i];
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t number = cell + offsets[i];
         if (!CellOnMap(number)) continue;
         const Cell& target = map.CellAt(static_cast<CellNumber>(number));
         if (!discovery_told && ((target.flags & kCellVisible) || GameType != GameMode::Single)) return false;
@@ -142,6 +141,40 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
         if (own < 0) return false;
     }
     return true;
+}
+
+// Whether putting the held object at `cell` restores what its held lift takes away.
+bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
+    const HeldLift& held = TheHeldLift;
+    return held.object == object && held.cell == cell && &map == held.map &&
+           PutRestoresLift(map, object, cell, held.offsets, held.offset_count);
+}
+
+// What lifting and putting back leave of a footprint PutRestoresLift accepts: every cell as it was but
+// for the object coming first in the lists of the cells it occupies (and a vehicle's occupancy bit set
+// again, should another vehicle leaving have cleared it). What remains is the radar's two plots and the
+// redrawing in the order of the lift: the put's visits to the same cells would only find them marked
+// already (or out of view).
+void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, const int16_t* offsets,
+                             int32_t count) {
+    const ObjectKind kind = object->Kind();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t number = cell + offsets[i];
+        if (!CellOnMap(number)) continue;
+        Cell& target = map.CellAt(static_cast<CellNumber>(number));
+        GameObject** link = &target.occupiers;
+        while (*link != nullptr && *link != object) link = &(*link)->next;
+        if (*link == object) *link = object->next;
+        object->next = target.occupiers;
+        target.occupiers = object;
+        if (kind == ObjectKind::Unit) target.occupancy |= kOccupiedByVehicle;
+        map.PlotRadarCell(static_cast<CellNumber>(number));
+        map.PlotRadarCell(static_cast<CellNumber>(number));
+        CellRecalcLand(target);
+        CellRedraw(target, static_cast<CellNumber>(number), false);
+    }
+    const OverlapMarks& marks = object->overlap_marks;
+    for (int32_t i = 0; i < marks.Count(); ++i) CellRedraw(map.CellAt(marks.At(i)), marks.At(i), false);
 }
 
 }  // namespace
@@ -179,30 +212,8 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
     HeldLift& held = TheHeldLift;
     if (held.object != nullptr) {
         if (put && occupy && PutRestoresHeld(*this, object, cell)) {
-            const ObjectKind kind = object->Kind();
-            // Lifting and putting back leave every cell as it was but for the object coming first in
-            // the lists of the cells it occupies (and a vehicle's occupancy bit set again, should
-            // another vehicle leaving have cleared it). What remains is the radar's two plots and the
-            // redrawing in the order of the lift: the put's visits to the same cells would only find
-            // them marked already (or out of view).
             held.object = nullptr;
-            for (int32_t i = 0; i < held.offset_count; ++i) {
-                const int32_t number = cell + held.offsets[i];
-                if (!CellOnMap(number)) continue;
-                Cell& target = CellAt(static_cast<CellNumber>(number));
-                GameObject** link = &target.occupiers;
-                while (*link != nullptr && *link != object) link = &(*link)->next;
-                if (*link == object) *link = object->next;
-                object->next = target.occupiers;
-                target.occupiers = object;
-                if (kind == ObjectKind::Unit) target.occupancy |= kOccupiedByVehicle;
-                PlotRadarCell(static_cast<CellNumber>(number));
-                PlotRadarCell(static_cast<CellNumber>(number));
-                CellRecalcLand(target);
-                CellRedraw(target, static_cast<CellNumber>(number), false);
-            }
-            const OverlapMarks& marks = object->overlap_marks;
-            for (int32_t i = 0; i < marks.Count(); ++i) CellRedraw(CellAt(marks.At(i)), marks.At(i), false);
+            RedrawRestoredFootprint(*this, object, cell, held.offsets, held.offset_count);
             return;
         }
         LiftHeldNow();
@@ -258,6 +269,16 @@ void CellMap::RecordOverlapMarks() {
         }
         return true;
     });
+}
+
+bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* lifted) {
+    if (object == nullptr || TheHeldLift.object != nullptr) return false;
+    int32_t count = 0;
+    while (count < HeldLift::kOffsetCapacity && lifted[count] != kCellListEnd) ++count;
+    if (lifted[count] != kCellListEnd || !PutRestoresLift(*this, object, cell, lifted, count)) return false;
+    object->MarkForRedraw();
+    RedrawRestoredFootprint(*this, object, cell, lifted, count);
+    return true;
 }
 
 void CellMap::PutFootprint(GameObject* object, CellNumber cell) { WalkFootprint(object, cell, true, true); }
