@@ -884,7 +884,8 @@ void Infantry::AI() {
     if (IsDriving()) {
         // A step that sends no word to anyone between lifting and putting reads no threat and no cell
         // there, so a step within a region leaves the threat tables untouched, and one within a cell
-        // that keeps its overlap marks leaves the cells as they were.
+        // that keeps its overlap marks leaves the cells as they were: it moves the soldier with no lift
+        // and put at all. A footprint hold would find nothing more to keep.
         const bool stepping = CoordDistance(coord, head_to) > 15;
         const bool quiet = stepping && !IsLeavingTransport() &&
                            !(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr);
@@ -892,14 +893,9 @@ void Infantry::AI() {
         if (IsProne())
             pace = (IsFearful() && !type_->HasInfantryFlag(InfantryFlag::kCrawls)) ? pace * 2 : pace / 2;
         const int32_t step = (pace * type_->speed + 128) / 256;
-        // Most steps stay within the cell and keep the soldier's marks: those need no lift and put.
         const bool kept = quiet && StepWithinCell(MoveCoord(step, CoordFacing(coord, head_to), coord));
         std::optional<ThreatHold> hold;
-        std::optional<FootprintHold> footprint_hold;
-        if (quiet && !kept) {
-            hold.emplace();
-            footprint_hold.emplace();
-        }
+        if (quiet && !kept) hold.emplace();
         if (!kept) MarkOnMap(MarkMode::Lift);
         if (kept) {
             // Moved already.
