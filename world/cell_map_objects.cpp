@@ -115,30 +115,34 @@ bool PutRestoresLift(CellMap& map, const GameObject* object, CellNumber cell, co
         if (!discovery_told && ((target.flags & kCellVisible) || GameType != GameMode::Single)) return false;
     }
     const OverlapMarks& marks = object->overlap_marks;
+    const int32_t mark_count = marks.Count();
     int32_t listed = 0;
     for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
-        if (!marks.Has(static_cast<CellNumber>(number))) return false;
+        // The marks are few: a plain search.
+        int32_t at = 0;
+        while (at < mark_count && marks.At(at) != number) ++at;
+        if (at == mark_count) return false;
         ++listed;
     }
-    if (listed != marks.Count()) return false;
-    for (int32_t i = 0; i < marks.Count(); ++i) {
+    if (listed != mark_count) return false;
+    for (int32_t i = 0; i < mark_count; ++i) {
         const Cell& target = map.CellAt(marks.At(i));
         if (!discovery_told && (target.flags & kCellVisible)) return false;
         // The put takes the last slot that is free once the object's own is; it must be its own, and
-        // the object must hold only that one.
-        int32_t own = -1;
-        for (int32_t slot = 2; slot >= 0; --slot) {
-            const GameObject* in = target.overlappers[slot];
-            if (in == object) {
-                if (own >= 0) return false;
-                own = slot;
-            } else if (in == nullptr && own < 0) {
-                return false;
-            }
+        // the object must hold only that one: from the last slot down, a slot of another object may
+        // come before the object's own, a free one may not, and none below its own is the object's.
+        const GameObject* const* slots = target.overlappers;
+        if (slots[2] == object) {
+            if (slots[1] == object || slots[0] == object) return false;
+        } else if (slots[2] == nullptr) {
+            return false;
+        } else if (slots[1] == object) {
+            if (slots[0] == object) return false;
+        } else if (slots[1] == nullptr || slots[0] != object) {
+            return false;
         }
-        if (own < 0) return false;
     }
     return true;
 }
