@@ -299,7 +299,7 @@ bool MobileUnit::MarkOnMap(MarkMode mode) {
     return true;
 }
 
-bool MobileUnit::StepWithinCell(Coordinate to) {
+bool MobileUnit::StepWithinCell(Coordinate to, const Facing* body) {
     if (GameMap == nullptr || IsOffMap() || !IsActive() || !IsMarked()) return false;
     if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr) return false;
     const CellNumber cell = CoordToCell(coord);
@@ -315,9 +315,12 @@ bool MobileUnit::StepWithinCell(Coordinate to) {
     if (occupied[count] != kCellListEnd) return false;
     lifted[count] = kCellListEnd;
     const Coordinate from = coord;
+    const FacingPair turned_from = facing;
     coord = to;
+    if (body != nullptr) facing = {*body, *body};
     if (GameMap->KeepFootprint(this, cell, lifted)) return true;
     coord = from;
+    facing = turned_from;
     return false;
 }
 

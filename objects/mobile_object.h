@@ -80,8 +80,9 @@ class MobileUnit : public CombatObject {
     // this class's MarkOnMap, which a class using this keeps) would give the map back as it was: the
     // object marked on the map and not bound in radio contact, `to` in its cell, the cells keeping its
     // footprint (CellMap::KeepFootprint, which does what remains), and its threat taken from and added
-    // back to the same region. False, with nothing changed, otherwise.
-    bool StepWithinCell(Coordinate to);
+    // back to the same region. False, with nothing changed, otherwise. `body`, where given, is the body
+    // facing the step turns the object to, current and desired.
+    bool StepWithinCell(Coordinate to, const Facing* body = nullptr);
     void CommandOnObject(int32_t action, GameObject* object) override;
     void CommandOnCell(int32_t action, CellNumber cell) override;
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;

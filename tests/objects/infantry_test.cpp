@@ -407,20 +407,23 @@ TEST_F(InfantryTest, VehicleCrushesEnemyInfantry) {
 }
 
 // A step moves a soldier without lifting and putting its footprint only where those would change
-// nothing: within its cell, marked on the map and free of radio contact. Refused, it moves nothing.
+// nothing: within its cell, marked on the map and free of radio contact. Refused, it moves and turns
+// nothing.
 TEST_F(InfantryTest, StepWithinCellOnlyWhereALiftAndPutChangeNothing) {
     struct Case {
         const char* name;
         int32_t columns;  // how far the step goes
         bool tethered;
         bool lifted;
+        bool turned;  // the step turns the body too
         bool kept;
     };
     const Case cases[] = {
-        {"in place", 0, false, false, true},
-        {"into the next cell", 1, false, false, false},
-        {"in radio contact", 0, true, false, false},
-        {"lifted", 0, false, true, false},
+        {"in place", 0, false, false, false, true},
+        {"turned in place", 0, false, false, true, true},
+        {"into the next cell", 1, false, false, true, false},
+        {"in radio contact", 0, true, false, false, false},
+        {"lifted", 0, false, true, false, false},
     };
     for (const Case& c : cases) {
         Infantry* other = Place(InfantryId::kE1, 0, 10, 10, 2);
@@ -436,8 +439,12 @@ TEST_F(InfantryTest, StepWithinCellOnlyWhereALiftAndPutChangeNothing) {
         other->MarkOnMap(MarkMode::Lift);
         other->MarkOnMap(MarkMode::Put);
         const Coordinate to = from + static_cast<Coordinate>(c.columns * 256);
-        EXPECT_EQ(soldier->StepWithinCell(to), c.kept) << c.name;
+        const FacingPair facing = soldier->facing;
+        const Facing body = static_cast<Facing>(facing.current + 32);
+        EXPECT_EQ(soldier->StepWithinCell(to, c.turned ? &body : nullptr), c.kept) << c.name;
         EXPECT_EQ(soldier->coord, c.kept ? to : from) << c.name;
+        EXPECT_EQ(soldier->facing.current, c.kept && c.turned ? body : facing.current) << c.name;
+        EXPECT_EQ(soldier->facing.desired, c.kept && c.turned ? body : facing.desired) << c.name;
         if (!c.lifted) {
             EXPECT_EQ(CellOf(10, 10).occupiers, c.kept ? soldier : other) << c.name;
         }
