@@ -886,22 +886,23 @@ void Infantry::AI() {
     if (IsDriving()) {
         // A step that sends no word to anyone between lifting and putting reads no threat and no cell
         // there, so a step within a region leaves the threat tables untouched, and one within a cell
-        // that keeps its overlap marks leaves the cells as they were.
+        // that keeps its overlap marks leaves the cells as they were: it moves the soldier with no lift
+        // and put at all. A footprint hold would find nothing more to keep.
         const bool stepping = CoordDistance(coord, head_to) > 15;
+        const bool quiet = stepping && !IsLeavingTransport() &&
+                           !(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr);
+        int32_t pace = speed;
+        if (IsProne())
+            pace = (IsFearful() && !type_->HasInfantryFlag(InfantryFlag::kCrawls)) ? pace * 2 : pace / 2;
+        const int32_t step = (pace * type_->speed + 128) / 256;
+        const bool kept = quiet && StepWithinCell(MoveCoord(step, CoordFacing(coord, head_to), coord));
         std::optional<ThreatHold> hold;
-        std::optional<FootprintHold> footprint_hold;
-        if (stepping && !IsLeavingTransport() &&
-            !(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) {
-            hold.emplace();
-            footprint_hold.emplace();
-        }
-        MarkOnMap(MarkMode::Lift);
-        if (stepping) {
+        if (quiet && !kept) hold.emplace();
+        if (!kept) MarkOnMap(MarkMode::Lift);
+        if (kept) {
+            // Moved already.
+        } else if (stepping) {
             if (IsLeavingTransport()) TransmitRadio(RadioMessage::WeBumped, nullptr, nullptr);
-            int32_t pace = speed;
-            if (IsProne())
-                pace = (IsFearful() && !type_->HasInfantryFlag(InfantryFlag::kCrawls)) ? pace * 2 : pace / 2;
-            const int32_t step = (pace * type_->speed + 128) / 256;
             coord = MoveCoord(step, CoordFacing(coord, head_to), coord);
             MarkOnMap(MarkMode::Put);
         } else {

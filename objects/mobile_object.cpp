@@ -299,6 +299,31 @@ bool MobileUnit::MarkOnMap(MarkMode mode) {
     return true;
 }
 
+bool MobileUnit::StepWithinCell(Coordinate to, const Facing* body) {
+    if (GameMap == nullptr || IsOffMap() || !IsActive() || !IsMarked()) return false;
+    if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr) return false;
+    const CellNumber cell = CoordToCell(coord);
+    if (CoordToCell(to) != cell) return false;
+    // The occupied offsets a lift here would take, kept while the coordinate moves.
+    int16_t lifted[OverlapMarks::kCapacity + 1];
+    const int16_t* occupied = OccupyCellList(false);
+    int32_t count = 0;
+    while (count < OverlapMarks::kCapacity && occupied[count] != kCellListEnd) {
+        lifted[count] = occupied[count];
+        ++count;
+    }
+    if (occupied[count] != kCellListEnd) return false;
+    lifted[count] = kCellListEnd;
+    const Coordinate from = coord;
+    const FacingPair turned_from = facing;
+    coord = to;
+    if (body != nullptr) facing = {*body, *body};
+    if (GameMap->KeepFootprint(this, cell, lifted)) return true;
+    coord = from;
+    facing = turned_from;
+    return false;
+}
+
 void MobileUnit::CommandOnObject(int32_t action, GameObject* object) {
     if (object == nullptr) return;
     const Target aim = object->AsTarget();

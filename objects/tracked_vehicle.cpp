@@ -334,6 +334,31 @@ void TrackedVehicle::DriveAlongTrack() {
     int32_t type_speed = CombatTypeOf()->speed;
     if (CarriesFlag()) type_speed /= 2;
     int32_t units = accumulator + (speed * type_speed + 128) / 256;
+    // A drive of plain steps only (no track end, cell entry or jump among them) that ends in the
+    // vehicle's cell with its marks kept moves it without a lift and put: the last step's place and
+    // facing are where the steps leave it.
+    if (units > kStepUnits && OnTrack()) {
+        const TrackInfo& track = TrackAt(TrackControls[static_cast<size_t>(track_control)].track);
+        int32_t left = units;
+        int32_t step = track_step;
+        bool plain = true;
+        while (plain && left > kStepUnits) {
+            left -= kStepUnits;
+            plain = step < track.count && !(step > 0 && track.steps[step].offset == 0) &&
+                    !(track.cell > 0 && step == track.cell) && !(track.jump > 0 && step == track.jump);
+            ++step;
+        }
+        if (plain) {
+            Coordinate at = 0;
+            Facing body = 0;
+            TrackStepCoord(track.steps[step - 1], at, body);
+            if (StepWithinCell(at, &body)) {
+                track_step = static_cast<uint8_t>(step);
+                accumulator = static_cast<uint8_t>(left);
+                return;
+            }
+        }
+    }
     if (units > kStepUnits) {
         // Plain steps along the track read no threat and no cell, so a drive within a region that meets
         // no cell entry, track end or jump between lifting and putting leaves the threat tables

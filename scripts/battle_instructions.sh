@@ -14,15 +14,22 @@ if [ $# -lt 1 ]; then
 fi
 out=${KEEP:-$(mktemp -d /tmp/korvald_instructions_XXXXXX)}
 mkdir -p "$out"
+[ -n "${KEEP:-}" ] || trap 'rm -rf "$out"' EXIT
 first=""
 n=0
 for bench in "$@"; do
     n=$((n + 1))
     file="$out/battle.$n.callgrind"
+    # valgrind looks a bare name up on the PATH only: a program in this folder needs its path.
+    case "$bench" in */*) ;; *) bench=./$bench ;; esac
     valgrind --tool=callgrind "--zero-before=ReadGameFrom*" --callgrind-out-file="$file" \
-        "$bench" --benchmark_filter=BM_BattleFrame --benchmark_min_time=0.000001 >/dev/null 2>&1
+        "$bench" --benchmark_filter=BM_BattleFrame --benchmark_min_time=0.000001 >/dev/null 2>&1 || true
     count=$(callgrind_annotate --tree=calling --inclusive=yes "$file" 2>/dev/null |
-        grep "> .*RunGameFrame() (50x)" | head -1 | awk '{gsub(",", "", $1); print $1}')
+        grep "> .*RunGameFrame() (50x)" | head -1 | awk '{gsub(",", "", $1); print $1}') || true
+    if [ -z "$count" ]; then
+        echo "$bench: no count (is it a bench_sim with BM_BattleFrame?)" >&2
+        exit 1
+    fi
     if [ -z "$first" ]; then
         first=$count
         echo "$bench: $count"
@@ -30,4 +37,3 @@ for bench in "$@"; do
         echo "$bench: $count ($(awk -v a="$count" -v b="$first" 'BEGIN { printf "%.3f", a / b }'))"
     fi
 done
-[ -n "${KEEP:-}" ] || rm -rf "$out"

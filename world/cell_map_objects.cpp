@@ -91,57 +91,94 @@ void LiftHeldNow() {
     LiftFootprintNow(*held.map, object, held.cell, held.offsets);
 }
 
-// Whether putting the held object at `cell` would give back every cell what the held lift takes
-// away, save the object's place in the occupied cells' lists: the same occupied cells, the same overlap
-// marks with each in the slot the put would choose again, and no discovery the walk would report.
-bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
-    const HeldLift& held = TheHeldLift;
+// Whether putting `object` at `cell`, lifted there with the occupied offsets `offsets` (`count` of them,
+// then the list's end), would give every cell back what the lift takes away, save the object's place in
+// the occupied cells' lists: the same occupied cells, the same overlap marks with each in the slot the put
+// would choose again, and no discovery the walk would report.
+bool PutRestoresLift(CellMap& map, const GameObject* object, CellNumber cell, const int16_t* offsets,
+                     int32_t count) {
     // Soldiers and vehicles, each in the list of the one cell it occupies.
     const ObjectKind kind = object->Kind();
-    if (held.object != object || held.cell != cell || &map != held.map ||
-        (kind != ObjectKind::Infantry && kind != ObjectKind::Unit))
-        return false;
+    if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return false;
     const int32_t player = LocalPlayerHouse();
     const bool discovery_told =
         player < 0 ||
         (object->IsCombatObject() && static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer());
     const int16_t* occupied = object->OccupyCellList(false);
-    for (int32_t i = 0; i <= held.offset_count; ++i) {
-        if (occupied[i] != held.offsets[i]) return false;
+    for (int32_t i = 0; i <= count; ++i) {
+        if (occupied[i] != offsets[i]) return false;
     }
-    for (int32_t i = 0; i < held.offset_count; ++i) {
-        const int32_t number = cell + held.offsets[i];
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t number = cell + offsets[i];
         if (!CellOnMap(number)) continue;
         const Cell& target = map.CellAt(static_cast<CellNumber>(number));
         if (!discovery_told && ((target.flags & kCellVisible) || GameType != GameMode::Single)) return false;
     }
     const OverlapMarks& marks = object->overlap_marks;
+    const int32_t mark_count = marks.Count();
     int32_t listed = 0;
     for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
-        if (!marks.Has(static_cast<CellNumber>(number))) return false;
+        // The marks are few: a plain search.
+        int32_t at = 0;
+        while (at < mark_count && marks.At(at) != number) ++at;
+        if (at == mark_count) return false;
         ++listed;
     }
-    if (listed != marks.Count()) return false;
-    for (int32_t i = 0; i < marks.Count(); ++i) {
+    if (listed != mark_count) return false;
+    for (int32_t i = 0; i < mark_count; ++i) {
         const Cell& target = map.CellAt(marks.At(i));
         if (!discovery_told && (target.flags & kCellVisible)) return false;
         // The put takes the last slot that is free once the object's own is; it must be its own, and
-        // the object must hold only that one.
-        int32_t own = -1;
-        for (int32_t slot = 2; slot >= 0; --slot) {
-            const GameObject* in = target.overlappers[slot];
-            if (in == object) {
-                if (own >= 0) return false;
-                own = slot;
-            } else if (in == nullptr && own < 0) {
-                return false;
-            }
+        // the object must hold only that one: from the last slot down, a slot of another object may
+        // come before the object's own, a free one may not, and none below its own is the object's.
+        const GameObject* const* slots = target.overlappers;
+        if (slots[2] == object) {
+            if (slots[1] == object || slots[0] == object) return false;
+        } else if (slots[2] == nullptr) {
+            return false;
+        } else if (slots[1] == object) {
+            if (slots[0] == object) return false;
+        } else if (slots[1] == nullptr || slots[0] != object) {
+            return false;
         }
-        if (own < 0) return false;
     }
     return true;
+}
+
+// Whether putting the held object at `cell` restores what its held lift takes away.
+bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
+    const HeldLift& held = TheHeldLift;
+    return held.object == object && held.cell == cell && &map == held.map &&
+           PutRestoresLift(map, object, cell, held.offsets, held.offset_count);
+}
+
+// What lifting and putting back leave of a footprint PutRestoresLift accepts: every cell as it was but
+// for the object coming first in the lists of the cells it occupies (and a vehicle's occupancy bit set
+// again, should another vehicle leaving have cleared it). What remains is the radar's two plots and the
+// redrawing in the order of the lift: the put's visits to the same cells would only find them marked
+// already (or out of view).
+void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, const int16_t* offsets,
+                             int32_t count) {
+    const ObjectKind kind = object->Kind();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t number = cell + offsets[i];
+        if (!CellOnMap(number)) continue;
+        Cell& target = map.CellAt(static_cast<CellNumber>(number));
+        GameObject** link = &target.occupiers;
+        while (*link != nullptr && *link != object) link = &(*link)->next;
+        if (*link == object) *link = object->next;
+        object->next = target.occupiers;
+        target.occupiers = object;
+        if (kind == ObjectKind::Unit) target.occupancy |= kOccupiedByVehicle;
+        map.PlotRadarCell(static_cast<CellNumber>(number));
+        map.PlotRadarCell(static_cast<CellNumber>(number));
+        CellRecalcLand(target);
+        CellRedraw(target, static_cast<CellNumber>(number), false);
+    }
+    const OverlapMarks& marks = object->overlap_marks;
+    for (int32_t i = 0; i < marks.Count(); ++i) CellRedraw(map.CellAt(marks.At(i)), marks.At(i), false);
 }
 
 }  // namespace
@@ -179,30 +216,8 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
     HeldLift& held = TheHeldLift;
     if (held.object != nullptr) {
         if (put && occupy && PutRestoresHeld(*this, object, cell)) {
-            const ObjectKind kind = object->Kind();
-            // Lifting and putting back leave every cell as it was but for the object coming first in
-            // the lists of the cells it occupies (and a vehicle's occupancy bit set again, should
-            // another vehicle leaving have cleared it). What remains is the radar's two plots and the
-            // redrawing in the order of the lift: the put's visits to the same cells would only find
-            // them marked already (or out of view).
             held.object = nullptr;
-            for (int32_t i = 0; i < held.offset_count; ++i) {
-                const int32_t number = cell + held.offsets[i];
-                if (!CellOnMap(number)) continue;
-                Cell& target = CellAt(static_cast<CellNumber>(number));
-                GameObject** link = &target.occupiers;
-                while (*link != nullptr && *link != object) link = &(*link)->next;
-                if (*link == object) *link = object->next;
-                object->next = target.occupiers;
-                target.occupiers = object;
-                if (kind == ObjectKind::Unit) target.occupancy |= kOccupiedByVehicle;
-                PlotRadarCell(static_cast<CellNumber>(number));
-                PlotRadarCell(static_cast<CellNumber>(number));
-                CellRecalcLand(target);
-                CellRedraw(target, static_cast<CellNumber>(number), false);
-            }
-            const OverlapMarks& marks = object->overlap_marks;
-            for (int32_t i = 0; i < marks.Count(); ++i) CellRedraw(CellAt(marks.At(i)), marks.At(i), false);
+            RedrawRestoredFootprint(*this, object, cell, held.offsets, held.offset_count);
             return;
         }
         LiftHeldNow();
@@ -258,6 +273,16 @@ void CellMap::RecordOverlapMarks() {
         }
         return true;
     });
+}
+
+bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* lifted) {
+    if (object == nullptr || TheHeldLift.object != nullptr) return false;
+    int32_t count = 0;
+    while (count < HeldLift::kOffsetCapacity && lifted[count] != kCellListEnd) ++count;
+    if (lifted[count] != kCellListEnd || !PutRestoresLift(*this, object, cell, lifted, count)) return false;
+    object->MarkForRedraw();
+    RedrawRestoredFootprint(*this, object, cell, lifted, count);
+    return true;
 }
 
 void CellMap::PutFootprint(GameObject* object, CellNumber cell) { WalkFootprint(object, cell, true, true); }

@@ -414,6 +414,57 @@ TEST_F(InfantryTest, VehicleCrushesEnemyInfantry) {
     vehicles.ResetPool();
 }
 
+// A step moves a soldier without lifting and putting its footprint only where those would change
+// nothing: within its cell, marked on the map and free of radio contact. Refused, it moves and turns
+// nothing.
+TEST_F(InfantryTest, StepWithinCellOnlyWhereALiftAndPutChangeNothing) {
+    struct Case {
+        const char* name;
+        int32_t columns;  // how far the step goes
+        bool tethered;
+        bool lifted;
+        bool turned;  // the step turns the body too
+        bool kept;
+    };
+    const Case cases[] = {
+        {"in place", 0, false, false, false, true},
+        {"turned in place", 0, false, false, true, true},
+        {"into the next cell", 1, false, false, true, false},
+        {"in radio contact", 0, true, false, false, false},
+        {"lifted", 0, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        Infantry* other = Place(InfantryId::kE1, 0, 10, 10, 2);
+        Infantry* soldier = Place(InfantryId::kE1, 0, 10, 10, 1);
+        const Coordinate from = soldier->coord;
+        if (c.tethered) {
+            soldier->SetCombatFlag(CombatFlag::kTethered, true);
+            soldier->contact = other;
+        }
+        if (c.lifted) soldier->MarkOnMap(MarkMode::Lift);
+        // The soldier put first is behind the other; a kept footprint brings it to the front, as a put
+        // does.
+        other->MarkOnMap(MarkMode::Lift);
+        other->MarkOnMap(MarkMode::Put);
+        const Coordinate to = from + static_cast<Coordinate>(c.columns * 256);
+        const FacingPair facing = soldier->facing;
+        const Facing body = static_cast<Facing>(facing.current + 32);
+        EXPECT_EQ(soldier->StepWithinCell(to, c.turned ? &body : nullptr), c.kept) << c.name;
+        EXPECT_EQ(soldier->coord, c.kept ? to : from) << c.name;
+        EXPECT_EQ(soldier->facing.current, c.kept && c.turned ? body : facing.current) << c.name;
+        EXPECT_EQ(soldier->facing.desired, c.kept && c.turned ? body : facing.desired) << c.name;
+        if (!c.lifted) {
+            EXPECT_EQ(CellOf(10, 10).occupiers, c.kept ? soldier : other) << c.name;
+        }
+        soldier->contact = nullptr;
+        soldier->SetCombatFlag(CombatFlag::kTethered, false);
+        if (c.lifted) soldier->MarkOnMap(MarkMode::Put);
+        soldier->RemoveFromMap();
+        other->RemoveFromMap();
+        InfantryPool.ResetPool();
+    }
+}
+
 TEST_F(InfantryTest, EngineerTakesOverTheBuildingItReaches) {
     TypedPool<Combatant> buildings{TargetKind::Building};
     ASSERT_TRUE(buildings.SetPoolCapacity(4));

@@ -318,7 +318,8 @@ TEST_F(CellMapTest, MapWidePassesSkipOnlyRowsOfClearedCells) {
     EXPECT_TRUE(map_.ForEachUnclearedCell([](Cell&, uint32_t) { return false; }));
 }
 
-// A soldier's or a vehicle's lift and put under a footprint hold leave the cells (their occupancy bits
+// A soldier's or a vehicle's lift and put under a footprint hold, and a step that keeps its footprint
+// where that is allowed (a plain lift and put where it is refused), leave the cells (their occupancy bits
 // too), the marks, the radar plots and the redrawing as the plain lift and put do: back in place, behind
 // a second soldier in its cell, into a slot that changes, with another overlap list, into another cell,
 // and for a vehicle, also one whose cell's vehicle bit a second vehicle cleared on leaving.
@@ -403,7 +404,8 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
     constexpr CellNumber kCell = 64 * 10 + 10;
     // What a run leaves: every nearby cell's occupiers, slots and redraw bit (objects by number), the
     // soldier's marks, the radar's plots and the redraw requests of the others.
-    auto run = [&](const Case& c, bool held) {
+    enum class Walk { Plain, Held, Kept };
+    auto run = [&](const Case& c, Walk walk) {
         map_.ClearCells();
         CellRedrawMap.ResetAll();
         map_.plotted.clear();
@@ -425,9 +427,21 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
         CellRedrawMap.ResetAll();
         map_.plotted.clear();
         other.marks.clear();
-        {
+        if (walk == Walk::Kept) {
+            const std::vector<int16_t> lifted = soldier.type.occupy;
+            soldier.type.overlap = c.after;
+            // Kept only where the soldier stays in its cell with the same marks in the same slots.
+            const bool kept = c.moved == 0 && map_.KeepFootprint(&soldier, kCell, lifted.data());
+            EXPECT_EQ(kept, c.moved == 0 && c.before == c.after && !c.slot_freed_above) << c.name;
+            if (!kept) {
+                soldier.type.overlap = c.before;
+                map_.LiftFootprint(&soldier, kCell);
+                soldier.type.overlap = c.after;
+                map_.PutFootprint(&soldier, static_cast<CellNumber>(kCell + c.moved));
+            }
+        } else {
             std::optional<FootprintHold> hold;
-            if (held) hold.emplace();
+            if (walk == Walk::Held) hold.emplace();
             map_.LiftFootprint(&soldier, kCell);
             soldier.type.overlap = c.after;
             map_.PutFootprint(&soldier, static_cast<CellNumber>(kCell + c.moved));
@@ -451,7 +465,11 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
         // one, already marked for redrawing when put, ignores them.
         return state;
     };
-    for (const Case& c : cases) EXPECT_EQ(run(c, true), run(c, false)) << c.name;
+    for (const Case& c : cases) {
+        const std::vector<int32_t> plain = run(c, Walk::Plain);
+        EXPECT_EQ(run(c, Walk::Held), plain) << c.name;
+        EXPECT_EQ(run(c, Walk::Kept), plain) << c.name;
+    }
 }
 
 // A map image whose playable area (its corner plus its size) runs past the map is refused.
