@@ -182,7 +182,7 @@ void LoadGamePalette() {
 
 void RefuseWithoutMouse() {
     SetDisplayPalette(CurrentPalette);
-    ProgramMessage().show("Vortaxis is unable to detect your mouse driver.", kTextRetry, 0);
+    ProgramMessageBox("Vortaxis is unable to detect your mouse driver.", kTextRetry, 0);
     EndStart(1);
 }
 
@@ -201,12 +201,12 @@ void FindDataDisc() {
             case kNoCdDrive:
                 SetDisplayPalette(CurrentPalette);
                 MouseShow();
-                ProgramMessage().show(GameText(kTextNoCdDrive), kTextRetry, 0);
+                ProgramMessageBox(GameText(kTextNoCdDrive), kTextRetry, 0);
                 EndStart(255);
             case kDriveNotReady:
                 SetDisplayPalette(CurrentPalette);
                 MouseShow();
-                if (ProgramMessage().show(GameText(kTextDriveNotReady), kTextRetry, kTextLeave) == 1)
+                if (ProgramMessageBox(GameText(kTextDriveNotReady), kTextRetry, kTextLeave) == 1)
                     EndStart(255);
                 MouseHide();
                 continue;

@@ -13,21 +13,13 @@
 
 namespace {
 
-constexpr ProgramMessageServices kNullServices = {
-    .show = ProgramMessageBox,
-};
-
-ProgramMessageServices Installed = kNullServices;
+std::vector<ShownProgramMessage> Shown;
 
 }  // namespace
 
-const ProgramMessageServices& ProgramMessage() { return Installed; }
+const std::vector<ShownProgramMessage>& ShownProgramMessages() { return Shown; }
 
-const ProgramMessageServices& NullProgramMessageServices() { return kNullServices; }
-
-void InstallProgramMessageServices(const ProgramMessageServices& services) {
-    Installed.show = services.show != nullptr ? services.show : kNullServices.show;
-}
+void ClearShownProgramMessages() { Shown.clear(); }
 
 bool NoInputCanCome() {
     // Without a window (headless, or before the first video mode opens one) input comes only from
@@ -72,7 +64,10 @@ int32_t ConsoleProgramMessage(const char* text, int32_t button1, int32_t button2
     return button2 != 0 && key == 27 ? 1 : 0;
 }
 
-int32_t ProgramMessageBox(const char* text, int32_t button1, int32_t button2) {
+namespace {
+
+// The box or the console form, whichever can show the message now.
+int32_t AskProgramMessage(const char* text, int32_t button1, int32_t button2) {
     // A label whose text is not loaded (an empty text) would leave the box without that button; the
     // console form still names the keys.
     const auto loaded = [](int32_t number) {
@@ -83,4 +78,25 @@ int32_t ProgramMessageBox(const char* text, int32_t button1, int32_t button2) {
     if (!MessageBoxCanShow() || !labelsUp) return ConsoleProgramMessage(text, button1, button2);
     int32_t caption = 0;
     return MessageBoxTextIds(caption, text, button1, button2);
+}
+
+}  // namespace
+
+int32_t ProgramMessageBox(const char* text, int32_t button1, int32_t button2) {
+    if (Shown.size() >= kShownProgramMessageLogSize) Shown.erase(Shown.begin());
+    ShownProgramMessage record{};
+    std::snprintf(record.text, sizeof record.text, "%s", text != nullptr ? text : "");
+    record.button1 = button1;
+    record.button2 = button2;
+    record.showing = true;
+    record.answer = -1;
+    Shown.push_back(record);
+    // Whoever watches the log may clear it while the message shows.
+    const size_t at = Shown.size() - 1;
+    const int32_t answer = AskProgramMessage(text, button1, button2);
+    if (at < Shown.size()) {
+        Shown[at].showing = false;
+        Shown[at].answer = answer;
+    }
+    return answer;
 }

@@ -1,26 +1,30 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The messages the program start shows before the game screens run (no mouse driver, no CD-ROM drive,
-// the drive not ready): a text and one or two buttons named by text numbers of the strings file. The
-// default shows the game's message box once the screen, the fonts and the button texts are up, and the
+// the drive not ready): a text and one or two buttons named by text numbers of the strings file. They
+// show in the game's message box once the screen, the fonts and the button texts are up, and in the
 // console form before that. Either way Esc chooses the second button, and no input to come the first.
-// The program needs no install: each entry's null form is the program's own. Tests replace `show` with
-// a scripted answer and install the null table again after.
-struct ProgramMessageServices {
-    // 0 for the first button, 1 for the second; the null form is ProgramMessageBox.
-    int32_t (*show)(const char* text, int32_t button1, int32_t button2);
+
+// The program messages shown, oldest first, so that a headless run can see what the player was asked
+// and what he answered: the text, the buttons, whether it waits for its answer now, and the answer.
+// The log keeps the last kShownProgramMessageLogSize.
+struct ShownProgramMessage {
+    char text[96];
+    int32_t button1;
+    int32_t button2;
+    bool showing;    // the message waits for its answer now
+    int32_t answer;  // 0 the first button, 1 the second; -1 while it shows
 };
+constexpr size_t kShownProgramMessageLogSize = 16;
+const std::vector<ShownProgramMessage>& ShownProgramMessages();
+void ClearShownProgramMessages();
 
-// The table in use; the null forms until InstallProgramMessageServices.
-const ProgramMessageServices& ProgramMessage();
-// The table with every entry in its null form.
-const ProgramMessageServices& NullProgramMessageServices();
-// Replaces the whole table; an entry given as null keeps its null form.
-void InstallProgramMessageServices(const ProgramMessageServices& services);
-
-// The program's own answer: the message box when it can be shown, else the console form.
+// Shows a program message and returns the button chosen, 0 for the first and 1 for the second: the
+// message box when it can be shown, else the console form.
 int32_t ProgramMessageBox(const char* text, int32_t button1, int32_t button2);
 
 // The console form: prints the text and its buttons and waits for a key; Esc chooses the second button,

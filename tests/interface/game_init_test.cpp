@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cstddef>
@@ -30,6 +31,8 @@
 #include "objects/path_find.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
+#include "platform/input_script.h"
+#include "platform/window_events.h"
 #include "tests/support/exit_trap.h"
 #include "tests/support/file_fixture.h"
 #include "world/cell_map.h"
@@ -61,9 +64,30 @@ std::string BaseName(const char* path) {
     return name;
 }
 
-int32_t MessageCount = 0;
-int32_t LastMessageButton2 = 0;
+// The disc a test puts in while the second program message shows (none when empty).
 std::string DiscToInsert;
+
+// Watches the program messages from the event pump, which their wait for an answer runs: the second
+// one (the drive still not ready) finds the disc put in before the player retries.
+void PutTheDiscInAtTheSecondMessage() {
+    const std::vector<ShownProgramMessage>& shown = ShownProgramMessages();
+    if (shown.size() != 2 || !shown.back().showing || DiscToInsert.empty()) return;
+    platform::SetDiscDirectory(DiscToInsert, "KEL");
+    DiscToInsert.clear();
+}
+
+// The script's clock counts the program messages shown, so that a line at tick N answers the Nth.
+uint32_t MessagesShown() { return static_cast<uint32_t>(ShownProgramMessages().size()); }
+
+// Plays `script` against the count of messages shown.
+void AnswerMessages(const std::string& script) {
+    std::vector<platform::ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseInputScript(script, events, error)) << error;
+    platform::PlayInputScript(std::move(events), MessagesShown);
+}
+
+size_t MessageCount() { return ShownProgramMessages().size(); }
 
 using Entry = void (*)();
 constexpr size_t kEntrySize = sizeof(Entry);
@@ -109,18 +133,13 @@ class GameInitTest : public FileTest {
         VideoModeSet(kVideoMode13);
         MousePresent = MouseInstall(32, 24);
         PicturePalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
-        MessageCount = 0;
-        LastMessageButton2 = 0;
-        InstallProgramMessageServices({.show = [](const char*, int32_t, int32_t button2) -> int32_t {
-            ++MessageCount;
-            LastMessageButton2 = button2;
-            // The second "not ready" message finds the disc put in before retrying.
-            if (MessageCount == 2 && !DiscToInsert.empty()) platform::SetDiscDirectory(DiscToInsert, "KEL");
-            return 0;
-        }});
+        ClearShownProgramMessages();
+        platform::AddPumpHook(PutTheDiscInAtTheSecondMessage);
     }
     void TearDown() override {
-        InstallProgramMessageServices(NullProgramMessageServices());
+        platform::RemovePumpHook(PutTheDiscInAtTheSecondMessage);
+        platform::StopInputScript();
+        ClearShownProgramMessages();
         DiscToInsert.clear();
         // What the start-up installed goes, as at the program's end, so later suites start clean.
         ShutDown();
@@ -143,7 +162,7 @@ class GameInitTest : public FileTest {
 TEST_F(GameInitTest, PoolsAreSizedAndArchivesRegisteredAndHeldInOrder) {
     SetSearchPath("DATA");
     ASSERT_TRUE(InitGame(0, nullptr));
-    EXPECT_EQ(MessageCount, 0);
+    EXPECT_EQ(MessageCount(), 0u);
     EXPECT_EQ(RequiredDisc, -2);  // -CD: no disc is ever asked for
     EXPECT_EQ(UnitPool.Capacity(), 300);
     EXPECT_EQ(BuildingPool.Capacity(), 300);
@@ -179,22 +198,41 @@ TEST_F(GameInitTest, DriveNotReadyIsAskedAgainUntilTheDiscIsIn) {
     DiscToInsert = HostPath("DATA");
     PackArchive("DATA/TEMPERAT.MIX", {{"EMPTY.TXT", {1}}});  // what makes a directory a data disc
     platform::SetDiscDirectory(HostPath("NO_DISC_YET"), "KEL");
+    // The player retries at each message; his keys come while it waits.
+    AnswerMessages("1 key enter\n2 key enter\n");
     ASSERT_TRUE(InitGame(0, nullptr));
-    EXPECT_EQ(MessageCount, 2);
-    EXPECT_EQ(LastMessageButton2, 27);  // the leave button
+    const std::vector<ShownProgramMessage>& shown = ShownProgramMessages();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const ShownProgramMessage& message : shown) {
+        EXPECT_EQ(message.button1, 37);  // the retry button
+        EXPECT_EQ(message.button2, 27);  // the leave button
+        EXPECT_EQ(message.answer, 0);
+        EXPECT_FALSE(message.showing);
+    }
+    EXPECT_TRUE(DiscToInsert.empty()) << "the second message put the disc in";
+    EXPECT_EQ(platform::InputScriptEventsLeft(), 0u) << "each message waited for its key";
     EXPECT_EQ(RequiredDisc, -1);
+}
+
+TEST_F(GameInitTest, LeavingAtDriveNotReadyEndsWith255) {
+    platform::SetDiscDirectory(HostPath("NO_DISC_YET"), "KEL");
+    AnswerMessages("1 key enter\n2 key escape\n");
+    EXPECT_EQ(CaptureExitCode([] { InitGame(0, nullptr); }), 255);
+    ASSERT_EQ(MessageCount(), 2u);
+    EXPECT_EQ(ShownProgramMessages()[0].answer, 0);
+    EXPECT_EQ(ShownProgramMessages()[1].answer, 1);
 }
 
 TEST_F(GameInitTest, NoCdDriveEndsWith255AndNoMouseWith1) {
     EXPECT_EQ(CaptureExitCode([] { InitGame(0, nullptr); }), 255);
-    EXPECT_EQ(MessageCount, 1);
+    EXPECT_EQ(MessageCount(), 1u);
 }
 
 TEST_F(GameInitTest, NoMouseEndsWith1) {
     MousePresent = false;
     SetSearchPath("DATA");
     EXPECT_EQ(CaptureExitCode([] { InitGame(0, nullptr); }), 1);
-    EXPECT_EQ(MessageCount, 1);
+    EXPECT_EQ(MessageCount(), 1u);
 }
 
 // The movies the start-up asked the player to open, none of them in this set, from the game's log.

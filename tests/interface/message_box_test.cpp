@@ -169,24 +169,49 @@ TEST_F(MessageBoxTest, StartUpMessagesUseTheBoxAndEndWhenNoInputCanCome) {
     EXPECT_GT(std::count_if(box.begin(), box.end(), [](uint8_t pixel) { return pixel != 0; }), 1000);
     ViewClear(VisiblePage, 0);
     Key(kEnter);
-    EXPECT_EQ(ProgramMessage().show(text, kRetry, kLeave), 0);
+    EXPECT_EQ(ProgramMessageBox(text, kRetry, kLeave), 0);
     EXPECT_TRUE(screen() == box);
     Key(kEsc);
-    EXPECT_EQ(ProgramMessage().show(text, kRetry, kLeave), 1);
+    EXPECT_EQ(ProgramMessageBox(text, kRetry, kLeave), 1);
 
     // Headless with no input script, nobody can answer: the first button, from the box and the default.
     ASSERT_TRUE(platform::VideoHeadless());
     ASSERT_EQ(platform::InputScriptEventsLeft(), 0u);
     KeyQueueClear();
     EXPECT_EQ(MessageBoxTextIds(caption, text, kRetry, kLeave), 0);
-    EXPECT_EQ(ProgramMessage().show(text, kRetry, kLeave), 0);
+    EXPECT_EQ(ProgramMessageBox(text, kRetry, kLeave), 0);
 
     // Before the strings are up the console form answers and the screen is left alone.
     SetGameStrings({});
     ViewClear(VisiblePage, 0);
-    EXPECT_EQ(ProgramMessage().show(text, kRetry, kLeave), 0);
+    EXPECT_EQ(ProgramMessageBox(text, kRetry, kLeave), 0);
     const std::vector<uint8_t> untouched = screen();
     EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint8_t pixel) { return pixel == 0; }));
+}
+
+// The program keeps what it asked and what the player answered, the newest kShownProgramMessageLogSize.
+TEST_F(MessageBoxTest, ShownProgramMessagesKeepTheirTextButtonsAndAnswer) {
+    constexpr int32_t kRetry = 37, kLeave = 27;
+    ClearShownProgramMessages();
+    Key(kEsc);
+    EXPECT_EQ(ProgramMessageBox("Insert the disc.", kRetry, kLeave), 1);
+    ASSERT_EQ(ShownProgramMessages().size(), 1u);
+    const ShownProgramMessage first = ShownProgramMessages()[0];
+    EXPECT_STREQ(first.text, "Insert the disc.");
+    EXPECT_EQ(first.button1, kRetry);
+    EXPECT_EQ(first.button2, kLeave);
+    EXPECT_EQ(first.answer, 1);
+    EXPECT_FALSE(first.showing);
+
+    // A text longer than the record holds is cut; the oldest records go first.
+    const std::string long_text(200, 'x');
+    KeyQueueClear();
+    for (size_t i = 0; i < kShownProgramMessageLogSize; ++i) ProgramMessageBox(long_text.c_str(), kRetry, 0);
+    const std::vector<ShownProgramMessage>& shown = ShownProgramMessages();
+    ASSERT_EQ(shown.size(), kShownProgramMessageLogSize);
+    EXPECT_EQ(std::string(shown.front().text), std::string(sizeof first.text - 1, 'x'));
+    EXPECT_EQ(shown.back().answer, 0);  // no input can come: the first button
+    ClearShownProgramMessages();
 }
 
 }  // namespace
