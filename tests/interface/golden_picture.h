@@ -7,14 +7,22 @@
 
 #include "platform/png_file.h"
 
-// Compares a picture's size and pixels with its golden picture in tests/interface/golden/;
-// KORVALD_UPDATE_GOLDEN=1 writes the golden instead. A mismatch leaves the picture made in /tmp for a
-// look.
-inline void ExpectGoldenPicture(const platform::IndexedImage& image, const std::string& name) {
-    const std::string golden =
-        std::string(KORVALD_DEMO_DATA) + "/../../tests/interface/golden/" + name + ".png";
+// The committed golden picture of a name, in tests/interface/golden/.
+inline std::string GoldenPicturePath(const std::string& name) {
+    return std::string(KORVALD_DEMO_DATA) + "/../../tests/interface/golden/" + name + ".png";
+}
+
+// KORVALD_UPDATE_GOLDEN=1: the tests write their golden pictures instead of comparing.
+inline bool UpdatingGoldenPictures() {
     const char* update = std::getenv("KORVALD_UPDATE_GOLDEN");
-    if (update != nullptr && update[0] == '1') {
+    return update != nullptr && update[0] == '1';
+}
+
+// Compares a picture's size and pixels with its golden picture, or writes the golden (above). A
+// mismatch leaves the picture made in /tmp for a look.
+inline void ExpectGoldenPicture(const platform::IndexedImage& image, const std::string& name) {
+    const std::string golden = GoldenPicturePath(name);
+    if (UpdatingGoldenPictures()) {
         ASSERT_TRUE(platform::WritePngFile(golden, image));
         return;
     }

@@ -20,6 +20,7 @@
 #include "interface/widget.h"
 #include "platform/mouse_driver.h"
 #include "platform/png_file.h"
+#include "tests/interface/golden_picture.h"
 #include "tests/support/file_fixture.h"
 #include "tools/lib/demo_art.h"
 #include "tools/lib/demo_fonts.h"
@@ -100,10 +101,8 @@ class InterfaceTest : public FileTest {
     void ExpectGolden(const platform::IndexedImage& image, const std::string& name) const {
         std::vector<uint8_t> made;
         ASSERT_TRUE(platform::EncodePng(image, made));
-        const std::string golden =
-            std::string(KORVALD_DEMO_DATA) + "/../../tests/interface/golden/" + name + ".png";
-        const char* update = std::getenv("KORVALD_UPDATE_GOLDEN");
-        if (update != nullptr && update[0] == '1') {
+        const std::string golden = GoldenPicturePath(name);
+        if (UpdatingGoldenPictures()) {
             ASSERT_TRUE(platform::WritePngFile(golden, image));
             return;
         }
