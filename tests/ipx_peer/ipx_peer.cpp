@@ -1,8 +1,9 @@
 // One machine of the multi-process network test: `ipx_peer INDEX COUNT`. It announces itself on the
 // global channel until it has heard all COUNT machines (itself included), opens a private connection
 // to each other machine, sends each of them kMessages numbered messages and checks that every other
-// machine's messages arrive once and in order. Exit code 0 when all went well, 1 otherwise; it gives
-// up after 15 seconds.
+// machine's messages arrive once and in order. Once done it announces that instead, and it leaves when
+// every machine has said so (it acknowledges what the others send again until then). Exit code 0 when
+// all went well, 1 otherwise; it gives up after 15 seconds.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     manager.IpxSetTiming(2, -1, 600);
 
     bool heard[kMaxPeers + 1] = {};
+    bool heard_done[kMaxPeers + 1] = {};
     IpxAddress addresses[kMaxPeers + 1];
     int sent[kMaxPeers + 1] = {};
     int received[kMaxPeers + 1] = {};
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     while (platform::ClockTime() - start < kGiveUpNanoseconds) {
         const uint32_t now = static_cast<uint32_t>(TickClock.Time());
         if (now - last_announce >= 6 || last_announce == 0xFFFFFFFF) {
-            const std::string hello = "peer " + std::to_string(self);
+            const std::string hello = (finished ? "done " : "peer ") + std::to_string(self);
             manager.IpxSendGlobal(hello.data(), static_cast<int32_t>(hello.size()), false, nullptr);
             last_announce = now;
         }
@@ -66,6 +68,10 @@ int main(int argc, char** argv) {
             int index = -1;
             if (std::sscanf(message, "peer %d", &index) == 1 && index >= 0 && index < count) {
                 heard[index] = true;
+                addresses[index] = sender;
+            } else if (std::sscanf(message, "done %d", &index) == 1 && index >= 0 && index < count) {
+                heard[index] = true;
+                heard_done[index] = true;
                 addresses[index] = sender;
             }
             manager.IpxService();
@@ -99,12 +105,18 @@ int main(int argc, char** argv) {
             bool done = manager.IpxPrivatePending(-1) == 0;
             for (int i = 0; i < count; ++i)
                 done &= i == self || (sent[i] == kMessages && received[i] == kMessages);
-            // Once done, stay a third of a second to acknowledge what the others send again.
+            // Once done, stay until every machine is done, and a third of a second more, to
+            // acknowledge what the others send again: a machine that left early would leave another's
+            // last messages unacknowledged for ever.
             if (done && !finished) {
                 finished = true;
+                heard_done[self] = true;
+                last_announce = 0xFFFFFFFF;  // say so at once
                 linger_until = now + 20;
             }
-            if (finished && static_cast<int32_t>(now - linger_until) >= 0) {
+            bool all_done = finished;
+            for (int i = 0; i < count; ++i) all_done &= heard_done[i];
+            if (all_done && static_cast<int32_t>(now - linger_until) >= 0) {
                 std::printf("peer %d: ok\n", self);
                 return 0;
             }
