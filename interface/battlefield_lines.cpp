@@ -10,19 +10,11 @@
 #include "objects/game_object.h"
 #include "objects/mobile_object.h"
 #include "objects/path_find.h"
-#include "platform/timer_service.h"
 #include "world/cell_map.h"
 
 namespace {
 
 const TacticalMap* BattleMap() { return dynamic_cast<const TacticalMap*>(GameMap); }
-
-// Waits one tick of the system clock; at once when no timer runs, since time could not pass.
-void WaitOneTick() {
-    if (!TimerSystemInstalled()) return;
-    TickCountdown wait(kSystemClock, 1, true);
-    while (wait.TimeLeft() > 0) platform::IdleWait();
-}
 
 }  // namespace
 
@@ -40,7 +32,7 @@ void DrawLaserBeam(Coordinate from, Coordinate to) {
     ViewDrawLine(ScreenSurface, x1 - 1, y1, x2, y2, kBeamEdgeColour);
     ViewDrawLine(ScreenSurface, x1 + 1, y1, x2, y2, kBeamEdgeColour);
     ViewDrawLine(ScreenSurface, x1, y1, x2, y2, kBeamCoreColour);
-    WaitOneTick();
+    WaitTicks(1);
     // The beam is on the screen only: a complete redraw puts back every pixel that differs.
     FlagDisplayRedraw(true);
 }
