@@ -14,7 +14,7 @@ void SoundTest::SetUp() {
     capturePath_ = HostPath("CAPTURE.WAV");
     platform::SetSetting("SOUND", "capture");
     platform::SetSetting("SOUND_CAPTURE", capturePath_);
-    platform::SetClockMode(platform::ClockMode::Manual);
+    clock_.emplace(platform::ClockMode::Manual);
     Restart(kMaxTrackers);
 }
 
@@ -23,6 +23,7 @@ void SoundTest::TearDown() {
     StreamLazyRefill = false;
     platform::SetSetting("SOUND", "");
     platform::SetSetting("SOUND_CAPTURE", "");
+    clock_.reset();
     FileTest::TearDown();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/file_fixture.h"
+#include "tests/support/tick_clock.h"
 #include "tools/lib/aud_writer.h"
 
 // A test in its own program directory with the sound system started on the capture device and the
@@ -29,6 +31,7 @@ class SoundTest : public FileTest {
     std::vector<int16_t> CapturedRight() const;
 
     std::string capturePath_;
+    std::optional<KeptClockMode> clock_;
 };
 
 // PCM of `frames` frames: a sine per channel (channel c at (c + 1) × `frequency`), or a constant.

@@ -11,6 +11,7 @@
 #include "platform/sound_kit.h"
 #include "platform/timer_service.h"
 #include "tests/media/sound_fixture.h"
+#include "tests/support/tick_clock.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::vector<uint8_t> LongSample() { return EncodeAud(ConstantPcm(200000, 1, 1000
 }  // namespace
 
 TEST(SoundStartTest, CardZeroRegistersTheTickAndOpensNoDriver) {
-    platform::SetClockMode(platform::ClockMode::Manual);
+    const KeptClockMode clock(platform::ClockMode::Manual);
     ASSERT_TRUE(TimerSystemStart(60, 1));
     EXPECT_EQ(SoundStart(0, -1, -1, -1, kOutputRate, 16, 5, false), 0);
     EXPECT_EQ(SoundDriverHandle(), -1);

@@ -3,8 +3,13 @@
 #include "core/timer.h"
 #include "platform/timer_service.h"
 
+KeptClockMode::KeptClockMode(platform::ClockMode mode) : before_(platform::CurrentClockMode()) {
+    platform::SetClockMode(mode);
+}
+
+KeptClockMode::~KeptClockMode() { platform::SetClockMode(before_); }
+
 ManualTicks::ManualTicks() {
-    platform::SetClockMode(platform::ClockMode::Manual);
     TimerSystemStart(60, 1);
     TickClock.Reset(true);
 }
@@ -21,7 +26,6 @@ void ManualTicks::Advance(int ticks) {
 uint32_t ManualTicks::Now() const { return static_cast<uint32_t>(TickClock.Time()); }
 
 VirtualTicks::VirtualTicks() {
-    platform::SetClockMode(platform::ClockMode::Virtual);
     TimerSystemStart(60, 1);
     TickClock.Reset(true);
     routine_ = platform::RegisterTimerRoutine(TimerTick, 60);
