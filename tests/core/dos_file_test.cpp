@@ -19,6 +19,7 @@
 #include "platform/disc.h"
 #include "platform/dos_files.h"
 #include "platform/input_script.h"
+#include "platform/vga.h"
 #include "tests/core/binary_font.h"
 #include "tests/support/exit_trap.h"
 #include "tests/support/file_fixture.h"
@@ -27,6 +28,9 @@ class DosFileTest : public FileTest {
   protected:
     void SetUp() override {
         FileTest::SetUp();
+        // The prompt's form follows the video mode: these tests start in text mode, as the program
+        // does, whatever mode an earlier test of this program left.
+        VideoModeSet(platform::kTextMode);
         InstallFileErrorPrompt();
     }
     void TearDown() override {

@@ -44,12 +44,16 @@ class AnimTest : public CombatTest {
         WatchExplosions([](Coordinate coord, int32_t damage, GameObject* source, int32_t warhead) {
             explosions.push_back({coord, damage, source, warhead});
         });
-        // Every type that the tests play gets a shape whose frame count is known.
+        // Every type that the tests play gets a shape whose frame count is known, and the frame counts
+        // of the type table, whatever an earlier test's animations filled in from the shapes it had
+        // (loading the shapes puts them back; none are held here).
+        LoadAnimShapes();
         for (int32_t id = 0; id < kAnimTypeCount; ++id) AnimTypeAt(id)->shape_data = shape_.bytes.data();
     }
     void TearDown() override {
         AnimPool.ResetPool();
         WatchExplosions(nullptr);
+        LoadAnimShapes();
         for (int32_t id = 0; id < kAnimTypeCount; ++id) AnimTypeAt(id)->shape_data = nullptr;
         CombatTest::TearDown();
     }

@@ -194,6 +194,10 @@ void StartPlayback(uint32_t frame, MemoryRecording& file, std::initializer_list<
     PlayerIds[1] = 0x21;
     PlayerId = 0x10;
     PlaybackOn = 1;
+    // Frame 0 stores where the mouse is, as a playback from the start does, so a later frame does not
+    // compare it with a position an earlier playback stored.
+    GameFrame = 0;
+    PlaybackFrameEvents();
     GameFrame = frame;
     const uint8_t count[4] = {static_cast<uint8_t>(events.size()), 0, 0, 0};
     file.Write(count, 4);
