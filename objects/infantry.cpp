@@ -809,10 +809,10 @@ void Infantry::OnCellEntered(bool arrived) {
 }
 
 void Infantry::AI() {
-    const Target self = AsTarget();
-    // 1.
+    // 1. A soldier that died during the step is no longer active (its target number is fixed by its
+    // pool slot, so it cannot tell).
     CombatObject::AI();
-    if (!IsActive() || AsTarget() != self) return;
+    if (!IsActive()) return;
     if (FiringNow() && anim_stage.rate == 0) SetFiring(false);
     // 2.
     if (GetMission() == Mission::Guard && team == nullptr && GameMap != nullptr && !IsOffMap() &&
@@ -911,7 +911,7 @@ void Infantry::AI() {
             MarkOnMap(MarkMode::Put);
             StopDrive();
             OnCellEntered(true);
-            if (!IsActive() || AsTarget() != self) return;
+            if (!IsActive()) return;
             if (TargetIsSet(destination) && TargetToCellNumber(destination) == CoordToCell(coord)) {
                 destination = kNoTarget;
                 ClearPath();

@@ -10,6 +10,7 @@
 #include "core/mix_archive.h"
 #include "core/random.h"
 #include "core/special_options.h"
+#include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
@@ -21,6 +22,7 @@
 #include "objects/factory.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
+#include "objects/infantry.h"
 #include "objects/mission_id.h"
 #include "objects/target.h"
 #include "objects/type_tables.h"
@@ -654,35 +656,66 @@ bool SideMayBuild(int32_t side, int32_t id, const CombatType& type) {
 
 // ---- Census ----
 
-void TakeCensus() {
-    struct Pass {
-        TargetKind kind;
-        CensusClass census;
-    };
-    static constexpr Pass kPasses[] = {{TargetKind::Unit, CensusClass::Unit},
-                                       {TargetKind::Infantry, CensusClass::Infantry},
-                                       {TargetKind::Aircraft, CensusClass::Aircraft},
-                                       {TargetKind::Building, CensusClass::Building}};
-    for (const Pass& pass : kPasses) {
-        const ObjectPool* pool = PoolOfKind(pass.kind);
-        if (pool == nullptr) continue;
-        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
-            GameObject* object = pool->LiveMapObjectAt(i);
-            if (object == nullptr || !object->IsActive() || object->IsArriving()) continue;
-            const int32_t owner = object->Owner();
-            if (owner < 0 || owner >= kHouseTypeCount) continue;
-            House* house = HouseAt(owner);
-            const CombatType* type = CombatTypeOf(*object);
-            if (house == nullptr || type == nullptr) continue;
-            if (!IsMultiplayer() && house->IsHuman()) {
-                const bool combat = object->IsCombatObject();
-                if (combat && !static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer()) continue;
-            }
-            CensusMasks& masks = house->Census(pass.census);
-            masks.acc_all |= CensusBit(type->id);
-            if (!object->IsOffMap()) masks.acc_on_map |= CensusBit(type->id);
-        }
+namespace {
+
+// Adds one object to its side's census accumulators: every active object that is not still being
+// delivered counts, except that a human side in a single-player game counts only combat objects the
+// player has discovered.
+void CountObject(const GameObject& object, CensusClass census, const CombatType* type, House* house,
+                 bool multiplayer) {
+    if (house == nullptr || type == nullptr) return;
+    if (!multiplayer && house->IsHuman() && object.IsCombatObject() &&
+        !static_cast<const CombatObject&>(object).IsDiscoveredByPlayer())
+        return;
+    CensusMasks& masks = house->Census(census);
+    masks.acc_all |= CensusBit(type->id);
+    if (!object.IsOffMap()) masks.acc_on_map |= CensusBit(type->id);
+}
+
+// The census walk over the game's own pool of a class, whose elements are all combat objects of
+// exactly that class: their owner, arrival and type are read without a virtual call. False (nothing
+// counted) when another pool answers for the kind.
+template <typename T>
+bool CountGamePool(const TypedPool<T>& pool, TargetKind kind, CensusClass census, bool multiplayer) {
+    if (PoolOfKind(kind) != &pool) return false;
+    House* const* sides = HousesById();
+    for (int32_t i = 0; i < pool.LiveCount(); ++i) {
+        const T* object = pool.LiveObjectAt(i);
+        if (!object->IsActive() || object->CombatObject::IsArriving()) continue;
+        const int32_t owner = object->CombatObject::Owner();
+        if (owner < 0 || owner >= kHouseTypeCount) continue;
+        const auto* type = static_cast<const CombatType*>(object->T::TypeOf());
+        CountObject(*object, census, type, sides[owner], multiplayer);
     }
+    return true;
+}
+
+// The same walk over whatever pool answers for a kind.
+void CountAnyPool(TargetKind kind, CensusClass census, bool multiplayer) {
+    const ObjectPool* pool = PoolOfKind(kind);
+    if (pool == nullptr) return;
+    for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+        const GameObject* object = pool->LiveMapObjectAt(i);
+        if (object == nullptr || !object->IsActive() || object->IsArriving()) continue;
+        const int32_t owner = object->Owner();
+        if (owner < 0 || owner >= kHouseTypeCount) continue;
+        CountObject(*object, census, CombatTypeOf(*object), HouseAt(owner), multiplayer);
+    }
+}
+
+template <typename T>
+void CountPool(const TypedPool<T>& pool, TargetKind kind, CensusClass census, bool multiplayer) {
+    if (!CountGamePool(pool, kind, census, multiplayer)) CountAnyPool(kind, census, multiplayer);
+}
+
+}  // namespace
+
+void TakeCensus() {
+    const bool multiplayer = IsMultiplayer();
+    CountPool(UnitPool, TargetKind::Unit, CensusClass::Unit, multiplayer);
+    CountPool(InfantryPool, TargetKind::Infantry, CensusClass::Infantry, multiplayer);
+    CountPool(AircraftPool, TargetKind::Aircraft, CensusClass::Aircraft, multiplayer);
+    CountPool(BuildingPool, TargetKind::Building, CensusClass::Building, multiplayer);
 }
 
 void SnapshotCensus(House& house) {
