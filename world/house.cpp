@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "core/ini_profile.h"
 #include "core/mix_archive.h"
@@ -23,6 +24,7 @@
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
+#include "objects/live_objects.h"
 #include "objects/mission_id.h"
 #include "objects/target.h"
 #include "objects/type_tables.h"
@@ -660,34 +662,38 @@ namespace {
 
 // Adds one object to its side's census accumulators: every active object that is not still being
 // delivered counts, except that a human side in a single-player game counts only combat objects the
-// player has discovered.
-void CountObject(const GameObject& object, CensusClass census, const CombatType* type, House* house,
+// player has discovered. An object known to be a combat object is asked nothing virtual.
+template <typename Object>
+void CountObject(const Object& object, CensusClass census, const CombatType* type, House* house,
                  bool multiplayer) {
     if (house == nullptr || type == nullptr) return;
-    if (!multiplayer && house->IsHuman() && object.IsCombatObject() &&
-        !static_cast<const CombatObject&>(object).IsDiscoveredByPlayer())
-        return;
+    if (!multiplayer && house->IsHuman()) {
+        bool hidden = false;
+        if constexpr (std::is_base_of_v<CombatObject, Object>) {
+            hidden = !object.IsDiscoveredByPlayer();
+        } else {
+            hidden =
+                object.IsCombatObject() && !static_cast<const CombatObject&>(object).IsDiscoveredByPlayer();
+        }
+        if (hidden) return;
+    }
     CensusMasks& masks = house->Census(census);
     masks.acc_all |= CensusBit(type->id);
     if (!object.IsOffMap()) masks.acc_on_map |= CensusBit(type->id);
 }
 
 // The census walk over the game's own pool of a class, whose elements are all combat objects of
-// exactly that class: their owner, arrival and type are read without a virtual call. False (nothing
-// counted) when another pool answers for the kind.
+// exactly that class: their owner, arrival and type are read without a virtual call.
 template <typename T>
 bool CountGamePool(const TypedPool<T>& pool, TargetKind kind, CensusClass census, bool multiplayer) {
-    if (PoolOfKind(kind) != &pool) return false;
     House* const* sides = HousesById();
-    for (int32_t i = 0; i < pool.LiveCount(); ++i) {
-        const T* object = pool.LiveObjectAt(i);
-        if (!object->IsActive() || object->CombatObject::IsArriving()) continue;
-        const int32_t owner = object->CombatObject::Owner();
-        if (owner < 0 || owner >= kHouseTypeCount) continue;
-        const auto* type = static_cast<const CombatType*>(object->T::TypeOf());
-        CountObject(*object, census, type, sides[owner], multiplayer);
-    }
-    return true;
+    return ForEachInGamePool(pool, kind, [&](const T& object) {
+        if (!object.IsActive() || object.CombatObject::IsArriving()) return;
+        const int32_t owner = object.CombatObject::Owner();
+        if (owner < 0 || owner >= kHouseTypeCount) return;
+        const auto* type = static_cast<const CombatType*>(object.T::TypeOf());
+        CountObject(object, census, type, sides[owner], multiplayer);
+    });
 }
 
 // The same walk over whatever pool answers for a kind.
