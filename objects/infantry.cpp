@@ -895,7 +895,12 @@ void Infantry::AI() {
         if (IsProne())
             pace = (IsFearful() && !type_->HasInfantryFlag(InfantryFlag::kCrawls)) ? pace * 2 : pace / 2;
         const int32_t step = (pace * type_->speed + 128) / 256;
-        const bool kept = quiet && StepWithinCell(MoveCoord(step, CoordFacing(coord, head_to), coord));
+        // The step's end is worked out once, and again below only if the lift or a word to the
+        // transport moved the soldier or its goal.
+        const Coordinate from = coord;
+        const Coordinate toward = head_to;
+        const Coordinate next = stepping ? MoveCoord(step, CoordFacing(from, toward), from) : from;
+        const bool kept = quiet && StepWithinCell(next);
         std::optional<ThreatHold> hold;
         if (quiet && !kept) hold.emplace();
         if (!kept) MarkOnMap(MarkMode::Lift);
@@ -903,7 +908,8 @@ void Infantry::AI() {
             // Moved already.
         } else if (stepping) {
             if (IsLeavingTransport()) TransmitRadio(RadioMessage::WeBumped, nullptr, nullptr);
-            coord = MoveCoord(step, CoordFacing(coord, head_to), coord);
+            coord = coord == from && head_to == toward ? next
+                                                       : MoveCoord(step, CoordFacing(coord, head_to), coord);
             MarkOnMap(MarkMode::Put);
         } else {
             AdvancePath();
