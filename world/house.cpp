@@ -401,7 +401,7 @@ struct ThreatShares {
     }
 };
 
-void AddThreatShares(House& house, const ThreatShares& shares, int32_t region) {
+[[gnu::always_inline]] inline void AddThreatShares(House& house, const ThreatShares& shares, int32_t region) {
     static constexpr int32_t kOffsets[9] = {-19, -18, -17, -1, 0, 1, 17, 18, 19};
     static constexpr int32_t kShifts[9] = {2, 1, 2, 1, 0, 1, 2, 1, 2};
     // Every object that moves spreads its threat to each enemy twice a step: away from both ends of
