@@ -249,8 +249,6 @@ void SetPlayerHouse(House* house) {
     PlayerHouseIndex = static_cast<uint8_t>(index < 0 ? 0 : index);
 }
 
-int32_t LocalPlayerHouse() { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; }
-
 bool PlayerDefeatedInMultiplayer() {
     return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
 }
@@ -276,8 +274,6 @@ void ResetHousePool() {
     ClearHouseTriggerLists();
 }
 
-namespace {
-
 House* FirstLiveHouseOf(int32_t id) {
     for (int32_t i = 0; i < HousePool.LiveCount(); ++i) {
         House* house = HousePool.LiveObjectAt(i);
@@ -286,27 +282,12 @@ House* FirstLiveHouseOf(int32_t id) {
     return nullptr;
 }
 
-// Every object that moves asks about each side several times (threat, alliances), so the sides are
-// looked up in a table by id, made again from the live list whenever the pool's live set changes.
-// A side's id is its type's, fixed when it is made or read.
-House* const* HousesById() {
-    static House* by_id[kHouseTypeCount] = {};
-    static uint64_t made_at = ~uint64_t{0};
-    if (made_at != HousePool.LiveSetChanges()) {
-        for (int32_t id = 0; id < kHouseTypeCount; ++id) by_id[id] = FirstLiveHouseOf(id);
-        made_at = HousePool.LiveSetChanges();
-    }
-    return by_id;
+constinit HouseIdIndex HousesByIdIndex;
+
+void RemakeHouseIdIndex() {
+    for (int32_t id = 0; id < kHouseTypeCount; ++id) HousesByIdIndex.by_id[id] = FirstLiveHouseOf(id);
+    HousesByIdIndex.made_at = HousePool.LiveSetChanges();
 }
-
-}  // namespace
-
-House* HouseAt(int32_t id) {
-    if (id < 0 || id >= kHouseTypeCount) return FirstLiveHouseOf(id);
-    return HousesById()[id];
-}
-
-House* HouseOfTypeId(int32_t id) { return id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr; }
 
 int32_t HouseColorOf(int32_t id) {
     const House* house = HouseOfTypeId(id);
@@ -498,9 +479,6 @@ ThreatHold::~ThreatHold() {
 
 // ---- Alliances ----
 
-bool IsAlliedWithId(const House& house, int32_t id) {
-    return id != -1 && (house.allies & CensusBit(id)) != 0;
-}
 bool IsAlliedWithHouse(const House& house, const House* other) {
     return other != nullptr && IsAlliedWithId(house, other->Id());
 }
@@ -542,16 +520,6 @@ void BreakAlliance(House& house, int32_t id) {
 }
 
 // ---- Questions by id ----
-
-bool HousesAllied(int32_t a, int32_t b) {
-    const House* house = HouseOfTypeId(a);
-    return house != nullptr && IsAlliedWithId(*house, b);
-}
-
-bool HouseIsHuman(int32_t id) {
-    const House* house = HouseOfTypeId(id);
-    return house != nullptr && house->IsHuman();
-}
 
 int32_t HouseActsLike(int32_t id) {
     const House* house = HouseOfTypeId(id);
