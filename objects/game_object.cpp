@@ -2,9 +2,16 @@
 
 #include "core/mix_archive.h"
 #include "core/special_options.h"
+#include "objects/aircraft.h"
+#include "objects/anim.h"
+#include "objects/building.h"
+#include "objects/bullet.h"
 #include "objects/damage.h"
+#include "objects/infantry.h"
+#include "objects/live_objects.h"
 #include "objects/object_pool.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
 #include "world/front_end_services.h"
@@ -321,19 +328,32 @@ void UnselectAll() {
     }
 }
 
+namespace {
+
+// Tells every live object of one pool kind that a target is gone: the game's own pool of the class by
+// a direct call, else whatever pool answers for the kind.
+template <typename T>
+void DetachFromPool(const TypedPool<T>& pool, TargetKind kind, Target target, bool all) {
+    if (ForEachInGamePool(pool, kind, [&](T& object) { object.T::DetachTarget(target, all); })) return;
+    const ObjectPool* any = PoolOfKind(kind);
+    if (any == nullptr) return;
+    for (int32_t i = 0; i < any->LiveCount(); ++i) {
+        GameObject* object = any->LiveMapObjectAt(i);
+        if (object != nullptr) object->DetachTarget(target, all);
+    }
+}
+
+}  // namespace
+
 void BroadcastDetach(Target target, bool all) {
     if (!TargetIsSet(target)) return;
     // The sides keep no target of their own to forget (their part of the broadcast does nothing); the
     // teams come first.
     DetachFromEveryTeam(target);
-    constexpr TargetKind kinds[] = {TargetKind::Unit,     TargetKind::Infantry,   TargetKind::Aircraft,
-                                    TargetKind::Building, TargetKind::Projectile, TargetKind::Animation};
-    for (const TargetKind kind : kinds) {
-        const ObjectPool* pool = PoolOfKind(kind);
-        if (pool == nullptr) continue;
-        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
-            GameObject* object = pool->LiveMapObjectAt(i);
-            if (object != nullptr) object->DetachTarget(target, all);
-        }
-    }
+    DetachFromPool(UnitPool, TargetKind::Unit, target, all);
+    DetachFromPool(InfantryPool, TargetKind::Infantry, target, all);
+    DetachFromPool(AircraftPool, TargetKind::Aircraft, target, all);
+    DetachFromPool(BuildingPool, TargetKind::Building, target, all);
+    DetachFromPool(BulletPool, TargetKind::Projectile, target, all);
+    DetachFromPool(AnimPool, TargetKind::Animation, target, all);
 }

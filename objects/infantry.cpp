@@ -809,10 +809,10 @@ void Infantry::OnCellEntered(bool arrived) {
 }
 
 void Infantry::AI() {
-    const Target self = AsTarget();
-    // 1.
+    // 1. A soldier that died during the step is no longer active (its target number is fixed by its
+    // pool slot, so it cannot tell).
     CombatObject::AI();
-    if (!IsActive() || AsTarget() != self) return;
+    if (!IsActive()) return;
     if (FiringNow() && anim_stage.rate == 0) SetFiring(false);
     // 2.
     if (GetMission() == Mission::Guard && team == nullptr && GameMap != nullptr && !IsOffMap() &&
@@ -895,7 +895,12 @@ void Infantry::AI() {
         if (IsProne())
             pace = (IsFearful() && !type_->HasInfantryFlag(InfantryFlag::kCrawls)) ? pace * 2 : pace / 2;
         const int32_t step = (pace * type_->speed + 128) / 256;
-        const bool kept = quiet && StepWithinCell(MoveCoord(step, CoordFacing(coord, head_to), coord));
+        // The step's end is worked out once, and again below only if the lift or a word to the
+        // transport moved the soldier or its goal.
+        const Coordinate from = coord;
+        const Coordinate toward = head_to;
+        const Coordinate next = stepping ? MoveCoord(step, CoordFacing(from, toward), from) : from;
+        const bool kept = quiet && StepWithinCell(next);
         std::optional<ThreatHold> hold;
         if (quiet && !kept) hold.emplace();
         if (!kept) MarkOnMap(MarkMode::Lift);
@@ -903,7 +908,8 @@ void Infantry::AI() {
             // Moved already.
         } else if (stepping) {
             if (IsLeavingTransport()) TransmitRadio(RadioMessage::WeBumped, nullptr, nullptr);
-            coord = MoveCoord(step, CoordFacing(coord, head_to), coord);
+            coord = coord == from && head_to == toward ? next
+                                                       : MoveCoord(step, CoordFacing(coord, head_to), coord);
             MarkOnMap(MarkMode::Put);
         } else {
             AdvancePath();
@@ -911,7 +917,7 @@ void Infantry::AI() {
             MarkOnMap(MarkMode::Put);
             StopDrive();
             OnCellEntered(true);
-            if (!IsActive() || AsTarget() != self) return;
+            if (!IsActive()) return;
             if (TargetIsSet(destination) && TargetToCellNumber(destination) == CoordToCell(coord)) {
                 destination = kNoTarget;
                 ClearPath();

@@ -165,7 +165,6 @@ void TargetingVehicle::AI() {
             weapon = 1;
             result = FireResult::Ok;
         }
-        const Facing direction = CoordFacing(CenterCoord(), TargetToCoord(target));
         switch (result) {
             case FireResult::Ok: {
                 if (!(UnitFlags() & UnitTypeFlag::kBiter)) SetMobileFlag(MobileFlag::kBiting, false);
@@ -173,7 +172,8 @@ void TargetingVehicle::AI() {
                 if (FireAt(target, weapon) != nullptr && w != nullptr) PlaySoundAt(w->sound, coord);
                 break;
             }
-            case FireResult::MustFace:
+            case FireResult::MustFace: {
+                const Facing direction = CoordFacing(CenterCoord(), TargetToCoord(target));
                 if (IsHullLauncher()) {
                     if (!TargetIsSet(destination) && !IsDriving()) {
                         TurnTo(direction);
@@ -185,6 +185,7 @@ void TargetingVehicle::AI() {
                     turret.desired = direction;
                 }
                 break;
+            }
             case FireResult::Cloaked:
                 SetMobileFlag(MobileFlag::kBiting, false);
                 Uncloak();

@@ -42,13 +42,20 @@ bool LayerSortedInsert(DisplayLayer& layer, GameObject* object) {
 }
 
 void SortLayerPass(DisplayLayer& layer) {
+    // One pass of exchanges between neighbours. The entry carried forward is the larger of the pair
+    // just compared, so its key is known already: each key is asked once.
+    if (layer.Count() < 2) return;
+    uint32_t carried = LayerSortKey(layer[0]);
     for (int32_t i = 0; i + 1 < layer.Count(); ++i) {
         GameObject*& a = layer[static_cast<uint32_t>(i)];
         GameObject*& b = layer[static_cast<uint32_t>(i + 1)];
-        if (LayerSortKey(b) < LayerSortKey(a)) {
+        const uint32_t next = LayerSortKey(b);
+        if (next < carried) {
             GameObject* swap = a;
             a = b;
             b = swap;
+        } else {
+            carried = next;
         }
     }
 }

@@ -5,11 +5,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "core/ini_profile.h"
 #include "core/mix_archive.h"
 #include "core/random.h"
 #include "core/special_options.h"
+#include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
@@ -21,6 +23,8 @@
 #include "objects/factory.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
+#include "objects/infantry.h"
+#include "objects/live_objects.h"
 #include "objects/mission_id.h"
 #include "objects/target.h"
 #include "objects/type_tables.h"
@@ -245,8 +249,6 @@ void SetPlayerHouse(House* house) {
     PlayerHouseIndex = static_cast<uint8_t>(index < 0 ? 0 : index);
 }
 
-int32_t LocalPlayerHouse() { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; }
-
 bool PlayerDefeatedInMultiplayer() {
     return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
 }
@@ -272,8 +274,6 @@ void ResetHousePool() {
     ClearHouseTriggerLists();
 }
 
-namespace {
-
 House* FirstLiveHouseOf(int32_t id) {
     for (int32_t i = 0; i < HousePool.LiveCount(); ++i) {
         House* house = HousePool.LiveObjectAt(i);
@@ -282,27 +282,12 @@ House* FirstLiveHouseOf(int32_t id) {
     return nullptr;
 }
 
-// Every object that moves asks about each side several times (threat, alliances), so the sides are
-// looked up in a table by id, made again from the live list whenever the pool's live set changes.
-// A side's id is its type's, fixed when it is made or read.
-House* const* HousesById() {
-    static House* by_id[kHouseTypeCount] = {};
-    static uint64_t made_at = ~uint64_t{0};
-    if (made_at != HousePool.LiveSetChanges()) {
-        for (int32_t id = 0; id < kHouseTypeCount; ++id) by_id[id] = FirstLiveHouseOf(id);
-        made_at = HousePool.LiveSetChanges();
-    }
-    return by_id;
+constinit HouseIdIndex HousesByIdIndex;
+
+void RemakeHouseIdIndex() {
+    for (int32_t id = 0; id < kHouseTypeCount; ++id) HousesByIdIndex.by_id[id] = FirstLiveHouseOf(id);
+    HousesByIdIndex.made_at = HousePool.LiveSetChanges();
 }
-
-}  // namespace
-
-House* HouseAt(int32_t id) {
-    if (id < 0 || id >= kHouseTypeCount) return FirstLiveHouseOf(id);
-    return HousesById()[id];
-}
-
-House* HouseOfTypeId(int32_t id) { return id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr; }
 
 int32_t HouseColorOf(int32_t id) {
     const House* house = HouseOfTypeId(id);
@@ -397,7 +382,7 @@ struct ThreatShares {
     }
 };
 
-void AddThreatShares(House& house, const ThreatShares& shares, int32_t region) {
+[[gnu::always_inline]] inline void AddThreatShares(House& house, const ThreatShares& shares, int32_t region) {
     static constexpr int32_t kOffsets[9] = {-19, -18, -17, -1, 0, 1, 17, 18, 19};
     static constexpr int32_t kShifts[9] = {2, 1, 2, 1, 0, 1, 2, 1, 2};
     // Every object that moves spreads its threat to each enemy twice a step: away from both ends of
@@ -494,9 +479,6 @@ ThreatHold::~ThreatHold() {
 
 // ---- Alliances ----
 
-bool IsAlliedWithId(const House& house, int32_t id) {
-    return id != -1 && (house.allies & CensusBit(id)) != 0;
-}
 bool IsAlliedWithHouse(const House& house, const House* other) {
     return other != nullptr && IsAlliedWithId(house, other->Id());
 }
@@ -538,16 +520,6 @@ void BreakAlliance(House& house, int32_t id) {
 }
 
 // ---- Questions by id ----
-
-bool HousesAllied(int32_t a, int32_t b) {
-    const House* house = HouseOfTypeId(a);
-    return house != nullptr && IsAlliedWithId(*house, b);
-}
-
-bool HouseIsHuman(int32_t id) {
-    const House* house = HouseOfTypeId(id);
-    return house != nullptr && house->IsHuman();
-}
 
 int32_t HouseActsLike(int32_t id) {
     const House* house = HouseOfTypeId(id);
@@ -654,35 +626,70 @@ bool SideMayBuild(int32_t side, int32_t id, const CombatType& type) {
 
 // ---- Census ----
 
-void TakeCensus() {
-    struct Pass {
-        TargetKind kind;
-        CensusClass census;
-    };
-    static constexpr Pass kPasses[] = {{TargetKind::Unit, CensusClass::Unit},
-                                       {TargetKind::Infantry, CensusClass::Infantry},
-                                       {TargetKind::Aircraft, CensusClass::Aircraft},
-                                       {TargetKind::Building, CensusClass::Building}};
-    for (const Pass& pass : kPasses) {
-        const ObjectPool* pool = PoolOfKind(pass.kind);
-        if (pool == nullptr) continue;
-        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
-            GameObject* object = pool->LiveMapObjectAt(i);
-            if (object == nullptr || !object->IsActive() || object->IsArriving()) continue;
-            const int32_t owner = object->Owner();
-            if (owner < 0 || owner >= kHouseTypeCount) continue;
-            House* house = HouseAt(owner);
-            const CombatType* type = CombatTypeOf(*object);
-            if (house == nullptr || type == nullptr) continue;
-            if (!IsMultiplayer() && house->IsHuman()) {
-                const bool combat = object->IsCombatObject();
-                if (combat && !static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer()) continue;
-            }
-            CensusMasks& masks = house->Census(pass.census);
-            masks.acc_all |= CensusBit(type->id);
-            if (!object->IsOffMap()) masks.acc_on_map |= CensusBit(type->id);
+namespace {
+
+// Adds one object to its side's census accumulators: every active object that is not still being
+// delivered counts, except that a human side in a single-player game counts only combat objects the
+// player has discovered. An object known to be a combat object is asked nothing virtual.
+template <typename Object>
+[[gnu::always_inline]] inline void CountObject(const Object& object, CensusClass census,
+                                               const CombatType* type, House* house, bool multiplayer) {
+    if (house == nullptr || type == nullptr) return;
+    if (!multiplayer && house->IsHuman()) {
+        bool hidden = false;
+        if constexpr (std::is_base_of_v<CombatObject, Object>) {
+            hidden = !object.IsDiscoveredByPlayer();
+        } else {
+            hidden =
+                object.IsCombatObject() && !static_cast<const CombatObject&>(object).IsDiscoveredByPlayer();
         }
+        if (hidden) return;
     }
+    CensusMasks& masks = house->Census(census);
+    masks.acc_all |= CensusBit(type->id);
+    if (!object.IsOffMap()) masks.acc_on_map |= CensusBit(type->id);
+}
+
+// The census walk over the game's own pool of a class, whose elements are all combat objects of
+// exactly that class: their owner, arrival and type are read without a virtual call.
+template <typename T>
+bool CountGamePool(const TypedPool<T>& pool, TargetKind kind, CensusClass census, bool multiplayer) {
+    House* const* sides = HousesById();
+    return ForEachInGamePool(pool, kind, [&](const T& object) {
+        if (!object.IsActive() || object.CombatObject::IsArriving()) return;
+        const int32_t owner = object.CombatObject::Owner();
+        if (owner < 0 || owner >= kHouseTypeCount) return;
+        const auto* type = static_cast<const CombatType*>(object.T::TypeOf());
+        CountObject(object, census, type, sides[owner], multiplayer);
+    });
+}
+
+// The same walk over whatever pool answers for a kind.
+void CountAnyPool(TargetKind kind, CensusClass census, bool multiplayer) {
+    const ObjectPool* pool = PoolOfKind(kind);
+    if (pool == nullptr) return;
+    for (int32_t i = 0; i < pool->LiveCount(); ++i) {
+        const GameObject* object = pool->LiveMapObjectAt(i);
+        if (object == nullptr || !object->IsActive() || object->IsArriving()) continue;
+        const int32_t owner = object->Owner();
+        if (owner < 0 || owner >= kHouseTypeCount) continue;
+        CountObject(*object, census, CombatTypeOf(*object), HouseAt(owner), multiplayer);
+    }
+}
+
+template <typename T>
+void CountPool(const TypedPool<T>& pool, TargetKind kind, CensusClass census, bool multiplayer) {
+    if (!CountGamePool(pool, kind, census, multiplayer)) CountAnyPool(kind, census, multiplayer);
+}
+
+}  // namespace
+
+void TakeCensus() {
+    const bool multiplayer = IsMultiplayer();
+    CountPool(UnitPool, TargetKind::Unit, CensusClass::Unit, multiplayer);
+    CountPool(InfantryPool, TargetKind::Infantry, CensusClass::Infantry, multiplayer);
+    CountPool(AircraftPool, TargetKind::Aircraft, CensusClass::Aircraft, multiplayer);
+    CountPool(BuildingPool, TargetKind::Building, CensusClass::Building, multiplayer);
 }
 
 void SnapshotCensus(House& house) {

@@ -153,7 +153,7 @@ extern TypedPool<House> HousePool;
 extern House* PlayerHouse;
 void SetPlayerHouse(House* house);
 // The HouseType id of the local player's side, -1 without one.
-int32_t LocalPlayerHouse();
+inline int32_t LocalPlayerHouse() { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; }
 // Whether the local player has been defeated in a multiplayer game and looks on (every object is then
 // drawn every time).
 bool PlayerDefeatedInMultiplayer();
@@ -168,10 +168,28 @@ House* AllocateHouse(int32_t id);
 void FreeHouse(House* house);
 // Empties the pool (giving it its capacity first) and every side's trigger list.
 void ResetHousePool();
+// The first live side of a HouseType id in the pool's live-list order, null none.
+House* FirstLiveHouseOf(int32_t id);
+// Every object that moves asks about each side several times (threat, alliances), so the sides are
+// looked up in a table by id, made again from the live list whenever the pool's live set changes.
+// A side's id is its type's, fixed when it is made or read.
+struct HouseIdIndex {
+    House* by_id[kHouseTypeCount] = {};
+    uint64_t made_at = ~uint64_t{0};
+};
+extern HouseIdIndex HousesByIdIndex;
+void RemakeHouseIdIndex();
+inline House* const* HousesById() {
+    if (HousesByIdIndex.made_at != HousePool.LiveSetChanges()) RemakeHouseIdIndex();
+    return HousesByIdIndex.by_id;
+}
 // The live side of a HouseType id, null none.
-House* HouseAt(int32_t id);
+inline House* HouseAt(int32_t id) {
+    if (id < 0 || id >= kHouseTypeCount) return FirstLiveHouseOf(id);
+    return HousesById()[id];
+}
 // The live side of a house type id from 0 to kHouseTypeCount - 1; null for any other id or none.
-House* HouseOfTypeId(int32_t id);
+inline House* HouseOfTypeId(int32_t id) { return id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr; }
 // The first colour of the side of a house type id, 0 when there is no such side.
 int32_t HouseColorOf(int32_t id);
 void InitHousesOnce();
@@ -214,7 +232,9 @@ class ThreatHold {
 };
 
 // Alliances.
-bool IsAlliedWithId(const House& house, int32_t id);
+inline bool IsAlliedWithId(const House& house, int32_t id) {
+    return id != -1 && (house.allies & CensusBit(id)) != 0;
+}
 bool IsAlliedWithHouse(const House& house, const House* other);
 bool IsAlliedWithObject(const House& house, const GameObject* object);
 void FormAlliance(House& house, int32_t id);
@@ -223,8 +243,14 @@ void BreakAlliance(House& house, int32_t id);
 // The objects' questions about a side by its HouseType id. An id with no side (-1, or a side not in
 // the pool) answers as no side: allied with nobody, not human, not defeated, no money, acting like
 // no side (-1), owning nothing; what would change it does nothing.
-bool HousesAllied(int32_t a, int32_t b);
-bool HouseIsHuman(int32_t id);
+inline bool HousesAllied(int32_t a, int32_t b) {
+    const House* house = HouseOfTypeId(a);
+    return house != nullptr && IsAlliedWithId(*house, b);
+}
+inline bool HouseIsHuman(int32_t id) {
+    const House* house = HouseOfTypeId(id);
+    return house != nullptr && house->IsHuman();
+}
 int32_t HouseActsLike(int32_t id);
 bool HouseIsDefeated(int32_t id);
 int32_t HouseMoney(int32_t id);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "objects/factory.h"
@@ -72,6 +74,29 @@ TEST(SortLayerPass, AGrownKeySettlesInOnePassAFallenOneMovesOnePlacePerPass) {
     EXPECT_EQ(Names(layer), "bfcdae");
     SortLayerPass(layer);
     EXPECT_EQ(Names(layer), "fbcdae");
+}
+
+TEST(SortLayerPass, ExchangesNeighboursOnceAlongTheLayerForEveryOrderOfKeys) {
+    // Every order of six keys, two pairs of them equal, against one plain pass of neighbour exchanges.
+    std::vector<Coordinate> keys = {1, 1, 2, 3, 3, 0x80000000};
+    do {
+        std::vector<LayerObject> objects;
+        objects.reserve(keys.size());
+        DisplayLayer layer;
+        std::vector<std::pair<Coordinate, char>> plain;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            objects.emplace_back(keys[i], static_cast<char>('a' + i));
+            plain.emplace_back(keys[i], static_cast<char>('a' + i));
+        }
+        for (LayerObject& object : objects) layer.Add(&object);
+        for (size_t i = 0; i + 1 < plain.size(); ++i) {
+            if (plain[i + 1].first < plain[i].first) std::swap(plain[i], plain[i + 1]);
+        }
+        std::string expected;
+        for (const auto& entry : plain) expected += entry.second;
+        SortLayerPass(layer);
+        ASSERT_EQ(Names(layer), expected);
+    } while (std::next_permutation(keys.begin(), keys.end()));
 }
 
 TEST(LayerSortedInsert, AFullLayerThatMayNotGrowRefuses) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -322,6 +323,59 @@ TEST_F(HouseRulesTest, CensusBitsAndSnapshot) {
     EXPECT_EQ(bad.Census(CensusClass::Building).on_map, 1u << 8);
     EXPECT_EQ(bad.Census(CensusClass::Building).acc_on_map, 0u);
     EXPECT_EQ(bad.Census(CensusClass::Unit).all, 1u << 3);
+}
+
+// Each class of object is counted by the same rules: active and delivered, and of a human side in a
+// single-player game only once the player has seen it. Each case stands one object of every class for
+// a side of its own.
+TEST_F(HouseRulesTest, CensusCountsEachClassByTheSameRules) {
+    struct Case {
+        const char* what;
+        bool multiplayer, human, seen, arriving, active, off_map;
+        bool counted, on_map;
+    };
+    const Case cases[] = {
+        {"a computer side's, on the map", false, false, false, false, true, false, true, true},
+        {"a computer side's, off the map", false, false, false, false, true, true, true, false},
+        {"one still being delivered", false, false, false, true, true, false, false, false},
+        {"one no longer active", false, false, false, false, false, false, false, false},
+        {"a human side's the player has not seen", false, true, false, false, true, false, false, false},
+        {"a human side's the player has seen", false, true, true, false, true, false, true, true},
+        {"a human side's unseen, in a multiplayer game", true, true, false, false, true, false, true, true},
+    };
+    const CombatType* const types[4] = {UnitTypeAt(3), InfantryTypeAt(2), AircraftTypeAt(0),
+                                        BuildingTypeAt(BuildingId::kGun)};
+    const CensusClass classes[4] = {CensusClass::Unit, CensusClass::Infantry, CensusClass::Aircraft,
+                                    CensusClass::Building};
+    ReadHouses("");
+    std::vector<CombatObject*> made;
+    for (int32_t n = 0; n < static_cast<int32_t>(std::size(cases)); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.what);
+        House& side = *HouseAt(n + 1);
+        side.Set(HouseFlag::kHuman, c.human);
+        for (const CombatType* type : types) {
+            CombatObject* object = Make(*type, side.Id(), c.off_map);
+            ASSERT_NE(object, nullptr);
+            ASSERT_EQ(object->IsOffMap(), c.off_map);
+            object->discovery = c.seen ? DiscoveryFlag::kByPlayer : 0;
+            object->SetCombatFlag(CombatFlag::kArriving, c.arriving);
+            if (!c.active) object->active &= static_cast<uint8_t>(~1u);
+            made.push_back(object);
+        }
+        // Making an object marks its class itself; only the census pass is looked at here.
+        for (CensusMasks& masks : side.census) masks = {};
+        GameType = c.multiplayer ? GameMode::Ipx : GameMode::Single;
+        TakeCensus();
+        GameType = GameMode::Single;
+        for (int i = 0; i < 4; ++i) {
+            const CensusMasks& masks = side.Census(classes[i]);
+            const uint32_t bit = CensusBit(types[i]->id);
+            EXPECT_EQ((masks.acc_all & bit) != 0, c.counted) << "class " << i;
+            EXPECT_EQ((masks.acc_on_map & bit) != 0, c.on_map) << "class " << i;
+        }
+    }
+    for (CombatObject* object : made) object->active |= 1u;
 }
 
 TEST_F(HouseRulesTest, KillsAndLosses) {
