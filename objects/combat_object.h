@@ -93,6 +93,8 @@ constexpr int32_t kHelpCallPause = 225;
 // The sound of cloaking and uncloaking.
 constexpr int32_t kCloakSound = 74;
 
+struct AimedTarget;
+
 class CombatObject : public RadioObject {
   public:
     explicit CombatObject(int32_t owner_house);
@@ -154,10 +156,15 @@ class CombatObject : public RadioObject {
     virtual bool OrderMission(Mission mission, Target target, Target destination);
     virtual bool TargetSomethingNearby(uint32_t mode);
     virtual void StopEverything();
+    // CanFireAt makes this test through InRangeOfLookedUp, without the virtual call.
     virtual bool InRangeOfTarget(Target target, int32_t weapon) const;
     virtual bool InRangeOfObject(const GameObject* object, int32_t weapon) const;
     virtual void RespondToAttack(GameObject* attacker) = 0;
     virtual FireResult CanFireAt(Target target, int32_t weapon) const;
+    // This level's CanFireAt and InRangeOfTarget for a target already looked up, so that a class whose
+    // CanFireAt adds checks of its own looks its target up once for all of them.
+    FireResult CanFireAtLookedUp(const AimedTarget& aim, int32_t weapon) const;
+    bool InRangeOfLookedUp(const AimedTarget& aim, int32_t weapon) const;
     virtual Target FindTarget(uint32_t flags);
     virtual void AssignTarget(Target target);
     virtual GameObject* FireAt(Target target, int32_t weapon);

@@ -1,5 +1,7 @@
 #include "objects/coordinate.h"
 
+#include <bit>
+
 namespace {
 
 // The frames of a 32-frame body by facing runs: frame f covers the facings from kFrameRunStart[f] to
@@ -35,35 +37,6 @@ const std::array<uint32_t, 8> AdjacentCoordDelta = {
     MakeCoord(0, -256), MakeCoord(256, -256), MakeCoord(256, 0),  MakeCoord(256, 256),
     MakeCoord(0, 256),  MakeCoord(-256, 256), MakeCoord(-256, 0), MakeCoord(-256, -256),
 };
-
-CellNumber CoordToCell(Coordinate coord) {
-    return static_cast<CellNumber>((CoordY(coord) >> 8) * 64 + (CoordX(coord) >> 8));
-}
-
-Coordinate CellToCoord(CellNumber cell) {
-    const uint32_t x = (cell & 63) * 256 + 128;
-    const uint32_t y = ((cell >> 6) & 63) * 256 + 128;
-    return MakeCoord(x, y);
-}
-
-Target CellToTarget(CellNumber cell) { return static_cast<Target>(0x1000 | static_cast<uint16_t>(cell)); }
-
-uint16_t CoordDistance(Coordinate a, Coordinate b) {
-    const auto axis = [](uint16_t from, uint16_t to) {
-        const int16_t diff = static_cast<int16_t>(to - from);
-        return static_cast<uint16_t>(diff > 0 ? diff : -diff);
-    };
-    const uint16_t dx = axis(CoordX(a), CoordX(b));
-    const uint16_t dy = axis(CoordY(a), CoordY(b));
-    const uint16_t larger = dx > dy ? dx : dy;
-    const uint16_t smaller = dx > dy ? dy : dx;
-    return static_cast<uint16_t>(larger + (smaller >> 1));
-}
-
-Facing CoordFacing(Coordinate from, Coordinate to) {
-    return Facing256From(static_cast<int16_t>(CoordX(from)), static_cast<int16_t>(CoordY(from)),
-                         static_cast<int16_t>(CoordX(to)), static_cast<int16_t>(CoordY(to)));
-}
 
 Facing CoordDirection(Coordinate from, Coordinate to) {
     return Facing8From(static_cast<int16_t>(CoordX(from)), static_cast<int16_t>(CoordY(from)),
@@ -112,14 +85,19 @@ Facing Facing256From(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         large = dy;
         mirror ^= 64;
     }
-    if (small < 256) {
-        while (large >= 256) {
-            large >>= 1;
-            small >>= 1;
-        }
+    if (small < 256 && large >= 256) {
+        // Both sides halved until the large one is below 256, in one shift.
+        const int32_t shift = std::bit_width(large) - 8;
+        large >>= shift;
+        small >>= shift;
     }
     uint32_t step = 0x1FFFFFFF;
-    if (large != 0) step = static_cast<uint32_t>((static_cast<uint64_t>(small) * 256 / large) >> 3);
+    if (large != 0) {
+        // small × 256 needs 64 bits only for differences of 2^24 and more.
+        step = small < (1u << 24) ? small * 256 / large
+                                  : static_cast<uint32_t>(static_cast<uint64_t>(small) * 256 / large);
+        step >>= 3;
+    }
     const uint32_t result = mirror == 0 ? base + step : base + 63 - step;
     return static_cast<Facing>(result);
 }
