@@ -94,6 +94,7 @@ constexpr int32_t kHelpCallPause = 225;
 constexpr int32_t kCloakSound = 74;
 
 struct AimedTarget;
+struct Cell;
 
 class CombatObject : public RadioObject {
   public:
@@ -215,6 +216,9 @@ class CombatObject : public RadioObject {
                         uint32_t flags) const;
     bool EvaluateTargetCell(int32_t& worth, CombatObject*& candidate, int32_t range_limit, CellNumber cell,
                             uint32_t kind_mask, uint32_t flags) const;
+    // The same for a cell already known to be on the map and inside its bounds.
+    bool EvaluateCellInBounds(int32_t& worth, CombatObject*& candidate, int32_t range_limit, Cell& cell,
+                              uint32_t kind_mask, uint32_t flags) const;
 
     // The record fields of this level (after the radio level's), written field by field.
     void WriteRecord(RecordWriter& writer) const;
