@@ -1,7 +1,5 @@
 #include "objects/coordinate.h"
 
-#include <bit>
-
 namespace {
 
 // The frames of a 32-frame body by facing runs: frame f covers the facings from kFrameRunStart[f] to
@@ -85,19 +83,14 @@ Facing Facing256From(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         large = dy;
         mirror ^= 64;
     }
-    if (small < 256 && large >= 256) {
-        // Both sides halved until the large one is below 256, in one shift.
-        const int32_t shift = std::bit_width(large) - 8;
-        large >>= shift;
-        small >>= shift;
+    if (small < 256) {
+        while (large >= 256) {
+            large >>= 1;
+            small >>= 1;
+        }
     }
     uint32_t step = 0x1FFFFFFF;
-    if (large != 0) {
-        // small × 256 needs 64 bits only for differences of 2^24 and more.
-        step = small < (1u << 24) ? small * 256 / large
-                                  : static_cast<uint32_t>(static_cast<uint64_t>(small) * 256 / large);
-        step >>= 3;
-    }
+    if (large != 0) step = static_cast<uint32_t>((static_cast<uint64_t>(small) * 256 / large) >> 3);
     const uint32_t result = mirror == 0 ? base + step : base + 63 - step;
     return static_cast<Facing>(result);
 }

@@ -60,7 +60,7 @@ class ObjectPool {
     // The same element as a map object; null as well when the pool does not hold map objects.
     GameObject* MapObjectAt(uint32_t index) const;
     // The i-th live element as a map object (null when the pool does not hold map objects).
-    GameObject* LiveMapObjectAt(int32_t i) const;
+    virtual GameObject* LiveMapObjectAt(int32_t i) const = 0;
 
     int32_t Capacity() const { return capacity_; }
     int32_t LiveCount() const { return live_count_; }
@@ -136,11 +136,6 @@ inline GameObject* ObjectPool::MapObjectAt(uint32_t index) const {
     return element != nullptr && map_object_cast_ != nullptr ? map_object_cast_(element) : nullptr;
 }
 
-inline GameObject* ObjectPool::LiveMapObjectAt(int32_t i) const {
-    void* element = LiveElementAt(i);
-    return element != nullptr && map_object_cast_ != nullptr ? map_object_cast_(element) : nullptr;
-}
-
 // The fifteen pools of the game in the order they are built and given their capacities at game
 // initialisation, with the size of their elements' saved-game records and the target kind their
 // elements answer with (None: not targetable).
@@ -202,6 +197,13 @@ class TypedPool : public ObjectPool {
         while (live_list_.Count() > 0) live_list_.DeleteAt(live_list_.Count() - 1);
     }
     void* LiveElementAt(int32_t i) const override { return LiveObjectAt(i); }
+    GameObject* LiveMapObjectAt(int32_t i) const override {
+        if constexpr (std::is_base_of_v<GameObject, T>) {
+            return LiveObjectAt(i);
+        } else {
+            return nullptr;
+        }
+    }
 
     // The i-th live element, null when i is not below the live count.
     T* LiveObjectAt(int32_t i) const {

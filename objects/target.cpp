@@ -42,21 +42,6 @@ GameObject* TargetToCombatGameObject(Target target) {
     return object != nullptr && object->IsCombatObject() ? object : nullptr;
 }
 
-AimedTarget LookUpTarget(Target target) {
-    AimedTarget aimed;
-    aimed.target = target;
-    if (!TargetIsSet(target)) return aimed;
-    if (TargetKindOf(target) == TargetKind::Cell) {
-        aimed.coord = CellToCoord(static_cast<CellNumber>(TargetIndexOf(target)));
-        return aimed;
-    }
-    aimed.object = TargetToObject(target);
-    if (aimed.object != nullptr) aimed.coord = aimed.object->TargetCoord();
-    return aimed;
-}
-
-Coordinate TargetToCoord(Target target) { return LookUpTarget(target).coord; }
-
 Coordinate TargetToDockingCoord(Target target) {
     if (!TargetIsSet(target)) return 0;
     if (TargetKindOf(target) == TargetKind::Cell)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/coordinate.h"
+#include "objects/game_object.h"
 #include "objects/object_pool.h"
 
 class Aircraft;
@@ -48,11 +49,22 @@ struct AimedTarget {
     GameObject* object = nullptr;
     Coordinate coord = 0;
 };
-AimedTarget LookUpTarget(Target target);
+inline AimedTarget LookUpTarget(Target target) {
+    AimedTarget aimed;
+    aimed.target = target;
+    if (!TargetIsSet(target)) return aimed;
+    if (TargetKindOf(target) == TargetKind::Cell) {
+        aimed.coord = CellToCoord(static_cast<CellNumber>(TargetIndexOf(target)));
+        return aimed;
+    }
+    aimed.object = TargetToObject(target);
+    if (aimed.object != nullptr) aimed.coord = aimed.object->TargetCoord();
+    return aimed;
+}
 
 // 0 when the target is not set; a cell's centre; otherwise the object's TargetCoord (or DockingCoord),
 // 0 when there is no object.
-Coordinate TargetToCoord(Target target);
+inline Coordinate TargetToCoord(Target target) { return LookUpTarget(target).coord; }
 Coordinate TargetToDockingCoord(Target target);
 // The cell of TargetToCoord (an unset target gives cell 0).
 CellNumber TargetToCellNumber(Target target);

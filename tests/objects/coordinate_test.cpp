@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
 
 TEST(CoordinateCells, ConvertBetweenCoordinatesCellsAndTargets) {
@@ -62,59 +60,6 @@ TEST(Facing256From, CountsMirroredOctantsBackFrom63) {
     EXPECT_EQ(Facing256From(0, 0, 2000000000, -2000000000), 32);  // small × 256 needs 64 bits
     EXPECT_EQ(Facing256From(0, 0, 100000, -300), 63);
     EXPECT_EQ(Facing256From(0, 0, INT32_MIN, 0), 192);  // no overflow on the most negative difference
-}
-
-// The facing as first written: both sides halved one step at a time and a 64-bit division.
-Facing Facing256FromHalvingStepByStep(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    const int32_t dx_signed = static_cast<int32_t>(static_cast<uint32_t>(x2) - static_cast<uint32_t>(x1));
-    const int32_t dy_signed = static_cast<int32_t>(static_cast<uint32_t>(y1) - static_cast<uint32_t>(y2));
-    uint32_t base = dx_signed < 0 ? 192 : 0;
-    if (dy_signed < 0) base ^= 64;
-    const uint32_t dx =
-        dx_signed < 0 ? 0u - static_cast<uint32_t>(dx_signed) : static_cast<uint32_t>(dx_signed);
-    const uint32_t dy =
-        dy_signed < 0 ? 0u - static_cast<uint32_t>(dy_signed) : static_cast<uint32_t>(dy_signed);
-    uint32_t mirror = (base & 64) ^ 64;
-    uint32_t small = dy;
-    uint32_t large = dx;
-    if (dy >= dx) {
-        small = dx;
-        large = dy;
-        mirror ^= 64;
-    }
-    if (small < 256) {
-        while (large >= 256) {
-            large >>= 1;
-            small >>= 1;
-        }
-    }
-    uint32_t step = 0x1FFFFFFF;
-    if (large != 0) step = static_cast<uint32_t>((static_cast<uint64_t>(small) * 256 / large) >> 3);
-    return static_cast<Facing>(mirror == 0 ? base + step : base + 63 - step);
-}
-
-TEST(Facing256From, MatchesHalvingStepByStepEverywhere) {
-    // Differences on every scale a map and a computed point give, with both signs and each side the
-    // larger, around the powers of two where the halving and the division change.
-    std::vector<int32_t> sides = {
-        0,    1,    2,     3,     127,   128,   255,   256,    257,           511,     512,
-        1000, 4095, 16383, 16384, 32767, 65535, 65536, 100000, (1 << 24) - 1, 1 << 24, 2000000000};
-    for (int32_t v = 5; v < 70000; v = v * 3 / 2 + 7) sides.push_back(v);
-    for (const int32_t a : sides) {
-        for (const int32_t b : sides) {
-            for (const int32_t sx : {1, -1}) {
-                for (const int32_t sy : {1, -1}) {
-                    const int32_t x2 = sx * a;
-                    const int32_t y2 = sy * b;
-                    ASSERT_EQ(Facing256From(7, -3, x2 + 7, y2 - 3),
-                              Facing256FromHalvingStepByStep(7, -3, x2 + 7, y2 - 3))
-                        << x2 << "," << y2;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(Facing256From(0, 0, INT32_MAX, INT32_MIN + 1),
-              Facing256FromHalvingStepByStep(0, 0, INT32_MAX, INT32_MIN + 1));
 }
 
 TEST(Facing8From, PicksTheNearerOfAxisAndDiagonal) {
