@@ -123,7 +123,8 @@ class CombatObject : public RadioObject {
     void Flash(int32_t count) override;
     bool Select() override;
     bool InRangeOfCoord(Coordinate coord, int32_t weapon) const override;
-    int32_t WeaponRange(int32_t weapon) const override;
+    // Final, so that the range tests of this level call it directly.
+    int32_t WeaponRange(int32_t weapon) const final;
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
     void Scatter(Coordinate /*threat*/, bool /*forced*/) override {}
     int32_t Value() const override;

@@ -580,10 +580,11 @@ Target Infantry::FindTarget(uint32_t flags_value) {
 FireResult Infantry::CanFireAt(Target aim, int32_t weapon) const {
     if (FiringNow()) return FireResult::Rearming;
     if (!TargetIsSet(aim)) return FireResult::NoTarget;
-    if (IsDriving() && SpecialOptionOn(kSpecialFireOnTheMove)) return FireResult::Moving;
+    const bool driving = IsDriving();
+    if (driving && SpecialOptionOn(kSpecialFireOnTheMove)) return FireResult::Moving;
     if (!CanBeInterrupted()) return FireResult::Moving;
     const AimedTarget aimed = LookUpTarget(aim);
-    if (IsDriving()) {
+    if (driving) {
         const int32_t off = static_cast<int8_t>(CoordFacing(coord, aimed.coord) - facing.current);
         if (off > 32 || off < -32) return FireResult::Moving;
     }
