@@ -524,12 +524,13 @@ void Building::AssignTarget(Target aim) {
 }
 
 FireResult Building::CanFireAt(Target aim, int32_t weapon) const {
-    const FireResult base = CombatObject::CanFireAt(aim, weapon);
+    const AimedTarget aimed = LookUpTarget(aim);
+    const FireResult base = CanFireAtLookedUp(aimed, weapon);
     if (base != FireResult::Ok) return base;
     if (type->HasCombatFlag(CombatTypeFlag::kTurret)) {
         if (facing.current != facing.desired) return FireResult::Rotating;
         const int32_t diff = static_cast<int8_t>(
-            static_cast<uint8_t>(facing.current - CoordFacing(CenterCoord(), TargetToCoord(aim))));
+            static_cast<uint8_t>(facing.current - CoordFacing(CenterCoord(), aimed.coord)));
         if (diff > 8 || diff < -8) return FireResult::MustFace;
     }
     if (type->id == BuildingId::kAtwr && PowerRatio(owner) < 256) return FireResult::NotReady;

@@ -165,18 +165,14 @@ bool CombatObject::InRangeOfCoord(Coordinate where, int32_t weapon) const {
 
 bool CombatObject::InRangeOfTarget(Target aim, int32_t weapon) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim)) return false;
-    // The target decoded once: a cell is its own place, an object gives both its place and the bonus
-    // for a building's size (a target whose object is gone stands at coordinate 0).
-    Coordinate place = 0;
-    const GameObject* object = nullptr;
-    if (TargetKindOf(aim) == TargetKind::Cell) {
-        place = CellToCoord(static_cast<CellNumber>(TargetIndexOf(aim)));
-    } else {
-        object = TargetToObject(aim);
-        if (object != nullptr) place = object->TargetCoord();
-    }
-    const int32_t range = WeaponRange(weapon) + BuildingRangeBonus(object);
-    return range >= CoordDistance(place, FiringCoord());
+    return InRangeOfLookedUp(LookUpTarget(aim), weapon);
+}
+
+// A building's size adds to the range; a target whose object is gone stands at coordinate 0.
+bool CombatObject::InRangeOfLookedUp(const AimedTarget& aim, int32_t weapon) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
+    const int32_t range = WeaponRange(weapon) + BuildingRangeBonus(aim.object);
+    return range >= CoordDistance(aim.coord, FiringCoord());
 }
 
 bool CombatObject::InRangeOfObject(const GameObject* object, int32_t weapon) const {
@@ -187,7 +183,12 @@ bool CombatObject::InRangeOfObject(const GameObject* object, int32_t weapon) con
 
 FireResult CombatObject::CanFireAt(Target aim, int32_t weapon) const {
     if (!TargetIsSet(aim)) return FireResult::NoTarget;
-    GameObject* object = TargetToObject(aim);
+    return CanFireAtLookedUp(LookUpTarget(aim), weapon);
+}
+
+FireResult CombatObject::CanFireAtLookedUp(const AimedTarget& aim, int32_t weapon) const {
+    if (!TargetIsSet(aim.target)) return FireResult::NoTarget;
+    GameObject* object = aim.object;
     const CombatObject* victim = AsCombatObject(object);
     if (victim != nullptr && victim->cloak == CloakState::Cloaked) return FireResult::Illegal;
     const WeaponInfo* w = CombatTypeOf()->Weapon(weapon == 0 ? 0 : 1);
@@ -198,7 +199,7 @@ FireResult CombatObject::CanFireAt(Target aim, int32_t weapon) const {
         if (!known || !traits.anti_aircraft) return FireResult::Illegal;
     }
     if (rearm != 0) return FireResult::Rearming;
-    if (!InRangeOfTarget(aim, weapon)) return FireResult::OutOfRange;
+    if (!InRangeOfLookedUp(aim, weapon)) return FireResult::OutOfRange;
     if (ammo == 0) return FireResult::NoAmmo;
     if (cloak != CloakState::Visible) return FireResult::Cloaked;
     return FireResult::Ok;

@@ -93,6 +93,9 @@ constexpr int32_t kHelpCallPause = 225;
 // The sound of cloaking and uncloaking.
 constexpr int32_t kCloakSound = 74;
 
+struct AimedTarget;
+struct Cell;
+
 class CombatObject : public RadioObject {
   public:
     explicit CombatObject(int32_t owner_house);
@@ -120,7 +123,8 @@ class CombatObject : public RadioObject {
     void Flash(int32_t count) override;
     bool Select() override;
     bool InRangeOfCoord(Coordinate coord, int32_t weapon) const override;
-    int32_t WeaponRange(int32_t weapon) const override;
+    // Final, so that the range tests of this level call it directly.
+    int32_t WeaponRange(int32_t weapon) const final;
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
     void Scatter(Coordinate /*threat*/, bool /*forced*/) override {}
     int32_t Value() const override;
@@ -154,10 +158,15 @@ class CombatObject : public RadioObject {
     virtual bool OrderMission(Mission mission, Target target, Target destination);
     virtual bool TargetSomethingNearby(uint32_t mode);
     virtual void StopEverything();
+    // CanFireAt makes this test through InRangeOfLookedUp, without the virtual call.
     virtual bool InRangeOfTarget(Target target, int32_t weapon) const;
     virtual bool InRangeOfObject(const GameObject* object, int32_t weapon) const;
     virtual void RespondToAttack(GameObject* attacker) = 0;
     virtual FireResult CanFireAt(Target target, int32_t weapon) const;
+    // This level's CanFireAt and InRangeOfTarget for a target already looked up, so that a class whose
+    // CanFireAt adds checks of its own looks its target up once for all of them.
+    FireResult CanFireAtLookedUp(const AimedTarget& aim, int32_t weapon) const;
+    bool InRangeOfLookedUp(const AimedTarget& aim, int32_t weapon) const;
     virtual Target FindTarget(uint32_t flags);
     virtual void AssignTarget(Target target);
     virtual GameObject* FireAt(Target target, int32_t weapon);
@@ -208,6 +217,9 @@ class CombatObject : public RadioObject {
                         uint32_t flags) const;
     bool EvaluateTargetCell(int32_t& worth, CombatObject*& candidate, int32_t range_limit, CellNumber cell,
                             uint32_t kind_mask, uint32_t flags) const;
+    // The same for a cell already known to be on the map and inside its bounds.
+    bool EvaluateCellInBounds(int32_t& worth, CombatObject*& candidate, int32_t range_limit, Cell& cell,
+                              uint32_t kind_mask, uint32_t flags) const;
 
     // The record fields of this level (after the radio level's), written field by field.
     void WriteRecord(RecordWriter& writer) const;

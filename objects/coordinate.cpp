@@ -36,35 +36,6 @@ const std::array<uint32_t, 8> AdjacentCoordDelta = {
     MakeCoord(0, 256),  MakeCoord(-256, 256), MakeCoord(-256, 0), MakeCoord(-256, -256),
 };
 
-CellNumber CoordToCell(Coordinate coord) {
-    return static_cast<CellNumber>((CoordY(coord) >> 8) * 64 + (CoordX(coord) >> 8));
-}
-
-Coordinate CellToCoord(CellNumber cell) {
-    const uint32_t x = (cell & 63) * 256 + 128;
-    const uint32_t y = ((cell >> 6) & 63) * 256 + 128;
-    return MakeCoord(x, y);
-}
-
-Target CellToTarget(CellNumber cell) { return static_cast<Target>(0x1000 | static_cast<uint16_t>(cell)); }
-
-uint16_t CoordDistance(Coordinate a, Coordinate b) {
-    const auto axis = [](uint16_t from, uint16_t to) {
-        const int16_t diff = static_cast<int16_t>(to - from);
-        return static_cast<uint16_t>(diff > 0 ? diff : -diff);
-    };
-    const uint16_t dx = axis(CoordX(a), CoordX(b));
-    const uint16_t dy = axis(CoordY(a), CoordY(b));
-    const uint16_t larger = dx > dy ? dx : dy;
-    const uint16_t smaller = dx > dy ? dy : dx;
-    return static_cast<uint16_t>(larger + (smaller >> 1));
-}
-
-Facing CoordFacing(Coordinate from, Coordinate to) {
-    return Facing256From(static_cast<int16_t>(CoordX(from)), static_cast<int16_t>(CoordY(from)),
-                         static_cast<int16_t>(CoordX(to)), static_cast<int16_t>(CoordY(to)));
-}
-
 Facing CoordDirection(Coordinate from, Coordinate to) {
     return Facing8From(static_cast<int16_t>(CoordX(from)), static_cast<int16_t>(CoordY(from)),
                        static_cast<int16_t>(CoordX(to)), static_cast<int16_t>(CoordY(to)));

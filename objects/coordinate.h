@@ -74,14 +74,34 @@ extern const std::array<int16_t, 8> AdjacentCellOffset;
 extern const std::array<uint32_t, 8> AdjacentCoordDelta;
 
 // Coordinates and cells.
+// These run for every shot, step and target check, so they are defined in this header for every
+// caller to inline (CoordFacing at its end).
 // The cell under a coordinate: (y >> 8) * 64 + (x >> 8).
-CellNumber CoordToCell(Coordinate coord);
+constexpr CellNumber CoordToCell(Coordinate coord) {
+    return static_cast<CellNumber>((CoordY(coord) >> 8) * 64 + (CoordX(coord) >> 8));
+}
 // The centre of a cell.
-Coordinate CellToCoord(CellNumber cell);
+constexpr Coordinate CellToCoord(CellNumber cell) {
+    const uint32_t x = (cell & 63) * 256 + 128;
+    const uint32_t y = ((cell >> 6) & 63) * 256 + 128;
+    return MakeCoord(x, y);
+}
 // The target of a cell: kind 1 with the cell number.
-Target CellToTarget(CellNumber cell);
+constexpr Target CellToTarget(CellNumber cell) {
+    return static_cast<Target>(0x1000 | static_cast<uint16_t>(cell));
+}
 // The distance in 1/256 cell: the larger axis difference plus half the smaller, in 16 bits.
-uint16_t CoordDistance(Coordinate a, Coordinate b);
+constexpr uint16_t CoordDistance(Coordinate a, Coordinate b) {
+    const auto axis = [](uint16_t from, uint16_t to) {
+        const int16_t diff = static_cast<int16_t>(to - from);
+        return static_cast<uint16_t>(diff > 0 ? diff : -diff);
+    };
+    const uint16_t dx = axis(CoordX(a), CoordX(b));
+    const uint16_t dy = axis(CoordY(a), CoordY(b));
+    const uint16_t larger = dx > dy ? dx : dy;
+    const uint16_t smaller = dx > dy ? dy : dx;
+    return static_cast<uint16_t>(larger + (smaller >> 1));
+}
 // The 256-step facing from `from` toward `to`.
 Facing CoordFacing(Coordinate from, Coordinate to);
 // The eight-way facing (a multiple of 32) from `from` toward `to`.
@@ -108,3 +128,8 @@ bool RotateFacing(FacingPair& pair, int32_t rate);
 
 // True when the target is set. It does not look at the object.
 constexpr bool TargetIsSet(Target target) { return target != 0; }
+
+inline Facing CoordFacing(Coordinate from, Coordinate to) {
+    return Facing256From(static_cast<int16_t>(CoordX(from)), static_cast<int16_t>(CoordY(from)),
+                         static_cast<int16_t>(CoordX(to)), static_cast<int16_t>(CoordY(to)));
+}

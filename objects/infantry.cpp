@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 
 #include "core/random.h"
 #include "core/special_options.h"
@@ -579,13 +580,17 @@ Target Infantry::FindTarget(uint32_t flags_value) {
 FireResult Infantry::CanFireAt(Target aim, int32_t weapon) const {
     if (FiringNow()) return FireResult::Rearming;
     if (!TargetIsSet(aim)) return FireResult::NoTarget;
-    if (IsDriving() && SpecialOptionOn(kSpecialFireOnTheMove)) return FireResult::Moving;
+    const bool driving = IsDriving();
+    if (driving && SpecialOptionOn(kSpecialFireOnTheMove)) return FireResult::Moving;
     if (!CanBeInterrupted()) return FireResult::Moving;
-    if (IsDriving()) {
-        const int32_t off = static_cast<int8_t>(CoordFacing(coord, TargetToCoord(aim)) - facing.current);
+    const AimedTarget aimed = LookUpTarget(aim);
+    if (driving) {
+        const int32_t off = static_cast<int8_t>(CoordFacing(coord, aimed.coord) - facing.current);
         if (off > 32 || off < -32) return FireResult::Moving;
     }
-    return MobileUnit::CanFireAt(aim, weapon);
+    // The mobile level keeps the combat level's checks, which take the target as looked up here.
+    static_assert(std::is_same_v<decltype(&MobileUnit::CanFireAt), decltype(&CombatObject::CanFireAt)>);
+    return CanFireAtLookedUp(aimed, weapon);
 }
 
 GameObject* Infantry::FireAt(Target aim, int32_t weapon) {

@@ -35,9 +35,6 @@ void UnpoisonSlots([[maybe_unused]] uint8_t* from, [[maybe_unused]] uint64_t byt
 #endif
 }
 
-// The pool that each target kind resolves through.
-ObjectPool* pools_by_kind[16] = {};
-
 }  // namespace
 
 const PoolLayout* PoolLayoutOf(const char* pool) {
@@ -48,11 +45,9 @@ const PoolLayout* PoolLayoutOf(const char* pool) {
     return nullptr;
 }
 
-ObjectPool* PoolOfKind(TargetKind kind) { return pools_by_kind[static_cast<uint8_t>(kind) & 15]; }
-
 ObjectPool::ObjectPool(uint32_t element_size, TargetKind kind) : element_size_(element_size), kind_(kind) {
     if (kind_ == TargetKind::None) return;
-    ObjectPool*& registered = pools_by_kind[static_cast<uint8_t>(kind_) & 15];
+    ObjectPool*& registered = pools_by_kind_[static_cast<uint8_t>(kind_) & 15];
     displaced_ = registered;
     registered = this;
 }
@@ -61,7 +56,7 @@ ObjectPool::~ObjectPool() {
     ObjectPool::ReleasePool();
     if (kind_ == TargetKind::None) return;
     // Unlink this pool from its kind's chain of registrations, wherever it stands in it.
-    for (ObjectPool** link = &pools_by_kind[static_cast<uint8_t>(kind_) & 15]; *link != nullptr;
+    for (ObjectPool** link = &pools_by_kind_[static_cast<uint8_t>(kind_) & 15]; *link != nullptr;
          link = &(*link)->displaced_) {
         if (*link == this) {
             *link = displaced_;
@@ -151,39 +146,4 @@ void ObjectPool::ResetPool() {
     live_count_ = 0;
     ++live_set_changes_;
     free_map_.ResetAll();
-}
-
-int32_t ObjectPool::PoolIndexOf(const void* element) const {
-    if (element == nullptr || element_size_ == 0) return -1;
-    const intptr_t offset = static_cast<const uint8_t*>(element) - buffer_;
-    // Every target decoded divides here: a 32-bit division where the offset allows it is the same
-    // quotient at a fraction of the wide one's cost.
-    if (offset >= 0 && offset <= static_cast<intptr_t>(UINT32_MAX))
-        return static_cast<int32_t>(static_cast<uint32_t>(offset) / element_size_);
-    return static_cast<int32_t>(offset / static_cast<intptr_t>(element_size_));
-}
-
-void* ObjectPool::PoolElementAt(int32_t index) const {
-    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(capacity_)) return nullptr;
-    return buffer_ + static_cast<uint32_t>(index) * element_size_;
-}
-
-bool ObjectPool::SlotInUse(uint32_t index) const {
-    if (index >= static_cast<uint32_t>(capacity_)) return false;
-    const uint8_t* words = free_map_.Storage();
-    return (ReadLittle32(words + index / 32 * 4) >> (index % 32)) & 1;
-}
-
-void* ObjectPool::InUseElementAt(uint32_t index) const {
-    return SlotInUse(index) ? buffer_ + index * element_size_ : nullptr;
-}
-
-GameObject* ObjectPool::MapObjectAt(uint32_t index) const {
-    void* element = InUseElementAt(index);
-    return element != nullptr && map_object_cast_ != nullptr ? map_object_cast_(element) : nullptr;
-}
-
-GameObject* ObjectPool::LiveMapObjectAt(int32_t i) const {
-    void* element = LiveElementAt(i);
-    return element != nullptr && map_object_cast_ != nullptr ? map_object_cast_(element) : nullptr;
 }

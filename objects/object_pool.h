@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "core/bit_vector.h"
+#include "core/byte_order.h"
 #include "core/vector.h"
 #include "objects/coordinate.h"
 #include "objects/record_stream.h"
@@ -46,6 +47,8 @@ class ObjectPool {
     // The i-th live element in allocation order, null when i is not below the live count.
     virtual void* LiveElementAt(int32_t i) const = 0;
 
+    // Every target the frame looks at is resolved through these, so they are defined below, in the
+    // header, for every caller to inline.
     // (element - buffer) / element size, signed; -1 for null or an element size of 0.
     int32_t PoolIndexOf(const void* element) const;
     // buffer + index * element size; null for an index outside the slots.
@@ -57,7 +60,7 @@ class ObjectPool {
     // The same element as a map object; null as well when the pool does not hold map objects.
     GameObject* MapObjectAt(uint32_t index) const;
     // The i-th live element as a map object (null when the pool does not hold map objects).
-    GameObject* LiveMapObjectAt(int32_t i) const;
+    virtual GameObject* LiveMapObjectAt(int32_t i) const = 0;
 
     int32_t Capacity() const { return capacity_; }
     int32_t LiveCount() const { return live_count_; }
@@ -78,8 +81,13 @@ class ObjectPool {
   private:
     static constexpr uint8_t kOwnsBuffer = 0x01;
 
+    friend ObjectPool* PoolOfKind(TargetKind kind);
+
     void SetSlotBit(uint32_t index, bool in_use);
     int32_t FirstFreeSlot() const;
+
+    // The pool that each target kind resolves through.
+    static inline ObjectPool* pools_by_kind_[16] = {};
 
     uint8_t flags_ = 0;
     uint32_t element_size_;
@@ -94,7 +102,39 @@ class ObjectPool {
 };
 
 // The pool whose elements answer to a target kind, or null when none is registered.
-ObjectPool* PoolOfKind(TargetKind kind);
+inline ObjectPool* PoolOfKind(TargetKind kind) {
+    return ObjectPool::pools_by_kind_[static_cast<uint8_t>(kind) & 15];
+}
+
+inline int32_t ObjectPool::PoolIndexOf(const void* element) const {
+    if (element == nullptr || element_size_ == 0) return -1;
+    const intptr_t offset = static_cast<const uint8_t*>(element) - buffer_;
+    // Every target decoded divides here: a 32-bit division where the offset allows it is the same
+    // quotient at a fraction of the wide one's cost.
+    if (offset >= 0 && offset <= static_cast<intptr_t>(UINT32_MAX))
+        return static_cast<int32_t>(static_cast<uint32_t>(offset) / element_size_);
+    return static_cast<int32_t>(offset / static_cast<intptr_t>(element_size_));
+}
+
+inline void* ObjectPool::PoolElementAt(int32_t index) const {
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(capacity_)) return nullptr;
+    return buffer_ + static_cast<uint32_t>(index) * element_size_;
+}
+
+inline bool ObjectPool::SlotInUse(uint32_t index) const {
+    if (index >= static_cast<uint32_t>(capacity_)) return false;
+    const uint8_t* words = free_map_.Storage();
+    return (ReadLittle32(words + index / 32 * 4) >> (index % 32)) & 1;
+}
+
+inline void* ObjectPool::InUseElementAt(uint32_t index) const {
+    return SlotInUse(index) ? buffer_ + index * element_size_ : nullptr;
+}
+
+inline GameObject* ObjectPool::MapObjectAt(uint32_t index) const {
+    void* element = InUseElementAt(index);
+    return element != nullptr && map_object_cast_ != nullptr ? map_object_cast_(element) : nullptr;
+}
 
 // The fifteen pools of the game in the order they are built and given their capacities at game
 // initialisation, with the size of their elements' saved-game records and the target kind their
@@ -157,6 +197,13 @@ class TypedPool : public ObjectPool {
         while (live_list_.Count() > 0) live_list_.DeleteAt(live_list_.Count() - 1);
     }
     void* LiveElementAt(int32_t i) const override { return LiveObjectAt(i); }
+    GameObject* LiveMapObjectAt(int32_t i) const override {
+        if constexpr (std::is_base_of_v<GameObject, T>) {
+            return LiveObjectAt(i);
+        } else {
+            return nullptr;
+        }
+    }
 
     // The i-th live element, null when i is not below the live count.
     T* LiveObjectAt(int32_t i) const {

@@ -13,22 +13,6 @@ void* ElementOfKind(Target target, TargetKind kind) {
 
 }  // namespace
 
-GameObject* TargetToObject(Target target) {
-    switch (TargetKindOf(target)) {
-        case TargetKind::Unit:
-        case TargetKind::Infantry:
-        case TargetKind::Building:
-        case TargetKind::Terrain:
-        case TargetKind::Aircraft:
-        case TargetKind::Projectile:
-        case TargetKind::Animation: {
-            const ObjectPool* pool = PoolOfKind(TargetKindOf(target));
-            return pool != nullptr ? pool->MapObjectAt(TargetIndexOf(target)) : nullptr;
-        }
-        default: return nullptr;
-    }
-}
-
 Unit* TargetToUnit(Target target) { return static_cast<Unit*>(ElementOfKind(target, TargetKind::Unit)); }
 
 Infantry* TargetToInfantry(Target target) {
@@ -58,14 +42,6 @@ GameObject* TargetToCombatGameObject(Target target) {
     return object != nullptr && object->IsCombatObject() ? object : nullptr;
 }
 
-Coordinate TargetToCoord(Target target) {
-    if (!TargetIsSet(target)) return 0;
-    if (TargetKindOf(target) == TargetKind::Cell)
-        return CellToCoord(static_cast<CellNumber>(TargetIndexOf(target)));
-    const GameObject* object = TargetToObject(target);
-    return object != nullptr ? object->TargetCoord() : 0;
-}
-
 Coordinate TargetToDockingCoord(Target target) {
     if (!TargetIsSet(target)) return 0;
     if (TargetKindOf(target) == TargetKind::Cell)
@@ -75,9 +51,3 @@ Coordinate TargetToDockingCoord(Target target) {
 }
 
 CellNumber TargetToCellNumber(Target target) { return CoordToCell(TargetToCoord(target)); }
-
-Target TargetOfPoolElement(TargetKind kind, const void* element) {
-    const ObjectPool* pool = PoolOfKind(kind);
-    if (element == nullptr || pool == nullptr) return kNoTarget;
-    return MakeTarget(kind, static_cast<uint32_t>(pool->PoolIndexOf(element)));
-}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "objects/coordinate.h"
+#include "objects/game_object.h"
+#include "objects/object_pool.h"
 
 class Aircraft;
 class Building;
@@ -17,7 +19,18 @@ class Unit;
 
 // The map object of a unit, infantry, building, terrain, aircraft, projectile or animation target;
 // null for every other kind (cells, templates, triggers, teams and team types among them).
-GameObject* TargetToObject(Target target);
+inline GameObject* TargetToObject(Target target) {
+    constexpr uint32_t kMapObjectKinds =
+        1u << static_cast<uint32_t>(TargetKind::Unit) | 1u << static_cast<uint32_t>(TargetKind::Infantry) |
+        1u << static_cast<uint32_t>(TargetKind::Building) | 1u << static_cast<uint32_t>(TargetKind::Terrain) |
+        1u << static_cast<uint32_t>(TargetKind::Aircraft) |
+        1u << static_cast<uint32_t>(TargetKind::Projectile) |
+        1u << static_cast<uint32_t>(TargetKind::Animation);
+    const TargetKind kind = TargetKindOf(target);
+    if ((kMapObjectKinds >> static_cast<uint32_t>(kind) & 1) == 0) return nullptr;
+    const ObjectPool* pool = PoolOfKind(kind);
+    return pool != nullptr ? pool->MapObjectAt(TargetIndexOf(target)) : nullptr;
+}
 // The element of one pool when the kind matches exactly, else null.
 Unit* TargetToUnit(Target target);
 Infantry* TargetToInfantry(Target target);
@@ -29,12 +42,36 @@ TeamType* TargetToTeamType(Target target);
 // The map object of the target when it is a combat object, else null.
 GameObject* TargetToCombatGameObject(Target target);
 
+// A target looked up once for the checks that read both its object and its place: the object
+// TargetToObject gives (null for a cell) and the coordinate TargetToCoord gives.
+struct AimedTarget {
+    Target target = kNoTarget;
+    GameObject* object = nullptr;
+    Coordinate coord = 0;
+};
+inline AimedTarget LookUpTarget(Target target) {
+    AimedTarget aimed;
+    aimed.target = target;
+    if (!TargetIsSet(target)) return aimed;
+    if (TargetKindOf(target) == TargetKind::Cell) {
+        aimed.coord = CellToCoord(static_cast<CellNumber>(TargetIndexOf(target)));
+        return aimed;
+    }
+    aimed.object = TargetToObject(target);
+    if (aimed.object != nullptr) aimed.coord = aimed.object->TargetCoord();
+    return aimed;
+}
+
 // 0 when the target is not set; a cell's centre; otherwise the object's TargetCoord (or DockingCoord),
 // 0 when there is no object.
-Coordinate TargetToCoord(Target target);
+inline Coordinate TargetToCoord(Target target) { return LookUpTarget(target).coord; }
 Coordinate TargetToDockingCoord(Target target);
 // The cell of TargetToCoord (an unset target gives cell 0).
 CellNumber TargetToCellNumber(Target target);
 
 // The Target of an element of the pool registered for `kind`; 0 for null or without a pool.
-Target TargetOfPoolElement(TargetKind kind, const void* element);
+inline Target TargetOfPoolElement(TargetKind kind, const void* element) {
+    const ObjectPool* pool = PoolOfKind(kind);
+    if (element == nullptr || pool == nullptr) return kNoTarget;
+    return MakeTarget(kind, static_cast<uint32_t>(pool->PoolIndexOf(element)));
+}

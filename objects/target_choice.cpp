@@ -92,8 +92,13 @@ bool CombatObject::EvaluateTarget(int32_t& worth, CombatObject* candidate, int32
 bool CombatObject::EvaluateTargetCell(int32_t& worth, CombatObject*& candidate, int32_t range_limit,
                                       CellNumber cell, uint32_t kind_mask, uint32_t flags) const {
     if (!CellOnMap(cell) || !InBounds(cell)) return false;
+    return EvaluateCellInBounds(worth, candidate, range_limit, GameMap->CellAt(cell), kind_mask, flags);
+}
+
+bool CombatObject::EvaluateCellInBounds(int32_t& worth, CombatObject*& candidate, int32_t range_limit,
+                                        Cell& cell, uint32_t kind_mask, uint32_t flags) const {
     candidate = nullptr;
-    for (GameObject* o = CellFirstOccupier(GameMap->CellAt(cell)); o != nullptr; o = o->next) {
+    for (GameObject* o = CellFirstOccupier(cell); o != nullptr; o = o->next) {
         CombatObject* c = AsCombat(o);
         if (c != nullptr && c->IsActive() && !HousesAllied(c->owner, owner)) {
             candidate = c;
@@ -127,19 +132,25 @@ Target CombatObject::FindTarget(uint32_t flags) {
         if (flags & ScanFlag::kAircraft) {
             ForEachLive(TargetKind::Aircraft, [&](GameObject& o) { consider(AsCombat(&o), limit); });
         }
-        ScanTargetRings(
-            CoordToCell(FiringCoord()), rings, InBounds,
-            [&](int32_t cell) {
-                int32_t worth = 0;
-                CombatObject* candidate = nullptr;
-                if (EvaluateTargetCell(worth, candidate, limit, static_cast<CellNumber>(cell), kind_mask,
-                                       flags) &&
-                    worth > best_worth) {
-                    best = candidate;
-                    best_worth = worth;
-                }
-            },
-            [&] { return best != nullptr; });
+        // Most scanned cells are empty: an empty cell has nothing to offer and nothing to drop from its
+        // list, so it is passed over before the bounds test that every other cell gets first.
+        const auto every_cell = [](int32_t) { return true; };
+        if (GameMap != nullptr) {
+            ScanTargetRings(
+                CoordToCell(FiringCoord()), rings, every_cell,
+                [&](int32_t cell) {
+                    Cell& scanned = GameMap->CellAt(static_cast<CellNumber>(cell));
+                    if (scanned.occupiers == nullptr || !GameMap->InMapBounds(cell)) return;
+                    int32_t worth = 0;
+                    CombatObject* candidate = nullptr;
+                    if (EvaluateCellInBounds(worth, candidate, limit, scanned, kind_mask, flags) &&
+                        worth > best_worth) {
+                        best = candidate;
+                        best_worth = worth;
+                    }
+                },
+                [&] { return best != nullptr; });
+        }
     } else {
         ForEachLive(TargetKind::Aircraft, [&](GameObject& o) { consider(AsCombat(&o), -1); });
         const int32_t count = ObjectLogicList.Count();

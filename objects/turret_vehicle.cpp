@@ -1,6 +1,7 @@
 #include "objects/turret_vehicle.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 #include "objects/bullet.h"
 #include "objects/coordinate_math.h"
@@ -100,7 +101,10 @@ Coordinate TurretVehicle::MuzzleCoord(bool secondary) const {
 }
 
 FireResult TurretVehicle::CanFireAt(Target aim, int32_t weapon) const {
-    const FireResult result = TrackedVehicle::CanFireAt(aim, weapon);
+    // The tracked level keeps the combat level's checks, which take the target as looked up here.
+    static_assert(std::is_same_v<decltype(&TrackedVehicle::CanFireAt), decltype(&CombatObject::CanFireAt)>);
+    const AimedTarget aimed = LookUpTarget(aim);
+    const FireResult result = CanFireAtLookedUp(aimed, weapon);
     if (result != FireResult::Ok) return result;
     if ((!HasTurret() || IsHullLauncher()) && TargetIsSet(destination)) return FireResult::Moving;
     const WeaponInfo* w = CombatTypeOf()->Weapon(weapon == 0 ? 0 : 1);
@@ -109,7 +113,7 @@ FireResult TurretVehicle::CanFireAt(Target aim, int32_t weapon) const {
     if (HasMobileFlag(MobileFlag::kRotating) && !HasMobileFlag(MobileFlag::kBiting) && !traits.homing) {
         return FireResult::Rotating;
     }
-    const int32_t direction = CoordFacing(CenterCoord(), TargetToCoord(aim));
+    const int32_t direction = CoordFacing(CenterCoord(), aimed.coord);
     const int32_t aiming = AimingFacing();
     int32_t d = ByteDifference(direction, aiming);
     if (w != nullptr && w->projectile == kEighthProjectile && (direction >> 5) == (aiming >> 5)) d = 0;

@@ -78,6 +78,18 @@ TEST_F(TargetChoiceTest, ScanStopsAfterAQuarterOrHalfOfTheRings) {
     EXPECT_EQ(me->FindTarget(ScanFlag::kInRange | kScanVehicles), adjacent->AsTarget());
 }
 
+TEST_F(TargetChoiceTest, RingScanTakesNothingOutsideTheBoundsAndLooksPastInactiveObjects) {
+    Combatant* me = Make(scanner_, 0, 2, 20);
+    Enemy(heavy_, 0, 20);  // ring 2, but column 0 lies outside the playable area
+    EXPECT_EQ(me->FindTarget(ScanFlag::kInRange | kScanVehicles), kNoTarget);
+    Combatant* behind = Enemy(heavy_, 4, 20);
+    Combatant* gone = Make(light_, 1, 4, 20);  // placed last, so first in the cell's list
+    gone->active = 0;
+    EXPECT_EQ(me->FindTarget(ScanFlag::kInRange | kScanVehicles), behind->AsTarget());
+    EXPECT_EQ(GameMap->CellAt(20 * 64 + 4).occupiers, behind);  // the inactive head is dropped on the way
+    gone->active = 1;
+}
+
 TEST_F(TargetChoiceTest, EqualValueGoesToTheNearerAndTiesKeepTheFirst) {
     heavy_.target_value = 10000;
     Combatant* me = Make(scanner_, 0, 20, 20);

@@ -120,6 +120,40 @@ TEST_F(TargetResolution, CellsAndUnsetTargets) {
     EXPECT_EQ(TargetToCellNumber(MakeTarget(TargetKind::Unit, 1)), 2 * 64 + 2);
 }
 
+TEST_F(TargetResolution, ALookUpGivesTheObjectAndThePlaceTogether) {
+    const struct {
+        Target target;
+        void* object;
+        Coordinate coord;
+    } cases[] = {
+        {MakeTarget(TargetKind::Unit, 1), Element(TargetKind::Unit, 1), MakeCoord(0x0280, 0x0280)},
+        {MakeTarget(TargetKind::Unit, 2), nullptr, 0},  // freed: no object, coordinate 0
+        {CellToTarget(5 * 64 + 9), nullptr, MakeCoord(0x0980, 0x0580)},
+        {MakeTarget(TargetKind::Team, 1), nullptr, 0},
+        {kNoTarget, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        const AimedTarget aimed = LookUpTarget(c.target);
+        EXPECT_EQ(aimed.target, c.target);
+        EXPECT_EQ(static_cast<void*>(aimed.object), c.object) << std::hex << c.target;
+        EXPECT_EQ(aimed.coord, c.coord) << std::hex << c.target;
+    }
+}
+
+TEST_F(TargetResolution, LiveListsGiveMapObjectsOnlyFromPoolsOfThem) {
+    for (const TargetKind kind : kMapKinds) {
+        const ObjectPool* pool = map_pools_[Index(kind)].get();
+        EXPECT_EQ(static_cast<void*>(pool->LiveMapObjectAt(0)), Element(kind, 0));
+        EXPECT_EQ(static_cast<void*>(pool->LiveMapObjectAt(1)), Element(kind, 1));
+        EXPECT_EQ(pool->LiveMapObjectAt(2), nullptr);  // two live elements
+        EXPECT_EQ(pool->LiveMapObjectAt(-1), nullptr);
+    }
+    for (const TargetKind kind : kPlainKinds) {
+        EXPECT_NE(plain_pools_[Index(kind)]->LiveElementAt(0), nullptr);
+        EXPECT_EQ(plain_pools_[Index(kind)]->LiveMapObjectAt(0), nullptr);
+    }
+}
+
 TEST_F(TargetResolution, PoolElementsAnswerWithTheirKindAndIndex) {
     auto* object = static_cast<TestObject*>(Element(TargetKind::Aircraft, 1));
     EXPECT_EQ(object->AsTarget(), 0x6001);
