@@ -64,6 +64,12 @@ struct HeldLift {
 
 HeldLift TheHeldLift;
 
+// The redraw of a cell a footprint walk visits, asking first (inline) whether the cell is in view: most
+// cells a walk visits are not, and their redraw does nothing.
+void RedrawVisitedCell(Cell& cell, CellNumber number) {
+    if (GameMap->IsCellInView(number)) CellRedraw(cell, number, false);
+}
+
 void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
     for (const int16_t* offset = occupied; *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
@@ -71,7 +77,7 @@ void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const i
         Cell& target = map.CellAt(static_cast<CellNumber>(number));
         CellRemoveOccupier(target, object);
         CellRecalcLand(target);
-        CellRedraw(target, static_cast<CellNumber>(number), false);
+        RedrawVisitedCell(target, static_cast<CellNumber>(number));
     }
     // The marks the object put, wherever they are now: its overlap list may have changed since.
     const OverlapMarks marks = object->overlap_marks;
@@ -79,7 +85,7 @@ void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const i
     for (int32_t i = 0; i < marks.Count(); ++i) {
         Cell& target = map.CellAt(marks.At(i));
         CellRemoveOverlapper(target, marks.At(i), object);
-        CellRedraw(target, marks.At(i), false);
+        RedrawVisitedCell(target, marks.At(i));
     }
 }
 
@@ -175,10 +181,10 @@ void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, 
         map.PlotRadarCell(static_cast<CellNumber>(number));
         map.PlotRadarCell(static_cast<CellNumber>(number));
         CellRecalcLand(target);
-        CellRedraw(target, static_cast<CellNumber>(number), false);
+        RedrawVisitedCell(target, static_cast<CellNumber>(number));
     }
     const OverlapMarks& marks = object->overlap_marks;
-    for (int32_t i = 0; i < marks.Count(); ++i) CellRedraw(map.CellAt(marks.At(i)), marks.At(i), false);
+    for (int32_t i = 0; i < marks.Count(); ++i) RedrawVisitedCell(map.CellAt(marks.At(i)), marks.At(i));
 }
 
 }  // namespace
@@ -247,7 +253,7 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
             Cell& target = CellAt(static_cast<CellNumber>(number));
             CellAddOccupier(target, object);
             CellRecalcLand(target);
-            CellRedraw(target, static_cast<CellNumber>(number), false);
+            RedrawVisitedCell(target, static_cast<CellNumber>(number));
         }
     }
     for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
@@ -255,7 +261,7 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
         if (!CellOnMap(number)) continue;
         Cell& target = CellAt(static_cast<CellNumber>(number));
         CellAddOverlapper(target, static_cast<CellNumber>(number), object);
-        CellRedraw(target, static_cast<CellNumber>(number), false);
+        RedrawVisitedCell(target, static_cast<CellNumber>(number));
     }
 }
 
