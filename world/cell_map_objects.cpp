@@ -1,6 +1,8 @@
 // The cell-map operations on the objects of the map: footprints, mineral growth and spread, the
 // closest object to a point, the consistency check and the pointer coding around a save.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/random.h"
 #include "core/special_options.h"
@@ -97,6 +99,17 @@ void LiftHeldNow() {
     LiftFootprintNow(*held.map, object, held.cell, held.offsets);
 }
 
+// Whether the put would take, in the cell, the slot that holds the object's mark: the last slot that is
+// free once the object's own is. From the last slot down, a slot of another object may come before the
+// object's own, a free one may not, and none below its own is the object's (it would hold two marks).
+bool PutKeepsSlot(const Cell& target, const GameObject* object) {
+    const GameObject* const* slots = target.overlappers;
+    if (slots[2] == object) return slots[1] != object && slots[0] != object;
+    if (slots[2] == nullptr) return false;
+    if (slots[1] == object) return slots[0] != object;
+    return slots[1] != nullptr && slots[0] == object;
+}
+
 // Whether putting `object` at `cell`, lifted there with the occupied offsets `offsets` (`count` of them,
 // then the list's end), would give every cell back what the lift takes away, save the object's place in
 // the occupied cells' lists: the same occupied cells, the same overlap marks with each in the slot the put
@@ -106,51 +119,49 @@ bool PutRestoresLift(CellMap& map, const GameObject* object, CellNumber cell, co
     // Soldiers and vehicles, each in the list of the one cell it occupies.
     const ObjectKind kind = object->Kind();
     if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return false;
-    const int32_t player = LocalPlayerHouse();
-    const bool discovery_told =
-        player < 0 ||
-        (object->IsCombatObject() && static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer());
     const int16_t* occupied = object->OccupyCellList(false);
     for (int32_t i = 0; i <= count; ++i) {
         if (occupied[i] != offsets[i]) return false;
     }
+    // Whether the player already knows of the object (or there is no player), so that no cell the walk
+    // visits reports a discovery; worked out only where a cell could report one.
+    int32_t told = -1;
+    const auto discovery_told = [&told, object] {
+        if (told < 0) {
+            const bool known =
+                LocalPlayerHouse() < 0 || (object->IsCombatObject() &&
+                                           static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer());
+            told = known ? 1 : 0;
+        }
+        return told == 1;
+    };
     for (int32_t i = 0; i < count; ++i) {
         const int32_t number = cell + offsets[i];
         if (!CellOnMap(number)) continue;
         const Cell& target = map.CellAt(static_cast<CellNumber>(number));
-        if (!discovery_told && ((target.flags & kCellVisible) || GameType != GameMode::Single)) return false;
+        if (((target.flags & kCellVisible) || GameType != GameMode::Single) && !discovery_told())
+            return false;
     }
+    // Every cell of the overlap list holds the object's mark in the slot the put would give it, and the
+    // object has no other mark. A cell's slot names the object only where the object's record lists the
+    // cell (the two change together), so the list's cells are marks, and as many as the marks, all of them.
     const OverlapMarks& marks = object->overlap_marks;
-    const int32_t mark_count = marks.Count();
     int32_t listed = 0;
     for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
-        // The marks are few: a plain search.
-        int32_t at = 0;
-        while (at < mark_count && marks.At(at) != number) ++at;
-        if (at == mark_count) return false;
+        const Cell& target = map.CellAt(static_cast<CellNumber>(number));
+        if (!PutKeepsSlot(target, object)) return false;
+        if ((target.flags & kCellVisible) && !discovery_told()) return false;
+#ifndef NDEBUG
+        if (!marks.Has(static_cast<CellNumber>(number))) {
+            std::fprintf(stderr, "cell %d holds a mark its object does not record\n", number);
+            std::abort();
+        }
+#endif
         ++listed;
     }
-    if (listed != mark_count) return false;
-    for (int32_t i = 0; i < mark_count; ++i) {
-        const Cell& target = map.CellAt(marks.At(i));
-        if (!discovery_told && (target.flags & kCellVisible)) return false;
-        // The put takes the last slot that is free once the object's own is; it must be its own, and
-        // the object must hold only that one: from the last slot down, a slot of another object may
-        // come before the object's own, a free one may not, and none below its own is the object's.
-        const GameObject* const* slots = target.overlappers;
-        if (slots[2] == object) {
-            if (slots[1] == object || slots[0] == object) return false;
-        } else if (slots[2] == nullptr) {
-            return false;
-        } else if (slots[1] == object) {
-            if (slots[0] == object) return false;
-        } else if (slots[1] == nullptr || slots[0] != object) {
-            return false;
-        }
-    }
-    return true;
+    return listed == marks.Count();
 }
 
 // Whether putting the held object at `cell` restores what its held lift takes away.
