@@ -68,7 +68,7 @@ HeldLift TheHeldLift;
 
 // The redraw of a cell a footprint walk visits, asking first (inline) whether the cell is in view: most
 // cells a walk visits are not, and their redraw does nothing.
-void RedrawVisitedCell(Cell& cell, CellNumber number) {
+inline void RedrawVisitedCell(Cell& cell, CellNumber number) {
     if (GameMap->IsCellInView(number)) CellRedraw(cell, number, false);
 }
 
