@@ -83,11 +83,13 @@ class CellMap : public ScreenLayer {
     void PutOverlapFootprint(GameObject* object, CellNumber cell);
     void LiftOverlapFootprint(GameObject* object, CellNumber cell);
     // For an object marked at `cell` with the occupied offsets `lifted` (ended by kCellListEnd) that a
-    // step within the cell would lift and put back there: when that lift and put would leave every cell
-    // as it was but for the object's place in its occupied cells' lists (the same occupied cells, the
-    // same overlap marks in the same slots, nothing discovered), does what they leave to do (the object
-    // marked for redrawing, first in its cells' lists, the radar plots and the cell redraws) and gives
-    // true; otherwise, or while a FootprintHold keeps a lift waiting, changes nothing and gives false.
+    // step within the cell would lift and put back there: when that lift and put would leave its
+    // occupied cells as they were but for the object's place in their lists (the same cells, nothing
+    // discovered), does what they leave to do there (the object marked for redrawing, first in its
+    // cells' lists, the radar plots and the cell redraws), lifts and puts its overlap marks as they
+    // would (only redraws them where they would come back in the same slots; never where a mark would
+    // report a discovery) and gives true; otherwise, or while a FootprintHold keeps a lift waiting,
+    // changes nothing and gives false.
     bool KeepFootprint(GameObject* object, CellNumber cell, const int16_t* lifted);
     // Gives every object named by an overlap slot of a loaded map its record of those cells.
     void RecordOverlapMarks();

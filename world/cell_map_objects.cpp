@@ -72,7 +72,8 @@ inline void RedrawVisitedCell(Cell& cell, CellNumber number) {
     if (GameMap->IsCellInView(number)) CellRedraw(cell, number, false);
 }
 
-void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
+// The lift's part in the cells the object occupies, at the offsets `occupied` from `cell`.
+void LiftOccupiedCells(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
     for (const int16_t* offset = occupied; *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
@@ -81,7 +82,11 @@ void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const i
         CellRecalcLand(target);
         RedrawVisitedCell(target, static_cast<CellNumber>(number));
     }
-    // The marks the object put, wherever they are now: its overlap list may have changed since.
+}
+
+// The lift's part in the cells the object's picture reaches into: the marks it put, wherever they are
+// now (its overlap list may have changed since).
+void LiftOverlapMarks(CellMap& map, GameObject* object) {
     const OverlapMarks marks = object->overlap_marks;
     object->overlap_marks.Clear();
     for (int32_t i = 0; i < marks.Count(); ++i) {
@@ -89,6 +94,22 @@ void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const i
         CellRemoveOverlapper(target, marks.At(i), object);
         RedrawVisitedCell(target, marks.At(i));
     }
+}
+
+// The put's part in the cells of the object's overlap list at `cell`.
+void PutOverlapList(CellMap& map, GameObject* object, CellNumber cell) {
+    for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
+        const int32_t number = cell + *offset;
+        if (!CellOnMap(number)) continue;
+        Cell& target = map.CellAt(static_cast<CellNumber>(number));
+        CellAddOverlapper(target, static_cast<CellNumber>(number), object);
+        RedrawVisitedCell(target, static_cast<CellNumber>(number));
+    }
+}
+
+void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
+    LiftOccupiedCells(map, object, cell, occupied);
+    LiftOverlapMarks(map, object);
 }
 
 void LiftHeldNow() {
@@ -110,18 +131,27 @@ bool PutKeepsSlot(const Cell& target, const GameObject* object) {
     return slots[1] != nullptr && slots[0] == object;
 }
 
-// Whether putting `object` at `cell`, lifted there with the occupied offsets `offsets` (`count` of them,
-// then the list's end), would give every cell back what the lift takes away, save the object's place in
-// the occupied cells' lists: the same occupied cells, the same overlap marks with each in the slot the put
-// would choose again, and no discovery the walk would report.
-bool PutRestoresLift(CellMap& map, const GameObject* object, CellNumber cell, const int16_t* offsets,
-                     int32_t count) {
+// How much of what lifting `object` at `cell` takes away a put there gives back as it was.
+enum class Restored {
+    Nothing,
+    // The occupied cells, save the object's place in their lists: the same cells, and no discovery the
+    // put would report there. Its overlap marks need lifting and putting again, which reports no
+    // discovery either.
+    OccupiedCells,
+    // The overlap marks too, each in the slot the put would choose again.
+    Everything,
+};
+
+// How much of the lift a put restores for `object` at `cell`, lifted there with the occupied offsets
+// `offsets` (`count` of them, then the list's end).
+Restored PutRestoresLift(CellMap& map, const GameObject* object, CellNumber cell, const int16_t* offsets,
+                         int32_t count) {
     // Soldiers and vehicles, each in the list of the one cell it occupies.
     const ObjectKind kind = object->Kind();
-    if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return false;
+    if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return Restored::Nothing;
     const int16_t* occupied = object->OccupyCellList(false);
     for (int32_t i = 0; i <= count; ++i) {
-        if (occupied[i] != offsets[i]) return false;
+        if (occupied[i] != offsets[i]) return Restored::Nothing;
     }
     // Whether the player already knows of the object (or there is no player), so that no cell the walk
     // visits reports a discovery; worked out only where a cell could report one.
@@ -140,44 +170,46 @@ bool PutRestoresLift(CellMap& map, const GameObject* object, CellNumber cell, co
         if (!CellOnMap(number)) continue;
         const Cell& target = map.CellAt(static_cast<CellNumber>(number));
         if (((target.flags & kCellVisible) || GameType != GameMode::Single) && !discovery_told())
-            return false;
+            return Restored::Nothing;
     }
     // Every cell of the overlap list holds the object's mark in the slot the put would give it, and the
     // object has no other mark. A cell's slot names the object only where the object's record lists the
     // cell (the two change together), so the list's cells are marks, and as many as the marks, all of them.
     const OverlapMarks& marks = object->overlap_marks;
     int32_t listed = 0;
+    bool kept = true;
     for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
         const Cell& target = map.CellAt(static_cast<CellNumber>(number));
-        if (!PutKeepsSlot(target, object)) return false;
-        if ((target.flags & kCellVisible) && !discovery_told()) return false;
+        if ((target.flags & kCellVisible) && !discovery_told()) return Restored::Nothing;
+        if (!kept) continue;
+        kept = PutKeepsSlot(target, object);
 #ifndef NDEBUG
-        if (!marks.Has(static_cast<CellNumber>(number))) {
+        if (kept && !marks.Has(static_cast<CellNumber>(number))) {
             std::fprintf(stderr, "cell %d holds a mark its object does not record\n", number);
             std::abort();
         }
 #endif
         ++listed;
     }
-    return listed == marks.Count();
+    return kept && listed == marks.Count() ? Restored::Everything : Restored::OccupiedCells;
 }
 
-// Whether putting the held object at `cell` restores what its held lift takes away.
+// Whether putting the held object at `cell` restores everything its held lift takes away.
 bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
     const HeldLift& held = TheHeldLift;
     return held.object == object && held.cell == cell && &map == held.map &&
-           PutRestoresLift(map, object, cell, held.offsets, held.offset_count);
+           PutRestoresLift(map, object, cell, held.offsets, held.offset_count) == Restored::Everything;
 }
 
-// What lifting and putting back leave of a footprint PutRestoresLift accepts: every cell as it was but
-// for the object coming first in the lists of the cells it occupies (and a vehicle's occupancy bit set
-// again, should another vehicle leaving have cleared it). What remains is the radar's two plots and the
-// redrawing in the order of the lift: the put's visits to the same cells would only find them marked
-// already (or out of view).
-void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, const int16_t* offsets,
-                             int32_t count) {
+// What lifting and putting back leave of the occupied cells PutRestoresLift accepts: every cell as it
+// was but for the object coming first in their lists (and a vehicle's occupancy bit set again, should
+// another vehicle leaving have cleared it). What remains is the radar's two plots and the redrawing in
+// the order of the lift: the put's visits to the same cells would only find them marked already (or out
+// of view). Which cell a redraw visits first, and what it finds there, is all that the redrawing leaves.
+void RedrawRestoredCells(CellMap& map, GameObject* object, CellNumber cell, const int16_t* offsets,
+                         int32_t count) {
     const ObjectKind kind = object->Kind();
     for (int32_t i = 0; i < count; ++i) {
         const int32_t number = cell + offsets[i];
@@ -194,6 +226,12 @@ void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, 
         CellRecalcLand(target);
         RedrawVisitedCell(target, static_cast<CellNumber>(number));
     }
+}
+
+// The same for a footprint whose overlap marks the put restores too: they are only redrawn.
+void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, const int16_t* offsets,
+                             int32_t count) {
+    RedrawRestoredCells(map, object, cell, offsets, count);
     const OverlapMarks& marks = object->overlap_marks;
     for (int32_t i = 0; i < marks.Count(); ++i) RedrawVisitedCell(map.CellAt(marks.At(i)), marks.At(i));
 }
@@ -267,13 +305,7 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
             RedrawVisitedCell(target, static_cast<CellNumber>(number));
         }
     }
-    for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
-        const int32_t number = cell + *offset;
-        if (!CellOnMap(number)) continue;
-        Cell& target = CellAt(static_cast<CellNumber>(number));
-        CellAddOverlapper(target, static_cast<CellNumber>(number), object);
-        RedrawVisitedCell(target, static_cast<CellNumber>(number));
-    }
+    PutOverlapList(*this, object, cell);
 }
 
 void CellMap::RecordOverlapMarks() {
@@ -296,9 +328,18 @@ bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* 
     if (object == nullptr || TheHeldLift.object != nullptr) return false;
     int32_t count = 0;
     while (count < HeldLift::kOffsetCapacity && lifted[count] != kCellListEnd) ++count;
-    if (lifted[count] != kCellListEnd || !PutRestoresLift(*this, object, cell, lifted, count)) return false;
+    if (lifted[count] != kCellListEnd) return false;
+    const Restored restored = PutRestoresLift(*this, object, cell, lifted, count);
+    if (restored == Restored::Nothing) return false;
     object->MarkForRedraw();
-    RedrawRestoredFootprint(*this, object, cell, lifted, count);
+    if (restored == Restored::Everything) {
+        RedrawRestoredFootprint(*this, object, cell, lifted, count);
+    } else {
+        // The occupied cells' part of the lift and put, then the overlap marks' own, as the walks do.
+        RedrawRestoredCells(*this, object, cell, lifted, count);
+        LiftOverlapMarks(*this, object);
+        PutOverlapList(*this, object, cell);
+    }
     return true;
 }
 
