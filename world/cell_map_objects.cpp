@@ -143,9 +143,11 @@ enum class Restored {
 };
 
 // How much of the lift a put restores for `object` at `cell`, lifted there with the occupied offsets
-// `offsets` (`count` of them, then the list's end).
-Restored PutRestoresLift(CellMap& map, const GameObject* object, CellNumber cell, const int16_t* offsets,
-                         int32_t count) {
+// `offsets` (`count` of them, then the list's end). Inline in the step's keep, which every step of
+// every soldier and vehicle passes through.
+[[gnu::always_inline]] inline Restored PutRestoresLift(CellMap& map, const GameObject* object,
+                                                       CellNumber cell, const int16_t* offsets,
+                                                       int32_t count) {
     // Soldiers and vehicles, each in the list of the one cell it occupies.
     const ObjectKind kind = object->Kind();
     if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return Restored::Nothing;
@@ -208,8 +210,9 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
 // another vehicle leaving have cleared it). What remains is the radar's two plots and the redrawing in
 // the order of the lift: the put's visits to the same cells would only find them marked already (or out
 // of view). Which cell a redraw visits first, and what it finds there, is all that the redrawing leaves.
-void RedrawRestoredCells(CellMap& map, GameObject* object, CellNumber cell, const int16_t* offsets,
-                         int32_t count) {
+// Inline, as PutRestoresLift.
+[[gnu::always_inline]] inline void RedrawRestoredCells(CellMap& map, GameObject* object, CellNumber cell,
+                                                       const int16_t* offsets, int32_t count) {
     const ObjectKind kind = object->Kind();
     for (int32_t i = 0; i < count; ++i) {
         const int32_t number = cell + offsets[i];
