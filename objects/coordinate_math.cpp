@@ -27,29 +27,11 @@ namespace {
 
 constexpr int16_t kEnd = kCellListEnd;
 
-// The fixed lists of small objects, by the sides of the cell the object reaches over.
-constexpr int16_t kOwnCell[] = {0, kEnd};
-constexpr int16_t kLeft[] = {0, -1, kEnd};
-constexpr int16_t kRight[] = {0, 1, kEnd};
-constexpr int16_t kUp[] = {0, -64, kEnd};
-constexpr int16_t kDown[] = {0, 64, kEnd};
-constexpr int16_t kUpLeft[] = {0, -1, -64, -65, kEnd};
-constexpr int16_t kUpRight[] = {0, -64, 1, -63, kEnd};
-constexpr int16_t kDownLeft[] = {0, -1, 64, 63, kEnd};
-constexpr int16_t kDownRight[] = {0, 1, 64, 65, kEnd};
-
 // The 5 × 5 block of large objects.
 constexpr int16_t kLarge[] = {-126, -127, -128, -129, -130, -62, -63, -64, -65, -66, 2,   1,   0,
                               -1,   -2,   62,   63,   64,   65,  66,  126, 127, 128, 129, 130, kEnd};
 
-// How far (in 1/256 cell) a small object may stand off the centre before it reaches a neighbour,
-// indexed by (24 - size) / 2.
-constexpr int32_t kSmallMargin[] = {0, 11, 21, 32, 43, 53, 64, 75, 85, 96, 107, 117, 128};
-
 int16_t medium_list[10];
-
-// floor(d × s / 128) of the 32-bit product.
-int32_t ScaledStep(int32_t distance, int32_t factor) { return (distance * factor) >> 7; }
 
 bool OffMap(Coordinate coord) { return (coord & 0xC000C000u) != 0; }
 
@@ -75,37 +57,7 @@ const int16_t* MediumOverlapList(int32_t size, uint32_t x, uint32_t y) {
     return medium_list;
 }
 
-const int16_t* SmallOverlapList(int32_t size, uint32_t x, uint32_t y) {
-    int32_t index = (24 - size) / 2;
-    if (index > 12) index = 12;  // sizes below 0 count as 0
-    const int32_t margin = kSmallMargin[index];
-    const int32_t dx = static_cast<int32_t>(x) - 128;
-    const int32_t dy = static_cast<int32_t>(y) - 128;
-    const bool down = dy > margin;
-    const bool up = dy < -margin;
-    const bool right = dx > margin;
-    const bool left = dx < -margin;
-    if (up) return left ? kUpLeft : right ? kUpRight : kUp;
-    if (down) return left ? kDownLeft : right ? kDownRight : kDown;
-    return left ? kLeft : right ? kRight : kOwnCell;
-}
-
 }  // namespace
-
-int8_t CosineOf(Facing direction) { return SineTable[static_cast<uint8_t>(direction + 64)]; }
-
-void MoveXY(int32_t distance, Facing direction, int16_t& x, int16_t& y) {
-    const int32_t d = static_cast<int16_t>(distance);
-    x = static_cast<int16_t>(x + ScaledStep(d, SineTable[direction]));
-    y = static_cast<int16_t>(y - ScaledStep(d, CosineOf(direction)));
-}
-
-Coordinate MoveCoord(int32_t distance, Facing direction, Coordinate coord) {
-    int16_t x = static_cast<int16_t>(CoordX(coord));
-    int16_t y = static_cast<int16_t>(CoordY(coord));
-    MoveXY(distance, direction, x, y);
-    return MakeCoord(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-}
 
 Coordinate ScatterCoord(bool centre, int32_t distance, Coordinate coord) {
     const Facing direction = static_cast<Facing>(RandomBetween(0, 254));
@@ -116,9 +68,7 @@ Coordinate ScatterCoord(bool centre, int32_t distance, Coordinate coord) {
 }
 
 const int16_t* OverlapList(int32_t size, Coordinate coord) {
-    const uint32_t x = CoordX(coord) & 0xFF;
-    const uint32_t y = CoordY(coord) & 0xFF;
     if (size > 48) return kLarge;
-    if (size > 24) return MediumOverlapList(size, x, y);
-    return SmallOverlapList(size, x, y);
+    if (size > 24) return MediumOverlapList(size, CoordX(coord) & 0xFF, CoordY(coord) & 0xFF);
+    return SmallOverlapList(size, coord);
 }

@@ -27,41 +27,6 @@ const uint8_t* SelectShape = nullptr;
 const uint8_t* PipsShape = nullptr;
 
 // ---------------------------------------------------------------------------------------------------
-// Overlap marks
-
-bool OverlapMarks::Has(CellNumber cell) const {
-    for (int32_t i = 0; i < count_; ++i) {
-        if (cells_[i] == cell) return true;
-    }
-    return false;
-}
-
-bool OverlapMarks::Add(CellNumber cell) {
-    int32_t at = 0;
-    while (at < count_ && cells_[at] < cell) ++at;
-    if (at < count_ && cells_[at] == cell) return true;
-    if (count_ >= kCapacity) return false;
-    for (int32_t i = count_; i > at; --i) cells_[i] = cells_[i - 1];
-    cells_[at] = cell;
-    ++count_;
-    return true;
-}
-
-void OverlapMarks::Remove(CellNumber cell) {
-    for (int32_t i = 0; i < count_; ++i) {
-        if (cells_[i] != cell) continue;
-        for (int32_t j = i + 1; j < count_; ++j) cells_[j - 1] = cells_[j];
-        cells_[--count_] = 0;
-        return;
-    }
-}
-
-void OverlapMarks::Clear() {
-    for (int32_t i = 0; i < count_; ++i) cells_[i] = 0;
-    count_ = 0;
-}
-
-// ---------------------------------------------------------------------------------------------------
 // Records
 
 void Entity::WriteRecord(RecordWriter& writer) const {

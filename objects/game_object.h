@@ -102,11 +102,36 @@ class OverlapMarks {
 
     int32_t Count() const { return count_; }
     CellNumber At(int32_t i) const { return cells_[i]; }
-    bool Has(CellNumber cell) const;
-    // False, with nothing added, when the record is full; true when the cell is already in it.
-    bool Add(CellNumber cell);
-    void Remove(CellNumber cell);
-    void Clear();
+    bool Has(CellNumber cell) const {
+        for (int32_t i = 0; i < count_; ++i) {
+            if (cells_[i] == cell) return true;
+        }
+        return false;
+    }
+    // False, with nothing added, when the record is full; true when the cell is already in it. The
+    // cells are kept in ascending order.
+    bool Add(CellNumber cell) {
+        int32_t at = 0;
+        while (at < count_ && cells_[at] < cell) ++at;
+        if (at < count_ && cells_[at] == cell) return true;
+        if (count_ >= kCapacity) return false;
+        for (int32_t i = count_; i > at; --i) cells_[i] = cells_[i - 1];
+        cells_[at] = cell;
+        ++count_;
+        return true;
+    }
+    void Remove(CellNumber cell) {
+        for (int32_t i = 0; i < count_; ++i) {
+            if (cells_[i] != cell) continue;
+            for (int32_t j = i + 1; j < count_; ++j) cells_[j - 1] = cells_[j];
+            cells_[--count_] = 0;
+            return;
+        }
+    }
+    void Clear() {
+        for (int32_t i = 0; i < count_; ++i) cells_[i] = 0;
+        count_ = 0;
+    }
 
   private:
     uint8_t count_ = 0;

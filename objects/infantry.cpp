@@ -271,7 +271,8 @@ PassResult Infantry::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
 }
 
 const int16_t* Infantry::OverlapCellList() const {
-    return OverlapList(IsSelected() || action >= InfantryAction::kFire ? 36 : 24, coord);
+    return IsSelected() || action >= InfantryAction::kFire ? OverlapList(36, coord)
+                                                           : SmallOverlapList(24, coord);
 }
 
 void Infantry::LookAround() {

@@ -76,12 +76,13 @@ class MobileUnit : public CombatObject {
     // passenger or a docked object that ends its life off the map leaves no team pointing at it.
     void LeaveTeam();
     bool MarkOnMap(MarkMode mode) override;
-    // Moves the object to `to` without lifting and putting its footprint, where that lift and put (by
-    // this class's MarkOnMap, which a class using this keeps) would give the map back as it was: the
-    // object marked on the map and not bound in radio contact, `to` in its cell, the cells keeping its
-    // footprint (CellMap::KeepFootprint, which does what remains), and its threat taken from and added
-    // back to the same region. False, with nothing changed, otherwise. `body`, where given, is the body
-    // facing the step turns the object to, current and desired.
+    // Moves the object to `to` without lifting and putting its whole footprint, where that lift and put
+    // (by this class's MarkOnMap, which a class using this keeps) would give its occupied cells back as
+    // they were: the object marked on the map and not bound in radio contact, `to` in its cell, the
+    // cells keeping what it occupies (CellMap::KeepFootprint, which does what remains, its overlap marks
+    // included), and its threat taken from and added back to the same region. False, with nothing
+    // changed, otherwise. `body`, where given, is the body facing the step turns the object to, current
+    // and desired.
     bool StepWithinCell(Coordinate to, const Facing* body = nullptr);
     void CommandOnObject(int32_t action, GameObject* object) override;
     void CommandOnCell(int32_t action, CellNumber cell) override;

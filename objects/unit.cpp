@@ -204,7 +204,7 @@ const int16_t* Unit::OverlapCellList() const {
     if (IsType(kGunboat)) return kGunboatOverlap;
     const bool big = IsSelected() || HasMobileFlag(MobileFlag::kBiting) ||
                      type_->HasOwnFlag(UnitOwnFlag::kLarge) || HasFlag(ObjectFlag::kAnimAttached);
-    const int16_t* list = OverlapList(big ? 48 : 24, coord);
+    const int16_t* list = big ? OverlapList(48, coord) : SmallOverlapList(24, coord);
     return list[0] == kCellListEnd ? list : list + 1;
 }
 

@@ -149,10 +149,15 @@ Coordinate CellFreeSpot(const Cell& cell, bool forced, Coordinate coord) {
 }
 
 void CellRecalcLand(Cell& cell) {
-    const LandType overlayLand = OverlayLand(cell.overlay);
-    if (cell.overlay != kNoOverlay && overlayLand != LandType::Clear) {
-        cell.land = overlayLand;
-    } else if (cell.templateType == kNoTemplate) {
+    // An overlay whose land is not clear decides; most cells have none.
+    if (cell.overlay != kNoOverlay) {
+        const LandType overlayLand = OverlayLand(cell.overlay);
+        if (overlayLand != LandType::Clear) {
+            cell.land = overlayLand;
+            return;
+        }
+    }
+    if (cell.templateType == kNoTemplate) {
         cell.land = TemplateLand(kClearTemplate, 0);
     } else {
         cell.land = TemplateLand(cell.templateType, cell.icon);

@@ -124,8 +124,6 @@ void CellMap::SetMapBounds(int32_t x, int32_t y, int32_t width, int32_t height) 
     mapHeight_ = height;
 }
 
-bool CellMap::IsCellInView(CellNumber) { return true; }
-
 void CellMap::RefreshCells(CellNumber cell, const int16_t* offsets) {
     if (offsets == nullptr) return;
     if (*offsets == 0x7FFE) ++offsets;
@@ -144,13 +142,6 @@ bool CellMap::RevealCell(CellNumber cell, int8_t house) {
     revealed.flags |= kCellMapped | kCellVisible;
     CellRedraw(revealed, false);
     return true;
-}
-
-bool CellMap::InMapBounds(int32_t cell) const {
-    if (!CellOnMap(cell)) return false;
-    const int32_t column = cell & 63;
-    const int32_t row = cell >> 6;
-    return column >= mapX_ && column < mapX_ + mapWidth_ && row >= mapY_ && row < mapY_ + mapHeight_;
 }
 
 void CellMap::RevealAround(bool incremental, int32_t radius, CellNumber cell) {

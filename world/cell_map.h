@@ -37,10 +37,22 @@ class CellMap : public ScreenLayer {
     virtual void GrowMinerals();
     virtual void SetMapBounds(int32_t x, int32_t y, int32_t width, int32_t height);
 
-    // Operations of the levels above that the cells call. Here: every cell counts as in view;
-    // RefreshCells redraws the listed cells; the radar and the tactical redraw bit do nothing;
-    // RevealCell marks the cell mapped and visible for the player's house.
-    virtual bool IsCellInView(CellNumber cell);
+    // Whether any part of the cell lies in the tactical view; every cell while no level shows a view.
+    bool IsCellInView(CellNumber cell) const {
+        if (!shows_view_) return true;
+        if (!CellOnMap(cell)) return false;
+        // The cell's corner against the view's corner with its fractions dropped, as 16-bit differences.
+        const uint32_t corner_x = CoordX(tactical_coord_) & 0xFF00u;
+        const uint32_t corner_y = CoordY(tactical_coord_) & 0xFF00u;
+        const uint16_t dx = static_cast<uint16_t>((cell & 63) * 256 - corner_x);
+        const uint16_t dy = static_cast<uint16_t>((cell >> 6) * 256 - corner_y);
+        return dx <= static_cast<uint32_t>(view_width_ + 255) &&
+               dy <= static_cast<uint32_t>(view_height_ + 255);
+    }
+
+    // Operations of the levels above that the cells call. Here: RefreshCells redraws the listed cells;
+    // the radar and the tactical redraw bit do nothing; RevealCell marks the cell mapped and visible for
+    // the player's house.
     virtual void RefreshCells(CellNumber cell, const int16_t* offsets);
     virtual void PlotRadarCell(CellNumber cell);
     virtual bool RevealCell(CellNumber cell, int8_t house);
@@ -57,7 +69,13 @@ class CellMap : public ScreenLayer {
     int32_t CellsDown() const { return cellsDown_; }
     int32_t CellCount() const { return cellCount_; }
 
-    bool InMapBounds(int32_t cell) const;
+    // Whether the cell lies in the playable area.
+    bool InMapBounds(int32_t cell) const {
+        if (!CellOnMap(cell)) return false;
+        const int32_t column = cell & 63;
+        const int32_t row = cell >> 6;
+        return column >= mapX_ && column < mapX_ + mapWidth_ && row >= mapY_ && row < mapY_ + mapHeight_;
+    }
 
     void RevealAround(bool incremental, int32_t radius, CellNumber cell);
     void PutFootprint(GameObject* object, CellNumber cell);
@@ -65,11 +83,13 @@ class CellMap : public ScreenLayer {
     void PutOverlapFootprint(GameObject* object, CellNumber cell);
     void LiftOverlapFootprint(GameObject* object, CellNumber cell);
     // For an object marked at `cell` with the occupied offsets `lifted` (ended by kCellListEnd) that a
-    // step within the cell would lift and put back there: when that lift and put would leave every cell
-    // as it was but for the object's place in its occupied cells' lists (the same occupied cells, the
-    // same overlap marks in the same slots, nothing discovered), does what they leave to do (the object
-    // marked for redrawing, first in its cells' lists, the radar plots and the cell redraws) and gives
-    // true; otherwise, or while a FootprintHold keeps a lift waiting, changes nothing and gives false.
+    // step within the cell would lift and put back there: when that lift and put would leave its
+    // occupied cells as they were but for the object's place in their lists (the same cells, nothing
+    // discovered), does what they leave to do there (the object marked for redrawing, first in its
+    // cells' lists, the radar plots and the cell redraws), lifts and puts its overlap marks as they
+    // would (only redraws them where they would come back in the same slots; never where a mark would
+    // report a discovery) and gives true; otherwise, or while a FootprintHold keeps a lift waiting,
+    // changes nothing and gives false.
     bool KeepFootprint(GameObject* object, CellNumber cell, const int16_t* lifted);
     // Gives every object named by an overlap slot of a loaded map its record of those cells.
     void RecordOverlapMarks();
@@ -91,6 +111,19 @@ class CellMap : public ScreenLayer {
     const int16_t* SpreadCandidates() const { return spread_; }
     int16_t ScanPosition() const { return scanPosition_; }
     bool ScanForward() const { return scanFlags_ & 1; }
+
+  protected:
+    // The view in cells when nobody has sized it.
+    static constexpr int32_t kDefaultViewWidth = 10;
+    static constexpr int32_t kDefaultViewHeight = 8;
+
+    // The tactical view onto the map, kept at this level so that a cell's redraw can ask whether the
+    // cell is in view without a call: whether a level above shows one, its top-left corner and its
+    // size in leptons (256 a cell). The tactical level sets and saves them.
+    bool shows_view_ = false;
+    Coordinate tactical_coord_ = 0;
+    int32_t view_width_ = kDefaultViewWidth * 256;
+    int32_t view_height_ = kDefaultViewHeight * 256;
 
   private:
     void ScanForCandidates();

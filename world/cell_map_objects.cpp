@@ -1,6 +1,8 @@
 // The cell-map operations on the objects of the map: footprints, mineral growth and spread, the
 // closest object to a point, the consistency check and the pointer coding around a save.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/random.h"
 #include "core/special_options.h"
@@ -64,23 +66,50 @@ struct HeldLift {
 
 HeldLift TheHeldLift;
 
-void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
+// The redraw of a cell a footprint walk visits, asking first (inline) whether the cell is in view: most
+// cells a walk visits are not, and their redraw does nothing.
+inline void RedrawVisitedCell(Cell& cell, CellNumber number) {
+    if (GameMap->IsCellInView(number)) CellRedraw(cell, number, false);
+}
+
+// The lift's part in the cells the object occupies, at the offsets `occupied` from `cell`.
+void LiftOccupiedCells(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
     for (const int16_t* offset = occupied; *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
         Cell& target = map.CellAt(static_cast<CellNumber>(number));
         CellRemoveOccupier(target, object);
         CellRecalcLand(target);
-        CellRedraw(target, static_cast<CellNumber>(number), false);
+        RedrawVisitedCell(target, static_cast<CellNumber>(number));
     }
-    // The marks the object put, wherever they are now: its overlap list may have changed since.
+}
+
+// The lift's part in the cells the object's picture reaches into: the marks it put, wherever they are
+// now (its overlap list may have changed since).
+void LiftOverlapMarks(CellMap& map, GameObject* object) {
     const OverlapMarks marks = object->overlap_marks;
     object->overlap_marks.Clear();
     for (int32_t i = 0; i < marks.Count(); ++i) {
         Cell& target = map.CellAt(marks.At(i));
         CellRemoveOverlapper(target, marks.At(i), object);
-        CellRedraw(target, marks.At(i), false);
+        RedrawVisitedCell(target, marks.At(i));
     }
+}
+
+// The put's part in the cells of the object's overlap list at `cell`.
+void PutOverlapList(CellMap& map, GameObject* object, CellNumber cell) {
+    for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
+        const int32_t number = cell + *offset;
+        if (!CellOnMap(number)) continue;
+        Cell& target = map.CellAt(static_cast<CellNumber>(number));
+        CellAddOverlapper(target, static_cast<CellNumber>(number), object);
+        RedrawVisitedCell(target, static_cast<CellNumber>(number));
+    }
+}
+
+void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
+    LiftOccupiedCells(map, object, cell, occupied);
+    LiftOverlapMarks(map, object);
 }
 
 void LiftHeldNow() {
@@ -91,76 +120,99 @@ void LiftHeldNow() {
     LiftFootprintNow(*held.map, object, held.cell, held.offsets);
 }
 
-// Whether putting `object` at `cell`, lifted there with the occupied offsets `offsets` (`count` of them,
-// then the list's end), would give every cell back what the lift takes away, save the object's place in
-// the occupied cells' lists: the same occupied cells, the same overlap marks with each in the slot the put
-// would choose again, and no discovery the walk would report.
-bool PutRestoresLift(CellMap& map, const GameObject* object, CellNumber cell, const int16_t* offsets,
-                     int32_t count) {
+// Whether the put would take, in the cell, the slot that holds the object's mark: the last slot that is
+// free once the object's own is. From the last slot down, a slot of another object may come before the
+// object's own, a free one may not, and none below its own is the object's (it would hold two marks).
+bool PutKeepsSlot(const Cell& target, const GameObject* object) {
+    const GameObject* const* slots = target.overlappers;
+    if (slots[2] == object) return slots[1] != object && slots[0] != object;
+    if (slots[2] == nullptr) return false;
+    if (slots[1] == object) return slots[0] != object;
+    return slots[1] != nullptr && slots[0] == object;
+}
+
+// How much of what lifting `object` at `cell` takes away a put there gives back as it was.
+enum class Restored {
+    Nothing,
+    // The occupied cells, save the object's place in their lists: the same cells, and no discovery the
+    // put would report there. Its overlap marks need lifting and putting again, which reports no
+    // discovery either.
+    OccupiedCells,
+    // The overlap marks too, each in the slot the put would choose again.
+    Everything,
+};
+
+// How much of the lift a put restores for `object` at `cell`, lifted there with the occupied offsets
+// `offsets` (`count` of them, then the list's end). Inline in the step's keep, which every step of
+// every soldier and vehicle passes through.
+[[gnu::always_inline]] inline Restored PutRestoresLift(CellMap& map, const GameObject* object,
+                                                       CellNumber cell, const int16_t* offsets,
+                                                       int32_t count) {
     // Soldiers and vehicles, each in the list of the one cell it occupies.
     const ObjectKind kind = object->Kind();
-    if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return false;
-    const int32_t player = LocalPlayerHouse();
-    const bool discovery_told =
-        player < 0 ||
-        (object->IsCombatObject() && static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer());
+    if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return Restored::Nothing;
     const int16_t* occupied = object->OccupyCellList(false);
     for (int32_t i = 0; i <= count; ++i) {
-        if (occupied[i] != offsets[i]) return false;
+        if (occupied[i] != offsets[i]) return Restored::Nothing;
     }
+    // Whether the player already knows of the object (or there is no player), so that no cell the walk
+    // visits reports a discovery; worked out only where a cell could report one.
+    int32_t told = -1;
+    const auto discovery_told = [&told, object] {
+        if (told < 0) {
+            const bool known =
+                LocalPlayerHouse() < 0 || (object->IsCombatObject() &&
+                                           static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer());
+            told = known ? 1 : 0;
+        }
+        return told == 1;
+    };
     for (int32_t i = 0; i < count; ++i) {
         const int32_t number = cell + offsets[i];
         if (!CellOnMap(number)) continue;
         const Cell& target = map.CellAt(static_cast<CellNumber>(number));
-        if (!discovery_told && ((target.flags & kCellVisible) || GameType != GameMode::Single)) return false;
+        if (((target.flags & kCellVisible) || GameType != GameMode::Single) && !discovery_told())
+            return Restored::Nothing;
     }
+    // Every cell of the overlap list holds the object's mark in the slot the put would give it, and the
+    // object has no other mark. A cell's slot names the object only where the object's record lists the
+    // cell (the two change together), so the list's cells are marks, and as many as the marks, all of them.
     const OverlapMarks& marks = object->overlap_marks;
-    const int32_t mark_count = marks.Count();
     int32_t listed = 0;
+    bool kept = true;
     for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
-        // The marks are few: a plain search.
-        int32_t at = 0;
-        while (at < mark_count && marks.At(at) != number) ++at;
-        if (at == mark_count) return false;
+        const Cell& target = map.CellAt(static_cast<CellNumber>(number));
+        if ((target.flags & kCellVisible) && !discovery_told()) return Restored::Nothing;
+        if (!kept) continue;
+        kept = PutKeepsSlot(target, object);
+#ifndef NDEBUG
+        if (kept && !marks.Has(static_cast<CellNumber>(number))) {
+            std::fprintf(stderr, "cell %d holds a mark its object does not record\n", number);
+            std::abort();
+        }
+#endif
         ++listed;
     }
-    if (listed != mark_count) return false;
-    for (int32_t i = 0; i < mark_count; ++i) {
-        const Cell& target = map.CellAt(marks.At(i));
-        if (!discovery_told && (target.flags & kCellVisible)) return false;
-        // The put takes the last slot that is free once the object's own is; it must be its own, and
-        // the object must hold only that one: from the last slot down, a slot of another object may
-        // come before the object's own, a free one may not, and none below its own is the object's.
-        const GameObject* const* slots = target.overlappers;
-        if (slots[2] == object) {
-            if (slots[1] == object || slots[0] == object) return false;
-        } else if (slots[2] == nullptr) {
-            return false;
-        } else if (slots[1] == object) {
-            if (slots[0] == object) return false;
-        } else if (slots[1] == nullptr || slots[0] != object) {
-            return false;
-        }
-    }
-    return true;
+    return kept && listed == marks.Count() ? Restored::Everything : Restored::OccupiedCells;
 }
 
-// Whether putting the held object at `cell` restores what its held lift takes away.
+// Whether putting the held object at `cell` restores everything its held lift takes away.
 bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
     const HeldLift& held = TheHeldLift;
     return held.object == object && held.cell == cell && &map == held.map &&
-           PutRestoresLift(map, object, cell, held.offsets, held.offset_count);
+           PutRestoresLift(map, object, cell, held.offsets, held.offset_count) == Restored::Everything;
 }
 
-// What lifting and putting back leave of a footprint PutRestoresLift accepts: every cell as it was but
-// for the object coming first in the lists of the cells it occupies (and a vehicle's occupancy bit set
-// again, should another vehicle leaving have cleared it). What remains is the radar's two plots and the
-// redrawing in the order of the lift: the put's visits to the same cells would only find them marked
-// already (or out of view).
-void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, const int16_t* offsets,
-                             int32_t count) {
+// What lifting and putting back leave of the occupied cells PutRestoresLift accepts: every cell as it
+// was but for the object coming first in their lists (and a vehicle's occupancy bit set again, should
+// another vehicle leaving have cleared it). What remains is the radar's two plots and the redrawing in
+// the order of the lift: the put's visits to the same cells would only find them marked already (or out
+// of view). Which cell a redraw visits first, and what it finds there, is all that the redrawing leaves.
+// Inline, as PutRestoresLift.
+[[gnu::always_inline]] inline void RedrawRestoredCells(CellMap& map, GameObject* object, CellNumber cell,
+                                                       const int16_t* offsets, int32_t count) {
     const ObjectKind kind = object->Kind();
     for (int32_t i = 0; i < count; ++i) {
         const int32_t number = cell + offsets[i];
@@ -175,10 +227,16 @@ void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, 
         map.PlotRadarCell(static_cast<CellNumber>(number));
         map.PlotRadarCell(static_cast<CellNumber>(number));
         CellRecalcLand(target);
-        CellRedraw(target, static_cast<CellNumber>(number), false);
+        RedrawVisitedCell(target, static_cast<CellNumber>(number));
     }
+}
+
+// The same for a footprint whose overlap marks the put restores too: they are only redrawn.
+void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, const int16_t* offsets,
+                             int32_t count) {
+    RedrawRestoredCells(map, object, cell, offsets, count);
     const OverlapMarks& marks = object->overlap_marks;
-    for (int32_t i = 0; i < marks.Count(); ++i) CellRedraw(map.CellAt(marks.At(i)), marks.At(i), false);
+    for (int32_t i = 0; i < marks.Count(); ++i) RedrawVisitedCell(map.CellAt(marks.At(i)), marks.At(i));
 }
 
 }  // namespace
@@ -247,16 +305,10 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
             Cell& target = CellAt(static_cast<CellNumber>(number));
             CellAddOccupier(target, object);
             CellRecalcLand(target);
-            CellRedraw(target, static_cast<CellNumber>(number), false);
+            RedrawVisitedCell(target, static_cast<CellNumber>(number));
         }
     }
-    for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
-        const int32_t number = cell + *offset;
-        if (!CellOnMap(number)) continue;
-        Cell& target = CellAt(static_cast<CellNumber>(number));
-        CellAddOverlapper(target, static_cast<CellNumber>(number), object);
-        CellRedraw(target, static_cast<CellNumber>(number), false);
-    }
+    PutOverlapList(*this, object, cell);
 }
 
 void CellMap::RecordOverlapMarks() {
@@ -279,9 +331,18 @@ bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* 
     if (object == nullptr || TheHeldLift.object != nullptr) return false;
     int32_t count = 0;
     while (count < HeldLift::kOffsetCapacity && lifted[count] != kCellListEnd) ++count;
-    if (lifted[count] != kCellListEnd || !PutRestoresLift(*this, object, cell, lifted, count)) return false;
+    if (lifted[count] != kCellListEnd) return false;
+    const Restored restored = PutRestoresLift(*this, object, cell, lifted, count);
+    if (restored == Restored::Nothing) return false;
     object->MarkForRedraw();
-    RedrawRestoredFootprint(*this, object, cell, lifted, count);
+    if (restored == Restored::Everything) {
+        RedrawRestoredFootprint(*this, object, cell, lifted, count);
+    } else {
+        // The occupied cells' part of the lift and put, then the overlap marks' own, as the walks do.
+        RedrawRestoredCells(*this, object, cell, lifted, count);
+        LiftOverlapMarks(*this, object);
+        PutOverlapList(*this, object, cell);
+    }
     return true;
 }
 

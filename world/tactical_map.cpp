@@ -84,16 +84,6 @@ void TacticalMapBase::DecodePointers() {
     }
 }
 
-bool TacticalMapBase::IsCellInView(CellNumber cell) {
-    if (!CellOnMap(cell)) return false;
-    // The cell's corner against the view's corner with its fractions dropped, as 16-bit differences.
-    const uint32_t corner_x = CoordX(tactical_coord_) & 0xFF00u;
-    const uint32_t corner_y = CoordY(tactical_coord_) & 0xFF00u;
-    const uint16_t dx = static_cast<uint16_t>((cell & 63) * 256 - corner_x);
-    const uint16_t dy = static_cast<uint16_t>((cell >> 6) * 256 - corner_y);
-    return dx <= static_cast<uint32_t>(view_width_ + 255) && dy <= static_cast<uint32_t>(view_height_ + 255);
-}
-
 void TacticalMapBase::SetViewSize(int32_t width, int32_t height) {
     view_width_ = width > 0 ? width : 256;
     view_height_ = height > 0 ? height : 256;

@@ -43,9 +43,6 @@ class GameObject;
 class TacticalMapBase : public CellMap {
   public:
     static constexpr int32_t kBookmarkCount = 4;
-    // The view in cells when nobody has sized it (the interface sets its own).
-    static constexpr int32_t kDefaultViewWidth = 10;
-    static constexpr int32_t kDefaultViewHeight = 8;
     // The level's flag byte.
     static constexpr uint8_t kViewRedraw = 0x01;
     static constexpr uint8_t kRepairMode = 0x02;
@@ -57,11 +54,13 @@ class TacticalMapBase : public CellMap {
     // The pending house when nobody places a building.
     static constexpr uint8_t kNoHouse = 255;
 
+    // This level shows the view (its size from the cell map's default until the interface sets its own).
+    TacticalMapBase() { shows_view_ = true; }
+
     void Init() override;
     void LoadTheater(int32_t theater) override;
     void EncodePointers() override;
     void DecodePointers() override;
-    bool IsCellInView(CellNumber cell) override;
     void FlagTacticalRedraw() override { flags_ |= kViewRedraw; }
 
     // Reads [MAP], [Waypoints] and [CellTriggers] from the scenario text held in a buffer of
@@ -109,9 +108,6 @@ class TacticalMapBase : public CellMap {
     Coordinate KeepViewInside(Coordinate coord) const;
 
     Theater theater_ = Theater::None;
-    Coordinate tactical_coord_ = 0;
-    int32_t view_width_ = kDefaultViewWidth * 256;
-    int32_t view_height_ = kDefaultViewHeight * 256;
     int16_t placement_cell_ = 0;
     int16_t placement_offset_ = 0;
     const int16_t* placement_footprint_ = nullptr;

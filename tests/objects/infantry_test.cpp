@@ -465,6 +465,59 @@ TEST_F(InfantryTest, StepWithinCellOnlyWhereALiftAndPutChangeNothing) {
     }
 }
 
+// A step within the cell across its centre line changes the cells the soldier's picture reaches into:
+// its marks are lifted and put again, and the step is kept only where none of the newly marked cells
+// could tell the player of a soldier the player has not discovered.
+TEST_F(InfantryTest, StepWithinCellMovesTheMarksWhereTheyChange) {
+    struct Case {
+        const char* name;
+        bool new_cell_visible;  // the cell east of the soldier's, marked only after the step
+        bool discovered;        // the player already knows of the soldier
+        bool kept;
+    };
+    const Case cases[] = {
+        {"unseen", false, false, true},
+        {"seen, unknown soldier", true, false, false},
+        {"seen, known soldier", true, true, true},
+    };
+    constexpr CellNumber kCell = 10 * 64 + 10;
+    SetPlayerHouse(HouseAt(0));
+    for (const Case& c : cases) {
+        // An enemy soldier in the north-west quarter reaches west, north and north-west; stepping to the
+        // north-east quarter, it reaches east, north and north-east instead. (The step takes no infantry
+        // spot, so each case starts from cleared cells.)
+        map_.ClearCells();
+        Infantry* soldier = Place(InfantryId::kE1, 2, 10, 10, 1);
+        if (c.discovered) soldier->MarkDiscoveredBy(0);
+        ASSERT_EQ(soldier->IsDiscoveredByPlayer(), c.discovered) << c.name;
+        ASSERT_TRUE(soldier->overlap_marks.Has(kCell - 1)) << c.name;
+        if (c.new_cell_visible) CellOf(11, 10).flags |= kCellVisible;
+        const Coordinate from = soldier->coord;
+        const Coordinate to = Spot(10, 10, 2);
+        EXPECT_EQ(soldier->StepWithinCell(to), c.kept) << c.name;
+        EXPECT_EQ(soldier->coord, c.kept ? to : from) << c.name;
+        EXPECT_EQ(soldier->IsDiscoveredByPlayer(), c.discovered) << c.name;
+        const std::vector<CellNumber> marks =
+            c.kept ? std::vector<CellNumber>{kCell - 64, kCell - 63, kCell, kCell + 1}
+                   : std::vector<CellNumber>{kCell - 65, kCell - 64, kCell - 1, kCell};
+        ASSERT_EQ(soldier->overlap_marks.Count(), static_cast<int32_t>(marks.size())) << c.name;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            EXPECT_EQ(soldier->overlap_marks.At(static_cast<int32_t>(i)), marks[i]) << c.name;
+            const GameObject* const* slots = map_.CellAt(marks[i]).overlappers;
+            EXPECT_TRUE(slots[0] == soldier || slots[1] == soldier || slots[2] == soldier) << c.name;
+        }
+        for (const CellNumber gone : {kCell - 65, kCell - 1, kCell - 63, kCell + 1}) {
+            if (std::find(marks.begin(), marks.end(), gone) != marks.end()) continue;
+            for (const GameObject* slot : map_.CellAt(gone).overlappers) EXPECT_NE(slot, soldier) << c.name;
+        }
+        EXPECT_EQ(CellOf(10, 10).occupiers, soldier) << c.name;
+        CellOf(11, 10).flags &= static_cast<uint8_t>(~kCellVisible);
+        soldier->RemoveFromMap();
+        InfantryPool.ResetPool();
+    }
+    SetPlayerHouse(nullptr);
+}
+
 TEST_F(InfantryTest, EngineerTakesOverTheBuildingItReaches) {
     TypedPool<Combatant> buildings{TargetKind::Building};
     ASSERT_TRUE(buildings.SetPoolCapacity(4));

@@ -430,9 +430,10 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
         if (walk == Walk::Kept) {
             const std::vector<int16_t> lifted = soldier.type.occupy;
             soldier.type.overlap = c.after;
-            // Kept only where the soldier stays in its cell with the same marks in the same slots.
+            // Kept wherever the soldier stays in its cell; its marks are lifted and put again where the
+            // list or a slot changes.
             const bool kept = c.moved == 0 && map_.KeepFootprint(&soldier, kCell, lifted.data());
-            EXPECT_EQ(kept, c.moved == 0 && c.before == c.after && !c.slot_freed_above) << c.name;
+            EXPECT_EQ(kept, c.moved == 0) << c.name;
             if (!kept) {
                 soldier.type.overlap = c.before;
                 map_.LiftFootprint(&soldier, kCell);
