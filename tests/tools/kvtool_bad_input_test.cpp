@@ -203,13 +203,14 @@ TEST_F(KvtoolBadInput, DamagedFilesAreRefusedWithOneLine) {
          }(),
          "vqa decode", "cannot be opened"},
     };
+    // Every command reads a file of its own and writes under a name of its own: they run side by side.
+    std::vector<std::string> commands;
     for (const Case& c : cases) {
         WriteHostFile(c.file, c.bytes);
         const std::string command = c.command;
-        const std::string out = command.find(" info") == std::string::npos ? " " + HostPath("OUT") : "";
-        const KvtoolRun run = RunKvtool(command + " " + HostPath(c.file) + out);
-        EXPECT_EQ(run.status, 1) << c.what << "\n" << run.output;
-        EXPECT_NE(OneLine(run).find(c.says), std::string::npos) << c.what << "\n" << run.output;
+        const std::string out =
+            command.find(" info") == std::string::npos ? " " + HostPath(std::string("OUT_") + c.file) : "";
+        commands.push_back(command + " " + HostPath(c.file) + out);
     }
     // The whole files read.
     WriteHostFile("GOOD.SHP", Shapes(ShapeStorage::kStored));
@@ -218,16 +219,24 @@ TEST_F(KvtoolBadInput, DamagedFilesAreRefusedWithOneLine) {
     WriteHostFile("GOOD.WAV", wave);
     WriteHostFile("GOOD.LBM", Ilbm());
     WriteHostFile("GOOD.VQA", Movie());
-    EXPECT_EQ(RunKvtool("ilbm decode " + HostPath("GOOD.LBM") + " " + HostPath("OUT.png")).status, 0);
-    EXPECT_EQ(RunKvtool("vqa decode " + HostPath("GOOD.VQA") + " " + HostPath("v")).status, 0);
-    for (const char* name : {"GOOD", "PACKED"}) {
-        const KvtoolRun run = RunKvtool(std::string("shapes decode ") + HostPath(std::string(name) + ".SHP") +
-                                        " " + HostPath(name));
-        EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> whole = {
+        "ilbm decode " + HostPath("GOOD.LBM") + " " + HostPath("OUT.png"),
+        "vqa decode " + HostPath("GOOD.VQA") + " " + HostPath("v"),
+        "shapes decode " + HostPath("GOOD.SHP") + " " + HostPath("GOOD"),
+        "shapes decode " + HostPath("PACKED.SHP") + " " + HostPath("PACKED"),
+        "aud decode " + HostPath("GOOD.AUD") + " " + HostPath("OUT.wav"),
+        "aud encode " + HostPath("GOOD.WAV") + " " + HostPath("OUT.AUD"),
+    };
+    commands.insert(commands.end(), whole.begin(), whole.end());
+    const std::vector<KvtoolRun> runs = RunKvtoolAll(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(runs[i].status, 1) << c.what << "\n" << runs[i].output;
+        EXPECT_NE(OneLine(runs[i]).find(c.says), std::string::npos) << c.what << "\n" << runs[i].output;
     }
+    for (size_t i = std::size(cases); i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].status, 0) << commands[i] << "\n" << runs[i].output;
     EXPECT_EQ(ReadHostFile("GOOD_001.png"), ReadHostFile("PACKED_001.png"));  // both forms draw alike
-    EXPECT_EQ(RunKvtool("aud decode " + HostPath("GOOD.AUD") + " " + HostPath("OUT.wav")).status, 0);
-    EXPECT_EQ(RunKvtool("aud encode " + HostPath("GOOD.WAV") + " " + HostPath("OUT.AUD")).status, 0);
 }
 
 // Number options that do not read, or lie outside what they can be, give the usage and exit 2.
