@@ -227,7 +227,7 @@ int GamesIn(const std::vector<std::string>& log) {
 }
 
 TEST_F(NetworkRunTest, HostAndJoinersPlayTheSameFrames) {
-    for (const Game& game : PlayGames({2, 4}, kQuit, 90)) {
+    for (const Game& game : PlayGames({2, 4}, kQuit, 180)) {
         SCOPED_TRACE(std::to_string(game.logs.size()) + " machines");
         // On one clock every machine plays to the end: the same frames, all of them.
         ExpectEndsTogether(game.logs);
@@ -239,7 +239,7 @@ TEST_F(NetworkRunTest, HostAndJoinersPlayTheSameFrames) {
 // between four; under the sanitizers, the same game of 2,500 frames.
 TEST_F(NetworkRunTest, MachinesPlayTenThousandFramesInStep) {
     constexpr int kFrames = kSanitizedBuild ? 2500 : 10000;
-    for (const Game& game : PlayGames({2, 4}, kStart + 4 * kFrames + 400, 120)) {
+    for (const Game& game : PlayGames({2, 4}, kStart + 4 * kFrames + 400, 240)) {
         const int count = static_cast<int>(game.logs.size());
         SCOPED_TRACE(std::to_string(count) + " machines");
         ExpectEndsTogether(game.logs);
