@@ -246,15 +246,20 @@ TEST_F(KvtoolBadInput, NumberOptionsThatDoNotReadGiveTheUsage) {
     image.height = 8;
     image.pixels.assign(64, 3);
     ASSERT_TRUE(platform::WritePngFile(HostPath("F.png"), image));
-    for (const char* option : {"--strip=-4", "--strip=0", "--strip=4x", "--chain=abc", "--chain=0"}) {
-        const KvtoolRun run =
-            RunKvtool("shp encode " + HostPath("OUT.SHP") + " " + HostPath("F.png") + " " + option);
-        EXPECT_EQ(run.status, 2) << option << "\n" << run.output;
-        EXPECT_NE(run.output.find("usage: kvtool shp encode"), std::string::npos) << option;
+    // Only the run with good options writes its file: the runs go side by side.
+    const std::vector<std::string> options = {"--strip=-4", "--strip=0", "--strip=4x", "--chain=abc",
+                                              "--chain=0"};
+    std::vector<std::string> commands;
+    for (const std::string& option : options)
+        commands.push_back("shp encode " + HostPath("OUT.SHP") + " " + HostPath("F.png") + " " + option);
+    commands.push_back("shp encode " + HostPath("GOOD.SHP") + " " + HostPath("F.png") +
+                       " --strip=4 --chain=3");
+    commands.push_back("zva encode " + HostPath("OUT.ZVA") + " " + HostPath("F.png") + " --x=-1");
+    const std::vector<KvtoolRun> runs = RunKvtoolAll(commands);
+    for (size_t i = 0; i < options.size(); ++i) {
+        EXPECT_EQ(runs[i].status, 2) << options[i] << "\n" << runs[i].output;
+        EXPECT_NE(runs[i].output.find("usage: kvtool shp encode"), std::string::npos) << options[i];
     }
-    EXPECT_EQ(
-        RunKvtool("shp encode " + HostPath("OUT.SHP") + " " + HostPath("F.png") + " --strip=4 --chain=3")
-            .status,
-        0);
-    EXPECT_EQ(RunKvtool("zva encode " + HostPath("OUT.ZVA") + " " + HostPath("F.png") + " --x=-1").status, 2);
+    EXPECT_EQ(runs[options.size()].status, 0) << runs[options.size()].output;
+    EXPECT_EQ(runs[options.size() + 1].status, 2) << runs[options.size() + 1].output;
 }
