@@ -44,7 +44,10 @@ void DispatchWindowEvent(const WindowEvent& event) {
 void PumpWindowEvents() {
     if (pumping) return;
     pumping = true;
-    const std::vector<PumpHook> hooks = Hooks();
+    // The hooks as they stand now (a hook may add or remove hooks), copied into room kept from pump to
+    // pump: the game pumps at every wait, and nothing re-enters while one pump runs.
+    static std::vector<PumpHook> hooks;
+    hooks.assign(Hooks().begin(), Hooks().end());
     for (const PumpHook hook : hooks) hook();
     pumping = false;
 }

@@ -32,12 +32,13 @@ const std::string kBuild = KORVALD_BUILD_DIR;
 constexpr int kStart = 5000;
 constexpr int kQuit = 12000;
 
-// Machine i of a test stands at 127.0.0.(i + 2); all use one UDP port, free when the test began.
-std::string Address(int i) { return "127.0.0." + std::to_string(i + 2); }
+// Machine i of a test's first game stands at 127.0.0.(i + 2), of its second at 127.0.0.(i + 12); the
+// machines of a game use one UDP port, free when the test began.
+std::string Address(int i, int game = 0) { return "127.0.0." + std::to_string(i + 2 + 10 * game); }
 
 class NetworkRunTest : public testing::Test {
   protected:
-    NetworkRunTest() : programs_(kBuild), port_(FreeUdpPorts(1).front()) {}
+    NetworkRunTest() : programs_(kBuild), ports_(FreeUdpPorts(2)), port_(ports_.front()) {}
 
     // The clock of the test's programs, for `members` members (the programs and the relays): made
     // before the first program starts.
@@ -46,32 +47,47 @@ class NetworkRunTest : public testing::Test {
         clock_path_ = clock_.substr(clock_.find(':') + 1);
     }
 
-    // Machine i of `count`, naming all the others as its peers.
-    void Start(int i, int count, const std::string& script) {
+    // Machine i of `count` of the test's game `game`, naming all the others as its peers.
+    void Start(int i, int count, const std::string& script, int game = 0) {
         std::string peers;
         for (int j = 0; j < count; ++j) {
             if (j == i) continue;
             if (!peers.empty()) peers += ",";
-            peers += Address(j);
+            peers += Address(j, game);
         }
-        Start(Address(i), peers, script);
+        Start(Address(i, game), peers, script);
     }
     void Start(const std::string& address, const std::string& peers, const std::string& script) {
         programs_.Start(GamePrograms::NetworkSettings(address, peers, port_, clock_.c_str()), script);
     }
-    // A game of a host and `count - 1` joiners on a clock of their own, played until `quit`: the frame
-    // lines of their logs, once every program has ended cleanly (within `seconds`).
-    std::vector<std::vector<std::string>> PlayGame(int count, int quit, int seconds) {
-        const char* const joiners[] = {"two", "tri", "for", "fiv", "six"};
-        const int first = programs_.Count();
-        ShareClock(count);
-        for (int i = 0; i < count; ++i)
-            Start(i, count, NetworkGameScript(i == 0 ? nullptr : joiners[i - 1], kStart, quit));
-        EXPECT_TRUE(programs_.WaitAll(seconds)) << count << " machines";
-        ExpectCleanEnds(first, count);
+    // A game of a host and `count - 1` joiners for each of `counts`, played side by side until `quit`,
+    // each on a clock, a port and addresses of its own (a game's programs mostly wait for each other
+    // on their clock, so two games take little more time than one): for each, the index of its first
+    // machine and the frame lines of its machines' logs, once every program has ended cleanly (within
+    // `seconds`).
+    struct Game {
+        int first = 0;
         std::vector<std::vector<std::string>> logs;
-        for (int i = first; i < first + count; ++i) logs.push_back(Log(i));
-        return logs;
+    };
+    std::vector<Game> PlayGames(std::initializer_list<int> counts, int quit, int seconds) {
+        const char* const joiners[] = {"two", "tri", "for", "fiv", "six"};
+        std::vector<Game> games;
+        for (const int count : counts) {
+            const int game = static_cast<int>(games.size());
+            games.push_back({programs_.Count(), {}});
+            ShareClock(count);
+            port_ = ports_[static_cast<size_t>(game)];
+            for (int i = 0; i < count; ++i)
+                Start(i, count, NetworkGameScript(i == 0 ? nullptr : joiners[i - 1], kStart, quit), game);
+        }
+        port_ = ports_.front();
+        EXPECT_TRUE(programs_.WaitAll(seconds));
+        for (size_t g = 0; g < games.size(); ++g) {
+            const int count = counts.begin()[g];
+            ExpectCleanEnds(games[g].first, count);
+            for (int i = games[g].first; i < games[g].first + count; ++i) games[g].logs.push_back(Log(i));
+        }
+        return games;
     }
 
     // The frame lines of a machine's check log (its closing census and network lines are no frames).
@@ -89,7 +105,8 @@ class NetworkRunTest : public testing::Test {
     }
 
     GamePrograms programs_;
-    int port_;
+    std::vector<uint16_t> ports_;
+    int port_;  // the port of the programs started next
     std::string clock_ = "virtual";
     std::string clock_path_;
 };
@@ -210,11 +227,11 @@ int GamesIn(const std::vector<std::string>& log) {
 }
 
 TEST_F(NetworkRunTest, HostAndJoinersPlayTheSameFrames) {
-    for (const int count : {2, 4}) {
-        const std::vector<std::vector<std::string>> logs = PlayGame(count, kQuit, 90);
+    for (const Game& game : PlayGames({2, 4}, kQuit, 180)) {
+        SCOPED_TRACE(std::to_string(game.logs.size()) + " machines");
         // On one clock every machine plays to the end: the same frames, all of them.
-        ExpectEndsTogether(logs);
-        ExpectSameFrames(logs, 1000);
+        ExpectEndsTogether(game.logs);
+        ExpectSameFrames(game.logs, 1000);
     }
 }
 
@@ -222,15 +239,15 @@ TEST_F(NetworkRunTest, HostAndJoinersPlayTheSameFrames) {
 // between four; under the sanitizers, the same game of 2,500 frames.
 TEST_F(NetworkRunTest, MachinesPlayTenThousandFramesInStep) {
     constexpr int kFrames = kSanitizedBuild ? 2500 : 10000;
-    for (const int count : {2, 4}) {
-        const int first = programs_.Count();
-        const std::vector<std::vector<std::string>> logs = PlayGame(count, kStart + 4 * kFrames + 400, 120);
-        ExpectEndsTogether(logs);
-        ExpectSameFrames(logs, kFrames);
+    for (const Game& game : PlayGames({2, 4}, kStart + 4 * kFrames + 400, 240)) {
+        const int count = static_cast<int>(game.logs.size());
+        SCOPED_TRACE(std::to_string(count) + " machines");
+        ExpectEndsTogether(game.logs);
+        ExpectSameFrames(game.logs, kFrames);
         // On loopback nothing is lost: no packet sent twice, no connection failed, nobody dropped.
-        for (int i = first; i < first + count; ++i)
+        for (int i = game.first; i < game.first + count; ++i)
             EXPECT_EQ(NetworkLine(i), "network lead 2 resends 0 failures 0 lost 0")
-                << "machine " << i - first;
+                << "machine " << i - game.first;
     }
 }
 

@@ -3,15 +3,18 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/png_file.h"
@@ -43,10 +46,10 @@ class ProgramRunTest : public RunFolderTest {
     }
 
     // Runs `program` with the settings given as "NAME=value ..." in front and the arguments behind; the
-    // standard output and error are kept.
-    Outcome Start(const std::string& program, const std::string& settings,
-                  const std::string& arguments = "") const {
-        const std::string output = dir_ + "/output.txt";
+    // standard output and error are kept (in a file named for `tag`, so that runs may go side by side).
+    Outcome Start(const std::string& program, const std::string& settings, const std::string& arguments = "",
+                  const std::string& tag = "") const {
+        const std::string output = dir_ + "/output" + tag + ".txt";
         const std::string command = "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual " +
                                     settings + " " + program + " " + arguments + " </dev/null >" + output +
                                     " 2>&1";
@@ -230,51 +233,66 @@ constexpr BuildFigures kBuilds[] = {
     {"118", "8388607", "8388608", 8}, {"107", "8388607", "8388608", 8},
 };
 
+// Runs the checks of every build, those of four builds at a time side by side (each build's runs are
+// processes of their own, one after another).
+void ForEveryBuild(const std::function<void(const BuildFigures&)>& checks) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < std::size(kBuilds);) checks(kBuilds[i]);
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+}
+
 TEST_F(ProgramRunTest, EveryGameProgramEndsWithTheCodesOfItsChecks) {
     const std::string leave = Script("leave.txt", "10 key escape\n");
-    for (const BuildFigures& b : kBuilds) {
+    ForEveryBuild([&](const BuildFigures& b) {
         const std::string game = kBuild + "/GAME." + b.build;
-        Outcome run = Start(game, "KORVALD_FREE_MEMORY=4999999");
+        const std::string tag = b.build;
+        Outcome run = Start(game, "KORVALD_FREE_MEMORY=4999999", "", tag);
         EXPECT_EQ(run.code, 255) << b.build;
         EXPECT_EQ(run.output, "Insufficient RAM available.\n");
-        run = Start(game, std::string("KORVALD_FREE_DISK=") + b.disk_short);
+        run = Start(game, std::string("KORVALD_FREE_DISK=") + b.disk_short, "", tag);
         EXPECT_EQ(run.code, 255) << b.build;
         EXPECT_NE(run.output.find("You must have " + std::to_string(b.megabytes) + " megabytes"),
                   std::string::npos);
         run = Start(game, std::string("KORVALD_FREE_DISK=") + b.disk_enough + " KORVALD_INPUT=" + leave,
-                    "-CDDATA");
+                    "-CDDATA", tag);
         EXPECT_EQ(run.code, 0) << b.build << run.output;
-        EXPECT_EQ(Start(game, "", "-h").code, 0);
-        run = Start(game, "", "-XQZ");
+        EXPECT_EQ(Start(game, "", "-h", tag).code, 0);
+        run = Start(game, "", "-XQZ", tag);
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.output, "Invalid option switch.\n");
         // The parameter help of 1.07 has no compatibility line.
-        const bool compatibility = Start(game, "", "/?").output.find("-o        =") != std::string::npos;
+        const bool compatibility = Start(game, "", "/?", tag).output.find("-o        =") != std::string::npos;
         EXPECT_EQ(compatibility, std::string(b.build) != "107") << b.build;
-    }
+    });
 }
 
 TEST_F(ProgramRunTest, EveryLauncherChecksAndHandsOverToItsGame) {
     const std::string leave = Script("leave.txt", "10 key escape\n");
-    for (const BuildFigures& b : kBuilds) {
+    ForEveryBuild([&](const BuildFigures& b) {
         const std::string launcher = kBuild + "/korvald" + b.build;
-        Outcome run = Start(launcher, "KORVALD_FREE_MEMORY=408320");
+        const std::string tag = b.build;
+        Outcome run = Start(launcher, "KORVALD_FREE_MEMORY=408320", "", tag);
         EXPECT_EQ(run.code, 255) << b.build;
         EXPECT_NE(run.output.find("Warning - There is very little free conventional DOS memory"),
                   std::string::npos);
         EXPECT_NE(run.output.find("Press a key to continue."), std::string::npos);
-        run = Start(launcher, "KORVALD_FREE_DISK=8388607");
+        run = Start(launcher, "KORVALD_FREE_DISK=8388607", "", tag);
         EXPECT_EQ(run.code, 255) << b.build;
         EXPECT_NE(run.output.find("Vtx requires 8,388,608 bytes of disk space.\r\nPlease read"),
                   std::string::npos);
         // Enough of both: the game runs with the launcher's arguments, and its exit code is the launcher's.
-        run = Start(launcher, "KORVALD_FREE_DISK=8388608 KORVALD_INPUT=" + leave, "-CDDATA");
+        run = Start(launcher, "KORVALD_FREE_DISK=8388608 KORVALD_INPUT=" + leave, "-CDDATA", tag);
         EXPECT_EQ(run.code, 0) << b.build << run.output;
-        run = Start(launcher, "KORVALD_FREE_MEMORY=4999999");
+        run = Start(launcher, "KORVALD_FREE_MEMORY=4999999", "", tag);
         EXPECT_EQ(run.code, 255) << b.build;
         EXPECT_EQ(run.output, "Insufficient RAM available.\n");
-        EXPECT_EQ(Start(launcher, "", "-XQ -h").code, 0);
-    }
+        EXPECT_EQ(Start(launcher, "", "-XQ -h", tag).code, 0);
+    });
 }
 
 TEST_F(ProgramRunTest, LauncherCleansItsFolderOfSwapFilesAndNamesAMissingImage) {

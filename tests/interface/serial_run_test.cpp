@@ -17,6 +17,7 @@
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/pty_cable.h"
+#include "tests/support/sanitized_build.h"
 
 // Serial and modem games between separate game programs: each machine is a GAME.122 of its own,
 // headless, driven by its input script through the main menu, the game-type dialog, the serial menu and
@@ -34,6 +35,12 @@ const std::string kBuild = KORVALD_BUILD_DIR;
 // How many ticks after the first machine the second chooses Null Modem.
 constexpr int kLate = 40;
 constexpr const char* kSerialSettings = "\n[SerialDefaults]\nPort=2f8\nIRQ=3\nBaud=9600\n";
+// A game starts some 3,100 ticks in (should the first handshake hear nobody, 4,000 ticks later). The
+// optimised build plays some 6,000 frames after it; under the sanitizers, where a frame costs many
+// times more, the same game is cut to its first 2,700 or so (the handshake, the play, the drop and the
+// reconnection, the sign-off all come within them), and the frames the checks ask for with it.
+constexpr int kQuit = kSanitizedBuild ? 14000 : 28000;
+constexpr size_t kFrames = kSanitizedBuild ? 1500 : 5000;
 
 // The main menu's multiplayer button, the serial game of the game-type dialog, then the serial
 // menu's button at `menu_y`.
@@ -134,19 +141,21 @@ void ExpectSameFrames(const std::vector<std::string>& a, const std::vector<std::
 
 TEST_F(SerialRunTest, TwoProgramsOnACablePlayTheSameFrames) {
     PtyCable cable(Line(0), Line(1), ShareClock(3));
-    StartCable(0, CableScript(28000, 0));
-    StartCable(1, CableScript(28000, kLate));
+    StartCable(0, CableScript(kQuit, 0));
+    StartCable(1, CableScript(kQuit, kLate));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
-    ExpectSameFrames(Log(0), Log(1), 5000);
+    ExpectSameFrames(Log(0), Log(1), kFrames);
 }
 
 TEST_F(SerialRunTest, ADroppedLineReconnectsAndPlayGoesOnInStep) {
+    // The line drops once this many frames have been played; that many and more are played after.
+    constexpr size_t kDropAfter = kSanitizedBuild ? 500 : 1500;
     PtyCable cable(Line(0), Line(1), ShareClock(3));
-    StartCable(0, CableScript(28000, 0));
-    StartCable(1, CableScript(28000, kLate));
-    ASSERT_TRUE(WaitForFrames(0, 1500, 60));
+    StartCable(0, CableScript(kQuit, 0));
+    StartCable(1, CableScript(kQuit, kLate));
+    ASSERT_TRUE(WaitForFrames(0, kDropAfter, 60));
     const size_t dropped_at = Log(0).size();
     cable.Drop();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -156,13 +165,18 @@ TEST_F(SerialRunTest, ADroppedLineReconnectsAndPlayGoesOnInStep) {
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
-    ExpectSameFrames(Log(0), Log(1), dropped_at + 2000);
+    ExpectSameFrames(Log(0), Log(1), dropped_at + (kSanitizedBuild ? 1000 : 2000));
 }
 
 TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
+    // Each side's quit, and how many more frames than the one who left the other must play alone
+    // (of the 5,500 or 2,500 it can).
+    constexpr int kLeaves = kSanitizedBuild ? 10000 : 14000;
+    constexpr int kStays = kSanitizedBuild ? 20000 : 36000;
+    constexpr size_t kAlone = kSanitizedBuild ? 1500 : 3000;
     PtyCable cable(Line(0), Line(1), ShareClock(3));
-    StartCable(0, CableScript(14000, 0));
-    StartCable(1, CableScript(36000, kLate));
+    StartCable(0, CableScript(kLeaves, 0));
+    StartCable(1, CableScript(kStays, kLate));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
@@ -170,7 +184,7 @@ TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
     ExpectSameFrames(left, stayed, 1000);
     // The other side heard the sign-off and played on alone, without waiting for the one who left,
     // until its own quit.
-    EXPECT_GT(stayed.size(), left.size() + 3000);
+    EXPECT_GT(stayed.size(), left.size() + kAlone);
 }
 
 // The answering machine's modem takes calls on a port of loopback; the calling one types the number
@@ -206,13 +220,13 @@ TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {
     // The answering side waits for the call from tick 301 on; the calling side dials some 700 ticks of
     // their shared clock later, and both leave at the same tick.
     ShareClock(2);
-    StartProgram("modem:" + std::to_string(port), AnswerScript(30000));
-    StartProgram("modem", CallScript(port, 1001, 3000, 30000));
+    StartProgram("modem:" + std::to_string(port), AnswerScript(kQuit + 2000));
+    StartProgram("modem", CallScript(port, 1001, 3000, kQuit + 2000));
     SCOPED_TRACE(programs_.Folder(0));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
-    ExpectSameFrames(Log(0), Log(1), 5000);
+    ExpectSameFrames(Log(0), Log(1), kFrames);
 }
 
 }  // namespace

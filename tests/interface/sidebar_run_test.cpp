@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
@@ -92,8 +93,12 @@ class SidebarRun : public RunFolderTest {
 };
 
 TEST_F(SidebarRun, ABaseBuiltFromTheSidebarCostsWhatItsClicksCost) {
+    // The two games are programs of their own, played side by side.
+    std::string idle_log;
+    std::thread idle_game([&] { idle_log = Play("idle", ""); });
     const Summary built = ReadSummary(Play("built", kBaseBuilt));
-    const Summary idle = ReadSummary(Play("idle", ""));
+    idle_game.join();
+    const Summary idle = ReadSummary(idle_log);
     ASSERT_GE(built.credits, 0) << "no summary line";
     ASSERT_GE(idle.credits, 0) << "no summary line";
     EXPECT_EQ(idle.spent, 0);

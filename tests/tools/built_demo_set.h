@@ -50,8 +50,7 @@ inline bool ReadBuiltDemoFiles(std::vector<DemoFile>& files) {
     if (!fs::exists(built / "demo_set.stamp")) return false;
     for (const DemoOutput& output : DemoSetTable()) {
         DemoFile file;
-        file.path =
-            (output.folder == DemoFolder::kData ? std::string(kDemoDataFolder) + "/" : "") + output.name;
+        file.path = DemoFilePath(output);
         if (!ReadWholeFile((built / file.path).string(), file.bytes)) {
             files.clear();
             return false;

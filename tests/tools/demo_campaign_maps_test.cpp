@@ -301,31 +301,38 @@ TEST_F(MapMakerScenarios, EachCampaignMissionHasItsOwnLandAndTheEnemyGrowsAsTheC
 // Plays every scenario of the set whose name starts with one of the prefixes 2,000 frames with every
 // side run by the computer; every multiplayer map also starts with two players and with six. Under
 // the sanitizers a frame takes many times longer: there the first scenario of the group plays the
-// whole 2,000 frames and the others 400.
+// whole 2,000 frames and the others 400. The runs are processes of their own, several at once.
 void PlayEvery(const std::string& root, std::initializer_list<const char*> prefixes) {
-    bool first = true;
-    int played = 0;
+    std::vector<std::string> names, runs;
     for (const std::string& name : AllScenarios()) {
         bool wanted = false;
         for (const char* prefix : prefixes) wanted = wanted || name.rfind(prefix, 0) == 0;
         if (!wanted) continue;
+        const int frames = names.empty() || !kSanitizedBuild ? 2000 : 400;
+        names.push_back(name);
+        runs.push_back(name + " --frames " + std::to_string(frames) + " --every " + std::to_string(frames) +
+                       " --all-computer");
+        if (name[2] != 'M') continue;
+        for (const char* players : {"--players=2", "--players=6"})
+            runs.push_back(name + " --frames 0 " + players);
+    }
+    ASSERT_FALSE(names.empty());
+    const std::vector<RunLines> results = RunAllInSet(root, runs);
+    size_t next = 0;
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        ++played;
-        const int frames = first || !kSanitizedBuild ? 2000 : 400;
-        first = false;
-        const RunLines run = RunInSet(root, name + " --frames " + std::to_string(frames) + " --every " +
-                                                std::to_string(frames) + " --all-computer");
+        const RunLines& run = results[next++];
         ASSERT_EQ(run.status, 0) << (run.lines.empty() ? "" : run.lines.back());
         ASSERT_FALSE(run.lines.empty());
         EXPECT_EQ(run.lines.back().rfind("SUMMARY ", 0), 0u) << run.lines.back();
         if (name[2] != 'M') continue;
         for (const char* players : {"--players=2", "--players=6"}) {
-            const RunLines start = RunInSet(root, name + " --frames 0 " + players);
+            const RunLines& start = results[next++];
             ASSERT_EQ(start.status, 0) << players;
+            ASSERT_FALSE(start.lines.empty()) << players;
             EXPECT_GT(CountIn(start.lines.back(), "units"), 0) << players;
         }
     }
-    EXPECT_GT(played, 0);
 }
 
 TEST_F(MapMakerScenarios, EveryMultiplayerMapPlays) { PlayEvery(root_, {"SCM"}); }

@@ -29,21 +29,29 @@ TEST_F(DemoScenarios, EveryScenarioReadsBackAndPlays) {
         {"SCM01EA", 24, 46, 0},
         {"SCG20EA", 200, 90, 24},
     };
+    // The three runs of every scenario, side by side.
+    std::vector<std::string> runs;
     for (const Case& c : cases) {
+        for (const char* options :
+             {" --frames 0", " --frames 1 --all-computer", " --frames 200 --every 50 --all-computer"})
+            runs.push_back(c.name + std::string(options));
+    }
+    const std::vector<RunLines> results = RunAllInSet(root_, runs);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const RunLines start = RunInSet(root_, std::string(c.name) + " --frames 0");
+        const RunLines& start = results[3 * i];
         ASSERT_EQ(start.status, 0) << (start.lines.empty() ? "" : start.lines.back());
         ASSERT_FALSE(start.lines.empty());
         EXPECT_EQ(CountIn(start.lines.back(), "infantry"), c.infantry);
         EXPECT_EQ(CountIn(start.lines.back(), "units"), c.units);
         EXPECT_EQ(CountIn(start.lines.back(), "buildings"), c.buildings);
-        const RunLines first = RunInSet(root_, std::string(c.name) + " --frames 1 --all-computer");
+        const RunLines& first = results[3 * i + 1];
         ASSERT_EQ(first.status, 0);
         ASSERT_FALSE(first.lines.empty());
         EXPECT_EQ(CountIn(first.lines.back(), "units"), c.units);
 
-        const RunLines played =
-            RunInSet(root_, std::string(c.name) + " --frames 200 --every 50 --all-computer");
+        const RunLines& played = results[3 * i + 2];
         ASSERT_EQ(played.status, 0);
         // Frames 0 to 200 and the summary, the battle undecided so soon.
         ASSERT_EQ(played.lines.size(), 6u);
@@ -53,13 +61,17 @@ TEST_F(DemoScenarios, EveryScenarioReadsBackAndPlays) {
 }
 
 TEST_F(DemoScenarios, TheLargeBattleHasThreeHundredObjectsAndPlaysTheSameTwice) {
-    const RunLines start = RunInSet(root_, "SCG20EA --frames 0");
+    const std::vector<RunLines> runs =
+        RunAllInSet(root_, {"SCG20EA --frames 0", "SCG20EA --frames 200 --every 25 --all-computer",
+                            "SCG20EA --frames=200 --every=25 --all-computer"});
+    const RunLines& start = runs[0];
     ASSERT_EQ(start.status, 0);
+    ASSERT_FALSE(start.lines.empty());
     const std::string& summary = start.lines.back();
     EXPECT_GE(CountIn(summary, "infantry") + CountIn(summary, "units") + CountIn(summary, "buildings"), 300);
 
-    const RunLines first = RunInSet(root_, "SCG20EA --frames 200 --every 25 --all-computer");
-    const RunLines second = RunInSet(root_, "SCG20EA --frames=200 --every=25 --all-computer");
+    const RunLines& first = runs[1];
+    const RunLines& second = runs[2];
     ASSERT_EQ(first.status, 0);
     EXPECT_EQ(first.lines, second.lines);
     // The battle moves: the check changes from frame to frame.

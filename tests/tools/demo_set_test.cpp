@@ -1,16 +1,21 @@
 #include "tools/lib/demo_set.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/font.h"
@@ -67,14 +72,86 @@ void ExpectSameFiles(const std::vector<DemoFile>& first, const std::vector<DemoF
     }
 }
 
-// The set made here is the set kvtool wrote into the build folder, byte for byte. The optimised build
-// also makes it a second time in this process from sources read again; under the sanitizers, where a
-// build of the set takes about a minute, the one build here checks that path and the comparison with
-// the set on disc checks that two builds agree.
+// The set made as BuildDemoFiles makes it, member by member by four processes of their own side by
+// side, each taking the next member not yet begun, and packed here in table order. False with the
+// first failure's message.
+bool BuildDemoFilesSideBySide(const DemoContext& context, std::vector<DemoFile>& files, std::string& error) {
+    namespace fs = std::filesystem;
+    files.clear();
+    const std::vector<DemoOutput>& table = DemoSetTable();
+    // Output and member. The loose files come first: the sound archives are made whole, each by one
+    // generator, and are the longest pieces of the set, which should not begin last.
+    std::vector<std::pair<size_t, size_t>> work;
+    for (const bool loose : {true, false}) {
+        for (size_t o = 0; o < table.size(); ++o) {
+            if (table[o].archive == loose) continue;
+            for (size_t m = 0; m < table[o].members.size(); ++m) work.push_back({o, m});
+        }
+    }
+    const auto name = [](size_t output, size_t member) {
+        return std::to_string(output) + "_" + std::to_string(member);
+    };
+    char pattern[] = "/tmp/korvald_demo_build_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return error = "no scratch folder", false;
+    const std::string dir = pattern;
+    void* shared =
+        mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return error = "no shared page", false;
+    std::atomic<size_t>* next = new (shared) std::atomic<size_t>(0);
+    std::vector<pid_t> children;
+    for (int k = 0; k < 4; ++k) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Each member's bytes, or the reason it failed, in a file of the scratch folder; the
+            // child leaves without the test program's ends.
+            for (size_t i; (i = next->fetch_add(1)) < work.size();) {
+                DemoBytes bytes;
+                std::string failure;
+                if (!MakeDemoMember(context, work[i].first, work[i].second, bytes, failure)) {
+                    WriteWholeFile(dir + "/error", std::vector<uint8_t>(failure.begin(), failure.end()));
+                    _exit(1);
+                }
+                if (!WriteWholeFile(dir + "/" + name(work[i].first, work[i].second), bytes)) _exit(2);
+            }
+            _exit(0);
+        }
+        if (pid > 0) children.push_back(pid);
+    }
+    bool made = !children.empty();
+    for (const pid_t pid : children) {
+        int status = 0;
+        made = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && made;
+    }
+    munmap(shared, sizeof(std::atomic<size_t>));
+    std::vector<uint8_t> failure;
+    if (!made) {
+        error = ReadWholeFile(dir + "/error", failure) ? std::string(failure.begin(), failure.end())
+                                                       : "a building process failed";
+    }
+    for (size_t o = 0; made && o < table.size(); ++o) {
+        std::vector<DemoBytes> members(table[o].members.size());
+        for (size_t m = 0; made && m < members.size(); ++m) {
+            made = ReadWholeFile(dir + "/" + name(o, m), members[m]);
+            if (!made) error = "no bytes of " + table[o].name + " " + table[o].members[m].name;
+        }
+        DemoFile file;
+        made = made && PackDemoFile(o, std::move(members), file, error);
+        files.push_back(std::move(file));
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    if (!made) files.clear();
+    return made;
+}
+
+// The set made here, member by member by processes side by side, is the set kvtool wrote into the
+// build folder, byte for byte. The optimised build also makes it a second time in this process, whole,
+// from sources read again; under the sanitizers, where a whole build of the set takes more than a
+// minute, the comparison with the set on disc (kvtool's whole build) checks that path.
 TEST(DemoSet, TwoBuildsAreByteIdentical) {
     std::vector<DemoFile> first;
     std::string error;
-    ASSERT_TRUE(BuildDemoFiles(Context(), first, error)) << error;
+    ASSERT_TRUE(BuildDemoFilesSideBySide(Context(), first, error)) << error;
     std::vector<DemoFile> shipped;
     const bool built = ReadBuiltDemoFiles(shipped);
     if (built) ExpectSameFiles(shipped, first);

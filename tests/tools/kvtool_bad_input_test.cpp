@@ -203,13 +203,14 @@ TEST_F(KvtoolBadInput, DamagedFilesAreRefusedWithOneLine) {
          }(),
          "vqa decode", "cannot be opened"},
     };
+    // Every command reads a file of its own and writes under a name of its own: they run side by side.
+    std::vector<std::string> commands;
     for (const Case& c : cases) {
         WriteHostFile(c.file, c.bytes);
         const std::string command = c.command;
-        const std::string out = command.find(" info") == std::string::npos ? " " + HostPath("OUT") : "";
-        const KvtoolRun run = RunKvtool(command + " " + HostPath(c.file) + out);
-        EXPECT_EQ(run.status, 1) << c.what << "\n" << run.output;
-        EXPECT_NE(OneLine(run).find(c.says), std::string::npos) << c.what << "\n" << run.output;
+        const std::string out =
+            command.find(" info") == std::string::npos ? " " + HostPath(std::string("OUT_") + c.file) : "";
+        commands.push_back(command + " " + HostPath(c.file) + out);
     }
     // The whole files read.
     WriteHostFile("GOOD.SHP", Shapes(ShapeStorage::kStored));
@@ -218,16 +219,24 @@ TEST_F(KvtoolBadInput, DamagedFilesAreRefusedWithOneLine) {
     WriteHostFile("GOOD.WAV", wave);
     WriteHostFile("GOOD.LBM", Ilbm());
     WriteHostFile("GOOD.VQA", Movie());
-    EXPECT_EQ(RunKvtool("ilbm decode " + HostPath("GOOD.LBM") + " " + HostPath("OUT.png")).status, 0);
-    EXPECT_EQ(RunKvtool("vqa decode " + HostPath("GOOD.VQA") + " " + HostPath("v")).status, 0);
-    for (const char* name : {"GOOD", "PACKED"}) {
-        const KvtoolRun run = RunKvtool(std::string("shapes decode ") + HostPath(std::string(name) + ".SHP") +
-                                        " " + HostPath(name));
-        EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> whole = {
+        "ilbm decode " + HostPath("GOOD.LBM") + " " + HostPath("OUT.png"),
+        "vqa decode " + HostPath("GOOD.VQA") + " " + HostPath("v"),
+        "shapes decode " + HostPath("GOOD.SHP") + " " + HostPath("GOOD"),
+        "shapes decode " + HostPath("PACKED.SHP") + " " + HostPath("PACKED"),
+        "aud decode " + HostPath("GOOD.AUD") + " " + HostPath("OUT.wav"),
+        "aud encode " + HostPath("GOOD.WAV") + " " + HostPath("OUT.AUD"),
+    };
+    commands.insert(commands.end(), whole.begin(), whole.end());
+    const std::vector<KvtoolRun> runs = RunKvtoolAll(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(runs[i].status, 1) << c.what << "\n" << runs[i].output;
+        EXPECT_NE(OneLine(runs[i]).find(c.says), std::string::npos) << c.what << "\n" << runs[i].output;
     }
+    for (size_t i = std::size(cases); i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].status, 0) << commands[i] << "\n" << runs[i].output;
     EXPECT_EQ(ReadHostFile("GOOD_001.png"), ReadHostFile("PACKED_001.png"));  // both forms draw alike
-    EXPECT_EQ(RunKvtool("aud decode " + HostPath("GOOD.AUD") + " " + HostPath("OUT.wav")).status, 0);
-    EXPECT_EQ(RunKvtool("aud encode " + HostPath("GOOD.WAV") + " " + HostPath("OUT.AUD")).status, 0);
 }
 
 // Number options that do not read, or lie outside what they can be, give the usage and exit 2.
@@ -237,15 +246,20 @@ TEST_F(KvtoolBadInput, NumberOptionsThatDoNotReadGiveTheUsage) {
     image.height = 8;
     image.pixels.assign(64, 3);
     ASSERT_TRUE(platform::WritePngFile(HostPath("F.png"), image));
-    for (const char* option : {"--strip=-4", "--strip=0", "--strip=4x", "--chain=abc", "--chain=0"}) {
-        const KvtoolRun run =
-            RunKvtool("shp encode " + HostPath("OUT.SHP") + " " + HostPath("F.png") + " " + option);
-        EXPECT_EQ(run.status, 2) << option << "\n" << run.output;
-        EXPECT_NE(run.output.find("usage: kvtool shp encode"), std::string::npos) << option;
+    // Only the run with good options writes its file: the runs go side by side.
+    const std::vector<std::string> options = {"--strip=-4", "--strip=0", "--strip=4x", "--chain=abc",
+                                              "--chain=0"};
+    std::vector<std::string> commands;
+    for (const std::string& option : options)
+        commands.push_back("shp encode " + HostPath("OUT.SHP") + " " + HostPath("F.png") + " " + option);
+    commands.push_back("shp encode " + HostPath("GOOD.SHP") + " " + HostPath("F.png") +
+                       " --strip=4 --chain=3");
+    commands.push_back("zva encode " + HostPath("OUT.ZVA") + " " + HostPath("F.png") + " --x=-1");
+    const std::vector<KvtoolRun> runs = RunKvtoolAll(commands);
+    for (size_t i = 0; i < options.size(); ++i) {
+        EXPECT_EQ(runs[i].status, 2) << options[i] << "\n" << runs[i].output;
+        EXPECT_NE(runs[i].output.find("usage: kvtool shp encode"), std::string::npos) << options[i];
     }
-    EXPECT_EQ(
-        RunKvtool("shp encode " + HostPath("OUT.SHP") + " " + HostPath("F.png") + " --strip=4 --chain=3")
-            .status,
-        0);
-    EXPECT_EQ(RunKvtool("zva encode " + HostPath("OUT.ZVA") + " " + HostPath("F.png") + " --x=-1").status, 2);
+    EXPECT_EQ(runs[options.size()].status, 0) << runs[options.size()].output;
+    EXPECT_EQ(runs[options.size() + 1].status, 2) << runs[options.size() + 1].output;
 }

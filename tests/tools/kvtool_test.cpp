@@ -18,16 +18,21 @@ namespace {
 // A command line that names no command prints the usage, with every command, and exits with 2; a
 // known command with too few arguments prints its own usage line and exits with 2 as well.
 TEST(Kvtool, CommandLinesThatNameNoCommandPrintTheUsageAndExitWithTwo) {
-    for (const char* arguments : {"", "mix", "nosuchformat info", "mix nosuchverb", "--help"}) {
-        const KvtoolRun run = RunKvtool(arguments);
-        EXPECT_EQ(run.status, 2) << "kvtool " << arguments;
-        EXPECT_EQ(run.output.rfind("usage: kvtool FORMAT VERB ARGS...\n", 0), 0u) << run.output;
-        EXPECT_NE(run.output.find("kvtool mix pack "), std::string::npos) << run.output;
+    // The runs write nothing: they go side by side.
+    const std::vector<std::string> usage = {"", "mix", "nosuchformat info", "mix nosuchverb", "--help"};
+    std::vector<std::string> commands = usage;
+    commands.push_back("mix extract");
+    commands.push_back("mix id GENERAL.MIX");
+    const std::vector<KvtoolRun> runs = RunKvtoolAll(commands);
+    for (size_t i = 0; i < usage.size(); ++i) {
+        EXPECT_EQ(runs[i].status, 2) << "kvtool " << usage[i];
+        EXPECT_EQ(runs[i].output.rfind("usage: kvtool FORMAT VERB ARGS...\n", 0), 0u) << runs[i].output;
+        EXPECT_NE(runs[i].output.find("kvtool mix pack "), std::string::npos) << runs[i].output;
     }
-    const KvtoolRun missing = RunKvtool("mix extract");
+    const KvtoolRun& missing = runs[usage.size()];
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.output.find("usage: kvtool mix extract "), std::string::npos) << missing.output;
-    EXPECT_EQ(RunKvtool("mix id GENERAL.MIX").status, 0);
+    EXPECT_EQ(runs[usage.size() + 1].status, 0);
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ TEST_F(FirstMissionCapture, MineralCellsDifferFromTheGround) {
     EXPECT_GT(minerals, 10);
 }
 
-KvtoolRun Kvtool(const std::string& arguments) { return RunKvtool("scenario capture " + arguments); }
+std::string CaptureCommand(const std::string& arguments) { return "scenario capture " + arguments; }
 
 // The command writes the same picture as the capture above, byte for byte the same each time; frames
 // played first change it.
@@ -328,9 +328,12 @@ TEST_F(FirstMissionCapture, CommandWritesTheSamePictureEveryTime) {
     const std::string folder = root_ + "/captures";
     std::filesystem::create_directories(folder);
     const std::string data = " --data=" + root_;
-    ASSERT_EQ(Kvtool("SCG01EA " + folder + "/a.png" + data).status, 0);
-    ASSERT_EQ(Kvtool("SCG01EA " + folder + "/b.png" + data + " --frames=0").status, 0);
-    ASSERT_EQ(Kvtool("SCG01EA " + folder + "/c.png" + data + " --frames=300").status, 0);
+    // Three runs of their own, side by side.
+    const std::vector<KvtoolRun> runs =
+        RunKvtoolAll({"scenario capture SCG01EA " + folder + "/a.png" + data,
+                      "scenario capture SCG01EA " + folder + "/b.png" + data + " --frames=0",
+                      "scenario capture SCG01EA " + folder + "/c.png" + data + " --frames=300"});
+    for (const KvtoolRun& run : runs) ASSERT_EQ(run.status, 0) << run.output;
     std::vector<uint8_t> a, b, c;
     ASSERT_TRUE(ReadWholeFile(folder + "/a.png", a));
     ASSERT_TRUE(ReadWholeFile(folder + "/b.png", b));
@@ -363,9 +366,14 @@ TEST_F(FirstMissionCapture, CommandRefusesBadArguments) {
         {"SCG01EA " + out + " --data=" + root_ + "/none", 1, root_ + "/none"},
         {"SCG01EA " + root_ + "/none/bad.png" + data, 1, root_ + "/none/bad.png"},  // nowhere to write
     };
-    for (const Case& c : cases) {
+    // No case writes anything: the runs go side by side.
+    std::vector<std::string> commands;
+    for (const Case& c : cases) commands.push_back(CaptureCommand(c.arguments));
+    const std::vector<KvtoolRun> runs = RunKvtoolAll(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const KvtoolRun& run = runs[i];
         SCOPED_TRACE(c.arguments);
-        const KvtoolRun run = Kvtool(c.arguments);
         EXPECT_EQ(run.status, c.status);
         // Bad arguments get the usage line once; a failure gets one line naming it.
         const std::string usage = "usage: kvtool scenario capture SCENARIO OUT.png";

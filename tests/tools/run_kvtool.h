@@ -2,8 +2,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 // The kvtool the build made, run with the arguments through the shell.
 struct KvtoolRun {
@@ -22,4 +26,20 @@ inline KvtoolRun RunKvtool(const std::string& arguments) {
     const int wait = pclose(pipe);
     run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
     return run;
+}
+
+// Runs of kvtool that do not depend on each other, up to four at once (each a process of its own, so
+// nothing of one reaches another); the results in the order of the argument lines.
+inline std::vector<KvtoolRun> RunKvtoolAll(const std::vector<std::string>& arguments) {
+    constexpr size_t kAtOnce = 4;
+    std::vector<KvtoolRun> runs(arguments.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (size_t w = 0; w < std::min(kAtOnce, arguments.size()); ++w) {
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < arguments.size();) runs[i] = RunKvtool(arguments[i]);
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    return runs;
 }

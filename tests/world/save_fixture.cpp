@@ -140,8 +140,11 @@ bool SaveGameTest::WorldIsEmpty() {
     for (const DisplayLayer& layer : DisplayLayers) {
         if (layer.Count() != 0) return false;
     }
+    // Cells have no padding (cell.h asserts it), so equal bytes are equal cells: each is compared with
+    // a cell made here as bytes, which the many cut loads of the refusal tests need to be quick.
+    static const Cell empty{};
     for (uint32_t i = 0; i < GameMap->Size(); ++i) {
-        if (!((*GameMap)[i] == Cell{})) return false;
+        if (std::memcmp(&(*GameMap)[i], &empty, sizeof empty) != 0) return false;
     }
     return true;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -374,7 +377,47 @@ TEST_F(SaveRoundTripTest, ALoadLeavesTheGeneratorsAsSavedWhenTheNameIsLeftToChan
     }
 }
 
-using SaveRefusalTest = SaveGameTest;
+constexpr uint8_t kCutLoadTried = 1, kCutLoaded = 2, kCutLeftEmpty = 4;
+
+class SaveRefusalTest : public SaveGameTest {
+  protected:
+    // Loads `saved` cut to every length from `first` on, in four processes side by side (three copies
+    // of this one, its world included, and this one), each taking every fourth length: for each
+    // length, whether the load was tried, whether it loaded, and whether it left the world empty. This
+    // process takes the lengths that end with the longest cut, so that its world ends as a load of
+    // every cut in turn leaves it.
+    static std::vector<uint8_t> LoadCutsSideBySide(const std::vector<uint8_t>& saved, uint32_t first) {
+        constexpr uint32_t kProcesses = 4;
+        const uint32_t size = static_cast<uint32_t>(saved.size());
+        if (size <= first) return {};
+        void* shared = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED) return {};
+        uint8_t* outcomes = static_cast<uint8_t*>(shared);
+        const auto load_share = [&](uint32_t share) {
+            for (uint32_t length = first + share; length < size; length += kProcesses) {
+                const bool loaded = Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length));
+                outcomes[length] = static_cast<uint8_t>(kCutLoadTried | (loaded ? kCutLoaded : 0) |
+                                                        (!loaded && WorldIsEmpty() ? kCutLeftEmpty : 0));
+            }
+        };
+        const uint32_t own = (size - 1 - first) % kProcesses;
+        std::vector<pid_t> children;
+        for (uint32_t share = 0; share < kProcesses; ++share) {
+            if (share == own) continue;
+            const pid_t pid = fork();
+            if (pid == 0) {
+                load_share(share);
+                _exit(0);
+            }
+            if (pid > 0) children.push_back(pid);
+        }
+        load_share(own);
+        for (const pid_t pid : children) waitpid(pid, nullptr, 0);
+        std::vector<uint8_t> result(outcomes, outcomes + size);
+        munmap(shared, size);
+        return result;
+    }
+};
 
 // Files of both layouts: a file cut where it could pass for the other layout (a later build's file
 // without the name's 14 bytes, an older build's file that ends in its generators) is refused too. The
@@ -392,16 +435,20 @@ TEST_F(SaveRefusalTest, EveryCutIsRefusedAndLeavesAConsistentWorld) {
             EXPECT_FALSE(Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length))) << length;
         }
         EXPECT_EQ(Save("Battle", build), saved);
-        // Past the header the world is reset again: nothing half read stays.
+        // Past the header the world is reset again: nothing half read stays. The many cuts are loaded
+        // by four processes side by side, each taking every fourth length.
         const uint32_t briefing_end = size - kPlayTail - kRandomTail - (named ? kActionTail : 0);
+        const std::vector<uint8_t> outcomes = LoadCutsSideBySide(saved, kHeaderSize);
+        ASSERT_EQ(outcomes.size(), size);
         for (uint32_t length = kHeaderSize; length < size; ++length) {
             const bool short_tail =
                 length == briefing_end ||
                 (named && (length == size - kPlayTail || length == size - kPlayTail - kRandomTail));
-            const bool loaded = Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length));
+            ASSERT_NE(outcomes[length] & kCutLoadTried, 0) << length;
+            const bool loaded = (outcomes[length] & kCutLoaded) != 0;
             ASSERT_EQ(loaded, short_tail) << length;
             if (!loaded) {
-                ASSERT_TRUE(WorldIsEmpty()) << length;
+                ASSERT_NE(outcomes[length] & kCutLeftEmpty, 0) << length;
             }
         }
     }

@@ -270,25 +270,58 @@ bool LoadDemoContext(const std::string& sourceDir, DemoContext& context, std::st
     return true;
 }
 
+std::string DemoFilePath(const DemoOutput& output) {
+    return (output.folder == DemoFolder::kData ? std::string(kDemoDataFolder) + "/" : "") + output.name;
+}
+
+bool MakeDemoMember(const DemoContext& context, size_t index, size_t member, DemoBytes& bytes,
+                    std::string& error) {
+    const std::vector<DemoOutput>& table = DemoSetTable();
+    if (index >= table.size() || member >= table[index].members.size())
+        return error = "no member " + std::to_string(member) + " of output " + std::to_string(index), false;
+    const DemoOutput& output = table[index];
+    const DemoMember& made = output.members[member];
+    bytes.clear();
+    if (!made.make(context, made.name, bytes, error))
+        return error = output.name + " " + made.name + ": " + error, false;
+    return true;
+}
+
+bool PackDemoFile(size_t index, std::vector<DemoBytes> members, DemoFile& file, std::string& error) {
+    const std::vector<DemoOutput>& table = DemoSetTable();
+    if (index >= table.size()) return error = "no output " + std::to_string(index) + " in the set", false;
+    const DemoOutput& output = table[index];
+    if (members.size() != output.members.size())
+        return error = output.name + ": " + std::to_string(members.size()) + " members made", false;
+    file.path = DemoFilePath(output);
+    file.bytes.clear();
+    if (!output.archive) {
+        if (members.size() != 1) return error = output.name + ": a loose file has one generator", false;
+        file.bytes = std::move(members[0]);
+        return true;
+    }
+    std::vector<MixMember> mix;
+    for (size_t i = 0; i < members.size(); ++i)
+        mix.push_back({output.members[i].name, std::move(members[i])});
+    if (!PackMixArchive(mix, file.bytes, error)) return error = output.name + ": " + error, false;
+    return true;
+}
+
+bool BuildDemoFile(const DemoContext& context, size_t index, DemoFile& file, std::string& error) {
+    if (index >= DemoSetTable().size())
+        return error = "no output " + std::to_string(index) + " in the set", false;
+    std::vector<DemoBytes> members(DemoSetTable()[index].members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (!MakeDemoMember(context, index, i, members[i], error)) return false;
+    }
+    return PackDemoFile(index, std::move(members), file, error);
+}
+
 bool BuildDemoFiles(const DemoContext& context, std::vector<DemoFile>& files, std::string& error) {
     files.clear();
-    for (const DemoOutput& output : DemoSetTable()) {
-        const std::string path =
-            (output.folder == DemoFolder::kData ? std::string(kDemoDataFolder) + "/" : "") + output.name;
-        std::vector<MixMember> members;
-        for (const DemoMember& member : output.members) {
-            DemoBytes bytes;
-            if (!member.make(context, member.name, bytes, error))
-                return error = output.name + " " + member.name + ": " + error, false;
-            members.push_back({member.name, std::move(bytes)});
-        }
-        DemoFile file{path, {}};
-        if (!output.archive) {
-            if (members.size() != 1) return error = output.name + ": a loose file has one generator", false;
-            file.bytes = std::move(members[0].data);
-        } else if (!PackMixArchive(members, file.bytes, error)) {
-            return error = output.name + ": " + error, false;
-        }
+    for (size_t i = 0; i < DemoSetTable().size(); ++i) {
+        DemoFile file;
+        if (!BuildDemoFile(context, i, file, error)) return false;
         files.push_back(std::move(file));
     }
     return true;

@@ -58,6 +58,16 @@ struct DemoFile {
 
 // Makes every output of the table in table order; false with a message naming the member that failed.
 bool BuildDemoFiles(const DemoContext& context, std::vector<DemoFile>& files, std::string& error);
+// The output's path below the output folder ("LOCAL.MIX", "DATA/GENERAL.MIX").
+std::string DemoFilePath(const DemoOutput& output);
+// Makes the one output at `index` of the table, as BuildDemoFiles makes each: every member of it, then
+// the archive of them (or the loose file); false with a message naming the member that failed. No
+// member depends on another, so the members may be made apart (MakeDemoMember) and packed together
+// (PackDemoFile, the members' bytes in table order).
+bool BuildDemoFile(const DemoContext& context, size_t index, DemoFile& file, std::string& error);
+bool MakeDemoMember(const DemoContext& context, size_t index, size_t member, DemoBytes& bytes,
+                    std::string& error);
+bool PackDemoFile(size_t index, std::vector<DemoBytes> members, DemoFile& file, std::string& error);
 
 // Makes the set and writes it below `outDir` (creating DATA/); each file is written to a temporary
 // file and renamed into place.
