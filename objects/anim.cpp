@@ -483,6 +483,10 @@ bool Anim::ReadRecord(RecordReader& reader) {
     damage_fraction_ = reader.Get8();
     if (reader.Overflowed() || id < 0 || id >= kAnimTypeCount) return false;
     type_ = AnimTypeAt(id);
+    // A game loaded into a fresh program may bring back animations of a type no animation of this
+    // run has played yet: its counts are filled from the shape here, as the first created one fills
+    // them, or the loaded animation would end at its next frame step.
+    type_->CompleteFrameCounts();
     return true;
 }
 

@@ -333,6 +333,36 @@ TEST_F(AnimTest, SavedAnimationComesBackWithItsType) {
     EXPECT_TRUE(back->State() & AnimState::kDark);
 }
 
+// A game loaded into a fresh program, whose types have counted no frames yet, plays each animation
+// on for as many steps as the game that saved it would have.
+TEST_F(AnimTest, ALoadedAnimationPlaysOnAsTheOneThatWasSaved) {
+    FakeShape chem(12);
+    const auto steps_to_end = [] {
+        int32_t steps = 0;
+        while (AnimPool.LiveCount() > 0 && steps < 1000) {
+            Step();
+            ++steps;
+        }
+        return steps;
+    };
+    AnimTypeAt(AnimId::kChemBall)->shape_data = chem.bytes.data();
+    ASSERT_EQ(AnimTypeAt(AnimId::kChemBall)->frames, -1) << "counted from the shape";
+    ASSERT_NE(CreateAnim(AnimId::kChemBall, CellCentre(10, 10)), nullptr);
+    for (int32_t step = 0; step < 4; ++step) Step();
+    MemoryRecordStream stream;
+    ASSERT_TRUE(AnimPool.SavePool(stream));
+    const int32_t saved_game_steps = steps_to_end();
+    ASSERT_GT(saved_game_steps, 1);
+
+    // The fresh program: its shapes loaded, no animation made yet.
+    LoadAnimShapes();
+    AnimTypeAt(AnimId::kChemBall)->shape_data = chem.bytes.data();
+    AnimPool.ResetPool();
+    ASSERT_TRUE(AnimPool.LoadPool(stream));
+    ASSERT_EQ(AnimPool.LiveCount(), 1);
+    EXPECT_EQ(steps_to_end(), saved_game_steps);
+}
+
 class AnimShapeTest : public ScratchDirectoryTest {
   protected:
     void TearDown() override {

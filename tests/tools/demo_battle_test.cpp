@@ -84,23 +84,24 @@ class DemoBattle : public DemoArchivesOnDisc {
 
 // Both sides of every mission build, harvest and fight: the money each side sees changes, objects its
 // factories made stand on the map, its harvester brings mineral home (the large battle has no
-// refinery), and each side loses objects to the other and destroys some of theirs. Under the
-// sanitizers the two missions play as long as elsewhere (the first waves cross the river by its
-// bridges and meet their defenders after about 3,000 frames) and the large battle, slow there, is
-// left to the other builds.
+// refinery), and each side loses objects to the other and destroys some of theirs. Each mission plays
+// until both sides have had their first kills, with room to spare: in the first mission the defenders
+// hold a guarded line on which the attackers' small waves die, and the attackers take their first
+// defender only after about 13,500 frames, so it plays 20,000; in the other two both sides kill within
+// 4,000. Under the sanitizers the large battle, slow there, is left to the other builds.
 TEST_F(DemoBattle, BothSidesBuildHarvestAndFight) {
     struct Case {
         const char* name;
         bool harvests;
+        int32_t frames;
     };
-    std::vector<Case> cases = {{"SCG01EA", true}, {"SCB01EA", true}};
-    if (!kSanitizedBuild) cases.push_back({"SCG20EA", false});
-    const int32_t frames = 5000;
+    std::vector<Case> cases = {{"SCG01EA", true, 20000}, {"SCB01EA", true, 5000}};
+    if (!kSanitizedBuild) cases.push_back({"SCG20EA", false, 5000});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Run(c.name, 0, 1);
         const SideTally start[2] = {TallyOf(0), TallyOf(1)};
-        Run(c.name, frames, frames);
+        Run(c.name, c.frames, c.frames);
         for (int32_t side = 0; side < 2; ++side) {
             SCOPED_TRACE(side == 0 ? "GoodGuy" : "BadGuy");
             const SideTally end = TallyOf(side);

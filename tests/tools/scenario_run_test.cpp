@@ -107,18 +107,39 @@ TEST(ScenarioRun, EveryBuildPrintsTheSameLines) {
     if (compared == 0) GTEST_SKIP() << "no other build of these sources has run yet";
 }
 
-// A run loaded from a save made at frame F prints, from F on, what the run that made it printed.
+// A run loaded from a save made at frame F prints, from F on, what the run that made it printed: the
+// game checks and the hash of the whole game saved every 10 frames. The loaded run plays on the same
+// data folder (with the demo set's archives the object types' shapes are loaded, and with them the
+// buildings' and the animations' frame counts): the battle by path, in a folder with no archives, and a
+// large demo mission with every side run by the computer, saved while its animations play.
 TEST(ScenarioRun, ARunFromASavedGameGoesOnExactlyAsTheOneThatSavedIt) {
+    struct Case {
+        std::string scenario;  // what the saving run plays, with its options
+        std::string folder;    // the data folder both runs play on
+        int save_frame;
+        int last_frame;
+    };
+    const std::string demo = KORVALD_BUILT_DEMO;
+    const Case cases[] = {
+        {kBattle, KORVALD_TEST_SCENARIOS, 300, 600},
+        {"SCG20EA --all-computer --data " + demo, demo, 300, 400},
+    };
     const std::string save =
         (fs::temp_directory_path() / ("korvald_run_" + std::to_string(getpid()) + ".sav")).string();
-    const RunnerOutput whole = RunScenario(kBattle + " --frames 600 --every 50 --save 300:" + save);
-    ASSERT_EQ(whole.status, 0) << whole.err;
-    ASSERT_TRUE(fs::exists(save));
-    const RunnerOutput loaded = RunScenario("--load " + save + " --frames 600 --every 50");
-    ASSERT_EQ(loaded.status, 0) << loaded.err;
-    const size_t from = whole.out.find("\n300 ");
-    ASSERT_NE(from, std::string::npos);
-    EXPECT_EQ(loaded.out, whole.out.substr(from + 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const std::string lines = " --frames " + std::to_string(c.last_frame) + " --every 10 --hash-saves 10";
+        const RunnerOutput whole =
+            RunScenario(c.scenario + lines + " --save " + std::to_string(c.save_frame) + ":" + save);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        ASSERT_TRUE(fs::exists(save));
+        const RunnerOutput loaded = RunScenario("--load " + save + " --data " + c.folder + lines);
+        ASSERT_EQ(loaded.status, 0) << loaded.err;
+        const size_t from = whole.out.find("\n" + std::to_string(c.save_frame) + " ");
+        ASSERT_NE(from, std::string::npos);
+        EXPECT_EQ(loaded.out, whole.out.substr(from + 1));
+        EXPECT_NE(loaded.out.find("\nSAVE " + std::to_string(c.last_frame) + " "), std::string::npos);
+    }
 
     // A damaged save is refused with exit code 1 and one line.
     {

@@ -434,20 +434,18 @@ void GiveSideToComputer(House& house) {
 }
 
 // A recording is played back by the game, so a run that records starts its world as the game starts
-// a scenario: the battle screen's display chain as the map, the shapes held in memory, the delays
-// scaled by the game speed, and the scenario's name made from its number and side as game selection
-// makes it (which draws a random number). 0, or the exit code after the fault was printed.
-int StartWorldAsTheGame(const std::string& name, const RunOptions& options) {
+// a scenario: the battle screen's display chain as the map, the shapes held in memory (every run holds
+// them where the folder has them; a recording needs them: `missing_archive` names one it lacks), the
+// delays scaled by the game speed, and the scenario's name made from its number and side as game
+// selection makes it (which draws a random number). 0, or the exit code after the fault was printed.
+int StartWorldAsTheGame(const std::string& name, const RunOptions& options, const char* missing_archive) {
     if (!options.load_file.empty())
         return BadArguments("a recording starts from a scenario, not a saved game");
     ScenarioNumbersFromName(name);
     if (IsMultiplayerScenario()) return BadArguments("recordings are made of single-player scenarios");
-    for (const char* archive : {"LOCAL.MIX", "KORVALD.MIX"}) {
-        if (!CacheMixFile(archive)) return Fail(archive, "not in the data folder");
-    }
+    if (missing_archive != nullptr) return Fail(missing_archive, "not in the data folder");
     StartHeadlessWorld(&MapDisplay());
     InstallMapDisplay();
-    LoadObjectTypeShapes();
     InstallGameOptionHooks();
     ScenarioDirection = name.size() > 5 && std::toupper(static_cast<unsigned char>(name[5])) == 'W' ? 1 : 0;
     PlayerFaction = ScenarioSide == 1 ? 1 : 0;
@@ -458,6 +456,29 @@ int StartWorldAsTheGame(const std::string& name, const RunOptions& options) {
     }
     return 0;
 }
+
+// The archives the game holds in memory from its start, where the folder has them, and every object
+// type's shapes loaded from them, as the game loads them before its first scenario. Besides the
+// pictures this sets what play takes from the shapes and their table (the buildings' animations, the
+// vehicles' sizes, the animations' frame counts), so that every run plays the world the game plays. The
+// first of the archives the folder lacks, or null.
+const char* HoldGameShapes() {
+    const char* missing = nullptr;
+    for (const char* archive : {"LOCAL.MIX", "KORVALD.MIX"}) {
+        if (!CacheMixFile(archive) && missing == nullptr) missing = archive;
+    }
+    LoadObjectTypeShapes();
+    return missing;
+}
+
+// Once the run's archives are closed, the types forget the shapes they pointed into (loaded again
+// from what is left), so nothing after the run draws from freed memory.
+struct ShapesForgottenAfterRun {
+    ShapesForgottenAfterRun() = default;
+    ShapesForgottenAfterRun(const ShapesForgottenAfterRun&) = delete;
+    ShapesForgottenAfterRun& operator=(const ShapesForgottenAfterRun&) = delete;
+    ~ShapesForgottenAfterRun() { LoadObjectTypeShapes(); }
+};
 
 }  // namespace
 
@@ -483,12 +504,14 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
         options.load_file.empty() ? std::string() : fs::absolute(options.load_file).string();
     const std::string record_file =
         options.record_file.empty() ? std::string() : fs::absolute(options.record_file).string();
+    const ShapesForgottenAfterRun forget_shapes;
     ScenarioDataFolder data;
     if (!data.Open(folder)) return Fail(folder, "not a data folder");
+    const char* const missing_archive = HoldGameShapes();
 
     if (record_file.empty()) {
         StartHeadlessWorld(nullptr);
-    } else if (const int refused = StartWorldAsTheGame(name, options); refused != 0) {
+    } else if (const int refused = StartWorldAsTheGame(name, options, missing_archive); refused != 0) {
         return refused;
     }
     if (!load_file.empty()) {
