@@ -93,6 +93,7 @@ MixFile* Register(const char* name, bool hold) {
 
 void ReleaseGameArchives() {
     SetGameStrings({});
+    ForgetGameFonts();
     LooseStrings.clear();
     for (MixFile* archive : RegisteredArchives) delete archive;
     RegisteredArchives.clear();

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "core/font.h"
 #include "core/game_file.h"
 #include "core/keyboard.h"
 #include "core/memory.h"
@@ -24,6 +25,7 @@
 #include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
+#include "interface/text_print.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
 #include "objects/anim.h"
@@ -35,6 +37,7 @@
 #include "platform/window_events.h"
 #include "tests/support/exit_trap.h"
 #include "tests/support/file_fixture.h"
+#include "tools/lib/font_writer.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/game_event_world.h"
@@ -192,6 +195,30 @@ TEST_F(GameInitTest, LooseStringsFileWinsAndSpeechArchiveJoinsWhenThere) {
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[names.size() - 2], "SPEECH.MIX");
     EXPECT_EQ(names.back(), "SOUNDS.MIX");
+}
+
+// The fonts lie in the archive the start-up holds: when the archives go, no font stays selected.
+TEST_F(GameInitTest, TheFontsGoWithTheArchivesTheyLieIn) {
+    FontDesign design;
+    design.height = 6;
+    design.widths['A'] = 4;
+    design.cells['A'].assign(4 * 6, 1);
+    std::vector<uint8_t> font;
+    std::string error;
+    ASSERT_TRUE(BuildFontFile(design, font, error)) << error;
+    PackArchive("LOCAL.MIX", {{"KORVALD.ENG", Strings("ARCHIVED")},
+                              {"TEMPERAT.PAL", std::vector<uint8_t>(768, 9)},
+                              {"8point.fnt", font}});
+    SetSearchPath("DATA");
+    ASSERT_TRUE(InitGame(0, nullptr));
+    ASSERT_NE(GameFonts.point8, nullptr);
+    EXPECT_EQ(CurrentFont, GameFonts.point8);
+    EXPECT_EQ(FontHeight, 6);
+    ReleaseGameArchives();
+    EXPECT_EQ(CurrentFont, nullptr);
+    EXPECT_EQ(GameFonts.point8, nullptr);
+    EXPECT_EQ(FontHeight, 0);
+    EXPECT_EQ(FontCharWidth('A'), FontCharSpacing) << "the freed font is not read";
 }
 
 TEST_F(GameInitTest, DriveNotReadyIsAskedAgainUntilTheDiscIsIn) {

@@ -1,9 +1,8 @@
 #include "tests/support/tick_clock.h"
 
 #include "core/timer.h"
-#include "platform/timer_service.h"
 
-ManualTicks::ManualTicks() {
+ManualTicks::ManualTicks() : previous_mode_(platform::CurrentClockMode()) {
     platform::SetClockMode(platform::ClockMode::Manual);
     TimerSystemStart(60, 1);
     TickClock.Reset(true);
@@ -12,6 +11,8 @@ ManualTicks::ManualTicks() {
 ManualTicks::~ManualTicks() {
     TickClock.Reset(false);
     TimerSystemStop();
+    // Left on the manual clock, every later wait of the process would wait for ever.
+    platform::SetClockMode(previous_mode_);
 }
 
 void ManualTicks::Advance(int ticks) {
@@ -20,7 +21,7 @@ void ManualTicks::Advance(int ticks) {
 
 uint32_t ManualTicks::Now() const { return static_cast<uint32_t>(TickClock.Time()); }
 
-VirtualTicks::VirtualTicks() {
+VirtualTicks::VirtualTicks() : previous_mode_(platform::CurrentClockMode()) {
     platform::SetClockMode(platform::ClockMode::Virtual);
     TimerSystemStart(60, 1);
     TickClock.Reset(true);
@@ -31,4 +32,5 @@ VirtualTicks::~VirtualTicks() {
     platform::UnregisterTimerRoutine(routine_);
     TickClock.Reset(false);
     TimerSystemStop();
+    platform::SetClockMode(previous_mode_);
 }
