@@ -89,6 +89,8 @@ MixFile* Register(const char* name, bool hold) {
     return archive;
 }
 
+void LoadTypeShapes();
+
 }  // namespace
 
 void ReleaseGameArchives() {
@@ -99,6 +101,8 @@ void ReleaseGameArchives() {
     RegisteredArchives.clear();
     ArchiveNames.clear();
     GeneralMix = MoviesMix = ScoresMix = nullptr;
+    // Looked up again, the shapes come from the archives still held, or are null.
+    LoadTypeShapes();
 }
 
 namespace {

@@ -43,7 +43,8 @@ void SetPoolCapacities();
 bool InitGame(int argc, char** argv);
 
 // Gives back the archives and the strings file the start-up registered, so that a start-up in the
-// same process begins with none (the program itself keeps them to its end).
+// same process begins with none (the program itself keeps them to its end). The fonts and the
+// objects' shapes taken from those archives are forgotten with them.
 void ReleaseGameArchives();
 
 // "NAME.ENG" in one static buffer, null for a null name.

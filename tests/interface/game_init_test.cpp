@@ -30,6 +30,7 @@
 #include "media/sound_system.h"
 #include "objects/anim.h"
 #include "objects/building.h"
+#include "objects/game_object.h"
 #include "objects/path_find.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
@@ -197,8 +198,9 @@ TEST_F(GameInitTest, LooseStringsFileWinsAndSpeechArchiveJoinsWhenThere) {
     EXPECT_EQ(names.back(), "SOUNDS.MIX");
 }
 
-// The fonts lie in the archive the start-up holds: when the archives go, no font stays selected.
-TEST_F(GameInitTest, TheFontsGoWithTheArchivesTheyLieIn) {
+// The fonts and shapes lie in the archive the start-up holds: when the archives go, no font stays
+// selected and no shape is kept.
+TEST_F(GameInitTest, TheFontsAndShapesGoWithTheArchivesTheyLieIn) {
     FontDesign design;
     design.height = 6;
     design.widths['A'] = 4;
@@ -208,13 +210,16 @@ TEST_F(GameInitTest, TheFontsGoWithTheArchivesTheyLieIn) {
     ASSERT_TRUE(BuildFontFile(design, font, error)) << error;
     PackArchive("LOCAL.MIX", {{"KORVALD.ENG", Strings("ARCHIVED")},
                               {"TEMPERAT.PAL", std::vector<uint8_t>(768, 9)},
-                              {"8point.fnt", font}});
+                              {"8point.fnt", font},
+                              {"SELECT.SHP", {1, 0, 0, 0}}});
     SetSearchPath("DATA");
     ASSERT_TRUE(InitGame(0, nullptr));
     ASSERT_NE(GameFonts.point8, nullptr);
     EXPECT_EQ(CurrentFont, GameFonts.point8);
     EXPECT_EQ(FontHeight, 6);
+    EXPECT_NE(SelectShape, nullptr);
     ReleaseGameArchives();
+    EXPECT_EQ(SelectShape, nullptr);
     EXPECT_EQ(CurrentFont, nullptr);
     EXPECT_EQ(GameFonts.point8, nullptr);
     EXPECT_EQ(FontHeight, 0);

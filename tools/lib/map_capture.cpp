@@ -47,6 +47,11 @@ bool PlayableMapFitsTheGrid(const CellMap& map) {
            map.MapX() <= kGridCells - map.MapWidth() && map.MapY() <= kGridCells - map.MapHeight();
 }
 
+ScenarioMapCapture::~ScenarioMapCapture() {
+    data_.Close();
+    LoadObjectTypeShapes();
+}
+
 bool ScenarioMapCapture::Start(const std::string& folder, const std::string& scenario, std::string& error) {
     if (!data_.Open(folder)) {
         error = folder + ": not a data folder";
