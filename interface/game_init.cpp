@@ -131,11 +131,18 @@ void ShowMouseFully() {
     while (MouseHideCount() > 1) MouseShow();
 }
 
+// A cleared palette block: the one a start-up earlier in the process took, or a new one.
+uint8_t* ClearedPalette(uint8_t* palette) {
+    if (palette == nullptr) return static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
+    std::memset(palette, 0, kPaletteBytes);
+    return palette;
+}
+
 void AllocatePalettes() {
-    BlackPalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
-    CurrentPalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
-    BasePalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
-    WhitePalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
+    BlackPalette = ClearedPalette(BlackPalette);
+    CurrentPalette = ClearedPalette(CurrentPalette);
+    BasePalette = ClearedPalette(BasePalette);
+    WhitePalette = ClearedPalette(WhitePalette);
     std::memset(WhitePalette, 63, kPaletteBytes);
     const bool intro = SpecialOptionOn(kSpecialIntroRequest);
     // The all-1 palette first, so that the black one reaches every colour register.

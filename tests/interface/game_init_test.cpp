@@ -136,6 +136,7 @@ class GameInitTest : public FileTest {
         SoundStart(0, -1, -1, -1, 22050, 8, 5, false);  // registers the tick
         VideoModeSet(kVideoMode13);
         MousePresent = MouseInstall(32, 24);
+        kept_picture_palette_ = PicturePalette;
         PicturePalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
         ClearShownProgramMessages();
         platform::AddPumpHook(PutTheDiscInAtTheSecondMessage);
@@ -151,8 +152,11 @@ class GameInitTest : public FileTest {
         // The front end the start-up filled in goes too: a later headless test would otherwise play
         // the scenario's movies and boxes through it.
         InstallFrontEndServices(NullFrontEndServices());
+        MemRelease(PicturePalette);
+        PicturePalette = kept_picture_palette_;
         FileTest::TearDown();
     }
+    uint8_t* kept_picture_palette_ = nullptr;
 
     std::vector<std::string> Registered(bool cached) const {
         std::vector<std::string> names;
