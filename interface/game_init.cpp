@@ -103,6 +103,10 @@ void ReleaseGameArchives() {
     GeneralMix = MoviesMix = ScoresMix = nullptr;
     // Looked up again, the shapes come from the archives still held, or are null.
     LoadTypeShapes();
+    for (uint8_t** palette : {&BlackPalette, &WhitePalette, &CurrentPalette, &BasePalette}) {
+        MemRelease(*palette);
+        *palette = nullptr;
+    }
 }
 
 namespace {
@@ -131,18 +135,11 @@ void ShowMouseFully() {
     while (MouseHideCount() > 1) MouseShow();
 }
 
-// A cleared palette block: the one a start-up earlier in the process took, or a new one.
-uint8_t* ClearedPalette(uint8_t* palette) {
-    if (palette == nullptr) return static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
-    std::memset(palette, 0, kPaletteBytes);
-    return palette;
-}
-
 void AllocatePalettes() {
-    BlackPalette = ClearedPalette(BlackPalette);
-    CurrentPalette = ClearedPalette(CurrentPalette);
-    BasePalette = ClearedPalette(BasePalette);
-    WhitePalette = ClearedPalette(WhitePalette);
+    BlackPalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
+    CurrentPalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
+    BasePalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
+    WhitePalette = static_cast<uint8_t*>(MemAllocate(kPaletteBytes, kMemClear | kMemDos));
     std::memset(WhitePalette, 63, kPaletteBytes);
     const bool intro = SpecialOptionOn(kSpecialIntroRequest);
     // The all-1 palette first, so that the black one reaches every colour register.

@@ -42,8 +42,8 @@ void SetPoolCapacities();
 // data disc can be had (255).
 bool InitGame(int argc, char** argv);
 
-// Gives back the archives and the strings file the start-up registered, so that a start-up in the
-// same process begins with none (the program itself keeps them to its end). The fonts and the
+// Gives back the archives, the strings file and the palettes the start-up took, so that a start-up in
+// the same process begins with none (the program itself keeps them to its end). The fonts and the
 // objects' shapes taken from those archives are forgotten with them.
 void ReleaseGameArchives();
 

@@ -25,6 +25,8 @@
 #include "world/game_world.h"
 #include "world/house.h"
 #include "world/house_ai.h"
+#include "world/tactical_map.h"
+#include "world/theater.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ bool PlayableMapFitsTheGrid(const CellMap& map) {
 ScenarioMapCapture::~ScenarioMapCapture() {
     data_.Close();
     LoadObjectTypeShapes();
+    LoadTheaterShapes(CurrentTheater);
 }
 
 bool ScenarioMapCapture::Start(const std::string& folder, const std::string& scenario, std::string& error) {

@@ -31,8 +31,8 @@ bool PlayableMapFitsTheGrid(const CellMap& map);
 class ScenarioMapCapture {
   public:
     ScenarioMapCapture() = default;
-    // Closes the data folder's archives and loads the objects' shapes again, so that no type keeps a
-    // shape of the archives closed.
+    // Closes the data folder's archives and loads the objects' and the theater's shapes again, so that
+    // no type keeps a shape of the archives closed.
     ~ScenarioMapCapture();
     ScenarioMapCapture(const ScenarioMapCapture&) = delete;
     ScenarioMapCapture& operator=(const ScenarioMapCapture&) = delete;
