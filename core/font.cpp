@@ -67,7 +67,7 @@ FontGlyph GetGlyph(const FontLayout& font, uint8_t ch) {
     return glyph;
 }
 
-// The layout of the current font, kept with it by FontSelect.
+// The layout of the current font, kept with it by FontSelect and cleared by FontForget.
 FontLayout current_layout;
 
 // Entry k at k and at 16 × k.
@@ -168,6 +168,13 @@ const uint8_t* FontSelect(const uint8_t* font) {
     FontHeight = current_layout.height;
     FontMaxWidth = current_layout.maxWidth;
     return previous;
+}
+
+void FontForget() {
+    CurrentFont = nullptr;
+    current_layout = FontLayout{};
+    FontHeight = 0;
+    FontMaxWidth = 0;
 }
 
 int32_t FontCharWidth(uint8_t ch) { return CharWidth(current_layout, ch) + FontCharSpacing; }

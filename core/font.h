@@ -68,6 +68,10 @@ uint8_t* LoadFont(const char* name);
 // current font.
 const uint8_t* FontSelect(const uint8_t* font);
 
+// Leaves no font current, as at start: the current font, its height and widest character are cleared
+// and nothing of the font is read again. Whoever frees a font that may be current calls this first.
+void FontForget();
+
 // The width of ch in the current font plus the character spacing.
 int32_t FontCharWidth(uint8_t ch);
 

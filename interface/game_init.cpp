@@ -89,15 +89,24 @@ MixFile* Register(const char* name, bool hold) {
     return archive;
 }
 
+void LoadTypeShapes();
+
 }  // namespace
 
 void ReleaseGameArchives() {
     SetGameStrings({});
+    ForgetGameFonts();
     LooseStrings.clear();
     for (MixFile* archive : RegisteredArchives) delete archive;
     RegisteredArchives.clear();
     ArchiveNames.clear();
     GeneralMix = MoviesMix = ScoresMix = nullptr;
+    // Looked up again, the shapes come from the archives still held, or are null.
+    LoadTypeShapes();
+    for (uint8_t** palette : {&BlackPalette, &WhitePalette, &CurrentPalette, &BasePalette}) {
+        MemRelease(*palette);
+        *palette = nullptr;
+    }
 }
 
 namespace {

@@ -42,8 +42,9 @@ void SetPoolCapacities();
 // data disc can be had (255).
 bool InitGame(int argc, char** argv);
 
-// Gives back the archives and the strings file the start-up registered, so that a start-up in the
-// same process begins with none (the program itself keeps them to its end).
+// Gives back the archives, the strings file and the palettes the start-up took, so that a start-up in
+// the same process begins with none (the program itself keeps them to its end). The fonts and the
+// objects' shapes taken from those archives are forgotten with them.
 void ReleaseGameArchives();
 
 // "NAME.ENG" in one static buffer, null for a null name.

@@ -77,6 +77,15 @@ bool LoadGameFonts() {
     return all;
 }
 
+void ForgetGameFonts() {
+    const GameFontSlots& slots = GameFonts;
+    for (const uint8_t* font :
+         {slots.point6, slots.point8, slots.point3, slots.led, slots.vcr, slots.grad6, slots.score}) {
+        if (font != nullptr && font == CurrentFont) FontForget();
+    }
+    GameFonts = {};
+}
+
 const uint8_t* StyleFont(uint32_t style) {
     switch (style & kPrintFontMask) {
         case kPrint6Point: return GameFonts.point6;

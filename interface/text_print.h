@@ -44,6 +44,10 @@ extern GameFontSlots GameFonts;
 // the seven fonts is missing (the others are still taken).
 bool LoadGameFonts();
 
+// Empties GameFonts and, when one of them is current, forgets the current font: for whoever frees the
+// archives they lie in.
+void ForgetGameFonts();
+
 // The font of a style word's font bits, null for a value that names no slot.
 const uint8_t* StyleFont(uint32_t style);
 

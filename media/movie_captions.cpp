@@ -201,7 +201,7 @@ void MovieDrawCaptions(MovieCaptionList* list, int32_t frame) {
     if (previous) {
         FontSelect(previous);
     } else {
-        CurrentFont = nullptr;
+        FontForget();
     }
 }
 

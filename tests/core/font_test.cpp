@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,25 @@ TEST(Font, HeaderAndSelection) {
     EXPECT_EQ(FontSelect(other.data()), kFont.data());
     EXPECT_EQ(FontHeight, 7);
     CurrentFont = nullptr;
+}
+
+// A font forgotten is never read again, so it may be freed: no width, height or drawing comes from it.
+TEST(Font, AForgottenFontCanBeFreed) {
+    auto font = std::make_unique<std::vector<uint8_t>>(kFont);
+    FontSelect(font->data());
+    FontCharSpacing = 1;
+    ASSERT_EQ(FontCharWidth('A'), 4);
+    FontForget();
+    font.reset();
+    EXPECT_EQ(CurrentFont, nullptr);
+    EXPECT_EQ(FontHeight, 0);
+    EXPECT_EQ(FontMaxWidth, 0);
+    EXPECT_EQ(FontCharWidth('A'), 1) << "the spacing alone";
+    EXPECT_EQ(FontTextWidth("AB"), 2);
+    PixelBuffer page{16, 12};
+    EXPECT_EQ(TextBlitter(page, "A", 0, 0, 201, 0), nullptr);
+    EXPECT_EQ(FontSelect(nullptr), nullptr);
+    FontCharSpacing = 0;
 }
 
 TEST_F(TextBlitterTest, WidthsCountTheSpacingAndSplitOnCarriageReturn) {

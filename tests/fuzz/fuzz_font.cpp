@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FontTextWidth(text.c_str());
     PixelBuffer page(64, 48);
     TextBlitter(page, text.c_str(), 3, 2, 15, 7);
-    CurrentFont = nullptr;
+    FontForget();  // the input goes
 
     FontDesign design;
     std::string error;

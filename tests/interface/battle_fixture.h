@@ -60,6 +60,9 @@ class TacticalOrders : public DemoArchivesOnDisc {
     }
     void TearDown() override {
         RecordGameSounds(nullptr);
+        // The selection goes while its objects are still there: left listed, a later test's clicks
+        // would give them orders.
+        UnselectAll();
         Map().Placement().ClearPendingPlacement();
         Map().SetTargetingMode(0);
         Map().SetSellMode(0);

@@ -12,6 +12,7 @@
 #include "interface/battlefield_lines.h"
 #include "interface/display_steps.h"
 #include "interface/game_flow_install.h"
+#include "interface/message_list.h"
 #include "interface/theater_colours.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
@@ -212,6 +213,9 @@ class DefeatedPlayer : public DemoArchivesOnDisc {
         GameRunning = false;
         GameType = GameMode::Single;
         InstallFrontEndServices(NullFrontEndServices());
+        // The defeat messages go with the game: left in the list, they would mark the top of a later
+        // test's battlefield for redrawing.
+        TheMessageList.Reset(0, 0, 0, 0, 0);
         CloseArchives();
         DemoArchivesOnDisc::TearDown();
     }

@@ -61,15 +61,37 @@ class TerritoryZoomTest : public ScoreScreenTest {
         archive_ = std::make_unique<MixFile>("TERRITORY.MIX");
         ASSERT_TRUE(CacheMixFile("TERRITORY.MIX"));
         kept_ = {ScenarioNumber, ScenarioDirection, ScenarioVariant};
+        // The map's colours turn every fourth call of the run: the pictures are those of the first
+        // screen of a run.
+        rotation_found_ = RotationCountToZero();
         platform::AddPumpHook(Watch);
     }
     void TearDown() override {
         platform::RemovePumpHook(Watch);
+        RotationCountToZero();
+        std::vector<uint8_t> probe(768, 0);
+        RotateMapColors(rotation_found_, probe.data());
         ScenarioNumber = kept_.number;
         ScenarioDirection = kept_.direction;
         ScenarioVariant = kept_.variant;
         archive_.reset();
         ScoreScreenTest::TearDown();
+    }
+
+    // Brings the count of the colour rotation's calls to a multiple of four, found by rotating a probe
+    // palette, and returns the count found (modulo four).
+    static int32_t RotationCountToZero() {
+        std::vector<uint8_t> probe(768, 0);
+        for (int32_t calls = 0; calls < 4; ++calls) {
+            probe[249 * 3] = 1;
+            RotateMapColors(1, probe.data());
+            if (probe[249 * 3] != 1) {  // this call turned them: the count is now one past a multiple of four
+                RotateMapColors(3, probe.data());
+                return (4 - calls) & 3;
+            }
+        }
+        ADD_FAILURE() << "the map colours never turned";
+        return 0;
     }
 
     // The watch starts again from now.
@@ -112,6 +134,7 @@ class TerritoryZoomTest : public ScoreScreenTest {
         decltype(ScenarioDirection) direction;
         decltype(ScenarioVariant) variant;
     } kept_{};
+    int32_t rotation_found_ = 0;
     static inline uint32_t start_ = 0;
     static inline size_t next_ = 0;
     static inline bool clicked_ = false;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "core/font.h"
 #include "core/game_file.h"
 #include "core/keyboard.h"
 #include "core/memory.h"
@@ -24,10 +25,12 @@
 #include "interface/movie_calls.h"
 #include "interface/program_entry.h"
 #include "interface/program_messages.h"
+#include "interface/text_print.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
 #include "objects/anim.h"
 #include "objects/building.h"
+#include "objects/game_object.h"
 #include "objects/path_find.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
@@ -35,6 +38,7 @@
 #include "platform/window_events.h"
 #include "tests/support/exit_trap.h"
 #include "tests/support/file_fixture.h"
+#include "tools/lib/font_writer.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/game_event_world.h"
@@ -132,6 +136,7 @@ class GameInitTest : public FileTest {
         SoundStart(0, -1, -1, -1, 22050, 8, 5, false);  // registers the tick
         VideoModeSet(kVideoMode13);
         MousePresent = MouseInstall(32, 24);
+        kept_picture_palette_ = PicturePalette;
         PicturePalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
         ClearShownProgramMessages();
         platform::AddPumpHook(PutTheDiscInAtTheSecondMessage);
@@ -147,8 +152,11 @@ class GameInitTest : public FileTest {
         // The front end the start-up filled in goes too: a later headless test would otherwise play
         // the scenario's movies and boxes through it.
         InstallFrontEndServices(NullFrontEndServices());
+        MemRelease(PicturePalette);
+        PicturePalette = kept_picture_palette_;
         FileTest::TearDown();
     }
+    uint8_t* kept_picture_palette_ = nullptr;
 
     std::vector<std::string> Registered(bool cached) const {
         std::vector<std::string> names;
@@ -192,6 +200,34 @@ TEST_F(GameInitTest, LooseStringsFileWinsAndSpeechArchiveJoinsWhenThere) {
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[names.size() - 2], "SPEECH.MIX");
     EXPECT_EQ(names.back(), "SOUNDS.MIX");
+}
+
+// The fonts and shapes lie in the archive the start-up holds: when the archives go, no font stays
+// selected and no shape is kept.
+TEST_F(GameInitTest, TheFontsAndShapesGoWithTheArchivesTheyLieIn) {
+    FontDesign design;
+    design.height = 6;
+    design.widths['A'] = 4;
+    design.cells['A'].assign(4 * 6, 1);
+    std::vector<uint8_t> font;
+    std::string error;
+    ASSERT_TRUE(BuildFontFile(design, font, error)) << error;
+    PackArchive("LOCAL.MIX", {{"KORVALD.ENG", Strings("ARCHIVED")},
+                              {"TEMPERAT.PAL", std::vector<uint8_t>(768, 9)},
+                              {"8point.fnt", font},
+                              {"SELECT.SHP", {1, 0, 0, 0}}});
+    SetSearchPath("DATA");
+    ASSERT_TRUE(InitGame(0, nullptr));
+    ASSERT_NE(GameFonts.point8, nullptr);
+    EXPECT_EQ(CurrentFont, GameFonts.point8);
+    EXPECT_EQ(FontHeight, 6);
+    EXPECT_NE(SelectShape, nullptr);
+    ReleaseGameArchives();
+    EXPECT_EQ(SelectShape, nullptr);
+    EXPECT_EQ(CurrentFont, nullptr);
+    EXPECT_EQ(GameFonts.point8, nullptr);
+    EXPECT_EQ(FontHeight, 0);
+    EXPECT_EQ(FontCharWidth('A'), FontCharSpacing) << "the freed font is not read";
 }
 
 TEST_F(GameInitTest, DriveNotReadyIsAskedAgainUntilTheDiscIsIn) {

@@ -79,7 +79,7 @@ class InterfaceTest : public FileTest {
         RestoreDrawSurface(previous_);
         SetGameStrings({});
         GameFonts = {};
-        CurrentFont = nullptr;  // the fonts go with the archive
+        FontForget();  // the fonts go with the archive
         archive_.reset();
         MouseRemove();
         KeyboardRemove();

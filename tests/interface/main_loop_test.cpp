@@ -87,7 +87,9 @@ class MainLoopTest : public testing::Test {
         saved_disc_ = RequiredDisc;
         ScenarioNumber = 3;
         RecordEndScreens();
-        if (CurrentPalette == nullptr) CurrentPalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
+        // A palette of the test's own where no start-up left one; it goes with the test.
+        own_palette_ = CurrentPalette == nullptr;
+        if (own_palette_) CurrentPalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
         ResetPaletteCycle();
     }
     void TearDown() override {
@@ -97,7 +99,12 @@ class MainLoopTest : public testing::Test {
         InstallFrontEndServices(NullFrontEndServices());
         ScenarioNumber = saved_scenario_;
         RequiredDisc = saved_disc_;
+        if (own_palette_) {
+            MemRelease(CurrentPalette);
+            CurrentPalette = nullptr;
+        }
     }
+    bool own_palette_ = false;
     int tick_ = 0;
     uint32_t saved_scenario_ = 0;
     int32_t saved_disc_ = 0;

@@ -70,8 +70,11 @@ class MenusTest : public InterfaceTest {
         GameFrame = 0;
         GameSpeed = 4;
         ResetEventQueues();
-        if (CurrentPalette == nullptr) CurrentPalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
-        if (PicturePalette == nullptr) PicturePalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
+        // Palettes of the test's own where no start-up left them; they go with the test.
+        own_palette_ = CurrentPalette == nullptr;
+        if (own_palette_) CurrentPalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
+        own_picture_palette_ = PicturePalette == nullptr;
+        if (own_picture_palette_) PicturePalette = static_cast<uint8_t*>(MemAllocate(768, kMemClear));
         Pending.clear();
         platform::AddPumpHook(FeedPending);
     }
@@ -81,8 +84,18 @@ class MenusTest : public InterfaceTest {
         platform::UnregisterTimerRoutine(tick_);
         TimerSystemStop();
         GameType = GameMode::Single;
+        if (own_palette_) {
+            MemRelease(CurrentPalette);
+            CurrentPalette = nullptr;
+        }
+        if (own_picture_palette_) {
+            MemRelease(PicturePalette);
+            PicturePalette = nullptr;
+        }
         InterfaceTest::TearDown();
     }
+    bool own_palette_ = false;
+    bool own_picture_palette_ = false;
     static void Keys(std::initializer_list<uint16_t> keys) {
         for (uint16_t key : keys) Pending.push_back([key] { Key(key); });
     }

@@ -11,12 +11,14 @@
 #include "core/mouse.h"
 #include "core/timer.h"
 #include "core/video_mode.h"
+#include "interface/game_init.h"
 #include "interface/program_entry.h"
 #include "media/sound_system.h"
 #include "platform/dos_files.h"
 #include "platform/settings.h"
 #include "tests/support/exit_trap.h"
 #include "tests/support/file_fixture.h"
+#include "world/front_end_services.h"
 
 namespace {
 
@@ -32,6 +34,10 @@ class ProgramEntryTest : public FileTest {
     void TearDown() override {
         platform::SetSetting("FREE_MEMORY", "");
         platform::SetSetting("FREE_DISK", "");
+        // What a start-up in the process took goes, as at the program's end: its archives, fonts and
+        // palettes, and the front end it filled in.
+        ReleaseGameArchives();
+        InstallFrontEndServices(NullFrontEndServices());
         FileTest::TearDown();
     }
 

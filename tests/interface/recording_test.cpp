@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
+#include "core/special_options.h"
 #include "multiplayer/multiplayer_state.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
@@ -19,6 +20,7 @@
 #include "tools/lib/file_io.h"
 #include "world/game_session.h"
 #include "world/house_type.h"
+#include "world/scenario.h"
 #include "world/tactical_map.h"
 
 namespace {
@@ -50,6 +52,7 @@ class RecordingTest : public ScenarioFolder {
         ASSERT_TRUE(ReadScenarioIni("SCG01EA", true));
         WriteCurrentOptions(saved_options_);
         saved_multiplayer_ = Multiplayer;
+        saved_session_.Take();
         Voices = 0;
         RecordGameSounds([](const GameSoundCall& call) {
             if (call.kind == GameSoundKind::Voice) ++Voices;
@@ -65,8 +68,44 @@ class RecordingTest : public ScenarioFolder {
         GameType = GameMode::Single;
         ReadRecordedOptions(saved_options_);
         Multiplayer = saved_multiplayer_;
+        saved_session_.PutBack();
         ScenarioFolder::TearDown();
     }
+
+    // What a recording's header sets besides the options and the multiplayer settings: left behind,
+    // the scenario's number, the player's faction and the special options would rule later tests' games.
+    struct Session {
+        uint8_t player_id;
+        int32_t player_count;
+        uint8_t player_ids[kPlayerTableSize];
+        uint8_t player_houses[kPlayerTableSize];
+        uint32_t scenario_number;
+        int8_t scenario_side, scenario_direction, player_faction;
+        uint32_t special_options;
+        void Take() {
+            player_id = PlayerId;
+            player_count = PlayerCount;
+            std::memcpy(player_ids, PlayerIds, sizeof player_ids);
+            std::memcpy(player_houses, PlayerHouseIds, sizeof player_houses);
+            scenario_number = ScenarioNumber;
+            scenario_side = ScenarioSide;
+            scenario_direction = ScenarioDirection;
+            player_faction = PlayerFaction;
+            special_options = SpecialOptions;
+        }
+        void PutBack() const {
+            PlayerId = player_id;
+            PlayerCount = player_count;
+            std::memcpy(PlayerIds, player_ids, sizeof player_ids);
+            std::memcpy(PlayerHouseIds, player_houses, sizeof player_houses);
+            ScenarioNumber = scenario_number;
+            ScenarioSide = scenario_side;
+            ScenarioDirection = scenario_direction;
+            PlayerFaction = player_faction;
+            SpecialOptions = special_options;
+        }
+    };
+    Session saved_session_{};
 
     template <typename T>
     static T* First(TypedPool<T>& pool) {

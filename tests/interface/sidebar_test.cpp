@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/draw_primitives.h"
+#include "core/mix_archive.h"
 #include "core/surface.h"
 #include "interface/cursor_layer.h"
 #include "interface/game_flow_install.h"
@@ -50,8 +52,11 @@ class SidebarTest : public ScenarioFolder {
   protected:
     void SetUp() override {
         ScenarioFolder::SetUp();
-        // The battlefield asks for its theater's archive: an empty one (no files, no body) will do.
+        // The battlefield asks for its theater's archive: an empty one (no files, no body) will do. The
+        // test registers it, so that it goes with the test; registered by the display, it would stay
+        // there and stand before the theater archive of a later test.
         std::ofstream(root_ + "/TEMPERAT.MIX", std::ios::binary).write("\0\0\0\0\0\0", 6);
+        theater_ = std::make_unique<MixFile>("TEMPERAT.MIX");
         InstallGameWorld(&MapDisplay());
         InstallGameFlowServices();
         Spoken.clear();
@@ -66,8 +71,10 @@ class SidebarTest : public ScenarioFolder {
         // The game's own services go again: later tests of the battle would otherwise play through them.
         InstallFrontEndServices(NullFrontEndServices());
         InstallGameWorld();
+        theater_.reset();
         ScenarioFolder::TearDown();
     }
+    std::unique_ptr<MixFile> theater_;
     // The player's soldier beside the base shows it to the player, and with it what it may build.
     void Begin(const std::string& structures, int32_t credits = 50) {
         WriteScenario("SCG01EA",

@@ -73,6 +73,26 @@ TEST_F(TextPrinting, SetupOnlyCallsChangeFontAndPrintNothing) {
         for (int x = 0; x < 320; ++x) ASSERT_EQ(Pixel(x, y), 0);
 }
 
+// Forgetting the game's fonts forgets the selection only when it is one of them.
+TEST_F(TextPrinting, ForgettingTheGameFontsForgetsOnlyTheirSelection) {
+    const GameFontSlots fonts = GameFonts;
+    const std::vector<uint8_t> own(GameFonts.point6,
+                                   GameFonts.point6 + ReadFontHeader(GameFonts.point6).size);
+    FontSelect(own.data());
+    ForgetGameFonts();
+    EXPECT_EQ(CurrentFont, own.data()) << "a font of its own stays";
+    EXPECT_EQ(GameFonts.point6, nullptr);
+    EXPECT_EQ(GameFonts.score, nullptr);
+    for (const uint8_t* const GameFontSlots::*slot : {&GameFontSlots::point8, &GameFontSlots::score}) {
+        GameFonts = fonts;
+        FontSelect(fonts.*slot);
+        ForgetGameFonts();
+        EXPECT_EQ(CurrentFont, nullptr);
+        EXPECT_EQ(FontHeight, 0);
+    }
+    FontForget();
+}
+
 TEST_F(TextPrinting, ACentredTextStartingLeftOfTheScreenIsNotDrawn) {
     PrintText(nullptr, 0, 0, 15, 0, 0x0002);
     const int32_t width = FontTextWidth("A wide centred text");

@@ -69,6 +69,7 @@ class CaptionTest : public testing::Test {
   protected:
     void SetUp() override {
         platform::BiosSetVideoMode(platform::kMode13);
+        FontForget();  // no font current, as the captions find it in play before any text is printed
         font_ = BlockFont();
     }
     MovieCaptionList* List(const std::vector<uint8_t>& records) {
@@ -99,6 +100,8 @@ TEST_F(CaptionTest, PlacedShownFlashedAndErased) {
     }
     EXPECT_EQ(FirstLit(10), -1) << "erased when its last frame is reached";
     EXPECT_EQ(CurrentFont, nullptr) << "the previous font comes back";
+    EXPECT_EQ(FontHeight, 0);
+    EXPECT_EQ(FontCharWidth('f'), FontCharSpacing) << "nothing of the caption font is read after it";
     MovieCaptionListFree(list);
 }
 
@@ -141,7 +144,7 @@ TEST_F(CaptionTest, PrintBreaksTheLineAtTheScreensEdge) {
     EXPECT_EQ(ColumnsLit(3), 6) << "corners in any order";
     McgaFillRect(0, 0, 320, 0, 7);
     EXPECT_EQ(platform::VideoMemory()[1], 9) << "off the screen: nothing";
-    CurrentFont = nullptr;
+    FontForget();  // the font goes with the fixture
 }
 
 class ProfileTest : public FileTest {

@@ -18,7 +18,7 @@ class KeptClockMode {
 };
 
 // The tick clock of the network tests: the timer driver on the manual clock, TickClock running from
-// 0, and ticks that only the test makes.
+// 0, and ticks that only the test makes. The clock mode found is put back at the end.
 class ManualTicks {
   public:
     ManualTicks();

@@ -58,8 +58,7 @@ class DemoSetOnDisc : public DemoArchivesOnDisc {
                      {"LOCAL.MIX", "KORVALD.MIX"});
     }
     void TearDown() override {
-        FontSelect(nullptr);
-        CurrentFont = nullptr;
+        FontForget();  // the fonts go with the archives
         CloseArchives();
     }
 };

@@ -222,8 +222,11 @@ bool DrawContactSheet(const DemoContext& context, const std::vector<DemoFile>& f
                        DrawShapes(drawing, files, error) && DrawTitle(drawing, context, files, error) &&
                        DrawTheaterSheet(drawing.Pixels(), drawing.Y(), files, error) &&
                        DrawObjectSheet(drawing.Pixels(), drawing.Y(), files, error);
-    if (font) FontSelect(font);
-    CurrentFont = font;
+    if (font) {
+        FontSelect(font);
+    } else {
+        FontForget();
+    }
     FontCharSpacing = spacing;
     if (!drawn) return false;
     const int height = std::min(drawing.Y(), drawing.Pixels().Height());

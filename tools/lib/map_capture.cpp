@@ -25,6 +25,8 @@
 #include "world/game_world.h"
 #include "world/house.h"
 #include "world/house_ai.h"
+#include "world/tactical_map.h"
+#include "world/theater.h"
 
 namespace {
 
@@ -45,6 +47,12 @@ void LoadObjectTypeShapes() {
 bool PlayableMapFitsTheGrid(const CellMap& map) {
     return map.MapWidth() > 0 && map.MapHeight() > 0 && map.MapX() >= 0 && map.MapY() >= 0 &&
            map.MapX() <= kGridCells - map.MapWidth() && map.MapY() <= kGridCells - map.MapHeight();
+}
+
+ScenarioMapCapture::~ScenarioMapCapture() {
+    data_.Close();
+    LoadObjectTypeShapes();
+    LoadTheaterShapes(CurrentTheater);
 }
 
 bool ScenarioMapCapture::Start(const std::string& folder, const std::string& scenario, std::string& error) {

@@ -30,6 +30,13 @@ bool PlayableMapFitsTheGrid(const CellMap& map);
 // A capture in steps, so that a caller can look at the world the picture shows.
 class ScenarioMapCapture {
   public:
+    ScenarioMapCapture() = default;
+    // Closes the data folder's archives and loads the objects' and the theater's shapes again, so that
+    // no type keeps a shape of the archives closed.
+    ~ScenarioMapCapture();
+    ScenarioMapCapture(const ScenarioMapCapture&) = delete;
+    ScenarioMapCapture& operator=(const ScenarioMapCapture&) = delete;
+
     // Opens the data folder, holds the game archive in memory, installs the world on the display
     // with the drawing hooks and shapes and reads the scenario. False with a message.
     bool Start(const std::string& folder, const std::string& scenario, std::string& error);

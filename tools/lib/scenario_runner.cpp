@@ -232,6 +232,8 @@ void ScenarioNumbersFromName(const std::string& name) {
 ScenarioDataFolder::ScenarioDataFolder() = default;
 ScenarioDataFolder::~ScenarioDataFolder() = default;
 
+void ScenarioDataFolder::Close() { archives_.clear(); }
+
 bool ScenarioDataFolder::Open(const std::string& folder) {
     std::error_code failed;
     if (!fs::is_directory(folder, failed)) return false;

@@ -51,6 +51,8 @@ class ScenarioDataFolder {
     ScenarioDataFolder();
     ~ScenarioDataFolder();
     bool Open(const std::string& folder);
+    // Closes the folder's archives (the destructor does too).
+    void Close();
 
   private:
     std::vector<std::unique_ptr<MixFile>> archives_;
