@@ -18,7 +18,11 @@ class KeyboardTest : public testing::Test {
         KeyFlagsClear(0x0DEE);  // as the game sets it up
         KeyLockState = 0;
     }
-    void TearDown() override { KeyboardRemove(); }
+    void TearDown() override {
+        KeyboardRemove();
+        // A key a test left held (a shift without its release) stays held for later tests otherwise.
+        platform::ResetBiosKeyboard();
+    }
 
     static void Send(const std::vector<uint8_t>& bytes) { platform::SendKeyboardBytes(bytes); }
 

@@ -92,6 +92,18 @@ class MultiplayerStart : public ScenarioFolder {
   protected:
     void SetUp() override {
         ScenarioFolder::SetUp();
+        kept_ = {GameType,
+                 ScenarioNumber,
+                 ScenarioSide,
+                 BuildLevel,
+                 MultiplayerUnitCount,
+                 MultiHouseCount,
+                 MultiplayerCredits,
+                 MultiplayerBases,
+                 MultiplayerCrates,
+                 MultiplayerAIPlayers,
+                 PlayerCount,
+                 PlayerId};
         WriteScenario("SCM01EA", R"([Basic]
 Player=Multi1
 [MAP]
@@ -116,9 +128,21 @@ Theater=TEMPERATE
         MultiplayerBases = true;
         MultiplayerCrates = false;
     }
+    // What these tests set for a multiplayer start is put back after them: a single-player scenario
+    // read later in this program would otherwise start with the multiplayer forces.
     void TearDown() override {
-        GameType = GameMode::Single;
-        PlayerCount = 0;
+        GameType = kept_.game_type;
+        ScenarioNumber = kept_.scenario_number;
+        ScenarioSide = kept_.scenario_side;
+        BuildLevel = kept_.build_level;
+        MultiplayerUnitCount = kept_.unit_count;
+        MultiHouseCount = kept_.house_count;
+        MultiplayerCredits = kept_.credits;
+        MultiplayerBases = kept_.bases;
+        MultiplayerCrates = kept_.crates;
+        MultiplayerAIPlayers = kept_.computers;
+        PlayerCount = kept_.player_count;
+        PlayerId = kept_.player_id;
         ScenarioFolder::TearDown();
     }
     void Players(int32_t count, bool computers) {
@@ -130,6 +154,21 @@ Theater=TEMPERATE
         PlayerId = PlayerIds[0];
         MultiplayerAIPlayers = computers;
     }
+    struct Kept {
+        GameMode game_type;
+        decltype(ScenarioNumber) scenario_number;
+        decltype(ScenarioSide) scenario_side;
+        decltype(BuildLevel) build_level;
+        decltype(MultiplayerUnitCount) unit_count;
+        decltype(MultiHouseCount) house_count;
+        decltype(MultiplayerCredits) credits;
+        decltype(MultiplayerBases) bases;
+        decltype(MultiplayerCrates) crates;
+        decltype(MultiplayerAIPlayers) computers;
+        decltype(PlayerCount) player_count;
+        decltype(PlayerId) player_id;
+    };
+    Kept kept_{};
     // Live infantry by owner.
     static std::map<int32_t, int32_t> InfantryByOwner() {
         std::map<int32_t, int32_t> counts;
