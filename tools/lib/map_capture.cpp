@@ -44,6 +44,15 @@ void LoadObjectTypeShapes() {
     LoadAircraftShapes();
 }
 
+const char* HoldGameArchivesAndShapes() {
+    const char* missing = nullptr;
+    for (const char* archive : {"LOCAL.MIX", "KORVALD.MIX"}) {
+        if (!CacheMixFile(archive) && missing == nullptr) missing = archive;
+    }
+    LoadObjectTypeShapes();
+    return missing;
+}
+
 bool PlayableMapFitsTheGrid(const CellMap& map) {
     return map.MapWidth() > 0 && map.MapHeight() > 0 && map.MapX() >= 0 && map.MapY() >= 0 &&
            map.MapX() <= kGridCells - map.MapWidth() && map.MapY() <= kGridCells - map.MapHeight();
@@ -60,17 +69,13 @@ bool ScenarioMapCapture::Start(const std::string& folder, const std::string& sce
         error = folder + ": not a data folder";
         return false;
     }
-    // The archives the game holds in memory from its start: the local one (fonts, cursors, the
-    // palette) and the game archive (every object's shapes).
-    for (const char* archive : {"LOCAL.MIX", "KORVALD.MIX"}) {
-        if (!CacheMixFile(archive)) {
-            error = folder + ": no " + archive;
-            return false;
-        }
+    // The local archive (fonts, cursors, the palette) and the game archive (every object's shapes).
+    if (const char* missing = HoldGameArchivesAndShapes(); missing != nullptr) {
+        error = folder + ": no " + missing;
+        return false;
     }
     StartHeadlessWorld(&MapDisplay());
     InstallMapDisplay();
-    LoadObjectTypeShapes();
     std::string fault;
     if (!ReadScenarioByName(scenario, fault)) {
         error = scenario + ": " + fault;

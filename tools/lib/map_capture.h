@@ -23,6 +23,13 @@ class CellMap;
 // and aircraft.
 void LoadObjectTypeShapes();
 
+// The archives the game holds in memory from its start (LOCAL.MIX and KORVALD.MIX), where the folder
+// in use has them, and every object type's shapes loaded from them, as the game loads them before its
+// first scenario. Besides the pictures this sets what play takes from the shapes and their table (the
+// buildings' animations, the vehicles' sizes, the animations' frame counts), so that a headless world
+// plays the world the game plays. The first of the archives the folder lacks, or null.
+const char* HoldGameArchivesAndShapes();
+
 // True when the playable map is not empty and lies within the 64 x 64 cells of the grid (its bounds
 // are read from the scenario file as they stand).
 bool PlayableMapFitsTheGrid(const CellMap& map);

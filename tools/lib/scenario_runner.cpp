@@ -459,20 +459,6 @@ int StartWorldAsTheGame(const std::string& name, const RunOptions& options, cons
     return 0;
 }
 
-// The archives the game holds in memory from its start, where the folder has them, and every object
-// type's shapes loaded from them, as the game loads them before its first scenario. Besides the
-// pictures this sets what play takes from the shapes and their table (the buildings' animations, the
-// vehicles' sizes, the animations' frame counts), so that every run plays the world the game plays. The
-// first of the archives the folder lacks, or null.
-const char* HoldGameShapes() {
-    const char* missing = nullptr;
-    for (const char* archive : {"LOCAL.MIX", "KORVALD.MIX"}) {
-        if (!CacheMixFile(archive) && missing == nullptr) missing = archive;
-    }
-    LoadObjectTypeShapes();
-    return missing;
-}
-
 // Once the run's archives are closed, the types forget the shapes they pointed into (loaded again
 // from what is left), so nothing after the run draws from freed memory.
 struct ShapesForgottenAfterRun {
@@ -509,7 +495,7 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
     const ShapesForgottenAfterRun forget_shapes;
     ScenarioDataFolder data;
     if (!data.Open(folder)) return Fail(folder, "not a data folder");
-    const char* const missing_archive = HoldGameShapes();
+    const char* const missing_archive = HoldGameArchivesAndShapes();
 
     if (record_file.empty()) {
         StartHeadlessWorld(nullptr);
