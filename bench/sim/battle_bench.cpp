@@ -30,6 +30,7 @@
 #include "objects/record_stream.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
+#include "tools/lib/map_capture.h"
 #include "tools/lib/scenario_writer.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
@@ -115,6 +116,9 @@ struct Battle {
         ResetEventQueues();
         SeedRandomNumbers(7);
         InstallGameWorld();
+        // The object types as the game loads them before its first scenario (no archive is held here,
+        // so no pictures): the buildings animate as they do in the game.
+        LoadObjectTypeShapes();
         GameRunning = true;
         ScenarioNumber = 9;
         std::snprintf(ScenarioName, sizeof ScenarioName, "SCG09EA");
