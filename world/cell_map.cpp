@@ -135,6 +135,19 @@ void CellMap::RefreshCells(CellNumber cell, const int16_t* offsets) {
 
 void CellMap::PlotRadarCell(CellNumber) {}
 
+void CellMap::MakeViewMasks() const {
+    ViewMasks masks;
+    for (int32_t i = 0; i < 64; ++i) {
+        if (!shows_view_ || ColumnInView(i)) masks.columns |= uint64_t{1} << i;
+        if (!shows_view_ || RowInView(i)) masks.rows |= uint64_t{1} << i;
+    }
+    view_masks_ = masks;
+    masks_shown_ = shows_view_;
+    masks_coord_ = tactical_coord_;
+    masks_width_ = view_width_;
+    masks_height_ = view_height_;
+}
+
 bool CellMap::RevealCell(CellNumber cell, int8_t house) {
     if (!CellOnMap(cell) || house != LocalPlayerHouse()) return false;
     Cell& revealed = CellAt(cell);

@@ -41,13 +41,30 @@ class CellMap : public ScreenLayer {
     bool IsCellInView(CellNumber cell) const {
         if (!shows_view_) return true;
         if (!CellOnMap(cell)) return false;
-        // The cell's corner against the view's corner with its fractions dropped, as 16-bit differences.
-        const uint32_t corner_x = CoordX(tactical_coord_) & 0xFF00u;
-        const uint32_t corner_y = CoordY(tactical_coord_) & 0xFF00u;
-        const uint16_t dx = static_cast<uint16_t>((cell & 63) * 256 - corner_x);
-        const uint16_t dy = static_cast<uint16_t>((cell >> 6) * 256 - corner_y);
-        return dx <= static_cast<uint32_t>(view_width_ + 255) &&
-               dy <= static_cast<uint32_t>(view_height_ + 255);
+        return ColumnInView(cell & 63) && RowInView(cell >> 6);
+    }
+
+    // The view as one bit for each column and each row of the map: a cell of the map is in view exactly
+    // where both its bits are set (IsCellInView's test is a column test and a row test), so that a walk
+    // over many cells tests each with two bits, and a run of rows with none set at once. Worked out again
+    // whenever the view has moved or been sized since it was last asked for.
+    struct ViewMasks {
+        uint64_t columns = 0;
+        uint64_t rows = 0;
+        bool Holds(CellNumber cell) const {
+            return ((columns >> (cell & 63)) & (rows >> ((cell >> 6) & 63)) & 1u) != 0;
+        }
+        // Whether any row from `first` to `last` (0 to 63, first <= last) is in view.
+        bool AnyRow(int32_t first, int32_t last) const {
+            const uint64_t upto = last >= 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1;
+            return (rows & upto & ~((uint64_t{1} << first) - 1)) != 0;
+        }
+    };
+    const ViewMasks& CurrentViewMasks() const {
+        if (masks_shown_ != shows_view_ || masks_coord_ != tactical_coord_ || masks_width_ != view_width_ ||
+            masks_height_ != view_height_)
+            MakeViewMasks();
+        return view_masks_;
     }
 
     // Operations of the levels above that the cells call. Here: RefreshCells redraws the listed cells;
@@ -126,6 +143,27 @@ class CellMap : public ScreenLayer {
     int32_t view_height_ = kDefaultViewHeight * 256;
 
   private:
+    // IsCellInView's two halves: the cell's corner against the view's corner with its fractions
+    // dropped, as 16-bit differences.
+    bool ColumnInView(int32_t column) const {
+        const uint32_t corner_x = CoordX(tactical_coord_) & 0xFF00u;
+        const uint16_t dx = static_cast<uint16_t>(column * 256 - corner_x);
+        return dx <= static_cast<uint32_t>(view_width_ + 255);
+    }
+    bool RowInView(int32_t row) const {
+        const uint32_t corner_y = CoordY(tactical_coord_) & 0xFF00u;
+        const uint16_t dy = static_cast<uint16_t>(row * 256 - corner_y);
+        return dy <= static_cast<uint32_t>(view_height_ + 255);
+    }
+    void MakeViewMasks() const;
+
+    // The view the masks were made for: at first no view shown, so every cell in view.
+    mutable ViewMasks view_masks_ = {~uint64_t{0}, ~uint64_t{0}};
+    mutable bool masks_shown_ = false;
+    mutable Coordinate masks_coord_ = 0;
+    mutable int32_t masks_width_ = kDefaultViewWidth * 256;
+    mutable int32_t masks_height_ = kDefaultViewHeight * 256;
+
     void ScanForCandidates();
     void PickGrowth(int32_t picks);
     void PickSpread(int32_t picks);

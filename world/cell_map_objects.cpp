@@ -66,21 +66,28 @@ struct HeldLift {
 
 HeldLift TheHeldLift;
 
-// The redraw of a cell a footprint walk visits, asking first (inline) whether the cell is in view: most
-// cells a walk visits are not, and their redraw does nothing.
-inline void RedrawVisitedCell(Cell& cell, CellNumber number) {
-    if (GameMap->IsCellInView(number)) CellRedraw(cell, number, false);
+// The redraw of a cell a footprint walk visits, asking first (inline, with the view's masks) whether the
+// cell is in view: most cells a walk visits are not, and their redraw does nothing.
+inline void RedrawVisitedCell(const CellMap::ViewMasks& view, Cell& cell, CellNumber number) {
+    if (view.Holds(number)) CellRedraw(cell, number, false);
+}
+
+// Whether any of the marks' cells can be in view: the marks are in ascending order, so their rows run
+// from the first's to the last's.
+inline bool MarksMayBeInView(const CellMap::ViewMasks& view, const OverlapMarks& marks) {
+    return marks.Count() > 0 && view.AnyRow(marks.At(0) >> 6, marks.At(marks.Count() - 1) >> 6);
 }
 
 // The lift's part in the cells the object occupies, at the offsets `occupied` from `cell`.
 void LiftOccupiedCells(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
+    const CellMap::ViewMasks& view = map.CurrentViewMasks();
     for (const int16_t* offset = occupied; *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
         Cell& target = map.CellAt(static_cast<CellNumber>(number));
         CellRemoveOccupier(target, object);
         CellRecalcLand(target);
-        RedrawVisitedCell(target, static_cast<CellNumber>(number));
+        RedrawVisitedCell(view, target, static_cast<CellNumber>(number));
     }
 }
 
@@ -89,21 +96,28 @@ void LiftOccupiedCells(CellMap& map, GameObject* object, CellNumber cell, const 
 void LiftOverlapMarks(CellMap& map, GameObject* object) {
     const OverlapMarks marks = object->overlap_marks;
     object->overlap_marks.Clear();
+    const CellMap::ViewMasks& view = map.CurrentViewMasks();
+    if (!MarksMayBeInView(view, marks)) {
+        for (int32_t i = 0; i < marks.Count(); ++i)
+            CellRemoveOverlapper(map.CellAt(marks.At(i)), marks.At(i), object);
+        return;
+    }
     for (int32_t i = 0; i < marks.Count(); ++i) {
         Cell& target = map.CellAt(marks.At(i));
         CellRemoveOverlapper(target, marks.At(i), object);
-        RedrawVisitedCell(target, marks.At(i));
+        RedrawVisitedCell(view, target, marks.At(i));
     }
 }
 
 // The put's part in the cells of the object's overlap list at `cell`.
 void PutOverlapList(CellMap& map, GameObject* object, CellNumber cell) {
+    const CellMap::ViewMasks& view = map.CurrentViewMasks();
     for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
         Cell& target = map.CellAt(static_cast<CellNumber>(number));
         CellAddOverlapper(target, static_cast<CellNumber>(number), object);
-        RedrawVisitedCell(target, static_cast<CellNumber>(number));
+        RedrawVisitedCell(view, target, static_cast<CellNumber>(number));
     }
 }
 
@@ -227,7 +241,7 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
         map.PlotRadarCell(static_cast<CellNumber>(number));
         map.PlotRadarCell(static_cast<CellNumber>(number));
         CellRecalcLand(target);
-        RedrawVisitedCell(target, static_cast<CellNumber>(number));
+        RedrawVisitedCell(map.CurrentViewMasks(), target, static_cast<CellNumber>(number));
     }
 }
 
@@ -236,7 +250,9 @@ void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, 
                              int32_t count) {
     RedrawRestoredCells(map, object, cell, offsets, count);
     const OverlapMarks& marks = object->overlap_marks;
-    for (int32_t i = 0; i < marks.Count(); ++i) RedrawVisitedCell(map.CellAt(marks.At(i)), marks.At(i));
+    const CellMap::ViewMasks& view = map.CurrentViewMasks();
+    if (!MarksMayBeInView(view, marks)) return;
+    for (int32_t i = 0; i < marks.Count(); ++i) RedrawVisitedCell(view, map.CellAt(marks.At(i)), marks.At(i));
 }
 
 }  // namespace
@@ -305,7 +321,7 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
             Cell& target = CellAt(static_cast<CellNumber>(number));
             CellAddOccupier(target, object);
             CellRecalcLand(target);
-            RedrawVisitedCell(target, static_cast<CellNumber>(number));
+            RedrawVisitedCell(CurrentViewMasks(), target, static_cast<CellNumber>(number));
         }
     }
     PutOverlapList(*this, object, cell);
