@@ -306,16 +306,9 @@ bool MobileUnit::StepWithinCell(Coordinate to, const Facing* body) {
     if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr) return false;
     const CellNumber cell = CoordToCell(coord);
     if (CoordToCell(to) != cell) return false;
-    // The occupied offsets a lift here would take, kept while the coordinate moves.
-    int16_t lifted[OverlapMarks::kCapacity + 1];
-    const int16_t* occupied = OccupyCellList(false);
-    int32_t count = 0;
-    while (count < OverlapMarks::kCapacity && occupied[count] != kCellListEnd) {
-        lifted[count] = occupied[count];
-        ++count;
-    }
-    if (occupied[count] != kCellListEnd) return false;
-    lifted[count] = kCellListEnd;
+    // The occupied offsets a lift here would take: a soldier's or vehicle's list is its type's own
+    // constant table, which the move leaves as it is.
+    const int16_t* lifted = OccupyCellList(false);
     const Coordinate from = coord;
     const FacingPair turned_from = facing;
     coord = to;

@@ -166,8 +166,10 @@ enum class Restored {
     const ObjectKind kind = object->Kind();
     if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return Restored::Nothing;
     const int16_t* occupied = object->OccupyCellList(false);
-    for (int32_t i = 0; i <= count; ++i) {
-        if (occupied[i] != offsets[i]) return Restored::Nothing;
+    if (occupied != offsets) {
+        for (int32_t i = 0; i <= count; ++i) {
+            if (occupied[i] != offsets[i]) return Restored::Nothing;
+        }
     }
     // Whether the player already knows of the object (or there is no player), so that no cell the walk
     // visits reports a discovery; worked out only where a cell could report one.
@@ -225,7 +227,8 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
 // the order of the lift: the put's visits to the same cells would only find them marked already (or out
 // of view). Which cell a redraw visits first, and what it finds there, is all that the redrawing leaves.
 // Inline, as PutRestoresLift.
-[[gnu::always_inline]] inline void RedrawRestoredCells(CellMap& map, GameObject* object, CellNumber cell,
+[[gnu::always_inline]] inline void RedrawRestoredCells(CellMap& map, const CellMap::ViewMasks& view,
+                                                       GameObject* object, CellNumber cell,
                                                        const int16_t* offsets, int32_t count) {
     const ObjectKind kind = object->Kind();
     for (int32_t i = 0; i < count; ++i) {
@@ -241,16 +244,16 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
         map.PlotRadarCell(static_cast<CellNumber>(number));
         map.PlotRadarCell(static_cast<CellNumber>(number));
         CellRecalcLand(target);
-        RedrawVisitedCell(map.CurrentViewMasks(), target, static_cast<CellNumber>(number));
+        RedrawVisitedCell(view, target, static_cast<CellNumber>(number));
     }
 }
 
 // The same for a footprint whose overlap marks the put restores too: they are only redrawn.
-void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell, const int16_t* offsets,
-                             int32_t count) {
-    RedrawRestoredCells(map, object, cell, offsets, count);
-    const OverlapMarks& marks = object->overlap_marks;
+[[gnu::always_inline]] inline void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell,
+                                                           const int16_t* offsets, int32_t count) {
     const CellMap::ViewMasks& view = map.CurrentViewMasks();
+    RedrawRestoredCells(map, view, object, cell, offsets, count);
+    const OverlapMarks& marks = object->overlap_marks;
     if (!MarksMayBeInView(view, marks)) return;
     for (int32_t i = 0; i < marks.Count(); ++i) RedrawVisitedCell(view, map.CellAt(marks.At(i)), marks.At(i));
 }
@@ -355,7 +358,7 @@ bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* 
         RedrawRestoredFootprint(*this, object, cell, lifted, count);
     } else {
         // The occupied cells' part of the lift and put, then the overlap marks' own, as the walks do.
-        RedrawRestoredCells(*this, object, cell, lifted, count);
+        RedrawRestoredCells(*this, CurrentViewMasks(), object, cell, lifted, count);
         LiftOverlapMarks(*this, object);
         PutOverlapList(*this, object, cell);
     }
