@@ -99,8 +99,9 @@ class CellMap : public ScreenLayer {
     void LiftFootprint(GameObject* object, CellNumber cell);
     void PutOverlapFootprint(GameObject* object, CellNumber cell);
     void LiftOverlapFootprint(GameObject* object, CellNumber cell);
-    // For an object marked at `cell` with the occupied offsets `lifted` (ended by kCellListEnd) that a
-    // step within the cell would lift and put back there: when that lift and put would leave its
+    // For an object marked at `cell` with the occupied offsets `lifted` (ended by kCellListEnd; what its
+    // OccupyCellList(false) gives, there and at its new place alike) that a step within the cell would
+    // lift and put back there: when that lift and put would leave its
     // occupied cells as they were but for the object's place in their lists (the same cells, nothing
     // discovered), does what they leave to do there (the object marked for redrawing, first in its
     // cells' lists, the radar plots and the cell redraws), lifts and puts its overlap marks as they

@@ -156,21 +156,24 @@ enum class Restored {
     Everything,
 };
 
-// How much of the lift a put restores for `object` at `cell`, lifted there with the occupied offsets
-// `offsets` (`count` of them, then the list's end). Inline in the step's keep, which every step of
-// every soldier and vehicle passes through.
-[[gnu::always_inline]] inline Restored PutRestoresLift(CellMap& map, const GameObject* object,
-                                                       CellNumber cell, const int16_t* offsets,
-                                                       int32_t count) {
-    // Soldiers and vehicles, each in the list of the one cell it occupies.
-    const ObjectKind kind = object->Kind();
-    if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return Restored::Nothing;
+// Whether the object's occupied list is still `offsets` (`count` of them, then the list's end).
+bool OccupiesOffsets(const GameObject* object, const int16_t* offsets, int32_t count) {
     const int16_t* occupied = object->OccupyCellList(false);
-    if (occupied != offsets) {
-        for (int32_t i = 0; i <= count; ++i) {
-            if (occupied[i] != offsets[i]) return Restored::Nothing;
-        }
+    if (occupied == offsets) return true;
+    for (int32_t i = 0; i <= count; ++i) {
+        if (occupied[i] != offsets[i]) return false;
     }
+    return true;
+}
+
+// How much of the lift a put restores for `object` (of `kind`) at `cell`, lifted there with the
+// occupied offsets `offsets` (`count` of them, then the list's end), which the object occupies still.
+// Inline in the step's keep, which every step of every soldier and vehicle passes through.
+[[gnu::always_inline]] inline Restored PutRestoresLift(CellMap& map, const GameObject* object,
+                                                       ObjectKind kind, CellNumber cell,
+                                                       const int16_t* offsets, int32_t count) {
+    // Soldiers and vehicles, each in the list of the one cell it occupies.
+    if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return Restored::Nothing;
     // Whether the player already knows of the object (or there is no player), so that no cell the walk
     // visits reports a discovery; worked out only where a cell could report one.
     int32_t told = -1;
@@ -218,7 +221,9 @@ enum class Restored {
 bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
     const HeldLift& held = TheHeldLift;
     return held.object == object && held.cell == cell && &map == held.map &&
-           PutRestoresLift(map, object, cell, held.offsets, held.offset_count) == Restored::Everything;
+           OccupiesOffsets(object, held.offsets, held.offset_count) &&
+           PutRestoresLift(map, object, object->Kind(), cell, held.offsets, held.offset_count) ==
+               Restored::Everything;
 }
 
 // What lifting and putting back leave of the occupied cells PutRestoresLift accepts: every cell as it
@@ -228,9 +233,8 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
 // of view). Which cell a redraw visits first, and what it finds there, is all that the redrawing leaves.
 // Inline, as PutRestoresLift.
 [[gnu::always_inline]] inline void RedrawRestoredCells(CellMap& map, const CellMap::ViewMasks& view,
-                                                       GameObject* object, CellNumber cell,
+                                                       GameObject* object, ObjectKind kind, CellNumber cell,
                                                        const int16_t* offsets, int32_t count) {
-    const ObjectKind kind = object->Kind();
     for (int32_t i = 0; i < count; ++i) {
         const int32_t number = cell + offsets[i];
         if (!CellOnMap(number)) continue;
@@ -249,10 +253,11 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
 }
 
 // The same for a footprint whose overlap marks the put restores too: they are only redrawn.
-[[gnu::always_inline]] inline void RedrawRestoredFootprint(CellMap& map, GameObject* object, CellNumber cell,
-                                                           const int16_t* offsets, int32_t count) {
+[[gnu::always_inline]] inline void RedrawRestoredFootprint(CellMap& map, GameObject* object, ObjectKind kind,
+                                                           CellNumber cell, const int16_t* offsets,
+                                                           int32_t count) {
     const CellMap::ViewMasks& view = map.CurrentViewMasks();
-    RedrawRestoredCells(map, view, object, cell, offsets, count);
+    RedrawRestoredCells(map, view, object, kind, cell, offsets, count);
     const OverlapMarks& marks = object->overlap_marks;
     if (!MarksMayBeInView(view, marks)) return;
     for (int32_t i = 0; i < marks.Count(); ++i) RedrawVisitedCell(view, map.CellAt(marks.At(i)), marks.At(i));
@@ -294,7 +299,7 @@ void CellMap::WalkFootprint(GameObject* object, CellNumber cell, bool put, bool 
     if (held.object != nullptr) {
         if (put && occupy && PutRestoresHeld(*this, object, cell)) {
             held.object = nullptr;
-            RedrawRestoredFootprint(*this, object, cell, held.offsets, held.offset_count);
+            RedrawRestoredFootprint(*this, object, object->Kind(), cell, held.offsets, held.offset_count);
             return;
         }
         LiftHeldNow();
@@ -351,14 +356,21 @@ bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* 
     int32_t count = 0;
     while (count < HeldLift::kOffsetCapacity && lifted[count] != kCellListEnd) ++count;
     if (lifted[count] != kCellListEnd) return false;
-    const Restored restored = PutRestoresLift(*this, object, cell, lifted, count);
+#ifndef NDEBUG
+    if (!OccupiesOffsets(object, lifted, count)) {
+        std::fprintf(stderr, "a kept step's lift names cells its object does not occupy\n");
+        std::abort();
+    }
+#endif
+    const ObjectKind kind = object->Kind();
+    const Restored restored = PutRestoresLift(*this, object, kind, cell, lifted, count);
     if (restored == Restored::Nothing) return false;
     object->MarkForRedraw();
     if (restored == Restored::Everything) {
-        RedrawRestoredFootprint(*this, object, cell, lifted, count);
+        RedrawRestoredFootprint(*this, object, kind, cell, lifted, count);
     } else {
         // The occupied cells' part of the lift and put, then the overlap marks' own, as the walks do.
-        RedrawRestoredCells(*this, CurrentViewMasks(), object, cell, lifted, count);
+        RedrawRestoredCells(*this, CurrentViewMasks(), object, kind, cell, lifted, count);
         LiftOverlapMarks(*this, object);
         PutOverlapList(*this, object, cell);
     }
