@@ -31,30 +31,47 @@ constexpr int16_t kEnd = kCellListEnd;
 constexpr int16_t kLarge[] = {-126, -127, -128, -129, -130, -62, -63, -64, -65, -66, 2,   1,   0,
                               -1,   -2,   62,   63,   64,   65,  66,  126, 127, 128, 129, 130, kEnd};
 
-int16_t medium_list[10];
-
 bool OffMap(Coordinate coord) { return (coord & 0xC000C000u) != 0; }
+
+// The lists of medium objects by the sides they reach over (bit 0 left, 1 right, 2 up, 3 down): the
+// cell, the sides, then the corners between two of them. Constant, so that a list stays as it was
+// whatever is asked for between its use (a redraw while a list is walked asks other objects for theirs).
+struct MediumLists {
+    int16_t lists[16][10];
+};
+
+constexpr MediumLists MakeMediumLists() {
+    MediumLists made{};
+    for (int32_t sides = 0; sides < 16; ++sides) {
+        const bool left = sides & 1;
+        const bool right = sides & 2;
+        const bool up = sides & 4;
+        const bool down = sides & 8;
+        int16_t* list = made.lists[sides];
+        int count = 0;
+        list[count++] = 0;
+        if (left) list[count++] = -1;
+        if (right) list[count++] = 1;
+        if (up) list[count++] = -64;
+        if (down) list[count++] = 64;
+        if (left && up) list[count++] = -65;
+        if (right && down) list[count++] = 65;
+        if (left && down) list[count++] = 63;
+        if (right && up) list[count++] = -63;
+        list[count] = kEnd;
+    }
+    return made;
+}
+
+constexpr MediumLists kMediumLists = MakeMediumLists();
 
 const int16_t* MediumOverlapList(int32_t size, uint32_t x, uint32_t y) {
     const int32_t half = (size > 48 ? 48 : size) / 2;
     const int32_t px = static_cast<int32_t>((x * 24 + 128) / 256);
     const int32_t py = static_cast<int32_t>((y * 24 + 128) / 256);
-    const bool left = px - half < 0;
-    const bool right = px + half >= 24;
-    const bool up = py - half < 0;
-    const bool down = py + half >= 24;
-    int count = 0;
-    medium_list[count++] = 0;
-    if (left) medium_list[count++] = -1;
-    if (right) medium_list[count++] = 1;
-    if (up) medium_list[count++] = -64;
-    if (down) medium_list[count++] = 64;
-    if (left && up) medium_list[count++] = -65;
-    if (right && down) medium_list[count++] = 65;
-    if (left && down) medium_list[count++] = 63;
-    if (right && up) medium_list[count++] = -63;
-    medium_list[count] = kEnd;
-    return medium_list;
+    const int32_t sides = (px - half < 0 ? 1 : 0) | (px + half >= 24 ? 2 : 0) | (py - half < 0 ? 4 : 0) |
+                          (py + half >= 24 ? 8 : 0);
+    return kMediumLists.lists[sides];
 }
 
 }  // namespace

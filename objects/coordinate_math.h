@@ -38,8 +38,7 @@ inline Coordinate MoveCoord(int32_t distance, Facing direction, Coordinate coord
 Coordinate ScatterCoord(bool centre, int32_t distance, Coordinate coord);
 
 // The cell offsets, ended by kCellListEnd, that an object `size` pixels across centred at the
-// coordinate touches. Medium sizes (25 to 48) share one static buffer: use the list before the next
-// call.
+// coordinate touches: constant lists.
 const int16_t* OverlapList(int32_t size, Coordinate coord);
 
 // The lists of small objects (24 pixels and less), which stay within the cell and its neighbours: the

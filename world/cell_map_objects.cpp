@@ -217,6 +217,32 @@ bool OccupiesOffsets(const GameObject* object, const int16_t* offsets, int32_t c
     return kept && listed == marks.Count() ? Restored::Everything : Restored::OccupiedCells;
 }
 
+// Whether the list at `cell` names the cell `number`.
+bool ListNames(const int16_t* list, CellNumber cell, CellNumber number) {
+    for (const int16_t* offset = list; *offset != kCellListEnd; ++offset) {
+        if (cell + *offset == number) return true;
+    }
+    return false;
+}
+
+// What lifting the overlap marks of a soldier or vehicle that the keep has marked for redrawing and
+// putting its overlap list at `cell` leave, where no cell would tell the player of it: a mark in a cell
+// of the list that the put would give the same slot again stays (the put would find the cell as the
+// lift left it, and a redraw there in between finds the object already marked); every other is lifted,
+// and the list put, with the redraws in the walks' order.
+void MoveOverlapMarks(CellMap& map, const CellMap::ViewMasks& view, GameObject* object, CellNumber cell) {
+    const OverlapMarks marks = object->overlap_marks;
+    const int16_t* list = object->OverlapCellList();
+    for (int32_t i = 0; i < marks.Count(); ++i) {
+        const CellNumber number = marks.At(i);
+        Cell& target = map.CellAt(number);
+        if (!ListNames(list, cell, number) || !PutKeepsSlot(target, object))
+            CellRemoveOverlapper(target, number, object);
+        RedrawVisitedCell(view, target, number);
+    }
+    PutOverlapList(map, object, cell);
+}
+
 // Whether putting the held object at `cell` restores everything its held lift takes away.
 bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
     const HeldLift& held = TheHeldLift;
@@ -370,9 +396,9 @@ bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* 
         RedrawRestoredFootprint(*this, object, kind, cell, lifted, count);
     } else {
         // The occupied cells' part of the lift and put, then the overlap marks' own, as the walks do.
-        RedrawRestoredCells(*this, CurrentViewMasks(), object, kind, cell, lifted, count);
-        LiftOverlapMarks(*this, object);
-        PutOverlapList(*this, object, cell);
+        const ViewMasks& view = CurrentViewMasks();
+        RedrawRestoredCells(*this, view, object, kind, cell, lifted, count);
+        MoveOverlapMarks(*this, view, object, cell);
     }
     return true;
 }
