@@ -123,6 +123,14 @@ TEST(OverlapList, ChoosesNeighboursBySizeAndPosition) {
         EXPECT_EQ(ListOf(OverlapList(c.size, MakeCoord(0x0500 | c.x, 0x0700 | c.y))), c.expected)
             << c.size << " at " << c.x << "," << c.y;
     }
+    // Every list stays as it was whatever lists are asked for after it (a list walked while a redraw
+    // asks other objects for theirs).
+    std::vector<const int16_t*> lists;
+    for (const Case& c : cases) lists.push_back(OverlapList(c.size, MakeCoord(0x0500 | c.x, 0x0700 | c.y)));
+    for (size_t i = 0; i < lists.size(); ++i) {
+        EXPECT_EQ(ListOf(lists[i]), cases[i].expected)
+            << cases[i].size << " at " << cases[i].x << "," << cases[i].y;
+    }
     const std::vector<int16_t> block = {-126, -127, -128, -129, -130, -62, -63, -64, -65, -66, 2,   1,  0,
                                         -1,   -2,   62,   63,   64,   65,  66,  126, 127, 128, 129, 130};
     EXPECT_EQ(ListOf(OverlapList(60, MakeCoord(0x0512, 0x0734))), block);
