@@ -139,10 +139,11 @@ void CombatObject::Flash(int32_t count) { flash.Load(count); }
 // ---------------------------------------------------------------------------------------------------
 // Weapons.
 
-int32_t CombatObject::WeaponRange(int32_t weapon) const {
+int32_t CombatObject::WeaponRange(int32_t weapon) const { return WeaponRangeOfType(*CombatTypeOf(), weapon); }
+
+int32_t CombatObject::WeaponRangeOfType(const CombatType& type, int32_t weapon) {
     if (weapon != 0 && weapon != 1) return 0;
-    const CombatType* type = CombatTypeOf();
-    return WeaponRangeOf(weapon == 0 ? type->primary : type->secondary, GameType == GameMode::Single);
+    return WeaponRangeOf(weapon == 0 ? type.primary : type.secondary, GameType == GameMode::Single);
 }
 
 int32_t CombatObject::ScanRange(int32_t mode) const {
@@ -171,8 +172,16 @@ bool CombatObject::InRangeOfTarget(Target aim, int32_t weapon) const {
 // A building's size adds to the range; a target whose object is gone stands at coordinate 0.
 bool CombatObject::InRangeOfLookedUp(const AimedTarget& aim, int32_t weapon) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
-    const int32_t range = WeaponRange(weapon) + BuildingRangeBonus(aim.object);
-    return range >= CoordDistance(aim.coord, FiringCoord());
+    return RangeToLookedUp(aim, weapon) >= CoordDistance(aim.coord, FiringCoord());
+}
+
+int32_t CombatObject::RangeToLookedUp(const AimedTarget& aim, int32_t weapon) const {
+    return WeaponRange(weapon) + RangeBonusOf(aim);
+}
+
+// Only a building target names a building: each pool holds one class and answers for its own kind.
+int32_t CombatObject::RangeBonusOf(const AimedTarget& aim) {
+    return TargetKindOf(aim.target) == TargetKind::Building ? BuildingRangeBonus(aim.object) : 0;
 }
 
 bool CombatObject::InRangeOfObject(const GameObject* object, int32_t weapon) const {

@@ -167,6 +167,8 @@ class CombatObject : public RadioObject {
     // CanFireAt adds checks of its own looks its target up once for all of them.
     FireResult CanFireAtLookedUp(const AimedTarget& aim, int32_t weapon) const;
     bool InRangeOfLookedUp(const AimedTarget& aim, int32_t weapon) const;
+    // The range of the weapon toward the target: WeaponRange, and a building's size on top.
+    int32_t RangeToLookedUp(const AimedTarget& aim, int32_t weapon) const;
     virtual Target FindTarget(uint32_t flags);
     virtual void AssignTarget(Target target);
     virtual GameObject* FireAt(Target target, int32_t weapon);
@@ -247,6 +249,10 @@ class CombatObject : public RadioObject {
 
   protected:
     static int32_t LocalPlayerHouseId();
+    // WeaponRange of an object of the type, for a class that holds its type.
+    static int32_t WeaponRangeOfType(const CombatType& type, int32_t weapon);
+    // What a target's size adds to every range toward it (a building's footprint).
+    static int32_t RangeBonusOf(const AimedTarget& aim);
 
   private:
     void StepCloak();

@@ -285,6 +285,12 @@ Coordinate Infantry::FiringCoord() const {
     return MakeCoord(CoordX(coord), static_cast<uint16_t>(CoordY(coord) - 53));
 }
 
+bool Infantry::InRangeOfAimed(const AimedTarget& aim) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
+    return WeaponRangeOfType(*type_, 0) + RangeBonusOf(aim) >=
+           CoordDistance(aim.coord, Infantry::FiringCoord());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Actions
 
@@ -579,12 +585,15 @@ Target Infantry::FindTarget(uint32_t flags_value) {
 }
 
 FireResult Infantry::CanFireAt(Target aim, int32_t weapon) const {
+    return CanFireAtAimed(LookUpTarget(aim), weapon);
+}
+
+FireResult Infantry::CanFireAtAimed(const AimedTarget& aimed, int32_t weapon) const {
     if (FiringNow()) return FireResult::Rearming;
-    if (!TargetIsSet(aim)) return FireResult::NoTarget;
+    if (!TargetIsSet(aimed.target)) return FireResult::NoTarget;
     const bool driving = IsDriving();
     if (driving && SpecialOptionOn(kSpecialFireOnTheMove)) return FireResult::Moving;
     if (!CanBeInterrupted()) return FireResult::Moving;
-    const AimedTarget aimed = LookUpTarget(aim);
     if (driving) {
         const int32_t off = static_cast<int8_t>(CoordFacing(coord, aimed.coord) - facing.current);
         if (off > 32 || off < -32) return FireResult::Moving;
@@ -850,7 +859,11 @@ void Infantry::AI() {
     }
     // 6.
     if (TargetIsSet(target) && type_->HasPrimaryWeapon()) {
-        const FireResult can = CanFireAt(target, 0);
+        // Only Ok and Cloaked act here, and the fire check gives either only for a target in range: the
+        // range test alone refuses the rest (nearly every check of a soldier still walking toward its
+        // target), before the facing the full check works out while the soldier walks.
+        const AimedTarget aimed = LookUpTarget(target);
+        const FireResult can = InRangeOfAimed(aimed) ? CanFireAtAimed(aimed, 0) : FireResult::OutOfRange;
         if (can == FireResult::Ok) {
             DoAction(IsProne() ? InfantryAction::kFireProne : InfantryAction::kFire, false);
             SetFiring(true);

@@ -58,7 +58,7 @@ struct InfantryActionRow {
 };
 extern const InfantryActionRow InfantryActionControl[kInfantryActionCount];
 
-class Infantry : public MobileUnit {
+class Infantry final : public MobileUnit {
   public:
     static constexpr uint32_t kRecordSize = 167;
 
@@ -133,6 +133,10 @@ class Infantry : public MobileUnit {
 
   private:
     bool CanBeInterrupted() const;
+    // CanFireAt for a target already looked up.
+    FireResult CanFireAtAimed(const AimedTarget& aimed, int32_t weapon) const;
+    // InRangeOfLookedUp for the primary weapon, through the soldier's own type and firing point.
+    bool InRangeOfAimed(const AimedTarget& aim) const;
     // May this unarmed capturer head for the building on its own (single play spares the later
     // scenarios)?
     bool MayHeadForCapture(const GameObject& building) const;
