@@ -141,11 +141,6 @@ void CombatObject::Flash(int32_t count) { flash.Load(count); }
 
 int32_t CombatObject::WeaponRange(int32_t weapon) const { return WeaponRangeOfType(*CombatTypeOf(), weapon); }
 
-int32_t CombatObject::WeaponRangeOfType(const CombatType& type, int32_t weapon) {
-    if (weapon != 0 && weapon != 1) return 0;
-    return WeaponRangeOf(weapon == 0 ? type.primary : type.secondary, GameType == GameMode::Single);
-}
-
 int32_t CombatObject::ScanRange(int32_t mode) const {
     if (mode == -1 || mode == 0) return mode;
     const int32_t range = std::max(WeaponRange(0), WeaponRange(1)) * 2;

@@ -250,7 +250,10 @@ class CombatObject : public RadioObject {
   protected:
     static int32_t LocalPlayerHouseId();
     // WeaponRange of an object of the type, for a class that holds its type.
-    static int32_t WeaponRangeOfType(const CombatType& type, int32_t weapon);
+    static int32_t WeaponRangeOfType(const CombatType& type, int32_t weapon) {
+        if (weapon != 0 && weapon != 1) return 0;
+        return WeaponRangeOf(weapon == 0 ? type.primary : type.secondary, GameType == GameMode::Single);
+    }
     // What a target's size adds to every range toward it (a building's footprint).
     static int32_t RangeBonusOf(const AimedTarget& aim);
 

@@ -285,6 +285,13 @@ Coordinate Infantry::FiringCoord() const {
     return MakeCoord(CoordX(coord), static_cast<uint16_t>(CoordY(coord) - 53));
 }
 
+// CanFireAt gives Ok or Cloaked only for a target in range, so the range test alone refuses the rest
+// (nearly every check of a soldier still walking toward its target), before the facing the full check
+// works out while the soldier walks.
+FireResult Infantry::FireCheck(const AimedTarget& aim) const {
+    return InRangeOfAimed(aim) ? CanFireAtAimed(aim, 0) : FireResult::OutOfRange;
+}
+
 bool Infantry::InRangeOfAimed(const AimedTarget& aim) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
     return WeaponRangeOfType(*type_, 0) + RangeBonusOf(aim) >=
@@ -859,11 +866,7 @@ void Infantry::AI() {
     }
     // 6.
     if (TargetIsSet(target) && type_->HasPrimaryWeapon()) {
-        // Only Ok and Cloaked act here, and the fire check gives either only for a target in range: the
-        // range test alone refuses the rest (nearly every check of a soldier still walking toward its
-        // target), before the facing the full check works out while the soldier walks.
-        const AimedTarget aimed = LookUpTarget(target);
-        const FireResult can = InRangeOfAimed(aimed) ? CanFireAtAimed(aimed, 0) : FireResult::OutOfRange;
+        const FireResult can = FireCheck(LookUpTarget(target));
         if (can == FireResult::Ok) {
             DoAction(IsProne() ? InfantryAction::kFireProne : InfantryAction::kFire, false);
             SetFiring(true);

@@ -89,6 +89,9 @@ class Infantry final : public MobileUnit {
     GameObject* FireAt(Target target, int32_t weapon) override;
     FireResult CanFireAt(Target target, int32_t weapon) const override;
     Coordinate FiringCoord() const override;
+    // The answer of CanFireAt for the primary weapon where the frame acts on it (Ok, Cloaked);
+    // OutOfRange, without the rest of the checks, for a target out of range.
+    FireResult FireCheck(const AimedTarget& aim) const;
     int32_t ActionOnObject(GameObject* object) const override;
     void CommandOnObject(int32_t action, GameObject* object) override;
     void AssignDestination(Target destination) override;

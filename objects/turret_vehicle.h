@@ -64,8 +64,6 @@ class TargetingVehicle : public TurretVehicle {
     explicit TargetingVehicle(NoInit tag) : TurretVehicle(tag) {}
 
     void AI() override;
-
-  private:
     // The answer of CanFireAt where the frame acts on it (Ok, MustFace, Cloaked); OutOfRange, without
     // the rest of the checks, for a target out of range.
     FireResult FireCheck(const AimedTarget& aim, int32_t weapon) const;
