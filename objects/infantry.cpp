@@ -294,7 +294,7 @@ FireResult Infantry::FireCheck(const AimedTarget& aim) const {
 
 bool Infantry::InRangeOfAimed(const AimedTarget& aim) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
-    return WeaponRangeOfType(*type_, 0) + RangeBonusOf(aim) >=
+    return WeaponRangeOfType(*type_, 0) + RangeBonusOf(aim.target, aim.object) >=
            CoordDistance(aim.coord, Infantry::FiringCoord());
 }
 
@@ -833,7 +833,7 @@ void Infantry::OnCellEntered(bool arrived) {
 void Infantry::AI() {
     // 1. A soldier that died during the step is no longer active (its target number is fixed by its
     // pool slot, so it cannot tell).
-    CombatObject::AI();
+    CombatFrame(true);
     if (!IsActive()) return;
     if (FiringNow() && anim_stage.rate == 0) SetFiring(false);
     // 2.
@@ -897,9 +897,10 @@ void Infantry::AI() {
                 return;
             }
             const bool prone = IsProne();
-            DoAction(IsDriving() ? (prone ? InfantryAction::kCrawl : InfantryAction::kWalk)
-                                 : (prone ? InfantryAction::kProne : InfantryAction::kStand),
-                     true);
+            const int32_t next = IsDriving() ? (prone ? InfantryAction::kCrawl : InfantryAction::kWalk)
+                                             : (prone ? InfantryAction::kProne : InfantryAction::kStand);
+            // The same action again is refused at once (a walk goes on walking).
+            if (next != action) DoAction(next, true);
         }
     }
     // 8.

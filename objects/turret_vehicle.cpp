@@ -48,6 +48,14 @@ constexpr MuzzleOffsets MuzzleOffsetsOf(int32_t type_id) {
     }
 }
 
+// The most the muzzle point of either weapon lies off the centre along each axis: the sum of its steps
+// (each moves either half of the coordinate by at most its length).
+constexpr int32_t MuzzleReachOf(int32_t type_id) {
+    const MuzzleOffsets offsets = MuzzleOffsetsOf(type_id);
+    return offsets.along_hull + offsets.lift + std::max(offsets.sideways[0], offsets.sideways[1]) +
+           std::max(offsets.forward[0], offsets.forward[1]);
+}
+
 }  // namespace
 
 TurretVehicle::TurretVehicle(int32_t owner_house) : TrackedVehicle(owner_house) { reload.Set(0); }
@@ -92,12 +100,6 @@ Coordinate TurretVehicle::MuzzleCoord(bool secondary) const {
     if (sideways != 0) where = MoveCoord(sideways, side, where);
     if (forward != 0) where = MoveCoord(forward, e, where);
     return where;
-}
-
-int32_t TurretVehicle::MuzzleReach() const {
-    const MuzzleOffsets offsets = MuzzleOffsetsOf(TypeId());
-    return offsets.along_hull + offsets.lift + std::max(offsets.sideways[0], offsets.sideways[1]) +
-           std::max(offsets.forward[0], offsets.forward[1]);
 }
 
 FireResult TurretVehicle::CanFireAt(Target aim, int32_t weapon) const {
@@ -160,12 +162,13 @@ void TurretVehicle::AI() {
 
 bool TurretVehicle::InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
-    const int32_t range = RangeToLookedUp(aim, weapon);
+    const CombatType& type = *CombatTypeOf();
+    const int32_t range = WeaponRangeOfType(type, weapon) + RangeBonusOf(aim.target, aim.object);
     // The muzzle lies within `reach` of the centre along each axis, so within 3/2 of it by the
     // distance measure (the larger axis and half the smaller), and the measure's rounding loses less
     // than 1: a target farther than that beyond the range from the centre is out of range of the
     // muzzle too.
-    const int32_t reach = MuzzleReach();
+    const int32_t reach = MuzzleReachOf(type.id);
     if (CoordDistance(aim.coord, CenterCoord()) > range + (3 * reach + 1) / 2 + 1) return false;
     return range >= CoordDistance(aim.coord, FiringCoord());
 }

@@ -36,9 +36,6 @@ class TurretVehicle : public TrackedVehicle {
 
     // The muzzle point of the type's primary or secondary weapon.
     Coordinate MuzzleCoord(bool secondary) const;
-    // The most the muzzle point of either weapon lies off the centre along each axis: the sum of its
-    // steps (each moves either half of the coordinate by at most its length).
-    int32_t MuzzleReach() const;
     // InRangeOfLookedUp, with the muzzle point worked out only where the centre leaves it open.
     bool InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const;
     bool HasTurret() const { return CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kTurret); }
