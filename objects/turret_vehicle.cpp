@@ -187,18 +187,19 @@ void TargetingVehicle::AI() {
     // a shot or a turn (which may move or change it).
     AimedTarget aimed = LookUpTarget(target);
     bool acted = false;
-    if (CombatTypeOf()->HasPrimaryWeapon() && TargetIsSet(target)) {
+    const CombatType& type = *CombatTypeOf();
+    const bool turret_aims = type.HasCombatFlag(CombatTypeFlag::kTurret);
+    if (type.HasPrimaryWeapon() && TargetIsSet(target)) {
         int32_t weapon = 0;
         FireResult result = FireCheck(aimed, 0);
-        if (result != FireResult::Ok && CombatTypeOf()->Weapon(1) != nullptr &&
-            FireCheck(aimed, 1) == FireResult::Ok) {
+        if (result != FireResult::Ok && type.Weapon(1) != nullptr && FireCheck(aimed, 1) == FireResult::Ok) {
             weapon = 1;
             result = FireResult::Ok;
         }
         switch (result) {
             case FireResult::Ok: {
                 if (!(UnitFlags() & UnitTypeFlag::kBiter)) SetMobileFlag(MobileFlag::kBiting, false);
-                const WeaponInfo* w = CombatTypeOf()->Weapon(weapon);
+                const WeaponInfo* w = type.Weapon(weapon);
                 if (FireAt(target, weapon) != nullptr && w != nullptr) PlaySoundAt(w->sound, coord);
                 acted = true;
                 break;
@@ -211,7 +212,7 @@ void TargetingVehicle::AI() {
                         TurnTo(direction);
                         turret.desired = facing.desired;
                     }
-                } else if (TypeId() == UnitTypeId::kFlameTank) {
+                } else if (type.id == UnitTypeId::kFlameTank) {
                     turret.desired = RoundToEighth(direction);
                 } else {
                     turret.desired = direction;
@@ -228,11 +229,11 @@ void TargetingVehicle::AI() {
     if (TargetIsSet(target) && IsActive() && !HasMobileFlag(MobileFlag::kRotating)) {
         if (acted) aimed = LookUpTarget(target);
         const Facing direction = CoordFacing(CenterCoord(), aimed.coord);
-        if (HasTurret()) {
+        if (turret_aims) {
             turret.desired = direction;
-        } else if ((Locomotion() == 1 || TypeId() == UnitTypeId::kBike) && !TargetIsSet(destination) &&
+        } else if ((Locomotion() == 1 || type.id == UnitTypeId::kBike) && !TargetIsSet(destination) &&
                    !IsDriving()) {
-            const Facing wanted = TypeId() == UnitTypeId::kFlameTank ? RoundToEighth(direction) : direction;
+            const Facing wanted = type.id == UnitTypeId::kFlameTank ? RoundToEighth(direction) : direction;
             if (facing.current != wanted) TurnTo(wanted);
         }
     }
