@@ -27,14 +27,6 @@ CombatObject* AsCombatObject(GameObject* object) {
     return object != nullptr && object->IsCombatObject() ? static_cast<CombatObject*>(object) : nullptr;
 }
 
-// The footprint bonus of a range test against a building: 64 per cell of its width plus height.
-int32_t BuildingRangeBonus(const GameObject* object) {
-    if (!IsKind(object, ObjectKind::Building)) return 0;
-    int32_t w = 0, h = 0;
-    static_cast<const CombatObject*>(object)->CombatTypeOf()->FootprintCells(w, h);
-    return (w + h) * 64;
-}
-
 void SpringTrigger(GameObject& object, TriggerEventId event) {
     if (object.trigger != nullptr) TripObjectTrigger(*object.trigger, object, event);
 }
@@ -51,13 +43,15 @@ CombatObject::CombatObject(int32_t owner_house) : owner(owner_house) {
 // ---------------------------------------------------------------------------------------------------
 // Frame logic and cloaking.
 
-void CombatObject::AI() {
+void CombatObject::AI() { CombatFrame(Kind() != ObjectKind::Building); }
+
+void CombatObject::CombatFrame(bool steps_animation) {
     RadioObject::AI();
     if (!IsActive()) return;
     door.Update();
     if (HasCombatFlag(CombatFlag::kCloakable)) StepCloak();
     if (rearm != 0) --rearm;
-    if (Kind() != ObjectKind::Building) {
+    if (steps_animation) {
         if (anim_stage.Advance() || door.Changed()) MarkOnMap(MarkMode::Changed);
     }
     if (flash.Step()) MarkOnMap(MarkMode::Changed);
@@ -139,11 +133,7 @@ void CombatObject::Flash(int32_t count) { flash.Load(count); }
 // ---------------------------------------------------------------------------------------------------
 // Weapons.
 
-int32_t CombatObject::WeaponRange(int32_t weapon) const {
-    if (weapon != 0 && weapon != 1) return 0;
-    const CombatType* type = CombatTypeOf();
-    return WeaponRangeOf(weapon == 0 ? type->primary : type->secondary, GameType == GameMode::Single);
-}
+int32_t CombatObject::WeaponRange(int32_t weapon) const { return WeaponRangeOfType(*CombatTypeOf(), weapon); }
 
 int32_t CombatObject::ScanRange(int32_t mode) const {
     if (mode == -1 || mode == 0) return mode;
@@ -171,13 +161,21 @@ bool CombatObject::InRangeOfTarget(Target aim, int32_t weapon) const {
 // A building's size adds to the range; a target whose object is gone stands at coordinate 0.
 bool CombatObject::InRangeOfLookedUp(const AimedTarget& aim, int32_t weapon) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
-    const int32_t range = WeaponRange(weapon) + BuildingRangeBonus(aim.object);
+    const int32_t range = WeaponRange(weapon) + RangeBonusOf(aim.target, aim.object);
     return range >= CoordDistance(aim.coord, FiringCoord());
+}
+
+// The footprint bonus of a range test against a building: 64 per cell of its width plus height.
+int32_t CombatObject::BuildingRangeBonusOf(const GameObject* object) {
+    if (!IsKind(object, ObjectKind::Building)) return 0;
+    int32_t w = 0, h = 0;
+    static_cast<const CombatObject*>(object)->CombatTypeOf()->FootprintCells(w, h);
+    return (w + h) * 64;
 }
 
 bool CombatObject::InRangeOfObject(const GameObject* object, int32_t weapon) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || object == nullptr) return false;
-    const int32_t range = WeaponRange(weapon) + BuildingRangeBonus(object);
+    const int32_t range = WeaponRange(weapon) + BuildingRangeBonusOf(object);
     return range >= CoordDistance(object->CenterCoord(), FiringCoord());
 }
 

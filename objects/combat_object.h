@@ -247,6 +247,23 @@ class CombatObject : public RadioObject {
 
   protected:
     static int32_t LocalPlayerHouseId();
+    // The frame of this level (AI), for a class that knows whether it steps its animation here: every
+    // kind but the buildings, which step theirs themselves.
+    void CombatFrame(bool steps_animation);
+    // WeaponRange of an object of the type, for a class that holds its type.
+    static int32_t WeaponRangeOfType(const CombatType& type, int32_t weapon) {
+        if (weapon != 0 && weapon != 1) return 0;
+        return WeaponRangeOf(weapon == 0 ? type.primary : type.secondary, GameType == GameMode::Single);
+    }
+    // What a target's size adds to every range toward it (a building's footprint), for a target and
+    // the object it names. Only a building target names a building: each pool holds one class and
+    // answers for its own kind.
+    static int32_t RangeBonusOf(Target target, const GameObject* object) {
+        return TargetKindOf(target) == TargetKind::Building ? BuildingRangeBonusOf(object) : 0;
+    }
+    // The footprint bonus of a range test against an object: 64 per cell of a building's width plus
+    // height, 0 for any other object.
+    static int32_t BuildingRangeBonusOf(const GameObject* object);
 
   private:
     void StepCloak();

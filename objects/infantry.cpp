@@ -285,6 +285,19 @@ Coordinate Infantry::FiringCoord() const {
     return MakeCoord(CoordX(coord), static_cast<uint16_t>(CoordY(coord) - 53));
 }
 
+// CanFireAt gives Ok or Cloaked only for a target in range, so the range test alone refuses the rest
+// (nearly every check of a soldier still walking toward its target), before the facing the full check
+// works out while the soldier walks.
+FireResult Infantry::FireCheck(const AimedTarget& aim) const {
+    return InRangeOfAimed(aim) ? CanFireAtAimed(aim, 0) : FireResult::OutOfRange;
+}
+
+bool Infantry::InRangeOfAimed(const AimedTarget& aim) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
+    return WeaponRangeOfType(*type_, 0) + RangeBonusOf(aim.target, aim.object) >=
+           CoordDistance(aim.coord, Infantry::FiringCoord());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Actions
 
@@ -579,12 +592,15 @@ Target Infantry::FindTarget(uint32_t flags_value) {
 }
 
 FireResult Infantry::CanFireAt(Target aim, int32_t weapon) const {
+    return CanFireAtAimed(LookUpTarget(aim), weapon);
+}
+
+FireResult Infantry::CanFireAtAimed(const AimedTarget& aimed, int32_t weapon) const {
     if (FiringNow()) return FireResult::Rearming;
-    if (!TargetIsSet(aim)) return FireResult::NoTarget;
+    if (!TargetIsSet(aimed.target)) return FireResult::NoTarget;
     const bool driving = IsDriving();
     if (driving && SpecialOptionOn(kSpecialFireOnTheMove)) return FireResult::Moving;
     if (!CanBeInterrupted()) return FireResult::Moving;
-    const AimedTarget aimed = LookUpTarget(aim);
     if (driving) {
         const int32_t off = static_cast<int8_t>(CoordFacing(coord, aimed.coord) - facing.current);
         if (off > 32 || off < -32) return FireResult::Moving;
@@ -817,7 +833,7 @@ void Infantry::OnCellEntered(bool arrived) {
 void Infantry::AI() {
     // 1. A soldier that died during the step is no longer active (its target number is fixed by its
     // pool slot, so it cannot tell).
-    CombatObject::AI();
+    CombatFrame(true);
     if (!IsActive()) return;
     if (FiringNow() && anim_stage.rate == 0) SetFiring(false);
     // 2.
@@ -850,7 +866,7 @@ void Infantry::AI() {
     }
     // 6.
     if (TargetIsSet(target) && type_->HasPrimaryWeapon()) {
-        const FireResult can = CanFireAt(target, 0);
+        const FireResult can = FireCheck(LookUpTarget(target));
         if (can == FireResult::Ok) {
             DoAction(IsProne() ? InfantryAction::kFireProne : InfantryAction::kFire, false);
             SetFiring(true);
@@ -881,9 +897,10 @@ void Infantry::AI() {
                 return;
             }
             const bool prone = IsProne();
-            DoAction(IsDriving() ? (prone ? InfantryAction::kCrawl : InfantryAction::kWalk)
-                                 : (prone ? InfantryAction::kProne : InfantryAction::kStand),
-                     true);
+            const int32_t next = IsDriving() ? (prone ? InfantryAction::kCrawl : InfantryAction::kWalk)
+                                             : (prone ? InfantryAction::kProne : InfantryAction::kStand);
+            // The same action again is refused at once (a walk goes on walking).
+            if (next != action) DoAction(next, true);
         }
     }
     // 8.

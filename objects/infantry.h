@@ -58,7 +58,7 @@ struct InfantryActionRow {
 };
 extern const InfantryActionRow InfantryActionControl[kInfantryActionCount];
 
-class Infantry : public MobileUnit {
+class Infantry final : public MobileUnit {
   public:
     static constexpr uint32_t kRecordSize = 167;
 
@@ -89,6 +89,9 @@ class Infantry : public MobileUnit {
     GameObject* FireAt(Target target, int32_t weapon) override;
     FireResult CanFireAt(Target target, int32_t weapon) const override;
     Coordinate FiringCoord() const override;
+    // The answer of CanFireAt for the primary weapon where the frame acts on it (Ok, Cloaked);
+    // OutOfRange, without the rest of the checks, for a target out of range.
+    FireResult FireCheck(const AimedTarget& aim) const;
     int32_t ActionOnObject(GameObject* object) const override;
     void CommandOnObject(int32_t action, GameObject* object) override;
     void AssignDestination(Target destination) override;
@@ -133,6 +136,10 @@ class Infantry : public MobileUnit {
 
   private:
     bool CanBeInterrupted() const;
+    // CanFireAt for a target already looked up.
+    FireResult CanFireAtAimed(const AimedTarget& aimed, int32_t weapon) const;
+    // InRangeOfLookedUp for the primary weapon, through the soldier's own type and firing point.
+    bool InRangeOfAimed(const AimedTarget& aim) const;
     // May this unarmed capturer head for the building on its own (single play spares the later
     // scenarios)?
     bool MayHeadForCapture(const GameObject& building) const;

@@ -1,5 +1,6 @@
 #include "objects/turret_vehicle.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <type_traits>
 
@@ -20,6 +21,40 @@ int32_t ByteDifference(int32_t a, int32_t b) {
 }
 
 Facing RoundToEighth(Facing facing) { return static_cast<Facing>((facing + 16) & 0xE0); }
+
+// The steps from a vehicle's centre to its muzzle, each in 1/256 cell and taken in this order: along
+// the hull's facing, up the screen, to the side of the aim (left or right as the double shot
+// alternates) and forward along the aim; the sideways and forward steps by weapon (primary,
+// secondary). A type that does not move its muzzle fires from its centre.
+struct MuzzleOffsets {
+    int32_t along_hull = 0;
+    int32_t lift = 0;
+    int32_t sideways[2] = {0, 0};
+    int32_t forward[2] = {0, 0};
+};
+
+constexpr MuzzleOffsets MuzzleOffsetsOf(int32_t type_id) {
+    switch (type_id) {
+        case UnitTypeId::kHeavyTank: return {0, 64, {40, 64}, {192, 8}};
+        case UnitTypeId::kMediumTank: return {0, 48, {0, 0}, {192, 192}};
+        case UnitTypeId::kLightTank: return {0, 32, {0, 0}, {192, 192}};
+        case UnitTypeId::kFlameTank: return {0, 0, {32, 32}, {48, 48}};
+        case UnitTypeId::kCarrier:
+        case UnitTypeId::kJeep:
+        case UnitTypeId::kBuggy: return {0, 48, {0, 0}, {48, 48}};
+        case UnitTypeId::kArtillery: return {0, 64, {0, 0}, {96, 96}};
+        case UnitTypeId::kGunboat: return {kBoatMuzzleLift, 0, {0, 0}, {96, 96}};
+        default: return {};
+    }
+}
+
+// The most the muzzle point of either weapon lies off the centre along each axis: the sum of its steps
+// (each moves either half of the coordinate by at most its length).
+constexpr int32_t MuzzleReachOf(int32_t type_id) {
+    const MuzzleOffsets offsets = MuzzleOffsetsOf(type_id);
+    return offsets.along_hull + offsets.lift + std::max(offsets.sideways[0], offsets.sideways[1]) +
+           std::max(offsets.forward[0], offsets.forward[1]);
+}
 
 }  // namespace
 
@@ -54,47 +89,14 @@ Facing TurretVehicle::FiringFacing() const {
 
 Coordinate TurretVehicle::MuzzleCoord(bool secondary) const {
     Coordinate where = CenterCoord();
+    const MuzzleOffsets offsets = MuzzleOffsetsOf(TypeId());
     const Facing e = AimingFacing();
     const bool left = (discovery & DiscoveryFlag::kDoubleShot) != 0;
     const Facing side = static_cast<Facing>(left ? e - 64 : e + 64);
-    int32_t lift = 0;
-    int32_t sideways = 0;
-    int32_t forward = 0;
-    switch (TypeId()) {
-        case UnitTypeId::kHeavyTank:
-            lift = 64;
-            sideways = secondary ? 64 : 40;
-            forward = secondary ? 8 : 192;
-            break;
-        case UnitTypeId::kMediumTank:
-            lift = 48;
-            forward = 192;
-            break;
-        case UnitTypeId::kLightTank:
-            lift = 32;
-            forward = 192;
-            break;
-        case UnitTypeId::kFlameTank:
-            sideways = 32;
-            forward = 48;
-            break;
-        case UnitTypeId::kCarrier:
-        case UnitTypeId::kJeep:
-        case UnitTypeId::kBuggy:
-            lift = 48;
-            forward = 48;
-            break;
-        case UnitTypeId::kArtillery:
-            lift = 64;
-            forward = 96;
-            break;
-        case UnitTypeId::kGunboat:
-            where = MoveCoord(kBoatMuzzleLift, facing.current, where);
-            forward = 96;
-            break;
-        default: return where;
-    }
-    if (lift != 0) where = MoveCoord(lift, 0, where);
+    const int32_t sideways = offsets.sideways[secondary ? 1 : 0];
+    const int32_t forward = offsets.forward[secondary ? 1 : 0];
+    if (offsets.along_hull != 0) where = MoveCoord(offsets.along_hull, facing.current, where);
+    if (offsets.lift != 0) where = MoveCoord(offsets.lift, 0, where);
     if (sideways != 0) where = MoveCoord(sideways, side, where);
     if (forward != 0) where = MoveCoord(forward, e, where);
     return where;
@@ -158,32 +160,59 @@ void TurretVehicle::AI() {
     if (turret.current != turret.desired) SetMobileFlag(MobileFlag::kRotating, true);
 }
 
+bool TurretVehicle::InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
+    const CombatType& type = *CombatTypeOf();
+    const int32_t range = WeaponRangeOfType(type, weapon) + RangeBonusOf(aim.target, aim.object);
+    // The muzzle lies within `reach` of the centre along each axis, so within 3/2 of it by the
+    // distance measure (the larger axis and half the smaller), and the measure's rounding loses less
+    // than 1: a target farther than that beyond the range from the centre is out of range of the
+    // muzzle too.
+    const int32_t reach = MuzzleReachOf(type.id);
+    if (CoordDistance(aim.coord, CenterCoord()) > range + (3 * reach + 1) / 2 + 1) return false;
+    return range >= CoordDistance(aim.coord, FiringCoord());
+}
+
+FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) const {
+    // CanFireAt refuses a target out of range before it could answer Ok, MustFace or Cloaked, and
+    // before the biting vehicles' check changes anything.
+    if (!InRangeOfAimed(aim, weapon)) return FireResult::OutOfRange;
+    return CanFireAt(aim.target, weapon);
+}
+
 void TargetingVehicle::AI() {
     TurretVehicle::AI();
     if (!IsActive()) return;
-    if (CombatTypeOf()->HasPrimaryWeapon() && TargetIsSet(target)) {
+    // The target is looked up once for the frame's checks and its aim, and again for the aim only after
+    // a shot or a turn (which may move or change it).
+    AimedTarget aimed = LookUpTarget(target);
+    bool acted = false;
+    const CombatType& type = *CombatTypeOf();
+    const bool turret_aims = type.HasCombatFlag(CombatTypeFlag::kTurret);
+    if (type.HasPrimaryWeapon() && TargetIsSet(target)) {
         int32_t weapon = 0;
-        FireResult result = CanFireAt(target, 0);
-        if (result != FireResult::Ok && CombatTypeOf()->Weapon(1) != nullptr &&
-            CanFireAt(target, 1) == FireResult::Ok) {
+        FireResult result = FireCheck(aimed, 0);
+        if (result != FireResult::Ok && type.Weapon(1) != nullptr && FireCheck(aimed, 1) == FireResult::Ok) {
             weapon = 1;
             result = FireResult::Ok;
         }
         switch (result) {
             case FireResult::Ok: {
                 if (!(UnitFlags() & UnitTypeFlag::kBiter)) SetMobileFlag(MobileFlag::kBiting, false);
-                const WeaponInfo* w = CombatTypeOf()->Weapon(weapon);
+                const WeaponInfo* w = type.Weapon(weapon);
                 if (FireAt(target, weapon) != nullptr && w != nullptr) PlaySoundAt(w->sound, coord);
+                acted = true;
                 break;
             }
             case FireResult::MustFace: {
-                const Facing direction = CoordFacing(CenterCoord(), TargetToCoord(target));
+                const Facing direction = CoordFacing(CenterCoord(), aimed.coord);
+                acted = true;
                 if (IsHullLauncher()) {
                     if (!TargetIsSet(destination) && !IsDriving()) {
                         TurnTo(direction);
                         turret.desired = facing.desired;
                     }
-                } else if (TypeId() == UnitTypeId::kFlameTank) {
+                } else if (type.id == UnitTypeId::kFlameTank) {
                     turret.desired = RoundToEighth(direction);
                 } else {
                     turret.desired = direction;
@@ -198,12 +227,13 @@ void TargetingVehicle::AI() {
         }
     }
     if (TargetIsSet(target) && IsActive() && !HasMobileFlag(MobileFlag::kRotating)) {
-        const Facing direction = CoordFacing(CenterCoord(), TargetToCoord(target));
-        if (HasTurret()) {
+        if (acted) aimed = LookUpTarget(target);
+        const Facing direction = CoordFacing(CenterCoord(), aimed.coord);
+        if (turret_aims) {
             turret.desired = direction;
-        } else if ((Locomotion() == 1 || TypeId() == UnitTypeId::kBike) && !TargetIsSet(destination) &&
+        } else if ((Locomotion() == 1 || type.id == UnitTypeId::kBike) && !TargetIsSet(destination) &&
                    !IsDriving()) {
-            const Facing wanted = TypeId() == UnitTypeId::kFlameTank ? RoundToEighth(direction) : direction;
+            const Facing wanted = type.id == UnitTypeId::kFlameTank ? RoundToEighth(direction) : direction;
             if (facing.current != wanted) TurnTo(wanted);
         }
     }

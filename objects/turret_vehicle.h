@@ -36,6 +36,8 @@ class TurretVehicle : public TrackedVehicle {
 
     // The muzzle point of the type's primary or secondary weapon.
     Coordinate MuzzleCoord(bool secondary) const;
+    // InRangeOfLookedUp, with the muzzle point worked out only where the centre leaves it open.
+    bool InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const;
     bool HasTurret() const { return CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kTurret); }
     bool IsHullLauncher() const { return (UnitFlags() & UnitTypeFlag::kHullLauncher) != 0; }
     // The facing shots leave by: the turret's, or the hull's without a turret.
@@ -59,6 +61,9 @@ class TargetingVehicle : public TurretVehicle {
     explicit TargetingVehicle(NoInit tag) : TurretVehicle(tag) {}
 
     void AI() override;
+    // The answer of CanFireAt where the frame acts on it (Ok, MustFace, Cloaked); OutOfRange, without
+    // the rest of the checks, for a target out of range.
+    FireResult FireCheck(const AimedTarget& aim, int32_t weapon) const;
 };
 
 // The record bytes up to the turret level (TargetingVehicle adds none).

@@ -8,6 +8,7 @@
 #include "core/special_options.h"
 #include "objects/anim.h"
 #include "objects/bullet.h"
+#include "objects/coordinate_math.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
@@ -351,6 +352,71 @@ TEST_F(InfantryTest, SoldierFiresAtItsFireFrame) {
         EXPECT_GE(fired_at, 0) << c.type;
     }
     BulletPool.ResetPool();
+}
+
+// The frame's fire check refuses a target out of range on the range test alone. Wherever the full
+// check answers what the frame acts on (Ok, Cloaked) it answers the same, and elsewhere nothing the
+// frame acts on: for a soldier that fires from above its feet and one that fires from them, a target
+// moved to every distance around the range's edge in every direction, a building (whose size adds to
+// the range) and the soldier's own states.
+TEST_F(InfantryTest, TheFramesFireCheckActsWhereTheFullCheckDoes) {
+    TypedPool<Combatant> buildings{TargetKind::Building};
+    ASSERT_TRUE(buildings.SetPoolCapacity(1));
+    FakeCombatType hut{ObjectKind::Building, 0, kNoWeapon};
+    hut.footprint_w = 2;
+    hut.footprint_h = 1;
+    auto* building = ::new (buildings.AllocateFromPool()) Combatant(&hut, 2);
+    Combatant* vehicle = Vehicle(2, 40, 40);
+    const auto acts = [](FireResult result) {
+        return result == FireResult::Ok || result == FireResult::Cloaked;
+    };
+    struct State {
+        const char* what;
+        void (*set)(Infantry&);
+    };
+    const State states[] = {
+        {"standing", [](Infantry&) {}},
+        {"walking east", [](Infantry& s) { s.SetMobileFlag(MobileFlag::kDriving, true); }},
+        {"rearming", [](Infantry& s) { s.rearm = 3; }},
+        {"cloaked", [](Infantry& s) { s.cloak = CloakState::Cloaked; }},
+        {"out of ammunition", [](Infantry& s) { s.ammo = 0; }},
+        {"outside the map's bounds", [](Infantry& s) { s.SetCombatFlag(CombatFlag::kPlaced, false); }},
+    };
+    int32_t checks = 0;
+    int32_t acted = 0;
+    for (const int32_t type : {InfantryId::kE1, InfantryId::kE4}) {
+        for (const State& state : states) {
+            Infantry* soldier = Place(type, 0, 20, 20);
+            state.set(*soldier);
+            const int32_t range = soldier->WeaponRange(0);
+            for (GameObject* aimed :
+                 {static_cast<GameObject*>(vehicle), static_cast<GameObject*>(building)}) {
+                for (int32_t direction = 0; direction < 256; direction += 16) {
+                    for (int32_t distance = range - 100; distance <= range + 260; distance += 3) {
+                        aimed->coord = MoveCoord(distance, static_cast<Facing>(direction), soldier->coord);
+                        const Target target = aimed->AsTarget();
+                        const FireResult full = soldier->CanFireAt(target, 0);
+                        const FireResult quick = soldier->FireCheck(LookUpTarget(target));
+                        ++checks;
+                        acted += acts(full);
+                        if (acts(full) ? quick != full : acts(quick)) {
+                            ADD_FAILURE()
+                                << "type " << type << ", " << state.what << ", direction " << direction
+                                << ", distance " << distance << ": full " << static_cast<int32_t>(full)
+                                << ", quick " << static_cast<int32_t>(quick);
+                            return;
+                        }
+                    }
+                }
+            }
+            soldier->RemoveFromMap();
+            soldier->Delete();
+        }
+    }
+    // The sweep reaches both sides of the edge.
+    EXPECT_GT(acted, checks / 20);
+    EXPECT_LT(acted, checks / 2);
+    buildings.ResetPool();
 }
 
 TEST_F(InfantryTest, VoicesByKindOfInfantry) {

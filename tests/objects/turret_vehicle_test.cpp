@@ -144,6 +144,130 @@ TEST_F(TurretTest, HullAimsWhenThereIsNoTurretOnlyWhileStanding) {
     }
 }
 
+// The range test works the muzzle out only where the distance from the centre leaves the answer open:
+// it answers as the test from the muzzle for every type's muzzle (each weapon, each side of the double
+// shot, turret and hull facings), an object moved to every distance around the range's edge in every
+// direction, a building (whose size adds to the range) and the cells along a row.
+TEST_F(TurretTest, TheRangeTestFromTheCentreAnswersAsTheOneFromTheMuzzle) {
+    FakeCombatType hut{ObjectKind::Building, 0, kNoWeapon};
+    hut.footprint_w = 3;
+    hut.footprint_h = 2;
+    Combatant* building = Make(hut, 1);
+    Combatant* enemy = Make(enemy_type_, 1);
+    const int8_t types[] = {UnitTypeId::kHeavyTank, UnitTypeId::kMediumTank, UnitTypeId::kLightTank,
+                            UnitTypeId::kFlameTank, UnitTypeId::kJeep,       UnitTypeId::kArtillery,
+                            UnitTypeId::kGunboat,   UnitTypeId::kHarvester};
+    int32_t checks = 0;
+    int32_t in_range = 0;
+    for (const int8_t id : types) {
+        // RAMGUN2 and GUN18: a long and a short range.
+        FakeCombatType type{ObjectKind::Unit, id, 0, 2, CombatTypeFlag::kTurret};
+        TestVehicle* vehicle = Vehicle(type, 0, 30, 30);
+        for (int32_t facing = 0; facing < 256; facing += 40) {
+            vehicle->facing = {static_cast<Facing>(facing), static_cast<Facing>(facing)};
+            vehicle->turret = {static_cast<Facing>(facing * 3), static_cast<Facing>(facing * 3)};
+            for (const bool left : {false, true}) {
+                vehicle->discovery = static_cast<uint8_t>(left ? DiscoveryFlag::kDoubleShot : 0);
+                for (int32_t weapon = 0; weapon < 2; ++weapon) {
+                    const auto check = [&](Target target, const char* what) {
+                        const AimedTarget aimed = LookUpTarget(target);
+                        const bool full = vehicle->InRangeOfLookedUp(aimed, weapon);
+                        ++checks;
+                        in_range += full;
+                        if (vehicle->InRangeOfAimed(aimed, weapon) == full) return true;
+                        ADD_FAILURE() << "type " << int32_t{id} << ", facing " << facing << ", left " << left
+                                      << ", weapon " << weapon << ", " << what << " at "
+                                      << CoordX(aimed.coord) - CoordX(vehicle->CenterCoord()) << ","
+                                      << CoordY(aimed.coord) - CoordY(vehicle->CenterCoord()) << ": " << full;
+                        return false;
+                    };
+                    const int32_t range = vehicle->WeaponRange(weapon);
+                    for (Combatant* object : {enemy, building}) {
+                        for (int32_t direction = 0; direction < 256; direction += 24) {
+                            for (int32_t distance = range - 400; distance <= range + 700; distance += 29) {
+                                object->coord = MoveCoord(distance, static_cast<Facing>(direction),
+                                                          vehicle->CenterCoord());
+                                if (!check(object->AsTarget(), "an object")) return;
+                            }
+                        }
+                    }
+                    for (int32_t column = 20; column <= 40; ++column) {
+                        if (!check(CellToTarget(static_cast<CellNumber>(30 * 64 + column)), "a cell")) return;
+                    }
+                }
+            }
+        }
+        vehicle->RemoveFromMap();
+    }
+    // The sweep reaches both sides of the edge.
+    EXPECT_GT(in_range, checks / 10);
+    EXPECT_LT(in_range, checks / 2);
+}
+
+// The frame's fire check refuses a target out of range on the range test alone. Wherever the full
+// check answers what the frame acts on (Ok, MustFace, Cloaked) it answers the same, and elsewhere
+// nothing the frame acts on: for each weapon (the second reaching less far), a target at the range's
+// edge and beyond, and the states that refuse or change the answer.
+TEST_F(TurretTest, TheFramesFireCheckActsWhereTheFullCheckDoes) {
+    FakeCombatType type{ObjectKind::Unit, UnitTypeId::kHeavyTank, 0, 2, CombatTypeFlag::kTurret};
+    TestVehicle* tank = Vehicle(type, 0, 20, 20);
+    Combatant* enemy = Make(enemy_type_, 1, 20, 20);
+    const auto acts = [](FireResult result) {
+        return result == FireResult::Ok || result == FireResult::MustFace || result == FireResult::Cloaked;
+    };
+    struct State {
+        const char* what;
+        void (*set)(TestVehicle&, Combatant&);
+    };
+    const State states[] = {
+        {"aimed east", [](TestVehicle&, Combatant&) {}},
+        {"aimed north",
+         [](TestVehicle& t, Combatant&) {
+             t.turret = {0, 0};
+         }},
+        {"turning", [](TestVehicle& t, Combatant&) { t.SetMobileFlag(MobileFlag::kRotating, true); }},
+        {"rearming", [](TestVehicle& t, Combatant&) { t.rearm = 5; }},
+        {"cloaked", [](TestVehicle& t, Combatant&) { t.cloak = CloakState::Cloaked; }},
+        {"at a cloaked target", [](TestVehicle&, Combatant& e) { e.cloak = CloakState::Cloaked; }},
+        {"driving, hull-aimed",
+         [](TestVehicle& t, Combatant&) {
+             t.unit_flags = UnitTypeFlag::kHullLauncher;
+             t.destination = CellToTarget(static_cast<CellNumber>(5 * 64 + 5));
+         }},
+        {"outside the map's bounds",
+         [](TestVehicle& t, Combatant&) { t.SetCombatFlag(CombatFlag::kPlaced, false); }},
+    };
+    int32_t acted = 0;
+    for (const State& state : states) {
+        tank->turret = {64, 64};
+        tank->rearm = 0;
+        tank->cloak = CloakState::Visible;
+        tank->unit_flags = 0;
+        tank->destination = kNoTarget;
+        tank->SetMobileFlag(MobileFlag::kRotating, false);
+        tank->SetCombatFlag(CombatFlag::kPlaced, true);
+        enemy->cloak = CloakState::Visible;
+        state.set(*tank, *enemy);
+        for (int32_t weapon = 0; weapon < 2; ++weapon) {
+            const int32_t range = tank->WeaponRange(weapon);
+            for (int32_t distance = range - 300; distance <= range + 500; distance += 5) {
+                enemy->coord = MoveCoord(distance, 64, tank->CenterCoord());
+                const Target target = enemy->AsTarget();
+                const FireResult full = tank->CanFireAt(target, weapon);
+                const FireResult quick = tank->FireCheck(LookUpTarget(target), weapon);
+                acted += acts(full);
+                if (acts(full) ? quick != full : acts(quick)) {
+                    ADD_FAILURE() << state.what << ", weapon " << weapon << ", distance " << distance
+                                  << ": full " << static_cast<int32_t>(full) << ", quick "
+                                  << static_cast<int32_t>(quick);
+                    return;
+                }
+            }
+        }
+    }
+    EXPECT_GT(acted, 0);
+}
+
 TEST_F(TurretTest, RocketLauncherReloadsAfterASalvo) {
     FakeCombatType type{ObjectKind::Unit, UnitTypeId::kRocketLauncher, 0, kNoWeapon, CombatTypeFlag::kTurret};
     TestVehicle* launcher = Vehicle(type, 0, 20, 20, 64);
