@@ -33,7 +33,7 @@ constexpr int32_t kAirfield = 11;
 constexpr int32_t kRepairFacility = 17;
 }  // namespace AircraftDock
 
-class Aircraft : public MobileUnit {
+class Aircraft final : public MobileUnit {
   public:
     static constexpr uint32_t kRecordSize = 178;
 

@@ -28,7 +28,7 @@ extern uint8_t LastDemolishedType;
 extern int32_t TempleStruck;
 
 // A structure on the map.
-class Building : public CombatObject {
+class Building final : public CombatObject {
   public:
     static constexpr uint32_t kRecordSize = 134;
 

@@ -58,7 +58,7 @@ struct InfantryActionRow {
 };
 extern const InfantryActionRow InfantryActionControl[kInfantryActionCount];
 
-class Infantry : public MobileUnit {
+class Infantry final : public MobileUnit {
   public:
     static constexpr uint32_t kRecordSize = 167;
 

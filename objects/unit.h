@@ -23,7 +23,7 @@ constexpr uint8_t kNoFlag = 255;
 // The unloading points of a landing craft's passengers, from the corner of its cell.
 constexpr Coordinate kShoreUnloadPoints[4] = {0x800080, 0x400040, 0x4000C0, 0xC00040};
 
-class Unit : public TargetingVehicle {
+class Unit final : public TargetingVehicle {
   public:
     Unit(int32_t type_id, int32_t house);
     explicit Unit(NoInit tag);
