@@ -253,7 +253,7 @@ void Building::SetAnimState(BuildingAnimState state) {
     LoadStage(state);
 }
 
-void Building::StepAnimation() {
+void Building::StepAnimation(int32_t slot) {
     // 1. and 2.
     const bool advanced = anim_stage.Advance();
     if (advanced && type->id == BuildingId::kSam) Redraw();
@@ -295,7 +295,7 @@ void Building::StepAnimation() {
         SetBuildingFlag(BuildingFlag::kAnimDone, false);
     // 7.
     CombatObject::AI();
-    if (!IsLive()) return;
+    if (!LiveInSlot(*this, slot)) return;
     // 8.
     if (HasBuildingFlag(BuildingFlag::kAnimDone) && CommenceMission())
         SetBuildingFlag(BuildingFlag::kAnimDone, false);
@@ -312,7 +312,7 @@ void Building::StepAnimation() {
 void Building::AI() {
     // The slot of the building is worked out once: each step may end its life, which its slot tells.
     const int32_t slot = BuildingPool.PoolIndexOf(this);
-    StepAnimation();
+    StepAnimation(slot);
     if (!LiveInSlot(*this, slot)) return;
     StepPower();
     if (strength == 0) {
