@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -325,6 +326,24 @@ TEST_F(HouseRulesTest, CensusBitsAndSnapshot) {
     EXPECT_EQ(bad.Census(CensusClass::Unit).all, 1u << 3);
 }
 
+// One type of each census class, in the order of kCensusClasses.
+constexpr CensusClass kCensusClasses[4] = {CensusClass::Unit, CensusClass::Infantry, CensusClass::Aircraft,
+                                           CensusClass::Building};
+std::array<const CombatType*, 4> CensusTypes() {
+    return {UnitTypeAt(3), InfantryTypeAt(2), AircraftTypeAt(0), BuildingTypeAt(BuildingId::kGun)};
+}
+
+// The side's census accumulators hold (or lack) the bit of each of CensusTypes() in its class.
+void ExpectCensusBits(const House& side, bool counted, bool on_map) {
+    const auto types = CensusTypes();
+    for (int i = 0; i < 4; ++i) {
+        const CensusMasks& masks = side.Census(kCensusClasses[i]);
+        const uint32_t bit = CensusBit(types[i]->id);
+        EXPECT_EQ((masks.acc_all & bit) != 0, counted) << "class " << i;
+        EXPECT_EQ((masks.acc_on_map & bit) != 0, on_map) << "class " << i;
+    }
+}
+
 // Each class of object is counted by the same rules: active and delivered, and of a human side in a
 // single-player game only once the player has seen it. Each case stands one object of every class for
 // a side of its own.
@@ -343,10 +362,7 @@ TEST_F(HouseRulesTest, CensusCountsEachClassByTheSameRules) {
         {"a human side's the player has seen", false, true, true, false, true, false, true, true},
         {"a human side's unseen, in a multiplayer game", true, true, false, false, true, false, true, true},
     };
-    const CombatType* const types[4] = {UnitTypeAt(3), InfantryTypeAt(2), AircraftTypeAt(0),
-                                        BuildingTypeAt(BuildingId::kGun)};
-    const CensusClass classes[4] = {CensusClass::Unit, CensusClass::Infantry, CensusClass::Aircraft,
-                                    CensusClass::Building};
+    const auto types = CensusTypes();
     ReadHouses("");
     std::vector<CombatObject*> made;
     for (int32_t n = 0; n < static_cast<int32_t>(std::size(cases)); ++n) {
@@ -368,12 +384,7 @@ TEST_F(HouseRulesTest, CensusCountsEachClassByTheSameRules) {
         GameType = c.multiplayer ? GameMode::Ipx : GameMode::Single;
         TakeCensus();
         GameType = GameMode::Single;
-        for (int i = 0; i < 4; ++i) {
-            const CensusMasks& masks = side.Census(classes[i]);
-            const uint32_t bit = CensusBit(types[i]->id);
-            EXPECT_EQ((masks.acc_all & bit) != 0, c.counted) << "class " << i;
-            EXPECT_EQ((masks.acc_on_map & bit) != 0, c.on_map) << "class " << i;
-        }
+        ExpectCensusBits(side, c.counted, c.on_map);
     }
     for (CombatObject* object : made) object->active |= 1u;
 }
@@ -403,10 +414,7 @@ TEST_F(HouseRulesTest, CensusTakesEachObjectUntilItsSideAndTypeAreFull) {
         {"no longer active, then off the map", kInactive, kOffMap, true, false},
         {"on the map, then no longer active", kOnMap, kInactive, true, true},
     };
-    const CombatType* const types[4] = {UnitTypeAt(3), InfantryTypeAt(2), AircraftTypeAt(0),
-                                        BuildingTypeAt(BuildingId::kGun)};
-    const CensusClass classes[4] = {CensusClass::Unit, CensusClass::Infantry, CensusClass::Aircraft,
-                                    CensusClass::Building};
+    const auto types = CensusTypes();
     ReadHouses("");
     std::vector<CombatObject*> made;
     const auto make = [&](int32_t side, const State& state) {
@@ -433,12 +441,7 @@ TEST_F(HouseRulesTest, CensusTakesEachObjectUntilItsSideAndTypeAreFull) {
             for (CensusMasks& masks : HouseAt(id)->census) masks = {};
         }
         TakeCensus();
-        for (int i = 0; i < 4; ++i) {
-            const CensusMasks& masks = side.Census(classes[i]);
-            const uint32_t bit = CensusBit(types[i]->id);
-            EXPECT_EQ((masks.acc_all & bit) != 0, c.counted) << "class " << i;
-            EXPECT_EQ((masks.acc_on_map & bit) != 0, c.on_map) << "class " << i;
-        }
+        ExpectCensusBits(side, c.counted, c.on_map);
     }
     for (CombatObject* object : made) object->active |= 1u;
 }
