@@ -180,6 +180,8 @@ Coordinate Anim::SortCoord() const {
 
 Target Anim::AsTarget() const { return TargetOfPoolElement(TargetKind::Animation, this); }
 
+// BroadcastDetach calls this only where MayNameTarget (objects/game_object.cpp) finds a field that may
+// name the target: a field compared here is compared there too.
 void Anim::DetachTarget(Target target, bool all) {
     if (attached_ == nullptr || !all || attached_->AsTarget() != target) return;
     if (!IsOffMap()) RemoveFromDisplayLayer(Layer(), *this);

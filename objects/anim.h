@@ -24,7 +24,7 @@ constexpr uint8_t kHidden = 0x08;       // not drawn on this machine
 // built yet, so this is null and a dark animation draws plainly.
 const uint8_t* DarkeningTable();
 
-class Anim : public GameObject {
+class Anim final : public GameObject {
   public:
     static constexpr uint32_t kRecordSize = 46;
 

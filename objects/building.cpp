@@ -56,10 +56,16 @@ void Building::operator delete(void* element) {
     BuildingPool.FreeToPool(element);
 }
 
-bool Building::IsLive() const {
-    const int32_t index = BuildingPool.PoolIndexOf(this);
-    return index >= 0 && BuildingPool.SlotInUse(static_cast<uint32_t>(index)) && IsActive();
+namespace {
+
+// True while the building in pool slot `index` still stands: its slot in use and the object active.
+inline bool LiveInSlot(const Building& building, int32_t index) {
+    return index >= 0 && BuildingPool.SlotInUse(static_cast<uint32_t>(index)) && building.IsActive();
 }
+
+}  // namespace
+
+bool Building::IsLive() const { return LiveInSlot(*this, BuildingPool.PoolIndexOf(this)); }
 
 Building::Building(int32_t type_id, int32_t house)
     : CombatObject(house),
@@ -247,7 +253,7 @@ void Building::SetAnimState(BuildingAnimState state) {
     LoadStage(state);
 }
 
-void Building::StepAnimation() {
+void Building::StepAnimation(int32_t slot) {
     // 1. and 2.
     const bool advanced = anim_stage.Advance();
     if (advanced && type->id == BuildingId::kSam) Redraw();
@@ -289,7 +295,7 @@ void Building::StepAnimation() {
         SetBuildingFlag(BuildingFlag::kAnimDone, false);
     // 7.
     CombatObject::AI();
-    if (!IsLive()) return;
+    if (!LiveInSlot(*this, slot)) return;
     // 8.
     if (HasBuildingFlag(BuildingFlag::kAnimDone) && CommenceMission())
         SetBuildingFlag(BuildingFlag::kAnimDone, false);
@@ -304,8 +310,10 @@ void Building::StepAnimation() {
 }
 
 void Building::AI() {
-    StepAnimation();
-    if (!IsLive()) return;
+    // The slot of the building is worked out once: each step may end its life, which its slot tells.
+    const int32_t slot = BuildingPool.PoolIndexOf(this);
+    StepAnimation(slot);
+    if (!LiveInSlot(*this, slot)) return;
     StepPower();
     if (strength == 0) {
         if (countdown.RunOut()) {
@@ -319,11 +327,11 @@ void Building::AI() {
     StepObelisk();
     StepRepair();
     StepProduct();
-    if (!IsLive()) return;
+    if (!LiveInSlot(*this, slot)) return;
     StepComputerDecisions();
-    if (!IsLive()) return;
+    if (!LiveInSlot(*this, slot)) return;
     StepDemolition();
-    if (!IsLive() || strength == 0) return;
+    if (!LiveInSlot(*this, slot) || strength == 0) return;
     if (HasCombatFlag(CombatFlag::kJustFired)) {
         SetCombatFlag(CombatFlag::kJustFired, false);
         Redraw();

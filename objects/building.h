@@ -151,7 +151,8 @@ class Building final : public CombatObject {
 
   private:
     void LoadStage(BuildingAnimState state);
-    void StepAnimation();
+    // `slot` is the building's pool slot, which tells whether its life ended during the step.
+    void StepAnimation(int32_t slot);
     void StepPower();
     void StepObelisk();
     void StepRepair();

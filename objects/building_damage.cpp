@@ -447,6 +447,8 @@ void Building::DetachAll(bool all) {
     CombatObject::DetachAll(all);
 }
 
+// BroadcastDetach calls this only where MayNameTarget (objects/game_object.cpp) finds a field that may
+// name the target: a field compared here is compared there too.
 void Building::DetachTarget(Target leaving, bool all) {
     CombatObject::DetachTarget(leaving, all);
     if (demolisher == leaving) demolisher = kNoTarget;

@@ -62,6 +62,8 @@ void Bullet::Delete() {
 
 Target Bullet::AsTarget() const { return TargetOfPoolElement(TargetKind::Projectile, this); }
 
+// BroadcastDetach calls this only where MayNameTarget (objects/game_object.cpp) finds a field that may
+// name the target: a field compared here is compared there too.
 void Bullet::DetachTarget(Target gone, bool all) {
     if (firer != nullptr && firer->AsTarget() == gone) firer = nullptr;
     if (all && target == gone) target = 0;

@@ -19,7 +19,7 @@ constexpr uint8_t kInaccurate = 0x01;  // set by the firer
 constexpr uint8_t kSmoke = 0x02;       // the smoke trail's toggle
 }  // namespace BulletState
 
-class Bullet : public GameObject {
+class Bullet final : public GameObject {
   public:
     static constexpr uint32_t kRecordSize = 60;
 

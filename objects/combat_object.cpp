@@ -290,6 +290,8 @@ void CombatObject::StopEverything() {
     Unselect();
 }
 
+// BroadcastDetach calls this only where MayNameTarget (objects/game_object.cpp) finds a field that may
+// name the target: a field compared here is compared there too.
 void CombatObject::DetachTarget(Target leaving, bool all) {
     if (suspended_mission != Mission::None && leaving == suspended_target) {
         suspended_mission = Mission::None;

@@ -2,14 +2,6 @@
 
 #include "objects/coordinate_math.h"
 
-bool FlashCounter::Step() {
-    const int32_t count = value & 0x7F;
-    if (count == 0) return false;
-    const int32_t left = count - 1;
-    value = static_cast<uint8_t>(left | (left & 1) << 7);
-    return true;
-}
-
 uint8_t FlightPhysics::SetSpeed(int32_t maximum, int32_t fraction) {
     int64_t product = static_cast<int64_t>(maximum) * fraction + 128;
     if (product > 0xFFFFFF) product = 0xFFFFFF;

@@ -15,7 +15,14 @@ struct FlashCounter {
 
     // False when no step is left; otherwise one step less, the toggle becomes bit 0 of the new count,
     // and true (the caller redraws).
-    bool Step();
+    // Every combat object steps its counter each frame, and nearly every counter is at rest: inline.
+    bool Step() {
+        const int32_t count = value & 0x7F;
+        if (count == 0) return false;
+        const int32_t left = count - 1;
+        value = static_cast<uint8_t>(left | (left & 1) << 7);
+        return true;
+    }
     // Loads the step count (low seven bits), keeping the toggle.
     void Load(int32_t count) { value = static_cast<uint8_t>((value & 0x80) | (count & 0x7F)); }
     bool Toggled() const { return value & 0x80; }

@@ -1,5 +1,10 @@
 #include "objects/game_object.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
 #include "core/mix_archive.h"
 #include "core/special_options.h"
 #include "objects/aircraft.h"
@@ -295,11 +300,57 @@ void UnselectAll() {
 
 namespace {
 
+// False only where the class's DetachTarget would change nothing: none of the fields it compares with
+// the target holds it, and (for a detach of everything) the object holds no pointer it would have to
+// ask the target of. A field that a DetachTarget comes to compare must be added here as well; the
+// debug build checks every object skipped.
+template <typename T>
+[[gnu::always_inline]] inline bool MayNameTarget(const T& object, Target target, bool all) {
+    if constexpr (std::is_same_v<T, Bullet>) {
+        return object.firer != nullptr || (all && object.target == target);
+    } else if constexpr (std::is_same_v<T, Anim>) {
+        return all && object.Attached() != nullptr;
+    } else {
+        static_assert(std::is_base_of_v<CombatObject, T>);
+        bool named = object.target == target || object.suspended_target == target ||
+                     (all && object.contact != nullptr);
+        if constexpr (std::is_base_of_v<MobileUnit, T>) {
+            named = named || object.home_target == target || object.destination == target ||
+                    object.suspended_destination == target;
+        }
+        if constexpr (std::is_same_v<T, Building>) named = named || object.demolisher == target;
+        return named;
+    }
+}
+
+// The debug build's guard of the skip: the full DetachTarget of an object skipped must leave every
+// byte of it as it was.
+template <typename T>
+void CheckSkippedDetach([[maybe_unused]] T& object, [[maybe_unused]] Target target,
+                        [[maybe_unused]] bool all) {
+#ifndef NDEBUG
+    unsigned char before[sizeof(T)];
+    std::memcpy(before, static_cast<const void*>(&object), sizeof(T));
+    object.T::DetachTarget(target, all);
+    if (std::memcmp(before, static_cast<const void*>(&object), sizeof(T)) != 0) {
+        std::fprintf(stderr, "BroadcastDetach skipped an object its detach changes\n");
+        std::abort();
+    }
+#endif
+}
+
 // Tells every live object of one pool kind that a target is gone: the game's own pool of the class by
-// a direct call, else whatever pool answers for the kind.
+// a direct call (only to the objects that may name it), else whatever pool answers for the kind.
 template <typename T>
 void DetachFromPool(const TypedPool<T>& pool, TargetKind kind, Target target, bool all) {
-    if (ForEachInGamePool(pool, kind, [&](T& object) { object.T::DetachTarget(target, all); })) return;
+    const bool typed = ForEachInGamePool(pool, kind, [&](T& object) {
+        if (MayNameTarget(object, target, all)) {
+            object.T::DetachTarget(target, all);
+        } else {
+            CheckSkippedDetach(object, target, all);
+        }
+    });
+    if (typed) return;
     const ObjectPool* any = PoolOfKind(kind);
     if (any == nullptr) return;
     for (int32_t i = 0; i < any->LiveCount(); ++i) {

@@ -474,6 +474,8 @@ RadioMessage Infantry::ReceiveRadio(RadioObject* from, RadioMessage message, int
     return MobileUnit::ReceiveRadio(from, message, parameter);
 }
 
+// BroadcastDetach calls this only where MayNameTarget (objects/game_object.cpp) finds a field that may
+// name the target: a field compared here is compared there too.
 void Infantry::DetachTarget(Target which, bool all) {
     if (which == target) SetFiring(false);
     MobileUnit::DetachTarget(which, all);

@@ -43,8 +43,6 @@ int32_t MissionObject::RunHandler(Mission which) {
     }
 }
 
-Mission MissionObject::GetMission() const { return mission != Mission::None ? mission : queued_mission; }
-
 void MissionObject::AssignMission(Mission next) {
     if (next != Mission::None && next != mission) queued_mission = next;
 }

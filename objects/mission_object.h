@@ -19,7 +19,7 @@ class MissionObject : public GameObject {
     // Queued missions are started by the concrete classes' own AI (CommenceMission) before this.
     void AI() override;
     // The current mission, or the queued one when there is none.
-    Mission GetMission() const override;
+    Mission GetMission() const override { return mission != Mission::None ? mission : queued_mission; }
 
     // Queues a mission unless it is None or the current one.
     virtual void AssignMission(Mission next);

@@ -271,6 +271,8 @@ void MobileUnit::DetachAll(bool all) {
     CombatObject::DetachAll(all);
 }
 
+// BroadcastDetach calls this only where MayNameTarget (objects/game_object.cpp) finds a field that may
+// name the target: a field compared here is compared there too.
 void MobileUnit::DetachTarget(Target which, bool all) {
     CombatObject::DetachTarget(which, all);
     if (home_target == which) home_target = kNoTarget;

@@ -148,12 +148,6 @@ void Unit::Delete() {
     if (UnitIsLive(this)) delete this;
 }
 
-bool UnitIsLive(const Unit* unit) {
-    // Only the pointer's value is used: the object may have ended its life already.
-    const int32_t index = UnitPool.PoolIndexOf(static_cast<const void*>(unit));
-    return index >= 0 && UnitPool.SlotInUse(static_cast<uint32_t>(index));
-}
-
 void Unit::operator delete(void* element) {
     auto* unit = static_cast<Unit*>(element);
     static_cast<Entity*>(unit)->active = 0;

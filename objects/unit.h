@@ -132,7 +132,10 @@ Unit* CreateUnit(int32_t type_id, int32_t house);
 void ResetUnitPool();
 // Still in its pool slot: false once the vehicle has deleted itself. Only the pointer's value is read,
 // so it may be asked of a vehicle that is gone.
-bool UnitIsLive(const Unit* unit);
+inline bool UnitIsLive(const Unit* unit) {
+    const int32_t index = UnitPool.PoolIndexOf(static_cast<const void*>(unit));
+    return index >= 0 && UnitPool.SlotInUse(static_cast<uint32_t>(index));
+}
 // The scenario's UNITS section: "label=house,type,strength,cell,facing,mission,trigger" lines in the
 // section's order, each creating and placing one vehicle.
 void ReadUnits(const char* scenario_text);

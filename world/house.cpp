@@ -651,16 +651,26 @@ template <typename Object>
 }
 
 // The census walk over the game's own pool of a class, whose elements are all combat objects of
-// exactly that class: their owner, arrival and type are read without a virtual call.
+// exactly that class: their owner, arrival and type are read without a virtual call. Once both census
+// bits of a side and type are set, a further object of that side and type can add nothing, whatever
+// its state, and is passed by.
 template <typename T>
 bool CountGamePool(const TypedPool<T>& pool, TargetKind kind, CensusClass census, bool multiplayer) {
     House* const* sides = HousesById();
+    uint32_t full[kHouseTypeCount] = {};
     return ForEachInGamePool(pool, kind, [&](const T& object) {
-        if (!object.IsActive() || object.CombatObject::IsArriving()) return;
         const int32_t owner = object.CombatObject::Owner();
         if (owner < 0 || owner >= kHouseTypeCount) return;
         const auto* type = static_cast<const CombatType*>(object.T::TypeOf());
-        CountObject(object, census, type, sides[owner], multiplayer);
+        if (type == nullptr) return;
+        const uint32_t bit = CensusBit(type->id);
+        if ((full[owner] & bit) != 0) return;
+        if (!object.IsActive() || object.CombatObject::IsArriving()) return;
+        House* house = sides[owner];
+        CountObject(object, census, type, house, multiplayer);
+        if (house == nullptr) return;
+        const CensusMasks& masks = house->Census(census);
+        if ((masks.acc_all & masks.acc_on_map & bit) != 0) full[owner] |= bit;
     });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -325,6 +326,24 @@ TEST_F(HouseRulesTest, CensusBitsAndSnapshot) {
     EXPECT_EQ(bad.Census(CensusClass::Unit).all, 1u << 3);
 }
 
+// One type of each census class, in the order of kCensusClasses.
+constexpr CensusClass kCensusClasses[4] = {CensusClass::Unit, CensusClass::Infantry, CensusClass::Aircraft,
+                                           CensusClass::Building};
+std::array<const CombatType*, 4> CensusTypes() {
+    return {UnitTypeAt(3), InfantryTypeAt(2), AircraftTypeAt(0), BuildingTypeAt(BuildingId::kGun)};
+}
+
+// The side's census accumulators hold (or lack) the bit of each of CensusTypes() in its class.
+void ExpectCensusBits(const House& side, bool counted, bool on_map) {
+    const auto types = CensusTypes();
+    for (int i = 0; i < 4; ++i) {
+        const CensusMasks& masks = side.Census(kCensusClasses[i]);
+        const uint32_t bit = CensusBit(types[i]->id);
+        EXPECT_EQ((masks.acc_all & bit) != 0, counted) << "class " << i;
+        EXPECT_EQ((masks.acc_on_map & bit) != 0, on_map) << "class " << i;
+    }
+}
+
 // Each class of object is counted by the same rules: active and delivered, and of a human side in a
 // single-player game only once the player has seen it. Each case stands one object of every class for
 // a side of its own.
@@ -343,10 +362,7 @@ TEST_F(HouseRulesTest, CensusCountsEachClassByTheSameRules) {
         {"a human side's the player has seen", false, true, true, false, true, false, true, true},
         {"a human side's unseen, in a multiplayer game", true, true, false, false, true, false, true, true},
     };
-    const CombatType* const types[4] = {UnitTypeAt(3), InfantryTypeAt(2), AircraftTypeAt(0),
-                                        BuildingTypeAt(BuildingId::kGun)};
-    const CensusClass classes[4] = {CensusClass::Unit, CensusClass::Infantry, CensusClass::Aircraft,
-                                    CensusClass::Building};
+    const auto types = CensusTypes();
     ReadHouses("");
     std::vector<CombatObject*> made;
     for (int32_t n = 0; n < static_cast<int32_t>(std::size(cases)); ++n) {
@@ -368,12 +384,64 @@ TEST_F(HouseRulesTest, CensusCountsEachClassByTheSameRules) {
         GameType = c.multiplayer ? GameMode::Ipx : GameMode::Single;
         TakeCensus();
         GameType = GameMode::Single;
-        for (int i = 0; i < 4; ++i) {
-            const CensusMasks& masks = side.Census(classes[i]);
-            const uint32_t bit = CensusBit(types[i]->id);
-            EXPECT_EQ((masks.acc_all & bit) != 0, c.counted) << "class " << i;
-            EXPECT_EQ((masks.acc_on_map & bit) != 0, c.on_map) << "class " << i;
+        ExpectCensusBits(side, c.counted, c.on_map);
+    }
+    for (CombatObject* object : made) object->active |= 1u;
+}
+
+// The census passes by an object only once both bits of its side and type are set: two objects of one
+// side and type, in live-list order, each add what they would add alone, and a side's full bits do not
+// stand for another side's.
+TEST_F(HouseRulesTest, CensusTakesEachObjectUntilItsSideAndTypeAreFull) {
+    struct State {
+        bool human, seen, arriving, active, off_map;
+    };
+    constexpr State kOnMap{false, false, false, true, false};
+    constexpr State kOffMap{false, false, false, true, true};
+    constexpr State kUnseen{true, false, false, true, false};
+    constexpr State kSeen{true, true, false, true, false};
+    constexpr State kArriving{false, false, true, true, false};
+    constexpr State kInactive{false, false, false, false, false};
+    struct Case {
+        const char* what;
+        State first, second;
+        bool counted, on_map;
+    };
+    const Case cases[] = {
+        {"off the map, then on it", kOffMap, kOnMap, true, true},
+        {"unseen by the player, then seen", kUnseen, kSeen, true, true},
+        {"still being delivered, then on the map", kArriving, kOnMap, true, true},
+        {"no longer active, then off the map", kInactive, kOffMap, true, false},
+        {"on the map, then no longer active", kOnMap, kInactive, true, true},
+    };
+    const auto types = CensusTypes();
+    ReadHouses("");
+    std::vector<CombatObject*> made;
+    const auto make = [&](int32_t side, const State& state) {
+        for (const CombatType* type : types) {
+            CombatObject* object = Make(*type, side, state.off_map);
+            ASSERT_NE(object, nullptr);
+            object->discovery = state.seen ? DiscoveryFlag::kByPlayer : 0;
+            object->SetCombatFlag(CombatFlag::kArriving, state.arriving);
+            if (!state.active) object->active &= static_cast<uint8_t>(~1u);
+            made.push_back(object);
         }
+    };
+    // Side 1's objects of every type are full before the cases' sides are walked.
+    make(1, kOnMap);
+    for (int32_t n = 0; n < static_cast<int32_t>(std::size(cases)); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.what);
+        House& side = *HouseAt(n + 2);
+        side.Set(HouseFlag::kHuman, c.first.human);
+        make(side.Id(), c.first);
+        make(side.Id(), c.second);
+        // Making an object marks its class itself; only the census pass is looked at here.
+        for (int32_t id = 1; id <= n + 2; ++id) {
+            for (CensusMasks& masks : HouseAt(id)->census) masks = {};
+        }
+        TakeCensus();
+        ExpectCensusBits(side, c.counted, c.on_map);
     }
     for (CombatObject* object : made) object->active |= 1u;
 }
