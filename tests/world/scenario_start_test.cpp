@@ -68,6 +68,8 @@ class Campaign : public ScenarioFolder {
     void SetUp() override {
         ScenarioFolder::SetUp();
         InstallRecorders();
+        kept_ = {ScenarioNumber,  ScenarioSide,          PlayerFaction, ScenarioDirection,
+                 ScenarioVariant, SabotagedBuildingType, CarriedMoney};
         ScenarioSide = 0;
         PlayerFaction = 0;
         ScenarioDirection = 0;
@@ -77,6 +79,14 @@ class Campaign : public ScenarioFolder {
     }
     void TearDown() override {
         InstallFrontEndServices(NullFrontEndServices());
+        // A won mission carries its money and its sabotage into the next: none of it outlives the test.
+        ScenarioNumber = kept_.number;
+        ScenarioSide = kept_.side;
+        PlayerFaction = kept_.faction;
+        ScenarioDirection = kept_.direction;
+        ScenarioVariant = kept_.variant;
+        SabotagedBuildingType = kept_.sabotaged;
+        CarriedMoney = kept_.carried_money;
         ScenarioFolder::TearDown();
     }
     // A campaign mission with its movie names and a few buildings.
@@ -93,6 +103,19 @@ class Campaign : public ScenarioFolder {
         ASSERT_TRUE(BeginScenario(ScenarioName, true));
         Log.clear();
     }
+
+  private:
+    // The campaign's place and what it carries from mission to mission, as the test found them.
+    struct Kept {
+        uint32_t number;
+        int8_t side;
+        int8_t faction;
+        int8_t direction;
+        int8_t variant;
+        uint8_t sabotaged;
+        int32_t carried_money;
+    };
+    Kept kept_{};
 };
 
 TEST_F(Campaign, StartPlaysIntroBriefAndActionOrTheBoxFromTwenty) {
