@@ -11,6 +11,8 @@
 #include "world/base_plan.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
+#include "world/placement_cursor.h"
+#include "world/save_game.h"
 #include "world/scenario_start.h"
 #include "world/world_text.h"
 
@@ -258,6 +260,60 @@ TEST_F(Campaign, LosingAndRestartingSkipsTheIntroAndBriefing) {
     Log.clear();
     AskRestartMission();
     EXPECT_EQ(Log, (std::vector<std::string>{"box 706", "movie AC -1", "theme 14"}));
+}
+
+// A view for the battle screen's placement cursor: the whole map, no mouse, no modes.
+class WholeMapView : public PlacementView {
+  public:
+    void ViewCells(int32_t& column, int32_t& row, int32_t& width, int32_t& height) const override {
+        column = 0;
+        row = 0;
+        width = 64;
+        height = 64;
+    }
+    CellNumber CellUnderMouse() const override { return -1; }
+    void SetSellMode(int32_t) override {}
+    void SetRepairMode(int32_t) override {}
+};
+
+// A building waiting on the cursor goes with the mission that made it: whichever way the next
+// mission begins, or a game is loaded, nothing is pending in it and the cursor has no footprint.
+TEST_F(Campaign, AMissionBegunOrLoadedHasNoPlacementPending) {
+    struct Case {
+        const char* how;
+        void (*begin_next)();
+    };
+    const Case cases[] = {
+        {"restart from the options", [] { AskRestartMission(); }},
+        {"restart after a loss",
+         [] {
+             BoxAnswer = 0;
+             DoLoseSequence();
+         }},
+        {"the next mission after a win", [] { DoWinSequence(); }},
+        {"a saved game loaded", [] { EXPECT_TRUE(LoadGameFromPath("SAVE.TST")); }},
+    };
+    WholeMapView view;
+    PlacementCursor cursor(view);
+    SetActivePlacementCursor(cursor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Mission("SCG03EA", "GoodGuy", "[STRUCTURES]\nGoodGuy,FACT,256,@10:10,0,None\n");
+        Mission("SCG04EA", "GoodGuy", "[STRUCTURES]\nGoodGuy,FACT,256,@10:10,0,None\n");
+        Begin(3, "SCG03EA");
+        ASSERT_EQ(BuildingPool.LiveCount(), 1);
+        ASSERT_TRUE(SaveGameToPath("SAVE.TST", "nothing pending"));
+        GameObject* product = BuildingTypeAt(BuildingId::kNuke)->CreateObject(kHouseGoodGuy);
+        ASSERT_NE(product, nullptr);
+        ASSERT_TRUE(BeginPlacementCursor(cursor, PlayerHouse, product, BuildingPool.LiveObjectAt(0)));
+        c.begin_next();
+        EXPECT_TRUE(GameRunning);
+        EXPECT_EQ(PendingPlacement, nullptr);
+        EXPECT_EQ(PendingPlacementType, nullptr);
+        EXPECT_EQ(PendingPlacementHouse, kNoPendingHouse);
+        EXPECT_EQ(cursor.Footprint(), nullptr);
+        EndPendingPlacement();
+    }
 }
 
 TEST_F(Campaign, MultiplayerRoundsCountUpToThree) {
