@@ -7,11 +7,11 @@
 #include "objects/building.h"
 #include "objects/building_type.h"
 #include "tests/support/front_end_entry.h"
+#include "tests/world/fake_placement_view.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/base_plan.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
-#include "world/placement_cursor.h"
 #include "world/save_game.h"
 #include "world/scenario_start.h"
 #include "world/world_text.h"
@@ -262,20 +262,6 @@ TEST_F(Campaign, LosingAndRestartingSkipsTheIntroAndBriefing) {
     EXPECT_EQ(Log, (std::vector<std::string>{"box 706", "movie AC -1", "theme 14"}));
 }
 
-// A view for the battle screen's placement cursor: the whole map, no mouse, no modes.
-class WholeMapView : public PlacementView {
-  public:
-    void ViewCells(int32_t& column, int32_t& row, int32_t& width, int32_t& height) const override {
-        column = 0;
-        row = 0;
-        width = 64;
-        height = 64;
-    }
-    CellNumber CellUnderMouse() const override { return -1; }
-    void SetSellMode(int32_t) override {}
-    void SetRepairMode(int32_t) override {}
-};
-
 // A building waiting on the cursor goes with the mission that made it: whichever way the next
 // mission begins, or a game is loaded, nothing is pending in it and the cursor has no footprint.
 TEST_F(Campaign, AMissionBegunOrLoadedHasNoPlacementPending) {
@@ -293,7 +279,7 @@ TEST_F(Campaign, AMissionBegunOrLoadedHasNoPlacementPending) {
         {"the next mission after a win", [] { DoWinSequence(); }},
         {"a saved game loaded", [] { EXPECT_TRUE(LoadGameFromPath("SAVE.TST")); }},
     };
-    WholeMapView view;
+    FakePlacementView view;
     PlacementCursor cursor(view);
     SetActivePlacementCursor(cursor);
     for (const Case& c : cases) {
