@@ -21,6 +21,7 @@
 #include "world/house.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
+#include "world/placement_cursor.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
@@ -97,6 +98,8 @@ void RemoveSabotagedBuilding() {
 }  // namespace
 
 void ResetScenario() {
+    // A finished building still on the placement cursor goes with the pools.
+    EndPendingPlacement();
     StartGraceFrames = 450;
     CrateCount = 0;
     StopCrateTimer();

@@ -26,12 +26,21 @@ std::string RowText(int slot, int row, int columns) {
 class MonoScreenTest : public testing::Test {
   protected:
     void SetUp() override {
-        // Only the page that the Mono functions make for themselves outlives a test.
-        for (MonoPage* page : MonoPageSlots) delete page;
-        std::memset(platform::MonoAdapterMemory(), 0, platform::kMonoAdapterBytes);
+        ForgetPages();
         MonoEnabled = 1;
     }
-    void TearDown() override { MonoEnabled = 0; }
+    void TearDown() override {
+        MonoEnabled = 0;
+        ForgetPages();
+    }
+
+  private:
+    // The page that the Mono functions make for themselves would outlive the test, with its cursor
+    // where the test left it: it goes before and after, so that every test prints on a new page.
+    static void ForgetPages() {
+        for (MonoPage* page : MonoPageSlots) delete page;
+        std::memset(platform::MonoAdapterMemory(), 0, platform::kMonoAdapterBytes);
+    }
 };
 
 TEST_F(MonoScreenTest, DisabledScreenWritesNothing) {

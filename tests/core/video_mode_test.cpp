@@ -65,12 +65,15 @@ TEST(VideoMode, RetraceSenseIsTheNormalOneAndWaitsEnd) {
     platform::SetClockMode(platform::ClockMode::Virtual);
     ASSERT_TRUE(TimerSystemStart(60, 0));
     const int32_t start = TickClock.Time();
+    // The detection runs the game's own retrace countdown: the tests after this one find it stopped.
+    const TickCountdown kept_countdown = RetraceCountdown;
     EXPECT_EQ(DetectRetraceSense(), 0);  // the retrace bit is set for an eighth of each frame
     EXPECT_GE(TickClock.Time() - start, 15);
     WaitVerticalRetrace(RetraceSense);
     EXPECT_EQ(platform::InputStatus() & 8, 0);  // just after a retrace ended
     TimerSystemStop();
     TickClock.Reset(false);
+    RetraceCountdown = kept_countdown;
 }
 
 // The banked set against the linear set on the same picture: a 640 × 480 screen in a VESA mode and

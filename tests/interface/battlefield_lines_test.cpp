@@ -219,6 +219,8 @@ class DefeatedPlayer : public DemoArchivesOnDisc {
         CloseArchives();
         DemoArchivesOnDisc::TearDown();
     }
+    // The network game's settings go with the test (made before the set-up, gone after the tear-down).
+    KeptMultiplayerStart kept_settings_;
     // The view drawn from nothing into the hidden page: what the draw counted.
     static TacticalMap::DrawCounts DrawView() {
         PixelView* const previous = SelectDrawSurface(&HiddenPage);

@@ -296,6 +296,7 @@ TEST_F(GameObjectTest, SelectionBelongsToOneSide) {
 
     PendingPlacement = first;
     EXPECT_EQ(second->Select(), !SelectRefusedWhilePlacing(GameBuild::Version()));
+    PendingPlacement = nullptr;  // the object goes with the test
     EXPECT_TRUE(SelectRefusedWhilePlacing(GameVersion::V122));
     EXPECT_TRUE(SelectRefusedWhilePlacing(GameVersion::V119));
     EXPECT_FALSE(SelectRefusedWhilePlacing(GameVersion::V118));

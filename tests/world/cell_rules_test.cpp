@@ -118,8 +118,9 @@ TEST_F(CellRulesTest, WallsAreRefusedOnTheFlagPoleAndOnOccupiedCells) {
     TestObject unit(ObjectKind::Unit);
     CellAddOccupier(At(6, 5), &unit);
     EXPECT_FALSE(PutOverlayIntoCell(kOverlayWood, 64 * 5 + 6, 1));
-    ScenarioSetupDepth = 1;  // while a scenario is read every cell is clear
+    ++ScenarioSetupDepth;  // while a scenario is read every cell is clear
     EXPECT_TRUE(PutOverlayIntoCell(kOverlayWood, 64 * 5 + 6, 1));
+    --ScenarioSetupDepth;
 }
 
 TEST_F(CellRulesTest, RoadsDoubleUpOnce) {

@@ -7,6 +7,7 @@
 #include "objects/anim.h"
 #include "objects/damage.h"
 #include "tests/support/front_end_entry.h"
+#include "tests/support/pool_capacity.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/game_session.h"
@@ -195,7 +196,7 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     Make(*BuildingTypeAt(BuildingId::kEye), 1);
     // The blast is an animation on the map.
     GameRunning = true;
-    const int32_t anim_capacity = AnimPool.Capacity();
+    const KeptPoolCapacity anim_capacity(AnimPool);
     ASSERT_TRUE(AnimPool.SetPoolCapacity(4));
     GameType = GameMode::Ipx;  // a computer side gets the ion cannon in multiplayer
     enemy.power_output = 100;
@@ -220,7 +221,6 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     EXPECT_EQ(AnimPool.LiveObjectAt(0)->owner, 1);
     EXPECT_FALSE(enemy.ion_cannon.IsReady());  // charging again
     ResetAnimPool();
-    if (anim_capacity == 0) AnimPool.ReleasePool();
     GameRunning = false;
 }
 

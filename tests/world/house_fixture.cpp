@@ -6,6 +6,7 @@
 #include "objects/target.h"
 #include "objects/type_tables.h"
 #include "tests/support/object_lists.h"
+#include "world/base_plan.h"
 #include "world/game_session.h"
 #include "world/house_ai.h"
 
@@ -57,6 +58,8 @@ void HouseTest::SetUp() {
     });
     ResetHousePool();
     ResetFactoryPool();
+    // A scenario read before leaves its base plan, which the computer sides' choices read.
+    TheBasePlan.Clear();
 }
 
 void HouseTest::TearDown() {
@@ -69,6 +72,7 @@ void HouseTest::TearDown() {
     EmptyObjectLists();
     ResetHousePool();
     SetPlayerHouse(nullptr);
+    TheBasePlan.Clear();
     RecordGameSounds(nullptr);
     GameType = GameMode::Single;
     GameMap = nullptr;

@@ -7,10 +7,12 @@
 #include "objects/building.h"
 #include "objects/building_type.h"
 #include "tests/support/front_end_entry.h"
+#include "tests/world/fake_placement_view.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/base_plan.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
+#include "world/save_game.h"
 #include "world/scenario_start.h"
 #include "world/world_text.h"
 
@@ -68,6 +70,8 @@ class Campaign : public ScenarioFolder {
     void SetUp() override {
         ScenarioFolder::SetUp();
         InstallRecorders();
+        kept_ = {ScenarioNumber,  ScenarioSide,          PlayerFaction, ScenarioDirection,
+                 ScenarioVariant, SabotagedBuildingType, CarriedMoney};
         ScenarioSide = 0;
         PlayerFaction = 0;
         ScenarioDirection = 0;
@@ -77,6 +81,14 @@ class Campaign : public ScenarioFolder {
     }
     void TearDown() override {
         InstallFrontEndServices(NullFrontEndServices());
+        // A won mission carries its money and its sabotage into the next: none of it outlives the test.
+        ScenarioNumber = kept_.number;
+        ScenarioSide = kept_.side;
+        PlayerFaction = kept_.faction;
+        ScenarioDirection = kept_.direction;
+        ScenarioVariant = kept_.variant;
+        SabotagedBuildingType = kept_.sabotaged;
+        CarriedMoney = kept_.carried_money;
         ScenarioFolder::TearDown();
     }
     // A campaign mission with its movie names and a few buildings.
@@ -93,6 +105,19 @@ class Campaign : public ScenarioFolder {
         ASSERT_TRUE(BeginScenario(ScenarioName, true));
         Log.clear();
     }
+
+  private:
+    // The campaign's place and what it carries from mission to mission, as the test found them.
+    struct Kept {
+        uint32_t number;
+        int8_t side;
+        int8_t faction;
+        int8_t direction;
+        int8_t variant;
+        uint8_t sabotaged;
+        int32_t carried_money;
+    };
+    Kept kept_{};
 };
 
 TEST_F(Campaign, StartPlaysIntroBriefAndActionOrTheBoxFromTwenty) {
@@ -235,6 +260,46 @@ TEST_F(Campaign, LosingAndRestartingSkipsTheIntroAndBriefing) {
     Log.clear();
     AskRestartMission();
     EXPECT_EQ(Log, (std::vector<std::string>{"box 706", "movie AC -1", "theme 14"}));
+}
+
+// A building waiting on the cursor goes with the mission that made it: whichever way the next
+// mission begins, or a game is loaded, nothing is pending in it and the cursor has no footprint.
+TEST_F(Campaign, AMissionBegunOrLoadedHasNoPlacementPending) {
+    struct Case {
+        const char* how;
+        void (*begin_next)();
+    };
+    const Case cases[] = {
+        {"restart from the options", [] { AskRestartMission(); }},
+        {"restart after a loss",
+         [] {
+             BoxAnswer = 0;
+             DoLoseSequence();
+         }},
+        {"the next mission after a win", [] { DoWinSequence(); }},
+        {"a saved game loaded", [] { EXPECT_TRUE(LoadGameFromPath("SAVE.TST")); }},
+    };
+    FakePlacementView view;
+    PlacementCursor cursor(view);
+    SetActivePlacementCursor(cursor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Mission("SCG03EA", "GoodGuy", "[STRUCTURES]\nGoodGuy,FACT,256,@10:10,0,None\n");
+        Mission("SCG04EA", "GoodGuy", "[STRUCTURES]\nGoodGuy,FACT,256,@10:10,0,None\n");
+        Begin(3, "SCG03EA");
+        ASSERT_EQ(BuildingPool.LiveCount(), 1);
+        ASSERT_TRUE(SaveGameToPath("SAVE.TST", "nothing pending"));
+        GameObject* product = BuildingTypeAt(BuildingId::kNuke)->CreateObject(kHouseGoodGuy);
+        ASSERT_NE(product, nullptr);
+        ASSERT_TRUE(BeginPlacementCursor(cursor, PlayerHouse, product, BuildingPool.LiveObjectAt(0)));
+        c.begin_next();
+        EXPECT_TRUE(GameRunning);
+        EXPECT_EQ(PendingPlacement, nullptr);
+        EXPECT_EQ(PendingPlacementType, nullptr);
+        EXPECT_EQ(PendingPlacementHouse, kNoPendingHouse);
+        EXPECT_EQ(cursor.Footprint(), nullptr);
+        EndPendingPlacement();
+    }
 }
 
 TEST_F(Campaign, MultiplayerRoundsCountUpToThree) {
