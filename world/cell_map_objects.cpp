@@ -166,6 +166,16 @@ bool OccupiesOffsets(const GameObject* object, const int16_t* offsets, int32_t c
     return true;
 }
 
+// The debug build's check that a cell whose slot names the object is one of the object's marks.
+inline void CheckListedMark([[maybe_unused]] const OverlapMarks& marks, [[maybe_unused]] CellNumber number) {
+#ifndef NDEBUG
+    if (!marks.Has(number)) {
+        std::fprintf(stderr, "cell %d holds a mark its object does not record\n", number);
+        std::abort();
+    }
+#endif
+}
+
 // How much of the lift a put restores for `object` (of `kind`) at `cell`, lifted there with the
 // occupied offsets `offsets` (`count` of them, then the list's end), which the object occupies still.
 // Inline in the step's keep, which every step of every soldier and vehicle passes through.
@@ -175,43 +185,46 @@ bool OccupiesOffsets(const GameObject* object, const int16_t* offsets, int32_t c
     // Soldiers and vehicles, each in the list of the one cell it occupies.
     if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return Restored::Nothing;
     // Whether the player already knows of the object (or there is no player), so that no cell the walk
-    // visits reports a discovery; worked out only where a cell could report one.
-    int32_t told = -1;
-    const auto discovery_told = [&told, object] {
-        if (told < 0) {
-            const bool known =
-                LocalPlayerHouse() < 0 || (object->IsCombatObject() &&
-                                           static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer());
-            told = known ? 1 : 0;
+    // visits reports a discovery.
+    const bool told =
+        LocalPlayerHouse() < 0 ||
+        (object->IsCombatObject() && static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer());
+    if (!told) {
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t number = cell + offsets[i];
+            if (!CellOnMap(number)) continue;
+            const Cell& target = map.CellAt(static_cast<CellNumber>(number));
+            if ((target.flags & kCellVisible) || GameType != GameMode::Single) return Restored::Nothing;
         }
-        return told == 1;
-    };
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t number = cell + offsets[i];
-        if (!CellOnMap(number)) continue;
-        const Cell& target = map.CellAt(static_cast<CellNumber>(number));
-        if (((target.flags & kCellVisible) || GameType != GameMode::Single) && !discovery_told())
-            return Restored::Nothing;
     }
     // Every cell of the overlap list holds the object's mark in the slot the put would give it, and the
     // object has no other mark. A cell's slot names the object only where the object's record lists the
     // cell (the two change together), so the list's cells are marks, and as many as the marks, all of them.
+    // For an object the player knows of, the first slot the put would not give again decides; for one it
+    // does not, every cell of the list is still looked at for one in sight.
     const OverlapMarks& marks = object->overlap_marks;
     int32_t listed = 0;
     bool kept = true;
-    for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
+    const int16_t* list = object->OverlapCellList();
+    if (told) {
+        for (const int16_t* offset = list; *offset != kCellListEnd; ++offset) {
+            const int32_t number = cell + *offset;
+            if (!CellOnMap(number)) continue;
+            if (!PutKeepsSlot(map.CellAt(static_cast<CellNumber>(number)), object))
+                return Restored::OccupiedCells;
+            CheckListedMark(marks, static_cast<CellNumber>(number));
+            ++listed;
+        }
+        return listed == marks.Count() ? Restored::Everything : Restored::OccupiedCells;
+    }
+    for (const int16_t* offset = list; *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
         const Cell& target = map.CellAt(static_cast<CellNumber>(number));
-        if ((target.flags & kCellVisible) && !discovery_told()) return Restored::Nothing;
+        if (target.flags & kCellVisible) return Restored::Nothing;
         if (!kept) continue;
         kept = PutKeepsSlot(target, object);
-#ifndef NDEBUG
-        if (kept && !marks.Has(static_cast<CellNumber>(number))) {
-            std::fprintf(stderr, "cell %d holds a mark its object does not record\n", number);
-            std::abort();
-        }
-#endif
+        if (kept) CheckListedMark(marks, static_cast<CellNumber>(number));
         ++listed;
     }
     return kept && listed == marks.Count() ? Restored::Everything : Restored::OccupiedCells;
