@@ -220,7 +220,7 @@ class DefeatedPlayer : public DemoArchivesOnDisc {
         DemoArchivesOnDisc::TearDown();
     }
     // The network game's settings go with the test (made before the set-up, gone after the tear-down).
-    KeptMultiplayerStart kept_settings_;
+    KeptMultiplayerStart kept_settings_ = KeepMultiplayerStart();
     // The view drawn from nothing into the hidden page: what the draw counted.
     static TacticalMap::DrawCounts DrawView() {
         PixelView* const previous = SelectDrawSurface(&HiddenPage);

@@ -15,6 +15,7 @@
 #include "objects/infantry.h"
 #include "objects/target.h"
 #include "objects/unit.h"
+#include "tests/support/kept_values.h"
 #include "tests/world/scenario_fixture.h"
 #include "tools/lib/byte_writer.h"
 #include "tools/lib/file_io.h"
@@ -38,6 +39,13 @@ uint32_t GameSpeedNow() {
     uint8_t record[RecordingHeader::kOptionsSize];
     WriteCurrentOptions(record);
     return ReadLittle32(record);
+}
+
+// What a recording's header sets besides the options and the multiplayer settings: left behind, the
+// scenario's number, the player's faction and the special options would rule later tests' games.
+auto KeepSession() {
+    return KeptValues(PlayerId, PlayerCount, PlayerIds, PlayerHouseIds, ScenarioNumber, ScenarioSide,
+                      ScenarioDirection, PlayerFaction, SpecialOptions);
 }
 
 class RecordingTest : public ScenarioFolder {
@@ -72,40 +80,8 @@ class RecordingTest : public ScenarioFolder {
         ScenarioFolder::TearDown();
     }
 
-    // What a recording's header sets besides the options and the multiplayer settings: left behind,
-    // the scenario's number, the player's faction and the special options would rule later tests' games.
-    struct Session {
-        uint8_t player_id;
-        int32_t player_count;
-        uint8_t player_ids[kPlayerTableSize];
-        uint8_t player_houses[kPlayerTableSize];
-        uint32_t scenario_number;
-        int8_t scenario_side, scenario_direction, player_faction;
-        uint32_t special_options;
-        void Take() {
-            player_id = PlayerId;
-            player_count = PlayerCount;
-            std::memcpy(player_ids, PlayerIds, sizeof player_ids);
-            std::memcpy(player_houses, PlayerHouseIds, sizeof player_houses);
-            scenario_number = ScenarioNumber;
-            scenario_side = ScenarioSide;
-            scenario_direction = ScenarioDirection;
-            player_faction = PlayerFaction;
-            special_options = SpecialOptions;
-        }
-        void PutBack() const {
-            PlayerId = player_id;
-            PlayerCount = player_count;
-            std::memcpy(PlayerIds, player_ids, sizeof player_ids);
-            std::memcpy(PlayerHouseIds, player_houses, sizeof player_houses);
-            ScenarioNumber = scenario_number;
-            ScenarioSide = scenario_side;
-            ScenarioDirection = scenario_direction;
-            PlayerFaction = player_faction;
-            SpecialOptions = special_options;
-        }
-    };
-    Session saved_session_{};
+    // Taken again once the scenario is read, and put back at the end.
+    decltype(KeepSession()) saved_session_ = KeepSession();
 
     template <typename T>
     static T* First(TypedPool<T>& pool) {
