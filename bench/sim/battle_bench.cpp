@@ -7,12 +7,18 @@
 // frames a second that time allows (the goal is 2000). BM_BattleObjectWalk is its baseline of the same
 // run: one read and write of every live object's coordinate a frame ("ratio" on BM_BattleFrame).
 // BM_BattleSave and BM_BattleLoad report "ratio" against a copy of the saved bytes.
+//
+// BM_BattleOutcome is no measure: it plays the saved battle on for kOutcomeFrames frames and, with
+// KORVALD_BATTLE_HASHES set, prints a hash of the whole saved game every 10 frames, so that
+// scripts/battle_outcome.sh can show that a change meant only for speed leaves the battle the same.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cinttypes>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -31,6 +37,7 @@
 #include "objects/unit.h"
 #include "platform/disc.h"
 #include "tools/lib/map_capture.h"
+#include "tools/lib/scenario_runner.h"
 #include "tools/lib/scenario_writer.h"
 #include "world/display_layer.h"
 #include "world/event_queue.h"
@@ -46,6 +53,7 @@ namespace {
 
 constexpr int kFramesPerRound = 50;
 constexpr int kWarmUpFrames = 120;
+constexpr int kOutcomeFrames = 3000;
 
 // Two armies facing each other across open ground, every one of them on Hunt.
 std::string BattleDescription() {
@@ -243,5 +251,34 @@ void BM_BattleLoad(benchmark::State& state) {
         [&] { std::memcpy(copy.data(), battle.saved.data(), battle.saved.size()); }, [] {});
 }
 BENCHMARK(BM_BattleLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BattleOutcome(benchmark::State& state) {
+    Battle& battle = TheBattle();
+    if (!battle.ready) {
+        state.SkipWithError("the battle could not be set up");
+        return;
+    }
+    const bool print = std::getenv("KORVALD_BATTLE_HASHES") != nullptr;
+    uint64_t last = 0;
+    for (auto _ : state) {
+        if (!battle.Restore()) {
+            state.SkipWithError("the saved battle did not load");
+            return;
+        }
+        GameRunning = true;
+        ScenarioSetupDepth = 0;
+        for (int frame = 1; frame <= kOutcomeFrames; ++frame) {
+            RunGameFrame();
+            if (frame % 10 != 0) continue;
+            last = SavedGameHash();
+            if (print)
+                std::fprintf(stderr, "battle frame %d: %016" PRIX64 " %d objects\n", frame, last,
+                             LiveObjects());
+        }
+    }
+    state.counters["objects"] = LiveObjects();
+    state.counters["hash_low16"] = static_cast<double>(last & 0xFFFF);
+}
+BENCHMARK(BM_BattleOutcome)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

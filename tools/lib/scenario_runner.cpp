@@ -314,6 +314,14 @@ bool ReadScenarioByName(const std::string& name, std::string& fault) {
     return true;
 }
 
+uint64_t SavedGameHash() {
+    MemoryRecordStream stream;
+    if (!WriteGameTo(stream, "hash")) return 0;
+    uint64_t hash = 0xCBF29CE484222325u;
+    for (const uint8_t byte : stream.Bytes()) hash = (hash ^ byte) * 0x100000001B3u;
+    return hash;
+}
+
 void ClearScenarioSetupState() {
     ScenarioSetupDepth = 0;
     GameWinFlag = false;
@@ -341,15 +349,6 @@ int Fail(const std::string& file, const std::string& what) {
 
 // The game check of the frame without changing the world: the check draws from the library
 // generator, which is put back afterwards so that printing changes nothing of the battle.
-// A 64-bit FNV-1a hash of the whole game saved into memory, as it would be written to a file.
-uint64_t SavedGameHash() {
-    MemoryRecordStream stream;
-    if (!WriteGameTo(stream, "hash")) return 0;
-    uint64_t hash = 0xCBF29CE484222325u;
-    for (const uint8_t byte : stream.Bytes()) hash = (hash ^ byte) * 0x100000001B3u;
-    return hash;
-}
-
 uint32_t FrameCheck() {
     const uint32_t state = RandomLibraryState;
     ChecksumGameState();

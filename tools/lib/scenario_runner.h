@@ -79,6 +79,10 @@ void StartHeadlessWorld(TacticalMapBase* map);
 // the scenario is missing or cannot be read.
 bool ReadScenarioByName(const std::string& name, std::string& fault);
 
+// A 64-bit FNV-1a hash of the whole game saved into memory, as it would be written to a file; 0 when
+// the game cannot be saved.
+uint64_t SavedGameHash();
+
 // The state a scenario's reading leaves behind that the frames must not see: the set-up depth and
 // the win and lose flags.
 void ClearScenarioSetupState();
