@@ -148,8 +148,7 @@ Coordinate CellFreeSpot(const Cell& cell, bool forced, Coordinate coord) {
     return 0;
 }
 
-void CellRecalcLand(Cell& cell) {
-    // An overlay whose land is not clear decides; most cells have none.
+void CellRecalcLandOfTypes(Cell& cell) {
     if (cell.overlay != kNoOverlay) {
         const LandType overlayLand = OverlayLand(cell.overlay);
         if (overlayLand != LandType::Clear) {

@@ -163,7 +163,17 @@ void CellAddOverlapper(Cell& cell, CellNumber number, GameObject* object);
 void CellRemoveOverlapper(Cell& cell, CellNumber number, GameObject* object);
 void CellRedraw(Cell& cell, bool forced);
 void CellRedraw(Cell& cell, CellNumber number, bool forced);
-void CellRecalcLand(Cell& cell);
+// Sets the cell's land from its overlay and template: an overlay whose land is not clear decides, else
+// the template's land at the cell's icon. Most cells have neither, and hold the clear template's land,
+// which is clear (tile_template.cpp holds its row to that), without a call; the rest take the full form.
+void CellRecalcLandOfTypes(Cell& cell);
+inline void CellRecalcLand(Cell& cell) {
+    if (cell.overlay == kNoOverlay && cell.templateType == kNoTemplate) {
+        cell.land = LandType::Clear;
+        return;
+    }
+    CellRecalcLandOfTypes(cell);
+}
 // Reshapes a concrete cell by its concrete neighbours (a 5-bit mask: north, south, south-west, west,
 // north-west for an even column; north, north-east, east, south-east, south for an odd one), or asks
 // for concrete in a gap between two concrete cells.

@@ -15,7 +15,7 @@
 #include "world/transient_map_object.h"
 
 // clang-format off
-const std::array<TemplateTypeRow, kTemplateTypeCount> TemplateTypeTable = {{
+constexpr std::array<TemplateTypeRow, kTemplateTypeCount> TemplateTypeTable = {{
     // name       theaters text land           size     alternate land, count, icons
     {"CLEAR1", kDJTW, 45, LandType::Clear, 1, 1, LandType::Clear, 0, {}},  // 0
     {"W1", kD_TW, 46, LandType::Water, 1, 1, LandType::Water, 0, {}},  // 1
@@ -234,7 +234,13 @@ const std::array<TemplateTypeRow, kTemplateTypeCount> TemplateTypeTable = {{
     {"SH62", kD___, 46, LandType::Water, 6, 1, LandType::Water, 0, {}},  // 214
     {"SH63", kD___, 46, LandType::Water, 4, 1, LandType::Water, 0, {}},  // 215
 }};
+
 // clang-format on
+
+// CellRecalcLand gives a cell with neither overlay nor template this land without asking the table.
+static_assert(TemplateTypeTable[kClearTemplate].land == LandType::Clear &&
+                  TemplateTypeTable[kClearTemplate].alternateCount == 0,
+              "a cell without a template has the clear template's land: clear at every icon");
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "tests/world/map_fixture.h"
 #include "world/game_state.h"
 #include "world/overlay.h"
+#include "world/tile_template.h"
 
 using CellRulesTest = MapTest;
 
@@ -285,4 +286,33 @@ TEST_F(CellRulesTest, ClearCellsFlagsAndSpots) {
     EXPECT_EQ(CellFreeSpot(cell, true, corner + MakeCoord(10, 10)), corner + MakeCoord(64, 64));
     cell.occupancy |= kOccupiedByVehicle;
     EXPECT_EQ(CellFreeSpot(cell, false, corner + MakeCoord(200, 200)), 0u);
+}
+
+// A cell's land, the long way: the overlay's land where it is not clear, else the template's at the
+// icon (the clear template's first icon for a cell without one).
+LandType LandOfOverlayAndTemplate(const Cell& cell) {
+    if (cell.overlay != kNoOverlay && OverlayLand(cell.overlay) != LandType::Clear)
+        return OverlayLand(cell.overlay);
+    if (cell.templateType == kNoTemplate) return TemplateLand(kClearTemplate, 0);
+    return TemplateLand(cell.templateType, cell.icon);
+}
+
+TEST_F(CellRulesTest, RecalculatedLandMatchesOverlayAndTemplateEverywhere) {
+    // Every overlay (and ids past both ends), every template id (those past the table count as clear),
+    // at icons in and past the templates' alternates.
+    Cell& cell = At(20, 20);
+    const uint8_t icons[] = {0, 1, 2, 3, 5, 6, 8, 9, 200, 255};
+    for (int32_t overlay = -3; overlay <= kOverlayTypeCount + 2; ++overlay) {
+        for (int32_t templateType = 0; templateType <= 255; ++templateType) {
+            for (const uint8_t icon : icons) {
+                cell.overlay = static_cast<int8_t>(overlay);
+                cell.templateType = static_cast<uint8_t>(templateType);
+                cell.icon = icon;
+                cell.land = LandType::Beach;
+                CellRecalcLand(cell);
+                ASSERT_EQ(cell.land, LandOfOverlayAndTemplate(cell))
+                    << "overlay " << overlay << " template " << templateType << " icon " << int{icon};
+            }
+        }
+    }
 }
