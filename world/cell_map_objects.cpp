@@ -109,16 +109,28 @@ void LiftOverlapMarks(CellMap& map, GameObject* object) {
     }
 }
 
-// The put's part in the cells of the object's overlap list at `cell`.
-void PutOverlapList(CellMap& map, GameObject* object, CellNumber cell) {
+// Whether one of the cell's slots names the object: a mark CellAddOverlapper leaves as it is.
+inline bool HoldsMark(const Cell& target, const GameObject* object) {
+    const GameObject* const* slots = target.overlappers;
+    return slots[0] == object || slots[1] == object || slots[2] == object;
+}
+
+// The put's part in the cells of the object's overlap list `list` at `cell`. With `some_kept`, some
+// of its cells may hold the object's mark still, and the put passes them by.
+void PutOverlapCells(CellMap& map, GameObject* object, CellNumber cell, const int16_t* list, bool some_kept) {
     const CellMap::ViewMasks& view = map.CurrentViewMasks();
-    for (const int16_t* offset = object->OverlapCellList(); *offset != kCellListEnd; ++offset) {
+    for (const int16_t* offset = list; *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
         Cell& target = map.CellAt(static_cast<CellNumber>(number));
-        CellAddOverlapper(target, static_cast<CellNumber>(number), object);
+        if (!some_kept || !HoldsMark(target, object))
+            CellAddOverlapper(target, static_cast<CellNumber>(number), object);
         RedrawVisitedCell(view, target, static_cast<CellNumber>(number));
     }
+}
+
+void PutOverlapList(CellMap& map, GameObject* object, CellNumber cell) {
+    PutOverlapCells(map, object, cell, object->OverlapCellList(), false);
 }
 
 void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
@@ -177,11 +189,13 @@ inline void CheckListedMark([[maybe_unused]] const OverlapMarks& marks, [[maybe_
 }
 
 // How much of the lift a put restores for `object` (of `kind`) at `cell`, lifted there with the
-// occupied offsets `offsets` (`count` of them, then the list's end), which the object occupies still.
-// Inline in the step's keep, which every step of every soldier and vehicle passes through.
+// occupied offsets `offsets` (`count` of them, then the list's end), which the object occupies still,
+// and with the overlap list `list` there. Inline in the step's keep, which every step of every soldier
+// and vehicle passes through.
 [[gnu::always_inline]] inline Restored PutRestoresLift(CellMap& map, const GameObject* object,
                                                        ObjectKind kind, CellNumber cell,
-                                                       const int16_t* offsets, int32_t count) {
+                                                       const int16_t* offsets, int32_t count,
+                                                       const int16_t* list) {
     // Soldiers and vehicles, each in the list of the one cell it occupies.
     if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return Restored::Nothing;
     // Whether the player already knows of the object (or there is no player), so that no cell the walk
@@ -205,7 +219,6 @@ inline void CheckListedMark([[maybe_unused]] const OverlapMarks& marks, [[maybe_
     const OverlapMarks& marks = object->overlap_marks;
     int32_t listed = 0;
     bool kept = true;
-    const int16_t* list = object->OverlapCellList();
     if (told) {
         for (const int16_t* offset = list; *offset != kCellListEnd; ++offset) {
             const int32_t number = cell + *offset;
@@ -242,10 +255,10 @@ bool ListNames(const int16_t* list, CellNumber cell, CellNumber number) {
 // putting its overlap list at `cell` leave, where no cell would tell the player of it: a mark in a cell
 // of the list that the put would give the same slot again stays (the put would find the cell as the
 // lift left it, and a redraw there in between finds the object already marked); every other is lifted,
-// and the list put, with the redraws in the walks' order.
-void MoveOverlapMarks(CellMap& map, const CellMap::ViewMasks& view, GameObject* object, CellNumber cell) {
+// and the list (`list`) put, with the redraws in the walks' order.
+void MoveOverlapMarks(CellMap& map, const CellMap::ViewMasks& view, GameObject* object, CellNumber cell,
+                      const int16_t* list) {
     const OverlapMarks marks = object->overlap_marks;
-    const int16_t* list = object->OverlapCellList();
     for (int32_t i = 0; i < marks.Count(); ++i) {
         const CellNumber number = marks.At(i);
         Cell& target = map.CellAt(number);
@@ -253,7 +266,7 @@ void MoveOverlapMarks(CellMap& map, const CellMap::ViewMasks& view, GameObject* 
             CellRemoveOverlapper(target, number, object);
         RedrawVisitedCell(view, target, number);
     }
-    PutOverlapList(map, object, cell);
+    PutOverlapCells(map, object, cell, list, true);
 }
 
 // Whether putting the held object at `cell` restores everything its held lift takes away.
@@ -261,8 +274,8 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
     const HeldLift& held = TheHeldLift;
     return held.object == object && held.cell == cell && &map == held.map &&
            OccupiesOffsets(object, held.offsets, held.offset_count) &&
-           PutRestoresLift(map, object, object->Kind(), cell, held.offsets, held.offset_count) ==
-               Restored::Everything;
+           PutRestoresLift(map, object, object->Kind(), cell, held.offsets, held.offset_count,
+                           object->OverlapCellList()) == Restored::Everything;
 }
 
 // What lifting and putting back leave of the occupied cells PutRestoresLift accepts: every cell as it
@@ -402,7 +415,10 @@ bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* 
     }
 #endif
     const ObjectKind kind = object->Kind();
-    const Restored restored = PutRestoresLift(*this, object, kind, cell, lifted, count);
+    if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return false;
+    // Asked once: what the keep checks, lifts and puts is the list at the object's new place.
+    const int16_t* list = object->OverlapCellList();
+    const Restored restored = PutRestoresLift(*this, object, kind, cell, lifted, count, list);
     if (restored == Restored::Nothing) return false;
     object->MarkForRedraw();
     if (restored == Restored::Everything) {
@@ -411,7 +427,7 @@ bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* 
         // The occupied cells' part of the lift and put, then the overlap marks' own, as the walks do.
         const ViewMasks& view = CurrentViewMasks();
         RedrawRestoredCells(*this, view, object, kind, cell, lifted, count);
-        MoveOverlapMarks(*this, view, object, cell);
+        MoveOverlapMarks(*this, view, object, cell, list);
     }
     return true;
 }
