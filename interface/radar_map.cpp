@@ -112,6 +112,7 @@ bool RadarButton::Action(uint32_t flags, uint16_t& key) {
 // ---- The level ----
 
 RadarMap::RadarMap() {
+    plots_radar_ = true;
     radar_flags_ = kRadarZoomed | (3u << 15);
     pending_count_ = 0;
 }

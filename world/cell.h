@@ -154,6 +154,8 @@ uint8_t ClearTileIcon(const Cell& cell);
 bool IsCellMarkedForRedraw(CellNumber cell);
 
 // Changes.
+// Tells the object that the local player has seen it; nothing while there is no player.
+void MarkDiscoveredByPlayer(GameObject* object);
 void CellAddOccupier(Cell& cell, GameObject* object);
 void CellRemoveOccupier(Cell& cell, GameObject* object);
 void CellAddOverlapper(Cell& cell, GameObject* object);

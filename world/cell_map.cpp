@@ -133,7 +133,22 @@ void CellMap::RefreshCells(CellNumber cell, const int16_t* offsets) {
     }
 }
 
-void CellMap::PlotRadarCell(CellNumber) {}
+void CellMap::PlotRadarCell(CellNumber) {
+#ifndef NDEBUG
+    base_plot_reached_ = true;
+#endif
+}
+
+#ifndef NDEBUG
+void CellMap::CheckRadarUnplotted(CellNumber cell) {
+    base_plot_reached_ = false;
+    PlotRadarCell(cell);
+    if (!base_plot_reached_) {
+        std::fprintf(stderr, "a level plots the radar without setting plots_radar_\n");
+        std::abort();
+    }
+}
+#endif
 
 void CellMap::MakeViewMasks() const {
     ViewMasks masks;

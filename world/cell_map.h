@@ -72,6 +72,17 @@ class CellMap : public ScreenLayer {
     // the player's house.
     virtual void RefreshCells(CellNumber cell, const int16_t* offsets);
     virtual void PlotRadarCell(CellNumber cell);
+    // What the cells call when a cell's radar picture changes: PlotRadarCell, at a level that plots (and
+    // says so); without one, no call.
+    void PlotRadar(CellNumber cell) {
+        if (plots_radar_) {
+            PlotRadarCell(cell);
+            return;
+        }
+#ifndef NDEBUG
+        CheckRadarUnplotted(cell);
+#endif
+    }
     virtual bool RevealCell(CellNumber cell, int8_t house);
     virtual void FlagTacticalRedraw() {}
 
@@ -131,6 +142,9 @@ class CellMap : public ScreenLayer {
     bool ScanForward() const { return scanFlags_ & 1; }
 
   protected:
+    // Set by a level that overrides PlotRadarCell, so that the cells' changes call it.
+    bool plots_radar_ = false;
+
     // The view in cells when nobody has sized it.
     static constexpr int32_t kDefaultViewWidth = 10;
     static constexpr int32_t kDefaultViewHeight = 8;
@@ -157,6 +171,11 @@ class CellMap : public ScreenLayer {
         return dy <= static_cast<uint32_t>(view_height_ + 255);
     }
     void MakeViewMasks() const;
+#ifndef NDEBUG
+    // The debug build's check that a level that does not say it plots has no PlotRadarCell of its own.
+    void CheckRadarUnplotted(CellNumber cell);
+    bool base_plot_reached_ = false;
+#endif
 
     // The view the masks were made for: at first no view shown, so every cell in view.
     mutable ViewMasks view_masks_ = {~uint64_t{0}, ~uint64_t{0}};

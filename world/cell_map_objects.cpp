@@ -78,9 +78,45 @@ inline bool MarksMayBeInView(const CellMap::ViewMasks& view, const OverlapMarks&
     return marks.Count() > 0 && view.AnyRow(marks.At(0) >> 6, marks.At(marks.Count() - 1) >> 6);
 }
 
+// CellAddOverlapper's work for an object that is not null: inline in the footprint walks, which make
+// nearly all of the marks.
+[[gnu::always_inline]] inline void AddOverlapMark(Cell& cell, CellNumber number, GameObject* object) {
+    // One pass finds both a mark already there and the last free slot.
+    int32_t slot = -1;
+    for (int32_t i = 2; i >= 0; --i) {
+        const GameObject* in = cell.overlappers[i];
+        if (in == object) return;
+        if (in == nullptr && slot < 0) slot = i;
+    }
+    if (slot < 0 && object->Kind() == ObjectKind::Building) {
+        for (int32_t i = 0; i < 3 && slot < 0; ++i) {
+            const ObjectKind kind = cell.overlappers[i]->Kind();
+            if (kind != ObjectKind::Building && kind != ObjectKind::Terrain) slot = i;
+        }
+    }
+    if (slot < 0) return;
+    // An object whose record is full puts no more marks, so that every mark it puts it can lift.
+    if (!object->overlap_marks.Add(number)) return;
+    // A building takes the slot of a smaller object's mark: that object no longer has one here.
+    if (cell.overlappers[slot] != nullptr) cell.overlappers[slot]->overlap_marks.Remove(number);
+    cell.overlappers[slot] = object;
+    if (cell.flags & kCellVisible) MarkDiscoveredByPlayer(object);
+}
+
+// CellRemoveOverlapper's work, inline in the walks as AddOverlapMark.
+[[gnu::always_inline]] inline void RemoveOverlapMark(Cell& cell, CellNumber number, GameObject* object) {
+    for (GameObject*& slot : cell.overlappers) {
+        if (slot == object) {
+            slot = nullptr;
+            object->overlap_marks.Remove(number);
+            return;
+        }
+    }
+}
+
 // The lift's part in the cells the object occupies, at the offsets `occupied` from `cell`.
 void LiftOccupiedCells(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
-    const CellMap::ViewMasks& view = map.CurrentViewMasks();
+    const CellMap::ViewMasks view = map.CurrentViewMasks();
     for (const int16_t* offset = occupied; *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
@@ -96,15 +132,15 @@ void LiftOccupiedCells(CellMap& map, GameObject* object, CellNumber cell, const 
 void LiftOverlapMarks(CellMap& map, GameObject* object) {
     const OverlapMarks marks = object->overlap_marks;
     object->overlap_marks.Clear();
-    const CellMap::ViewMasks& view = map.CurrentViewMasks();
+    const CellMap::ViewMasks view = map.CurrentViewMasks();
     if (!MarksMayBeInView(view, marks)) {
         for (int32_t i = 0; i < marks.Count(); ++i)
-            CellRemoveOverlapper(map.CellAt(marks.At(i)), marks.At(i), object);
+            RemoveOverlapMark(map.CellAt(marks.At(i)), marks.At(i), object);
         return;
     }
     for (int32_t i = 0; i < marks.Count(); ++i) {
         Cell& target = map.CellAt(marks.At(i));
-        CellRemoveOverlapper(target, marks.At(i), object);
+        RemoveOverlapMark(target, marks.At(i), object);
         RedrawVisitedCell(view, target, marks.At(i));
     }
 }
@@ -118,13 +154,13 @@ inline bool HoldsMark(const Cell& target, const GameObject* object) {
 // The put's part in the cells of the object's overlap list `list` at `cell`. With `some_kept`, some
 // of its cells may hold the object's mark still, and the put passes them by.
 void PutOverlapCells(CellMap& map, GameObject* object, CellNumber cell, const int16_t* list, bool some_kept) {
-    const CellMap::ViewMasks& view = map.CurrentViewMasks();
+    const CellMap::ViewMasks view = map.CurrentViewMasks();
     for (const int16_t* offset = list; *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
         Cell& target = map.CellAt(static_cast<CellNumber>(number));
         if (!some_kept || !HoldsMark(target, object))
-            CellAddOverlapper(target, static_cast<CellNumber>(number), object);
+            AddOverlapMark(target, static_cast<CellNumber>(number), object);
         RedrawVisitedCell(view, target, static_cast<CellNumber>(number));
     }
 }
@@ -198,6 +234,7 @@ inline void CheckListedMark([[maybe_unused]] const OverlapMarks& marks, [[maybe_
                                                        const int16_t* list) {
     // Soldiers and vehicles, each in the list of the one cell it occupies.
     if (kind != ObjectKind::Infantry && kind != ObjectKind::Unit) return Restored::Nothing;
+    Cell* const cells = map.Items();
     // Whether the player already knows of the object (or there is no player), so that no cell the walk
     // visits reports a discovery.
     const bool told =
@@ -207,7 +244,7 @@ inline void CheckListedMark([[maybe_unused]] const OverlapMarks& marks, [[maybe_
         for (int32_t i = 0; i < count; ++i) {
             const int32_t number = cell + offsets[i];
             if (!CellOnMap(number)) continue;
-            const Cell& target = map.CellAt(static_cast<CellNumber>(number));
+            const Cell& target = cells[number];
             if ((target.flags & kCellVisible) || GameType != GameMode::Single) return Restored::Nothing;
         }
     }
@@ -223,8 +260,7 @@ inline void CheckListedMark([[maybe_unused]] const OverlapMarks& marks, [[maybe_
         for (const int16_t* offset = list; *offset != kCellListEnd; ++offset) {
             const int32_t number = cell + *offset;
             if (!CellOnMap(number)) continue;
-            if (!PutKeepsSlot(map.CellAt(static_cast<CellNumber>(number)), object))
-                return Restored::OccupiedCells;
+            if (!PutKeepsSlot(cells[number], object)) return Restored::OccupiedCells;
             CheckListedMark(marks, static_cast<CellNumber>(number));
             ++listed;
         }
@@ -233,7 +269,7 @@ inline void CheckListedMark([[maybe_unused]] const OverlapMarks& marks, [[maybe_
     for (const int16_t* offset = list; *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
-        const Cell& target = map.CellAt(static_cast<CellNumber>(number));
+        const Cell& target = cells[number];
         if (target.flags & kCellVisible) return Restored::Nothing;
         if (!kept) continue;
         kept = PutKeepsSlot(target, object);
@@ -256,14 +292,14 @@ bool ListNames(const int16_t* list, CellNumber cell, CellNumber number) {
 // of the list that the put would give the same slot again stays (the put would find the cell as the
 // lift left it, and a redraw there in between finds the object already marked); every other is lifted,
 // and the list (`list`) put, with the redraws in the walks' order.
-void MoveOverlapMarks(CellMap& map, const CellMap::ViewMasks& view, GameObject* object, CellNumber cell,
+void MoveOverlapMarks(CellMap& map, const CellMap::ViewMasks view, GameObject* object, CellNumber cell,
                       const int16_t* list) {
     const OverlapMarks marks = object->overlap_marks;
     for (int32_t i = 0; i < marks.Count(); ++i) {
         const CellNumber number = marks.At(i);
         Cell& target = map.CellAt(number);
         if (!ListNames(list, cell, number) || !PutKeepsSlot(target, object))
-            CellRemoveOverlapper(target, number, object);
+            RemoveOverlapMark(target, number, object);
         RedrawVisitedCell(view, target, number);
     }
     PutOverlapCells(map, object, cell, list, true);
@@ -284,21 +320,22 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
 // the order of the lift: the put's visits to the same cells would only find them marked already (or out
 // of view). Which cell a redraw visits first, and what it finds there, is all that the redrawing leaves.
 // Inline, as PutRestoresLift.
-[[gnu::always_inline]] inline void RedrawRestoredCells(CellMap& map, const CellMap::ViewMasks& view,
+[[gnu::always_inline]] inline void RedrawRestoredCells(CellMap& map, const CellMap::ViewMasks view,
                                                        GameObject* object, ObjectKind kind, CellNumber cell,
                                                        const int16_t* offsets, int32_t count) {
+    Cell* const cells = map.Items();
     for (int32_t i = 0; i < count; ++i) {
         const int32_t number = cell + offsets[i];
         if (!CellOnMap(number)) continue;
-        Cell& target = map.CellAt(static_cast<CellNumber>(number));
+        Cell& target = cells[number];
         GameObject** link = &target.occupiers;
         while (*link != nullptr && *link != object) link = &(*link)->next;
         if (*link == object) *link = object->next;
         object->next = target.occupiers;
         target.occupiers = object;
         if (kind == ObjectKind::Unit) target.occupancy |= kOccupiedByVehicle;
-        map.PlotRadarCell(static_cast<CellNumber>(number));
-        map.PlotRadarCell(static_cast<CellNumber>(number));
+        map.PlotRadar(static_cast<CellNumber>(number));
+        map.PlotRadar(static_cast<CellNumber>(number));
         CellRecalcLand(target);
         RedrawVisitedCell(view, target, static_cast<CellNumber>(number));
     }
@@ -308,14 +345,23 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
 [[gnu::always_inline]] inline void RedrawRestoredFootprint(CellMap& map, GameObject* object, ObjectKind kind,
                                                            CellNumber cell, const int16_t* offsets,
                                                            int32_t count) {
-    const CellMap::ViewMasks& view = map.CurrentViewMasks();
+    const CellMap::ViewMasks view = map.CurrentViewMasks();
     RedrawRestoredCells(map, view, object, kind, cell, offsets, count);
     const OverlapMarks& marks = object->overlap_marks;
     if (!MarksMayBeInView(view, marks)) return;
-    for (int32_t i = 0; i < marks.Count(); ++i) RedrawVisitedCell(view, map.CellAt(marks.At(i)), marks.At(i));
+    Cell* const cells = map.Items();
+    for (int32_t i = 0; i < marks.Count(); ++i) RedrawVisitedCell(view, cells[marks.At(i)], marks.At(i));
 }
 
 }  // namespace
+
+void CellAddOverlapper(Cell& cell, CellNumber number, GameObject* object) {
+    if (object != nullptr) AddOverlapMark(cell, number, object);
+}
+
+void CellRemoveOverlapper(Cell& cell, CellNumber number, GameObject* object) {
+    RemoveOverlapMark(cell, number, object);
+}
 
 FootprintHold::FootprintHold() {
     LiftHeldNow();
@@ -420,12 +466,12 @@ bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* 
     const int16_t* list = object->OverlapCellList();
     const Restored restored = PutRestoresLift(*this, object, kind, cell, lifted, count, list);
     if (restored == Restored::Nothing) return false;
-    object->MarkForRedraw();
+    if (!object->HasFlag(ObjectFlag::kRedraw)) object->MarkForRedraw();
     if (restored == Restored::Everything) {
         RedrawRestoredFootprint(*this, object, kind, cell, lifted, count);
     } else {
         // The occupied cells' part of the lift and put, then the overlap marks' own, as the walks do.
-        const ViewMasks& view = CurrentViewMasks();
+        const ViewMasks view = CurrentViewMasks();
         RedrawRestoredCells(*this, view, object, kind, cell, lifted, count);
         MoveOverlapMarks(*this, view, object, cell, list);
     }

@@ -29,12 +29,12 @@ uint8_t OccupancyBitOf(const GameObject* object) {
     }
 }
 
+}  // namespace
+
 void MarkDiscoveredByPlayer(GameObject* object) {
     const int32_t player = LocalPlayerHouse();
     if (player >= 0) object->MarkDiscoveredBy(player);
 }
-
-}  // namespace
 
 GameObject* CellFirstOccupier(Cell& cell) {
     while (cell.occupiers != nullptr && !cell.occupiers->IsActive()) cell.occupiers = cell.occupiers->next;
@@ -100,7 +100,7 @@ void CellAddOccupier(Cell& cell, GameObject* object) {
     }
     object->next = cell.occupiers;
     cell.occupiers = object;
-    GameMap->PlotRadarCell(CellNumberOf(cell));
+    GameMap->PlotRadar(CellNumberOf(cell));
     if ((cell.flags & kCellVisible) || GameType != GameMode::Single) MarkDiscoveredByPlayer(object);
     cell.occupancy |= OccupancyBitOf(object);
 }
@@ -113,7 +113,7 @@ void CellRemoveOccupier(Cell& cell, GameObject* object) {
         object->next = nullptr;
         break;
     }
-    GameMap->PlotRadarCell(CellNumberOf(cell));
+    GameMap->PlotRadar(CellNumberOf(cell));
     cell.occupancy &= static_cast<uint8_t>(~OccupancyBitOf(object));
 }
 
@@ -121,42 +121,8 @@ void CellAddOverlapper(Cell& cell, GameObject* object) {
     if (object != nullptr) CellAddOverlapper(cell, CellNumberOf(cell), object);
 }
 
-void CellAddOverlapper(Cell& cell, CellNumber number, GameObject* object) {
-    if (object == nullptr) return;
-    // One pass finds both a mark already there and the last free slot.
-    int32_t slot = -1;
-    for (int32_t i = 2; i >= 0; --i) {
-        const GameObject* in = cell.overlappers[i];
-        if (in == object) return;
-        if (in == nullptr && slot < 0) slot = i;
-    }
-    if (slot < 0 && object->Kind() == ObjectKind::Building) {
-        for (int32_t i = 0; i < 3 && slot < 0; ++i) {
-            const ObjectKind kind = cell.overlappers[i]->Kind();
-            if (kind != ObjectKind::Building && kind != ObjectKind::Terrain) slot = i;
-        }
-    }
-    if (slot < 0) return;
-    // An object whose record is full puts no more marks, so that every mark it puts it can lift.
-    if (!object->overlap_marks.Add(number)) return;
-    // A building takes the slot of a smaller object's mark: that object no longer has one here.
-    if (cell.overlappers[slot] != nullptr) cell.overlappers[slot]->overlap_marks.Remove(number);
-    cell.overlappers[slot] = object;
-    if (cell.flags & kCellVisible) MarkDiscoveredByPlayer(object);
-}
-
 void CellRemoveOverlapper(Cell& cell, GameObject* object) {
     CellRemoveOverlapper(cell, CellNumberOf(cell), object);
-}
-
-void CellRemoveOverlapper(Cell& cell, CellNumber number, GameObject* object) {
-    for (GameObject*& slot : cell.overlappers) {
-        if (slot == object) {
-            slot = nullptr;
-            object->overlap_marks.Remove(number);
-            return;
-        }
-    }
 }
 
 void CellRedraw(Cell& cell, bool forced) { CellRedraw(cell, CellNumberOf(cell), forced); }

@@ -13,6 +13,7 @@
 // A cell map that records what it asks of the levels above it.
 class RecordingMap : public CellMap {
   public:
+    RecordingMap() { plots_radar_ = true; }
     bool RevealCell(CellNumber cell, int8_t house) override {
         revealed.push_back(cell);
         return CellMap::RevealCell(cell, house);
