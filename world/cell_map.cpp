@@ -180,9 +180,10 @@ void CellMap::RevealAround(bool incremental, int32_t radius, CellNumber cell) {
     for (int32_t i = first; i < end; ++i) {
         const int32_t target = cell + RevealOffsets[i];
         if (!CellOnMap(target)) continue;
+        // An offset that runs past the map's side lands at the other side of a neighbouring row, at
+        // least 64 - 10 columns off; every other lies at its ring's distance, within the radius.
         const int32_t columnDifference = (target & 63) - (cell & 63);
         if (columnDifference > radius || columnDifference < -radius) continue;
-        if (CellDistance(static_cast<CellNumber>(target), cell) > radius) continue;
         if (CellAt(static_cast<CellNumber>(target)).flags & kCellMapped) continue;
         RevealCell(static_cast<CellNumber>(target), house);
     }

@@ -95,6 +95,34 @@ TEST_F(CellMapTest, RevealSkipsBadRadiiMappedCellsAndTheFarSideOfTheMap) {
     EXPECT_EQ(map_.revealed.size(), 21u - 3u);  // the cells two columns to the left would wrap
 }
 
+// The reveal against every cell of the map: the cells within the radius (the two outer rings for an
+// incremental reveal), whatever side or corner of the map the centre is near.
+TEST_F(CellMapTest, RevealCoversExactlyTheCellsWithinTheRadiusNearEverySide) {
+    map_.SetMapBounds(0, 0, 64, 64);
+    const CellNumber centres[] = {0,          63,           64 * 63,     4095, 64 * 20, 64 * 20 + 63,
+                                  64 * 5 + 9, 64 * 58 + 54, 64 * 30 + 30};
+    for (const CellNumber centre : centres) {
+        for (int radius = 1; radius <= 10; ++radius) {
+            for (const bool incremental : {false, true}) {
+                map_.ClearCells();
+                map_.revealed.clear();
+                map_.RevealAround(incremental, radius, centre);
+                std::vector<CellNumber> revealed = map_.revealed;
+                std::sort(revealed.begin(), revealed.end());
+                std::vector<CellNumber> expected;
+                const int nearest = incremental && radius > 1 ? radius - 1 : 0;
+                for (int32_t cell = 0; cell < kMapCellCount; ++cell) {
+                    const int32_t distance = CellDistance(static_cast<CellNumber>(cell), centre);
+                    if (distance >= nearest && distance <= radius)
+                        expected.push_back(static_cast<CellNumber>(cell));
+                }
+                EXPECT_EQ(revealed, expected)
+                    << "centre " << centre << " radius " << radius << (incremental ? " incremental" : "");
+            }
+        }
+    }
+}
+
 namespace {
 
 // A temporary directory that stands for the program's directory.
