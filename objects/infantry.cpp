@@ -285,18 +285,21 @@ Coordinate Infantry::FiringCoord() const {
     return MakeCoord(CoordX(coord), static_cast<uint16_t>(CoordY(coord) - 53));
 }
 
-// CanFireAt gives Ok or Cloaked only for a target in range, so the range test alone refuses the rest
-// (nearly every check of a soldier still walking toward its target), before the facing the full check
-// works out while the soldier walks.
-FireResult Infantry::FireCheck(const AimedTarget& aim) const {
-    return InRangeOfAimed(aim) ? CanFireAtAimed(aim, 0) : FireResult::OutOfRange;
-}
-
-bool Infantry::InRangeOfAimed(const AimedTarget& aim) const {
+// Every soldier's frame asks this of its target: inline in the frame's fire check.
+[[gnu::always_inline]] inline bool Infantry::InRangeOfAimed(const AimedTarget& aim) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
     return WeaponRangeOfType(*type_, 0) + RangeBonusOf(aim.target, aim.object) >=
            CoordDistance(aim.coord, Infantry::FiringCoord());
 }
+
+// CanFireAt gives Ok or Cloaked only for a target in range, so the range test alone refuses the rest
+// (nearly every check of a soldier still walking toward its target), before the facing the full check
+// works out while the soldier walks.
+[[gnu::always_inline]] inline FireResult Infantry::FrameFireCheck(const AimedTarget& aim) const {
+    return InRangeOfAimed(aim) ? CanFireAtAimed(aim, 0) : FireResult::OutOfRange;
+}
+
+FireResult Infantry::FireCheck(const AimedTarget& aim) const { return FrameFireCheck(aim); }
 
 // ---------------------------------------------------------------------------------------------------
 // Actions
@@ -868,7 +871,7 @@ void Infantry::AI() {
     }
     // 6.
     if (TargetIsSet(target) && type_->HasPrimaryWeapon()) {
-        const FireResult can = FireCheck(LookUpTarget(target));
+        const FireResult can = FrameFireCheck(LookUpTarget(target));
         if (can == FireResult::Ok) {
             DoAction(IsProne() ? InfantryAction::kFireProne : InfantryAction::kFire, false);
             SetFiring(true);

@@ -140,6 +140,8 @@ class Infantry final : public MobileUnit {
     FireResult CanFireAtAimed(const AimedTarget& aimed, int32_t weapon) const;
     // InRangeOfLookedUp for the primary weapon, through the soldier's own type and firing point.
     bool InRangeOfAimed(const AimedTarget& aim) const;
+    // FireCheck, inline in the frame.
+    FireResult FrameFireCheck(const AimedTarget& aim) const;
     // May this unarmed capturer head for the building on its own (single play spares the later
     // scenarios)?
     bool MayHeadForCapture(const GameObject& building) const;
