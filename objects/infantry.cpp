@@ -897,15 +897,18 @@ void Infantry::AI() {
     if (action != InfantryAction::kNone) {
         const InfantryFrames& row = (*type_->frames)[static_cast<size_t>(action)];
         if (anim_stage.stage >= row.count) {
-            if (IsDeathAction(action)) {
-                Delete();
-                return;
-            }
             const bool prone = IsProne();
             const int32_t next = IsDriving() ? (prone ? InfantryAction::kCrawl : InfantryAction::kWalk)
                                              : (prone ? InfantryAction::kProne : InfantryAction::kStand);
-            // The same action again is refused at once (a walk goes on walking).
-            if (next != action) DoAction(next, true);
+            // The same action again is refused at once (a walk goes on walking); a death is never the
+            // next action, so it is asked for only after that.
+            if (next != action) {
+                if (IsDeathAction(action)) {
+                    Delete();
+                    return;
+                }
+                DoAction(next, true);
+            }
         }
     }
     // 8.
