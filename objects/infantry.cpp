@@ -6,6 +6,7 @@
 
 #include "core/random.h"
 #include "core/special_options.h"
+#include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet_type.h"
@@ -14,6 +15,7 @@
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 #include "objects/weapons.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -104,6 +106,18 @@ Infantry* CreateInfantry(int32_t type_id, int32_t house) {
 }
 
 void ResetInfantryPool() { InfantryPool.ResetPool(); }
+
+// The targets a soldier's frame looks up are nearly all vehicles and aircraft.
+[[gnu::always_inline]] inline AimedTarget LookUpTargetInline(Target target) {
+    AimedTarget aimed;
+    if (LookUpTargetIn(UnitPool, TargetKind::Unit, target, aimed) ||
+        LookUpTargetIn(AircraftPool, TargetKind::Aircraft, target, aimed) ||
+        LookUpTargetIn(InfantryPool, TargetKind::Infantry, target, aimed))
+        return aimed;
+    return LookUpTarget(target);
+}
+
+AimedTarget LookUpTargetOfSoldier(Target target) { return LookUpTargetInline(target); }
 
 Infantry::Infantry(int32_t type_id, int32_t house) : MobileUnit(house), type_(InfantryTypeAt(type_id)) {
     action_timer.Set(0);
@@ -871,7 +885,7 @@ void Infantry::AI() {
     }
     // 6.
     if (TargetIsSet(target) && type_->HasPrimaryWeapon()) {
-        const FireResult can = FrameFireCheck(LookUpTarget(target));
+        const FireResult can = FrameFireCheck(LookUpTargetInline(target));
         if (can == FireResult::Ok) {
             DoAction(IsProne() ? InfantryAction::kFireProne : InfantryAction::kFire, false);
             SetFiring(true);

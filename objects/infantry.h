@@ -172,6 +172,9 @@ extern TypedPool<Infantry> InfantryPool;
 // unknown.
 Infantry* CreateInfantry(int32_t type_id, int32_t house);
 void ResetInfantryPool();
+// LookUpTarget as a soldier's frame makes it: vehicles, aircraft and soldiers read through their own
+// pools (LookUpTargetIn).
+AimedTarget LookUpTargetOfSoldier(Target target);
 
 // The scenario's INFANTRY section: "label=house,type,strength,cell,spot,mission,facing,trigger" lines
 // in the section's order, each creating and placing one infantry.
