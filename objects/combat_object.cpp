@@ -45,18 +45,6 @@ CombatObject::CombatObject(int32_t owner_house) : owner(owner_house) {
 
 void CombatObject::AI() { CombatFrame(Kind() != ObjectKind::Building); }
 
-void CombatObject::CombatFrame(bool steps_animation) {
-    RadioObject::AI();
-    if (!IsActive()) return;
-    door.Update();
-    if (HasCombatFlag(CombatFlag::kCloakable)) StepCloak();
-    if (rearm != 0) --rearm;
-    if (steps_animation) {
-        if (anim_stage.Advance() || door.Changed()) MarkOnMap(MarkMode::Changed);
-    }
-    if (flash.Step()) MarkOnMap(MarkMode::Changed);
-}
-
 void CombatObject::StepCloak() {
     if (cloak == CloakState::Visible) {
         if (IsOwnedByPlayer()) MarkOnMap(MarkMode::Changed);

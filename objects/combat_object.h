@@ -271,6 +271,20 @@ class CombatObject : public RadioObject {
     static bool KeyHeld(int32_t left, int32_t right);
 };
 
+// Every combat object's frame, in the header so that a final class's frame takes it in with its
+// redraw calls made direct.
+[[gnu::always_inline]] inline void CombatObject::CombatFrame(bool steps_animation) {
+    RadioObject::AI();
+    if (!IsActive()) return;
+    door.Update();
+    if (HasCombatFlag(CombatFlag::kCloakable)) StepCloak();
+    if (rearm != 0) --rearm;
+    if (steps_animation) {
+        if (anim_stage.Advance() || door.Changed()) MarkOnMap(MarkMode::Changed);
+    }
+    if (flash.Step()) MarkOnMap(MarkMode::Changed);
+}
+
 // The record bytes up to this level.
 constexpr uint32_t kCombatObjectRecordSize = kRadioObjectRecordSize + 45;
 

@@ -6,6 +6,7 @@
 
 #include "core/random.h"
 #include "core/special_options.h"
+#include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
 #include "objects/bullet_type.h"
@@ -14,6 +15,7 @@
 #include "objects/damage.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 #include "objects/weapons.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -104,6 +106,18 @@ Infantry* CreateInfantry(int32_t type_id, int32_t house) {
 }
 
 void ResetInfantryPool() { InfantryPool.ResetPool(); }
+
+// The targets a soldier's frame looks up are nearly all vehicles and aircraft.
+[[gnu::always_inline]] inline AimedTarget LookUpTargetInline(Target target) {
+    AimedTarget aimed;
+    if (LookUpTargetIn(UnitPool, TargetKind::Unit, target, aimed) ||
+        LookUpTargetIn(AircraftPool, TargetKind::Aircraft, target, aimed) ||
+        LookUpTargetIn(InfantryPool, TargetKind::Infantry, target, aimed))
+        return aimed;
+    return LookUpTarget(target);
+}
+
+AimedTarget LookUpTargetOfSoldier(Target target) { return LookUpTargetInline(target); }
 
 Infantry::Infantry(int32_t type_id, int32_t house) : MobileUnit(house), type_(InfantryTypeAt(type_id)) {
     action_timer.Set(0);
@@ -285,18 +299,21 @@ Coordinate Infantry::FiringCoord() const {
     return MakeCoord(CoordX(coord), static_cast<uint16_t>(CoordY(coord) - 53));
 }
 
-// CanFireAt gives Ok or Cloaked only for a target in range, so the range test alone refuses the rest
-// (nearly every check of a soldier still walking toward its target), before the facing the full check
-// works out while the soldier walks.
-FireResult Infantry::FireCheck(const AimedTarget& aim) const {
-    return InRangeOfAimed(aim) ? CanFireAtAimed(aim, 0) : FireResult::OutOfRange;
-}
-
-bool Infantry::InRangeOfAimed(const AimedTarget& aim) const {
+// Every soldier's frame asks this of its target: inline in the frame's fire check.
+[[gnu::always_inline]] inline bool Infantry::InRangeOfAimed(const AimedTarget& aim) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
     return WeaponRangeOfType(*type_, 0) + RangeBonusOf(aim.target, aim.object) >=
            CoordDistance(aim.coord, Infantry::FiringCoord());
 }
+
+// CanFireAt gives Ok or Cloaked only for a target in range, so the range test alone refuses the rest
+// (nearly every check of a soldier still walking toward its target), before the facing the full check
+// works out while the soldier walks.
+[[gnu::always_inline]] inline FireResult Infantry::FrameFireCheck(const AimedTarget& aim) const {
+    return InRangeOfAimed(aim) ? CanFireAtAimed(aim, 0) : FireResult::OutOfRange;
+}
+
+FireResult Infantry::FireCheck(const AimedTarget& aim) const { return FrameFireCheck(aim); }
 
 // ---------------------------------------------------------------------------------------------------
 // Actions
@@ -868,7 +885,7 @@ void Infantry::AI() {
     }
     // 6.
     if (TargetIsSet(target) && type_->HasPrimaryWeapon()) {
-        const FireResult can = FireCheck(LookUpTarget(target));
+        const FireResult can = FrameFireCheck(LookUpTargetInline(target));
         if (can == FireResult::Ok) {
             DoAction(IsProne() ? InfantryAction::kFireProne : InfantryAction::kFire, false);
             SetFiring(true);
@@ -894,15 +911,18 @@ void Infantry::AI() {
     if (action != InfantryAction::kNone) {
         const InfantryFrames& row = (*type_->frames)[static_cast<size_t>(action)];
         if (anim_stage.stage >= row.count) {
-            if (IsDeathAction(action)) {
-                Delete();
-                return;
-            }
             const bool prone = IsProne();
             const int32_t next = IsDriving() ? (prone ? InfantryAction::kCrawl : InfantryAction::kWalk)
                                              : (prone ? InfantryAction::kProne : InfantryAction::kStand);
-            // The same action again is refused at once (a walk goes on walking).
-            if (next != action) DoAction(next, true);
+            // The same action again is refused at once (a walk goes on walking); a death is never the
+            // next action, so it is asked for only after that.
+            if (next != action) {
+                if (IsDeathAction(action)) {
+                    Delete();
+                    return;
+                }
+                DoAction(next, true);
+            }
         }
     }
     // 8.

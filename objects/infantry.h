@@ -140,6 +140,8 @@ class Infantry final : public MobileUnit {
     FireResult CanFireAtAimed(const AimedTarget& aimed, int32_t weapon) const;
     // InRangeOfLookedUp for the primary weapon, through the soldier's own type and firing point.
     bool InRangeOfAimed(const AimedTarget& aim) const;
+    // FireCheck, inline in the frame.
+    FireResult FrameFireCheck(const AimedTarget& aim) const;
     // May this unarmed capturer head for the building on its own (single play spares the later
     // scenarios)?
     bool MayHeadForCapture(const GameObject& building) const;
@@ -170,6 +172,9 @@ extern TypedPool<Infantry> InfantryPool;
 // unknown.
 Infantry* CreateInfantry(int32_t type_id, int32_t house);
 void ResetInfantryPool();
+// LookUpTarget as a soldier's frame makes it: vehicles, aircraft and soldiers read through their own
+// pools (LookUpTargetIn).
+AimedTarget LookUpTargetOfSoldier(Target target);
 
 // The scenario's INFANTRY section: "label=house,type,strength,cell,spot,mission,facing,trigger" lines
 // in the section's order, each creating and placing one infantry.

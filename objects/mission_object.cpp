@@ -7,8 +7,7 @@ MissionObject::MissionObject()
       mission_status(0),
       mission_timer{static_cast<int32_t>(GameFrame), 0} {}
 
-void MissionObject::AI() {
-    if (!mission_timer.RunOut()) return;
+void MissionObject::RunMissionHandler() {
     if (strength == 0) return;
     const int32_t delay = RunHandler(mission);
     // A handler may end the object's life (a vehicle that deploys, a building sold): its slot keeps

@@ -17,7 +17,10 @@ class MissionObject : public GameObject {
 
     // Runs the current mission's handler when its timer has run out and the object has strength.
     // Queued missions are started by the concrete classes' own AI (CommenceMission) before this.
-    void AI() override;
+    // Every object's frame asks the timer, and nearly always it is still running: inline.
+    void AI() override {
+        if (mission_timer.RunOut()) RunMissionHandler();
+    }
     // The current mission, or the queued one when there is none.
     Mission GetMission() const override { return mission != Mission::None ? mission : queued_mission; }
 
@@ -66,6 +69,8 @@ class MissionObject : public GameObject {
     FrameCountdown mission_timer;
 
   private:
+    // The rest of AI, for a timer that has run out.
+    void RunMissionHandler();
     // The handler of a mission: Sticky shares Sleep's, Sabotage Capture's, Rescue Hunt's; ids above
     // 21, and none, run Sleep's.
     int32_t RunHandler(Mission which);

@@ -62,6 +62,23 @@ inline AimedTarget LookUpTarget(Target target) {
     return aimed;
 }
 
+// LookUpTarget for a target of `kind` while `pool` is the pool that kind resolves through: the same
+// object and place, read through the pool's own class, so that a final class's target coordinate is a
+// direct call and the pool's cast is no call at all. False, with `aimed` untouched, for any other
+// target or pool.
+template <typename T>
+[[gnu::always_inline]] inline bool LookUpTargetIn(TypedPool<T>& pool, TargetKind kind, Target target,
+                                                  AimedTarget& aimed) {
+    if (TargetKindOf(target) != kind || PoolOfKind(kind) != &pool) return false;
+    aimed = AimedTarget{};
+    aimed.target = target;
+    if (T* object = pool.ObjectAtIndex(TargetIndexOf(target))) {
+        aimed.object = object;
+        aimed.coord = object->TargetCoord();
+    }
+    return true;
+}
+
 // 0 when the target is not set; a cell's centre; otherwise the object's TargetCoord (or DockingCoord),
 // 0 when there is no object.
 inline Coordinate TargetToCoord(Target target) { return LookUpTarget(target).coord; }

@@ -114,7 +114,9 @@ constexpr int32_t WeaponThreat(int weapon) {
 constexpr int32_t WeaponRangeOf(int weapon, bool single_play) {
     const WeaponInfo* w = WeaponAt(weapon);
     if (w == nullptr) return 0;
-    return weapon == kWeaponLongMissile && single_play ? w->range * 2 : w->range;
+    // Every range test reads this: the game mode only for the one weapon it changes.
+    if (weapon != kWeaponLongMissile) return w->range;
+    return single_play ? w->range * 2 : w->range;
 }
 
 // Whether a warhead can damage a wall overlay, given whether the wall is wooden.
