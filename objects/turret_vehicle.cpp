@@ -56,6 +56,23 @@ constexpr int32_t MuzzleReachOf(int32_t type_id) {
            std::max(offsets.forward[0], offsets.forward[1]);
 }
 
+// How much farther than the range a target may lie from the centre and still be in range of the
+// muzzle, by type id (as a byte): the muzzle lies within `reach` of the centre along each axis, so
+// within 3/2 of it by the distance measure (the larger axis and half the smaller), and the measure's
+// rounding loses less than 1.
+struct MuzzleSlackTable {
+    int16_t slack[256] = {};
+    constexpr MuzzleSlackTable() {
+        for (int32_t id = 0; id < 256; ++id) {
+            const int32_t reach = MuzzleReachOf(static_cast<int8_t>(static_cast<uint8_t>(id)));
+            slack[id] = static_cast<int16_t>((3 * reach + 1) / 2 + 1);
+        }
+    }
+};
+constexpr MuzzleSlackTable kMuzzleSlack;
+
+int32_t MuzzleSlackOf(int32_t type_id) { return kMuzzleSlack.slack[static_cast<uint8_t>(type_id)]; }
+
 }  // namespace
 
 TurretVehicle::TurretVehicle(int32_t owner_house) : TrackedVehicle(owner_house) { reload.Set(0); }
@@ -162,21 +179,28 @@ void TurretVehicle::AI() {
 
 bool TurretVehicle::InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
-    const CombatType& type = *CombatTypeOf();
+    return InRangeAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
+}
+
+bool TurretVehicle::InRangeAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
+                              int32_t centre_distance) const {
     const int32_t range = WeaponRangeOfType(type, weapon) + RangeBonusOf(aim.target, aim.object);
-    // The muzzle lies within `reach` of the centre along each axis, so within 3/2 of it by the
-    // distance measure (the larger axis and half the smaller), and the measure's rounding loses less
-    // than 1: a target farther than that beyond the range from the centre is out of range of the
+    // A target farther than the muzzle's slack beyond the range from the centre is out of range of the
     // muzzle too.
-    const int32_t reach = MuzzleReachOf(type.id);
-    if (CoordDistance(aim.coord, CenterCoord()) > range + (3 * reach + 1) / 2 + 1) return false;
+    if (centre_distance > range + MuzzleSlackOf(type.id)) return false;
     return range >= CoordDistance(aim.coord, FiringCoord());
 }
 
 FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return FireResult::OutOfRange;
+    return FireCheckAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
+}
+
+FireResult TargetingVehicle::FireCheckAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
+                                         int32_t centre_distance) const {
     // CanFireAt refuses a target out of range before it could answer Ok, MustFace or Cloaked, and
     // before the biting vehicles' check changes anything.
-    if (!InRangeOfAimed(aim, weapon)) return FireResult::OutOfRange;
+    if (!InRangeAt(aim, weapon, type, centre_distance)) return FireResult::OutOfRange;
     return CanFireAt(aim.target, weapon);
 }
 
@@ -189,10 +213,14 @@ void TargetingVehicle::AI() {
     bool acted = false;
     const CombatType& type = *CombatTypeOf();
     const bool turret_aims = type.HasCombatFlag(CombatTypeFlag::kTurret);
-    if (type.HasPrimaryWeapon() && TargetIsSet(target)) {
+    // The vehicle's centre and its distance from the target serve the range tests of both weapons.
+    const Coordinate centre = CenterCoord();
+    if (type.HasPrimaryWeapon() && TargetIsSet(target) && HasCombatFlag(CombatFlag::kPlaced)) {
+        const int32_t centre_distance = CoordDistance(aimed.coord, centre);
         int32_t weapon = 0;
-        FireResult result = FireCheck(aimed, 0);
-        if (result != FireResult::Ok && type.Weapon(1) != nullptr && FireCheck(aimed, 1) == FireResult::Ok) {
+        FireResult result = FireCheckAt(aimed, 0, type, centre_distance);
+        if (result != FireResult::Ok && type.Weapon(1) != nullptr &&
+            FireCheckAt(aimed, 1, type, centre_distance) == FireResult::Ok) {
             weapon = 1;
             result = FireResult::Ok;
         }
@@ -205,7 +233,7 @@ void TargetingVehicle::AI() {
                 break;
             }
             case FireResult::MustFace: {
-                const Facing direction = CoordFacing(CenterCoord(), aimed.coord);
+                const Facing direction = CoordFacing(centre, aimed.coord);
                 acted = true;
                 if (IsHullLauncher()) {
                     if (!TargetIsSet(destination) && !IsDriving()) {
@@ -228,7 +256,7 @@ void TargetingVehicle::AI() {
     }
     if (TargetIsSet(target) && IsActive() && !HasMobileFlag(MobileFlag::kRotating)) {
         if (acted) aimed = LookUpTarget(target);
-        const Facing direction = CoordFacing(CenterCoord(), aimed.coord);
+        const Facing direction = CoordFacing(acted ? CenterCoord() : centre, aimed.coord);
         if (turret_aims) {
             turret.desired = direction;
         } else if ((Locomotion() == 1 || type.id == UnitTypeId::kBike) && !TargetIsSet(destination) &&
