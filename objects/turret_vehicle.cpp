@@ -177,13 +177,9 @@ void TurretVehicle::AI() {
     if (turret.current != turret.desired) SetMobileFlag(MobileFlag::kRotating, true);
 }
 
-bool TurretVehicle::InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const {
-    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
-    return InRangeAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
-}
-
-bool TurretVehicle::InRangeAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
-                              int32_t centre_distance) const {
+[[gnu::always_inline]] inline bool TurretVehicle::InRangeAt(const AimedTarget& aim, int32_t weapon,
+                                                            const CombatType& type,
+                                                            int32_t centre_distance) const {
     const int32_t range = WeaponRangeOfType(type, weapon) + RangeBonusOf(aim.target, aim.object);
     // A target farther than the muzzle's slack beyond the range from the centre is out of range of the
     // muzzle too.
@@ -191,17 +187,23 @@ bool TurretVehicle::InRangeAt(const AimedTarget& aim, int32_t weapon, const Comb
     return range >= CoordDistance(aim.coord, FiringCoord());
 }
 
-FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) const {
-    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return FireResult::OutOfRange;
-    return FireCheckAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
-}
-
-FireResult TargetingVehicle::FireCheckAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
-                                         int32_t centre_distance) const {
+[[gnu::always_inline]] inline FireResult TargetingVehicle::FireCheckAt(const AimedTarget& aim, int32_t weapon,
+                                                                       const CombatType& type,
+                                                                       int32_t centre_distance) const {
     // CanFireAt refuses a target out of range before it could answer Ok, MustFace or Cloaked, and
     // before the biting vehicles' check changes anything.
     if (!InRangeAt(aim, weapon, type, centre_distance)) return FireResult::OutOfRange;
     return CanFireAt(aim.target, weapon);
+}
+
+bool TurretVehicle::InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
+    return InRangeAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
+}
+
+FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return FireResult::OutOfRange;
+    return FireCheckAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
 }
 
 void TargetingVehicle::AI() {

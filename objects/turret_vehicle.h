@@ -38,10 +38,6 @@ class TurretVehicle : public TrackedVehicle {
     Coordinate MuzzleCoord(bool secondary) const;
     // InRangeOfLookedUp, with the muzzle point worked out only where the centre leaves it open.
     bool InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const;
-    // InRangeOfAimed of a placed vehicle at a set target, for the vehicle's type and its centre's
-    // distance from the target.
-    bool InRangeAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
-                   int32_t centre_distance) const;
     bool HasTurret() const { return CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kTurret); }
     bool IsHullLauncher() const { return (UnitFlags() & UnitTypeFlag::kHullLauncher) != 0; }
     // The facing shots leave by: the turret's, or the hull's without a turret.
@@ -54,6 +50,12 @@ class TurretVehicle : public TrackedVehicle {
 
     FrameCountdown reload{0, 0};
     FacingPair turret{0, 0};
+
+  protected:
+    // InRangeOfAimed of a placed vehicle at a set target, for the vehicle's type and its centre's
+    // distance from the target (inlined into this level's range test and the frame's fire checks).
+    inline bool InRangeAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
+                          int32_t centre_distance) const;
 
   private:
     bool firing_secondary_ = false;
@@ -68,10 +70,12 @@ class TargetingVehicle : public TurretVehicle {
     // The answer of CanFireAt where the frame acts on it (Ok, MustFace, Cloaked); OutOfRange, without
     // the rest of the checks, for a target out of range.
     FireResult FireCheck(const AimedTarget& aim, int32_t weapon) const;
+
+  private:
     // FireCheck of a placed vehicle at a set target, for the vehicle's type and its centre's distance
-    // from the target.
-    FireResult FireCheckAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
-                           int32_t centre_distance) const;
+    // from the target (inlined into FireCheck and the frame).
+    inline FireResult FireCheckAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
+                                  int32_t centre_distance) const;
 };
 
 // The record bytes up to the turret level (TargetingVehicle adds none).
