@@ -151,7 +151,7 @@ GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
     return shot;
 }
 
-void TurretVehicle::AI() {
+[[gnu::always_inline]] inline void TurretVehicle::TurretFrame() {
     TrackedVehicle::AI();
     if (!IsActive()) return;
     if (UnitFlags() & UnitTypeFlag::kRadarDish) {
@@ -176,6 +176,8 @@ void TurretVehicle::AI() {
     if (RotateFacing(turret, RateOfTurn() + 1)) MarkForRedraw();
     if (turret.current != turret.desired) SetMobileFlag(MobileFlag::kRotating, true);
 }
+
+void TurretVehicle::AI() { TurretFrame(); }
 
 [[gnu::always_inline]] inline bool TurretVehicle::InRangeAt(const AimedTarget& aim, int32_t weapon,
                                                             const CombatType& type,
@@ -207,7 +209,7 @@ FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) c
 }
 
 void TargetingVehicle::AI() {
-    TurretVehicle::AI();
+    TurretFrame();
     if (!IsActive()) return;
     // The target is looked up once for the frame's checks and its aim, and again for the aim only after
     // a shot or a turn (which may move or change it).
