@@ -181,6 +181,12 @@ struct TrackTables {
 
 constexpr TrackTables kTrackTables;
 
+// The step of a control's track as its flags place it (a vehicle on no control: the zero step).
+[[gnu::always_inline]] inline const PlacedStep& PlacedStepOf(int32_t control, int32_t step) {
+    return kTrackTables
+        .placed[control >= 0 && control < kTrackControlCount ? control : kTrackControlCount][step];
+}
+
 // Where a placed step puts a vehicle whose track ends at `end`.
 Coordinate PlacedCoord(const PlacedStep& step, Coordinate end) {
     return MakeCoord(static_cast<uint32_t>(CoordX(end) + step.x),
@@ -212,9 +218,7 @@ const TrackInfo& TrackAt(int32_t track) {
 TrackedVehicle::TrackedVehicle(int32_t owner_house) : MobileUnit(owner_house) {}
 
 void TrackedVehicle::StepCoordAt(int32_t step, Coordinate& where, Facing& body) const {
-    const int32_t control =
-        track_control >= 0 && track_control < kTrackControlCount ? track_control : kTrackControlCount;
-    const PlacedStep& placed = Tables().placed[control][step];
+    const PlacedStep& placed = PlacedStepOf(track_control, step);
     where = PlacedCoord(placed, head_to);
     body = placed.facing;
 }
@@ -379,7 +383,98 @@ void TrackedVehicle::CrushInCell(CellNumber cell, bool warn) {
     if (crushed) Uncloak();
 }
 
-void TrackedVehicle::DriveAlongTrack() {
+void TrackedVehicle::DriveSteps(int32_t units) {
+    // Plain steps along the track read no threat and no cell, so a drive within a region that meets
+    // no cell entry, track end or jump between lifting and putting leaves the threat tables
+    // untouched, and one that keeps its cell and overlap marks leaves the cells as they were; those
+    // events end the holds first.
+    std::optional<ThreatHold> hold;
+    std::optional<FootprintHold> footprint_hold;
+    const auto end_holds = [&] {
+        footprint_hold.reset();
+        hold.reset();
+    };
+    if (!(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) {
+        hold.emplace();
+        footprint_hold.emplace();
+    }
+    MarkOnMap(MarkMode::Lift);
+    while (units > kStepUnits) {
+        units -= kStepUnits;
+        const TrackControl& control = TrackControls[static_cast<size_t>(track_control)];
+        const TrackInfo& track = TrackAt(control.track);
+        if (track_step >= track.count || (track_step > 0 && track.steps[track_step].offset == 0)) {
+            end_holds();
+            units = 0;
+            coord = head_to;
+            StopDrive();
+            EndTrack();
+            MarkOnMap(MarkMode::Put);
+            OnCellEntered(true);
+            accumulator = 0;
+            return;
+        }
+        const PlacedStep& placed = PlacedStepOf(track_control, track_step);
+        coord = PlacedCoord(placed, head_to);
+        facing.current = placed.facing;
+        facing.desired = placed.facing;
+        if (track.cell > 0 && track_step == track.cell) {
+            end_holds();
+            MarkOnMap(MarkMode::Put);
+            OnCellEntered(false);
+            if (!IsActive()) return;
+            MarkOnMap(MarkMode::Lift);
+        }
+        if (track.jump > 0 && track_step == track.jump) end_holds();
+        if (track.jump > 0 && track_step == track.jump && TypeId() != UnitTypeId::kGunboat && HasPath() &&
+            path[0] != (control.final_facing >> 5)) {
+            const int32_t next_control = (control.final_facing >> 5) * 8 + path[0];
+            const TrackControl& next = TrackControls[static_cast<size_t>(next_control)];
+            const TrackInfo& next_track = TrackAt(next.track);
+            if (next.track != 0 && next_track.entry > 0) {
+                const int32_t cell = PathStepCell(CoordToCell(head_to), path[0]);
+                const PassResult result = CellOnMap(cell)
+                                              ? CanEnterCell(static_cast<CellNumber>(cell), path[0])
+                                              : PassResult::Blocked;
+                if (result == PassResult::Free) {
+                    const int32_t kept_speed = speed;
+                    SetTrackedFlag(TrackedFlag::kShortTurn, false);
+                    StopDrive();
+                    MarkOnMap(MarkMode::Put);
+                    OnCellEntered(true);
+                    MarkOnMap(MarkMode::Lift);
+                    track_control = static_cast<int8_t>(next_control);
+                    track_step = static_cast<uint8_t>(next_track.entry);
+                    const int32_t far_cell = (next.flags & TrackFlag::kCrossesCell) && path[1] != kPathEnd
+                                                 ? PathStepCell(cell, path[1])
+                                                 : cell;
+                    if (!CellOnMap(far_cell) || !StartDrive(CellToCoord(static_cast<CellNumber>(far_cell)))) {
+                        ClearPath();
+                        EndTrack();
+                        break;
+                    }
+                    SetSpeed(kept_speed);
+                    AdvancePath();
+                    if (next.flags & TrackFlag::kCrossesCell) AdvancePath();
+                    continue;
+                }
+                if (result == PassResult::HiddenEnemy && MapCell(cell) != nullptr) {
+                    UncloakCellObjects(*MapCell(cell));
+                } else if (result == PassResult::FriendParked &&
+                           (TypeId() == UnitTypeId::kHarvester || !HouseIsHuman(owner)) &&
+                           MapCell(cell) != nullptr) {
+                    Cell* blocker = MapCell(cell);
+                    WithScatterOption([blocker] { ScatterCellObjects(*blocker, 0, true); });
+                }
+            }
+        }
+        ++track_step;
+    }
+    MarkOnMap(MarkMode::Put);
+    accumulator = static_cast<uint8_t>(units);
+}
+
+[[gnu::always_inline]] inline void TrackedVehicle::DriveFrame() {
     if (!OnTrack()) return;
     if (HasMobileFlag(MobileFlag::kRotating) && !CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kTurret))
         return;
@@ -393,10 +488,9 @@ void TrackedVehicle::DriveAlongTrack() {
         const TrackInfo& track = TrackAt(TrackControls[static_cast<size_t>(track_control)].track);
         const int32_t steps = (units - 1) / kStepUnits;
         if (track_step < track.count && track_step + steps <= track.plain_end[track_step]) {
-            Coordinate at = 0;
-            Facing body = 0;
-            StepCoordAt(track_step + steps - 1, at, body);
-            if (StepWithinCell(at, &body)) {
+            const PlacedStep& last = PlacedStepOf(track_control, track_step + steps - 1);
+            Facing body = last.facing;
+            if (StepWithinCell(PlacedCoord(last, head_to), &body)) {
                 track_step = static_cast<uint8_t>(track_step + steps);
                 accumulator = static_cast<uint8_t>(units - steps * kStepUnits);
                 return;
@@ -404,99 +498,13 @@ void TrackedVehicle::DriveAlongTrack() {
         }
     }
     if (units > kStepUnits) {
-        // Plain steps along the track read no threat and no cell, so a drive within a region that meets
-        // no cell entry, track end or jump between lifting and putting leaves the threat tables
-        // untouched, and one that keeps its cell and overlap marks leaves the cells as they were; those
-        // events end the holds first.
-        std::optional<ThreatHold> hold;
-        std::optional<FootprintHold> footprint_hold;
-        const auto end_holds = [&] {
-            footprint_hold.reset();
-            hold.reset();
-        };
-        if (!(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) {
-            hold.emplace();
-            footprint_hold.emplace();
-        }
-        MarkOnMap(MarkMode::Lift);
-        while (units > kStepUnits) {
-            units -= kStepUnits;
-            const TrackControl& control = TrackControls[static_cast<size_t>(track_control)];
-            const TrackInfo& track = TrackAt(control.track);
-            if (track_step >= track.count || (track_step > 0 && track.steps[track_step].offset == 0)) {
-                end_holds();
-                units = 0;
-                coord = head_to;
-                StopDrive();
-                EndTrack();
-                MarkOnMap(MarkMode::Put);
-                OnCellEntered(true);
-                accumulator = 0;
-                return;
-            }
-            Coordinate at = 0;
-            Facing body = 0;
-            StepCoordAt(track_step, at, body);
-            coord = at;
-            facing.current = body;
-            facing.desired = body;
-            if (track.cell > 0 && track_step == track.cell) {
-                end_holds();
-                MarkOnMap(MarkMode::Put);
-                OnCellEntered(false);
-                if (!IsActive()) return;
-                MarkOnMap(MarkMode::Lift);
-            }
-            if (track.jump > 0 && track_step == track.jump) end_holds();
-            if (track.jump > 0 && track_step == track.jump && TypeId() != UnitTypeId::kGunboat && HasPath() &&
-                path[0] != (control.final_facing >> 5)) {
-                const int32_t next_control = (control.final_facing >> 5) * 8 + path[0];
-                const TrackControl& next = TrackControls[static_cast<size_t>(next_control)];
-                const TrackInfo& next_track = TrackAt(next.track);
-                if (next.track != 0 && next_track.entry > 0) {
-                    const int32_t cell = PathStepCell(CoordToCell(head_to), path[0]);
-                    const PassResult result = CellOnMap(cell)
-                                                  ? CanEnterCell(static_cast<CellNumber>(cell), path[0])
-                                                  : PassResult::Blocked;
-                    if (result == PassResult::Free) {
-                        const int32_t kept_speed = speed;
-                        SetTrackedFlag(TrackedFlag::kShortTurn, false);
-                        StopDrive();
-                        MarkOnMap(MarkMode::Put);
-                        OnCellEntered(true);
-                        MarkOnMap(MarkMode::Lift);
-                        track_control = static_cast<int8_t>(next_control);
-                        track_step = static_cast<uint8_t>(next_track.entry);
-                        const int32_t far_cell = (next.flags & TrackFlag::kCrossesCell) && path[1] != kPathEnd
-                                                     ? PathStepCell(cell, path[1])
-                                                     : cell;
-                        if (!CellOnMap(far_cell) ||
-                            !StartDrive(CellToCoord(static_cast<CellNumber>(far_cell)))) {
-                            ClearPath();
-                            EndTrack();
-                            break;
-                        }
-                        SetSpeed(kept_speed);
-                        AdvancePath();
-                        if (next.flags & TrackFlag::kCrossesCell) AdvancePath();
-                        continue;
-                    }
-                    if (result == PassResult::HiddenEnemy && MapCell(cell) != nullptr) {
-                        UncloakCellObjects(*MapCell(cell));
-                    } else if (result == PassResult::FriendParked &&
-                               (TypeId() == UnitTypeId::kHarvester || !HouseIsHuman(owner)) &&
-                               MapCell(cell) != nullptr) {
-                        Cell* blocker = MapCell(cell);
-                        WithScatterOption([blocker] { ScatterCellObjects(*blocker, 0, true); });
-                    }
-                }
-            }
-            ++track_step;
-        }
-        MarkOnMap(MarkMode::Put);
+        DriveSteps(units);
+    } else {
+        accumulator = static_cast<uint8_t>(units);
     }
-    accumulator = static_cast<uint8_t>(units);
 }
+
+void TrackedVehicle::DriveAlongTrack() { DriveFrame(); }
 
 void TrackedVehicle::HandleBlocked(CellNumber cell, PassResult result) {
     if (HouseIsHuman(owner) && GetMission() == Mission::Move && TargetIsSet(destination) &&
@@ -634,10 +642,10 @@ void TrackedVehicle::AI() {
     CombatObject::AI();
     if (!IsActive()) return;
     if (OnTrack()) {
-        DriveAlongTrack();
+        DriveFrame();
         if (IsActive() && !OnTrack() && (TargetIsSet(destination) || HasPath())) {
             StartNextTrack();
-            DriveAlongTrack();
+            DriveFrame();
         }
         return;
     }
@@ -651,7 +659,7 @@ void TrackedVehicle::AI() {
     if (GetMission() == Mission::Guard && !TargetIsSet(destination)) return;
     if (TargetIsSet(destination) || HasPath()) {
         StartNextTrack();
-        DriveAlongTrack();
+        DriveFrame();
     } else {
         StopDrive();
     }

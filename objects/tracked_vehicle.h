@@ -139,6 +139,12 @@ class TrackedVehicle : public MobileUnit {
     uint8_t track_step = 0;
 
   private:
+    // DriveAlongTrack, inlined into the frame: the drive's speed and a drive of plain steps within the
+    // cell, the rest handed to DriveSteps.
+    inline void DriveFrame();
+    // The drive of `units` (more than one step's) that meets a cell entry, track end or jump, or leaves
+    // the cell.
+    void DriveSteps(int32_t units);
     void EndTrack();
     // The blocked-cell handling shared by the first and second cell of a move.
     void HandleBlocked(CellNumber cell, PassResult result);
