@@ -639,7 +639,8 @@ void TrackedVehicle::StartNextTrack() {
 }
 
 void TrackedVehicle::AI() {
-    CombatObject::AI();
+    // The combat level's frame, which steps the animation of everything but a building.
+    CombatFrame(true);
     if (!IsActive()) return;
     if (OnTrack()) {
         DriveFrame();

@@ -151,7 +151,7 @@ GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
     return shot;
 }
 
-[[gnu::always_inline]] inline void TurretVehicle::TurretFrame() {
+[[gnu::always_inline]] inline void TurretVehicle::TurretFrame(const CombatType& type) {
     TrackedVehicle::AI();
     if (!IsActive()) return;
     if (UnitFlags() & UnitTypeFlag::kRadarDish) {
@@ -161,7 +161,7 @@ GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
         return;
     }
     SetMobileFlag(MobileFlag::kRotating, false);
-    if (!HasTurret()) return;
+    if (!type.HasCombatFlag(CombatTypeFlag::kTurret)) return;
     const bool follows_hull = HasTrackedFlag(TrackedFlag::kHeadingHome);
     if (follows_hull) turret.desired = facing.current;
     if (turret.current == turret.desired) {
@@ -177,7 +177,7 @@ GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
     if (turret.current != turret.desired) SetMobileFlag(MobileFlag::kRotating, true);
 }
 
-void TurretVehicle::AI() { TurretFrame(); }
+void TurretVehicle::AI() { TurretFrame(*CombatTypeOf()); }
 
 [[gnu::always_inline]] inline bool TurretVehicle::InRangeAt(const AimedTarget& aim, int32_t weapon,
                                                             const CombatType& type,
@@ -209,13 +209,14 @@ FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) c
 }
 
 void TargetingVehicle::AI() {
-    TurretFrame();
+    // The type, read once for the frame (an object's type never changes).
+    const CombatType& type = *CombatTypeOf();
+    TurretFrame(type);
     if (!IsActive()) return;
     // The target is looked up once for the frame's checks and its aim, and again for the aim only after
     // a shot or a turn (which may move or change it).
     AimedTarget aimed = LookUpTarget(target);
     bool acted = false;
-    const CombatType& type = *CombatTypeOf();
     const bool turret_aims = type.HasCombatFlag(CombatTypeFlag::kTurret);
     // The vehicle's centre and its distance from the target serve the range tests of both weapons.
     const Coordinate centre = CenterCoord();

@@ -52,8 +52,9 @@ class TurretVehicle : public TrackedVehicle {
     FacingPair turret{0, 0};
 
   protected:
-    // The frame of this level and the ones below (AI), inlined into the targeting level's frame.
-    inline void TurretFrame();
+    // The frame of this level and the ones below (AI) for the vehicle's type, inlined into the
+    // targeting level's frame.
+    inline void TurretFrame(const CombatType& type);
     // InRangeOfAimed of a placed vehicle at a set target, for the vehicle's type and its centre's
     // distance from the target (inlined into this level's range test and the frame's fire checks).
     inline bool InRangeAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
