@@ -227,7 +227,8 @@ int32_t Aircraft::ExitObject(GameObject* passenger) {
 void Aircraft::AI() {
     // 1.
     if (!IsLanding() && !IsTakingOff()) CommenceMission();
-    MobileUnit::AI();
+    // The combat level's frame, which steps the animation of everything but a building.
+    CombatFrame(true);
     if (AsAircraft(this) == nullptr || IsOffMap()) return;  // gone into a hold or out of the game
     if (!IsLanding() && !IsTakingOff()) CommenceMission();
     // 2. and 3.

@@ -162,24 +162,29 @@ bool MobileUnit::PlanPath() {
     static uint8_t trial[kPathSearchBuffer];
     PathRecord best_record;
     bool found = false;
-    PathRecord* record = FindPath(*this, goal, trial, kPathSearchBuffer, tries);
-    if (record != nullptr && record->cost != 0) {
-        best_record = *record;
-        for (int32_t i = 0; i < kPathSearchBuffer; ++i) best[i] = trial[i];
-        best_record.facings = best;
-        found = true;
-        // Stricter searches replace it when they cost less than half as much again.
-        const int32_t order[3] = {1, 2, 3};
-        for (int32_t max_result : order) {
-            if (max_result == 1 || max_result < tries) {
-                record = FindPath(*this, goal, trial, kPathSearchBuffer, max_result);
-                const int32_t bound =
-                    best_record.cost + best_record.cost / 2 > 3 ? best_record.cost + best_record.cost / 2 : 3;
-                if (record != nullptr && record->cost != 0 && record->cost < bound) {
-                    best_record = *record;
-                    for (int32_t i = 0; i < kPathSearchBuffer; ++i) best[i] = trial[i];
-                    best_record.facings = best;
-                    if (max_result == 1) break;
+    {
+        // The map stands still from the lift to the put, so the searches ask each cell once between them.
+        const PassMemo memo(*this);
+        PathRecord* record = FindPath(*this, goal, trial, kPathSearchBuffer, tries);
+        if (record != nullptr && record->cost != 0) {
+            best_record = *record;
+            for (int32_t i = 0; i < kPathSearchBuffer; ++i) best[i] = trial[i];
+            best_record.facings = best;
+            found = true;
+            // Stricter searches replace it when they cost less than half as much again.
+            const int32_t order[3] = {1, 2, 3};
+            for (int32_t max_result : order) {
+                if (max_result == 1 || max_result < tries) {
+                    record = FindPath(*this, goal, trial, kPathSearchBuffer, max_result);
+                    const int32_t bound = best_record.cost + best_record.cost / 2 > 3
+                                              ? best_record.cost + best_record.cost / 2
+                                              : 3;
+                    if (record != nullptr && record->cost != 0 && record->cost < bound) {
+                        best_record = *record;
+                        for (int32_t i = 0; i < kPathSearchBuffer; ++i) best[i] = trial[i];
+                        best_record.facings = best;
+                        if (max_result == 1) break;
+                    }
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "objects/path_find.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "objects/game_object.h"
@@ -21,6 +22,11 @@ uint8_t TrialBitmap[2][512];
 uint8_t TrialFacings[2][kTrialPathLimit + 1];
 CellNumber SearchDestination = -1;
 CellNumber SearchStart = -1;
+
+// The pass memo's object (null while none lives), the cells it has answered for and its answers.
+const GameObject* MemoObject = nullptr;
+uint8_t MemoKnown[512];
+PassResult MemoAnswers[kMapCellCount];
 
 bool BitSet(const uint8_t* bitmap, int32_t cell) { return (bitmap[cell >> 3] >> (cell & 7)) & 1; }
 void SetBit(uint8_t* bitmap, int32_t cell) {
@@ -45,6 +51,19 @@ int32_t CellSide(int32_t cell, int32_t a, int32_t b) {
 }
 
 int32_t Sign(int32_t value) { return (value > 0) - (value < 0); }
+
+PassResult EnterResult(const GameObject& object, CellNumber cell, int32_t facing) {
+    if (&object != MemoObject) return object.CanEnterCell(cell, facing);
+    if (!BitSet(MemoKnown, cell)) {
+        MemoAnswers[cell] = object.CanEnterCell(cell, facing);
+        SetBit(MemoKnown, cell);
+    }
+#ifndef NDEBUG
+    // The answer kept is the one the object gives now, whatever the facing.
+    if (object.CanEnterCell(cell, facing) != MemoAnswers[cell]) std::abort();
+#endif
+    return MemoAnswers[cell];
+}
 
 // The facings stored in a record, not counting an end mark.
 int32_t StoredFacings(const PathRecord& record) {
@@ -82,7 +101,7 @@ int32_t PassageCost(const GameObject& object, int32_t cell, int32_t facing, int3
                     int32_t max_result) {
     if (!CellOnMap(cell)) return 0;
     const CellNumber here = static_cast<CellNumber>(cell);
-    const int32_t result = static_cast<int32_t>(object.CanEnterCell(here, facing));
+    const int32_t result = static_cast<int32_t>(EnterResult(object, here, facing));
     if (result < 2 && CellDistanceAndDelta(here, ObjectCell(object)) > 1 && max_result < 2) max_result = 2;
     if (result > max_result || result > 5) return 0;
     if (GameType == GameMode::Single && threat_limit != -1 && CellOnMap(SearchDestination) &&
@@ -92,6 +111,13 @@ int32_t PassageCost(const GameObject& object, int32_t cell, int32_t facing, int3
     }
     return kPassageCost[result];
 }
+
+PassMemo::PassMemo(const GameObject& object) {
+    std::memset(MemoKnown, 0, sizeof MemoKnown);
+    MemoObject = &object;
+}
+
+PassMemo::~PassMemo() { MemoObject = nullptr; }
 
 bool AddPathStep(const GameObject& object, PathRecord& record, CellNumber cell, int32_t facing, int32_t cost,
                  int32_t max_result) {

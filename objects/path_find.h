@@ -42,6 +42,18 @@ int32_t SideOfLine(int32_t x, int32_t y, int32_t ax, int32_t ay, int32_t bx, int
 int32_t CellDistanceAndDelta(CellNumber a, CellNumber b, int32_t* row_delta = nullptr,
                              int32_t* column_delta = nullptr);
 
+// While one lives, the searches for `object` ask it once per cell whether it may enter and keep the
+// answer: for a planner that holds the map still (the mover lifted, nothing else run) from the first
+// search to the last, and for a mover whose answer depends on the cell alone, not on the facing. One
+// lives at a time; a search for any other object asks as usual.
+class PassMemo {
+  public:
+    explicit PassMemo(const GameObject& object);
+    ~PassMemo();
+    PassMemo(const PassMemo&) = delete;
+    PassMemo& operator=(const PassMemo&) = delete;
+};
+
 // The cost of entering the cell in the facing (-1 none), 0 when impassable for this search.
 int32_t PassageCost(const GameObject& object, int32_t cell, int32_t facing, int32_t threat_limit,
                     int32_t max_result);

@@ -70,11 +70,70 @@ constexpr int32_t kCellPoint[kTrackCount] = {-1, -1, -1, 22, 19, 31, 27, -1, -1,
 
 constexpr int32_t kMaxTrackSteps = 64;
 
+}  // namespace
+
+// clang-format off
+constexpr std::array<TrackControl, kTrackControlCount> TrackControls = {{
+    {1,0,0,0},   {3,7,32,8},   {4,9,64,8},   {0,0,0,0},    {0,0,0,0},    {0,0,0,0},    {4,9,192,10}, {3,7,224,10},
+    {6,8,0,15},  {2,0,32,0},   {6,8,64,8},   {5,10,96,8},  {0,0,0,0},    {0,0,0,0},    {0,0,0,0},    {5,10,224,15},
+    {4,9,0,15},  {3,7,32,15},  {1,0,64,3},   {3,7,96,11},  {4,9,128,11}, {0,0,0,0},    {0,0,0,0},    {0,0,0,0},
+    {0,0,0,0},   {5,10,32,12}, {6,8,64,12},  {2,0,96,4},   {6,8,128,11}, {5,10,160,11},{0,0,0,0},    {0,0,0,0},
+    {0,0,0,0},   {0,0,0,0},    {4,9,64,12},  {3,7,96,12},  {1,0,128,4},  {3,7,160,14}, {4,9,192,14}, {0,0,0,0},
+    {0,0,0,0},   {0,0,0,0},    {0,0,0,0},    {5,10,96,9},  {6,8,128,9},  {2,0,160,1},  {6,8,192,14}, {5,10,224,14},
+    {4,9,0,13},  {0,0,0,0},    {0,0,0,0},    {0,0,0,0},    {4,9,128,9},  {3,7,160,9},  {1,0,192,1},  {3,7,224,13},
+    {6,8,0,13},  {5,10,32,13}, {0,0,0,0},    {0,0,0,0},    {0,0,0,0},    {5,10,160,10},{6,8,192,10}, {2,0,224,2},
+    {11,11,160,0}, {12,12,144,0}, {13,13,160,0}, {0,0,255,127},
+}};
+// clang-format on
+
+namespace {
+
+// A step as a vehicle under a control's flags takes it: the offset turned and mirrored as the flags
+// say (x and y in 1/256 cell from the track's end point) and the body facing.
+struct PlacedStep {
+    int16_t x = 0;
+    int16_t y = 0;
+    uint8_t facing = 0;
+};
+
+constexpr PlacedStep PlaceStep(const TrackStep& step, uint8_t flags_value) {
+    int32_t x = OffsetX(step.offset);
+    int32_t y = OffsetY(step.offset);
+    int32_t f = step.facing;
+    if (flags_value & TrackFlag::kSwapXY) {
+        const int32_t swap = x;
+        x = y;
+        y = swap;
+        f = -f - 64;
+    }
+    if (flags_value & TrackFlag::kMirrorX) {
+        x = -x;
+        f = -f;
+    }
+    if (flags_value & TrackFlag::kMirrorY) {
+        y = -y;
+        f = -f - 128;
+    }
+    return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint8_t>(f & 0xFF)};
+}
+
+constexpr uint8_t ControlFlags(int32_t control) {
+    return control >= 0 && control < kTrackControlCount ? TrackControls[static_cast<size_t>(control)].flags
+                                                        : 0;
+}
+
 struct TrackTables {
     TrackStep steps[kTrackCount][kMaxTrackSteps] = {};
     TrackInfo info[kTrackCount] = {};
+    // For each step of a track, the first step from it on that is not a plain one: past the last
+    // step, the end mark, the step into the intermediate cell or the step that may switch tracks.
+    uint8_t plain_end[kTrackCount][kMaxTrackSteps] = {};
+    // The steps of each control's track as its flags place them.
+    // The steps of each control's track as its flags place them; a vehicle on no control has a last
+    // row of zero steps.
+    PlacedStep placed[kTrackControlCount + 1][kMaxTrackSteps] = {};
 
-    TrackTables() {
+    constexpr TrackTables() {
         for (int32_t t = 0; t < kTrackCount; ++t) {
             const TrackShape& shape = kShapes[t];
             const int32_t last = shape.count - 1;
@@ -102,15 +161,39 @@ struct TrackTables {
             // The end mark: a zero offset after the first step.
             if (shape.count > 0 && shape.count < kMaxTrackSteps)
                 steps[t][shape.count] = {0, steps[t][last].facing};
-            info[t] = {steps[t], shape.count, kJump[t], kEntry[t], kCellPoint[t]};
+            int32_t end = shape.count;
+            for (int32_t i = kMaxTrackSteps - 1; i >= 0; --i) {
+                const bool plain = i < shape.count && !(i > 0 && steps[t][i].offset == 0) &&
+                                   !(kCellPoint[t] > 0 && i == kCellPoint[t]) &&
+                                   !(kJump[t] > 0 && i == kJump[t]);
+                if (!plain) end = i < shape.count ? i : shape.count;
+                plain_end[t][i] = static_cast<uint8_t>(end);
+            }
+            info[t] = {steps[t], shape.count, kJump[t], kEntry[t], kCellPoint[t], plain_end[t]};
+        }
+        for (int32_t c = 0; c < kTrackControlCount; ++c) {
+            const int32_t t = TrackControls[static_cast<size_t>(c)].track;
+            for (int32_t i = 0; i < kMaxTrackSteps; ++i)
+                placed[c][i] = PlaceStep(steps[t][i], ControlFlags(c));
         }
     }
 };
 
-const TrackTables& Tables() {
-    static const TrackTables tables;
-    return tables;
+constexpr TrackTables kTrackTables;
+
+// The step of a control's track as its flags place it (a vehicle on no control: the zero step).
+[[gnu::always_inline]] inline const PlacedStep& PlacedStepOf(int32_t control, int32_t step) {
+    return kTrackTables
+        .placed[control >= 0 && control < kTrackControlCount ? control : kTrackControlCount][step];
 }
+
+// Where a placed step puts a vehicle whose track ends at `end`.
+Coordinate PlacedCoord(const PlacedStep& step, Coordinate end) {
+    return MakeCoord(static_cast<uint32_t>(CoordX(end) + step.x),
+                     static_cast<uint32_t>(CoordY(end) + step.y));
+}
+
+const TrackTables& Tables() { return kTrackTables; }
 
 // Runs `action` with special option bit 23 raised, so that every side's occupiers give way.
 template <typename Action>
@@ -127,20 +210,6 @@ Cell* MapCell(int32_t cell) {
 
 }  // namespace
 
-// clang-format off
-const std::array<TrackControl, kTrackControlCount> TrackControls = {{
-    {1,0,0,0},   {3,7,32,8},   {4,9,64,8},   {0,0,0,0},    {0,0,0,0},    {0,0,0,0},    {4,9,192,10}, {3,7,224,10},
-    {6,8,0,15},  {2,0,32,0},   {6,8,64,8},   {5,10,96,8},  {0,0,0,0},    {0,0,0,0},    {0,0,0,0},    {5,10,224,15},
-    {4,9,0,15},  {3,7,32,15},  {1,0,64,3},   {3,7,96,11},  {4,9,128,11}, {0,0,0,0},    {0,0,0,0},    {0,0,0,0},
-    {0,0,0,0},   {5,10,32,12}, {6,8,64,12},  {2,0,96,4},   {6,8,128,11}, {5,10,160,11},{0,0,0,0},    {0,0,0,0},
-    {0,0,0,0},   {0,0,0,0},    {4,9,64,12},  {3,7,96,12},  {1,0,128,4},  {3,7,160,14}, {4,9,192,14}, {0,0,0,0},
-    {0,0,0,0},   {0,0,0,0},    {0,0,0,0},    {5,10,96,9},  {6,8,128,9},  {2,0,160,1},  {6,8,192,14}, {5,10,224,14},
-    {4,9,0,13},  {0,0,0,0},    {0,0,0,0},    {0,0,0,0},    {4,9,128,9},  {3,7,160,9},  {1,0,192,1},  {3,7,224,13},
-    {6,8,0,13},  {5,10,32,13}, {0,0,0,0},    {0,0,0,0},    {0,0,0,0},    {5,10,160,10},{6,8,192,10}, {2,0,224,2},
-    {11,11,160,0}, {12,12,144,0}, {13,13,160,0}, {0,0,255,127},
-}};
-// clang-format on
-
 const TrackInfo& TrackAt(int32_t track) {
     const TrackTables& tables = Tables();
     return track > 0 && track < kTrackCount ? tables.info[track] : tables.info[0];
@@ -148,29 +217,16 @@ const TrackInfo& TrackAt(int32_t track) {
 
 TrackedVehicle::TrackedVehicle(int32_t owner_house) : MobileUnit(owner_house) {}
 
+void TrackedVehicle::StepCoordAt(int32_t step, Coordinate& where, Facing& body) const {
+    const PlacedStep& placed = PlacedStepOf(track_control, step);
+    where = PlacedCoord(placed, head_to);
+    body = placed.facing;
+}
+
 void TrackedVehicle::TrackStepCoord(const TrackStep& step, Coordinate& where, Facing& body) const {
-    int32_t x = OffsetX(step.offset);
-    int32_t y = OffsetY(step.offset);
-    int32_t f = step.facing;
-    const uint8_t flags_value = track_control >= 0 && track_control < kTrackControlCount
-                                    ? TrackControls[static_cast<size_t>(track_control)].flags
-                                    : 0;
-    if (flags_value & TrackFlag::kSwapXY) {
-        const int32_t swap = x;
-        x = y;
-        y = swap;
-        f = -f - 64;
-    }
-    if (flags_value & TrackFlag::kMirrorX) {
-        x = -x;
-        f = -f;
-    }
-    if (flags_value & TrackFlag::kMirrorY) {
-        y = -y;
-        f = -f - 128;
-    }
-    where = MakeCoord(static_cast<uint32_t>(CoordX(head_to) + x), static_cast<uint32_t>(CoordY(head_to) + y));
-    body = static_cast<Facing>(f & 0xFF);
+    const PlacedStep placed = PlaceStep(step, ControlFlags(track_control));
+    where = PlacedCoord(placed, head_to);
+    body = placed.facing;
 }
 
 bool TrackedVehicle::StartDrive(Coordinate where) {
@@ -327,7 +383,98 @@ void TrackedVehicle::CrushInCell(CellNumber cell, bool warn) {
     if (crushed) Uncloak();
 }
 
-void TrackedVehicle::DriveAlongTrack() {
+void TrackedVehicle::DriveSteps(int32_t units) {
+    // Plain steps along the track read no threat and no cell, so a drive within a region that meets
+    // no cell entry, track end or jump between lifting and putting leaves the threat tables
+    // untouched, and one that keeps its cell and overlap marks leaves the cells as they were; those
+    // events end the holds first.
+    std::optional<ThreatHold> hold;
+    std::optional<FootprintHold> footprint_hold;
+    const auto end_holds = [&] {
+        footprint_hold.reset();
+        hold.reset();
+    };
+    if (!(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) {
+        hold.emplace();
+        footprint_hold.emplace();
+    }
+    MarkOnMap(MarkMode::Lift);
+    while (units > kStepUnits) {
+        units -= kStepUnits;
+        const TrackControl& control = TrackControls[static_cast<size_t>(track_control)];
+        const TrackInfo& track = TrackAt(control.track);
+        if (track_step >= track.count || (track_step > 0 && track.steps[track_step].offset == 0)) {
+            end_holds();
+            units = 0;
+            coord = head_to;
+            StopDrive();
+            EndTrack();
+            MarkOnMap(MarkMode::Put);
+            OnCellEntered(true);
+            accumulator = 0;
+            return;
+        }
+        const PlacedStep& placed = PlacedStepOf(track_control, track_step);
+        coord = PlacedCoord(placed, head_to);
+        facing.current = placed.facing;
+        facing.desired = placed.facing;
+        if (track.cell > 0 && track_step == track.cell) {
+            end_holds();
+            MarkOnMap(MarkMode::Put);
+            OnCellEntered(false);
+            if (!IsActive()) return;
+            MarkOnMap(MarkMode::Lift);
+        }
+        if (track.jump > 0 && track_step == track.jump) end_holds();
+        if (track.jump > 0 && track_step == track.jump && TypeId() != UnitTypeId::kGunboat && HasPath() &&
+            path[0] != (control.final_facing >> 5)) {
+            const int32_t next_control = (control.final_facing >> 5) * 8 + path[0];
+            const TrackControl& next = TrackControls[static_cast<size_t>(next_control)];
+            const TrackInfo& next_track = TrackAt(next.track);
+            if (next.track != 0 && next_track.entry > 0) {
+                const int32_t cell = PathStepCell(CoordToCell(head_to), path[0]);
+                const PassResult result = CellOnMap(cell)
+                                              ? CanEnterCell(static_cast<CellNumber>(cell), path[0])
+                                              : PassResult::Blocked;
+                if (result == PassResult::Free) {
+                    const int32_t kept_speed = speed;
+                    SetTrackedFlag(TrackedFlag::kShortTurn, false);
+                    StopDrive();
+                    MarkOnMap(MarkMode::Put);
+                    OnCellEntered(true);
+                    MarkOnMap(MarkMode::Lift);
+                    track_control = static_cast<int8_t>(next_control);
+                    track_step = static_cast<uint8_t>(next_track.entry);
+                    const int32_t far_cell = (next.flags & TrackFlag::kCrossesCell) && path[1] != kPathEnd
+                                                 ? PathStepCell(cell, path[1])
+                                                 : cell;
+                    if (!CellOnMap(far_cell) || !StartDrive(CellToCoord(static_cast<CellNumber>(far_cell)))) {
+                        ClearPath();
+                        EndTrack();
+                        break;
+                    }
+                    SetSpeed(kept_speed);
+                    AdvancePath();
+                    if (next.flags & TrackFlag::kCrossesCell) AdvancePath();
+                    continue;
+                }
+                if (result == PassResult::HiddenEnemy && MapCell(cell) != nullptr) {
+                    UncloakCellObjects(*MapCell(cell));
+                } else if (result == PassResult::FriendParked &&
+                           (TypeId() == UnitTypeId::kHarvester || !HouseIsHuman(owner)) &&
+                           MapCell(cell) != nullptr) {
+                    Cell* blocker = MapCell(cell);
+                    WithScatterOption([blocker] { ScatterCellObjects(*blocker, 0, true); });
+                }
+            }
+        }
+        ++track_step;
+    }
+    MarkOnMap(MarkMode::Put);
+    accumulator = static_cast<uint8_t>(units);
+}
+
+[[gnu::always_inline]] inline void TrackedVehicle::DriveFrame() {
     if (!OnTrack()) return;
     if (HasMobileFlag(MobileFlag::kRotating) && !CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kTurret))
         return;
@@ -337,122 +484,27 @@ void TrackedVehicle::DriveAlongTrack() {
     // A drive of plain steps only (no track end, cell entry or jump among them) that ends in the
     // vehicle's cell with its marks kept moves it without a lift and put: the last step's place and
     // facing are where the steps leave it.
-    if (units > kStepUnits && OnTrack()) {
+    if (units > kStepUnits) {
         const TrackInfo& track = TrackAt(TrackControls[static_cast<size_t>(track_control)].track);
-        int32_t left = units;
-        int32_t step = track_step;
-        bool plain = true;
-        while (plain && left > kStepUnits) {
-            left -= kStepUnits;
-            plain = step < track.count && !(step > 0 && track.steps[step].offset == 0) &&
-                    !(track.cell > 0 && step == track.cell) && !(track.jump > 0 && step == track.jump);
-            ++step;
-        }
-        if (plain) {
-            Coordinate at = 0;
-            Facing body = 0;
-            TrackStepCoord(track.steps[step - 1], at, body);
-            if (StepWithinCell(at, &body)) {
-                track_step = static_cast<uint8_t>(step);
-                accumulator = static_cast<uint8_t>(left);
+        const int32_t steps = (units - 1) / kStepUnits;
+        if (track_step < track.count && track_step + steps <= track.plain_end[track_step]) {
+            const PlacedStep& last = PlacedStepOf(track_control, track_step + steps - 1);
+            Facing body = last.facing;
+            if (StepWithinCell(PlacedCoord(last, head_to), &body)) {
+                track_step = static_cast<uint8_t>(track_step + steps);
+                accumulator = static_cast<uint8_t>(units - steps * kStepUnits);
                 return;
             }
         }
     }
     if (units > kStepUnits) {
-        // Plain steps along the track read no threat and no cell, so a drive within a region that meets
-        // no cell entry, track end or jump between lifting and putting leaves the threat tables
-        // untouched, and one that keeps its cell and overlap marks leaves the cells as they were; those
-        // events end the holds first.
-        std::optional<ThreatHold> hold;
-        std::optional<FootprintHold> footprint_hold;
-        const auto end_holds = [&] {
-            footprint_hold.reset();
-            hold.reset();
-        };
-        if (!(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) {
-            hold.emplace();
-            footprint_hold.emplace();
-        }
-        MarkOnMap(MarkMode::Lift);
-        while (units > kStepUnits) {
-            units -= kStepUnits;
-            const TrackControl& control = TrackControls[static_cast<size_t>(track_control)];
-            const TrackInfo& track = TrackAt(control.track);
-            if (track_step >= track.count || (track_step > 0 && track.steps[track_step].offset == 0)) {
-                end_holds();
-                units = 0;
-                coord = head_to;
-                StopDrive();
-                EndTrack();
-                MarkOnMap(MarkMode::Put);
-                OnCellEntered(true);
-                accumulator = 0;
-                return;
-            }
-            Coordinate at = 0;
-            Facing body = 0;
-            TrackStepCoord(track.steps[track_step], at, body);
-            coord = at;
-            facing.current = body;
-            facing.desired = body;
-            if (track.cell > 0 && track_step == track.cell) {
-                end_holds();
-                MarkOnMap(MarkMode::Put);
-                OnCellEntered(false);
-                if (!IsActive()) return;
-                MarkOnMap(MarkMode::Lift);
-            }
-            if (track.jump > 0 && track_step == track.jump) end_holds();
-            if (track.jump > 0 && track_step == track.jump && TypeId() != UnitTypeId::kGunboat && HasPath() &&
-                path[0] != (control.final_facing >> 5)) {
-                const int32_t next_control = (control.final_facing >> 5) * 8 + path[0];
-                const TrackControl& next = TrackControls[static_cast<size_t>(next_control)];
-                const TrackInfo& next_track = TrackAt(next.track);
-                if (next.track != 0 && next_track.entry > 0) {
-                    const int32_t cell = PathStepCell(CoordToCell(head_to), path[0]);
-                    const PassResult result = CellOnMap(cell)
-                                                  ? CanEnterCell(static_cast<CellNumber>(cell), path[0])
-                                                  : PassResult::Blocked;
-                    if (result == PassResult::Free) {
-                        const int32_t kept_speed = speed;
-                        SetTrackedFlag(TrackedFlag::kShortTurn, false);
-                        StopDrive();
-                        MarkOnMap(MarkMode::Put);
-                        OnCellEntered(true);
-                        MarkOnMap(MarkMode::Lift);
-                        track_control = static_cast<int8_t>(next_control);
-                        track_step = static_cast<uint8_t>(next_track.entry);
-                        const int32_t far_cell = (next.flags & TrackFlag::kCrossesCell) && path[1] != kPathEnd
-                                                     ? PathStepCell(cell, path[1])
-                                                     : cell;
-                        if (!CellOnMap(far_cell) ||
-                            !StartDrive(CellToCoord(static_cast<CellNumber>(far_cell)))) {
-                            ClearPath();
-                            EndTrack();
-                            break;
-                        }
-                        SetSpeed(kept_speed);
-                        AdvancePath();
-                        if (next.flags & TrackFlag::kCrossesCell) AdvancePath();
-                        continue;
-                    }
-                    if (result == PassResult::HiddenEnemy && MapCell(cell) != nullptr) {
-                        UncloakCellObjects(*MapCell(cell));
-                    } else if (result == PassResult::FriendParked &&
-                               (TypeId() == UnitTypeId::kHarvester || !HouseIsHuman(owner)) &&
-                               MapCell(cell) != nullptr) {
-                        Cell* blocker = MapCell(cell);
-                        WithScatterOption([blocker] { ScatterCellObjects(*blocker, 0, true); });
-                    }
-                }
-            }
-            ++track_step;
-        }
-        MarkOnMap(MarkMode::Put);
+        DriveSteps(units);
+    } else {
+        accumulator = static_cast<uint8_t>(units);
     }
-    accumulator = static_cast<uint8_t>(units);
 }
+
+void TrackedVehicle::DriveAlongTrack() { DriveFrame(); }
 
 void TrackedVehicle::HandleBlocked(CellNumber cell, PassResult result) {
     if (HouseIsHuman(owner) && GetMission() == Mission::Move && TargetIsSet(destination) &&
@@ -587,13 +639,14 @@ void TrackedVehicle::StartNextTrack() {
 }
 
 void TrackedVehicle::AI() {
-    CombatObject::AI();
+    // The combat level's frame, which steps the animation of everything but a building.
+    CombatFrame(true);
     if (!IsActive()) return;
     if (OnTrack()) {
-        DriveAlongTrack();
+        DriveFrame();
         if (IsActive() && !OnTrack() && (TargetIsSet(destination) || HasPath())) {
             StartNextTrack();
-            DriveAlongTrack();
+            DriveFrame();
         }
         return;
     }
@@ -607,7 +660,7 @@ void TrackedVehicle::AI() {
     if (GetMission() == Mission::Guard && !TargetIsSet(destination)) return;
     if (TargetIsSet(destination) || HasPath()) {
         StartNextTrack();
-        DriveAlongTrack();
+        DriveFrame();
     } else {
         StopDrive();
     }

@@ -23,6 +23,10 @@ struct TrackInfo {
     int32_t jump;   // the step from which the vehicle may switch into the next track, -1 never
     int32_t entry;  // the step at which a vehicle switching into this track starts
     int32_t cell;   // the step at which it crosses into the intermediate cell, -1 none
+    // For each step (0 to 63), the first step from it on that is not a plain one (a step that ends no
+    // track, enters no cell and may switch into no other track): the count, the end mark's step, the
+    // cell step or the jump step.
+    const uint8_t* plain_end;
 };
 
 // Flags of a track control entry.
@@ -111,6 +115,8 @@ class TrackedVehicle : public MobileUnit {
 
     // The position and facing of a track step under the present control entry's flags.
     void TrackStepCoord(const TrackStep& step, Coordinate& where, Facing& body) const;
+    // TrackStepCoord of the step of the vehicle's track, 0 to 63, from a table of every control's steps.
+    void StepCoordAt(int32_t step, Coordinate& where, Facing& body) const;
     void DriveAlongTrack();
     void StartNextTrack();
 
@@ -133,6 +139,12 @@ class TrackedVehicle : public MobileUnit {
     uint8_t track_step = 0;
 
   private:
+    // DriveAlongTrack, inlined into the frame: the drive's speed and a drive of plain steps within the
+    // cell, the rest handed to DriveSteps.
+    inline void DriveFrame();
+    // The drive of `units` (more than one step's) that meets a cell entry, track end or jump, or leaves
+    // the cell.
+    void DriveSteps(int32_t units);
     void EndTrack();
     // The blocked-cell handling shared by the first and second cell of a move.
     void HandleBlocked(CellNumber cell, PassResult result);

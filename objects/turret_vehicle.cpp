@@ -56,6 +56,23 @@ constexpr int32_t MuzzleReachOf(int32_t type_id) {
            std::max(offsets.forward[0], offsets.forward[1]);
 }
 
+// How much farther than the range a target may lie from the centre and still be in range of the
+// muzzle, by type id (as a byte): the muzzle lies within `reach` of the centre along each axis, so
+// within 3/2 of it by the distance measure (the larger axis and half the smaller), and the measure's
+// rounding loses less than 1.
+struct MuzzleSlackTable {
+    int16_t slack[256] = {};
+    constexpr MuzzleSlackTable() {
+        for (int32_t id = 0; id < 256; ++id) {
+            const int32_t reach = MuzzleReachOf(static_cast<int8_t>(static_cast<uint8_t>(id)));
+            slack[id] = static_cast<int16_t>((3 * reach + 1) / 2 + 1);
+        }
+    }
+};
+constexpr MuzzleSlackTable kMuzzleSlack;
+
+int32_t MuzzleSlackOf(int32_t type_id) { return kMuzzleSlack.slack[static_cast<uint8_t>(type_id)]; }
+
 }  // namespace
 
 TurretVehicle::TurretVehicle(int32_t owner_house) : TrackedVehicle(owner_house) { reload.Set(0); }
@@ -134,7 +151,7 @@ GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
     return shot;
 }
 
-void TurretVehicle::AI() {
+[[gnu::always_inline]] inline void TurretVehicle::TurretFrame(const CombatType& type) {
     TrackedVehicle::AI();
     if (!IsActive()) return;
     if (UnitFlags() & UnitTypeFlag::kRadarDish) {
@@ -144,7 +161,7 @@ void TurretVehicle::AI() {
         return;
     }
     SetMobileFlag(MobileFlag::kRotating, false);
-    if (!HasTurret()) return;
+    if (!type.HasCombatFlag(CombatTypeFlag::kTurret)) return;
     const bool follows_hull = HasTrackedFlag(TrackedFlag::kHeadingHome);
     if (follows_hull) turret.desired = facing.current;
     if (turret.current == turret.desired) {
@@ -160,39 +177,55 @@ void TurretVehicle::AI() {
     if (turret.current != turret.desired) SetMobileFlag(MobileFlag::kRotating, true);
 }
 
-bool TurretVehicle::InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const {
-    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
-    const CombatType& type = *CombatTypeOf();
+void TurretVehicle::AI() { TurretFrame(*CombatTypeOf()); }
+
+[[gnu::always_inline]] inline bool TurretVehicle::InRangeAt(const AimedTarget& aim, int32_t weapon,
+                                                            const CombatType& type,
+                                                            int32_t centre_distance) const {
     const int32_t range = WeaponRangeOfType(type, weapon) + RangeBonusOf(aim.target, aim.object);
-    // The muzzle lies within `reach` of the centre along each axis, so within 3/2 of it by the
-    // distance measure (the larger axis and half the smaller), and the measure's rounding loses less
-    // than 1: a target farther than that beyond the range from the centre is out of range of the
+    // A target farther than the muzzle's slack beyond the range from the centre is out of range of the
     // muzzle too.
-    const int32_t reach = MuzzleReachOf(type.id);
-    if (CoordDistance(aim.coord, CenterCoord()) > range + (3 * reach + 1) / 2 + 1) return false;
+    if (centre_distance > range + MuzzleSlackOf(type.id)) return false;
     return range >= CoordDistance(aim.coord, FiringCoord());
 }
 
-FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) const {
+[[gnu::always_inline]] inline FireResult TargetingVehicle::FireCheckAt(const AimedTarget& aim, int32_t weapon,
+                                                                       const CombatType& type,
+                                                                       int32_t centre_distance) const {
     // CanFireAt refuses a target out of range before it could answer Ok, MustFace or Cloaked, and
     // before the biting vehicles' check changes anything.
-    if (!InRangeOfAimed(aim, weapon)) return FireResult::OutOfRange;
+    if (!InRangeAt(aim, weapon, type, centre_distance)) return FireResult::OutOfRange;
     return CanFireAt(aim.target, weapon);
 }
 
+bool TurretVehicle::InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
+    return InRangeAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
+}
+
+FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) const {
+    if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return FireResult::OutOfRange;
+    return FireCheckAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
+}
+
 void TargetingVehicle::AI() {
-    TurretVehicle::AI();
+    // The type, read once for the frame (an object's type never changes).
+    const CombatType& type = *CombatTypeOf();
+    TurretFrame(type);
     if (!IsActive()) return;
     // The target is looked up once for the frame's checks and its aim, and again for the aim only after
     // a shot or a turn (which may move or change it).
     AimedTarget aimed = LookUpTarget(target);
     bool acted = false;
-    const CombatType& type = *CombatTypeOf();
     const bool turret_aims = type.HasCombatFlag(CombatTypeFlag::kTurret);
-    if (type.HasPrimaryWeapon() && TargetIsSet(target)) {
+    // The vehicle's centre and its distance from the target serve the range tests of both weapons.
+    const Coordinate centre = CenterCoord();
+    if (type.HasPrimaryWeapon() && TargetIsSet(target) && HasCombatFlag(CombatFlag::kPlaced)) {
+        const int32_t centre_distance = CoordDistance(aimed.coord, centre);
         int32_t weapon = 0;
-        FireResult result = FireCheck(aimed, 0);
-        if (result != FireResult::Ok && type.Weapon(1) != nullptr && FireCheck(aimed, 1) == FireResult::Ok) {
+        FireResult result = FireCheckAt(aimed, 0, type, centre_distance);
+        if (result != FireResult::Ok && type.Weapon(1) != nullptr &&
+            FireCheckAt(aimed, 1, type, centre_distance) == FireResult::Ok) {
             weapon = 1;
             result = FireResult::Ok;
         }
@@ -205,7 +238,7 @@ void TargetingVehicle::AI() {
                 break;
             }
             case FireResult::MustFace: {
-                const Facing direction = CoordFacing(CenterCoord(), aimed.coord);
+                const Facing direction = CoordFacing(centre, aimed.coord);
                 acted = true;
                 if (IsHullLauncher()) {
                     if (!TargetIsSet(destination) && !IsDriving()) {
@@ -228,7 +261,7 @@ void TargetingVehicle::AI() {
     }
     if (TargetIsSet(target) && IsActive() && !HasMobileFlag(MobileFlag::kRotating)) {
         if (acted) aimed = LookUpTarget(target);
-        const Facing direction = CoordFacing(CenterCoord(), aimed.coord);
+        const Facing direction = CoordFacing(acted ? CenterCoord() : centre, aimed.coord);
         if (turret_aims) {
             turret.desired = direction;
         } else if ((Locomotion() == 1 || type.id == UnitTypeId::kBike) && !TargetIsSet(destination) &&

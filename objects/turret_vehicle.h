@@ -51,6 +51,15 @@ class TurretVehicle : public TrackedVehicle {
     FrameCountdown reload{0, 0};
     FacingPair turret{0, 0};
 
+  protected:
+    // The frame of this level and the ones below (AI) for the vehicle's type, inlined into the
+    // targeting level's frame.
+    inline void TurretFrame(const CombatType& type);
+    // InRangeOfAimed of a placed vehicle at a set target, for the vehicle's type and its centre's
+    // distance from the target (inlined into this level's range test and the frame's fire checks).
+    inline bool InRangeAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
+                          int32_t centre_distance) const;
+
   private:
     bool firing_secondary_ = false;
 };
@@ -64,6 +73,12 @@ class TargetingVehicle : public TurretVehicle {
     // The answer of CanFireAt where the frame acts on it (Ok, MustFace, Cloaked); OutOfRange, without
     // the rest of the checks, for a target out of range.
     FireResult FireCheck(const AimedTarget& aim, int32_t weapon) const;
+
+  private:
+    // FireCheck of a placed vehicle at a set target, for the vehicle's type and its centre's distance
+    // from the target (inlined into FireCheck and the frame).
+    inline FireResult FireCheckAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
+                                  int32_t centre_distance) const;
 };
 
 // The record bytes up to the turret level (TargetingVehicle adds none).

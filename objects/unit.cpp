@@ -611,7 +611,7 @@ PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
         return PassResult::Blocked;
     }
     const Cell& place = GameMap->CellAt(cell);
-    if (const OverlayTypeRow* overlay = OverlayRowOf(place.overlay)) {
+    if (const OverlayTypeRow* overlay = place.overlay >= 0 ? OverlayRowOf(place.overlay) : nullptr) {
         if ((overlay->flags & kOverlayCrate) != 0 && !HouseIsHuman(owner)) return PassResult::Blocked;
         if ((overlay->flags & kOverlayWall) != 0) {
             const WarheadInfo* warhead = WarheadAt(WeaponWarhead(type_->primary));
@@ -643,7 +643,8 @@ PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
         const bool allied = HousesAllied(owner, other->Owner());
         if (allied) {
             object_met = true;
-            const bool mover = other->Kind() == ObjectKind::Unit || other->Kind() == ObjectKind::Infantry;
+            const ObjectKind kind = other->Kind();
+            const bool mover = kind == ObjectKind::Unit || kind == ObjectKind::Infantry;
             const auto* mobile = mover ? static_cast<const MobileUnit*>(other) : nullptr;
             if (mobile != nullptr && TargetIsSet(mobile->destination)) {
                 raise(PassResult::FriendMoving);
@@ -652,7 +653,7 @@ PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
                 if (((theirs + 4) & 7) == ours && CoordDistance(coord, other->coord) < 512)
                     raise(PassResult::Blocked);
             } else {
-                raise(other->Kind() == ObjectKind::Building ? PassResult::Blocked : PassResult::FriendParked);
+                raise(kind == ObjectKind::Building ? PassResult::Blocked : PassResult::FriendParked);
             }
             continue;
         }

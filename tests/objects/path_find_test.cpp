@@ -180,6 +180,51 @@ TEST_F(PathFindTest, GoldenScenes) {
     }
 }
 
+TEST_F(PathFindTest, AMemoOfTheAnswersFindsWhatTheSearchesFindAskingEveryTime) {
+    // The planner's searches one after another, each max result, over detours, dead ends and cells of
+    // every result: under one memo they find the same records, and ask each cell once.
+    const std::vector<std::vector<std::string>> scenes = {
+        {"##########", "#........#", "#...#....#", "#S..#...D#", "#...#....#", "#........#", "##########"},
+        {"###########", "#.........#", "#......###.#", "#S.....#D#.#", "#......###.#", "#.........#",
+         "###########"},
+        {"###########", "#..m.b....#", "#..p#m....#", "#S.b#p..D.#", "#..m#.b...#", "#....p....#",
+         "###########"},
+        {"#######", "#S.m.X#", "#######"},
+    };
+    for (size_t n = 0; n < scenes.size(); ++n) {
+        SCOPED_TRACE(n);
+        const CellNumber goal = mover_.Paint(scenes[n]);
+        std::vector<std::string> asked;
+        for (int32_t max_result = 1; max_result <= 4; ++max_result) {
+            const PathRecord record = *Find(goal, max_result);
+            asked.push_back(Facings(path_.data()) + " cost " + std::to_string(record.cost) + " length " +
+                            std::to_string(record.length));
+        }
+        std::vector<std::string> kept;
+        mover_.probes = 0;
+        {
+            const PassMemo memo(mover_);
+            for (int32_t max_result = 1; max_result <= 4; ++max_result) {
+                const PathRecord record = *Find(goal, max_result);
+                kept.push_back(Facings(path_.data()) + " cost " + std::to_string(record.cost) + " length " +
+                               std::to_string(record.length));
+            }
+        }
+        EXPECT_EQ(kept, asked);
+#ifdef NDEBUG
+        // (A debug build asks again to check each kept answer.)
+        // Every cell asked about lies on the drawing or beside it.
+        size_t width = 0;
+        for (const std::string& row : scenes[n]) width = std::max(width, row.size());
+        EXPECT_LE(mover_.probes, static_cast<int32_t>((scenes[n].size() + 1) * (width + 1)));
+#endif
+        // Once the memo is gone the mover is asked again.
+        mover_.probes = 0;
+        Find(goal, 4);
+        EXPECT_GT(mover_.probes, 0);
+    }
+}
+
 TEST_F(PathFindTest, TheShorterDetourWins) {
     // The gap above is one row off the line, the gap below three.
     const CellNumber goal =

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,43 @@ TEST_F(TrackedTest, EveryTrackStartsInTheCellItsDirectionsImplyAndEndsOnTheFinal
     EXPECT_EQ(TrackAt(13).count, 24);
     EXPECT_EQ(TrackAt(0).count, 0);
     EXPECT_EQ(TrackAt(99).count, 0);
+}
+
+// The drive reads its steps from tables: each control's placed steps are the ones TrackStepCoord
+// works out from the track and the control's flags (and a vehicle on no control places the steps as
+// they are), and each track's plain run ends at the first step from which the drive must stop.
+TEST_F(TrackedTest, TheDrivesTablesAnswerAsTheTracksAndFlags) {
+    TestVehicle* vehicle = Vehicle(0, 5, 5);
+    vehicle->head_to = CellToCoord(CellAt(32, 32));
+    for (int32_t control = -1; control < kTrackControlCount; ++control) {
+        SCOPED_TRACE(control);
+        vehicle->track_control = static_cast<int8_t>(control);
+        const TrackInfo& track =
+            TrackAt(control >= 0 ? TrackControls[static_cast<size_t>(control)].track : 0);
+        for (int32_t step = 0; step < 64; ++step) {
+            Coordinate full = 0;
+            Facing full_body = 0;
+            vehicle->TrackStepCoord(track.steps[step], full, full_body);
+            Coordinate at = 0;
+            Facing body = 0;
+            vehicle->StepCoordAt(step, at, body);
+            ASSERT_EQ(at, full) << step;
+            ASSERT_EQ(body, full_body) << step;
+        }
+    }
+    for (int32_t t = 0; t < kTrackCount; ++t) {
+        const TrackInfo& track = TrackAt(t);
+        const auto plain = [&](int32_t step) {
+            return step < track.count && !(step > 0 && track.steps[step].offset == 0) &&
+                   !(track.cell > 0 && step == track.cell) && !(track.jump > 0 && step == track.jump);
+        };
+        for (int32_t step = 0; step < 64; ++step) {
+            int32_t end = step;
+            while (plain(end)) ++end;
+            if (!plain(step)) end = std::min(step, track.count);
+            EXPECT_EQ(track.plain_end[step], end) << "track " << t << ", step " << step;
+        }
+    }
 }
 
 TEST_F(TrackedTest, SpeedEightTakesFourStepsInFiveFrames) {
