@@ -714,7 +714,7 @@ template <typename T>
 bool CountGamePool(const TypedPool<T>& pool, TargetKind kind, CensusClass census, bool multiplayer) {
     House* const* sides = HousesById();
     uint32_t full[kHouseTypeCount] = {};
-    return ForEachInGamePool(pool, kind, [&](const T& object) {
+    return ForEachInSteadyGamePool(pool, kind, [&](const T& object) {
         const int32_t owner = object.CombatObject::Owner();
         if (owner < 0 || owner >= kHouseTypeCount) return;
         const auto* type = static_cast<const CombatType*>(object.T::TypeOf());
