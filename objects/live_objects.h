@@ -19,3 +19,13 @@ bool ForEachInGamePool(const TypedPool<T>& pool, TargetKind kind, Visit visit) {
     }
     return true;
 }
+
+// The same walk for a visit that takes and frees no element of the pool: the live list is read once.
+template <typename T, typename Visit>
+bool ForEachInSteadyGamePool(const TypedPool<T>& pool, TargetKind kind, Visit visit) {
+    if (PoolOfKind(kind) != &pool) return false;
+    T* const* const objects = pool.LiveObjects();
+    const int32_t count = pool.LiveCount();
+    for (int32_t i = 0; i < count; ++i) visit(*objects[i]);
+    return true;
+}

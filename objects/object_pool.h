@@ -211,6 +211,9 @@ class TypedPool : public ObjectPool {
         return live_list_[static_cast<uint32_t>(i)];
     }
     T* ObjectAtIndex(uint32_t index) const { return static_cast<T*>(InUseElementAt(index)); }
+    // The LiveCount() live elements in live-list order (null when there are none); good until the
+    // live set next changes.
+    T* const* LiveObjects() const { return live_list_.Count() > 0 ? &live_list_[0] : nullptr; }
 
     // The pool block of a saved game: u32 live count, then for each live element in live-list order its
     // u32 pool index, u32 record size and the record. False at the first short write.

@@ -43,17 +43,18 @@ bool LayerSortedInsert(DisplayLayer& layer, GameObject* object) {
 
 void SortLayerPass(DisplayLayer& layer) {
     // One pass of exchanges between neighbours. The entry carried forward is the larger of the pair
-    // just compared, so its key is known already: each key is asked once.
-    if (layer.Count() < 2) return;
-    uint32_t carried = LayerSortKey(layer[0]);
-    for (int32_t i = 0; i + 1 < layer.Count(); ++i) {
-        GameObject*& a = layer[static_cast<uint32_t>(i)];
-        GameObject*& b = layer[static_cast<uint32_t>(i + 1)];
-        const uint32_t next = LayerSortKey(b);
+    // just compared, so its key is known already: each key is asked once. Asking a key changes no
+    // layer, so the count and the entries are read once.
+    const int32_t count = layer.Count();
+    if (count < 2) return;
+    GameObject** const entries = &layer[0];
+    uint32_t carried = LayerSortKey(entries[0]);
+    for (int32_t i = 1; i < count; ++i) {
+        const uint32_t next = LayerSortKey(entries[i]);
         if (next < carried) {
-            GameObject* swap = a;
-            a = b;
-            b = swap;
+            GameObject* swap = entries[i - 1];
+            entries[i - 1] = entries[i];
+            entries[i] = swap;
         } else {
             carried = next;
         }

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +43,8 @@
 #include "world/trigger.h"
 #include "world/world_text.h"
 
-TypedPool<House> HousePool;
+HouseTypedPool HousePool;
+uint32_t HouseStandingChanges = 0;
 House* PlayerHouse = nullptr;
 int32_t BuildLevel = 0;
 bool BonusMissionMode = false;
@@ -118,6 +121,7 @@ House::House(int32_t id) {
     remap = type->remap;
     scheme = type->scheme;
     flags = HouseFlag::kActive | HouseFlag::kRecheckBuildables;
+    NoteHouseStandingChanged();
     if (StartsWithNukePieces(GameBuild::Version())) flags |= HouseFlag::kNukePieces;
     FormAlliance(*this, id);
     harvester_delay.Set(0);
@@ -233,6 +237,7 @@ bool House::ReadRecord(RecordReader& r) {
     reserved_pair[1] = static_cast<int32_t>(r.Get32());
     nuke_cell = r.Get16();
     allies = r.Get32();
+    NoteHouseStandingChanged();
     for (FrameCountdown* countdown : {&maintenance, &ai_step, &time_step, &base_attacked, &low_power,
                                       &reserved_countdown, &storage_full}) {
         *countdown = GetCountdown(r);
@@ -365,10 +370,12 @@ uint32_t PowerRatio(const House& house) {
 namespace {
 
 // A threat's share for a region and for its neighbours at one and at two steps, each rounded toward
-// zero and keeping the sign.
+// zero and keeping the sign; or the sums of the shares of several threats.
 struct ThreatShares {
     int32_t whole, half, quarter;
 
+    ThreatShares(int32_t whole_part, int32_t half_part, int32_t quarter_part)
+        : whole(whole_part), half(half_part), quarter(quarter_part) {}
     explicit ThreatShares(int32_t value) {
         const uint32_t magnitude =
             value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
@@ -385,11 +392,12 @@ struct ThreatShares {
 [[gnu::always_inline]] inline void AddThreatShares(House& house, const ThreatShares& shares, int32_t region) {
     static constexpr int32_t kOffsets[9] = {-19, -18, -17, -1, 0, 1, 17, 18, 19};
     static constexpr int32_t kShifts[9] = {2, 1, 2, 1, 0, 1, 2, 1, 2};
-    // Every object that moves spreads its threat to each enemy twice a step: away from both ends of
-    // the table no offset needs the bounds test, and the nine sums are written out.
+    int32_t* const threat = house.threat.Stored();
+    // Away from both ends of the table no offset needs the bounds test, and the nine sums are
+    // written out.
     constexpr int32_t kReach = 19;
-    if (region >= kReach && region < kThreatRegions * kThreatRegions - kReach) {
-        int32_t* const at = house.threat + region;
+    if (region >= kReach && region < ThreatTable::kCount - kReach) {
+        int32_t* const at = threat + region;
         at[-19] += shares.quarter;
         at[-18] += shares.half;
         at[-17] += shares.quarter;
@@ -404,9 +412,88 @@ struct ThreatShares {
     const int32_t parts[3] = {shares.whole, shares.half, shares.quarter};
     for (int i = 0; i < 9; ++i) {
         const int32_t at = region + kOffsets[i];
-        if (at < 0 || at >= kThreatRegions * kThreatRegions) continue;
-        house.threat[at] += parts[kShifts[i]];
+        if (at < 0 || at >= ThreatTable::kCount) continue;
+        threat[at] += parts[kShifts[i]];
     }
+}
+
+// The sides (a bit by id) that a spread of the owner's threat reaches as the sides stand now.
+uint32_t SpreadRecipients(int32_t owner) {
+    House* const* sides = HousesById();
+    uint32_t recipients = 0;
+    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+        if (id == owner) continue;
+        const House* side = sides[id];
+        if (side == nullptr || (side->IsHuman() && IsAlliedWithId(*side, owner))) continue;
+        recipients |= 1u << id;
+    }
+    return recipients;
+}
+
+void ApplySpreadFromSide(int32_t owner, int32_t value, int32_t region) {
+    const ThreatShares shares(value);
+    House* const* sides = HousesById();
+    const uint32_t recipients = SpreadRecipients(owner);
+    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+        if ((recipients >> id) & 1) AddThreatShares(*sides[id], shares, region);
+    }
+}
+
+// The sides a spread of each owner's threat reaches, found again after any change of the sides'
+// standing or of the pool's live set.
+struct RecipientsOf {
+    uint32_t recipients = 0;
+    uint32_t standing = ~0u;
+    uint64_t pool_changes = ~uint64_t{0};
+};
+RecipientsOf TheRecipients[kHouseTypeCount];
+
+uint32_t KnownRecipients(int32_t owner) {
+    RecipientsOf& known = TheRecipients[owner];
+    if (known.standing != HouseStandingChanges || known.pool_changes != HousePool.LiveSetChanges()) {
+        known.recipients = SpreadRecipients(owner);
+        known.standing = HouseStandingChanges;
+        known.pool_changes = HousePool.LiveSetChanges();
+    }
+    assert(known.recipients == SpreadRecipients(owner));
+    return known.recipients;
+}
+
+// The spreads of one side's threat that wait, with the sides they go to. The sums are kept as
+// unsigned numbers, so that they wrap as the tables' own sums would.
+struct PendingSpreads {
+    uint32_t recipients = 0;
+    int32_t count = 0;                     // regions listed
+    int16_t regions[ThreatTable::kCount];  // the listed regions, in the order of their first spread
+    bool listed[ThreatTable::kCount] = {};
+    uint32_t sums[ThreatTable::kCount][3] = {};  // whole, half, quarter
+#ifndef NDEBUG
+    uint64_t pool_changes = 0;  // the pool's live set the recipients were found in
+#endif
+};
+
+PendingSpreads ThePendingSpreads[kHouseTypeCount];
+uint32_t PendingOwners = 0;  // a bit by owner id with regions listed
+
+void ApplyPendingFrom(int32_t owner) {
+    PendingSpreads& pending = ThePendingSpreads[owner];
+    PendingOwners &= ~(1u << owner);
+    assert(pending.pool_changes == HousePool.LiveSetChanges());
+    House* const* sides = HousesById();
+    for (int32_t n = 0; n < pending.count; ++n) {
+        const int32_t region = pending.regions[n];
+        uint32_t* const sums = pending.sums[region];
+        pending.listed[region] = false;
+        if ((sums[0] | sums[1] | sums[2]) != 0) {
+            const ThreatShares shares(static_cast<int32_t>(sums[0]), static_cast<int32_t>(sums[1]),
+                                      static_cast<int32_t>(sums[2]));
+            for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+                if ((pending.recipients >> id) & 1) AddThreatShares(*sides[id], shares, region);
+            }
+        }
+        sums[0] = sums[1] = sums[2] = 0;
+    }
+    pending.count = 0;
 }
 
 }  // namespace
@@ -415,66 +502,33 @@ void SpreadThreat(House& house, int32_t value, int32_t region) {
     AddThreatShares(house, ThreatShares(value), region);
 }
 
-namespace {
-
-// The spread a ThreatHold keeps waiting.
-struct HeldSpread {
-    bool open = false;
-    bool held = false;
-    int32_t owner = 0;
-    int32_t value = 0;
-    int32_t region = 0;
-};
-
-HeldSpread TheHeldSpread;
-
-void ApplySpreadFromSide(int32_t owner, int32_t value, int32_t region) {
-    const ThreatShares shares(value);
-    House* const* sides = HousesById();
-    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
-        if (id == owner) continue;
-        House* side = sides[id];
-        if (side == nullptr || (side->IsHuman() && IsAlliedWithId(*side, owner))) continue;
-        AddThreatShares(*side, shares, region);
-    }
+void ApplyPendingThreat() {
+    while (PendingOwners != 0) ApplyPendingFrom(std::countr_zero(PendingOwners));
 }
-
-void ApplyHeldSpread() {
-    HeldSpread& hold = TheHeldSpread;
-    if (!hold.held) return;
-    hold.held = false;
-    ApplySpreadFromSide(hold.owner, hold.value, hold.region);
-}
-
-}  // namespace
 
 void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
     if (value == 0) return;  // an object of no threat adds nothing anywhere
-    HeldSpread& hold = TheHeldSpread;
-    if (hold.open) {
-        if (hold.held) {
-            if (hold.owner == owner && hold.region == region &&
-                static_cast<int64_t>(hold.value) + value == 0) {
-                hold.held = false;
-                return;
-            }
-            ApplyHeldSpread();
-        } else {
-            hold = {true, true, owner, value, region};
-            return;
-        }
+    if (owner < 0 || owner >= kHouseTypeCount || region < 0 || region >= ThreatTable::kCount) {
+        ApplySpreadFromSide(owner, value, region);
+        return;
     }
-    ApplySpreadFromSide(owner, value, region);
-}
-
-ThreatHold::ThreatHold() {
-    ApplyHeldSpread();
-    TheHeldSpread.open = true;
-}
-
-ThreatHold::~ThreatHold() {
-    ApplyHeldSpread();
-    TheHeldSpread.open = false;
+    const uint32_t recipients = KnownRecipients(owner);
+    PendingSpreads& pending = ThePendingSpreads[owner];
+    if (pending.count != 0 && pending.recipients != recipients) ApplyPendingFrom(owner);
+    pending.recipients = recipients;
+#ifndef NDEBUG
+    pending.pool_changes = HousePool.LiveSetChanges();
+#endif
+    if (!pending.listed[region]) {
+        pending.listed[region] = true;
+        pending.regions[pending.count++] = static_cast<int16_t>(region);
+        PendingOwners |= 1u << owner;
+    }
+    const ThreatShares shares(value);
+    uint32_t* const sums = pending.sums[region];
+    sums[0] += static_cast<uint32_t>(shares.whole);
+    sums[1] += static_cast<uint32_t>(shares.half);
+    sums[2] += static_cast<uint32_t>(shares.quarter);
 }
 
 // ---- Alliances ----
@@ -490,6 +544,7 @@ void FormAlliance(House& house, int32_t id) {
     if (id == -1 || IsAlliedWithId(house, id)) return;
     if (ScenarioSetupDepth == 0 && (house.IsDefeated() || id == kHouseSpecial)) return;
     house.allies |= CensusBit(id);
+    NoteHouseStandingChanged();
     if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
     for (TargetKind kind :
          {TargetKind::Unit, TargetKind::Infantry, TargetKind::Aircraft, TargetKind::Building}) {
@@ -510,6 +565,7 @@ void FormAlliance(House& house, int32_t id) {
 void BreakAlliance(House& house, int32_t id) {
     if (id == -1 || !IsAlliedWithId(house, id)) return;
     house.allies &= ~CensusBit(id);
+    NoteHouseStandingChanged();
     if (House* other = HouseAt(id); other != nullptr && IsAlliedWithId(*other, house.Id())) {
         other->allies &= ~CensusBit(house.Id());
     }
@@ -658,7 +714,7 @@ template <typename T>
 bool CountGamePool(const TypedPool<T>& pool, TargetKind kind, CensusClass census, bool multiplayer) {
     House* const* sides = HousesById();
     uint32_t full[kHouseTypeCount] = {};
-    return ForEachInGamePool(pool, kind, [&](const T& object) {
+    return ForEachInSteadyGamePool(pool, kind, [&](const T& object) {
         const int32_t owner = object.CombatObject::Owner();
         if (owner < 0 || owner >= kHouseTypeCount) return;
         const auto* type = static_cast<const CombatType*>(object.T::TypeOf());

@@ -68,6 +68,53 @@ constexpr int32_t kHouseNameLength = 12;
 constexpr int32_t kHouseRecordSize = 1751;
 constexpr int32_t kHousePoolCapacity = 12;
 
+// Applies every spread of threat from a side that still waits (see SpreadThreatFromSide).
+void ApplyPendingThreat();
+// Counts every change of a side's human flag or alliances that goes through Set, FormAlliance,
+// BreakAlliance or the record, so that the sides a spread of threat reaches are found again only
+// after one. Code that writes `flags` or `allies` otherwise calls NoteHouseStandingChanged.
+extern uint32_t HouseStandingChanges;
+inline void NoteHouseStandingChanged() { ++HouseStandingChanges; }
+
+// A side's threat by region. The spreads from the sides wait apart until the threat is next looked at,
+// so every way into the values (an element, a walk, the array itself, a copy) applies them first.
+class ThreatTable {
+  public:
+    static constexpr int32_t kCount = kThreatRegions * kThreatRegions;
+
+    ThreatTable() = default;
+    ThreatTable(const ThreatTable& other) { *this = other; }
+    ThreatTable& operator=(const ThreatTable& other) {
+        ApplyPendingThreat();
+        for (int32_t i = 0; i < kCount; ++i) values_[i] = other.values_[i];
+        return *this;
+    }
+
+    int32_t& operator[](int32_t region) { return Current()[region]; }
+    const int32_t& operator[](int32_t region) const { return Current()[region]; }
+    int32_t* begin() { return Current(); }
+    int32_t* end() { return Current() + kCount; }
+    const int32_t* begin() const { return Current(); }
+    const int32_t* end() const { return Current() + kCount; }
+    operator int32_t*() { return Current(); }
+    operator const int32_t*() const { return Current(); }
+
+    // The values as they stand, without what waits: for the spreading itself.
+    int32_t* Stored() { return values_; }
+
+  private:
+    int32_t* Current() {
+        ApplyPendingThreat();
+        return values_;
+    }
+    const int32_t* Current() const {
+        ApplyPendingThreat();
+        return values_;
+    }
+
+    int32_t values_[kCount];
+};
+
 struct House {
     static constexpr uint32_t kRecordSize = kHouseRecordSize;
 
@@ -119,10 +166,10 @@ struct House {
     int32_t buildings_killed[kHouseTypeCount];
     int32_t buildings_lost;
     int8_t last_killer;
-    int32_t threat[kThreatRegions * kThreatRegions];
+    ThreatTable threat;
     int32_t reserved_pair[2];
     uint16_t nuke_cell;
-    uint32_t allies;
+    uint32_t allies;  // written through FormAlliance, BreakAlliance and the record (see HouseStandingChanges)
     FrameCountdown maintenance;  // 900-frame step
     FrameCountdown ai_step;      // 90-frame step
     FrameCountdown time_step;    // 90-frame "Time" trigger step
@@ -133,7 +180,10 @@ struct House {
 
     int32_t Id() const { return type->id; }
     bool Has(uint32_t flag) const { return (flags & flag) != 0; }
-    void Set(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
+    void Set(uint32_t flag, bool on) {
+        if ((flag & HouseFlag::kHuman) != 0) NoteHouseStandingChanged();
+        flags = on ? (flags | flag) : (flags & ~flag);
+    }
     bool IsHuman() const { return Has(HouseFlag::kHuman); }
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
     CensusMasks& Census(CensusClass kind) { return census[static_cast<int32_t>(kind)]; }
@@ -148,7 +198,32 @@ struct House {
     void DecodePointers() {}
 };
 
-extern TypedPool<House> HousePool;
+// The pool of the sides. What waits of the threat is applied before its live set changes, so that it
+// reaches the sides that were there when it was spread.
+class HouseTypedPool final : public TypedPool<House> {
+  public:
+    bool SetPoolCapacity(int32_t count, void* buffer = nullptr) override {
+        ApplyPendingThreat();
+        return TypedPool<House>::SetPoolCapacity(count, buffer);
+    }
+    void* AllocateFromPool() override {
+        ApplyPendingThreat();
+        return TypedPool<House>::AllocateFromPool();
+    }
+    void ReleasePool() override {
+        ApplyPendingThreat();
+        TypedPool<House>::ReleasePool();
+    }
+    void FreeToPool(void* element) override {
+        ApplyPendingThreat();
+        TypedPool<House>::FreeToPool(element);
+    }
+    void ResetPool() override {
+        ApplyPendingThreat();
+        TypedPool<House>::ResetPool();
+    }
+};
+extern HouseTypedPool HousePool;
 // The local player's side, null none. PlayerHouseIndex follows it (SetPlayerHouse keeps them equal).
 extern House* PlayerHouse;
 void SetPlayerHouse(House* house);
@@ -216,17 +291,19 @@ constexpr uint32_t kFullPower = 256;
 // neighbours, keeping the sign.
 void SpreadThreat(House& house, int32_t value, int32_t region);
 // Spreads the threat of an object of side `owner` around a region into every other side of the
-// scenario (ids 0-9) that exists, save the human sides allied to the owner.
+// scenario (ids 0-9) that exists, save the human sides allied to the owner. Every object that moves
+// spreads its threat twice a step, and the threat is read far less often, so a spread from a side
+// 0-9 into a region on the table waits: it is added to its side's sums for the region (its share for
+// the region and for the neighbours at one and at two steps, summed as the tables would sum them),
+// and the sums go into the tables when the threat is next looked at, or when the sides it goes to
+// change (a side's flags or alliances, or the pool's live set). A lift and a put within one region
+// thus cost nothing more.
 void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region);
-// While one lives (never two at once), each spread waits for the next: the next one, if it is its exact
-// opposite (the same side and region, the value negated, as an object lifted and put back within its
-// region gives), cancels it; any other spread applies it first. What still waits is applied when the
-// hold ends. Open one only around steps that read no threat, so that the tables read the same as
-// without it.
+// A hold adds nothing now that every spread from a side waits where a lift and a put within a region
+// cancel; the steps that open one around their lift and put keep their form.
 class ThreatHold {
   public:
-    ThreatHold();
-    ~ThreatHold();
+    ThreatHold() = default;
     ThreatHold(const ThreatHold&) = delete;
     ThreatHold& operator=(const ThreatHold&) = delete;
 };

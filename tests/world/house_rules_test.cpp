@@ -195,6 +195,102 @@ TEST_F(HouseRulesTest, HeldThreatEndsInTheSameTables) {
     EXPECT_EQ(neutral.threat[100], before + 8);
 }
 
+// The spreads from a side wait until the threat is looked at; the tables must then read as if each
+// spread had gone at once into the sides it reached as they stood then: through the changes of a
+// side's human flag and alliances, of the pool's sides (one freed, one made in its place), spreads
+// that cancel or whose summed shares round otherwise than their sum would, both ends of the table, a
+// region off it and owners outside the ids, which go at once.
+TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
+    enum class Step : uint8_t { Spread, Human, Ally, Unally, Free, Make, Look };
+    struct Action {
+        Step step;
+        int32_t a = 0, b = 0, c = 0;  // Spread: owner, value, region; Human: id, on; Ally: id, ally
+    };
+    constexpr int32_t kSides[] = {kHouseGoodGuy, kHouseBadGuy, kHouseNeutral, kHouseSpecial};
+    const Action lift_put[] = {{Step::Spread, kHouseBadGuy, -40, 100}, {Step::Spread, kHouseBadGuy, 40, 100}};
+    const std::vector<std::vector<Action>> cases = {
+        {lift_put[0], lift_put[1], lift_put[0], {Step::Spread, kHouseBadGuy, 40, 101}},
+        {{Step::Spread, kHouseBadGuy, 3, 50},
+         {Step::Spread, kHouseBadGuy, 3, 50},
+         {Step::Spread, kHouseGoodGuy, 7, 50}},
+        {{Step::Spread, kHouseBadGuy, 9, 0},
+         {Step::Spread, kHouseBadGuy, -5, 18},
+         {Step::Spread, kHouseNeutral, 11, 323},
+         {Step::Spread, kHouseNeutral, 6, 305},
+         {Step::Spread, kHouseBadGuy, 8, -1},
+         {Step::Spread, kHouseBadGuy, 8, 324}},
+        {{Step::Spread, -1, 12, 60},
+         {Step::Spread, kHouseTypeCount, 12, 61},
+         {Step::Spread, kHouseBadGuy, 5, 60}},
+        {{Step::Spread, kHouseBadGuy, 40, 100},
+         {Step::Human, kHouseGoodGuy, 1},
+         {Step::Ally, kHouseGoodGuy, kHouseBadGuy},
+         {Step::Spread, kHouseBadGuy, 40, 100},
+         {Step::Look},
+         {Step::Spread, kHouseBadGuy, 20, 120},
+         {Step::Unally, kHouseGoodGuy, kHouseBadGuy},
+         {Step::Spread, kHouseBadGuy, 20, 120}},
+        {{Step::Human, kHouseSpecial, 1},
+         {Step::Ally, kHouseSpecial, kHouseNeutral},
+         {Step::Spread, kHouseNeutral, 16, 80},
+         {Step::Human, kHouseSpecial, 0},
+         {Step::Spread, kHouseNeutral, 16, 80}},
+        {{Step::Spread, kHouseBadGuy, 40, 100},
+         {Step::Free, kHouseNeutral},
+         {Step::Spread, kHouseBadGuy, 40, 100}},
+        {{Step::Spread, kHouseBadGuy, 40, 100},
+         {Step::Free, kHouseNeutral},
+         {Step::Make, kHouseNeutral},
+         {Step::Spread, kHouseGoodGuy, 8, 30}},
+        {{Step::Free, kHouseNeutral}, {Step::Spread, kHouseBadGuy, 40, 100}, {Step::Make, kHouseNeutral}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ResetHousePool();
+        for (int32_t id : kSides) NewHouse(id);
+        // The tables as spreading at once gives them, kept in sides of their own outside the pool.
+        std::vector<House> expected;
+        expected.reserve(kHouseTypeCount);
+        for (int32_t id = 0; id < kHouseTypeCount; ++id) expected.emplace_back(id);
+        const auto look = [&] {
+            for (int32_t id : kSides) {
+                House* side = HouseAt(id);
+                if (side == nullptr) continue;
+                const std::vector<int32_t> got(std::begin(side->threat), std::end(side->threat));
+                const int32_t* want = expected[static_cast<size_t>(id)].threat.Stored();
+                EXPECT_EQ(got, std::vector<int32_t>(want, want + ThreatTable::kCount)) << i << " side " << id;
+            }
+        };
+        for (const Action& action : cases[i]) {
+            House* side =
+                action.step == Step::Spread || action.step == Step::Look ? nullptr : HouseAt(action.a);
+            switch (action.step) {
+                case Step::Spread:
+                    for (int32_t id : kSides) {
+                        const House* to = HouseAt(id);
+                        if (to == nullptr || id == action.a ||
+                            (to->IsHuman() && IsAlliedWithId(*to, action.a)))
+                            continue;
+                        SpreadThreat(expected[static_cast<size_t>(id)], action.b, action.c);
+                    }
+                    SpreadThreatFromSide(action.a, action.b, action.c);
+                    break;
+                case Step::Human: side->Set(HouseFlag::kHuman, action.b != 0); break;
+                case Step::Ally: FormAlliance(*side, action.b); break;
+                case Step::Unally: BreakAlliance(*side, action.b); break;
+                case Step::Free:
+                    FreeHouse(side);
+                    std::memset(expected[static_cast<size_t>(action.a)].threat.Stored(), 0,
+                                sizeof(ThreatTable));
+                    break;
+                case Step::Make: NewHouse(action.a); break;
+                case Step::Look: look(); break;
+            }
+        }
+        look();
+    }
+    ResetHousePool();
+}
+
 // HouseAt answers from a table by id: it must follow every change of the pool, and with two sides of
 // one id it answers the first in live order, as a walk of the live list would.
 TEST_F(HouseRulesTest, HouseAtFollowsThePool) {
