@@ -68,8 +68,16 @@ int32_t Combatant::PoolIndexOf() const {
 }
 
 void Combatant::operator delete(void* element) {
-    if (ObjectPool* pool = PoolOfKind(TargetKindFor(static_cast<Combatant*>(element)->Kind()))) {
-        pool->FreeToPool(element);
+    // The object is destroyed by now, so its kind cannot be asked: the pool is the one whose slots hold
+    // the element.
+    for (uint8_t kind = 0; kind < 16; ++kind) {
+        ObjectPool* pool = PoolOfKind(static_cast<TargetKind>(kind));
+        if (pool == nullptr) continue;
+        const int32_t index = pool->PoolIndexOf(element);
+        if (index >= 0 && index < pool->Capacity() && pool->PoolElementAt(index) == element) {
+            pool->FreeToPool(element);
+            return;
+        }
     }
 }
 
