@@ -161,6 +161,18 @@ struct Battle {
         MemoryRecordStream stream(saved);
         return ReadGameFrom(stream, static_cast<uint32_t>(saved.size()));
     }
+
+    // The saved battle read back and running, as at the top of a round; false (the benchmark told) when
+    // it cannot be read.
+    bool RestoreToPlay(benchmark::State& state) const {
+        if (!Restore()) {
+            state.SkipWithError("the saved battle did not load");
+            return false;
+        }
+        GameRunning = true;
+        ScenarioSetupDepth = 0;
+        return true;
+    }
 };
 
 Battle& TheBattle() {
@@ -196,12 +208,7 @@ void BM_BattleFrame(benchmark::State& state) {
     int64_t frames = 0;
     int64_t objects = 0;
     for (auto _ : state) {
-        if (!battle.Restore()) {
-            state.SkipWithError("the saved battle did not load");
-            return;
-        }
-        GameRunning = true;
-        ScenarioSetupDepth = 0;
+        if (!battle.RestoreToPlay(state)) return;
         objects += LiveObjects();
         const auto start = Clock::now();
         for (int i = 0; i < kFramesPerRound; ++i) RunGameFrame();
@@ -261,12 +268,7 @@ void BM_BattleOutcome(benchmark::State& state) {
     const bool print = std::getenv("KORVALD_BATTLE_HASHES") != nullptr;
     uint64_t last = 0;
     for (auto _ : state) {
-        if (!battle.Restore()) {
-            state.SkipWithError("the saved battle did not load");
-            return;
-        }
-        GameRunning = true;
-        ScenarioSetupDepth = 0;
+        if (!battle.RestoreToPlay(state)) return;
         for (int frame = 1; frame <= kOutcomeFrames; ++frame) {
             RunGameFrame();
             if (frame % 10 != 0) continue;
