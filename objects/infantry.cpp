@@ -1,7 +1,6 @@
 #include "objects/infantry.h"
 
 #include <algorithm>
-#include <optional>
 #include <type_traits>
 
 #include "core/random.h"
@@ -946,8 +945,6 @@ void Infantry::AI() {
         const Coordinate toward = head_to;
         const Coordinate next = stepping ? MoveCoord(step, CoordFacing(from, toward), from) : from;
         const bool kept = quiet && StepWithinCell(next);
-        std::optional<ThreatHold> hold;
-        if (quiet && !kept) hold.emplace();
         if (!kept) MarkOnMap(MarkMode::Lift);
         if (kept) {
             // Moved already.

@@ -128,7 +128,6 @@ struct TrackTables {
     // For each step of a track, the first step from it on that is not a plain one: past the last
     // step, the end mark, the step into the intermediate cell or the step that may switch tracks.
     uint8_t plain_end[kTrackCount][kMaxTrackSteps] = {};
-    // The steps of each control's track as its flags place them.
     // The steps of each control's track as its flags place them; a vehicle on no control has a last
     // row of zero steps.
     PlacedStep placed[kTrackControlCount + 1][kMaxTrackSteps] = {};
@@ -384,20 +383,12 @@ void TrackedVehicle::CrushInCell(CellNumber cell, bool warn) {
 }
 
 void TrackedVehicle::DriveSteps(int32_t units) {
-    // Plain steps along the track read no threat and no cell, so a drive within a region that meets
-    // no cell entry, track end or jump between lifting and putting leaves the threat tables
-    // untouched, and one that keeps its cell and overlap marks leaves the cells as they were; those
-    // events end the holds first.
-    std::optional<ThreatHold> hold;
+    // Plain steps along the track read no cell, so a drive that meets no cell entry, track end or
+    // jump between lifting and putting, and keeps its cell and overlap marks, leaves the cells as they
+    // were; those events end the hold first.
     std::optional<FootprintHold> footprint_hold;
-    const auto end_holds = [&] {
-        footprint_hold.reset();
-        hold.reset();
-    };
-    if (!(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) {
-        hold.emplace();
-        footprint_hold.emplace();
-    }
+    const auto end_holds = [&] { footprint_hold.reset(); };
+    if (!(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr)) footprint_hold.emplace();
     MarkOnMap(MarkMode::Lift);
     while (units > kStepUnits) {
         units -= kStepUnits;

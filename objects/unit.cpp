@@ -611,7 +611,7 @@ PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
         return PassResult::Blocked;
     }
     const Cell& place = GameMap->CellAt(cell);
-    if (const OverlayTypeRow* overlay = place.overlay >= 0 ? OverlayRowOf(place.overlay) : nullptr) {
+    if (const OverlayTypeRow* overlay = OverlayRowOf(place.overlay)) {
         if ((overlay->flags & kOverlayCrate) != 0 && !HouseIsHuman(owner)) return PassResult::Blocked;
         if ((overlay->flags & kOverlayWall) != 0) {
             const WarheadInfo* warhead = WarheadAt(WeaponWarhead(type_->primary));

@@ -299,14 +299,6 @@ void SpreadThreat(House& house, int32_t value, int32_t region);
 // change (a side's flags or alliances, or the pool's live set). A lift and a put within one region
 // thus cost nothing more.
 void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region);
-// A hold adds nothing now that every spread from a side waits where a lift and a put within a region
-// cancel; the steps that open one around their lift and put keep their form.
-class ThreatHold {
-  public:
-    ThreatHold() = default;
-    ThreatHold(const ThreatHold&) = delete;
-    ThreatHold& operator=(const ThreatHold&) = delete;
-};
 
 // Alliances.
 inline bool IsAlliedWithId(const House& house, int32_t id) {

@@ -113,10 +113,6 @@ const OverlayType* OverlayTypeAt(int32_t id) {
 
 void InitOverlayTypesOnce() {}
 
-const OverlayTypeRow* OverlayRowOf(int32_t id) {
-    return id >= 0 && id < kOverlayTypeCount ? &OverlayTypeTable[id] : nullptr;
-}
-
 bool IsWallOverlay(int32_t id) {
     const OverlayTypeRow* row = OverlayRowOf(id);
     return row != nullptr && (row->flags & kOverlayWall);

@@ -87,8 +87,11 @@ const OverlayType* OverlayTypeAt(int32_t id);
 // Called once at game initialisation: the types are built before that, so there is nothing to do.
 void InitOverlayTypesOnce();
 
-// The row of an id, null for an id outside the table (none included).
-const OverlayTypeRow* OverlayRowOf(int32_t id);
+// The row of an id, null for an id outside the table (none included). Inline: the passability tests
+// ask it of every cell they look at, and most cells have none.
+inline const OverlayTypeRow* OverlayRowOf(int32_t id) {
+    return id >= 0 && id < kOverlayTypeCount ? &OverlayTypeTable[id] : nullptr;
+}
 bool IsWallOverlay(int32_t id);
 bool IsMineralOverlay(int32_t id);
 bool IsCrateOverlay(int32_t id);

@@ -234,7 +234,6 @@ constexpr std::array<TemplateTypeRow, kTemplateTypeCount> TemplateTypeTable = {{
     {"SH62", kD___, 46, LandType::Water, 6, 1, LandType::Water, 0, {}},  // 214
     {"SH63", kD___, 46, LandType::Water, 4, 1, LandType::Water, 0, {}},  // 215
 }};
-
 // clang-format on
 
 // CellRecalcLand gives a cell with neither overlay nor template this land without asking the table.

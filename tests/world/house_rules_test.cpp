@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,49 +149,6 @@ TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
     EXPECT_EQ(good.threat[100], -40);
     EXPECT_EQ(bad.threat[100], -40);
     EXPECT_EQ(neutral.threat[100], 0);
-}
-
-// Spreads under a hold end in the same tables as without one, whether they cancel (a lift and a put in
-// one region), differ in region, side or value, or one is left waiting when the hold ends.
-TEST_F(HouseRulesTest, HeldThreatEndsInTheSameTables) {
-    struct Spread {
-        int32_t owner, value, region;
-    };
-    House& good = NewHouse(kHouseGoodGuy);
-    NewHouse(kHouseBadGuy);
-    House& neutral = NewHouse(kHouseNeutral);
-    const std::vector<std::vector<Spread>> cases = {
-        {{kHouseBadGuy, -40, 100}, {kHouseBadGuy, 40, 100}},
-        {{kHouseBadGuy, -40, 100}, {kHouseBadGuy, 40, 101}},
-        {{kHouseBadGuy, -40, 100}, {kHouseGoodGuy, 40, 100}},
-        {{kHouseBadGuy, -40, 100}, {kHouseBadGuy, 30, 100}},
-        {{kHouseBadGuy, -40, 100}},
-        {{kHouseBadGuy, 40, 0}, {kHouseBadGuy, -40, 0}, {kHouseBadGuy, 30, 0}, {kHouseBadGuy, -40, 18}},
-    };
-    for (size_t i = 0; i < cases.size(); ++i) {
-        std::vector<int32_t> expected[2];
-        for (const bool held : {false, true}) {
-            for (House* side : {&good, &neutral}) std::memset(side->threat, 0, sizeof side->threat);
-            {
-                std::optional<ThreatHold> hold;
-                if (held) hold.emplace();
-                for (const Spread& spread : cases[i])
-                    SpreadThreatFromSide(spread.owner, spread.value, spread.region);
-            }
-            if (!held) {
-                expected[0].assign(std::begin(good.threat), std::end(good.threat));
-                expected[1].assign(std::begin(neutral.threat), std::end(neutral.threat));
-                continue;
-            }
-            EXPECT_EQ(std::vector<int32_t>(std::begin(good.threat), std::end(good.threat)), expected[0]) << i;
-            EXPECT_EQ(std::vector<int32_t>(std::begin(neutral.threat), std::end(neutral.threat)), expected[1])
-                << i;
-        }
-    }
-    // With no hold open, a spread is written at once.
-    const int32_t before = neutral.threat[100];
-    SpreadThreatFromSide(kHouseBadGuy, 8, 100);
-    EXPECT_EQ(neutral.threat[100], before + 8);
 }
 
 // The spreads from a side wait until the threat is looked at; the tables must then read as if each
