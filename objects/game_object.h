@@ -108,34 +108,66 @@ class OverlapMarks {
         }
         return false;
     }
+    // One bit for each row and each column of the map that holds a cell of the record: a cell of the
+    // record lies where both its bits are set, so that a walk that asks something only of the cells of
+    // some rows and columns (those in view) learns at once when none of the record's is one of them.
+    uint64_t Rows() const { return rows_; }
+    uint64_t Columns() const { return columns_; }
     // False, with nothing added, when the record is full; true when the cell is already in it. The
-    // cells are kept in ascending order.
+    // cells are kept in ascending order: the new one moves in from the end past the larger ones.
     bool Add(CellNumber cell) {
-        int32_t at = 0;
-        while (at < count_ && cells_[at] < cell) ++at;
-        if (at < count_ && cells_[at] == cell) return true;
-        if (count_ >= kCapacity) return false;
-        for (int32_t i = count_; i > at; --i) cells_[i] = cells_[i - 1];
+        if (count_ >= kCapacity) return Has(cell);
+        int32_t at = count_;
+        while (at > 0 && cells_[at - 1] > cell) {
+            cells_[at] = cells_[at - 1];
+            --at;
+        }
+        if (at > 0 && cells_[at - 1] == cell) {
+            // Already there: the larger cells move back.
+            for (; at < count_; ++at) cells_[at] = cells_[at + 1];
+            cells_[count_] = 0;
+            return true;
+        }
         cells_[at] = cell;
         ++count_;
+        AddBits(cell);
         return true;
     }
     void Remove(CellNumber cell) {
+        int32_t kept = 0;
+        uint64_t rows = 0;
+        uint64_t columns = 0;
         for (int32_t i = 0; i < count_; ++i) {
-            if (cells_[i] != cell) continue;
-            for (int32_t j = i + 1; j < count_; ++j) cells_[j - 1] = cells_[j];
-            cells_[--count_] = 0;
-            return;
+            const CellNumber at = cells_[i];
+            if (at == cell) continue;
+            cells_[kept++] = at;
+            rows |= RowBit(at);
+            columns |= ColumnBit(at);
         }
+        for (int32_t i = kept; i < count_; ++i) cells_[i] = 0;
+        count_ = static_cast<uint8_t>(kept);
+        rows_ = rows;
+        columns_ = columns;
     }
     void Clear() {
         for (int32_t i = 0; i < count_; ++i) cells_[i] = 0;
         count_ = 0;
+        rows_ = 0;
+        columns_ = 0;
     }
 
   private:
+    static uint64_t RowBit(CellNumber cell) { return uint64_t{1} << ((cell >> 6) & 63); }
+    static uint64_t ColumnBit(CellNumber cell) { return uint64_t{1} << (cell & 63); }
+    void AddBits(CellNumber cell) {
+        rows_ |= RowBit(cell);
+        columns_ |= ColumnBit(cell);
+    }
+
     uint8_t count_ = 0;
     CellNumber cells_[kCapacity] = {};
+    uint64_t rows_ = 0;
+    uint64_t columns_ = 0;
 };
 
 // The class every map object derives from.

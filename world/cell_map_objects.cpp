@@ -72,10 +72,12 @@ inline void RedrawVisitedCell(const CellMap::ViewMasks& view, Cell& cell, CellNu
     if (view.Holds(number)) CellRedraw(cell, number, false);
 }
 
-// Whether any of the marks' cells can be in view: the marks are in ascending order, so their rows run
-// from the first's to the last's.
-inline bool MarksMayBeInView(const CellMap::ViewMasks& view, const OverlapMarks& marks) {
-    return marks.Count() > 0 && view.AnyRow(marks.At(0) >> 6, marks.At(marks.Count() - 1) >> 6);
+// Whether any of the marks' cells, and the cell `also` (a number of the map or not), can be in view: a
+// cell in view has its row among the view's rows and its column among its columns.
+inline bool MarksMayBeInView(const CellMap::ViewMasks& view, const OverlapMarks& marks,
+                             uint64_t also_rows = 0, uint64_t also_columns = 0) {
+    return ((marks.Rows() | also_rows) & view.rows) != 0 &&
+           ((marks.Columns() | also_columns) & view.columns) != 0;
 }
 
 // CellAddOverlapper's work for an object that is not null: inline in the footprint walks, which make
@@ -320,9 +322,11 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
 // the order of the lift: the put's visits to the same cells would only find them marked already (or out
 // of view). Which cell a redraw visits first, and what it finds there, is all that the redrawing leaves.
 // Inline, as PutRestoresLift.
+// Without `redraw`, none of the cells is in view, and none is redrawn.
 [[gnu::always_inline]] inline void RedrawRestoredCells(CellMap& map, const CellMap::ViewMasks view,
                                                        GameObject* object, ObjectKind kind, CellNumber cell,
-                                                       const int16_t* offsets, int32_t count) {
+                                                       const int16_t* offsets, int32_t count,
+                                                       bool redraw = true) {
     Cell* const cells = map.Items();
     for (int32_t i = 0; i < count; ++i) {
         const int32_t number = cell + offsets[i];
@@ -337,17 +341,27 @@ bool PutRestoresHeld(CellMap& map, const GameObject* object, CellNumber cell) {
         map.PlotRadar(static_cast<CellNumber>(number));
         map.PlotRadar(static_cast<CellNumber>(number));
         CellRecalcLand(target);
-        RedrawVisitedCell(view, target, static_cast<CellNumber>(number));
+        if (redraw) RedrawVisitedCell(view, target, static_cast<CellNumber>(number));
     }
 }
 
-// The same for a footprint whose overlap marks the put restores too: they are only redrawn.
+// The same for a footprint whose overlap marks the put restores too: they are only redrawn. The view is
+// asked first whether any of the cells of a footprint of one occupied cell can be in it: most are far
+// from it.
 [[gnu::always_inline]] inline void RedrawRestoredFootprint(CellMap& map, GameObject* object, ObjectKind kind,
                                                            CellNumber cell, const int16_t* offsets,
                                                            int32_t count) {
     const CellMap::ViewMasks view = map.CurrentViewMasks();
-    RedrawRestoredCells(map, view, object, kind, cell, offsets, count);
     const OverlapMarks& marks = object->overlap_marks;
+    if (count == 1) {
+        const int32_t occupied = cell + offsets[0];
+        if (!MarksMayBeInView(view, marks, uint64_t{1} << ((occupied >> 6) & 63),
+                              uint64_t{1} << (occupied & 63))) {
+            RedrawRestoredCells(map, view, object, kind, cell, offsets, count, false);
+            return;
+        }
+    }
+    RedrawRestoredCells(map, view, object, kind, cell, offsets, count);
     if (!MarksMayBeInView(view, marks)) return;
     Cell* const cells = map.Items();
     for (int32_t i = 0; i < marks.Count(); ++i) RedrawVisitedCell(view, cells[marks.At(i)], marks.At(i));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "objects/weapons.h"
 #include "tests/objects/object_fixture.h"
@@ -451,6 +452,70 @@ TEST_F(GameObjectTest, RecordOfTheObjectLevels) {
     EXPECT_EQ(copy.strength, 0x01F4);
     EXPECT_EQ(copy.next, linked);
     EXPECT_EQ(copy.trigger, nullptr);
+}
+
+// The record of an object's overlap marks, against a plain set of cells: after each step its cells are
+// the set's in ascending order, its row and column bits those of its cells, and a cell past the
+// capacity is refused.
+TEST(OverlapMarks, KeepsItsCellsInOrderAndTheirRowsAndColumns) {
+    struct Step {
+        const char* name;
+        bool add;
+        CellNumber cell;
+    };
+    const std::vector<Step> steps = {
+        {"first", true, 700},
+        {"before it", true, 640},
+        {"between", true, 699},
+        {"after", true, 4095},
+        {"again", true, 699},
+        {"corner", true, 0},
+        {"last gone", false, 4095},
+        {"first gone", false, 0},
+        {"absent gone", false, 1234},
+        {"middle gone", false, 699},
+        {"same column", true, 12 * 64 + 60},
+        {"same row", true, 11 * 64 + 3},
+        {"row's other gone", false, 700},
+        {"all but one", false, 640},
+    };
+    OverlapMarks marks;
+    std::set<CellNumber> model;
+    const auto check = [&](const char* name) {
+        ASSERT_EQ(marks.Count(), static_cast<int32_t>(model.size())) << name;
+        uint64_t rows = 0;
+        uint64_t columns = 0;
+        int32_t i = 0;
+        for (const CellNumber cell : model) {
+            ASSERT_EQ(marks.At(i++), cell) << name;
+            rows |= uint64_t{1} << (cell >> 6);
+            columns |= uint64_t{1} << (cell & 63);
+        }
+        EXPECT_EQ(marks.Rows(), rows) << name;
+        EXPECT_EQ(marks.Columns(), columns) << name;
+    };
+    for (const Step& step : steps) {
+        if (step.add) {
+            EXPECT_TRUE(marks.Add(step.cell)) << step.name;
+            model.insert(step.cell);
+        } else {
+            marks.Remove(step.cell);
+            model.erase(step.cell);
+        }
+        check(step.name);
+    }
+    // Filled from the top down, every cell moves in past all the others.
+    for (CellNumber cell = 4000; marks.Count() < OverlapMarks::kCapacity; cell -= 3) {
+        ASSERT_TRUE(marks.Add(cell));
+        model.insert(cell);
+    }
+    check("full");
+    EXPECT_FALSE(marks.Add(1));
+    EXPECT_TRUE(marks.Add(4000));
+    check("past the capacity");
+    marks.Clear();
+    model.clear();
+    check("cleared");
 }
 
 }  // namespace

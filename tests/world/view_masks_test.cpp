@@ -123,4 +123,50 @@ TEST_F(ViewMasksTest, AStepWithinTheCellRedrawsWhatTheViewShowsAsItMoves) {
     viewed_.LiftFootprint(&soldier, kCell);
 }
 
+TEST_F(ViewMasksTest, AKeptStepAsksTheViewOfItsCellAndItsMarksByRowAndColumn) {
+    // A vehicle at column 11, row 20 whose list (as a vehicle's, without its own cell) is the cell
+    // below and to the right alone; each 2 × 2 view is set by its top-left cell. The views whose rows
+    // and columns both meet those of the two cells without showing either redraw nothing.
+    constexpr CellNumber kCell = 20 * 64 + 11;
+    constexpr CellNumber kMark = kCell + 65;
+    struct Case {
+        const char* name;
+        int32_t column;
+        int32_t row;
+        std::vector<CellNumber> redrawn;
+    };
+    const std::vector<Case> cases = {
+        {"the vehicle's cell", 10, 19, {kCell}},
+        {"its mark", 12, 21, {kMark}},
+        {"both", 11, 20, {kCell, kMark}},
+        {"the rows and columns of both, neither cell", 12, 19, {}},
+        {"the columns of both, other rows", 11, 22, {}},
+        {"the rows of both, other columns", 13, 20, {}},
+        {"neither", 30, 40, {}},
+    };
+    const auto redrawn_cells = [] {
+        std::vector<CellNumber> cells;
+        for (int32_t cell = 0; cell < kMapCellCount; ++cell) {
+            if (IsCellMarkedForRedraw(static_cast<CellNumber>(cell)))
+                cells.push_back(static_cast<CellNumber>(cell));
+        }
+        return cells;
+    };
+    TestObject vehicle(ObjectKind::Unit, false);
+    vehicle.type.overlap = {65, kCellListEnd};
+    viewed_.PutFootprint(&vehicle, kCell);
+    for (const Case& c : cases) {
+        viewed_.ShowView(MakeCoord(static_cast<uint32_t>(c.column) * 256, static_cast<uint32_t>(c.row) * 256),
+                         1, 1);
+        CellRedrawMap.ResetAll();
+        ASSERT_TRUE(viewed_.KeepFootprint(&vehicle, kCell, vehicle.type.occupy.data())) << c.name;
+        EXPECT_EQ(redrawn_cells(), c.redrawn) << c.name;
+        CellRedrawMap.ResetAll();
+        viewed_.LiftFootprint(&vehicle, kCell);
+        viewed_.PutFootprint(&vehicle, kCell);
+        EXPECT_EQ(redrawn_cells(), c.redrawn) << c.name;
+    }
+    viewed_.LiftFootprint(&vehicle, kCell);
+}
+
 }  // namespace
