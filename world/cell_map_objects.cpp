@@ -185,14 +185,20 @@ void LiftHeldNow() {
 }
 
 // Whether the put would take, in the cell, the slot that holds the object's mark: the last slot that is
-// free once the object's own is. From the last slot down, a slot of another object may come before the
-// object's own, a free one may not, and none below its own is the object's (it would hold two marks).
+// free once the object's own is. An object has one mark in a cell at most (AddOverlapMark puts no
+// second, RecordOverlapMarks drops one), so that is the slot of the object's mark with every slot above
+// it taken.
 bool PutKeepsSlot(const Cell& target, const GameObject* object) {
     const GameObject* const* slots = target.overlappers;
-    if (slots[2] == object) return slots[1] != object && slots[0] != object;
+#ifndef NDEBUG
+    if ((slots[0] == object) + (slots[1] == object) + (slots[2] == object) > 1) {
+        std::fprintf(stderr, "a cell holds two marks of one object\n");
+        std::abort();
+    }
+#endif
+    if (slots[2] == object) return true;
     if (slots[2] == nullptr) return false;
-    if (slots[1] == object) return slots[0] != object;
-    return slots[1] != nullptr && slots[0] == object;
+    return slots[1] == object || (slots[1] != nullptr && slots[0] == object);
 }
 
 // How much of what lifting `object` at `cell` takes away a put there gives back as it was.

@@ -501,6 +501,77 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
     }
 }
 
+// A step kept within the cell leaves a mark's slot as a lift and put there would, whatever the slots
+// hold: every placing of the soldier's one mark among free slots and the marks of others.
+TEST_F(CellMapTest, AKeptStepLeavesEveryMarkInTheSlotALiftAndPutWouldGiveIt) {
+    constexpr CellNumber kCell = 64 * 10 + 10;
+    constexpr CellNumber kMarked = kCell + 1;
+    enum Slot { kFree, kSoldier, kOther };
+    struct Case {
+        Slot slots[3];
+        bool same_slot;  // whether the put gives the soldier's mark its slot again
+    };
+    const std::vector<Case> cases = {
+        {{kSoldier, kFree, kFree}, false},  {{kSoldier, kOther, kFree}, false},
+        {{kSoldier, kFree, kOther}, false}, {{kSoldier, kOther, kOther}, true},
+        {{kFree, kSoldier, kFree}, false},  {{kOther, kSoldier, kFree}, false},
+        {{kFree, kSoldier, kOther}, true},  {{kOther, kSoldier, kOther}, true},
+        {{kFree, kFree, kSoldier}, true},   {{kOther, kFree, kSoldier}, true},
+        {{kFree, kOther, kSoldier}, true},  {{kOther, kOther, kSoldier}, true},
+    };
+    enum class Walk { Plain, Kept };
+    auto run = [&](const Case& c, Walk walk) {
+        map_.ClearCells();
+        TestObject soldier(ObjectKind::Infantry, false);
+        TestObject others[3] = {TestObject(ObjectKind::Infantry, false),
+                                TestObject(ObjectKind::Infantry, false),
+                                TestObject(ObjectKind::Infantry, false)};
+        soldier.type.overlap = {0, 1, kCellListEnd};
+        map_.PutFootprint(&soldier, kCell);
+        // The soldier's mark in the next cell goes where the case puts it, among the others' marks.
+        Cell& marked = At(kMarked);
+        for (GameObject*& slot : marked.overlappers) slot = nullptr;
+        for (int32_t i = 0; i < 3; ++i) {
+            if (c.slots[i] == kSoldier) marked.overlappers[i] = &soldier;
+            if (c.slots[i] == kOther) {
+                marked.overlappers[i] = &others[i];
+                others[i].overlap_marks.Add(kMarked);
+            }
+        }
+        const std::vector<int16_t> lifted = soldier.type.occupy;
+        bool kept = false;
+        if (walk == Walk::Kept) {
+            kept = map_.KeepFootprint(&soldier, kCell, lifted.data());
+        } else {
+            map_.LiftFootprint(&soldier, kCell);
+            map_.PutFootprint(&soldier, kCell);
+        }
+        std::vector<int32_t> state;
+        for (const GameObject* in : marked.overlappers)
+            state.push_back(in == &soldier ? 1
+                            : in == nullptr
+                                ? 0
+                                : 2 + static_cast<int32_t>(static_cast<const TestObject*>(in) - others));
+        for (int32_t i = 0; i < soldier.overlap_marks.Count(); ++i)
+            state.push_back(soldier.overlap_marks.At(i));
+        for (const TestObject& other : others) state.push_back(other.overlap_marks.Count());
+        EXPECT_TRUE(walk == Walk::Plain || kept);
+        return std::make_pair(state, marked.overlappers[0] == &soldier   ? 0
+                                     : marked.overlappers[1] == &soldier ? 1
+                                                                         : 2);
+    };
+    for (const Case& c : cases) {
+        const std::string name =
+            std::to_string(c.slots[0]) + std::to_string(c.slots[1]) + std::to_string(c.slots[2]);
+        const auto plain = run(c, Walk::Plain);
+        EXPECT_EQ(run(c, Walk::Kept).first, plain.first) << name;
+        // The put keeps the slot exactly where the case says.
+        int32_t before = 0;
+        while (c.slots[before] != kSoldier) ++before;
+        EXPECT_EQ(plain.second == before, c.same_slot) << name;
+    }
+}
+
 // A map image whose playable area (its corner plus its size) runs past the map is refused.
 TEST_F(CellMapTest, AnImageWhosePlayableAreaLeavesTheMapIsRefused) {
     map_.SetMapBounds(1, 1, 62, 62);
