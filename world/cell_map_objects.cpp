@@ -83,13 +83,10 @@ inline bool MarksMayBeInView(const CellMap::ViewMasks& view, const OverlapMarks&
 // CellAddOverlapper's work for an object that is not null: inline in the footprint walks, which make
 // nearly all of the marks.
 [[gnu::always_inline]] inline void AddOverlapMark(Cell& cell, CellNumber number, GameObject* object) {
-    // One pass finds both a mark already there and the last free slot.
-    int32_t slot = -1;
-    for (int32_t i = 2; i >= 0; --i) {
-        const GameObject* in = cell.overlappers[i];
-        if (in == object) return;
-        if (in == nullptr && slot < 0) slot = i;
-    }
+    // A mark already there stays as it is; otherwise the last free slot takes it.
+    GameObject* const* slots = cell.overlappers;
+    if (slots[0] == object || slots[1] == object || slots[2] == object) return;
+    int32_t slot = slots[2] == nullptr ? 2 : slots[1] == nullptr ? 1 : slots[0] == nullptr ? 0 : -1;
     if (slot < 0 && object->Kind() == ObjectKind::Building) {
         for (int32_t i = 0; i < 3 && slot < 0; ++i) {
             const ObjectKind kind = cell.overlappers[i]->Kind();
@@ -147,28 +144,21 @@ void LiftOverlapMarks(CellMap& map, GameObject* object) {
     }
 }
 
-// Whether one of the cell's slots names the object: a mark CellAddOverlapper leaves as it is.
-inline bool HoldsMark(const Cell& target, const GameObject* object) {
-    const GameObject* const* slots = target.overlappers;
-    return slots[0] == object || slots[1] == object || slots[2] == object;
-}
-
-// The put's part in the cells of the object's overlap list `list` at `cell`. With `some_kept`, some
-// of its cells may hold the object's mark still, and the put passes them by.
-void PutOverlapCells(CellMap& map, GameObject* object, CellNumber cell, const int16_t* list, bool some_kept) {
+// The put's part in the cells of the object's overlap list `list` at `cell`. A cell that holds the
+// object's mark still keeps it as it is.
+void PutOverlapCells(CellMap& map, GameObject* object, CellNumber cell, const int16_t* list) {
     const CellMap::ViewMasks view = map.CurrentViewMasks();
     for (const int16_t* offset = list; *offset != kCellListEnd; ++offset) {
         const int32_t number = cell + *offset;
         if (!CellOnMap(number)) continue;
         Cell& target = map.CellAt(static_cast<CellNumber>(number));
-        if (!some_kept || !HoldsMark(target, object))
-            AddOverlapMark(target, static_cast<CellNumber>(number), object);
+        AddOverlapMark(target, static_cast<CellNumber>(number), object);
         RedrawVisitedCell(view, target, static_cast<CellNumber>(number));
     }
 }
 
 void PutOverlapList(CellMap& map, GameObject* object, CellNumber cell) {
-    PutOverlapCells(map, object, cell, object->OverlapCellList(), false);
+    PutOverlapCells(map, object, cell, object->OverlapCellList());
 }
 
 void LiftFootprintNow(CellMap& map, GameObject* object, CellNumber cell, const int16_t* occupied) {
@@ -310,7 +300,7 @@ void MoveOverlapMarks(CellMap& map, const CellMap::ViewMasks view, GameObject* o
             RemoveOverlapMark(target, number, object);
         RedrawVisitedCell(view, target, number);
     }
-    PutOverlapCells(map, object, cell, list, true);
+    PutOverlapCells(map, object, cell, list);
 }
 
 // Whether putting the held object at `cell` restores everything its held lift takes away.

@@ -526,8 +526,15 @@ TEST_F(CellMapTest, AKeptStepLeavesEveryMarkInTheSlotALiftAndPutWouldGiveIt) {
         TestObject others[3] = {TestObject(ObjectKind::Infantry, false),
                                 TestObject(ObjectKind::Infantry, false),
                                 TestObject(ObjectKind::Infantry, false)};
+        TestObject neighbour(ObjectKind::Infantry, false);
         soldier.type.overlap = {0, 1, kCellListEnd};
         map_.PutFootprint(&soldier, kCell);
+        // In its own cell the soldier's mark lies below another's, where a put gives it again: a keep
+        // that puts the list again finds it there and leaves it.
+        Cell& own = At(kCell);
+        own.overlappers[1] = &soldier;
+        own.overlappers[2] = &neighbour;
+        neighbour.overlap_marks.Add(kCell);
         // The soldier's mark in the next cell goes where the case puts it, among the others' marks.
         Cell& marked = At(kMarked);
         for (GameObject*& slot : marked.overlappers) slot = nullptr;
@@ -547,11 +554,15 @@ TEST_F(CellMapTest, AKeptStepLeavesEveryMarkInTheSlotALiftAndPutWouldGiveIt) {
             map_.PutFootprint(&soldier, kCell);
         }
         std::vector<int32_t> state;
-        for (const GameObject* in : marked.overlappers)
-            state.push_back(in == &soldier ? 1
-                            : in == nullptr
-                                ? 0
-                                : 2 + static_cast<int32_t>(static_cast<const TestObject*>(in) - others));
+        for (const Cell* cell : {&own, &marked}) {
+            for (const GameObject* in : cell->overlappers)
+                state.push_back(in == &soldier  ? 1
+                                : in == nullptr ? 0
+                                : in == &neighbour
+                                    ? 5
+                                    : 2 + static_cast<int32_t>(static_cast<const TestObject*>(in) - others));
+        }
+        state.push_back(neighbour.overlap_marks.Count());
         for (int32_t i = 0; i < soldier.overlap_marks.Count(); ++i)
             state.push_back(soldier.overlap_marks.At(i));
         for (const TestObject& other : others) state.push_back(other.overlap_marks.Count());
