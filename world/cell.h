@@ -81,10 +81,12 @@ struct Cell {
     uint8_t reserved29[3] = {};
     LandType land = LandType::Clear;
     uint8_t unused53[3] = {};
+    uint8_t unused56[8] = {};  // to 64 bytes, so that a cell lies at its number shifted from the first
 
     bool operator==(const Cell&) const = default;
 };
 static_assert(std::has_unique_object_representations_v<Cell>, "cells compare and copy as bytes");
+static_assert(sizeof(Cell) == 64, "a cell lies at its number shifted from the first");
 
 // Runs of cells as bytes: whether every cell equals a cleared one (Cell{}), and clearing them. The
 // map-wide passes use these to pass over the cleared stretches of a map a row at a time.
