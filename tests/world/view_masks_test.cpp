@@ -50,6 +50,29 @@ constexpr View kViews[] = {
     {"corner past the map, wrapping", true, 0xFF00, 0xFE00, 2 * 256, 3 * 256},
 };
 
+// The cells marked for redrawing, in order.
+std::vector<CellNumber> RedrawnCells() {
+    std::vector<CellNumber> cells;
+    for (int32_t cell = 0; cell < kMapCellCount; ++cell) {
+        if (IsCellMarkedForRedraw(static_cast<CellNumber>(cell)))
+            cells.push_back(static_cast<CellNumber>(cell));
+    }
+    return cells;
+}
+
+// A step of the object kept within its cell redraws `redrawn` alone, and so does a plain lift and put
+// there.
+void ExpectStepRedraws(CellMap& map, TestObject& object, CellNumber cell,
+                       const std::vector<CellNumber>& redrawn, const char* name) {
+    CellRedrawMap.ResetAll();
+    ASSERT_TRUE(map.KeepFootprint(&object, cell, object.type.occupy.data())) << name;
+    EXPECT_EQ(RedrawnCells(), redrawn) << name;
+    CellRedrawMap.ResetAll();
+    map.LiftFootprint(&object, cell);
+    map.PutFootprint(&object, cell);
+    EXPECT_EQ(RedrawnCells(), redrawn) << name;
+}
+
 TEST_F(ViewMasksTest, EveryCellAndRunOfRowsAnswersAsTheViewTest) {
     for (const View& v : kViews) {
         if (v.shown) {
@@ -94,14 +117,6 @@ TEST_F(ViewMasksTest, AStepWithinTheCellRedrawsWhatTheViewShowsAsItMoves) {
         {"below both", true, 22, {}},
         {"no view shown", false, 0, {kCell, kCell + 64}},
     };
-    const auto redrawn_cells = [] {
-        std::vector<CellNumber> cells;
-        for (int32_t cell = 0; cell < kMapCellCount; ++cell) {
-            if (IsCellMarkedForRedraw(static_cast<CellNumber>(cell)))
-                cells.push_back(static_cast<CellNumber>(cell));
-        }
-        return cells;
-    };
     TestObject soldier(ObjectKind::Infantry, false);
     soldier.type.overlap = {0, 64, kCellListEnd};
     viewed_.PutFootprint(&soldier, kCell);
@@ -111,14 +126,7 @@ TEST_F(ViewMasksTest, AStepWithinTheCellRedrawsWhatTheViewShowsAsItMoves) {
         } else {
             viewed_.HideView();
         }
-        CellRedrawMap.ResetAll();
-        ASSERT_TRUE(viewed_.KeepFootprint(&soldier, kCell, soldier.type.occupy.data())) << c.name;
-        EXPECT_EQ(redrawn_cells(), c.redrawn) << c.name;
-        // A plain lift and put there redraws the same cells.
-        CellRedrawMap.ResetAll();
-        viewed_.LiftFootprint(&soldier, kCell);
-        viewed_.PutFootprint(&soldier, kCell);
-        EXPECT_EQ(redrawn_cells(), c.redrawn) << c.name;
+        ExpectStepRedraws(viewed_, soldier, kCell, c.redrawn, c.name);
     }
     viewed_.LiftFootprint(&soldier, kCell);
 }
@@ -144,27 +152,13 @@ TEST_F(ViewMasksTest, AKeptStepAsksTheViewOfItsCellAndItsMarksByRowAndColumn) {
         {"the rows of both, other columns", 13, 20, {}},
         {"neither", 30, 40, {}},
     };
-    const auto redrawn_cells = [] {
-        std::vector<CellNumber> cells;
-        for (int32_t cell = 0; cell < kMapCellCount; ++cell) {
-            if (IsCellMarkedForRedraw(static_cast<CellNumber>(cell)))
-                cells.push_back(static_cast<CellNumber>(cell));
-        }
-        return cells;
-    };
     TestObject vehicle(ObjectKind::Unit, false);
     vehicle.type.overlap = {65, kCellListEnd};
     viewed_.PutFootprint(&vehicle, kCell);
     for (const Case& c : cases) {
         viewed_.ShowView(MakeCoord(static_cast<uint32_t>(c.column) * 256, static_cast<uint32_t>(c.row) * 256),
                          1, 1);
-        CellRedrawMap.ResetAll();
-        ASSERT_TRUE(viewed_.KeepFootprint(&vehicle, kCell, vehicle.type.occupy.data())) << c.name;
-        EXPECT_EQ(redrawn_cells(), c.redrawn) << c.name;
-        CellRedrawMap.ResetAll();
-        viewed_.LiftFootprint(&vehicle, kCell);
-        viewed_.PutFootprint(&vehicle, kCell);
-        EXPECT_EQ(redrawn_cells(), c.redrawn) << c.name;
+        ExpectStepRedraws(viewed_, vehicle, kCell, c.redrawn, c.name);
     }
     viewed_.LiftFootprint(&vehicle, kCell);
 }
