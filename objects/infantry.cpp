@@ -323,7 +323,7 @@ bool Infantry::DoAction(int32_t next, bool forced) {
     if (next == action) return false;
     if (action != InfantryAction::kNone && !forced && !CanBeInterrupted()) return false;
     // 2.
-    MarkOnMap(MarkMode::Changed);
+    MarkChanged();
     action = static_cast<int8_t>(next);
     anim_stage.Set(0, ActionDelay(next));
     // 3.
