@@ -932,7 +932,11 @@ void Infantry::AI() {
         // there, so a step within a region leaves the threat tables untouched, and one within a cell
         // that keeps its overlap marks leaves the cells as they were: it moves the soldier with no lift
         // and put at all. A footprint hold would find nothing more to keep.
-        const bool stepping = CoordDistance(coord, head_to) > 15;
+        // The goal's differences as CoordFacing takes them (each half a signed 16-bit number) serve the
+        // distance too, which reads them modulo 2^16.
+        const int32_t east = static_cast<int16_t>(CoordX(head_to)) - static_cast<int16_t>(CoordX(coord));
+        const int32_t north = static_cast<int16_t>(CoordY(coord)) - static_cast<int16_t>(CoordY(head_to));
+        const bool stepping = DistanceOfDifferences(east, north) > 15;
         const bool quiet = stepping && !IsLeavingTransport() &&
                            !(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr);
         int32_t pace = speed;
@@ -943,7 +947,7 @@ void Infantry::AI() {
         // transport moved the soldier or its goal.
         const Coordinate from = coord;
         const Coordinate toward = head_to;
-        const Coordinate next = stepping ? MoveCoord(step, CoordFacing(from, toward), from) : from;
+        const Coordinate next = stepping ? MoveCoord(step, FacingOfDifferences(east, north), from) : from;
         const bool kept = quiet && StepWithinCell(next);
         if (!kept) MarkOnMap(MarkMode::Lift);
         if (kept) {
