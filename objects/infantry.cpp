@@ -1,6 +1,7 @@
 #include "objects/infantry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <type_traits>
 
 #include "core/random.h"
@@ -996,10 +997,12 @@ void Infantry::StepTowardDestination() {
     const int32_t distance = CoordDistance(coord, TargetToCoord(destination));
     // A path planned earlier may run into a cell that has filled up since; near the goal only the steps
     // that lead there are kept.
+    bool first_step_free = false;
     if (HasPath()) {
         if (!CellOnMap(NextPathCell()) || CanEnterCell(NextPathCell(), path[0]) != PassResult::Free) {
             ClearPath();
         } else {
+            first_step_free = true;
             const int32_t cells = std::max(distance / 256, 1);
             if (cells < kMobilePathLength) path[cells] = kPathEnd;
         }
@@ -1021,7 +1024,14 @@ void Infantry::StepTowardDestination() {
         retries = 10;
     }
     const CellNumber next = NextPathCell();
-    const PassResult pass = CellOnMap(next) ? CanEnterCell(next, path[0]) : PassResult::Blocked;
+    // A kept path's first step was found free just above, with the map and the path's first step as
+    // they stand now (the shortening leaves the first step).
+    const PassResult pass = first_step_free   ? PassResult::Free
+                            : CellOnMap(next) ? CanEnterCell(next, path[0])
+                                              : PassResult::Blocked;
+#ifndef NDEBUG
+    if (first_step_free && CanEnterCell(next, path[0]) != PassResult::Free) std::abort();
+#endif
     if (pass != PassResult::Free) {
         const Mission now = GetMission();
         if ((now == Mission::Move || now == Mission::Enter) && OwnerIsHuman() && !IsLeavingTransport() &&
