@@ -41,26 +41,17 @@ MapState StateOf(CellMap& map) {
     return state;
 }
 
-template <typename T>
-std::vector<uint8_t> BytesOf(const T& object) {
-    std::vector<uint8_t> bytes(sizeof(T));
-    std::memcpy(bytes.data(), static_cast<const void*>(&object), sizeof(T));
-    return bytes;
-}
+// One object of the test, with its class's size for a copy of its bytes.
+struct Case {
+    const char* name;
+    CombatObject* object;
+    size_t size;
+};
 
-template <typename T>
-void ExpectRequestChangesNothing(T& object, CellMap& map) {
-    object.flags |= ObjectFlag::kRedraw;
-    const std::vector<uint8_t> before = BytesOf(object);
-    CellRedrawMap.ResetAll();
-    const MapState map_before = StateOf(map);
-    EXPECT_FALSE(object.MarkOnMap(MarkMode::Changed));
-    EXPECT_EQ(BytesOf(object), before);
-    EXPECT_TRUE(StateOf(map) == map_before);
-    // Not yet marked, the request goes through.
-    object.flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
-    object.MarkChanged();
-    EXPECT_TRUE(object.HasFlag(ObjectFlag::kRedraw));
+std::vector<uint8_t> BytesOf(const Case& c) {
+    std::vector<uint8_t> bytes(c.size);
+    std::memcpy(bytes.data(), static_cast<const void*>(c.object), c.size);
+    return bytes;
 }
 
 TEST_F(RedrawRequestTest, AnObjectMarkedForRedrawingIsLeftAsItWas) {
@@ -87,29 +78,28 @@ TEST_F(RedrawRequestTest, AnObjectMarkedForRedrawingIsLeftAsItWas) {
     tank->SetCombatFlag(CombatFlag::kTethered, true);
     transport->SetCombatFlag(CombatFlag::kCloakable, true);
 
-    {
-        SCOPED_TRACE("vehicle");
-        ExpectRequestChangesNothing(*tank, map_);
-    }
-    {
-        SCOPED_TRACE("transport");
-        ExpectRequestChangesNothing(*transport, map_);
-    }
-    {
-        SCOPED_TRACE("soldier");
-        ExpectRequestChangesNothing(*soldier, map_);
-    }
-    {
-        SCOPED_TRACE("aircraft in the air");
-        ExpectRequestChangesNothing(*flying, map_);
-    }
-    {
-        SCOPED_TRACE("landed aircraft");
-        ExpectRequestChangesNothing(*landed, map_);
-    }
-    {
-        SCOPED_TRACE("building");
-        ExpectRequestChangesNothing(*building, map_);
+    const Case cases[] = {
+        {"vehicle", tank, sizeof(Unit)},
+        {"transport", transport, sizeof(Unit)},
+        {"soldier", soldier, sizeof(Infantry)},
+        {"aircraft in the air", flying, sizeof(Aircraft)},
+        {"landed aircraft", landed, sizeof(Aircraft)},
+        {"building", building, sizeof(Building)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CombatObject& object = *c.object;
+        object.flags |= ObjectFlag::kRedraw;
+        const std::vector<uint8_t> before = BytesOf(c);
+        CellRedrawMap.ResetAll();
+        const MapState map_before = StateOf(map_);
+        EXPECT_FALSE(object.MarkOnMap(MarkMode::Changed));
+        EXPECT_EQ(BytesOf(c), before);
+        EXPECT_TRUE(StateOf(map_) == map_before);
+        // Not yet marked, the request goes through.
+        object.flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
+        object.MarkChanged();
+        EXPECT_TRUE(object.HasFlag(ObjectFlag::kRedraw));
     }
 }
 
