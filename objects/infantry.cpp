@@ -309,8 +309,12 @@ Coordinate Infantry::FiringCoord() const {
 // CanFireAt gives Ok or Cloaked only for a target in range, so the range test alone refuses the rest
 // (nearly every check of a soldier still walking toward its target), before the facing the full check
 // works out while the soldier walks.
+// The target is copied for the full check only in range, so that the frame keeps the looked-up target
+// in registers and out of memory while it is out of range.
 [[gnu::always_inline]] inline FireResult Infantry::FrameFireCheck(const AimedTarget& aim) const {
-    return InRangeOfAimed(aim) ? CanFireAtAimed(aim, 0) : FireResult::OutOfRange;
+    if (!InRangeOfAimed(aim)) return FireResult::OutOfRange;
+    const AimedTarget in_range{aim.target, aim.object, aim.coord};
+    return CanFireAtAimed(in_range, 0);
 }
 
 FireResult Infantry::FireCheck(const AimedTarget& aim) const { return FrameFireCheck(aim); }
