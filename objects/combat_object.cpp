@@ -31,6 +31,25 @@ void SpringTrigger(GameObject& object, TriggerEventId event) {
     if (object.trigger != nullptr) TripObjectTrigger(*object.trigger, object, event);
 }
 
+// The rest of MarkDiscoveredBy for a side that had not discovered the object. Nearly every call finds
+// it discovered already (each step into a seen cell asks), and returns without the registers this
+// part needs saved.
+[[gnu::noinline]] bool MarkNewlyDiscovered(CombatObject& object, int32_t house, bool by_player) {
+    if (!HouseIsHuman(house) && object.mission == Mission::Ambush) object.AssignMission(Mission::Hunt);
+    if (by_player) {
+        if (object.owner == house) {
+            object.LookAround();
+        } else {
+            SpringTrigger(object, TriggerEventId::Discovered);
+            MarkHouseDiscovered(object.owner);
+        }
+        object.discovery |= DiscoveryFlag::kByPlayer;
+    } else {
+        object.discovery |= DiscoveryFlag::kByComputer;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t CombatObject::LocalPlayerHouseId() { return LocalPlayerHouse(); }
@@ -413,19 +432,7 @@ bool CombatObject::MarkDiscoveredBy(int32_t house) {
     const bool by_player = house == LocalPlayerHouseId();
     if (by_player && IsDiscoveredByPlayer()) return false;
     if (!by_player && (discovery & DiscoveryFlag::kByComputer) != 0) return false;
-    if (!HouseIsHuman(house) && mission == Mission::Ambush) AssignMission(Mission::Hunt);
-    if (by_player) {
-        if (owner == house) {
-            LookAround();
-        } else {
-            SpringTrigger(*this, TriggerEventId::Discovered);
-            MarkHouseDiscovered(owner);
-        }
-        discovery |= DiscoveryFlag::kByPlayer;
-    } else {
-        discovery |= DiscoveryFlag::kByComputer;
-    }
-    return true;
+    return MarkNewlyDiscovered(*this, house, by_player);
 }
 
 void CombatObject::ClearDiscovered() {

@@ -207,6 +207,11 @@ class CombatObject : public RadioObject {
         combat_flags =
             on ? static_cast<uint8_t>(combat_flags | flag) : static_cast<uint8_t>(combat_flags & ~flag);
     }
+    // MarkOnMap(MarkMode::Changed), not asked of an object already marked for redrawing: that request
+    // changes nothing at any level of any class.
+    void MarkChanged() {
+        if (!HasFlag(ObjectFlag::kRedraw)) MarkOnMap(MarkMode::Changed);
+    }
     bool IsDiscoveredByPlayer() const { return (discovery & DiscoveryFlag::kByPlayer) != 0; }
     bool IsOwnedByPlayer() const { return HasCombatFlag(CombatFlag::kPlayerOwned); }
     // How much of the object shows, 0 to 5; with `ignore_ownership` as everyone but its owner sees it.
@@ -280,9 +285,9 @@ class CombatObject : public RadioObject {
     if (HasCombatFlag(CombatFlag::kCloakable)) StepCloak();
     if (rearm != 0) --rearm;
     if (steps_animation) {
-        if (anim_stage.Advance() || door.Changed()) MarkOnMap(MarkMode::Changed);
+        if (anim_stage.Advance() || door.Changed()) MarkChanged();
     }
-    if (flash.Step()) MarkOnMap(MarkMode::Changed);
+    if (flash.Step()) MarkChanged();
 }
 
 // The record bytes up to this level.

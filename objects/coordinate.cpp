@@ -20,11 +20,6 @@ constexpr std::array<uint8_t, 256> BuildFacingToFrame32() {
 
 constexpr std::array<uint8_t, 16> kFacing8Table = {1, 2, 1, 0, 7, 6, 7, 0, 3, 2, 3, 4, 5, 6, 5, 4};
 
-// |value| of a signed 32-bit difference, without overflow for the most negative value.
-constexpr uint32_t Magnitude(int32_t value) {
-    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-}
-
 }  // namespace
 
 const std::array<uint8_t, 256> FacingToFrame32 = BuildFacingToFrame32();
@@ -58,41 +53,13 @@ Facing Facing8From(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const int32_t dx_signed = static_cast<int32_t>(static_cast<uint32_t>(x2) - static_cast<uint32_t>(x1));
     if (dy_signed < 0) index |= 8;  // the target lies south
     if (dx_signed < 0) index |= 4;  // the target lies west
-    const uint32_t dy = Magnitude(dy_signed);
-    const uint32_t dx = Magnitude(dx_signed);
+    const uint32_t dy = FacingMagnitude(dy_signed);
+    const uint32_t dx = FacingMagnitude(dx_signed);
     if (dx < dy) index |= 2;  // steeper than 45 degrees
     const uint32_t small = dx < dy ? dx : dy;
     const uint32_t large = dx < dy ? dy : dx;
     if (small < (large + 1) >> 1) index |= 1;  // nearer an axis than the diagonal
     return static_cast<Facing>(kFacing8Table[index] * 32);
-}
-
-Facing Facing256From(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    const int32_t dx_signed = static_cast<int32_t>(static_cast<uint32_t>(x2) - static_cast<uint32_t>(x1));
-    const int32_t dy_signed = static_cast<int32_t>(static_cast<uint32_t>(y1) - static_cast<uint32_t>(y2));
-    uint32_t base = dx_signed < 0 ? 192 : 0;
-    if (dy_signed < 0) base ^= 64;
-    const uint32_t dx = Magnitude(dx_signed);
-    const uint32_t dy = Magnitude(dy_signed);
-
-    uint32_t mirror = (base & 64) ^ 64;
-    uint32_t small = dy;
-    uint32_t large = dx;
-    if (dy >= dx) {
-        small = dx;
-        large = dy;
-        mirror ^= 64;
-    }
-    if (small < 256) {
-        while (large >= 256) {
-            large >>= 1;
-            small >>= 1;
-        }
-    }
-    uint32_t step = 0x1FFFFFFF;
-    if (large != 0) step = static_cast<uint32_t>((static_cast<uint64_t>(small) * 256 / large) >> 3);
-    const uint32_t result = mirror == 0 ? base + step : base + 63 - step;
-    return static_cast<Facing>(result);
 }
 
 void ClearFacing(FacingPair& pair) {

@@ -90,17 +90,22 @@ constexpr Coordinate CellToCoord(CellNumber cell) {
 constexpr Target CellToTarget(CellNumber cell) {
     return static_cast<Target>(0x1000 | static_cast<uint16_t>(cell));
 }
-// The distance in 1/256 cell: the larger axis difference plus half the smaller, in 16 bits.
-constexpr uint16_t CoordDistance(Coordinate a, Coordinate b) {
-    const auto axis = [](uint16_t from, uint16_t to) {
-        const int16_t diff = static_cast<int16_t>(to - from);
+// The distance in 1/256 cell of two points whose halves differ by dx and dy, of either sign and taken
+// modulo 2^16: the larger axis difference plus half the smaller, in 16 bits.
+constexpr uint16_t DistanceOfDifferences(int32_t dx, int32_t dy) {
+    const auto axis = [](int32_t difference) {
+        const int16_t diff = static_cast<int16_t>(difference);
         return static_cast<uint16_t>(diff > 0 ? diff : -diff);
     };
-    const uint16_t dx = axis(CoordX(a), CoordX(b));
-    const uint16_t dy = axis(CoordY(a), CoordY(b));
-    const uint16_t larger = dx > dy ? dx : dy;
-    const uint16_t smaller = dx > dy ? dy : dx;
+    const uint16_t along_x = axis(dx);
+    const uint16_t along_y = axis(dy);
+    const uint16_t larger = along_x > along_y ? along_x : along_y;
+    const uint16_t smaller = along_x > along_y ? along_y : along_x;
     return static_cast<uint16_t>(larger + (smaller >> 1));
+}
+// The distance of two coordinates.
+constexpr uint16_t CoordDistance(Coordinate a, Coordinate b) {
+    return DistanceOfDifferences(CoordX(b) - CoordX(a), CoordY(b) - CoordY(a));
 }
 // The 256-step facing from `from` toward `to`.
 Facing CoordFacing(Coordinate from, Coordinate to);
@@ -115,7 +120,7 @@ Coordinate AdjacentCoord(int32_t direction, Coordinate coord);
 // (a multiple of 32; two equal points give 32) and in 256 steps (two equal points give 255; the
 // mirrored octants count back from 63, so due east is 63 and due south 127).
 Facing Facing8From(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-Facing Facing256From(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+inline Facing Facing256From(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // Facing pair.
 void ClearFacing(FacingPair& pair);
@@ -128,6 +133,44 @@ bool RotateFacing(FacingPair& pair, int32_t rate);
 
 // True when the target is set. It does not look at the object.
 constexpr bool TargetIsSet(Target target) { return target != 0; }
+
+// |value| of a signed 32-bit difference, without overflow for the most negative value.
+constexpr uint32_t FacingMagnitude(int32_t value) {
+    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+
+// Facing256From of the differences toward the second point, dx = x2 - x1 and dy = y1 - y2 (north
+// positive). Every step of a soldier and every aim of a vehicle asks it: inline in CoordFacing.
+inline Facing FacingOfDifferences(int32_t dx_signed, int32_t dy_signed) {
+    uint32_t base = dx_signed < 0 ? 192 : 0;
+    if (dy_signed < 0) base ^= 64;
+    const uint32_t dx = FacingMagnitude(dx_signed);
+    const uint32_t dy = FacingMagnitude(dy_signed);
+
+    uint32_t mirror = (base & 64) ^ 64;
+    uint32_t small = dy;
+    uint32_t large = dx;
+    if (dy >= dx) {
+        small = dx;
+        large = dy;
+        mirror ^= 64;
+    }
+    if (small < 256) {
+        while (large >= 256) {
+            large >>= 1;
+            small >>= 1;
+        }
+    }
+    uint32_t step = 0x1FFFFFFF;
+    if (large != 0) step = static_cast<uint32_t>((static_cast<uint64_t>(small) * 256 / large) >> 3);
+    const uint32_t result = mirror == 0 ? base + step : base + 63 - step;
+    return static_cast<Facing>(result);
+}
+
+inline Facing Facing256From(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return FacingOfDifferences(static_cast<int32_t>(static_cast<uint32_t>(x2) - static_cast<uint32_t>(x1)),
+                               static_cast<int32_t>(static_cast<uint32_t>(y1) - static_cast<uint32_t>(y2)));
+}
 
 inline Facing CoordFacing(Coordinate from, Coordinate to) {
     return Facing256From(static_cast<int16_t>(CoordX(from)), static_cast<int16_t>(CoordY(from)),

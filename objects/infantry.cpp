@@ -1,6 +1,7 @@
 #include "objects/infantry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <type_traits>
 
 #include "core/random.h"
@@ -308,8 +309,12 @@ Coordinate Infantry::FiringCoord() const {
 // CanFireAt gives Ok or Cloaked only for a target in range, so the range test alone refuses the rest
 // (nearly every check of a soldier still walking toward its target), before the facing the full check
 // works out while the soldier walks.
+// The target is copied for the full check only in range, so that the frame keeps the looked-up target
+// in registers and out of memory while it is out of range.
 [[gnu::always_inline]] inline FireResult Infantry::FrameFireCheck(const AimedTarget& aim) const {
-    return InRangeOfAimed(aim) ? CanFireAtAimed(aim, 0) : FireResult::OutOfRange;
+    if (!InRangeOfAimed(aim)) return FireResult::OutOfRange;
+    const AimedTarget in_range{aim.target, aim.object, aim.coord};
+    return CanFireAtAimed(in_range, 0);
 }
 
 FireResult Infantry::FireCheck(const AimedTarget& aim) const { return FrameFireCheck(aim); }
@@ -323,7 +328,7 @@ bool Infantry::DoAction(int32_t next, bool forced) {
     if (next == action) return false;
     if (action != InfantryAction::kNone && !forced && !CanBeInterrupted()) return false;
     // 2.
-    MarkOnMap(MarkMode::Changed);
+    MarkChanged();
     action = static_cast<int8_t>(next);
     anim_stage.Set(0, ActionDelay(next));
     // 3.
@@ -932,7 +937,11 @@ void Infantry::AI() {
         // there, so a step within a region leaves the threat tables untouched, and one within a cell
         // that keeps its overlap marks leaves the cells as they were: it moves the soldier with no lift
         // and put at all. A footprint hold would find nothing more to keep.
-        const bool stepping = CoordDistance(coord, head_to) > 15;
+        // The goal's differences as CoordFacing takes them (each half a signed 16-bit number) serve the
+        // distance too, which reads them modulo 2^16.
+        const int32_t east = static_cast<int16_t>(CoordX(head_to)) - static_cast<int16_t>(CoordX(coord));
+        const int32_t north = static_cast<int16_t>(CoordY(coord)) - static_cast<int16_t>(CoordY(head_to));
+        const bool stepping = DistanceOfDifferences(east, north) > 15;
         const bool quiet = stepping && !IsLeavingTransport() &&
                            !(HasCombatFlag(CombatFlag::kTethered) && contact != nullptr);
         int32_t pace = speed;
@@ -943,7 +952,7 @@ void Infantry::AI() {
         // transport moved the soldier or its goal.
         const Coordinate from = coord;
         const Coordinate toward = head_to;
-        const Coordinate next = stepping ? MoveCoord(step, CoordFacing(from, toward), from) : from;
+        const Coordinate next = stepping ? MoveCoord(step, FacingOfDifferences(east, north), from) : from;
         const bool kept = quiet && StepWithinCell(next);
         if (!kept) MarkOnMap(MarkMode::Lift);
         if (kept) {
@@ -992,10 +1001,12 @@ void Infantry::StepTowardDestination() {
     const int32_t distance = CoordDistance(coord, TargetToCoord(destination));
     // A path planned earlier may run into a cell that has filled up since; near the goal only the steps
     // that lead there are kept.
+    bool first_step_free = false;
     if (HasPath()) {
         if (!CellOnMap(NextPathCell()) || CanEnterCell(NextPathCell(), path[0]) != PassResult::Free) {
             ClearPath();
         } else {
+            first_step_free = true;
             const int32_t cells = std::max(distance / 256, 1);
             if (cells < kMobilePathLength) path[cells] = kPathEnd;
         }
@@ -1017,7 +1028,14 @@ void Infantry::StepTowardDestination() {
         retries = 10;
     }
     const CellNumber next = NextPathCell();
-    const PassResult pass = CellOnMap(next) ? CanEnterCell(next, path[0]) : PassResult::Blocked;
+    // A kept path's first step was found free just above, with the map and the path's first step as
+    // they stand now (the shortening leaves the first step).
+    const PassResult pass = first_step_free   ? PassResult::Free
+                            : CellOnMap(next) ? CanEnterCell(next, path[0])
+                                              : PassResult::Blocked;
+#ifndef NDEBUG
+    if (first_step_free && CanEnterCell(next, path[0]) != PassResult::Free) std::abort();
+#endif
     if (pass != PassResult::Free) {
         const Mission now = GetMission();
         if ((now == Mission::Move || now == Mission::Enter) && OwnerIsHuman() && !IsLeavingTransport() &&

@@ -18,8 +18,11 @@ struct StageTimer {
     // One frame; true when the stage changed.
     bool Advance() {
         if (rate == 0) return false;
-        if (countdown != 0) --countdown;
-        if (countdown != 0) return false;
+        // A countdown of 1 or 0 (a timer set with no countdown) runs out at this advance.
+        if (countdown > 1) {
+            --countdown;
+            return false;
+        }
         ++stage;
         countdown = rate;
         return true;

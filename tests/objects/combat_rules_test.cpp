@@ -142,6 +142,31 @@ TEST(StageTimer, AdvancesEveryRateFramesAndStopsAtRateZero) {
     EXPECT_EQ(t.stage, 2);
 }
 
+TEST(StageTimer, AdvancesAsCountingDownThenTestingDoes) {
+    // Every countdown and rate, the countdown as a saved game or a direct write may leave it: counted
+    // down unless already 0, then the stage grows when it reads 0.
+    for (int countdown = 0; countdown < 256; ++countdown) {
+        for (int rate = 0; rate < 256; ++rate) {
+            StageTimer t{7, static_cast<uint8_t>(countdown), static_cast<uint8_t>(rate)};
+            StageTimer full = t;
+            for (int i = 0; i < 3; ++i) {
+                bool changed = false;
+                if (full.rate != 0) {
+                    if (full.countdown != 0) --full.countdown;
+                    if (full.countdown == 0) {
+                        ++full.stage;
+                        full.countdown = full.rate;
+                        changed = true;
+                    }
+                }
+                ASSERT_EQ(t.Advance(), changed) << countdown << " " << rate;
+                ASSERT_EQ(t.stage, full.stage) << countdown << " " << rate;
+                ASSERT_EQ(t.countdown, full.countdown) << countdown << " " << rate;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -42,6 +42,28 @@ TEST(CoordDistance, AddsHalfTheSmallerAxisIn16Bits) {
     }
 }
 
+// A soldier's step reads the distance to its goal from the differences it works its facing out of:
+// each half taken as a signed 16-bit number, so that a difference may reach past 16 bits.
+TEST(CoordDistance, IsTheDistanceOfTheFacingsDifferences) {
+    const uint16_t halves[] = {0, 1, 15, 16, 0x3FFF, 0x7FFE, 0x7FFF, 0x8000, 0x8001, 0xC000, 0xFFFE, 0xFFFF};
+    for (const uint16_t x1 : halves) {
+        for (const uint16_t y1 : halves) {
+            for (const uint16_t x2 : halves) {
+                for (const uint16_t y2 : halves) {
+                    const Coordinate from = MakeCoord(x1, y1);
+                    const Coordinate to = MakeCoord(x2, y2);
+                    const int32_t east = static_cast<int16_t>(x2) - static_cast<int16_t>(x1);
+                    const int32_t north = static_cast<int16_t>(y1) - static_cast<int16_t>(y2);
+                    ASSERT_EQ(DistanceOfDifferences(east, north), CoordDistance(from, to))
+                        << std::hex << from << " " << to;
+                    ASSERT_EQ(FacingOfDifferences(east, north), CoordFacing(from, to))
+                        << std::hex << from << " " << to;
+                }
+            }
+        }
+    }
+}
+
 TEST(Facing256From, CountsMirroredOctantsBackFrom63) {
     struct Case {
         int32_t x2, y2;

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "objects/aircraft.h"
+#include "objects/building.h"
+#include "tests/objects/unit_fixture.h"
+#include "world/cell.h"
+#include "world/cell_map.h"
+
+namespace {
+
+// The frames spare the redraw request (MarkOnMap(MarkMode::Changed)) of an object already marked for
+// redrawing (CombatObject::MarkChanged): every class of combat object must answer it with nothing.
+class RedrawRequestTest : public UnitTest {
+  protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
+    }
+    void TearDown() override {
+        AircraftPool.ResetPool();
+        UnitTest::TearDown();
+    }
+};
+
+// The cells and which of them are marked for redrawing.
+struct MapState {
+    std::vector<Cell> cells;
+    std::vector<bool> redraw;
+    bool operator==(const MapState&) const = default;
+};
+MapState StateOf(CellMap& map) {
+    MapState state;
+    for (CellNumber cell = 0; cell < kMapCellCount; ++cell) {
+        state.cells.push_back(map.CellAt(cell));
+        state.redraw.push_back(IsCellMarkedForRedraw(cell));
+    }
+    return state;
+}
+
+// One object of the test, with its class's size for a copy of its bytes.
+struct Case {
+    const char* name;
+    CombatObject* object;
+    size_t size;
+};
+
+std::vector<uint8_t> BytesOf(const Case& c) {
+    std::vector<uint8_t> bytes(c.size);
+    std::memcpy(bytes.data(), static_cast<const void*>(c.object), c.size);
+    return bytes;
+}
+
+TEST_F(RedrawRequestTest, AnObjectMarkedForRedrawingIsLeftAsItWas) {
+    Unit* tank = Place(UnitTypeId::kLightTank, 0, 10, 10);
+    Unit* transport = Place(UnitTypeId::kCarrier, 1, 12, 10);
+    Infantry* soldier = CreateInfantry(InfantryId::kE1, 0);
+    ASSERT_TRUE(soldier->PlaceOnMap(CellToCoord(CellAt(14, 10)), 0));
+    Aircraft* flying = CreateAircraft(AircraftId::kOrca, 1);
+    ASSERT_TRUE(flying->PlaceOnMap(CellToCoord(CellAt(16, 10)), 0));
+    Aircraft* landed = CreateAircraft(AircraftId::kTransport, 0);
+    landed->altitude = 0;
+    ++ForcedPlacement;
+    ASSERT_TRUE(landed->PlaceOnMap(CellToCoord(CellAt(18, 10)), 0));
+    --ForcedPlacement;
+    ++ScenarioSetupDepth;
+    auto* building = new Building(BuildingId::kPyle, 0);
+    ASSERT_TRUE(building->PlaceOnMap(CellToCoord(CellAt(20, 10)), 0));
+    --ScenarioSetupDepth;
+    // Selected, firing, tethered by radio and cloakable objects ask more of their marks elsewhere.
+    tank->flags |= ObjectFlag::kSelected;
+    soldier->action = InfantryAction::kFire;
+    tank->contact = transport;
+    transport->contact = tank;
+    tank->SetCombatFlag(CombatFlag::kTethered, true);
+    transport->SetCombatFlag(CombatFlag::kCloakable, true);
+
+    const Case cases[] = {
+        {"vehicle", tank, sizeof(Unit)},
+        {"transport", transport, sizeof(Unit)},
+        {"soldier", soldier, sizeof(Infantry)},
+        {"aircraft in the air", flying, sizeof(Aircraft)},
+        {"landed aircraft", landed, sizeof(Aircraft)},
+        {"building", building, sizeof(Building)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CombatObject& object = *c.object;
+        object.flags |= ObjectFlag::kRedraw;
+        const std::vector<uint8_t> before = BytesOf(c);
+        CellRedrawMap.ResetAll();
+        const MapState map_before = StateOf(map_);
+        EXPECT_FALSE(object.MarkOnMap(MarkMode::Changed));
+        EXPECT_EQ(BytesOf(c), before);
+        EXPECT_TRUE(StateOf(map_) == map_before);
+        // Not yet marked, the request goes through.
+        object.flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
+        object.MarkChanged();
+        EXPECT_TRUE(object.HasFlag(ObjectFlag::kRedraw));
+    }
+}
+
+}  // namespace
