@@ -308,25 +308,6 @@ bool MobileUnit::MarkOnMap(MarkMode mode) {
     return true;
 }
 
-bool MobileUnit::StepWithinCell(Coordinate to, const Facing* body) {
-    if (GameMap == nullptr || IsOffMap() || !IsActive() || !IsMarked()) return false;
-    if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr) return false;
-    const CellNumber cell = CoordToCell(coord);
-    // A cell number is made of the high bytes of the coordinate's x and y alone.
-    if (((coord ^ to) & 0xFF00FF00u) != 0 && CoordToCell(to) != cell) return false;
-    // The occupied offsets a lift here would take: a soldier's or vehicle's list is its type's own
-    // constant table, which the move leaves as it is.
-    const int16_t* lifted = OccupyCellList(false);
-    const Coordinate from = coord;
-    const FacingPair turned_from = facing;
-    coord = to;
-    if (body != nullptr) facing = {*body, *body};
-    if (GameMap->KeepFootprint(this, cell, lifted)) return true;
-    coord = from;
-    facing = turned_from;
-    return false;
-}
-
 void MobileUnit::CommandOnObject(int32_t action, GameObject* object) {
     if (object == nullptr) return;
     const Target aim = object->AsTarget();
