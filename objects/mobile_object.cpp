@@ -293,9 +293,7 @@ void MobileUnit::DetachTarget(Target which, bool all) {
     if (target == which && OwnerIsHuman()) ClearPath();
 }
 
-bool MobileUnit::MarkOnMap(MarkMode mode) {
-    // A redraw request of an object already marked for redrawing changes nothing, at any level.
-    if (mode == MarkMode::Changed && HasFlag(ObjectFlag::kRedraw)) return false;
+bool MobileUnit::MarkFootprint(MarkMode mode) {
     if (!CombatObject::MarkOnMap(mode)) return false;
     if (GameMap == nullptr) return true;
     const CellNumber cell = CoordToCell(coord);
