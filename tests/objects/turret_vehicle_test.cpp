@@ -12,6 +12,7 @@
 #include "objects/target.h"
 #include "objects/unit.h"
 #include "tests/objects/vehicle_fixture.h"
+#include "tests/support/pool_capacity.h"
 
 namespace {
 
@@ -289,6 +290,9 @@ TEST_F(TurretTest, RocketLauncherReloadsAfterASalvo) {
 // aircraft aloft, whose target coordinate is not its place), for the other kinds, and for a kind whose
 // pool a test's own stands in for.
 TEST(VehiclesTargetLookUp, GivesWhatTheGeneralLookUpGives) {
+    const KeptPoolCapacity kept_units(UnitPool);
+    const KeptPoolCapacity kept_aircraft(AircraftPool);
+    const KeptPoolCapacity kept_infantry(InfantryPool);
     ASSERT_TRUE(UnitPool.SetPoolCapacity(4));
     ASSERT_TRUE(AircraftPool.SetPoolCapacity(4));
     ASSERT_TRUE(InfantryPool.SetPoolCapacity(4));
