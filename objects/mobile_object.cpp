@@ -563,10 +563,11 @@ void MobileUnit::OnCellEntered(bool /*arrived*/) {
         (now == Mission::Attack || now == Mission::AreaGuard || now == Mission::Hunt ||
          now == Mission::Rescue)) {
         GameObject* aim = TargetToObject(target);
-        bool in_range = InRangeOfTarget(target, 0);
-        if (aim != nullptr && aim->IsCombatObject() && aim->Kind() != ObjectKind::Building) {
-            in_range = InRangeOfCoord(static_cast<MobileUnit*>(aim)->HeadToCoord(), 0);
-        }
+        // A mover is in range where it heads to, anything else where it stands: the range tests change
+        // nothing, so only the one whose answer counts is made.
+        const bool mover = aim != nullptr && aim->IsCombatObject() && aim->Kind() != ObjectKind::Building;
+        const bool in_range = mover ? InRangeOfCoord(static_cast<MobileUnit*>(aim)->HeadToCoord(), 0)
+                                    : InRangeOfTarget(target, 0);
         if (in_range) {
             destination = kNoTarget;
             ClearPath();
