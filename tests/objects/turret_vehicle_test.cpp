@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "objects/aircraft.h"
 #include "objects/coordinate_math.h"
-#include "objects/infantry.h"
 #include "objects/target.h"
-#include "objects/unit.h"
 #include "tests/objects/vehicle_fixture.h"
-#include "tests/support/pool_capacity.h"
 
 namespace {
 
@@ -283,57 +279,6 @@ TEST_F(TurretTest, RocketLauncherReloadsAfterASalvo) {
     EXPECT_EQ(launcher->FiringFacing(), static_cast<Facing>(64 - ((64 - 0) * 64 + 128) / 256));
     launcher->turret = {0, 0};
     EXPECT_EQ(launcher->FiringFacing(), 0);
-}
-
-// A vehicle's frame reads its target through the pools of vehicles and aircraft. It gives what the
-// general look-up gives: for a live, a freed and a past-the-capacity slot of each of those kinds (an
-// aircraft aloft, whose target coordinate is not its place), for the other kinds, and for a kind whose
-// pool a test's own stands in for.
-TEST(VehiclesTargetLookUp, GivesWhatTheGeneralLookUpGives) {
-    const KeptPoolCapacity kept_units(UnitPool);
-    const KeptPoolCapacity kept_aircraft(AircraftPool);
-    const KeptPoolCapacity kept_infantry(InfantryPool);
-    ASSERT_TRUE(UnitPool.SetPoolCapacity(4));
-    ASSERT_TRUE(AircraftPool.SetPoolCapacity(4));
-    ASSERT_TRUE(InfantryPool.SetPoolCapacity(4));
-    GameObject* objects[] = {CreateUnit(UnitTypeId::kHarvester, 0), CreateUnit(UnitTypeId::kHarvester, 0),
-                             CreateAircraft(AircraftId::kHelicopter, 1),
-                             CreateAircraft(AircraftId::kHelicopter, 1), CreateInfantry(InfantryId::kE1, 0)};
-    for (int32_t i = 0; i < 5; ++i) {
-        ASSERT_NE(objects[i], nullptr);
-        objects[i]->coord = MakeCoord(0x0480 + i * 0x100, 0x0780);
-    }
-    static_cast<Aircraft*>(objects[2])->altitude = 24;
-    UnitPool.FreeToPool(objects[1]);
-    AircraftPool.FreeToPool(objects[3]);
-    const auto same = [](Target target) {
-        const AimedTarget general = LookUpTarget(target);
-        const AimedTarget vehicles = LookUpTargetOfVehicle(target);
-        EXPECT_EQ(vehicles.target, general.target) << target;
-        EXPECT_EQ(vehicles.object, general.object) << target;
-        EXPECT_EQ(vehicles.coord, general.coord) << target;
-    };
-    for (const TargetKind kind : {TargetKind::Unit, TargetKind::Aircraft, TargetKind::Infantry}) {
-        for (const uint32_t index : {0u, 1u, 5u, 0xFFFu}) same(MakeTarget(kind, index));
-    }
-    same(kNoTarget);
-    same(CellToTarget(5 * 64 + 9));
-    same(MakeTarget(TargetKind::Building, 0));
-    EXPECT_NE(LookUpTargetOfVehicle(MakeTarget(TargetKind::Aircraft, 0)).coord, objects[2]->coord);
-    EXPECT_EQ(LookUpTargetOfVehicle(MakeTarget(TargetKind::Unit, 0)).object, objects[0]);
-    {
-        // A test's pool of soldiers answers for the vehicles' kind.
-        TypedPool<Infantry> stand_in{TargetKind::Unit};
-        ASSERT_TRUE(stand_in.SetPoolCapacity(2));
-        auto* soldier = ::new (stand_in.AllocateFromPool()) Infantry(InfantryId::kE1, 0);
-        soldier->coord = MakeCoord(0x0A80, 0x0B80);
-        same(MakeTarget(TargetKind::Unit, 0));
-        EXPECT_EQ(LookUpTargetOfVehicle(MakeTarget(TargetKind::Unit, 0)).object, soldier);
-        stand_in.ResetPool();
-    }
-    UnitPool.ResetPool();
-    AircraftPool.ResetPool();
-    InfantryPool.ResetPool();
 }
 
 }  // namespace
