@@ -293,9 +293,7 @@ void MobileUnit::DetachTarget(Target which, bool all) {
     if (target == which && OwnerIsHuman()) ClearPath();
 }
 
-bool MobileUnit::MarkOnMap(MarkMode mode) {
-    // A redraw request of an object already marked for redrawing changes nothing, at any level.
-    if (mode == MarkMode::Changed && HasFlag(ObjectFlag::kRedraw)) return false;
+bool MobileUnit::MarkFootprint(MarkMode mode) {
     if (!CombatObject::MarkOnMap(mode)) return false;
     if (GameMap == nullptr) return true;
     const CellNumber cell = CoordToCell(coord);
@@ -306,25 +304,6 @@ bool MobileUnit::MarkOnMap(MarkMode mode) {
         default: break;
     }
     return true;
-}
-
-bool MobileUnit::StepWithinCell(Coordinate to, const Facing* body) {
-    if (GameMap == nullptr || IsOffMap() || !IsActive() || !IsMarked()) return false;
-    if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr) return false;
-    const CellNumber cell = CoordToCell(coord);
-    // A cell number is made of the high bytes of the coordinate's x and y alone.
-    if (((coord ^ to) & 0xFF00FF00u) != 0 && CoordToCell(to) != cell) return false;
-    // The occupied offsets a lift here would take: a soldier's or vehicle's list is its type's own
-    // constant table, which the move leaves as it is.
-    const int16_t* lifted = OccupyCellList(false);
-    const Coordinate from = coord;
-    const FacingPair turned_from = facing;
-    coord = to;
-    if (body != nullptr) facing = {*body, *body};
-    if (GameMap->KeepFootprint(this, cell, lifted)) return true;
-    coord = from;
-    facing = turned_from;
-    return false;
 }
 
 void MobileUnit::CommandOnObject(int32_t action, GameObject* object) {
@@ -584,10 +563,11 @@ void MobileUnit::OnCellEntered(bool /*arrived*/) {
         (now == Mission::Attack || now == Mission::AreaGuard || now == Mission::Hunt ||
          now == Mission::Rescue)) {
         GameObject* aim = TargetToObject(target);
-        bool in_range = InRangeOfTarget(target, 0);
-        if (aim != nullptr && aim->IsCombatObject() && aim->Kind() != ObjectKind::Building) {
-            in_range = InRangeOfCoord(static_cast<MobileUnit*>(aim)->HeadToCoord(), 0);
-        }
+        // A mover is in range where it heads to, anything else where it stands: the range tests change
+        // nothing, so only the one whose answer counts is made.
+        const bool mover = aim != nullptr && aim->IsCombatObject() && aim->Kind() != ObjectKind::Building;
+        const bool in_range = mover ? InRangeOfCoord(static_cast<MobileUnit*>(aim)->HeadToCoord(), 0)
+                                    : InRangeOfTarget(target, 0);
         if (in_range) {
             destination = kNoTarget;
             ClearPath();

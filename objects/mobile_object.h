@@ -4,6 +4,7 @@
 
 #include "objects/combat_object.h"
 #include "objects/path_find.h"
+#include "world/cell_map.h"
 
 // The level of the object tree shared by everything that moves: ground vehicles, infantry and
 // aircraft. It adds a destination, a short path of facings, the point it drives to now with a speed,
@@ -75,7 +76,12 @@ class MobileUnit : public CombatObject {
     // Leaves the team, on the map or off it; the destructors of the classes above call it, so that a
     // passenger or a docked object that ends its life off the map leaves no team pointing at it.
     void LeaveTeam();
-    bool MarkOnMap(MarkMode mode) override;
+    // A redraw request of an object already marked for redrawing changes nothing, at any level: decided
+    // here, in the header, so that a final class's frame asks it without a call.
+    bool MarkOnMap(MarkMode mode) override {
+        if (mode == MarkMode::Changed && HasFlag(ObjectFlag::kRedraw)) return false;
+        return MarkFootprint(mode);
+    }
     // Moves the object to `to` without lifting and putting its whole footprint, where that lift and put
     // (by this class's MarkOnMap, which a class using this keeps) would give its occupied cells back as
     // they were: the object marked on the map and not bound in radio contact, `to` in its cell, the
@@ -154,6 +160,8 @@ class MobileUnit : public CombatObject {
     Target coded_team = 0;
 
   protected:
+    // MarkOnMap past its redraw test: the combat level's marks, then the footprint's.
+    bool MarkFootprint(MarkMode mode);
     // The longer of the two weapon ranges.
     int32_t LongerWeaponRange() const;
     bool IsGunboat() const;
@@ -161,3 +169,25 @@ class MobileUnit : public CombatObject {
     bool OwnerIsHuman() const;
     bool AlliedWith(const GameObject* other) const;
 };
+
+// Defined here so that a caller of a final class (a soldier) reaches its own occupied list without a
+// call through a pointer, and a step, taken by every walking soldier every frame, costs no call of its
+// own.
+inline bool MobileUnit::StepWithinCell(Coordinate to, const Facing* body) {
+    if (GameMap == nullptr || IsOffMap() || !IsActive() || !IsMarked()) return false;
+    if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr) return false;
+    const CellNumber cell = CoordToCell(coord);
+    // A cell number is made of the high bytes of the coordinate's x and y alone.
+    if (((coord ^ to) & 0xFF00FF00u) != 0 && CoordToCell(to) != cell) return false;
+    // The occupied offsets a lift here would take: a soldier's or vehicle's list is its type's own
+    // constant table, which the move leaves as it is.
+    const int16_t* lifted = OccupyCellList(false);
+    const Coordinate from = coord;
+    const FacingPair turned_from = facing;
+    coord = to;
+    if (body != nullptr) facing = {*body, *body};
+    if (GameMap->KeepFootprint(this, cell, lifted)) return true;
+    coord = from;
+    facing = turned_from;
+    return false;
+}

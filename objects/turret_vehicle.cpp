@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "objects/aircraft.h"
 #include "objects/bullet.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
+#include "objects/unit.h"
 
 namespace {
 
@@ -208,6 +210,18 @@ FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) c
     return FireCheckAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
 }
 
+// The targets a vehicle's frame looks up are nearly all vehicles and aircraft: read through their own
+// pools (LookUpTargetIn), the cast and the target coordinate are no calls through pointers.
+[[gnu::always_inline]] inline AimedTarget LookUpVehicleTarget(Target target) {
+    AimedTarget aimed;
+    if (LookUpTargetIn(UnitPool, TargetKind::Unit, target, aimed) ||
+        LookUpTargetIn(AircraftPool, TargetKind::Aircraft, target, aimed))
+        return aimed;
+    return LookUpTarget(target);
+}
+
+AimedTarget LookUpTargetOfVehicle(Target target) { return LookUpVehicleTarget(target); }
+
 void TargetingVehicle::AI() {
     // The type, read once for the frame (an object's type never changes).
     const CombatType& type = *CombatTypeOf();
@@ -215,7 +229,7 @@ void TargetingVehicle::AI() {
     if (!IsActive()) return;
     // The target is looked up once for the frame's checks and its aim, and again for the aim only after
     // a shot or a turn (which may move or change it).
-    AimedTarget aimed = LookUpTarget(target);
+    AimedTarget aimed = LookUpVehicleTarget(target);
     bool acted = false;
     const bool turret_aims = type.HasCombatFlag(CombatTypeFlag::kTurret);
     // The vehicle's centre and its distance from the target serve the range tests of both weapons.
@@ -260,7 +274,7 @@ void TargetingVehicle::AI() {
         }
     }
     if (TargetIsSet(target) && IsActive() && !HasMobileFlag(MobileFlag::kRotating)) {
-        if (acted) aimed = LookUpTarget(target);
+        if (acted) aimed = LookUpVehicleTarget(target);
         const Facing direction = CoordFacing(acted ? CenterCoord() : centre, aimed.coord);
         if (turret_aims) {
             turret.desired = direction;

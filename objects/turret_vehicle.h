@@ -81,5 +81,9 @@ class TargetingVehicle : public TurretVehicle {
                                   int32_t centre_distance) const;
 };
 
+// LookUpTarget as a vehicle's frame makes it: vehicles and aircraft read through their own pools
+// (LookUpTargetIn).
+AimedTarget LookUpTargetOfVehicle(Target target);
+
 // The record bytes up to the turret level (TargetingVehicle adds none).
 constexpr uint32_t kTurretVehicleRecordSize = kTrackedVehicleRecordSize + 10;

@@ -15,11 +15,13 @@
 #include "objects/game_sound.h"
 #include "objects/infantry.h"
 #include "objects/target.h"
+#include "objects/turret_vehicle.h"
 #include "objects/unit.h"
 #include "tests/objects/combat_fixture.h"
 #include "tests/objects/vehicle_fixture.h"
 #include "tests/support/named_trigger.h"
 #include "tests/support/object_lists.h"
+#include "tests/support/pool_capacity.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -422,11 +424,14 @@ TEST_F(InfantryTest, TheFramesFireCheckActsWhereTheFullCheckDoes) {
     buildings.ResetPool();
 }
 
-// A soldier's frame reads its target through the pools of the kinds it aims at. It gives what the
-// general look-up gives: for a live, a freed and a past-the-capacity slot of each of those kinds (an
-// aircraft aloft, whose target coordinate is not its place), for the other kinds, and for a kind whose
-// pool a test's own stands in for.
-TEST(SoldiersTargetLookUp, GivesWhatTheGeneralLookUpGives) {
+// A soldier's frame and a vehicle's read their targets through the pools of the kinds they aim at.
+// Each gives what the general look-up gives: for a live, a freed and a past-the-capacity slot of each of
+// those kinds (an aircraft aloft, whose target coordinate is not its place), for the other kinds, and for
+// a kind whose pool a test's own stands in for.
+TEST(FramesTargetLookUp, GivesWhatTheGeneralLookUpGives) {
+    const KeptPoolCapacity kept_units(UnitPool);
+    const KeptPoolCapacity kept_aircraft(AircraftPool);
+    const KeptPoolCapacity kept_infantry(InfantryPool);
     ASSERT_TRUE(UnitPool.SetPoolCapacity(4));
     ASSERT_TRUE(AircraftPool.SetPoolCapacity(4));
     ASSERT_TRUE(InfantryPool.SetPoolCapacity(4));
@@ -444,29 +449,32 @@ TEST(SoldiersTargetLookUp, GivesWhatTheGeneralLookUpGives) {
     UnitPool.FreeToPool(objects[1]);
     AircraftPool.FreeToPool(objects[3]);
     InfantryPool.FreeToPool(objects[5]);
-    const auto same = [](Target target) {
-        const AimedTarget general = LookUpTarget(target);
-        const AimedTarget soldiers = LookUpTargetOfSoldier(target);
-        EXPECT_EQ(soldiers.target, general.target) << target;
-        EXPECT_EQ(soldiers.object, general.object) << target;
-        EXPECT_EQ(soldiers.coord, general.coord) << target;
-    };
-    for (const TargetKind kind : {TargetKind::Unit, TargetKind::Aircraft, TargetKind::Infantry}) {
-        for (const uint32_t index : {0u, 1u, 5u, 0xFFFu}) same(MakeTarget(kind, index));
-    }
-    same(kNoTarget);
-    same(CellToTarget(5 * 64 + 9));
-    same(MakeTarget(TargetKind::Building, 0));
-    EXPECT_NE(LookUpTargetOfSoldier(MakeTarget(TargetKind::Aircraft, 0)).coord, objects[2]->coord);
-    {
-        // A test's pool of soldiers answers for the vehicles' kind.
-        TypedPool<Infantry> stand_in{TargetKind::Unit};
-        ASSERT_TRUE(stand_in.SetPoolCapacity(2));
-        auto* soldier = ::new (stand_in.AllocateFromPool()) Infantry(InfantryId::kE1, 0);
-        soldier->coord = MakeCoord(0x0A80, 0x0B80);
-        same(MakeTarget(TargetKind::Unit, 0));
-        EXPECT_EQ(LookUpTargetOfSoldier(MakeTarget(TargetKind::Unit, 0)).object, soldier);
-        stand_in.ResetPool();
+    for (const auto look_up : {&LookUpTargetOfSoldier, &LookUpTargetOfVehicle}) {
+        SCOPED_TRACE(look_up == &LookUpTargetOfSoldier ? "soldier's" : "vehicle's");
+        const auto same = [look_up](Target target) {
+            const AimedTarget general = LookUpTarget(target);
+            const AimedTarget frames = look_up(target);
+            EXPECT_EQ(frames.target, general.target) << target;
+            EXPECT_EQ(frames.object, general.object) << target;
+            EXPECT_EQ(frames.coord, general.coord) << target;
+        };
+        for (const TargetKind kind : {TargetKind::Unit, TargetKind::Aircraft, TargetKind::Infantry}) {
+            for (const uint32_t index : {0u, 1u, 5u, 0xFFFu}) same(MakeTarget(kind, index));
+        }
+        same(kNoTarget);
+        same(CellToTarget(5 * 64 + 9));
+        same(MakeTarget(TargetKind::Building, 0));
+        EXPECT_NE(look_up(MakeTarget(TargetKind::Aircraft, 0)).coord, objects[2]->coord);
+        {
+            // A test's pool of soldiers answers for the vehicles' kind.
+            TypedPool<Infantry> stand_in{TargetKind::Unit};
+            ASSERT_TRUE(stand_in.SetPoolCapacity(2));
+            auto* soldier = ::new (stand_in.AllocateFromPool()) Infantry(InfantryId::kE1, 0);
+            soldier->coord = MakeCoord(0x0A80, 0x0B80);
+            same(MakeTarget(TargetKind::Unit, 0));
+            EXPECT_EQ(look_up(MakeTarget(TargetKind::Unit, 0)).object, soldier);
+            stand_in.ResetPool();
+        }
     }
     UnitPool.ResetPool();
     AircraftPool.ResetPool();
