@@ -41,6 +41,11 @@ bool LayerSortedInsert(DisplayLayer& layer, GameObject* object) {
     return true;
 }
 
+// The keys are asked straight through each class's table, without g++'s test for one guessed class
+// before every call (see RunLogicPass).
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::optimize("no-devirtualize-speculatively")]]
+#endif
 void SortLayerPass(DisplayLayer& layer) {
     // One pass of exchanges between neighbours. The entry carried forward is the larger of the pair
     // just compared, so its key is known already: each key is asked once. Asking a key changes no
