@@ -116,9 +116,14 @@ Coordinate Building::DockingCoord() const {
 }
 
 Coordinate Building::SortCoord() const {
-    if (type->id == BuildingId::kFix) return coord;
-    if (type->id == BuildingId::kPyle || type->id == BuildingId::kProc) return CenterCoord();
-    return Offset(CenterCoord(), 0, type->Height() * 256 / 3);
+    const BuildingType& t = *type;
+    if (t.id == BuildingId::kFix) return coord;
+    int32_t x = 0;
+    int32_t y = 0;
+    BuildingCentreOffset(t.size, x, y);
+    // The others sort a third of their height below the centre, in one step from the corner.
+    if (t.id != BuildingId::kPyle && t.id != BuildingId::kProc) y += BuildingSizeThirdHeight(t.size);
+    return Offset(coord, x, y);
 }
 
 Coordinate Building::FiringCoord() const {
