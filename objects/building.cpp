@@ -298,8 +298,8 @@ void Building::StepAnimation(int32_t slot) {
     if (HasBuildingFlag(BuildingFlag::kAnimDone) && anim_state != BuildingAnimState::BuildUp &&
         CommenceMission())
         SetBuildingFlag(BuildingFlag::kAnimDone, false);
-    // 7.
-    CombatObject::AI();
+    // 7. The combat level's frame, without its animation step: the building stepped its own above.
+    CombatFrame(false);
     if (!LiveInSlot(*this, slot)) return;
     // 8.
     if (HasBuildingFlag(BuildingFlag::kAnimDone) && CommenceMission())
