@@ -116,9 +116,14 @@ Coordinate Building::DockingCoord() const {
 }
 
 Coordinate Building::SortCoord() const {
-    if (type->id == BuildingId::kFix) return coord;
-    if (type->id == BuildingId::kPyle || type->id == BuildingId::kProc) return CenterCoord();
-    return Offset(CenterCoord(), 0, type->Height() * 256 / 3);
+    const BuildingType& t = *type;
+    if (t.id == BuildingId::kFix) return coord;
+    int32_t x = 0;
+    int32_t y = 0;
+    BuildingCentreOffset(t.size, x, y);
+    // The others sort a third of their height below the centre, in one step from the corner.
+    if (t.id != BuildingId::kPyle && t.id != BuildingId::kProc) y += BuildingSizeThirdHeight(t.size);
+    return Offset(coord, x, y);
 }
 
 Coordinate Building::FiringCoord() const {
@@ -293,8 +298,8 @@ void Building::StepAnimation(int32_t slot) {
     if (HasBuildingFlag(BuildingFlag::kAnimDone) && anim_state != BuildingAnimState::BuildUp &&
         CommenceMission())
         SetBuildingFlag(BuildingFlag::kAnimDone, false);
-    // 7.
-    CombatObject::AI();
+    // 7. The combat level's frame, without its animation step: the building stepped its own above.
+    CombatFrame(false);
     if (!LiveInSlot(*this, slot)) return;
     // 8.
     if (HasBuildingFlag(BuildingFlag::kAnimDone) && CommenceMission())
@@ -463,8 +468,7 @@ int32_t Building::PowerOutput() const {
     return static_cast<int32_t>((product + 128) / 256);
 }
 
-void Building::StepPower() {
-    if (strength == last_strength) return;
+void Building::PowerFollowsStrength() {
     const int32_t before = PowerOutput();
     last_strength = strength;
     const int32_t after = PowerOutput();
@@ -490,8 +494,8 @@ void Building::ReleaseFactory(bool abandon) {
     factory = nullptr;
 }
 
-void Building::StepProduct() {
-    if (factory == nullptr || !exit_countdown.RunOut()) return;
+void Building::DeliverProduct() {
+    if (!exit_countdown.RunOut()) return;
     if (!FactoryHasCompleted(*factory)) return;
     switch (ExitObject(FactoryProduct(*factory))) {
         case 0: ReleaseFactory(true); break;

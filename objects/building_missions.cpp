@@ -569,8 +569,7 @@ GameObject* Building::FireAt(Target aim, int32_t weapon) {
     return shot;
 }
 
-void Building::StepObelisk() {
-    if (type->id != BuildingId::kObli || anim_state == BuildingAnimState::BuildUp) return;
+void Building::ChargeObelisk() {
     const bool charging = HasBuildingFlag(BuildingFlag::kCharging);
     const bool charged = HasBuildingFlag(BuildingFlag::kCharged);
     if (TargetIsSet(target) && PowerRatio(owner) >= 256) {
@@ -598,9 +597,8 @@ void Building::StepObelisk() {
     }
 }
 
-void Building::StepTurret() {
-    if (!type->HasCombatFlag(CombatTypeFlag::kTurret) || mission == Mission::Construction ||
-        mission == Mission::Selling || facing.current == facing.desired) {
+void Building::TurnTurret() {
+    if (mission == Mission::Construction || mission == Mission::Selling || facing.current == facing.desired) {
         return;
     }
     if (RotateFacing(facing, type->id == BuildingId::kSam ? 15 : 12)) Redraw();

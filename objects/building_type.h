@@ -30,6 +30,11 @@ inline int32_t BuildingSizeHeight(BuildingSize size) {
     static constexpr int32_t kHeight[8] = {1, 1, 2, 2, 3, 2, 3, 2};
     return kHeight[static_cast<uint8_t>(size) & 7];
 }
+// A third of the height, Height * 256 / 3, in 1/256 cell.
+inline int32_t BuildingSizeThirdHeight(BuildingSize size) {
+    static constexpr int32_t kThird[8] = {85, 85, 170, 170, 256, 170, 256, 170};
+    return kThird[static_cast<uint8_t>(size) & 7];
+}
 // The offset from the top-left coordinate to the centre, x and y in 1/256 cell.
 inline void BuildingCentreOffset(BuildingSize size, int32_t& x, int32_t& y) {
     static constexpr int32_t kX[8] = {128, 255, 128, 255, 255, 384, 384, 512};

@@ -343,13 +343,10 @@ void CheckSkippedDetach([[maybe_unused]] T& object, [[maybe_unused]] Target targ
 // a direct call (only to the objects that may name it), else whatever pool answers for the kind.
 template <typename T>
 void DetachFromPool(const TypedPool<T>& pool, TargetKind kind, Target target, bool all) {
-    const bool typed = ForEachInGamePool(pool, kind, [&](T& object) {
-        if (MayNameTarget(object, target, all)) {
-            object.T::DetachTarget(target, all);
-        } else {
-            CheckSkippedDetach(object, target, all);
-        }
-    });
+    const bool typed = ForEachWantedInGamePool(
+        pool, kind, [&](const T& object) { return MayNameTarget(object, target, all); },
+        [&](T& object) { object.T::DetachTarget(target, all); },
+        [&](T& object) { CheckSkippedDetach(object, target, all); });
     if (typed) return;
     const ObjectPool* any = PoolOfKind(kind);
     if (any == nullptr) return;

@@ -20,6 +20,27 @@ bool ForEachInGamePool(const TypedPool<T>& pool, TargetKind kind, Visit visit) {
     return true;
 }
 
+// The same walk for a visit made only to the elements that `wanted` (which changes nothing) picks:
+// the live list is read again only after a visit, so the elements passed over cost only the test.
+template <typename T, typename Wanted, typename Visit, typename Passed>
+bool ForEachWantedInGamePool(const TypedPool<T>& pool, TargetKind kind, Wanted wanted, Visit visit,
+                             Passed passed) {
+    if (PoolOfKind(kind) != &pool) return false;
+    T* const* objects = pool.LiveObjects();
+    int32_t count = pool.LiveCount();
+    for (int32_t i = 0; i < count; ++i) {
+        T& object = *objects[i];
+        if (!wanted(object)) {
+            passed(object);
+            continue;
+        }
+        visit(object);
+        objects = pool.LiveObjects();
+        count = pool.LiveCount();
+    }
+    return true;
+}
+
 // The same walk for a visit that takes and frees no element of the pool: the live list is read once.
 template <typename T, typename Visit>
 bool ForEachInSteadyGamePool(const TypedPool<T>& pool, TargetKind kind, Visit visit) {

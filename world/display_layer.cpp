@@ -29,10 +29,20 @@ bool SubmitToLayer(DisplayLayer& layer, GameObject* object, bool sorted) {
     return sorted ? LayerSortedInsert(layer, object) : layer.Add(object);
 }
 
+// The keys are asked straight through each class's table, without g++'s test for one guessed class
+// before every call (see RunLogicPass).
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::optimize("no-devirtualize-speculatively")]]
+#endif
 bool LayerSortedInsert(DisplayLayer& layer, GameObject* object) {
     const uint32_t key = LayerSortKey(object);
+    // Asking a key changes no layer, so the count and the entries are read once.
+    const int32_t count = layer.Count();
     int32_t at = 0;
-    while (at < layer.Count() && LayerSortKey(layer[static_cast<uint32_t>(at)]) <= key) ++at;
+    if (count > 0) {
+        GameObject* const* const entries = &layer[0];
+        while (at < count && LayerSortKey(entries[at]) <= key) ++at;
+    }
     // Grow (or refuse) first, through the vector's own rule, then open the gap.
     if (!layer.Add(object)) return false;
     for (int32_t i = layer.Count() - 1; i > at; --i)
@@ -41,6 +51,11 @@ bool LayerSortedInsert(DisplayLayer& layer, GameObject* object) {
     return true;
 }
 
+// The keys are asked straight through each class's table, without g++'s test for one guessed class
+// before every call (see RunLogicPass).
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::optimize("no-devirtualize-speculatively")]]
+#endif
 void SortLayerPass(DisplayLayer& layer) {
     // One pass of exchanges between neighbours. The entry carried forward is the larger of the pair
     // just compared, so its key is known already: each key is asked once. Asking a key changes no

@@ -430,7 +430,7 @@ uint32_t SpreadRecipients(int32_t owner) {
     return recipients;
 }
 
-void ApplySpreadFromSide(int32_t owner, int32_t value, int32_t region) {
+[[gnu::noinline]] void ApplySpreadFromSide(int32_t owner, int32_t value, int32_t region) {
     const ThreatShares shares(value);
     House* const* sides = HousesById();
     const uint32_t recipients = SpreadRecipients(owner);
@@ -439,37 +439,17 @@ void ApplySpreadFromSide(int32_t owner, int32_t value, int32_t region) {
     }
 }
 
-// The sides a spread of each owner's threat reaches, found again after any change of the sides'
-// standing or of the pool's live set.
-struct RecipientsOf {
-    uint32_t recipients = 0;
-    uint32_t standing = ~0u;
-    uint64_t pool_changes = ~uint64_t{0};
-};
-RecipientsOf TheRecipients[kHouseTypeCount];
-
-uint32_t KnownRecipients(int32_t owner) {
-    RecipientsOf& known = TheRecipients[owner];
-    if (known.standing != HouseStandingChanges || known.pool_changes != HousePool.LiveSetChanges()) {
-        known.recipients = SpreadRecipients(owner);
-        known.standing = HouseStandingChanges;
-        known.pool_changes = HousePool.LiveSetChanges();
-    }
-    assert(known.recipients == SpreadRecipients(owner));
-    return known.recipients;
-}
-
 // The spreads of one side's threat that wait, with the sides they go to. The sums are kept as
-// unsigned numbers, so that they wrap as the tables' own sums would.
+// unsigned numbers, so that they wrap as the tables' own sums would. The sides are found again after
+// any change of the sides' standing or of the pool's live set, which the two stamps tell.
 struct PendingSpreads {
     uint32_t recipients = 0;
+    uint32_t standing = ~0u;               // HouseStandingChanges when the sides were found
+    uint64_t pool_changes = ~uint64_t{0};  // the pool's live set they were found in
     int32_t count = 0;                     // regions listed
     int16_t regions[ThreatTable::kCount];  // the listed regions, in the order of their first spread
     bool listed[ThreatTable::kCount] = {};
     uint32_t sums[ThreatTable::kCount][3] = {};  // whole, half, quarter
-#ifndef NDEBUG
-    uint64_t pool_changes = 0;  // the pool's live set the recipients were found in
-#endif
 };
 
 PendingSpreads ThePendingSpreads[kHouseTypeCount];
@@ -496,6 +476,35 @@ void ApplyPendingFrom(int32_t owner) {
     pending.count = 0;
 }
 
+// Adds one spread to the sums of its region, listing the region at its first spread.
+[[gnu::always_inline]] inline void AddPendingSpread(PendingSpreads& pending, int32_t owner, int32_t value,
+                                                    int32_t region) {
+    assert(pending.recipients == SpreadRecipients(owner));
+    if (!pending.listed[region]) {
+        pending.listed[region] = true;
+        pending.regions[pending.count++] = static_cast<int16_t>(region);
+        PendingOwners |= 1u << owner;
+    }
+    const ThreatShares shares(value);
+    uint32_t* const sums = pending.sums[region];
+    sums[0] += static_cast<uint32_t>(shares.whole);
+    sums[1] += static_cast<uint32_t>(shares.half);
+    sums[2] += static_cast<uint32_t>(shares.quarter);
+}
+
+// A spread after a change of the sides' standing or of the pool's live set: the sides it reaches are
+// found again, and what waits for other sides goes to them first. Kept out of line, so that the
+// common spread keeps no registers.
+[[gnu::noinline]] void SpreadAfterNewStanding(int32_t owner, int32_t value, int32_t region) {
+    PendingSpreads& pending = ThePendingSpreads[owner];
+    const uint32_t recipients = SpreadRecipients(owner);
+    if (pending.count != 0 && pending.recipients != recipients) ApplyPendingFrom(owner);
+    pending.recipients = recipients;
+    pending.standing = HouseStandingChanges;
+    pending.pool_changes = HousePool.LiveSetChanges();
+    AddPendingSpread(pending, owner, value, region);
+}
+
 }  // namespace
 
 void SpreadThreat(House& house, int32_t value, int32_t region) {
@@ -508,27 +517,13 @@ void ApplyPendingThreat() {
 
 void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
     if (value == 0) return;  // an object of no threat adds nothing anywhere
-    if (owner < 0 || owner >= kHouseTypeCount || region < 0 || region >= ThreatTable::kCount) {
-        ApplySpreadFromSide(owner, value, region);
-        return;
-    }
-    const uint32_t recipients = KnownRecipients(owner);
+    if (static_cast<uint32_t>(owner) >= kHouseTypeCount ||
+        static_cast<uint32_t>(region) >= ThreatTable::kCount)
+        return ApplySpreadFromSide(owner, value, region);
     PendingSpreads& pending = ThePendingSpreads[owner];
-    if (pending.count != 0 && pending.recipients != recipients) ApplyPendingFrom(owner);
-    pending.recipients = recipients;
-#ifndef NDEBUG
-    pending.pool_changes = HousePool.LiveSetChanges();
-#endif
-    if (!pending.listed[region]) {
-        pending.listed[region] = true;
-        pending.regions[pending.count++] = static_cast<int16_t>(region);
-        PendingOwners |= 1u << owner;
-    }
-    const ThreatShares shares(value);
-    uint32_t* const sums = pending.sums[region];
-    sums[0] += static_cast<uint32_t>(shares.whole);
-    sums[1] += static_cast<uint32_t>(shares.half);
-    sums[2] += static_cast<uint32_t>(shares.quarter);
+    if (pending.standing != HouseStandingChanges || pending.pool_changes != HousePool.LiveSetChanges())
+        return SpreadAfterNewStanding(owner, value, region);
+    AddPendingSpread(pending, owner, value, region);
 }
 
 // ---- Alliances ----

@@ -346,3 +346,26 @@ TEST_F(BuildingObjectTest, HelipadComesWithALandedAircraft) {
     EXPECT_EQ(craft->coord, pad->DockingCoord());
     EXPECT_EQ(pad->contact, craft);
 }
+
+// The sort key of every type, against its rule written out: the repair bay sorts at its corner, the
+// barracks and the refinery at their centre, every other a third of its height below the centre, each
+// axis wrapping at 16 bits.
+TEST_F(BuildingObjectTest, SortKeyOfEveryType) {
+    const auto offset = [](Coordinate c, int32_t dx, int32_t dy) {
+        return MakeCoord(static_cast<uint32_t>(CoordX(c) + dx), static_cast<uint32_t>(CoordY(c) + dy));
+    };
+    const Coordinate places[] = {MakeCoord(0x0A00, 0x1400), MakeCoord(0xFF80, 0xFF00),
+                                 MakeCoord(0x3F00, 0xFFF0)};
+    for (int32_t id = 0; id < kBuildingTypeCount; ++id) {
+        Building* b = new Building(id, kHouseGoodGuy);
+        ASSERT_NE(b, nullptr) << id;
+        for (const Coordinate place : places) {
+            b->coord = place;
+            Coordinate want = offset(b->CenterCoord(), 0, b->type->Height() * 256 / 3);
+            if (id == BuildingId::kPyle || id == BuildingId::kProc) want = b->CenterCoord();
+            if (id == BuildingId::kFix) want = place;
+            EXPECT_EQ(b->SortCoord(), want) << b->type->IniName() << " at " << place;
+        }
+        delete b;
+    }
+}
