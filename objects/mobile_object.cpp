@@ -293,7 +293,9 @@ void MobileUnit::DetachTarget(Target which, bool all) {
     if (target == which && OwnerIsHuman()) ClearPath();
 }
 
-bool MobileUnit::MarkFootprint(MarkMode mode) {
+bool MobileUnit::MarkOnMap(MarkMode mode) {
+    // A redraw request of an object already marked for redrawing changes nothing, at any level.
+    if (mode == MarkMode::Changed && HasFlag(ObjectFlag::kRedraw)) return false;
     if (!CombatObject::MarkOnMap(mode)) return false;
     if (GameMap == nullptr) return true;
     const CellNumber cell = CoordToCell(coord);

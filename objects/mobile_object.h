@@ -76,12 +76,7 @@ class MobileUnit : public CombatObject {
     // Leaves the team, on the map or off it; the destructors of the classes above call it, so that a
     // passenger or a docked object that ends its life off the map leaves no team pointing at it.
     void LeaveTeam();
-    // A redraw request of an object already marked for redrawing changes nothing, at any level: decided
-    // here, in the header, so that a final class's frame asks it without a call.
-    bool MarkOnMap(MarkMode mode) override {
-        if (mode == MarkMode::Changed && HasFlag(ObjectFlag::kRedraw)) return false;
-        return MarkFootprint(mode);
-    }
+    bool MarkOnMap(MarkMode mode) override;
     // Moves the object to `to` without lifting and putting its whole footprint, where that lift and put
     // (by this class's MarkOnMap, which a class using this keeps) would give its occupied cells back as
     // they were: the object marked on the map and not bound in radio contact, `to` in its cell, the
@@ -160,8 +155,6 @@ class MobileUnit : public CombatObject {
     Target coded_team = 0;
 
   protected:
-    // MarkOnMap past its redraw test: the combat level's marks, then the footprint's.
-    bool MarkFootprint(MarkMode mode);
     // The longer of the two weapon ranges.
     int32_t LongerWeaponRange() const;
     bool IsGunboat() const;
