@@ -29,11 +29,8 @@ bool SubmitToLayer(DisplayLayer& layer, GameObject* object, bool sorted) {
     return sorted ? LayerSortedInsert(layer, object) : layer.Add(object);
 }
 
-// The keys are asked straight through each class's table, without g++'s test for one guessed class
-// before every call (see RunLogicPass).
-#if defined(__GNUC__) && !defined(__clang__)
-[[gnu::optimize("no-devirtualize-speculatively")]]
-#endif
+// The keys are asked straight through each class's table (the build turns off g++'s guess at one class
+// for this file, as for the logic pass's).
 bool LayerSortedInsert(DisplayLayer& layer, GameObject* object) {
     const uint32_t key = LayerSortKey(object);
     // Asking a key changes no layer, so the count and the entries are read once.
@@ -51,11 +48,8 @@ bool LayerSortedInsert(DisplayLayer& layer, GameObject* object) {
     return true;
 }
 
-// The keys are asked straight through each class's table, without g++'s test for one guessed class
-// before every call (see RunLogicPass).
-#if defined(__GNUC__) && !defined(__clang__)
-[[gnu::optimize("no-devirtualize-speculatively")]]
-#endif
+// The keys are asked straight through each class's table (the build turns off g++'s guess at one class
+// for this file, as for the logic pass's).
 void SortLayerPass(DisplayLayer& layer) {
     // One pass of exchanges between neighbours. The entry carried forward is the larger of the pair
     // just compared, so its key is known already: each key is asked once. Asking a key changes no

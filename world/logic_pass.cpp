@@ -24,11 +24,8 @@ void StartCrateTimer() {
     CrateDrops.countdown.Set(1);
 }
 
-// The walk calls each object's AI straight through its class's table: g++ would otherwise test for
-// one guessed class before every call, a guess that a list of every class of object rarely meets.
-#if defined(__GNUC__) && !defined(__clang__)
-[[gnu::optimize("no-devirtualize-speculatively")]]
-#endif
+// The walk calls each object's AI straight through its class's table: the build turns off g++'s test
+// for one guessed class before every call for this file, a guess a list of every class rarely meets.
 void RunLogicPass(LogicList& logic) {
     // A multiplayer game's crate timer drops a crate on a random clear cell when it runs out.
     if (GameType != GameMode::Single && CrateDrops.running && CrateDrops.countdown.Remaining() == 0) {
