@@ -109,12 +109,9 @@ void ResetInfantryPool() { InfantryPool.ResetPool(); }
 
 // The targets a soldier's frame looks up are nearly all vehicles and aircraft.
 [[gnu::always_inline]] inline AimedTarget LookUpTargetInline(Target target) {
-    AimedTarget aimed;
-    if (LookUpTargetIn(UnitPool, TargetKind::Unit, target, aimed) ||
-        LookUpTargetIn(AircraftPool, TargetKind::Aircraft, target, aimed) ||
-        LookUpTargetIn(InfantryPool, TargetKind::Infantry, target, aimed))
-        return aimed;
-    return LookUpTarget(target);
+    return LookUpTargetThrough(target, KindPool<Unit>{UnitPool, TargetKind::Unit},
+                               KindPool<Aircraft>{AircraftPool, TargetKind::Aircraft},
+                               KindPool<Infantry>{InfantryPool, TargetKind::Infantry});
 }
 
 AimedTarget LookUpTargetOfSoldier(Target target) { return LookUpTargetInline(target); }

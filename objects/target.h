@@ -79,6 +79,22 @@ template <typename T>
     return true;
 }
 
+// A pool with the kind of target that resolves through it, for LookUpTargetThrough.
+template <typename T>
+struct KindPool {
+    TypedPool<T>& pool;
+    TargetKind kind;
+};
+
+// LookUpTarget for a frame whose targets are nearly all of a few classes: read through those classes'
+// own pools first (LookUpTargetIn), in the order given, and through the general look-up otherwise.
+template <typename... T>
+[[gnu::always_inline]] inline AimedTarget LookUpTargetThrough(Target target, const KindPool<T>&... pools) {
+    AimedTarget aimed;
+    if ((LookUpTargetIn(pools.pool, pools.kind, target, aimed) || ...)) return aimed;
+    return LookUpTarget(target);
+}
+
 // 0 when the target is not set; a cell's centre; otherwise the object's TargetCoord (or DockingCoord),
 // 0 when there is no object.
 inline Coordinate TargetToCoord(Target target) { return LookUpTarget(target).coord; }

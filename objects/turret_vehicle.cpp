@@ -213,11 +213,8 @@ FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) c
 // The targets a vehicle's frame looks up are nearly all vehicles and aircraft: read through their own
 // pools (LookUpTargetIn), the cast and the target coordinate are no calls through pointers.
 [[gnu::always_inline]] inline AimedTarget LookUpVehicleTarget(Target target) {
-    AimedTarget aimed;
-    if (LookUpTargetIn(UnitPool, TargetKind::Unit, target, aimed) ||
-        LookUpTargetIn(AircraftPool, TargetKind::Aircraft, target, aimed))
-        return aimed;
-    return LookUpTarget(target);
+    return LookUpTargetThrough(target, KindPool<Unit>{UnitPool, TargetKind::Unit},
+                               KindPool<Aircraft>{AircraftPool, TargetKind::Aircraft});
 }
 
 AimedTarget LookUpTargetOfVehicle(Target target) { return LookUpVehicleTarget(target); }
