@@ -8,7 +8,6 @@
 namespace {
 
 struct Slot {
-    static constexpr uint32_t kRecordSize = 4;
     explicit Slot(NoInit) {}
     uint32_t value;
     void WriteRecord(RecordWriter& writer) const { writer.Put32(value); }
