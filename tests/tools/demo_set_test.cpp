@@ -9,6 +9,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -30,11 +31,13 @@
 #include "core/shape_file.h"
 #include "core/string_table.h"
 #include "core/surface.h"
+#include "media/sound_effects.h"
 #include "platform/disc.h"
 #include "tests/tools/built_demo_set.h"
 #include "tools/lib/demo_movies.h"
 #include "tools/lib/demo_sheet.h"
 #include "tools/lib/file_io.h"
+#include "tools/lib/mix_writer.h"
 
 namespace {
 
@@ -63,11 +66,60 @@ class DemoSetOnDisc : public DemoArchivesOnDisc {
     }
 };
 
+// The name of an archive's member by its identifier: a member of the table, or a sound the game's
+// effect table names (the sound archives are each made whole by one generator), else the identifier.
+std::string MemberName(const DemoOutput& output, int32_t id) {
+    for (const DemoMember& member : output.members) {
+        if (MixNameId(member.name.c_str()) == id) return member.name;
+    }
+    char name[32];
+    for (int effect = 0; effect < SoundEffectCount(); ++effect) {
+        for (int variation = -2; variation < 2; ++variation) {  // every extension of a response
+            if (SoundEffectFileName(effect, variation, name, sizeof name) && MixNameId(name) == id)
+                return name;
+        }
+    }
+    std::snprintf(name, sizeof name, "member %08X", static_cast<uint32_t>(id));
+    return name;
+}
+
+// The names of the members whose bytes differ between two builds of one archive (or that one of them
+// lacks); empty where either is not an archive.
+std::string DifferingMembers(const DemoOutput& output, const DemoBytes& first, const DemoBytes& second) {
+    MixContents one;
+    MixContents other;
+    std::string error;
+    if (!ReadMixContents(first, one, error) || !ReadMixContents(second, other, error)) return "";
+    const auto bytesOf = [](const DemoBytes& archive, const MixContents& contents, const MixIndexEntry& row) {
+        const auto start = archive.begin() + static_cast<std::ptrdiff_t>(contents.body_start + row.offset);
+        return DemoBytes(start, start + static_cast<std::ptrdiff_t>(row.size));
+    };
+    std::string differing;
+    for (const MixIndexEntry& row : one.rows) {
+        const auto match = std::find_if(other.rows.begin(), other.rows.end(),
+                                        [&](const MixIndexEntry& entry) { return entry.id == row.id; });
+        if (match == other.rows.end() || bytesOf(first, one, row) != bytesOf(second, other, *match))
+            differing += " " + MemberName(output, row.id);
+    }
+    for (const MixIndexEntry& row : other.rows) {
+        if (std::none_of(one.rows.begin(), one.rows.end(),
+                         [&](const MixIndexEntry& entry) { return entry.id == row.id; }))
+            differing += " " + MemberName(output, row.id);
+    }
+    return differing;
+}
+
+// The files of two builds of the set, in table order, alike byte for byte; an archive that differs is
+// reported with the names of the members that differ.
 void ExpectSameFiles(const std::vector<DemoFile>& first, const std::vector<DemoFile>& second) {
+    const std::vector<DemoOutput>& table = DemoSetTable();
     ASSERT_EQ(first.size(), second.size());
+    ASSERT_EQ(first.size(), table.size());
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(first[i].path, second[i].path);
-        EXPECT_TRUE(first[i].bytes == second[i].bytes) << first[i].path;
+        if (first[i].bytes == second[i].bytes) continue;
+        const std::string differing = DifferingMembers(table[i], first[i].bytes, second[i].bytes);
+        ADD_FAILURE() << first[i].path << " differs" << (differing.empty() ? "" : " in" + differing);
     }
 }
 
@@ -146,8 +198,10 @@ bool BuildDemoFilesSideBySide(const DemoContext& context, std::vector<DemoFile>&
 // The set made here, member by member by processes side by side, is the set kvtool wrote into the
 // build folder, byte for byte. The optimised build also makes it a second time in this process, whole,
 // from sources read again; under the sanitizers, where a whole build of the set takes more than a
-// minute, the comparison with the set on disc (kvtool's whole build) checks that path.
+// minute, the comparison with the set on disc (kvtool's whole build) checks that path. This process
+// draws from the C library's generator first, which the builders and the speakers it starts inherit.
 TEST(DemoSet, TwoBuildsAreByteIdentical) {
+    for (int i = 0; i < 3; ++i) static_cast<void>(std::rand());
     std::vector<DemoFile> first;
     std::string error;
     ASSERT_TRUE(BuildDemoFilesSideBySide(Context(), first, error)) << error;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -68,8 +69,12 @@ bool SelectVoice(const std::string& name) {
     return espeak_SetVoiceByProperties(&wanted) == EE_OK;
 }
 
-// In the child: speaks the line and writes its samples to `output`; never returns.
+// In the child: speaks the line and writes its samples to `output`; never returns. Some voices mix in
+// noise drawn from the C library's generator, whose state the child inherits from this process and
+// whatever it drew before; the child puts it back where a fresh program starts (the state of seed 1),
+// so the line comes out as the espeak-ng program speaks it, whatever ran here first.
 [[noreturn]] void SpeakInChild(const SpokenLine& line, int output) {
+    std::srand(1);
     espeak_SetSynthCallback(KeepSamples);
     bool spoken = SelectVoice(line.voice) && espeak_SetParameter(espeakRATE, line.speed, 0) == EE_OK &&
                   espeak_SetParameter(espeakPITCH, line.pitch, 0) == EE_OK &&
