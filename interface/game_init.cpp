@@ -355,7 +355,9 @@ bool InitGame(int, char**) {
     AllocateSpeechBuffer();
     BackgroundCallback();
     MapDisplay().SetDefaultCursor(kCursorArrow, false);
-    ShowMouseFully();
+    // The front end that follows (the main menu, the side choice, the setup dialogs) draws the
+    // pointer: the count left at 1 by the start would keep it hidden until a first mission.
+    while (MouseHideCount() > 0) MouseShow();
     BackgroundCallback();
     MultiplayerGamesPlayed = 0;
     MultiplayerScoreRound = 0;

@@ -420,7 +420,8 @@ bool SelectGame(bool fade_in) {
     if (MultiplayerScoreRound >= 0 && MultiplayerScoreRound < kMultiplayerScoreRounds) {
         for (int32_t row = 0; row < 4; ++row) MultiplayerScores[row].results[MultiplayerScoreRound] = -1;
     }
-    MapDisplay().DefaultCursor();
+    // The menus show the normal arrow, whatever the last battle left as its default.
+    MapDisplay().SetDefaultCursor(kCursorArrow, false);
 
     int32_t choice = GameType != GameMode::Single ? kMenuMultiplayer : -2;
     const bool intro = SpecialOptionOn(kSpecialIntroRequest);

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/png_file.h"
+#include "tests/interface/campaign_script.h"
+#include "tests/support/game_programs.h"
+#include "tests/support/run_folder.h"
+
+// A campaign as a player meets it, played by GAME.122 headless on the virtual clock with one input
+// script and a capture at each screen: the main menu and the side choice with the pointer, the first
+// mission with a power plant and a barracks built from the sidebar, a save and its load (the sidebar
+// answers the mouse again and looks as it did), the briefing replayed from the options menu, the win,
+// the score screen, the territory map and the second mission.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = KORVALD_BUILD_DIR;
+constexpr int kRunSeconds = 150;
+
+platform::IndexedImage ReadCapture(const std::string& path) {
+    platform::IndexedImage image;
+    std::string error;
+    EXPECT_TRUE(platform::ReadPngFile(path, image, &error)) << path << ": " << error;
+    if (image.pixels.size() != 320u * 200u) image.pixels.assign(320u * 200u, 0);
+    return image;
+}
+
+// The pixels of a rectangle of a capture.
+std::vector<uint8_t> Part(const platform::IndexedImage& image, int x, int y, int width, int height) {
+    std::vector<uint8_t> part;
+    for (int row = y; row < y + height; ++row) {
+        const auto first = image.pixels.begin() + row * 320 + x;
+        part.insert(part.end(), first, first + width);
+    }
+    return part;
+}
+
+class CampaignAsPlayed : public RunFolderTest {
+  protected:
+    // Plays the script once; the captures land in `dir_`.
+    void Play(const CampaignScript& script, const std::vector<std::string>& settings) {
+        GamePrograms programs(kBuild);
+        programs.Start(settings, script.Text(dir_));
+        ASSERT_TRUE(programs.WaitAll(kRunSeconds)) << "the run did not end by itself";
+        ASSERT_EQ(programs.Code(0), 0) << programs.Output(0);
+        for (const std::string& name : script.Captures())
+            ASSERT_TRUE(fs::exists(Capture(name))) << name << " was not captured";
+    }
+    std::string Capture(const std::string& name) const { return dir_ + "/" + name + ".png"; }
+
+    // The pointer drawn on a still screen: two captures with the mouse at two places differ, and only
+    // in the pointer's boxes there.
+    void ExpectPointer(const std::string& first, int x1, int y1, const std::string& second, int x2, int y2) {
+        const platform::IndexedImage a = ReadCapture(Capture(first));
+        const platform::IndexedImage b = ReadCapture(Capture(second));
+        int differing = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                if (a.pixels[y * 320 + x] == b.pixels[y * 320 + x]) continue;
+                ++differing;
+                const bool near_first = x >= x1 && x < x1 + 16 && y >= y1 && y < y1 + 20;
+                const bool near_second = x >= x2 && x < x2 + 16 && y >= y2 && y < y2 + 20;
+                EXPECT_TRUE(near_first || near_second)
+                    << first << " and " << second << " at " << x << ", " << y;
+            }
+        }
+        EXPECT_GT(differing, 20) << "no pointer on " << first;
+    }
+};
+
+// The first faction, through its first mission to its second.
+TEST_F(CampaignAsPlayed, TheFirstFactionToItsSecondMission) {
+    CampaignScript s;
+    s.Movie(208, kFirstFactionMoviesTicks);
+    // The main menu and the side choice, each with the pointer at two places.
+    s.Move(14, 20, 180);
+    s.Capture(16, "menu_pointer_a");
+    s.Move(18, 300, 20);
+    s.Capture(20, "menu_pointer_b");
+    s.NewCampaign(80);
+    s.Move(81, 20, 20);
+    s.Capture(83, "side_pointer_a");
+    s.Move(85, 290, 20);
+    s.Capture(87, "side_pointer_b");
+    // The first mission: a power plant, then a barracks, from the left strip, each put down beside
+    // the base.
+    s.Capture(480, "mission1");
+    s.Click(490, 264, 102);
+    s.Click(3180, 264, 102);
+    s.Move(3200, 218, 130);
+    s.Click(3220, 218, 130);
+    s.Click(3280, 264, 126);
+    s.Click(6180, 264, 126);
+    s.Move(6200, 218, 58);
+    s.Click(6220, 218, 58);
+    s.Move(6240, 200, 120);
+    s.Capture(6290, "mission1_saved");
+    // The save into the first slot from the options menu, then its load.
+    s.Key(6300, "escape");
+    s.Capture(6360, "options");
+    s.Click(6380, 160, 85);
+    for (const auto& [tick, key] : {std::pair{6460, "o"}, {6465, "n"}, {6470, "e"}}) s.Key(tick, key);
+    s.Click(6500, 130, 162);
+    s.Click(6620, 100, 139);
+    s.Key(6700, "escape");
+    s.Click(6760, 160, 75);
+    s.Click(6840, 130, 162);
+    s.Move(6850, 200, 120);
+    s.Capture(6900, "mission1_loading");
+    s.Capture(7000, "mission1_loaded");
+    // A soldier from the right strip of the loaded game.
+    s.Click(7050, 299, 102);
+    s.Move(7060, 200, 120);
+    s.Capture(7100, "mission1_producing");
+    // The briefing from the options menu; its first button plays the movie.
+    s.Key(7200, "escape");
+    s.Click(7260, 222, 139);
+    s.Capture(7320, "briefing_box");
+    s.Click(7340, 38, 130);
+    s.Capture(7360, "briefing_movie");
+    s.Capture(7380, "briefing_movie2");
+    for (int tick = 7500; tick <= 10400; tick += 100) s.Capture(tick, "later_" + std::to_string(tick));
+    s.Quit(10500);
+    Play(s, {"KORVALD_MISSION_RESULT=win 1900"});
+    if (HasFatalFailure()) return;
+
+    ExpectPointer("menu_pointer_a", 20, 180, "menu_pointer_b", 300, 20);
+    ExpectPointer("side_pointer_a", 20, 20, "side_pointer_b", 290, 20);
+
+    // The sidebar of the loaded game is the one saved: the buttons, the strips and the power bar.
+    const platform::IndexedImage saved = ReadCapture(Capture("mission1_saved"));
+    const platform::IndexedImage loaded = ReadCapture(Capture("mission1_loaded"));
+    EXPECT_EQ(Part(saved, 240, 77, 80, 123), Part(loaded, 240, 77, 80, 123));
+    // And its soldier's icon answers a click: the cell shows its clock.
+    const platform::IndexedImage producing = ReadCapture(Capture("mission1_producing"));
+    EXPECT_NE(Part(loaded, 284, 91, 32, 24), Part(producing, 284, 91, 32, 24));
+}
+
+}  // namespace
