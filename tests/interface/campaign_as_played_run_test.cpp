@@ -54,6 +54,22 @@ class CampaignAsPlayed : public RunFolderTest {
     }
     std::string Capture(const std::string& name) const { return dir_ + "/" + name + ".png"; }
 
+    // What both factions' runs show: the pointer on the side choice; the sidebar of the loaded game
+    // as it was saved (the buttons, the strips and the power bar), its soldier's icon answering a
+    // click with the clock; the briefing's first button playing the movie (on a cleared screen);
+    // the second mission after the territory map.
+    void ExpectPlayedAsAPlayer() {
+        ExpectPointer("side_pointer_a", 20, 20, "side_pointer_b", 290, 20);
+        const platform::IndexedImage saved = ReadCapture(Capture("mission1_saved"));
+        const platform::IndexedImage loaded = ReadCapture(Capture("mission1_loaded"));
+        EXPECT_EQ(Part(saved, 240, 77, 80, 123), Part(loaded, 240, 77, 80, 123));
+        const platform::IndexedImage producing = ReadCapture(Capture("mission1_producing"));
+        EXPECT_NE(Part(loaded, 284, 91, 32, 24), Part(producing, 284, 91, 32, 24));
+        const platform::IndexedImage movie = ReadCapture(Capture("briefing_movie"));
+        for (const int at : {0, 319, 199 * 320, 199 * 320 + 319}) EXPECT_EQ(movie.pixels[at], 0);
+        EXPECT_NE(ReadCapture(Capture("mission1")).pixels, ReadCapture(Capture("mission2")).pixels);
+    }
+
     // The pointer drawn on a still screen: two captures with the mouse at two places differ, and only
     // in the pointer's boxes there.
     void ExpectPointer(const std::string& first, int x1, int y1, const std::string& second, int x2, int y2) {
@@ -124,22 +140,71 @@ TEST_F(CampaignAsPlayed, TheFirstFactionToItsSecondMission) {
     s.Capture(7320, "briefing_box");
     s.Click(7340, 38, 130);
     s.Capture(7360, "briefing_movie");
-    s.Capture(7380, "briefing_movie2");
-    for (int tick = 7500; tick <= 10400; tick += 100) s.Capture(tick, "later_" + std::to_string(tick));
-    s.Quit(10500);
+    // The win, its movie, the score screen with a name for the hall of fame, the territory map.
+    constexpr int kWon = 6650;  // the ticks from the win of a mission won at frame 60 to this one's
+    s.Movie(2275 + kWon, kEndMovieTicks);
+    s.Movie(5401 + kWon, kArrivalMovieTicks);
+    s.Capture(2150 + kWon, "mission1_won");
+    s.Capture(2500 + kWon, "score1");
+    s.Name(3790 + kWon, "KAI");
+    s.Capture(4100 + kWon, "territory_zoom");
+    for (int tick = 4300; tick < 4900; tick += 100)
+        s.Capture(tick + kWon, "territory_" + std::to_string(tick));
+    s.Territory(4900 + kWon, 149, 5400 + kWon);
+    s.Capture(5450 + kWon, "mission2_briefing");
+    s.Capture(5750 + kWon, "mission2");
+    s.Quit(5800 + kWon);
     Play(s, {"KORVALD_MISSION_RESULT=win 1900"});
     if (HasFatalFailure()) return;
 
     ExpectPointer("menu_pointer_a", 20, 180, "menu_pointer_b", 300, 20);
-    ExpectPointer("side_pointer_a", 20, 20, "side_pointer_b", 290, 20);
+    ExpectPlayedAsAPlayer();
+}
 
-    // The sidebar of the loaded game is the one saved: the buttons, the strips and the power bar.
-    const platform::IndexedImage saved = ReadCapture(Capture("mission1_saved"));
-    const platform::IndexedImage loaded = ReadCapture(Capture("mission1_loaded"));
-    EXPECT_EQ(Part(saved, 240, 77, 80, 123), Part(loaded, 240, 77, 80, 123));
-    // And its soldier's icon answers a click: the cell shows its clock.
-    const platform::IndexedImage producing = ReadCapture(Capture("mission1_producing"));
-    EXPECT_NE(Part(loaded, 284, 91, 32, 24), Part(producing, 284, 91, 32, 24));
+// The second faction, through its first mission (a save, its load and the briefing replayed) to its
+// second.
+TEST_F(CampaignAsPlayed, TheSecondFactionToItsSecondMission) {
+    CampaignScript s;
+    s.Movie(250, kSecondFactionMoviesTicks);
+    s.NewCampaign(230);
+    s.Move(81, 20, 20);
+    s.Capture(83, "side_pointer_a");
+    s.Move(85, 290, 20);
+    s.Capture(87, "side_pointer_b");
+    s.Capture(600, "mission1");
+    s.Move(640, 200, 120);
+    s.Capture(690, "mission1_saved");
+    s.Key(700, "escape");
+    s.Click(780, 160, 85);
+    for (const auto& [tick, key] : {std::pair{860, "t"}, {865, "w"}, {870, "o"}}) s.Key(tick, key);
+    s.Click(900, 130, 162);
+    s.Click(1020, 100, 139);
+    s.Key(1100, "escape");
+    s.Click(1160, 160, 75);
+    s.Click(1240, 130, 162);
+    s.Move(1250, 200, 120);
+    s.Capture(1400, "mission1_loaded");
+    s.Click(1450, 299, 102);
+    s.Move(1460, 200, 120);
+    s.Capture(1500, "mission1_producing");
+    s.Key(1600, "escape");
+    s.Click(1660, 222, 139);
+    s.Capture(1720, "briefing_box");
+    s.Click(1740, 38, 130);
+    s.Capture(1760, "briefing_movie");
+    // The win, the score screen with a name, the territory map and the second mission.
+    constexpr int kWon = 850;  // the ticks from the win of a mission won at frame 60 to this one's
+    s.Movie(2320 + kWon, kEndMovieTicks);
+    s.Movie(5601 + kWon, kArrivalMovieTicks);
+    s.Capture(2150 + kWon, "mission1_won");
+    s.Name(3990 + kWon, "RED");
+    s.Territory(5100 + kWon, 129, 5600 + kWon);
+    s.Capture(5700 + kWon, "mission2_briefing");
+    s.Capture(6000 + kWon, "mission2");
+    s.Quit(6100 + kWon);
+    Play(s, {"KORVALD_MISSION_RESULT=win 60"});
+    if (HasFatalFailure()) return;
+    ExpectPlayedAsAPlayer();
 }
 
 }  // namespace
