@@ -49,6 +49,8 @@
 #include "platform/dos_files.h"
 #include "platform/process.h"
 #include "world/game_world.h"
+#include "world/house.h"
+#include "world/house_type.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
@@ -352,6 +354,8 @@ bool InitGame(int, char**) {
     InstallGameServices();
     Options.ApplyScoreVolume();
     LoadTypeShapes();
+    // The bonus missions show the Special side in colours of its own.
+    RecolorSpecialHouse(SpecialOptions, BonusMissionMode);
     AllocateSpeechBuffer();
     BackgroundCallback();
     MapDisplay().SetDefaultCursor(kCursorArrow, false);

@@ -15,6 +15,7 @@
 #include "core/special_options.h"
 #include "core/surface.h"
 #include "core/timer.h"
+#include "core/video_mode.h"
 #include "core/video_state.h"
 #include "interface/background_work.h"
 #include "interface/box_drawing.h"
@@ -323,6 +324,9 @@ void ChooseSide() {
 
     const bool intro = SpecialOptionOn(kSpecialIntroRequest);
     if (intro) {
+        // The start left the screen in text mode for the intro; the intro, the side choice and the
+        // mission after it show in the game's own mode.
+        VideoModeSet(kVideoMode13);
         MovieScreenReady = 1;
         PlayMovie("INTRO2", kMovieNoTheme, ClearAfterMovie::kNo);
         MouseShow();

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/png_file.h"
+#include "tests/interface/campaign_checks.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
@@ -205,6 +207,36 @@ TEST_F(CampaignAsPlayed, TheSecondFactionToItsSecondMission) {
     Play(s, {"KORVALD_MISSION_RESULT=win 60"});
     if (HasFatalFailure()) return;
     ExpectPlayedAsAPlayer();
+}
+
+// The first run after the intro was asked for (PlayIntro=Yes): the intro plays whole in the game's
+// screen mode, Esc does not break it off, and the side choice and the first mission follow on the
+// screen.
+TEST_F(CampaignAsPlayed, TheFirstRunsIntroPlaysWholeAndLeadsToTheSideChoice) {
+    std::string settings = ReadTextFile(kBuild + "/KORVALD.INI");
+    const size_t at = settings.find("PlayIntro=No");
+    ASSERT_NE(at, std::string::npos);
+    settings.replace(at, 12, "PlayIntro=Yes");
+    const std::string game = MakeGameFolder(kBuild, dir_, "intro", "GAME.122", settings);
+    std::ofstream(dir_ + "/intro.txt")
+        << "15 capture " << dir_ << "/intro_15.png\n25 key escape\n45 capture " << dir_
+        << "/intro_45.png\n120 capture " << dir_ << "/side_choice.png\n130 click left 80 100\n600 capture "
+        << dir_ << "/mission1.png\n700 quit\n";
+    const std::string command = "cd " + dir_ + "/intro && timeout -k 5 120 env KORVALD_VIDEO=headless " +
+                                "KORVALD_CLOCK=virtual KORVALD_INPUT=" + dir_ + "/intro.txt " + game +
+                                " -CDDATA >" + dir_ + "/intro.out 2>&1 </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadTextFile(dir_ + "/intro.out");
+    for (const char* name : {"intro_15", "intro_45", "side_choice", "mission1"})
+        ASSERT_TRUE(fs::exists(Capture(name))) << name << ": " << ReadTextFile(dir_ + "/intro.out");
+    // The intro's picture stands on black; the side choice's band does not.
+    for (const char* name : {"intro_15", "intro_45"}) {
+        EXPECT_EQ(ReadCapture(Capture(name)).pixels[100 * 320], 0) << name << " is not the intro";
+        EXPECT_GT(DistinctColours(Capture(name)), 3) << name;
+    }
+    EXPECT_NE(ReadCapture(Capture("side_choice")).pixels[100 * 320], 0);
+    EXPECT_GT(DistinctColours(Capture("mission1")), 3);
+    // And the intro is not asked for again.
+    EXPECT_NE(ReadTextFile(dir_ + "/intro/KORVALD.INI").find("PlayIntro=No"), std::string::npos);
 }
 
 }  // namespace
