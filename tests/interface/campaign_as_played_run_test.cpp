@@ -45,6 +45,32 @@ std::vector<uint8_t> Part(const platform::IndexedImage& image, int x, int y, int
 
 class CampaignAsPlayed : public RunFolderTest {
   protected:
+    // From tick `at` of a mission: a save named `name` into the first slot from the options menu,
+    // its load, a soldier ordered from the loaded game's right strip, and the briefing replayed from
+    // the options menu with its first button. Captures before the save and after the load, of the
+    // production, of the briefing box and the movie.
+    static void SaveLoadAndReplayBriefing(CampaignScript& s, int at, const char (&name)[4]) {
+        s.Capture(at - 10, "mission1_saved");
+        s.Key(at, "escape");
+        s.Click(at + 80, 160, 85);
+        for (int i = 0; i < 3; ++i) s.Key(at + 160 + 5 * i, std::string(1, name[i]));
+        s.Click(at + 200, 130, 162);
+        s.Click(at + 320, 100, 139);
+        s.Key(at + 400, "escape");
+        s.Click(at + 460, 160, 75);
+        s.Click(at + 540, 130, 162);
+        s.Move(at + 550, 200, 120);
+        s.Capture(at + 700, "mission1_loaded");
+        s.Click(at + 750, 299, 102);
+        s.Move(at + 760, 200, 120);
+        s.Capture(at + 800, "mission1_producing");
+        s.Key(at + 900, "escape");
+        s.Click(at + 960, 222, 139);
+        s.Capture(at + 1020, "briefing_box");
+        s.Click(at + 1040, 38, 130);
+        s.Capture(at + 1060, "briefing_movie");
+    }
+
     // Plays the script once; the captures land in `dir_`.
     void Play(const CampaignScript& script, const std::vector<std::string>& settings) {
         GamePrograms programs(kBuild);
@@ -118,30 +144,7 @@ TEST_F(CampaignAsPlayed, TheFirstFactionToItsSecondMission) {
     s.Move(6200, 218, 58);
     s.Click(6220, 218, 58);
     s.Move(6240, 200, 120);
-    s.Capture(6290, "mission1_saved");
-    // The save into the first slot from the options menu, then its load.
-    s.Key(6300, "escape");
-    s.Capture(6360, "options");
-    s.Click(6380, 160, 85);
-    for (const auto& [tick, key] : {std::pair{6460, "o"}, {6465, "n"}, {6470, "e"}}) s.Key(tick, key);
-    s.Click(6500, 130, 162);
-    s.Click(6620, 100, 139);
-    s.Key(6700, "escape");
-    s.Click(6760, 160, 75);
-    s.Click(6840, 130, 162);
-    s.Move(6850, 200, 120);
-    s.Capture(6900, "mission1_loading");
-    s.Capture(7000, "mission1_loaded");
-    // A soldier from the right strip of the loaded game.
-    s.Click(7050, 299, 102);
-    s.Move(7060, 200, 120);
-    s.Capture(7100, "mission1_producing");
-    // The briefing from the options menu; its first button plays the movie.
-    s.Key(7200, "escape");
-    s.Click(7260, 222, 139);
-    s.Capture(7320, "briefing_box");
-    s.Click(7340, 38, 130);
-    s.Capture(7360, "briefing_movie");
+    SaveLoadAndReplayBriefing(s, 6300, "one");
     // The win, its movie, the score screen with a name for the hall of fame, the territory map.
     constexpr int kWon = 6650;  // the ticks from the win of a mission won at frame 60 to this one's
     s.Movie(2275 + kWon, kEndMovieTicks);
@@ -175,25 +178,7 @@ TEST_F(CampaignAsPlayed, TheSecondFactionToItsSecondMission) {
     s.Capture(87, "side_pointer_b");
     s.Capture(600, "mission1");
     s.Move(640, 200, 120);
-    s.Capture(690, "mission1_saved");
-    s.Key(700, "escape");
-    s.Click(780, 160, 85);
-    for (const auto& [tick, key] : {std::pair{860, "t"}, {865, "w"}, {870, "o"}}) s.Key(tick, key);
-    s.Click(900, 130, 162);
-    s.Click(1020, 100, 139);
-    s.Key(1100, "escape");
-    s.Click(1160, 160, 75);
-    s.Click(1240, 130, 162);
-    s.Move(1250, 200, 120);
-    s.Capture(1400, "mission1_loaded");
-    s.Click(1450, 299, 102);
-    s.Move(1460, 200, 120);
-    s.Capture(1500, "mission1_producing");
-    s.Key(1600, "escape");
-    s.Click(1660, 222, 139);
-    s.Capture(1720, "briefing_box");
-    s.Click(1740, 38, 130);
-    s.Capture(1760, "briefing_movie");
+    SaveLoadAndReplayBriefing(s, 700, "two");
     // The win, the score screen with a name, the territory map and the second mission.
     constexpr int kWon = 850;  // the ticks from the win of a mission won at frame 60 to this one's
     s.Movie(2320 + kWon, kEndMovieTicks);
