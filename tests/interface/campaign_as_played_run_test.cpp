@@ -224,4 +224,28 @@ TEST_F(CampaignAsPlayed, TheFirstRunsIntroPlaysWholeAndLeadsToTheSideChoice) {
     EXPECT_NE(ReadTextFile(dir_ + "/intro/KORVALD.INI").find("PlayIntro=No"), std::string::npos);
 }
 
+// A mission left through the options menu's abort with a soldier selected and the move cursor shown:
+// the main menu it returns to shows the normal arrow, as at the start.
+TEST_F(CampaignAsPlayed, TheMenuAfterAnAbortShowsTheNormalArrow) {
+    CampaignScript s;
+    s.Movie(208, kFirstFactionMoviesTicks);
+    s.Move(18, 60, 150);
+    s.Capture(20, "menu_at_start");
+    s.NewCampaign(80);
+    s.Click(480, 117, 22);
+    s.Move(500, 150, 60);
+    s.Capture(560, "move_cursor");
+    s.Key(600, "escape");
+    s.Click(660, 160, 118);
+    s.Capture(720, "abort_box");
+    s.Click(740, 103, 124);  // to the menu
+    s.Move(980, 60, 150);
+    s.Capture(1000, "menu_after_abort");
+    s.Quit(1050);
+    Play(s, {});
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Part(ReadCapture(Capture("menu_after_abort")), 56, 146, 24, 24),
+              Part(ReadCapture(Capture("menu_at_start")), 56, 146, 24, 24));
+}
+
 }  // namespace
