@@ -173,8 +173,6 @@ void CursorLayer::SetSmallCursor(bool small) {
     }
 }
 
-void CursorLayer::DefaultCursor() { RevertCursorShape(); }
-
 void CursorLayer::EncodePointers() { ScrollLayer::EncodePointers(); }
 
 void CursorLayer::DecodePointers() { ScrollLayer::DecodePointers(); }

@@ -53,9 +53,8 @@ class CursorLayer : public ScrollLayer {
     void SetSmallCursor(bool small) override;
     void EncodePointers() override;
     void DecodePointers() override;
-    // Back to the default shape (dialogs and the scenario start ask for it).
-    void DefaultCursor() override;
-    int32_t DefaultShape() const { return default_shape_; }
+    // The row RevertCursorShape returns to.
+    int32_t DefaultCursor() const override { return default_shape_; }
     // Reads and writes the image of the whole display object, level by level; Load refuses an image
     // with a field out of range and changes nothing then.
     virtual bool Load(RecordReader& image);

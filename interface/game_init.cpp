@@ -49,6 +49,8 @@
 #include "platform/dos_files.h"
 #include "platform/process.h"
 #include "world/game_world.h"
+#include "world/house.h"
+#include "world/house_type.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
@@ -352,10 +354,14 @@ bool InitGame(int, char**) {
     InstallGameServices();
     Options.ApplyScoreVolume();
     LoadTypeShapes();
+    // The bonus missions show the Special side in colours of its own.
+    RecolorSpecialHouse(SpecialOptions, BonusMissionMode);
     AllocateSpeechBuffer();
     BackgroundCallback();
     MapDisplay().SetDefaultCursor(kCursorArrow, false);
-    ShowMouseFully();
+    // The front end that follows (the main menu, the side choice, the setup dialogs) draws the
+    // pointer: the count left at 1 by the start would keep it hidden until a first mission.
+    while (MouseHideCount() > 0) MouseShow();
     BackgroundCallback();
     MultiplayerGamesPlayed = 0;
     MultiplayerScoreRound = 0;

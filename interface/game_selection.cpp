@@ -15,6 +15,7 @@
 #include "core/special_options.h"
 #include "core/surface.h"
 #include "core/timer.h"
+#include "core/video_mode.h"
 #include "core/video_state.h"
 #include "interface/background_work.h"
 #include "interface/box_drawing.h"
@@ -323,6 +324,9 @@ void ChooseSide() {
 
     const bool intro = SpecialOptionOn(kSpecialIntroRequest);
     if (intro) {
+        // The start left the screen in text mode for the intro; the intro, the side choice and the
+        // mission after it show in the game's own mode.
+        VideoModeSet(kVideoMode13);
         MovieScreenReady = 1;
         PlayMovie("INTRO2", kMovieNoTheme, ClearAfterMovie::kNo);
         MouseShow();
@@ -420,7 +424,8 @@ bool SelectGame(bool fade_in) {
     if (MultiplayerScoreRound >= 0 && MultiplayerScoreRound < kMultiplayerScoreRounds) {
         for (int32_t row = 0; row < 4; ++row) MultiplayerScores[row].results[MultiplayerScoreRound] = -1;
     }
-    MapDisplay().DefaultCursor();
+    // The menus show the normal arrow, whatever the last battle left as its default.
+    MapDisplay().SetDefaultCursor(kCursorArrow, false);
 
     int32_t choice = GameType != GameMode::Single ? kMenuMultiplayer : -2;
     const bool intro = SpecialOptionOn(kSpecialIntroRequest);

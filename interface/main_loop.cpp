@@ -22,6 +22,7 @@
 #include "interface/scripted_result.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
+#include "multiplayer/multiplayer_settings.h"
 #include "multiplayer/network_setup_screens.h"
 #include "multiplayer/serial_setup_screens.h"
 #include "platform/timer_service.h"
@@ -68,10 +69,12 @@ void InputAndRender() {
     DisplayRender();
 }
 
+// Clears the three end flags and hides the help text, which would stay over the sequence's screens.
 void ClearEndFlags() {
     GameWinFlag = false;
     GameLoseFlag = false;
     RestartRequested = false;
+    MapDisplay().ShowHelp(nullptr, 0, 0, 0, false);
 }
 
 // The world's win, lose and restart sequences, as the side AI or the options menu asked for the end
@@ -213,7 +216,11 @@ void RunGame(int argc, char** argv) {
     if (!InitGame(argc, argv)) return;
     bool fade_in = false;
     for (;;) {
-        if (!SelectGame(fade_in)) return;
+        if (!SelectGame(fade_in)) {
+            // The player left the game: the scenario lists, init strings and phone book go.
+            FreeMultiplayerLists();
+            return;
+        }
         fade_in = true;
         ScenarioSetupDepth = 0;
         FadeToPalette(CurrentPalette, 15, BackgroundCallback);

@@ -26,6 +26,7 @@
 #include "interface/command_line.h"
 #include "interface/game_init.h"
 #include "interface/main_loop.h"
+#include "interface/movie_calls.h"
 #include "interface/program_messages.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
@@ -245,6 +246,8 @@ int ProgramMain(int argc, char** argv) {
     }
     SlowPaletteFlag = slow_palette;
 
+    // The first run's intro plays whole: no Esc breaks it off until something allows that again.
+    if (SpecialOptionOn(kSpecialIntroRequest)) MovieEscapeAllowed = 0;
     OpenFrameCheckLog();
     ShutDownHook = ShutDown;
     MemErrorHandler = ExitWithMessage;

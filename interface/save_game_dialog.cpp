@@ -173,7 +173,7 @@ bool SaveGameDialog::Run() {
                     redraw = true;
                     continue;
                 }
-                if (WriteSavedGame(chosen->slot, description)) {
+                if (chosen->slot >= 0 && WriteSavedGame(chosen->slot, description)) {
                     Say(kTextSaved, 0);
                 } else {
                     Say(kTextNotSaved);

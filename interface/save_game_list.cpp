@@ -20,6 +20,14 @@ const char* TextOrEmpty(int32_t number) {
     return text != nullptr ? text : "";
 }
 
+bool IsPrintable(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (static_cast<unsigned char>(*text) < 0x20 || static_cast<unsigned char>(*text) > 0x7E)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t SaveSlotOfName(const char* name) {
@@ -55,6 +63,9 @@ std::vector<std::unique_ptr<SaveGameEntry>> ListSavedGames(SaveDialogMode mode) 
         int32_t scenario = 0;
         int32_t side = 0;
         const bool valid = ReadSaveDescription(slot, stored, scenario, side);
+        // A file the loader refuses is marked; its description is shown only when it is text (a
+        // file cut short or of other bytes has none worth showing).
+        if (!valid && !IsPrintable(stored)) stored[0] = '\0';
         auto row = std::make_unique<SaveGameEntry>();
         std::snprintf(row->description, sizeof row->description, "%s%s",
                       valid ? "" : TextOrEmpty(kTextInvalidSave), stored);
@@ -67,9 +78,11 @@ std::vector<std::unique_ptr<SaveGameEntry>> ListSavedGames(SaveDialogMode mode) 
         rows.push_back(std::move(row));
     }
     if (mode == SaveDialogMode::Save) {
+        // With every slot taken the new row has none: a save into it is refused rather than written
+        // over the last slot's game.
         int32_t free_slot = 0;
-        while (free_slot < kSlotLimit - 1 && used[static_cast<size_t>(free_slot)]) ++free_slot;
-        rows.front()->slot = free_slot;
+        while (free_slot < kSlotLimit && used[static_cast<size_t>(free_slot)]) ++free_slot;
+        rows.front()->slot = free_slot < kSlotLimit ? free_slot : -1;
     }
     // Newest first; the empty-slot row's time keeps it on top. Files of equal time keep the order the
     // search found them in.

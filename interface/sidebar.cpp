@@ -9,9 +9,13 @@
 #include "interface/box_drawing.h"
 #include "interface/name_lookups.h"
 #include "interface/shape_drawing.h"
+#include "objects/aircraft_type.h"
+#include "objects/building_type.h"
 #include "objects/combat_type.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
+#include "objects/infantry_type.h"
+#include "objects/unit_type.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -42,6 +46,37 @@ uint16_t Report(int32_t id) { return static_cast<uint16_t>(kWidgetReport | id); 
 int32_t CurrentFactoryOfKind(const House& house, int32_t kind) {
     const int32_t slot = ProductionSlotOf(kind);
     return slot < 0 ? -1 : house.slots[slot];
+}
+
+// Whether the player's side has a factory for an entry's type, one that is busy (in radio contact,
+// as a factory is while its product drives out) counting too.
+bool HasFactoryFor(const SidebarEntry& entry) {
+    if (PlayerHouse == nullptr) return false;
+    const int32_t house = PlayerHouse->Id();
+    const auto id = static_cast<int8_t>(entry.id);
+    const Building* factory = nullptr;
+    switch (entry.kind) {
+        case kKindInfantry:
+        case kKindInfantryType:
+            if (const InfantryType* type = InfantryTypeAt(id))
+                factory = type->FindFactory(house, false, true);
+            break;
+        case kKindUnit:
+        case kKindUnitType:
+            if (const UnitType* type = UnitTypeAt(id)) factory = type->FindFactory(house, false, true);
+            break;
+        case kKindAircraft:
+        case kKindAircraftType:
+            if (const AircraftType* type = AircraftTypeAt(id)) factory = type->FindFactory(house, false);
+            break;
+        case kKindBuilding:
+        case kKindBuildingType:
+            if (const BuildingType* type = BuildingTypeAt(id))
+                factory = type->FindFactory(house, false, true);
+            break;
+        default: break;
+    }
+    return factory != nullptr;
 }
 
 const SpecialWeaponCharge* ChargeOf(int32_t weapon) {
@@ -130,9 +165,7 @@ bool SidebarStrip::Recheck() {
             const SpecialWeaponCharge* charge = ChargeOf(entry.id);
             buildable = charge != nullptr && charge->IsPresent();
         } else {
-            const CombatType* type = TypeFromKind(entry.kind, static_cast<int8_t>(entry.id));
-            buildable =
-                type != nullptr && PlayerHouse != nullptr && type->FindFactory(PlayerHouse->Id()) != nullptr;
+            buildable = HasFactoryFor(entry);
         }
         if (buildable) {
             entries_[kept++] = entry;
@@ -394,13 +427,20 @@ void Sidebar::ResetButtons() {
     repair_.SetTextById(10, TextButton::Resize::kNo);
     sell_.SetTextById(5, TextButton::Resize::kNo);
     map_.SetTextById(612, TextButton::Resize::kNo);
-    if (IsRadarPresent() || IsMultiplayer()) {
+    FollowRadarWithMapButton();
+    for (SidebarStrip& strip : strips_) strip.ResetButtons();
+    if (IsSidebarShown()) ShowWidgets();
+}
+
+bool Sidebar::FollowRadarWithMapButton() {
+    const bool usable = IsRadarPresent() || IsMultiplayer();
+    if (usable == !map_.IsDisabled()) return false;
+    if (usable) {
         map_.Enable();
     } else {
         map_.Disable();
     }
-    for (SidebarStrip& strip : strips_) strip.ResetButtons();
-    if (IsSidebarShown()) ShowWidgets();
+    return true;
 }
 
 void Sidebar::LoadTheater(int32_t theater) {
@@ -543,7 +583,8 @@ void Sidebar::AI(int32_t& key, int32_t x, int32_t y) {
         const bool owns = PlayerHouse != nullptr && PlayerHouse->Census(CensusClass::Building).all != 0;
         SetBuildingsOwned(owns ? 1 : 0);
         ActOnButtons(key);
-        if (left || right) FlagSidebarRedraw();
+        // A radar built, or lost, during the mission shows on the map button at once.
+        if (FollowRadarWithMapButton() || left || right) FlagSidebarRedraw();
     }
     PowerBar::AI(key, x, y);
 }

@@ -228,6 +228,9 @@ class Sidebar : public PowerBar {
     void HideWidgets();
     void ActOnButtons(int32_t key);
     void ActOnMapButton();
+    // The map button enabled while the radar is present or the game is multiplayer, else disabled;
+    // true when that changed it.
+    bool FollowRadarWithMapButton();
 
     SidebarStrip strips_[2];
     uint8_t sidebar_flags_ = kRedraw;

@@ -224,10 +224,15 @@ void TacticalMap::SetViewDimensions(int32_t x, int32_t y, int32_t width, int32_t
     SetTacticalPosition(tactical_coord_);
     view_x_ = x;
     view_y_ = y;
-    TheTacticalButton.Place(x, y, PixelsFromLeptons(view_width_), PixelsFromLeptons(view_height_));
+    PlaceViewOnScreen();
+}
+
+void TacticalMap::PlaceViewOnScreen() {
+    TheTacticalButton.Place(view_x_, view_y_, PixelsFromLeptons(view_width_),
+                            PixelsFromLeptons(view_height_));
     TextWindow& window = TextWindows[kTacticalWindow];
-    window.x = x / kTextWindowColumnPixels;
-    window.y = y;
+    window.x = view_x_ / kTextWindowColumnPixels;
+    window.y = view_y_;
     window.width = PixelsFromLeptons(view_width_) / kTextWindowColumnPixels;
     window.height = PixelsFromLeptons(view_height_);
     if (CurrentTextWindow.number == kTacticalWindow) {
@@ -332,7 +337,9 @@ bool TacticalMap::RevealCell(CellNumber cell, int8_t house) {
 
 bool TacticalMap::ReadImage(RecordReader& reader) {
     if (!TacticalMapBase::ReadImage(reader)) return false;
-    flags_ |= kViewRedraw;
+    // The battlefield's button and text window take the loaded view's place, so that the screen
+    // beside it (the sidebar) answers the mouse again.
+    PlaceViewOnScreen();
     FlagToRedraw(true);
     return true;
 }

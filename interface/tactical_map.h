@@ -123,8 +123,8 @@ class TacticalMap : public TacticalMapBase, public PlacementView {
     virtual CellNumber ClickToCell(int32_t x, int32_t y);
     // The help text at the mouse: nothing at this level.
     virtual void ShowHelp(const char* text, int32_t x, int32_t y, int32_t colour, bool at_once);
-    // The mouse cursor of the battlefield, which only the cursor level knows.
-    virtual void DefaultCursor() = 0;
+    // The default shape of the mouse cursor, which only the cursor level knows.
+    virtual int32_t DefaultCursor() const = 0;
     // Moves the view by `distance` leptons in a facing, bent along the playable area's edges; false
     // when it would not move. `distance` gives back the distance actually covered; `really` false only
     // asks.
@@ -238,6 +238,9 @@ class TacticalMap : public TacticalMapBase, public PlacementView {
     Coordinate SnappedViewCorner() const;
 
   private:
+    // The battlefield's button and the tactical text window over the view's place and size, and the
+    // view flagged for redraw.
+    void PlaceViewOnScreen();
     // Calls visit (cell number, cell, pixel x, pixel y) for each marked cell of the view.
     template <typename Visit>
     void VisitMarkedCells(Visit visit);

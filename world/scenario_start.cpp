@@ -285,5 +285,7 @@ bool ShowBriefingDialog(const char* name, int32_t button1, int32_t button2) {
     if (mouse) FrontEnd().show_mouse();
     const int32_t choice = FrontEnd().briefing_box(BriefingText, button1, button2);
     if (mouse) FrontEnd().hide_mouse();
-    return !(choice == 0 && movie);
+    // The first button plays the movie (the options menu's box offers "play the movie" first);
+    // without a movie the single button only closes the box.
+    return choice == 0 && movie;
 }

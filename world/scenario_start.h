@@ -28,5 +28,6 @@ bool BeginScenario(const char* name, bool show_briefing);
 void DoWinSequence();
 void DoLoseSequence();
 void AskRestartMission();
-// True when the caller should play the briefing movie again.
+// True when the caller should play the briefing movie again: the first button chosen while a movie
+// exists.
 bool ShowBriefingDialog(const char* name, int32_t button1, int32_t button2);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "interface/territory_select.h"
 #include "platform/png_file.h"
 #include "tests/interface/campaign_checks.h"
 #include "tests/interface/campaign_script.h"
@@ -33,91 +32,6 @@ namespace fs = std::filesystem;
 
 const std::string kBuild = KORVALD_BUILD_DIR;
 constexpr int kRunSeconds = 120;
-
-// An input script written line by line in the order of the campaign; the captures go to a folder
-// given when the script is written out, one per run.
-class CampaignScript {
-  public:
-    void Key(int tick, const std::string& key) { Line(tick, "key " + key); }
-    void Click(int tick, int x, int y) {
-        Line(tick, "click left " + std::to_string(x) + " " + std::to_string(y));
-    }
-    // The main menu's new campaign (up from the first button wraps to the last: five steps up reach
-    // it with or without the expansion's button), then a click on a side of the side choice.
-    void NewCampaign(int side_x) {
-        for (int tick = 30; tick <= 38; tick += 2) Key(tick, "up");
-        Key(40, "enter");
-        Capture(85, "side_choice");
-        Click(90, side_x, 100);
-    }
-    // A name typed into the hall of fame a key every 10 ticks, then Enter.
-    void Name(int tick, const std::string& letters) {
-        for (char c : letters) Key(tick += 10, std::string(1, c));
-        Capture(tick + 5, "hall_of_fame_" + letters);
-        Key(tick + 10, "enter");
-    }
-    // A click on the territory map's country of a click value, and later a key that ends the
-    // country's statistics.
-    void Territory(int tick, int32_t click_value, int stats_key) {
-        const TerritoryRegion region = TerritoryClickRegion(click_value);
-        Capture(tick - 5, "territory_map_" + std::to_string(click_value));
-        Click(tick, region.x + region.width / 2, region.y + region.height / 2);
-        Capture(stats_key - 5, "territory_stats_" + std::to_string(click_value));
-        Key(stats_key, "space");
-    }
-    void Capture(int tick, const std::string& name) {
-        captures_.push_back(name);
-        Line(tick, "capture @/" + name + ".png");
-    }
-    void Quit(int tick) { Line(tick, "quit"); }
-    // A movie of `ticks` that plays from `tick` on: the lines at that tick and after come that much
-    // later. Ticks are written as if the movie were not there.
-    void Movie(int tick, long ticks) { movies_.emplace_back(tick, ticks); }
-    // A capture `into` ticks into the movie that plays from `tick` on.
-    void CaptureInMovie(int tick, int into, const std::string& name) {
-        captures_.push_back(name);
-        in_movie_.emplace_back(static_cast<int>(lines_.size()), into);
-        Line(tick, "capture @/" + name + ".png");
-    }
-
-    const std::vector<std::string>& Captures() const { return captures_; }
-
-    // The script in order of ticks (lines of one tick keep their order), captures into `folder`; its
-    // ticks are written from the title on and moved on by the start-up's logo.
-    std::string Text(const std::string& folder) const {
-        std::vector<std::pair<int, std::string>> lines = lines_;
-        for (auto& [tick, action] : lines) {
-            long moved = tick;
-            for (const auto& [from, ticks] : movies_)
-                if (tick >= from) moved += ticks;
-            tick = static_cast<int>(moved);
-        }
-        // A capture in a movie: its tick moved to the movie's start, then on into it.
-        for (const auto& [index, into] : in_movie_) {
-            const int from = lines_[static_cast<size_t>(index)].first;
-            for (const auto& [start, ticks] : movies_)
-                if (start == from) lines[static_cast<size_t>(index)].first -= static_cast<int>(ticks) - into;
-        }
-        std::stable_sort(lines.begin(), lines.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::string text;
-        for (const auto& [tick, action] : lines) {
-            std::string line = action;
-            const size_t at = line.find('@');
-            if (at != std::string::npos) line.replace(at, 1, folder);
-            text += std::to_string(tick + kLogoTicks) + " " + line + "\n";
-        }
-        return text;
-    }
-
-  private:
-    void Line(int tick, std::string action) { lines_.emplace_back(tick, std::move(action)); }
-
-    std::vector<std::pair<int, std::string>> lines_;
-    std::vector<std::string> captures_;
-    std::vector<std::pair<int, long>> movies_;
-    std::vector<std::pair<int, int>> in_movie_;  // the line's index and the ticks into its movie
-};
 
 // One entry of HALLFAME.DAT: the name, the score and the mission it was made in.
 struct FameEntry {

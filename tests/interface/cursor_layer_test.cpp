@@ -118,8 +118,10 @@ TEST_F(CursorTest, RevertGoesBackToTheDefaultAtFullSize) {
     EXPECT_EQ(display_.CursorShape(), 22);
     EXPECT_FALSE(display_.IsSmallCursor());
     EXPECT_EQ(display_.ShownFrame(), 18);
+    EXPECT_EQ(display_.DefaultCursor(), 22);
     display_.Init();  // a new scenario: the normal arrow is the default again
-    display_.DefaultCursor();
+    EXPECT_EQ(display_.DefaultCursor(), kCursorArrow);
+    display_.RevertCursorShape();
     EXPECT_EQ(display_.CursorShape(), kCursorArrow);
     EXPECT_EQ(display_.ShownFrame(), 0);
 }

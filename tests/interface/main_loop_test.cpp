@@ -13,6 +13,7 @@
 #include "core/timer.h"
 #include "interface/check_log.h"
 #include "interface/confirm_dialog.h"
+#include "interface/cursor_layer.h"
 #include "interface/game_init.h"
 #include "interface/main_loop.h"
 #include "platform/settings.h"
@@ -156,7 +157,11 @@ TEST_F(MainLoopTest, OnlyTheFirstOfWinLoseAndRestartRuns) {
         GameWinFlag = c.win;
         GameLoseFlag = c.lose;
         RestartRequested = c.restart;
+        // A help text shown as the mission ends goes before the sequence's screens.
+        MapDisplay().ShowHelp("Power Plant", 100, 100, 14, true);
         MainLoop();
+        if (c.win || c.lose || c.restart) EXPECT_EQ(MapDisplay().HelpText(), nullptr);
+        MapDisplay().ShowHelp(nullptr, 0, 0, 0, false);
         EXPECT_EQ(Shown, c.shown);
         EXPECT_EQ(ScenarioNumber, c.scenario);
         EXPECT_FALSE(GameWinFlag || GameLoseFlag || RestartRequested);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -75,6 +76,35 @@ TEST_F(SaveGameListTest, AnEmptyFolderSavesIntoSlotZeroAndListsNothingToLoad) {
     const auto save = ListSavedGames(SaveDialogMode::Save);
     ASSERT_EQ(1u, save.size());
     EXPECT_EQ(0, save[0]->slot);
+}
+
+// With all thousand slots taken the new row has no slot to write into: the last save stays.
+TEST_F(SaveGameListTest, AFullListOffersNoSlotToWriteOver) {
+    for (int slot = 0; slot < 1000; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SAVEGAME.%03d", slot);
+        WriteSave(name, "kept", 1, 0, kSavedGameVersion, kStart + slot);
+    }
+    const auto save = ListSavedGames(SaveDialogMode::Save);
+    ASSERT_EQ(1001u, save.size());
+    EXPECT_EQ(SaveGameEntry::kEmptySlotTime, save[0]->file_time);
+    EXPECT_EQ(-1, save[0]->slot);
+}
+
+// Files the loader refuses are marked and show no bytes that are not a description: a file cut
+// inside its header, a file of other bytes.
+TEST_F(SaveGameListTest, UnreadableFilesAreMarkedWithoutTheirBytes) {
+    WriteHostFile("SAVEGAME.001", std::vector<uint8_t>{'c', 'u', 't', 0});
+    std::vector<uint8_t> noise(200);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 151 + 7);
+    WriteHostFile("SAVEGAME.002", noise);
+    for (const auto& row : ListSavedGames(SaveDialogMode::Load)) {
+        EXPECT_EQ(0, row->valid) << row->slot;
+        for (const char* c = row->description; *c != '\0'; ++c) {
+            EXPECT_GE(static_cast<unsigned char>(*c), 0x20) << row->slot;
+            EXPECT_LE(static_cast<unsigned char>(*c), 0x7E) << row->slot;
+        }
+    }
 }
 
 TEST_F(SaveGameListTest, SlotNamesAndDeletion) {

@@ -18,6 +18,7 @@
 #include "objects/factory.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
+#include "objects/infantry.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/event_queue.h"
 #include "world/front_end_services.h"
@@ -389,6 +390,40 @@ TEST_F(SidebarTest, ALostFactoryTakesItsEntriesAndRefundsItsTraining) {
     EXPECT_EQ(CellOf(1, kSoldier), -1);
     EXPECT_EQ(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Infantry)], -1);
     EXPECT_EQ(MoneyOnHand(*PlayerHouse), 5000);
+}
+
+// A factory in radio contact (a weapons factory while its vehicle drives out) still builds: a recheck
+// in that time keeps its entries.
+TEST_F(SidebarTest, ABusyFactoryKeepsItsEntriesThroughARecheck) {
+    Begin(kBase, 50);
+    ASSERT_GE(CellOf(1, kSoldier), 0);
+    Building* barracks = nullptr;
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        Building* b = BuildingPool.LiveObjectAt(i);
+        if (b->type->product_kind == kInfantry && b->Owner() == PlayerHouse->Id()) barracks = b;
+    }
+    ASSERT_NE(barracks, nullptr);
+    ASSERT_GT(InfantryPool.LiveCount(), 0);
+    barracks->contact = InfantryPool.LiveObjectAt(0);
+    Bar().RecheckStrips();
+    barracks->contact = nullptr;
+    EXPECT_GE(CellOf(1, kSoldier), 0);
+    EXPECT_GE(CellOf(0, kPowerPlant), 0);
+}
+
+// A radar that comes (or goes) during the mission enables (or disables) the map button with it.
+TEST_F(SidebarTest, TheMapButtonFollowsTheRadar) {
+    Begin(kBase, 50);
+    Bar().Activate(1);
+    Bar().ResetButtons();
+    ASSERT_FALSE(Bar().IsRadarPresent());
+    EXPECT_TRUE(Bar().MapButton().IsDisabled());
+    Bar().RadarMap::Activate(3);
+    Pass();
+    EXPECT_FALSE(Bar().MapButton().IsDisabled());
+    Bar().RadarMap::Activate(2);
+    Pass();
+    EXPECT_TRUE(Bar().MapButton().IsDisabled());
 }
 
 TEST_F(SidebarTest, AFullEventListLosesTheOrderButNotTheSpeech) {

@@ -96,6 +96,12 @@ TEST_F(DemoScenarios, MissionsHaveTriggersAndTheMapHasSixStartingPositions) {
         }
         ProfileGetString("Briefing", "1", "", value, sizeof value, text.data());
         EXPECT_NE(value[0], '\0');
+        // The briefing names the sides as the player knows them, not by their names in the files.
+        for (int line = 1; line <= 8; ++line) {
+            ProfileGetString("Briefing", std::to_string(line).c_str(), "", value, sizeof value, text.data());
+            for (const char* inner : {"GoodGuy", "BadGuy"})
+                EXPECT_EQ(std::string(value).find(inner), std::string::npos) << value;
+        }
         EXPECT_EQ(MemberSize(std::string(mission).substr(0, 7) + ".BIN"), 8192);
     }
     std::fill(text.begin(), text.end(), '\0');

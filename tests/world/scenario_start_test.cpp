@@ -321,17 +321,17 @@ TEST_F(Campaign, BriefingBoxTruthTable) {
     std::snprintf(ScenarioMovies.brief, kMovieNameSize, "BR");
     std::snprintf(ScenarioMovies.action, kMovieNameSize, "AC");
     std::snprintf(BriefingText, kBriefingSize, "Text.");
-    // No movie: the box has the single button 37 and the answer is "replay".
+    // No movie: the box has the single button 37 and there is nothing to replay.
     EXPECT_FALSE(ShowBriefingDialog(nullptr, 40, 41));
-    EXPECT_TRUE(ShowBriefingDialog("SCG01EA", 40, 41));
+    EXPECT_FALSE(ShowBriefingDialog("SCG01EA", 40, 41));
     EXPECT_EQ(Log.back(), "briefing Text./37/0");
-    // With a movie: the first button means no replay, the second a replay.
+    // With a movie: the first button means a replay, the second none.
     WriteText("AC.VQA", "movie");
     BriefingAnswer = 0;
-    EXPECT_FALSE(ShowBriefingDialog("SCG01EA", 40, 41));
+    EXPECT_TRUE(ShowBriefingDialog("SCG01EA", 40, 41));
     EXPECT_EQ(Log.back(), "briefing Text./40/41");
     BriefingAnswer = 1;
-    EXPECT_TRUE(ShowBriefingDialog("SCG01EA", 40, 41));
+    EXPECT_FALSE(ShowBriefingDialog("SCG01EA", 40, 41));
     // Without a briefing there is no box at all.
     const size_t boxes = Log.size();
     BriefingText[0] = 0;
