@@ -13,6 +13,7 @@
 #include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
+#include "tools/lib/mix_writer.h"
 
 // What each of the five builds does differently from the next newer one, one row per difference: the
 // build where it starts (every older build keeps it), the rule, and the test that shows it. Where a
@@ -134,7 +135,9 @@ constexpr Difference kDifferences[] = {
      "ScenarioRead.BuildLevelFollowsTheNumberBelowSixteenAndTheKeyFromThere"},
     {"1.07", "no [Options] SlowPalette",
      "none: the slow palette upload writes the same colours, only paced, and the pace costs nothing here"},
-    {"1.07", "no SS*.MIX archives", "none: the demo set has no SS archives"},
+    {"1.07", "no SS*.MIX archives",
+     "tests/interface/build_differences_test.cpp: "
+     "BuildDifferencesRun.AnSsArchiveBesideTheProgramCountsFrom118"},
     {"1.07", "no modem baud-rate fallback (14400 to 19200, 28800 to 38400)",
      "none: the emulated modems answer at every rate"},
     {"1.07", "no -o switch", "none: every rule the switch asks the later builds for is 1.07's own"},
@@ -482,6 +485,36 @@ TEST_F(BuildDifferencesRun, TheCampaignEndsWithTheTrailersFrom120On) {
     for (int t = without + kStep; t <= with; t += kStep)
         if (DistinctColours(File(1, name(t))) > 8) ++pictures;
     EXPECT_GT(pictures, 2);
+}
+
+// An SS archive beside the program, holding a title picture of its own (the demo set's trailer
+// picture): 1.18 registers it before the game's own archives and shows that picture behind its main
+// menu; 1.07 knows no SS archives and shows its title as without the archive.
+TEST_F(BuildDifferencesRun, AnSsArchiveBesideTheProgramCountsFrom118) {
+    const std::string general = ReadTextFile(kBuild + "/DATA/GENERAL.MIX");
+    std::vector<uint8_t> picture;
+    std::string error;
+    ASSERT_TRUE(ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), "ATTRACT2.CPS",
+                                 picture, error))
+        << error;
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(PackMixArchive({{"TITLE.CPS", picture}}, archive, error)) << error;
+    const std::string script = AfterLogo("20 capture MENU.PNG\n40 quit\n");
+    for (const char* program : {"GAME.118", "GAME.107"}) {
+        std::ofstream(programs_.NextFolder() + "/SS01.MIX", std::ios::binary)
+            .write(reinterpret_cast<const char*>(archive.data()),
+                   static_cast<std::streamsize>(archive.size()));
+        programs_.Start({}, script, program);
+        programs_.Start({}, script, program);
+    }
+    RunAll();
+    ExpectEnded(programs_, 4);
+    // Left of the menu's box the title picture shows.
+    constexpr Area kBesideTheMenu = {0, 0, 84, 199};
+    EXPECT_GT(Compare(File(0, "MENU.PNG"), File(1, "MENU.PNG"), kBesideTheMenu).count, 5000);
+    EXPECT_EQ(Compare(File(2, "MENU.PNG"), File(3, "MENU.PNG")).count, 0);
+    // Without the archive the two builds' titles are the same picture.
+    EXPECT_EQ(Compare(File(1, "MENU.PNG"), File(3, "MENU.PNG"), kBesideTheMenu).count, 0);
 }
 
 }  // namespace
