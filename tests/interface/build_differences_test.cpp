@@ -91,8 +91,10 @@ constexpr Difference kDifferences[] = {
      "none: no side of the demo set's missions is allied with another in single play"},
     {"1.19", "the temporary reinforcement team stays when its delivery fails",
      "tests/world/reinforce_test.cpp: ReinforceTest.OldBuildsKeepTheFailedTemporaryType"},
-    {"1.19", "a captured building keeps its factory; the hospital can be sold",
-     "tests/objects/building_damage_test.cpp: BuildingDamageTest.WhatCannotBeSold"},
+    {"1.19", "the hospital can be sold",
+     "tests/interface/build_differences_test.cpp: BuildDifferencesRun.TheHospitalCanBeSoldUpTo119"},
+    {"1.19", "a captured building keeps its factory",
+     "none: no factory of the demo set's missions stands where an engineer of the other side reaches it"},
     {"1.19", "special-weapon charges are cleared when disabled, forced or not",
      "tests/world/house_charge_test.cpp: ChargeTest.OneShotCharges"},
     {"1.19", "power output and drain are not clamped at 0 in single play",
@@ -121,7 +123,8 @@ constexpr Difference kDifferences[] = {
     {"1.18", "selection is not refused while a placement is pending",
      "tests/objects/game_object_test.cpp: GameObjectTest.SelectionBelongsToOneSide"},
     {"1.18", "the restart and briefing dialogs do not show the mouse",
-     "none: the captures are of the screen page, which the pointer is not drawn into headless"},
+     "none: the rule shows the pointer only where it was hidden; when the restart question comes after a "
+     "lost mission the pointer is shown already, in either build (their captures are alike)"},
     {"1.18", "speech is stopped without asking whether there is a sound card",
      "none: without a sound card no speech plays to be stopped"},
     {"1.18", "the music shuffle draws from themes 0 to 24",
@@ -146,12 +149,14 @@ constexpr Difference kDifferences[] = {
     {"1.07", "it always announces network protocol version 1",
      "tests/multiplayer/global_packet_test.cpp: MultiplayerState.IdsVersionsAndLevels"},
     {"1.07", "GUN costs 250",
-     "tests/objects/building_type_test.cpp: BuildingTypeTest.CostUnderTheOptionsAndTheOldRules"},
+     "none: not scripted: its price shows on the sidebar of a side that may build it, at a build level the "
+     "first missions do not reach (and 1.07 takes the level from the scenario number)"},
     {"1.07", "a sold building always refunds a share of the stored mineral",
-     "none: the first mission's side sells nothing that stores mineral but its refinery, whose share is 0 "
-     "before the harvester's first load"},
+     "none: not scripted: the first mission's one store of mineral, its refinery, lies under the sidebar, "
+     "out of a sell click's reach without scrolling the view"},
     {"1.07", "BGGY has tech level 2",
-     "none: the campaign's tech level does not reach the BGGY in either build"},
+     "none: not scripted: it shows in a multiplayer game at tech level 2 or 3, on the sidebar of a side "
+     "that builds the BGGY"},
     {"1.07", "the music shuffle draws from themes 0 to 16",
      "tests/media/music_themes_test.cpp: ThemeTest.ShuffleDrawsAnotherAvailableTheme"},
 };
@@ -515,6 +520,52 @@ TEST_F(BuildDifferencesRun, AnSsArchiveBesideTheProgramCountsFrom118) {
     EXPECT_EQ(Compare(File(2, "MENU.PNG"), File(3, "MENU.PNG")).count, 0);
     // Without the archive the two builds' titles are the same picture.
     EXPECT_EQ(Compare(File(1, "MENU.PNG"), File(3, "MENU.PNG"), kBesideTheMenu).count, 0);
+}
+
+// The player's side has a hospital (the first mission with one added beside the base, as a loose
+// scenario file in the program's folder, read before the archives): in sell mode a click on it sells
+// it in 1.19, for money and the soldiers who leave it; 1.20 refuses. Until the click both play alike.
+TEST_F(BuildDifferencesRun, TheHospitalCanBeSoldUpTo119) {
+    const std::string general = ReadTextFile(kBuild + "/DATA/GENERAL.MIX");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(
+        ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), "SCG01EA.INI", bytes, error))
+        << error;
+    std::string scenario(bytes.begin(), bytes.end());
+    const size_t structures = scenario.find("[STRUCTURES]\r\n");
+    ASSERT_NE(structures, std::string::npos);
+    // Cell 2449 is column 17 of row 38, above the barracks.
+    scenario.insert(structures + 14, "99=GoodGuy,HOSP,256,2449,0,None\r\n");
+    const std::string script = AfterLogo(
+        NewCampaignScript("385 click left 285 82\n405 move 192 80\n425 click left 192 80\n1600 quit\n"));
+    for (const char* program : {"GAME.120", "GAME.119"}) {
+        std::ofstream(programs_.NextFolder() + "/SCG01EA.INI", std::ios::binary) << scenario;
+        programs_.Start({}, script, program);
+    }
+    RunAll();
+    ExpectEnded(programs_, 2);
+    struct Side {
+        int credits = -1, buildings = -1, infantry = -1;
+    };
+    const auto side = [&](int program) {
+        Side s;
+        const std::string log = ReadTextFile(programs_.Log(program));
+        const size_t at = log.rfind("player ");
+        if (at != std::string::npos)
+            std::sscanf(log.c_str() + at,
+                        "player credits %d spent %*d harvested %*d buildings %d infantry %d", &s.credits,
+                        &s.buildings, &s.infantry);
+        return s;
+    };
+    const Side kept = side(0);
+    const Side sold = side(1);
+    ASSERT_GE(kept.credits, 0) << "no summary line";
+    EXPECT_EQ(sold.buildings, kept.buildings - 1);
+    EXPECT_GT(sold.credits, kept.credits);
+    EXPECT_GT(sold.infantry, kept.infantry);
+    const int changed = FirstDifferentLine(FrameLines(programs_.Log(0)), FrameLines(programs_.Log(1)));
+    EXPECT_GT(changed, 50) << "the mission played alike until the sale";
 }
 
 }  // namespace
