@@ -6,6 +6,7 @@
 
 #include "core/draw_primitives.h"
 #include "core/font.h"
+#include "core/game_build.h"
 #include "core/game_file.h"
 #include "core/keyboard.h"
 #include "core/memory.h"
@@ -137,12 +138,21 @@ void PlayTrailers() {
     PlayMovie("QZ2TEASE", kMovieNoTheme, ClearAfterMovie::kYes);
 }
 
+namespace {
+
+// The campaigns of 1.19 and older end without the trailers.
+void PlayEndingTrailers() {
+    if (GameBuild::AtLeast(GameVersion::V120)) PlayTrailers();
+}
+
+}  // namespace
+
 void PlayKelEnding() {
     const bool temple = TempleStruck != 0;
     PlayMovie(temple ? "KELFINB" : "KELFINA", kMovieNoTheme, ClearAfterMovie::kYes);
     ShowMissionScore();
     PlayMovie(temple ? "KELEND2" : "KELEND1", kMovieNoTheme, ClearAfterMovie::kYes);
-    PlayTrailers();
+    PlayEndingTrailers();
 }
 
 void PlayZurEnding() {
@@ -194,5 +204,5 @@ void PlayZurEnding() {
     char movie[16];
     std::snprintf(movie, sizeof movie, "ZUREND%d", choice);
     PlayMovie(movie, kMovieNoTheme, ClearAfterMovie::kYes);
-    PlayTrailers();
+    PlayEndingTrailers();
 }

@@ -123,7 +123,8 @@ bool ApplyArgument(const char* argument) {
     if (ApplyHiddenSwitch(HashArgument(upper))) return true;
 
     if (std::strcmp(upper, "-O") == 0 || std::strcmp(upper, "-0") == 0) {
-        CompatibilityMode = true;
+        // 1.07 has no such switch: its own rules are the ones the switch asks the later builds for.
+        if (!GameBuild::Is107()) CompatibilityMode = true;
     } else if (std::strstr(upper, "-CD") != nullptr) {
         SetSearchPath(ValueAt(argument, 3));
     } else if (std::strstr(upper, "-DESTNET") != nullptr) {

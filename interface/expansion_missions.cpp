@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/game_build.h"
 #include "core/game_file.h"
 #include "core/ini_profile.h"
 #include "core/keyboard.h"
@@ -24,6 +25,8 @@ constexpr uint32_t kDialogStyle = 0x16;
 constexpr int32_t kChooseText = 37;
 constexpr int32_t kCancelText = 27;
 constexpr int32_t kCaptionText = 217;
+// The caption of the builds that list the missions by number, both factions' side by side.
+constexpr int32_t kInterleavedCaptionText = 600;
 constexpr int32_t kChooseId = 200;
 constexpr int32_t kCancelId = 201;
 constexpr int32_t kListId = 202;
@@ -52,25 +55,43 @@ void ReadScenarioName(GameFile& file, char (&name)[kNameSize]) {
     ProfileGetString("Basic", "Name", "x", name, kNameSize, window);
 }
 
-// Adds a row for every expansion scenario of one faction that is there.
-void AddFactionRows(MissionListBox& list, int32_t player, const char* prefix) {
+// Adds the row of one faction's expansion scenario `number` when its file is there.
+void AddMissionRow(MissionListBox& list, int32_t number, int32_t player, const char* prefix) {
+    char base[kScenarioNameSize];
+    ScenarioFileName(base, static_cast<uint32_t>(number), player, 0, 0);
+    char file_name[kScenarioNameSize + 4];
+    std::snprintf(file_name, sizeof file_name, "%s.INI", base);
+    GameFile file(file_name);
+    if (!file.IsAvailable() || !file.Open(FileRights::Read)) return;
+    char name[kNameSize];
+    ReadScenarioName(file, name);
+    file.Close();
+    list.AddMission(number, prefix, name);
+}
+
+// 1.20 and later list every mission of the first faction, then every one of the second; the older
+// builds go by scenario number, the first faction's mission of a number before the second's.
+bool ListsFactionByFaction() { return GameBuild::AtLeast(GameVersion::V120); }
+
+void AddMissionRows(MissionListBox& list) {
+    if (ListsFactionByFaction()) {
+        for (int32_t number = kFirstExpansionMission; number <= kLastExpansionMission; ++number)
+            AddMissionRow(list, number, 0, kFirstFactionPrefix);
+        for (int32_t number = kFirstExpansionMission; number <= kLastExpansionMission; ++number)
+            AddMissionRow(list, number, 1, kSecondFactionPrefix);
+        return;
+    }
     for (int32_t number = kFirstExpansionMission; number <= kLastExpansionMission; ++number) {
-        char base[kScenarioNameSize];
-        ScenarioFileName(base, static_cast<uint32_t>(number), player, 0, 0);
-        char file_name[kScenarioNameSize + 4];
-        std::snprintf(file_name, sizeof file_name, "%s.INI", base);
-        GameFile file(file_name);
-        if (!file.IsAvailable() || !file.Open(FileRights::Read)) continue;
-        char name[kNameSize];
-        ReadScenarioName(file, name);
-        file.Close();
-        list.AddMission(number, prefix, name);
+        AddMissionRow(list, number, 0, kFirstFactionPrefix);
+        AddMissionRow(list, number, 1, kSecondFactionPrefix);
     }
 }
 
 }  // namespace
 
 bool IsExpansionPresent() {
+    // 1.07 has no expansion missions: it does not look for the marker at all.
+    if (GameBuild::Is107()) return false;
     GameFile marker("EXPAND.DAT");
     return marker.IsAvailable();
 }
@@ -106,8 +127,7 @@ int32_t ExpansionMissionDialog() {
                         RetrieveMixData("BTN-DN.SHP"));
     cancel.AddTail(choose);
     list.AddTail(choose);
-    AddFactionRows(list, 0, kFirstFactionPrefix);
-    AddFactionRows(list, 1, kSecondFactionPrefix);
+    AddMissionRows(list);
 
     PixelView* const previous = SelectDrawSurface(&ScreenSurface);
     bool drawn = false;
@@ -118,7 +138,7 @@ int32_t ExpansionMissionDialog() {
             drawn = true;
             MouseHide();
             DrawDialogBackground(42, 19, 236, 162);
-            DrawDialogCaption(kCaptionText, 42, 19, 236);
+            DrawDialogCaption(ListsFactionByFaction() ? kCaptionText : kInterleavedCaptionText, 42, 19, 236);
             choose.DrawAll(true);
             MouseShow();
         }

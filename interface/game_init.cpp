@@ -233,7 +233,11 @@ void FindDataDisc() {
 
 void RegisterArchives() {
     for (const std::string& name : platform::FindCurrentFiles("SC", ".MIX")) Register(name.c_str(), true);
-    for (const std::string& name : platform::FindCurrentFiles("SS", ".MIX")) Register(name.c_str(), false);
+    // 1.07 knows no SS archives.
+    if (!GameBuild::Is107()) {
+        for (const std::string& name : platform::FindCurrentFiles("SS", ".MIX"))
+            Register(name.c_str(), false);
+    }
     if (GeneralMix != nullptr) {
         std::erase(RegisteredArchives, GeneralMix);
         delete GeneralMix;
@@ -261,6 +265,7 @@ void ShowTitle() {
         MemoryBlock work(64000);
         MemoryBlock page(HiddenPage.Offset(), static_cast<int32_t>(HiddenPage.StorageSize()));
         PictureLoad("TITLE.CPS", work, page, PicturePalette);
+        PrintVersionOnTitle();
     }
     MouseHide();
     WaitVerticalRetrace(DetectRetraceSense());

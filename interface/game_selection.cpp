@@ -102,11 +102,7 @@ void LoadTitlePicture() {
 void DrawTitle(bool fade_in) {
     MouseHide();
     LoadTitlePicture();
-    if (GameBuild::Is120()) {
-        PixelView* const previous = SelectDrawSurface(&HiddenPage);
-        PrintVersion(319, 190);
-        RestoreDrawSurface(previous);
-    }
+    PrintVersionOnTitle();
     std::memcpy(CurrentPalette, PicturePalette, kPaletteBytes);
     CopyHiddenPageToScreen();
     if (fade_in) {
@@ -167,6 +163,13 @@ bool BonusMissionsChosen() { return SpecialOptionOn(kSpecialBonusMissions) && Bo
 
 }  // namespace
 
+void PrintVersionOnTitle() {
+    if (GameBuild::AtLeast(GameVersion::V122)) return;
+    PixelView* const previous = SelectDrawSurface(&HiddenPage);
+    PrintVersion(319, 190);
+    RestoreDrawSurface(previous);
+}
+
 void LayOutMainMenu(bool expansion, MenuButtonPlace (&buttons)[kMenuButtonCount]) {
     for (int i = 0; i < kMenuButtonCount; ++i) {
         const MenuButtonRow& row = kMenuButtons[i];
@@ -208,12 +211,8 @@ int32_t MainMenu(uint32_t timeout) {
             PixelView* const previous = SelectDrawSurface(&HiddenPage);
             DrawDialogBackground(85, 0, 152, 136);
             DrawDialogCaption(0, 85, 0, 152);
-            // 1.20 keeps its version on the title picture's corner, under the menu as on the bare title.
-            if (GameBuild::Is120()) {
-                PrintVersion(319, 190);
-            } else {
-                PrintVersion(232, 126);
-            }
+            PrintVersionOnTitle();
+            PrintVersion(232, 126);
             RestoreDrawSurface(previous);
             CopyHiddenPageToScreen();
             SelectDrawSurface(&ScreenSurface);

@@ -34,6 +34,11 @@ void LayOutMainMenu(bool expansion, MenuButtonPlace (&buttons)[kMenuButtonCount]
 // The title and its menu box, until the player chooses or `timeout` ticks pass (0: no time-out).
 int32_t MainMenu(uint32_t timeout);
 
+// 1.20 and older print the version on the title picture's corner whenever they draw the title (under
+// the main menu too): this prints it there, on the hidden page, in those builds; 1.22 prints it in the
+// menu's box alone.
+void PrintVersionOnTitle();
+
 // The side-choice screen: the player clicks a side, which sets the campaign's faction and side.
 void ChooseSide();
 

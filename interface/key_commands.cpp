@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/game_build.h"
 #include "core/keyboard.h"
 #include "interface/cursor_layer.h"
 #include "interface/game_text.h"
@@ -274,14 +275,17 @@ void ProcessKey(int32_t& key) {
                 QueueEvent(MakeValueEvent(event, EventType::Ally, SelectedList[0]->Owner()));
             }
             break;
-        case CommandKey::kStop:
+        case CommandKey::kStop: {
+            // 1.20 and older stop a selected building that can be ordered to attack too.
+            const bool buildings_stop = !GameBuild::AtLeast(GameVersion::V122);
             for (int32_t i = 0; i < SelectedList.Count(); ++i) {
                 const GameObject& object = *SelectedList[static_cast<uint32_t>(i)];
                 if (object.IsPlayerControllable() ||
-                    (object.CanOrderAttack() && object.Kind() != ObjectKind::Building))
+                    (object.CanOrderAttack() && (buildings_stop || object.Kind() != ObjectKind::Building)))
                     QueueTarget(EventType::Idle, object);
             }
             break;
+        }
         case CommandKey::kGuard:
             for (int32_t i = 0; i < SelectedList.Count(); ++i) {
                 const GameObject& object = *SelectedList[static_cast<uint32_t>(i)];

@@ -6,6 +6,7 @@
 
 #include "core/draw_primitives.h"
 #include "core/font.h"
+#include "core/game_build.h"
 #include "core/keyboard.h"
 #include "core/mouse.h"
 #include "core/surface.h"
@@ -43,6 +44,10 @@ void ShowFor(int32_t ticks) {
 
 }  // namespace
 
+int32_t MessageTextLimit() {
+    return GameBuild::AtLeast(GameVersion::V120) ? kMessageTextLimit : kMessageTextLimit + 1;
+}
+
 MessageBoxLayout LayOutMessageBox(char (&buffer)[kMessageBufferSize], const char* text, const char* label1,
                                   const char* label2, const char* label3) {
     MessageBoxLayout layout{};
@@ -56,7 +61,7 @@ MessageBoxLayout LayOutMessageBox(char (&buffer)[kMessageBufferSize], const char
             layout.buttonCount = HasText(label3) ? 3 : 2;
         }
     }
-    std::snprintf(buffer, kMessageTextLimit + 1, "%s", text != nullptr ? text : "");
+    std::snprintf(buffer, MessageTextLimit() + 1, "%s", text != nullptr ? text : "");
     int32_t textWidth = 0;
     int32_t textHeight = 0;
     WrapText(buffer, sizeof buffer, kMessageTextWidth, textWidth, textHeight);

@@ -18,9 +18,10 @@ struct MessageBoxLayout {
     int32_t button3Width;
 };
 
-// The text as the box shows it: cut at kMessageTextLimit characters and wrapped to kMessageTextWidth
-// pixels in the box's font (which this selects).
+// The text as the box shows it: cut at MessageTextLimit characters (kMessageTextLimit; one more in
+// 1.19 and older) and wrapped to kMessageTextWidth pixels in the box's font (which this selects).
 constexpr int32_t kMessageTextLimit = 509;
+int32_t MessageTextLimit();
 constexpr int32_t kMessageTextWidth = 255;
 constexpr int32_t kMessageBufferSize = 511;
 

@@ -152,7 +152,8 @@ bool ReadAndMarkSettings(int32_t& slow_palette) {
     char intro[4];
     ProfileGetString("Intro", "PlayIntro", "Yes", intro, sizeof intro, text.data());
     const bool request = strcasecmp(intro, "No") != 0;
-    slow_palette = ProfileGetInt("Options", "SlowPalette", 1, text.data());
+    // 1.07 has no SlowPalette key.
+    if (!GameBuild::Is107()) slow_palette = ProfileGetInt("Options", "SlowPalette", 1, text.data());
 
     std::vector<char> marked(text);
     marked.resize(size + kSettingsRoom + 1, 0);
@@ -240,7 +241,8 @@ int ProgramMain(int argc, char** argv) {
 
     int32_t slow_palette = 1;
     if (ReadAndMarkSettings(slow_palette)) {
-        SpecialOptions |= kSpecialIntroRequest;
+        // In 1.20 and older PlayIntro can only switch the intro off: the intro switch alone asks for it.
+        if (GameBuild::AtLeast(GameVersion::V122)) SpecialOptions |= kSpecialIntroRequest;
     } else {
         SpecialOptions &= ~kSpecialIntroRequest;
     }

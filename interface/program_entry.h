@@ -48,7 +48,7 @@ uint64_t FreeDiskSpace();
 // The settings file's text as the start read it, whole: the [Intro] PlayIntro value is stored as "No"
 // and the text written back through a temporary file renamed over the old one, keeping every other
 // byte. Returns the intro request (PlayIntro other than "No"); `slow_palette` receives [Options]
-// SlowPalette. A file that cannot be read whole is left alone.
+// SlowPalette (1 in 1.07, which has no such key). A file that cannot be read whole is left alone.
 bool ReadAndMarkSettings(int32_t& slow_palette);
 
 // The order in which the services were installed and removed ("+timer", "-mouse", ...), for tests and

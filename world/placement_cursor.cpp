@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/game_build.h"
 #include "objects/game_object.h"
 #include "objects/object_type.h"
 #include "world/cell.h"
@@ -160,7 +161,8 @@ bool BeginPlacementCursor(PlacementCursor& cursor, House* house, GameObject* pro
         factory == nullptr) {
         return false;
     }
-    UnselectAll();
+    // 1.18 and older keep the selection while the building is placed.
+    if (GameBuild::AtLeast(GameVersion::V119)) UnselectAll();
     // The modes are switched off before the placement is pending: while it is, they cannot change.
     cursor.View().SetRepairMode(0);
     cursor.View().SetSellMode(0);

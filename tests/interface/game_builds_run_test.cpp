@@ -143,24 +143,29 @@ TEST_F(GameBuildsRunTest, EveryBuildPlaysTheFirstMissionAndDiffersWhereItsRulesD
     }
 
     // The version on the screen: each build prints its own suffix in the main menu's box (".22p ",
-    // ".19p ", ".18p", ".07"), on one line of the box; 1.20 prints none there, its version goes on the
-    // title picture's bottom right corner instead, under the menu too. Nothing else differs.
-    const std::string menu = programs_.Folder(0) + "/MENU.PNG";
+    // ".20 ", ".19p ", ".18p", ".07"), on one line of the box; 1.20 and the older builds print it on the
+    // title picture's bottom right corner too, which shows under the menu. Each build against the next
+    // newer one: 1.20 adds the corner, the older ones print other text there; 1.07's menu has no entry
+    // for the expansion's missions, so its buttons stand elsewhere. Nothing else differs.
     constexpr ScreenArea kBoxLine = {200, 125, 236, 134};
     constexpr ScreenArea kTitleCorner = {240, 185, 319, 199};
+    constexpr ScreenArea kButtons = {98, 35, 222, 124};
     for (int b = 1; b < 5; ++b) {
+        const std::string newer = programs_.Folder(b - 1) + "/MENU.PNG";
         const std::string other = programs_.Folder(b) + "/MENU.PNG";
-        const PictureDifference box = Compare(menu, other, kBoxLine);
-        const PictureDifference corner = Compare(menu, other, kTitleCorner);
+        const PictureDifference box = Compare(newer, other, kBoxLine);
+        const PictureDifference corner = Compare(newer, other, kTitleCorner);
+        const PictureDifference buttons = Compare(newer, other, kButtons);
         EXPECT_GT(box.count, 5) << kPrograms[b];
-        if (b == 1) {
-            EXPECT_GT(corner.count, 5) << kPrograms[b];
-            EXPECT_GE(corner.left, 280) << kPrograms[b];  // right-aligned at the picture's edge
-            EXPECT_GE(corner.top, 190) << kPrograms[b];
+        EXPECT_GT(corner.count, 5) << kPrograms[b];
+        EXPECT_GE(corner.left, 280) << kPrograms[b];  // right-aligned at the picture's edge
+        EXPECT_GE(corner.top, 190) << kPrograms[b];
+        if (b == 4) {
+            EXPECT_GT(buttons.count, 500) << kPrograms[b];
         } else {
-            EXPECT_EQ(corner.count, 0) << kPrograms[b];
+            EXPECT_EQ(buttons.count, 0) << kPrograms[b];
         }
-        EXPECT_EQ(Compare(menu, other).count, box.count + corner.count) << kPrograms[b];
+        EXPECT_EQ(Compare(newer, other).count, box.count + corner.count + buttons.count) << kPrograms[b];
     }
 }
 
