@@ -351,16 +351,16 @@ SerialPort::~SerialPort() {
     if (opened_) {
         Drain(100);
         open_irq[number_] = -1;
-        if (wait_descriptor_ >= 0) ClearVirtualWaitDescriptor(wait_descriptor_);
+        ReleaseWaitDescriptor(wait_descriptor_);
     }
 }
 
 void SerialPort::WatchDevice() {
     const int fd = device_->WaitDescriptor();
     if (fd == wait_descriptor_) return;
-    if (wait_descriptor_ >= 0) ClearVirtualWaitDescriptor(wait_descriptor_);
+    ReleaseWaitDescriptor(wait_descriptor_);
     wait_descriptor_ = fd;
-    if (fd >= 0) SetVirtualWaitDescriptor(fd);
+    WatchWaitDescriptor(fd);
 }
 
 bool SerialPort::Flush() {

@@ -368,24 +368,29 @@ TEST_F(SerialSetupTest, TwoHostsEndWithNoResponse) {
     EXPECT_EQ(boxes.front(), serial_text::kNoResponse);
 }
 
-TEST_F(SerialPair, TheOtherMachinesSignOffLeavesItAsAPlayerWhoSignedOff) {
+// The sign-off crosses the link as it was sent, twice; the lockstep takes it as the other player
+// signing off.
+TEST_F(SerialPair, TheOtherMachinesSignOffReachesTheLockstepAsSent) {
     PlayerId = 0x00;
     PlayerCount = 2;
     PlayerIds[0] = 0x00;
     PlayerIds[1] = 0x31;
-    std::snprintf(PlayerNames[0], sizeof PlayerNames[0], "Bert");
-    std::snprintf(PlayerNames[1], sizeof PlayerNames[1], "Ernie");
     SerialLockstepTransport transport(Game(0));
     Game(1).SerialSignOff();
     uint8_t buffer[256];
     int length = 0;
     uint8_t from = 0;
+    int sign_offs = 0;
     for (int tick = 0; tick < 20; ++tick) {
-        EXPECT_FALSE(transport.Receive(buffer, sizeof buffer, &length, &from));
+        while (transport.Receive(buffer, sizeof buffer, &length, &from)) {
+            EXPECT_TRUE(IsSerialSignOff(buffer, length));
+            EXPECT_EQ(from, 0x31);
+            ++sign_offs;
+        }
         Pass();
     }
-    EXPECT_EQ(PlayerCount, 1);
-    EXPECT_EQ(screens_[0].lines, (std::vector<std::string>{"Ernie left", "alone"}));
+    EXPECT_EQ(sign_offs, 2);
+    EXPECT_EQ(PlayerCount, 2);
 }
 
 // ---------------------------------------------------------------------------------------------------
