@@ -7,7 +7,8 @@
 // at least 0.95; at the fastest speed four programs also play a game of two in the same run, and
 // `of_two` is the four's pace over the two's (goal at least 0.5). From the host's check log, as its
 // game ended: `resends` (packets sent again), `failures` (connection failures), `lost` (players
-// dropped after their silence), all with the goal 0 on loopback, and `lead` (the frame lead, goal 2).
+// dropped after their silence), all with the goal 0 on loopback, and `lead` (the frame lead, goal 2);
+// `host_cpu` is the host's processor time over the time it ran (a host held back by its peers waits).
 // A benchmark whose game did not run (no game frame logged) fails. A program idling in the join dialog
 // reports its share of one processor (`cpu_share`, start-up excluded; the goal is below 0.05).
 // KORVALD_NET_BENCH_SECONDS sets the seconds of play (default 20).
@@ -69,6 +70,7 @@ GamePace LonePace(int ticks, int speed) {
 struct NetworkRun {
     GamePace pace;
     NetworkNumbers numbers;
+    double host_cpu = 0;  // the host's processor seconds over the seconds it ran
 };
 
 // A network game of `count` programs at `speed`, played for the given ticks after the host's start.
@@ -93,6 +95,7 @@ NetworkRun PlayNetworkGame(int count, int speed, int ticks) {
     NetworkRun run;
     run.pace = WatchGamePace(programs.Log(0), end);
     programs.WaitAll(quit / 60 + 60);
+    run.host_cpu = programs.CpuSeconds(0) / (quit / 60.0);
     run.numbers = ReadNetworkLine(programs.Log(0));
     return run;
 }
@@ -120,6 +123,7 @@ void NetworkGame(benchmark::State& state) {
     if (speed > 0) state.counters["of_timer"] = run.pace.OfTimer(speed);
     if (speed == 0 && count > 2)
         state.counters["of_two"] = run.pace.FramesPerSecond() / two.pace.FramesPerSecond();
+    state.counters["host_cpu"] = run.host_cpu;
     state.counters["resends"] = run.numbers.resends;
     state.counters["failures"] = run.numbers.failures;
     state.counters["lost"] = run.numbers.lost;
