@@ -42,6 +42,9 @@ bool OpenFrameCheckLog() {
     const std::string path = platform::Setting("CHECK_LOG");
     if (path.empty()) return true;
     CheckLog = std::fopen(path.c_str(), "w");
+    // A line at a time, so that whoever watches the log while the game runs sees each frame as it
+    // is played.
+    if (CheckLog != nullptr) std::setvbuf(CheckLog, nullptr, _IOLBF, 0);
     return CheckLog != nullptr;
 }
 

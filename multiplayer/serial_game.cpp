@@ -179,7 +179,10 @@ int NullModemHandshake::Step(uint16_t key) {
             }
             return -1;
         case Phase::Loop:
-            if (now - start_ > kHandshakeLimit) return kNullModemCancelled;
+            if (now - start_ > kHandshakeLimit) {
+                nobody_answered_ = true;
+                return kNullModemCancelled;
+            }
             if (link.SerialLinkPendingSends() > 0) return -1;
             if (TakeConnect(&other_, &other_message)) {
                 const int decided = Decide(other_);
@@ -200,6 +203,8 @@ int SerialGame::NullModemConnect() {
         key = screen_.PollWaitBox();
     }
     screen_.RemoveWaitBox();
+    // A wait that ends with nobody answering says so, rather than dropping back to the menu.
+    if (handshake.NobodyAnswered()) screen_.MessageBox(serial_text::kNoResponse, serial_text::kOk);
     return result;
 }
 
@@ -345,6 +350,8 @@ bool SerialGame::CallModem(SerialSettings& settings, bool again, bool answering)
             if (answering) return fail(serial_text::kAnswerCancelled);
             link_.ModemHangUp();
             return fail(serial_text::kDialCancelled);
+        // Nobody answered in the carrier wait: said as a modem says it.
+        case kModemTimedOut: return fail(serial_text::kNoCarrier);
         default: return fail(0);
     }
 }

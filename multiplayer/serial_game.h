@@ -139,6 +139,8 @@ class NullModemHandshake {
     explicit NullModemHandshake(SerialGame& game);
     // One pass with the key the box took: -1 to go on, else NullModemConnect's result.
     int Step(uint16_t key);
+    // The handshake gave up because nobody answered in its time.
+    bool NobodyAnswered() const { return nobody_answered_; }
 
   private:
     enum class Phase { Listen, Settle, SentConnect, Loop };
@@ -152,6 +154,7 @@ class NullModemHandshake {
     uint32_t settle_until_ = 0;
     int settled_result_ = -1;
     bool compare_after_settle_ = false;
+    bool nobody_answered_ = false;
     SerialSetupPacket other_;
 };
 

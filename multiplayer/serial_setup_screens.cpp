@@ -20,6 +20,7 @@
 #include "interface/background_work.h"
 #include "interface/box_drawing.h"
 #include "interface/button.h"
+#include "interface/check_log.h"
 #include "interface/dialog_caption.h"
 #include "interface/display_steps.h"
 #include "interface/game_init.h"
@@ -41,6 +42,7 @@
 #include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
+#include "world/lockstep.h"
 #include "world/lockstep_transport.h"
 #include "world/world_text.h"
 
@@ -684,6 +686,12 @@ void StartSerialGame() {
 }
 
 void EndSerialGame() {
+    // The game's frame lead and how its link fared, for the check log.
+    const SerialConnection* connection = TheSerialGame().Link().Connection();
+    char summary[96];
+    std::snprintf(summary, sizeof summary, "serial lead %d resends %d failures %d", FrameLead,
+                  connection ? connection->Resends() : 0, connection ? connection->Failures() : 0);
+    WriteCheckNote(summary);
     TheSerialGame().SerialSignOff();
     SetLockstepTransport(nullptr);
 }

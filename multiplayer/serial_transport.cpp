@@ -1,27 +1,12 @@
 #include "multiplayer/serial_transport.h"
 
-#include "world/game_event.h"
-
-bool IsSerialSignOff(const uint8_t* packet, int32_t length) {
-    if (length != kEventSize || packet[0] != static_cast<uint8_t>(EventType::Exit)) return false;
-    for (int32_t i = 1; i < length; ++i) {
-        if (packet[i] != 0) return false;
-    }
-    return true;
-}
-
 void SerialLockstepTransport::Send(const uint8_t* data, int length, bool ack) {
     game_.Link().SerialLinkSend(data, length, ack);
 }
 
 bool SerialLockstepTransport::Receive(uint8_t* buffer, int capacity, int* length, uint8_t* from) {
     int32_t got = 0;
-    for (;;) {
-        if (!game_.Link().SerialLinkReceive(buffer, capacity, &got)) return false;
-        if (!IsSerialSignOff(buffer, got)) break;
-        // The other machine's game has ended: it leaves this one as a player who signed off.
-        game_.SerialPlayerLeft(game_.OtherPlayerId(), 0);
-    }
+    if (!game_.Link().SerialLinkReceive(buffer, capacity, &got)) return false;
     *length = got;
     *from = game_.OtherPlayerId();
     return true;

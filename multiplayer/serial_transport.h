@@ -3,12 +3,7 @@
 #include "multiplayer/serial_game.h"
 #include "world/lockstep_transport.h"
 
-// The sign-off of a serial game's end: an EXIT event with every other byte zero.
-bool IsSerialSignOff(const uint8_t* packet, int32_t length);
-
-// The lockstep's transport in a serial or modem game: the serial link to the one other machine. The
-// other machine's sign-off is taken here, as that player leaving (text 297), since the event carries
-// no sender or frame that the lockstep could check it by.
+// The lockstep's transport in a serial or modem game: the serial link to the one other machine.
 class SerialLockstepTransport : public LockstepTransport {
   public:
     explicit SerialLockstepTransport(SerialGame& game) : game_(game) {}

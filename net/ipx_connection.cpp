@@ -55,6 +55,49 @@ bool IpxGlobalConnection::GlobalSendRaw(const void* packet, int32_t length) {
     return layer_->SendTo(packet, length, address, nullptr);
 }
 
+namespace {
+
+uint32_t Digest(const uint8_t* data, int32_t length) {
+    uint32_t hash = 2166136261u;
+    for (int32_t i = 0; i < length; ++i) hash = (hash ^ data[i]) * 16777619u;
+    return hash;
+}
+
+}  // namespace
+
+bool IpxGlobalConnection::HeardBefore(const IpxAddress& sender, uint32_t id, uint32_t digest) {
+    const uint32_t now = ConnectionTime();
+    for (Heard& heard : heard_) {
+        if (heard.used && now - heard.time <= kRepeatTicks && heard.id == id && heard.digest == digest &&
+            heard.sender.Equals(sender)) {
+            heard.time = now;
+            return true;
+        }
+    }
+    return false;
+}
+
+void IpxGlobalConnection::RememberHeard(const IpxAddress& sender, uint32_t id, uint32_t digest) {
+    const uint32_t now = ConnectionTime();
+    Heard* oldest = &heard_[0];
+    for (Heard& heard : heard_) {
+        if (!heard.used) {
+            oldest = &heard;
+            break;
+        }
+        if (now - heard.time > now - oldest->time) oldest = &heard;
+    }
+    *oldest = Heard{sender, id, digest, now, true};
+}
+
+void IpxGlobalConnection::Acknowledge(uint32_t id, const IpxAddress& sender) {
+    uint8_t ack[kGlobalHeaderSize];
+    WritePacketHeader(ack, PacketHeader{magic_, kPacketAck, id});
+    sender.Write(ack + 7);
+    WriteLittle16(ack + 17, product_id_);
+    GlobalSendRaw(ack, kGlobalHeaderSize);
+}
+
 bool IpxGlobalConnection::GlobalReceivePacketFrom(const void* packet, int32_t length,
                                                   const IpxAddress& sender) {
     if (!packet || length < kGlobalHeaderSize || length > max_packet_length_) return false;
@@ -62,11 +105,22 @@ bool IpxGlobalConnection::GlobalReceivePacketFrom(const void* packet, int32_t le
     const PacketHeader header = ReadPacketHeader(bytes);
     if (header.magic != kGlobalMagic) return false;
     if (header.type == kPacketAckWanted || header.type == kPacketNoAck) {
-        // Stored with the sender's address in place of the destination; repeats are stored again.
+        const bool wanted = header.type == kPacketAckWanted;
+        const uint32_t digest = Digest(bytes + kGlobalHeaderSize, length - kGlobalHeaderSize);
+        if (wanted && HeardBefore(sender, header.id, digest)) {
+            Acknowledge(header.id, sender);
+            return true;
+        }
+        // Stored with the sender's address in place of the destination.
         uint8_t* stored = packet_buffer_.get();
         std::memcpy(stored, bytes, static_cast<size_t>(length));
         sender.Write(stored + 7);
-        queue_->QueueReceiveEntry(stored, length);
+        if (!queue_->QueueReceiveEntry(stored, length)) return true;
+        queue_->ReceiveEntryAt(queue_->ReceiveCount() - 1)->flags |= kEntryAckSent;
+        if (wanted) {
+            RememberHeard(sender, header.id, digest);
+            Acknowledge(header.id, sender);
+        }
     } else if (header.type == kPacketAck) {
         AcknowledgeSendEntry(header.id);
     }
@@ -89,21 +143,10 @@ bool IpxGlobalConnection::GlobalGetPacketFrom(void* buffer, int32_t capacity, in
 }
 
 bool IpxGlobalConnection::GlobalServiceReceiveQueue() {
-    ReceiveQueueEntry* entry = queue_->ReceiveEntryAt(0);
-    if (!entry) return true;
-    const PacketHeader header = ReadPacketHeader(entry->buffer);
-    if (!(entry->flags & kEntryAckSent)) {
-        if (header.type == kPacketAckWanted) {
-            uint8_t ack[kGlobalHeaderSize];
-            WritePacketHeader(ack, PacketHeader{magic_, kPacketAck, header.id});
-            std::memcpy(ack + 7, entry->buffer + 7, 10);
-            WriteLittle16(ack + 17, product_id_);
-            GlobalSendRaw(ack, kGlobalHeaderSize);
-        }
-        entry->flags |= kEntryAckSent;
-    }
-    // The newest handled entry stays until a later one arrives.
-    if ((entry->flags & kEntryRead) && queue_->ReceiveCount() > 1)
+    // Every message was acknowledged as it came; the newest handled entry stays until a later one
+    // arrives.
+    const ReceiveQueueEntry* entry = queue_->ReceiveEntryAt(0);
+    if (entry && (entry->flags & kEntryRead) && queue_->ReceiveCount() > 1)
         queue_->RemoveReceiveEntry(0, nullptr, nullptr);
     return true;
 }

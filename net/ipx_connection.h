@@ -60,7 +60,11 @@ class IpxGlobalConnection : public IpxConnection {
     virtual bool GlobalSendPacketTo(const void* data, int32_t length, const IpxAddress* address,
                                     bool ack_wanted);
     // Takes a packet from the network: false for a wrong magic, or one shorter than the header or
-    // longer than the entries; true otherwise (a full queue drops it silently).
+    // longer than the entries; true otherwise (a full queue drops it silently). A message that wants
+    // an acknowledgement is acknowledged as it is stored, whatever waits before it; one that comes
+    // again (its acknowledgement was lost, or came too late for its sender's retry) is acknowledged
+    // again and not stored twice. A message the full queue drops is not acknowledged, so its sender
+    // sends it again.
     virtual bool GlobalReceivePacketFrom(const void* packet, int32_t length, const IpxAddress& sender);
     // The oldest message, when not yet read: at most `capacity` data bytes, the sender and the
     // product id.
@@ -74,6 +78,24 @@ class IpxGlobalConnection : public IpxConnection {
     bool BridgeKnown() const { return bridge_known_; }
 
   private:
+    // A message that wanted an acknowledgement, as it was last received: a copy with the same sender,
+    // id and data that comes within kRepeatTicks of it is the sender's resending.
+    struct Heard {
+        IpxAddress sender;
+        uint32_t id = 0;
+        uint32_t digest = 0;
+        uint32_t time = 0;
+        bool used = false;
+    };
+    static constexpr int kHeardCount = 16;
+    static constexpr uint32_t kRepeatTicks = 180;
+    // True when the message was heard already (its record is renewed).
+    bool HeardBefore(const IpxAddress& sender, uint32_t id, uint32_t digest);
+    // Remembers a stored message, in place of the one heard longest ago.
+    void RememberHeard(const IpxAddress& sender, uint32_t id, uint32_t digest);
+    void Acknowledge(uint32_t id, const IpxAddress& sender);
+
+    Heard heard_[kHeardCount];
     uint16_t product_id_;
     uint8_t bridge_network_[4] = {};
     uint8_t bridge_immediate_[6] = {};

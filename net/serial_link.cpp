@@ -103,9 +103,9 @@ int SerialLink::SerialPortCheck(uint16_t address, int irq, int32_t baud) {
     if (irq == 0 || irq == 1 || irq == 6 || irq == 8 || irq == 13 || irq == 14) return kPortIrqTaken;
     const int number = SerialPortNumber(address);
     if (!SetPortHardware(number, address, irq)) return kPortUnusable;
-    platform::SerialPort* port = platform::OpenSerialPort(number, baud, 'N', 8, 1);
-    const int status = port ? port->Status() : platform::kSerialNoDevice;
-    platform::CloseSerialPort(port);
+    // The port is checked, not opened: opening a stream would take part in the other program's
+    // connection.
+    const int status = platform::CheckSerialPort(number, baud, 'N', 8, 1);
     if (status == platform::kSerialIrqInUse) return kPortIrqTaken;
     return status == 0 ? kPortUsable : kPortUnusable;
 }

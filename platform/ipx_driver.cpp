@@ -121,7 +121,7 @@ bool IpxDriver::SendDatagram(const uint8_t* datagram, int32_t length, uint32_t a
 
 IpxDriver::~IpxDriver() {
     if (fd_ < 0) return;
-    ClearVirtualWaitDescriptor(fd_);
+    ReleaseWaitDescriptor(fd_);
     ::close(fd_);
 }
 
@@ -136,7 +136,7 @@ uint8_t IpxDriver::OpenSocket(uint16_t socket) {
         const sockaddr_in address = SocketAddress(own_address_, port);
         if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             fd_ = fd;
-            SetVirtualWaitDescriptor(fd_);
+            WatchWaitDescriptor(fd_);
             socket_ = socket;
             const uint32_t ip = ntohl(address.sin_addr.s_addr);
             local_node_[0] = static_cast<uint8_t>(ip >> 24);
@@ -154,7 +154,7 @@ uint8_t IpxDriver::OpenSocket(uint16_t socket) {
 
 void IpxDriver::CloseSocket(uint16_t socket) {
     if (fd_ < 0 || socket != socket_) return;
-    ClearVirtualWaitDescriptor(fd_);
+    ReleaseWaitDescriptor(fd_);
     ::close(fd_);
     fd_ = -1;
     socket_ = 0;

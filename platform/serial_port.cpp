@@ -255,39 +255,76 @@ class ModemDevice : public SerialDevice {
     HayesModem modem_;
 };
 
-// The device that the setting of the port names, or null.
-std::unique_ptr<SerialDevice> OpenDevice(int number, int32_t baud) {
-    const std::string key = "COM" + std::to_string(number + 1);
-    const std::string spec = Setting(key.c_str());
-    if (spec.empty()) return nullptr;
-    const auto has_prefix = [&spec](const char* prefix) { return spec.rfind(prefix, 0) == 0; };
-    const auto argument = [&spec]() {
+// The setting that names a port's device, split at its first colon.
+struct DeviceSpec {
+    std::string spec;
+    bool HasPrefix(const char* prefix) const { return spec.rfind(prefix, 0) == 0; }
+    std::string Argument() const {
         const size_t colon = spec.find(':');
         return colon == std::string::npos ? std::string() : spec.substr(colon + 1);
-    };
-    if (spec == "pty" || has_prefix("pty:")) {
-        auto device = std::make_unique<TerminalDevice>();
-        if (!device->OpenPseudoTerminal(argument())) return nullptr;
-        return device;
     }
-    if (has_prefix("tcp:")) {
-        const int port = std::atoi(argument().c_str());
-        auto device = std::make_unique<TcpDevice>();
-        if (port <= 0 || port > 65535 || !device->Open(port)) return nullptr;
-        return device;
+    bool IsPty() const { return spec == "pty" || HasPrefix("pty:"); }
+    bool IsTcp() const { return HasPrefix("tcp:"); }
+    bool IsModem() const { return spec == "modem" || HasPrefix("modem:"); }
+    // tcp:PORT's port, 0 when it is out of range.
+    int TcpPort() const {
+        const int port = std::atoi(Argument().c_str());
+        return port > 0 && port <= 65535 ? port : 0;
     }
-    if (spec == "modem" || has_prefix("modem:")) {
-        // modem, modem:PORT or modem:ADDRESS:PORT.
-        const std::string listen = argument();
+    // modem, modem:PORT or modem:ADDRESS:PORT: false when the port is out of range.
+    bool ModemListen(std::string* address, int* port) const {
+        const std::string listen = Argument();
         const size_t colon = listen.rfind(':');
-        const std::string address = colon == std::string::npos ? "127.0.0.1" : listen.substr(0, colon);
-        const int port = std::atoi(listen.c_str() + (colon == std::string::npos ? 0 : colon + 1));
-        if (port < 0 || port > 65535) return nullptr;
-        return std::make_unique<ModemDevice>(spec == "modem" ? -1 : port, address);
+        *address = colon == std::string::npos ? "127.0.0.1" : listen.substr(0, colon);
+        *port = std::atoi(listen.c_str() + (colon == std::string::npos ? 0 : colon + 1));
+        if (spec == "modem") *port = -1;
+        return *port >= -1 && *port <= 65535;
+    }
+};
+
+DeviceSpec PortDevice(int number) { return {Setting(("COM" + std::to_string(number + 1)).c_str())}; }
+
+// The device that the setting of the port names, or null.
+std::unique_ptr<SerialDevice> OpenDevice(int number, int32_t baud) {
+    const DeviceSpec device_spec = PortDevice(number);
+    if (device_spec.spec.empty()) return nullptr;
+    if (device_spec.IsPty()) {
+        auto device = std::make_unique<TerminalDevice>();
+        if (!device->OpenPseudoTerminal(device_spec.Argument())) return nullptr;
+        return device;
+    }
+    if (device_spec.IsTcp()) {
+        auto device = std::make_unique<TcpDevice>();
+        if (device_spec.TcpPort() == 0 || !device->Open(device_spec.TcpPort())) return nullptr;
+        return device;
+    }
+    if (device_spec.IsModem()) {
+        std::string address;
+        int port = 0;
+        if (!device_spec.ModemListen(&address, &port)) return nullptr;
+        return std::make_unique<ModemDevice>(port, address);
     }
     auto device = std::make_unique<TerminalDevice>();
-    if (!device->OpenPath(spec, baud)) return nullptr;
+    if (!device->OpenPath(device_spec.spec, baud)) return nullptr;
     return device;
+}
+
+// Whether the port's device could be opened, without making it: a terminal device is opened and
+// closed again; a pseudo-terminal, a TCP stream and the emulated modem are only checked in their
+// setting, since making one would take part in a connection (a stream that listens takes the other
+// program's call, one that connects uses up the other's listener, a modem answers calls).
+bool DeviceUsable(int number, int32_t baud) {
+    const DeviceSpec device_spec = PortDevice(number);
+    if (device_spec.spec.empty()) return false;
+    if (device_spec.IsPty()) return true;
+    if (device_spec.IsTcp()) return device_spec.TcpPort() != 0;
+    if (device_spec.IsModem()) {
+        std::string address;
+        int port = 0;
+        return device_spec.ModemListen(&address, &port);
+    }
+    TerminalDevice device;
+    return device.OpenPath(device_spec.spec, baud);
 }
 
 bool ValidSettings(int32_t baud, char parity, int data_bits, int stop_bits) {
@@ -311,29 +348,29 @@ int SetSerialPortHardware(int number, uint16_t address, int irq) {
     return 0;
 }
 
+namespace {
+
+// Why a port with these settings cannot be opened, before its device is looked at: 0 when nothing
+// stands in the way.
+int PortRefusal(int number, int32_t baud, char parity, int data_bits, int stop_bits) {
+    if (number < 0 || number >= kSerialPortCount) return kSerialBadPort;
+    if (!ValidSettings(baud, parity, data_bits, stop_bits)) return kSerialBadSettings;
+    const int irq = port_table[number].irq;
+    for (int other = 0; other < kSerialPortCount; ++other) {
+        if (other != number && open_irq[other] == irq) return kSerialIrqInUse;
+    }
+    if (port_table[number].address == 0 || open_irq[number] >= 0) return kSerialNoDevice;
+    return 0;
+}
+
+}  // namespace
+
 SerialPort* OpenSerialPort(int number, int32_t baud, char parity, int data_bits, int stop_bits) {
     auto* port = new SerialPort();
     port->number_ = number;
     port->baud_ = baud;
-    if (number < 0 || number >= kSerialPortCount) {
-        port->status_ = kSerialBadPort;
-        return port;
-    }
-    if (!ValidSettings(baud, parity, data_bits, stop_bits)) {
-        port->status_ = kSerialBadSettings;
-        return port;
-    }
-    const int irq = port_table[number].irq;
-    for (int other = 0; other < kSerialPortCount; ++other) {
-        if (other != number && open_irq[other] == irq) {
-            port->status_ = kSerialIrqInUse;
-            return port;
-        }
-    }
-    if (port_table[number].address == 0 || open_irq[number] >= 0) {
-        port->status_ = kSerialNoDevice;
-        return port;
-    }
+    port->status_ = PortRefusal(number, baud, parity, data_bits, stop_bits);
+    if (port->status_ != 0) return port;
     port->device_ = OpenDevice(number, baud);
     if (!port->device_) {
         port->status_ = kSerialNoDevice;
@@ -341,8 +378,14 @@ SerialPort* OpenSerialPort(int number, int32_t baud, char parity, int data_bits,
     }
     port->transmit_.reset(new uint8_t[kTransmitCapacity]);
     port->opened_ = true;
-    open_irq[number] = irq;
+    open_irq[number] = port_table[number].irq;
     return port;
+}
+
+int CheckSerialPort(int number, int32_t baud, char parity, int data_bits, int stop_bits) {
+    const int refusal = PortRefusal(number, baud, parity, data_bits, stop_bits);
+    if (refusal != 0) return refusal;
+    return DeviceUsable(number, baud) ? 0 : kSerialNoDevice;
 }
 
 void CloseSerialPort(SerialPort* port) { delete port; }
@@ -351,16 +394,16 @@ SerialPort::~SerialPort() {
     if (opened_) {
         Drain(100);
         open_irq[number_] = -1;
-        if (wait_descriptor_ >= 0) ClearVirtualWaitDescriptor(wait_descriptor_);
+        ReleaseWaitDescriptor(wait_descriptor_);
     }
 }
 
 void SerialPort::WatchDevice() {
     const int fd = device_->WaitDescriptor();
     if (fd == wait_descriptor_) return;
-    if (wait_descriptor_ >= 0) ClearVirtualWaitDescriptor(wait_descriptor_);
+    ReleaseWaitDescriptor(wait_descriptor_);
     wait_descriptor_ = fd;
-    if (fd >= 0) SetVirtualWaitDescriptor(fd);
+    WatchWaitDescriptor(fd);
 }
 
 bool SerialPort::Flush() {

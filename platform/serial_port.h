@@ -120,6 +120,11 @@ class SerialPort {
 // Opens a port: always a port object (check its Status), null only when out of memory.
 SerialPort* OpenSerialPort(int number, int32_t baud, char parity, int data_bits, int stop_bits);
 void CloseSerialPort(SerialPort* port);
+// What OpenSerialPort's Status would be, without opening the port: 0 when it would open. A terminal
+// device is opened and closed again; a pseudo-terminal, a TCP stream and the emulated modem are not
+// made (a check must not take part in a connection: a listening stream would take the other program's
+// call, a connecting one would use up the other's listener), only their setting is checked.
+int CheckSerialPort(int number, int32_t baud, char parity, int data_bits, int stop_bits);
 
 // The interrupt controller: makes `irq` the highest priority (0 restores the standard order). 0, or
 // kSerialBadIrq for lines above 7 (the order then stays).

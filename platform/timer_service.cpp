@@ -128,16 +128,44 @@ class TimerService {
         }
     }
 
-    std::atomic<int> wait_descriptor{-1};
+    // The descriptors the waits watch, one entry for each time one was taken (two owners may hold
+    // the same number: one whose descriptor was closed and another that was given the number again).
+    void Watch(int fd) {
+        std::lock_guard guard(watched_mutex_);
+        watched_.push_back(fd);
+    }
+    void Release(int fd) {
+        std::lock_guard guard(watched_mutex_);
+        const auto at = std::find(watched_.begin(), watched_.end(), fd);
+        if (at != watched_.end()) watched_.erase(at);
+    }
+    int Watchers(int fd) {
+        std::lock_guard guard(watched_mutex_);
+        return static_cast<int>(std::count(watched_.begin(), watched_.end(), fd));
+    }
     static constexpr long kDescriptorWaitNanoseconds = 250'000;
+    static constexpr int kMostWatched = 8;
 
   private:
+    // The watched descriptors, each once, as poll entries: how many.
+    int WatchedPollEntries(pollfd (&entries)[kMostWatched]) {
+        std::lock_guard guard(watched_mutex_);
+        int count = 0;
+        for (const int fd : watched_) {
+            const bool listed =
+                std::any_of(entries, entries + count, [fd](const pollfd& e) { return e.fd == fd; });
+            if (listed || count == kMostWatched) continue;
+            entries[count++] = pollfd{fd, POLLIN, 0};
+        }
+        return count;
+    }
+
     void WaitForDescriptor() {
-        const int fd = wait_descriptor.load();
-        if (fd < 0) return;
-        pollfd watched = {fd, POLLIN, 0};
+        pollfd watched[kMostWatched];
+        const int count = WatchedPollEntries(watched);
+        if (count == 0) return;
         const timespec most = {0, kDescriptorWaitNanoseconds};
-        ::ppoll(&watched, 1, &most, nullptr);
+        ::ppoll(watched, static_cast<nfds_t>(count), &most, nullptr);
     }
 
     // Clock back at 0; every routine continues on the new grid from there.
@@ -274,9 +302,9 @@ class TimerService {
         // With a network socket to watch, a datagram ends the wait at once, so that a game waiting for
         // another machine goes on as soon as it has heard from it. A socket that is readable already
         // holds what this program has not taken: then the wait is the plain one, never a spin.
-        const int fd = wait_descriptor.load();
-        pollfd watched = {fd, POLLIN, 0};
-        if (fd >= 0 && ::poll(&watched, 1, 0) == 0) {
+        pollfd watched[kMostWatched];
+        const int count = WatchedPollEntries(watched);
+        if (count > 0 && ::poll(watched, static_cast<nfds_t>(count), 0) == 0) {
             int64_t next_due;
             {
                 InterruptsOff off;
@@ -289,7 +317,7 @@ class TimerService {
                 // A little past the round, so that its calls have been made when the wait ends.
                 const int64_t wait = std::min(until_round + kRoundMargin, kRealIdleLimitNanoseconds);
                 const timespec most = {0, static_cast<long>(wait)};
-                ::ppoll(&watched, 1, &most, nullptr);
+                ::ppoll(watched, static_cast<nfds_t>(count), &most, nullptr);
                 return;
             }
         }
@@ -305,6 +333,8 @@ class TimerService {
     std::atomic<int64_t> virtual_time_{0};
     std::unique_ptr<SharedClockMember> shared_;
     int64_t shared_offset_ = 0;
+    std::mutex watched_mutex_;
+    std::vector<int> watched_;  // guarded by watched_mutex_
 
     std::thread thread_;
     std::mutex wake_mutex_;
@@ -332,10 +362,12 @@ int64_t ClockTime() { return Service().Now(); }
 void AdvanceClock(int64_t nanoseconds) { Service().Advance(nanoseconds); }
 void AdvanceClockTicks(int64_t count, int rate) { Service().AdvanceTicks(count, rate); }
 void IdleWait() { Service().Idle(); }
-void SetVirtualWaitDescriptor(int fd) { Service().wait_descriptor.store(fd); }
-void ClearVirtualWaitDescriptor(int fd) {
-    int expected = fd;
-    Service().wait_descriptor.compare_exchange_strong(expected, -1);
+void WatchWaitDescriptor(int fd) {
+    if (fd >= 0) Service().Watch(fd);
 }
+void ReleaseWaitDescriptor(int fd) {
+    if (fd >= 0) Service().Release(fd);
+}
+int WaitDescriptorWatchers(int fd) { return Service().Watchers(fd); }
 
 }  // namespace platform

@@ -76,13 +76,19 @@ void AdvanceClockTicks(int64_t count, int rate = 60);
 // event on the shared clock.
 void IdleWait();
 
-// A descriptor the waits watch, -1 none. On the real clock a datagram on it ends the wait at once. On
-// the virtual clock, while one is set (a network socket), a wait first gives it up to a quarter of a
-// millisecond of real time to become readable before time moves on, so that programs of one network game,
-// each on a virtual clock of its own, keep pace with one another instead of one running out its time-outs
-// while the other is still busy.
-void SetVirtualWaitDescriptor(int fd);
-// Clears the descriptor when it is still `fd`.
-void ClearVirtualWaitDescriptor(int fd);
+// Descriptors the waits watch (network sockets, serial devices). On the real clock data on one ends
+// the wait at once. On the virtual clock, while any is watched, a wait first gives them up to a quarter
+// of a millisecond of real time to become readable before time moves on, so that programs of one
+// network game, each on a virtual clock of its own, keep pace with one another instead of one running
+// out its time-outs while the other is still busy.
+//
+// Each owner watches the descriptor it holds and releases only that one, once, when it lets it go:
+// another owner's watch stays (a serial port closed while a network socket is open leaves the socket
+// watched). A number taken twice (a closed descriptor's number given to a new one) is watched until
+// both have released it. Negative descriptors are ignored.
+void WatchWaitDescriptor(int fd);
+void ReleaseWaitDescriptor(int fd);
+// How many watches of `fd` are held.
+int WaitDescriptorWatchers(int fd);
 
 }  // namespace platform

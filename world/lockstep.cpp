@@ -145,6 +145,10 @@ struct Step {
             link.Service();
             return PacketResult::RestartMeasure;
         }
+        if (serial && IsSerialSignOff(packet, length)) {
+            link.PlayerLeft(from, 0);
+            return first_sync ? PacketResult::SignedOff : PacketResult::Handled;
+        }
         if (length < kEventSize) return PacketResult::Handled;
         GameEvent head;
         std::memcpy(head.bytes, packet, kEventSize);
@@ -501,6 +505,14 @@ LockstepTransport* CurrentLockstepTransport() { return Transport; }
 void StepEventsModem() { StepEventsSerial(); }
 void StepEventsSerial() { RunStep(true); }
 void StepEventsNetwork() { RunStep(false); }
+
+bool IsSerialSignOff(const uint8_t* packet, int length) {
+    if (length != kEventSize || packet[0] != static_cast<uint8_t>(EventType::Exit)) return false;
+    for (int i = 1; i < length; ++i) {
+        if (packet[i] != 0) return false;
+    }
+    return true;
+}
 
 void RemovePeerProgress(int index) {
     if (index < 0 || index >= kMaxPeers) return;

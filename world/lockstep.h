@@ -56,3 +56,9 @@ void StepEventsNetwork();
 
 // Removes the progress entry at an index of the connection order; later entries move down.
 void RemovePeerProgress(int index);
+
+// The sign-off a serial game's end sends the other machine: an EXIT event with every other byte zero.
+// It names no sender and no frame, so the serial step takes it as the other player signing off
+// rather than as a game packet (which would end the game as the machine's own id or an event too
+// late, or be dropped).
+bool IsSerialSignOff(const uint8_t* packet, int length);

@@ -1,12 +1,16 @@
-// Network games of separate headless game programs on the real clock, against the frames one program
-// plays alone in the same time at the same speed (the baseline, measured in the same run): two and four
-// programs at the default game speed (4: 15 frames a second) and at the fastest (0: no wait between
-// frames). The counter `ratio` is the network game's frames over the lone program's, `of_timer` (speed
-// 4) over the frames the timer allows (both count the scenario's loading after the start); the goal is
-// at least 0.95. From the host's check log, as its game ended: `resends` (packets sent again),
-// `failures` (connection failures), `lost` (players dropped after their silence), all with the goal 0
-// on loopback, and `lead` (the frame lead, goal 2). A program idling in the join dialog reports its
-// share of one processor (`cpu_share`, start-up excluded; the goal is below 0.05).
+// Network games of separate headless game programs on the real clock, against one program that plays
+// alone at the same speed (the baseline, measured in the same run): two and four programs at the default
+// game speed (4: 15 frames a second) and at the fastest (0: no wait between frames). Every pace is the
+// host's frames a second from its first game frame on (the start-up, the setup dialogs and the
+// scenario's loading do not count). The counter `ratio` is the network game's pace over the lone
+// program's; `of_timer` (speed 4) the network game's over the frames the timer allows, with the goal
+// at least 0.95; at the fastest speed four programs also play a game of two in the same run, and
+// `of_two` is the four's pace over the two's (goal at least 0.5). From the host's check log, as its
+// game ended: `resends` (packets sent again), `failures` (connection failures), `lost` (players
+// dropped after their silence), all with the goal 0 on loopback, and `lead` (the frame lead, goal 2);
+// `host_cpu` is the host's processor time over the time it ran (a host held back by its peers waits).
+// A benchmark whose game did not run (no game frame logged) fails. A program idling in the join dialog
+// reports its share of one processor (`cpu_share`, start-up excluded; the goal is below 0.05).
 // KORVALD_NET_BENCH_SECONDS sets the seconds of play (default 20).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interface/game_pace.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
@@ -31,7 +36,7 @@ int PlaySeconds() {
     return seconds != nullptr && std::atoi(seconds) > 0 ? std::atoi(seconds) : 20;
 }
 
-constexpr int kStart = 1200;  // ticks: every joiner has joined by then
+constexpr int kStart = 2000;  // ticks: every joiner has joined by then (a joiner tries twice)
 
 // The numbers of the host's network line ("network lead L resends R failures F lost P").
 struct NetworkNumbers {
@@ -47,57 +52,82 @@ NetworkNumbers ReadNetworkLine(const std::string& log) {
     return n;
 }
 
-// Frames a lone program plays from its start of play for the given ticks.
-size_t LoneFrames(int ticks, int speed) {
+// The pace of a lone program from its first frame, playing for the given ticks.
+GamePace LonePace(int ticks, int speed) {
     GamePrograms programs(BuildFolder());
     // Five steps up reach a new campaign; the side's choice follows.
+    const int quit = 90 + ticks + static_cast<int>(kLogoTicks);
     const std::string script = AfterLogo(
         "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
         "90 click left 80 100\n" +
         std::to_string(90 + ticks) + " quit\n");
     programs.Start({"KORVALD_CLOCK=real"}, script, speed);
+    const GamePace pace = WatchGamePace(programs.Log(0), WatchEnd(quit));
     programs.WaitAll(ticks / 60 + 60);
-    return FrameLines(programs.Log(0)).size();
+    return pace;
+}
+
+struct NetworkRun {
+    GamePace pace;
+    NetworkNumbers numbers;
+    double host_cpu = 0;  // the host's processor seconds over the seconds it ran
+};
+
+// A network game of `count` programs at `speed`, played for the given ticks after the host's start.
+NetworkRun PlayNetworkGame(int count, int speed, int ticks) {
+    const char* const joiners[] = {"two", "tri", "for"};
+    GamePrograms programs(BuildFolder());
+    const int port = FreeUdpPorts(1).front();
+    const int quit = kStart + ticks;
+    const auto end = WatchEnd(quit);
+    for (int i = 0; i < count; ++i) {
+        std::string peers;
+        for (int j = 0; j < count; ++j) {
+            if (j == i) continue;
+            if (!peers.empty()) peers += ",";
+            peers += "127.0.0." + std::to_string(j + 2);
+        }
+        const std::string script = i == 0 ? NetworkGameScript(nullptr, kStart, quit)
+                                          : NetworkGameScript(joiners[i - 1], 0, quit, kStart);
+        programs.Start(GamePrograms::NetworkSettings("127.0.0." + std::to_string(i + 2), peers, port, "real"),
+                       script, speed);
+    }
+    NetworkRun run;
+    run.pace = WatchGamePace(programs.Log(0), end);
+    programs.WaitAll(quit / 60 + 60);
+    run.host_cpu = programs.CpuSeconds(0) / (quit / 60.0);
+    run.numbers = ReadNetworkLine(programs.Log(0));
+    return run;
 }
 
 void NetworkGame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int speed = static_cast<int>(state.range(1));
-    NetworkNumbers numbers;
     const int ticks = PlaySeconds() * 60;
-    const char* const joiners[] = {"two", "tri", "for"};
-    size_t frames = 0, lone = 0;
+    GamePace lone;
+    NetworkRun run, two;
     for (auto _ : state) {
-        lone = LoneFrames(ticks, speed);
-        GamePrograms programs(BuildFolder());
-        const int port = FreeUdpPorts(1).front();
-        for (int i = 0; i < count; ++i) {
-            std::string peers;
-            for (int j = 0; j < count; ++j) {
-                if (j == i) continue;
-                if (!peers.empty()) peers += ",";
-                peers += "127.0.0." + std::to_string(j + 2);
-            }
-            const std::string script = i == 0 ? NetworkGameScript(nullptr, kStart, kStart + ticks)
-                                              : NetworkGameScript(joiners[i - 1], 0, kStart + ticks, kStart);
-            programs.Start(
-                GamePrograms::NetworkSettings("127.0.0." + std::to_string(i + 2), peers, port, "real"),
-                script, speed);
-        }
-        programs.WaitAll((kStart + ticks) / 60 + 60);
-        frames = FrameLines(programs.Log(0)).size();
-        numbers = ReadNetworkLine(programs.Log(0));
+        lone = LonePace(ticks, speed);
+        run = PlayNetworkGame(count, speed, ticks);
+        if (speed == 0 && count > 2) two = PlayNetworkGame(2, speed, ticks);
     }
-    state.counters["frames"] = static_cast<double>(frames);
-    state.counters["lone_frames"] = static_cast<double>(lone);
-    state.counters["ratio"] = lone != 0 ? static_cast<double>(frames) / static_cast<double>(lone) : 0;
-    // The frames the timer allows at the game speed in the same time.
-    if (speed > 0)
-        state.counters["of_timer"] = static_cast<double>(frames) / (ticks / static_cast<double>(speed));
-    state.counters["resends"] = numbers.resends;
-    state.counters["failures"] = numbers.failures;
-    state.counters["lost"] = numbers.lost;
-    state.counters["lead"] = numbers.lead;
+    if (lone.FramesPerSecond() == 0 || run.pace.FramesPerSecond() == 0 ||
+        (speed == 0 && count > 2 && two.pace.FramesPerSecond() == 0)) {
+        state.SkipWithError("a game did not run: no game frames were logged");
+        return;
+    }
+    state.counters["frames"] = static_cast<double>(run.pace.frames - run.pace.first_frames);
+    state.counters["frames_per_second"] = run.pace.FramesPerSecond();
+    state.counters["lone_per_second"] = lone.FramesPerSecond();
+    state.counters["ratio"] = run.pace.FramesPerSecond() / lone.FramesPerSecond();
+    if (speed > 0) state.counters["of_timer"] = run.pace.OfTimer(speed);
+    if (speed == 0 && count > 2)
+        state.counters["of_two"] = run.pace.FramesPerSecond() / two.pace.FramesPerSecond();
+    state.counters["host_cpu"] = run.host_cpu;
+    state.counters["resends"] = run.numbers.resends;
+    state.counters["failures"] = run.numbers.failures;
+    state.counters["lost"] = run.numbers.lost;
+    state.counters["lead"] = run.numbers.lead;
 }
 BENCHMARK(NetworkGame)
     ->ArgNames({"programs", "speed"})

@@ -1,11 +1,13 @@
 // Serial games of separate headless game programs on the real clock. `SerialCableGame`: two programs
-// on a cable of pseudo-terminals at the default game speed (4: 15 frames a second), against the frames
-// one program plays alone in the same time (the baseline, measured in the same run); `ratio` is the
-// serial game's frames over the lone program's, `of_timer` over the frames the timer allows (both
-// count the scenario's loading after the start); the goal is at least 0.95. KORVALD_SERIAL_BENCH_SECONDS
-// sets the seconds of play (default 60). `ModemCall`: one call between two emulated modems on the
-// virtual clock (init, dial, answer, data, hang-up) against a copy of the same bytes; the goal is a
-// call well under a second.
+// on a cable of pseudo-terminals at the default game speed (4: 15 frames a second), against one program
+// that plays alone (the baseline, measured in the same run). Every pace is frames a second from the
+// first game frame on (the start-up, the handshake, the setup dialogs and the scenario's loading do not
+// count), of the slower of the two; `ratio` is the serial game's pace over the lone program's,
+// `of_timer` over the frames the timer allows (the goal is at least 0.95), and `lead` the frame lead
+// the game ended with (from the check log). A game that did not run (no game frame logged) fails.
+// KORVALD_SERIAL_BENCH_SECONDS sets the seconds of play (default 60). `ModemCall`: one call between two
+// emulated modems on the virtual clock (init, dial, answer, data, hang-up) against a copy of the same
+// bytes; the goal is a call well under a second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,7 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "bench/interface/game_pace.h"
 #include "net/serial_link.h"
 #include "platform/hayes_modem.h"
 #include "platform/serial_port.h"
@@ -36,41 +40,69 @@ int PlaySeconds() {
 constexpr int kStart = 900;  // ticks: the handshake and the joiner's options are through by then
 constexpr const char* kSerialSettings = "\n[SerialDefaults]\nPort=2f8\nIRQ=3\nBaud=9600\n";
 
-size_t LoneFrames(int ticks) {
+GamePace LonePace(int ticks) {
     GamePrograms programs(BuildFolder());
+    const int quit = 90 + ticks + static_cast<int>(kLogoTicks);
     const std::string script = AfterLogo(
         "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
         "90 click left 80 100\n" +
         std::to_string(90 + ticks) + " quit\n");
     programs.Start({"KORVALD_CLOCK=real"}, script);
+    const GamePace pace = WatchGamePace(programs.Log(0), WatchEnd(quit));
     programs.WaitAll(ticks / 60 + 60);
-    return FileLines(programs.Log(0)).size();
+    return pace;
+}
+
+// The frame lead of the serial line a check log ends with ("serial lead L ..."), -1 without one.
+int SerialLead(const std::string& log) {
+    int lead = -1;
+    for (const std::string& line : FileLines(log)) {
+        if (line.rfind("serial lead ", 0) == 0) lead = std::atoi(line.c_str() + 12);
+    }
+    return lead;
 }
 
 void SerialCableGame(benchmark::State& state) {
     const int ticks = PlaySeconds() * 60;
-    size_t frames = 0, lone = 0;
+    GamePace lone, slower;
+    int lead = -1;
     for (auto _ : state) {
-        lone = LoneFrames(ticks);
+        lone = LonePace(ticks);
         char pattern[] = "/tmp/korvald_cable_bench_XXXXXX";
         const std::string dir = mkdtemp(pattern) ? pattern : "/tmp";
         PtyCable cable(dir + "/line0", dir + "/line1");
         GamePrograms programs(BuildFolder());
-        const std::string script =
-            "101 key up\n103 key up\n105 key up\n107 key enter\n201 click left 160 54\n"
-            "301 click left 160 68\n" +
-            std::to_string(kStart) + " click left 103 135\n" + std::to_string(kStart + ticks) + " quit\n";
+        // From the main menu to Null Modem; the second machine chooses it a little after the first,
+        // inside the first one's listening time, and joins; the host starts the game.
+        const auto script = [](int late) {
+            return "101 key up\n103 key up\n105 key up\n107 key enter\n201 click left 160 54\n" +
+                   std::to_string(301 + late) + " click left 160 68\n" + std::to_string(kStart) +
+                   " click left 103 135\n" + std::to_string(kStart + 30) + " key enter\n" +
+                   std::to_string(kStart + PlaySeconds() * 60) + " quit\n";
+        };
+        const auto end = WatchEnd(kStart + ticks);
         for (int i = 0; i < 2; ++i)
             programs.Start({"KORVALD_CLOCK=real", "KORVALD_COM2=pty:" + dir + "/line" + std::to_string(i)},
-                           script, "GAME.122", {}, kSerialSettings);
+                           script(i == 0 ? 0 : 40), "GAME.122", {}, kSerialSettings);
+        GamePace paces[2];
+        std::thread other([&] { paces[1] = WatchGamePace(programs.Log(1), end); });
+        paces[0] = WatchGamePace(programs.Log(0), end);
+        other.join();
         programs.WaitAll((kStart + ticks) / 60 + 60);
-        frames = std::min(FileLines(programs.Log(0)).size(), FileLines(programs.Log(1)).size());
+        slower = paces[0].FramesPerSecond() < paces[1].FramesPerSecond() ? paces[0] : paces[1];
+        lead = SerialLead(programs.Log(0));
         std::filesystem::remove_all(dir);
     }
-    state.counters["frames"] = static_cast<double>(frames);
-    state.counters["lone_frames"] = static_cast<double>(lone);
-    state.counters["ratio"] = lone != 0 ? static_cast<double>(frames) / static_cast<double>(lone) : 0;
-    state.counters["of_timer"] = static_cast<double>(frames) / (ticks / 4.0);
+    if (lone.FramesPerSecond() == 0 || slower.FramesPerSecond() == 0) {
+        state.SkipWithError("a game did not run: no game frames were logged");
+        return;
+    }
+    state.counters["frames"] = static_cast<double>(slower.frames - slower.first_frames);
+    state.counters["frames_per_second"] = slower.FramesPerSecond();
+    state.counters["lone_per_second"] = lone.FramesPerSecond();
+    state.counters["ratio"] = slower.FramesPerSecond() / lone.FramesPerSecond();
+    state.counters["of_timer"] = slower.OfTimer(4);
+    state.counters["lead"] = lead;
 }
 BENCHMARK(SerialCableGame)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,7 @@ const std::string kBuild = KORVALD_BUILD_DIR;
 // frames later.
 constexpr int kStart = 5000;
 constexpr int kQuit = 12000;
+constexpr int64_t kTick = 1'000'000'000 / 60;  // of the shared clock
 
 // Machine i of a test's first game stands at 127.0.0.(i + 2), of its second at 127.0.0.(i + 12); the
 // machines of a game use one UDP port, free when the test began.
@@ -111,24 +113,27 @@ class NetworkRunTest : public testing::Test {
     std::string clock_path_;
 };
 
-// A lossy line between two machines: each sees the other at an address of the relay's (machine a's
-// datagrams arrive at `a_face` and leave for b from `b_face`, and the other way round). Of every
-// hundred datagrams the relay drops five, sends two twice and holds three back behind the next one,
-// from a moment of the machines' shared clock on. It passes on what has come at every move of the time.
-class Relay {
+// Lossy lines between machines: machine i stands at `addresses[i]` and every other machine knows it
+// by its face, `faces[i]`, an address of the hub's: a datagram that machine i sends to face j arrives
+// at machine j from face i. Of every hundred datagrams on a line the hub drops five, sends two twice
+// and holds three back behind the next one, from a moment of the machines' shared clock on. It passes
+// on what has come at every move of the time.
+class Hub {
   public:
-    Relay(const std::string& a, const std::string& b, const std::string& a_face, const std::string& b_face,
-          int port, std::string clock, int64_t lossy_from)
-        : a_(Endpoint(a, port)), b_(Endpoint(b, port)), clock_(std::move(clock)), lossy_from_(lossy_from) {
-        from_a_ = Bind(a_face, port);
-        from_b_ = Bind(b_face, port);
+    Hub(std::vector<std::string> addresses, const std::vector<std::string>& faces, int port,
+        std::string clock, int64_t lossy_from)
+        : clock_(std::move(clock)), lossy_from_(lossy_from) {
+        for (size_t i = 0; i < addresses.size(); ++i) {
+            machines_.push_back(Endpoint(addresses[i], port));
+            faces_.push_back(Bind(faces[i], port));
+        }
+        held_.resize(addresses.size() * addresses.size());
         thread_ = std::thread([this] { Run(); });
     }
-    ~Relay() {
+    ~Hub() {
         stop_ = true;
         thread_.join();
-        close(from_a_);
-        close(from_b_);
+        for (const int fd : faces_) close(fd);
     }
     int Dropped() const { return dropped_; }
 
@@ -146,16 +151,23 @@ class Relay {
         EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&e), sizeof e), 0) << address;
         return fd;
     }
-    // False when nothing was waiting.
-    bool Forward(int fd, const sockaddr_in& to, std::vector<uint8_t>& held) {
+    // A datagram for machine `to` at its face; false when nothing was waiting.
+    bool Forward(size_t to) {
         uint8_t datagram[2048];
-        const ssize_t got = recv(fd, datagram, sizeof datagram, MSG_DONTWAIT);
+        sockaddr_in source = {};
+        socklen_t source_size = sizeof source;
+        const ssize_t got = recvfrom(faces_[to], datagram, sizeof datagram, MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&source), &source_size);
         if (got <= 0) return false;
-        // The other socket sends on: its address is the one the receiver knows the sender by.
-        const int out = fd == from_a_ ? from_b_ : from_a_;
+        size_t from = 0;
+        while (from < machines_.size() && machines_[from].sin_addr.s_addr != source.sin_addr.s_addr) ++from;
+        if (from == machines_.size() || from == to) return true;
+        // Sent on from the sender's face: the address the receiver knows the sender by.
         const auto send = [&](const uint8_t* data, size_t length) {
-            sendto(out, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            sendto(faces_[from], data, length, 0, reinterpret_cast<const sockaddr*>(&machines_[to]),
+                   sizeof machines_[to]);
         };
+        std::vector<uint8_t>& held = held_[from * machines_.size() + to];
         const uint32_t roll = (seed_ = seed_ * 1103515245u + 12345u) >> 16;
         // Faithful while the machines set their game up, lossy once it plays.
         const uint32_t percent = now_ < lossy_from_ ? 99 : roll % 100;
@@ -175,29 +187,34 @@ class Relay {
         }
         return true;
     }
+    bool ForwardAny() {
+        bool any = false;
+        for (size_t to = 0; to < faces_.size(); ++to) any = Forward(to) || any;
+        return any;
+    }
     void Run() {
         // The clock's membership belongs to this thread.
         platform::SharedClockMember clock(clock_);
-        std::vector<uint8_t> held_a, held_b;
+        std::vector<pollfd> fds;
+        for (const int fd : faces_) fds.push_back({fd, POLLIN, 0});
         while (!stop_) {
-            while (Forward(from_a_, b_, held_a) || Forward(from_b_, a_, held_b)) {
+            while (ForwardAny()) {
             }
             const int64_t before = now_ = clock.Time();
             // Nobody moves the time (the machines have not joined, or have ended): look again soon.
-            if (!clock.Joined() || clock.Wait(platform::SharedClockMember::kPassive) == before) {
-                pollfd fds[2] = {{from_a_, POLLIN, 0}, {from_b_, POLLIN, 0}};
-                poll(fds, 2, 2);
-            }
+            if (!clock.Joined() || clock.Wait(platform::SharedClockMember::kPassive) == before)
+                poll(fds.data(), fds.size(), 2);
         }
     }
 
-    sockaddr_in a_, b_;
-    int from_a_ = -1, from_b_ = -1;
+    std::vector<sockaddr_in> machines_;
+    std::vector<int> faces_;
+    std::vector<std::vector<uint8_t>> held_;  // one datagram held back on each line (from, to)
     std::atomic<bool> stop_{false};
     std::atomic<int> dropped_{0};
     uint32_t seed_ = 1;
     std::string clock_;
-    int64_t lossy_from_;  // the shared clock's time from which the line loses datagrams
+    int64_t lossy_from_;  // the shared clock's time from which the lines lose datagrams
     int64_t now_ = 0;
     std::thread thread_;
 };
@@ -296,15 +313,75 @@ TEST_F(NetworkRunTest, DroppedDuplicatedAndReorderedDatagramsLeaveTheGameInStep)
     // The host at 127.0.0.2 sees the joiner as 127.0.0.13, the joiner at 127.0.0.3 the host as
     // 127.0.0.12.
     // The line turns lossy once the game plays (the machines' clocks start with the shared one).
-    constexpr int64_t kTick = 1'000'000'000 / 60;
-    Relay relay("127.0.0.2", "127.0.0.3", "127.0.0.13", "127.0.0.12", port_, clock_path_,
-                (kStart + 300) * kTick);
+    Hub hub({"127.0.0.2", "127.0.0.3"}, {"127.0.0.12", "127.0.0.13"}, port_, clock_path_,
+            (kStart + 300) * kTick);
     Start("127.0.0.2", "127.0.0.13", NetworkGameScript(nullptr, kStart, kQuit));
     Start("127.0.0.3", "127.0.0.12", NetworkGameScript("two", 0, kQuit));
     ASSERT_TRUE(programs_.WaitAll(60));
     ExpectCleanEnds(0, 2);
-    EXPECT_GT(relay.Dropped(), 20);
+    EXPECT_GT(hub.Dropped(), 20);
     ExpectSameFrames({Log(0), Log(1)}, 1000);
+}
+
+// Four machines, each line between two of them lossy once the game plays, at the default game speed
+// and at the fastest: every machine plays the same frames. In the game at the default speed the last
+// joiner is killed mid-game: the others drop it and play on in step. The two games run one after the
+// other, each on a clock, a port and addresses of its own (machine i at 127.0.0.(2 + 10g + i), known
+// to the others as 127.0.1.(2 + 10g + i)).
+TEST_F(NetworkRunTest, FourMachinesOnLossyLinesPlayInStepAtEachSpeedAndDropAKilledOne) {
+    const char* const names[] = {nullptr, "two", "tri", "for"};
+    for (const int speed : {4, 0}) {
+        SCOPED_TRACE("game speed " + std::to_string(speed));
+        const int game = speed == 4 ? 0 : 1;
+        const int first = programs_.Count();
+        port_ = ports_[static_cast<size_t>(game)];
+        ShareClock(5);
+        std::vector<std::string> addresses, faces;
+        for (int i = 0; i < 4; ++i) {
+            addresses.push_back(Address(i, game));
+            faces.push_back("127.0.1." + std::to_string(i + 2 + 10 * game));
+        }
+        Hub hub(addresses, faces, port_, clock_path_, (kStart + 300) * kTick);
+        for (int i = 0; i < 4; ++i) {
+            std::string peers;
+            for (int j = 0; j < 4; ++j) {
+                if (j == i) continue;
+                if (!peers.empty()) peers += ",";
+                peers += faces[static_cast<size_t>(j)];
+            }
+            programs_.Start(GamePrograms::NetworkSettings(addresses[static_cast<size_t>(i)], peers, port_,
+                                                          clock_.c_str()),
+                            NetworkGameScript(names[i], kStart, kQuit), speed);
+        }
+        size_t killed_at = 0;
+        if (speed == 4) {
+            // The last joiner is killed once it has played 300 frames.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (Log(first + 3).size() < 300 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            programs_.Kill(first + 3);
+            killed_at = Log(first + 3).size();
+            ASSERT_GE(killed_at, 300u);
+        }
+        ASSERT_TRUE(programs_.WaitAll(120));
+        const int playing = speed == 4 ? 3 : 4;
+        ExpectCleanEnds(first, playing);
+        EXPECT_GT(hub.Dropped(), 20);
+        std::vector<std::vector<std::string>> logs;
+        for (int i = first; i < first + playing; ++i) logs.push_back(Log(i));
+        ExpectEndsTogether(logs);
+        ExpectSameFrames(logs, speed == 4 ? killed_at + 500 : 1000);
+        for (int i = first; i < first + playing; ++i) {
+            int lead = 0, resends = 0, failures = 0, lost = -1;
+            EXPECT_EQ(std::sscanf(NetworkLine(i).c_str(), "network lead %d resends %d failures %d lost %d",
+                                  &lead, &resends, &failures, &lost),
+                      4)
+                << NetworkLine(i);
+            // The killed machine, and nobody else, was dropped.
+            EXPECT_EQ(lost, speed == 4 ? 1 : 0) << "machine " << i - first;
+        }
+    }
+    port_ = ports_.front();
 }
 
 // A round played to its end: both joiners give up, one after the other; every machine shows the same

@@ -1,6 +1,9 @@
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/png_file.h"
+#include "tests/interface/golden_picture.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/pty_cable.h"
@@ -103,18 +108,21 @@ class SerialRunTest : public testing::Test {
         clock_ = programs_.SharedClock(members);
         return clock_.rfind("shared:", 0) == 0 ? clock_.substr(clock_.find(':') + 1) : "";
     }
-    int StartProgram(const std::string& com2, const std::string& script) {
+    int StartProgram(const std::string& com2, const std::string& script,
+                     const std::string& settings = kSerialSettings) {
         return programs_.Start({"KORVALD_COM2=" + com2, "KORVALD_CLOCK=" + clock_}, script, "GAME.122", {},
-                               kSerialSettings);
+                               settings);
     }
-    void StartCable(int i, const std::string& script) {
-        const int program = StartProgram("pty:" + Line(i), script);
+    void StartCable(int i, const std::string& script, const std::string& settings = kSerialSettings) {
+        const int program = StartProgram("pty:" + Line(i), script, settings);
         traces_.push_back(
             std::make_unique<testing::ScopedTrace>(__FILE__, __LINE__, programs_.Folder(program)));
     }
     std::vector<std::string> Log(int i) const {
         std::vector<std::string> lines = FileLines(programs_.Log(i));
-        std::erase_if(lines, [](const std::string& line) { return line.rfind("player ", 0) == 0; });
+        std::erase_if(lines, [](const std::string& line) {
+            return line.rfind("player ", 0) == 0 || line.rfind("serial ", 0) == 0;
+        });
         return lines;
     }
     bool WaitForFrames(int i, size_t frames, int seconds) const {
@@ -187,16 +195,63 @@ TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
     EXPECT_GT(stayed.size(), left.size() + kAlone);
 }
 
+// A player whose settings name no serial port yet chooses Null Modem and is refused ("The serial port
+// cannot be used."), saves the settings dialog as it stands (COM2, IRQ 3, 9600 baud) and chooses Null
+// Modem again, while the other machine waits on the cable already: that try connects the two, and they
+// play the same frames. The cable is a TCP stream (each COM2 is tcp:PORT: the first to open it listens,
+// the second connects), where checking a port by opening it would take part in the connection.
+TEST_F(SerialRunTest, ANullModemGameConnectsAfterARefusedFirstTry) {
+    ShareClock(2);
+    const std::string cable = "tcp:" + std::to_string(FreeTcpPorts(1).front());
+    constexpr int kChosen = 701;  // the second Null Modem of the first machine
+    StartProgram(cable,
+                 Ordered({{101, "key up"},
+                          {103, "key up"},
+                          {105, "key up"},
+                          {107, "key enter"},
+                          {201, "click left 160 54"},
+                          {301, "click left 160 68"},  // Null Modem: refused
+                          {330, "capture refused.png"},
+                          {351, "key enter"},
+                          {401, "click left 160 79"},   // Settings
+                          {501, "click left 109 188"},  // OK: saved
+                          {kChosen, "click left 160 68"},
+                          {kChosen + 1500, "click left 103 135"},
+                          {kChosen + 1530, "key enter"},
+                          {kQuit, "quit"}}),
+                 "");
+    // The other machine has waited on the cable since tick 451, and tries again should it give up.
+    std::vector<std::pair<int, std::string>> second = {
+        {101, "key up"}, {103, "key up"}, {105, "key up"}, {107, "key enter"}, {201, "click left 160 54"}};
+    for (int attempt = 451; attempt <= 8500; attempt += 4100)
+        second.push_back({attempt, "click left 160 68"});
+    AddStarts(second, kChosen + 1500);
+    second.push_back({kQuit, "quit"});
+    StartProgram(cable, Ordered(second));
+    SCOPED_TRACE(programs_.Folder(0));
+    ASSERT_TRUE(programs_.WaitAll(120));
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
+    platform::IndexedImage refused;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(0) + "/refused.png", refused, &error)) << error;
+    ExpectGoldenPicture(refused, "serial_port_refused");
+    // Connected on that try: the game started on both at once and went on to the quit.
+    ExpectSameFrames(Log(0), Log(1), kFrames);
+    EXPECT_NEAR(static_cast<double>(Log(0).size()), static_cast<double>(Log(1).size()), 3);
+}
+
 // The answering machine's modem takes calls on a port of loopback; the calling one types the number
 // "127.0.0.1:PORT" into the phone book from tick `dial` on and calls.
 std::string AnswerScript(int quit) { return SerialMenuScript(57) + std::to_string(quit) + " quit\n"; }
-std::string CallScript(int port, int dial, int start, int quit) {
-    std::vector<std::pair<int, std::string>> lines = {{101, "key up"},
-                                                      {103, "key up"},
-                                                      {105, "key up"},
-                                                      {107, "key enter"},
-                                                      {201, "click left 160 54"},
-                                                      {301, "click left 160 46"}};
+std::string CallScript(int port, int dial, int start, int quit,
+                       std::vector<std::pair<int, std::string>> lines = {}) {
+    lines.insert(lines.end(), {{101, "key up"},
+                               {103, "key up"},
+                               {105, "key up"},
+                               {107, "key enter"},
+                               {201, "click left 160 54"},
+                               {301, "click left 160 46"}});
     int tick = dial;
     for (const char c : "127.0.0.1:" + std::to_string(port)) {
         if (c == '.') {
@@ -227,6 +282,42 @@ TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
     ExpectSameFrames(Log(0), Log(1), kFrames);
+}
+
+// A call that nobody answers: the number dialled takes the call on loopback, but no modem answers it
+// there. The carrier wait runs out and the player is told so ("No carrier."), in the phone list again.
+TEST_F(SerialRunTest, AModemCallThatNobodyAnswersEndsWithAMessage) {
+    const int port = FreeTcpPorts(1).front();
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    // The carrier wait is some 3,000 ticks of the dial.
+    constexpr int kLook = 5000;
+    StartProgram("modem",
+                 CallScript(port, 1001, kLook + 1000, kLook + 100, {{kLook, "capture unanswered.png"}}));
+    SCOPED_TRACE(programs_.Folder(0));
+    ASSERT_TRUE(programs_.WaitAll(60));
+    ::close(listener);
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    platform::IndexedImage screen;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(0) + "/unanswered.png", screen, &error)) << error;
+    // The message box, without the number typed (its port is the test's own).
+    constexpr int kLeft = 96, kTop = 64, kWidth = 128, kHeight = 72;
+    platform::IndexedImage box = screen;
+    box.width = kWidth;
+    box.height = kHeight;
+    box.pixels.clear();
+    for (int y = kTop; y < kTop + kHeight; ++y) {
+        const auto row = screen.pixels.begin() + y * screen.width + kLeft;
+        box.pixels.insert(box.pixels.end(), row, row + kWidth);
+    }
+    ExpectGoldenPicture(box, "modem_call_unanswered");
 }
 
 }  // namespace

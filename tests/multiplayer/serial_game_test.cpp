@@ -41,11 +41,13 @@ class TestSerialScreen : public SerialScreen {
     }
     void MessageBox(int32_t text, int32_t) override { boxes.push_back(text); }
     void ShowWaitBox(int32_t text, bool) override { waits.push_back(text); }
+    uint16_t PollWaitBox() override { return wait_key; }
 
     std::vector<std::string> lines;
     std::vector<int32_t> boxes;
     std::vector<int32_t> waits;
     std::function<void()> background;
+    uint16_t wait_key = 0;  // the key every pass of a wait box takes
 };
 
 // Two machines on a cable in one process: COM1 and COM2 the two ends of a TCP stream on loopback,
@@ -133,6 +135,19 @@ TEST_F(SerialPair, TheGreaterTieBreakByteJoinsWhenTheTicksAreEqual) {
     auto [a, b] = Handshake(this, Game(0), Game(1), 0, [this] { Pass(); });
     EXPECT_EQ(a, kNullModemJoins);
     EXPECT_EQ(b, kNullModemHosts);
+}
+
+// Null Modem with nobody on the other end: the handshake gives up after its minute and says that the
+// other machine does not answer; a player who cancels it is told nothing.
+TEST_F(SerialPair, ANullModemWaitThatNobodyAnswersSaysSo) {
+    Game(1).Link().SerialLinkClose();
+    EXPECT_EQ(Game(0).NullModemConnect(), kNullModemCancelled);
+    EXPECT_EQ(screens_[0].boxes, std::vector<int32_t>{serial_text::kNoResponse});
+    EXPECT_EQ(screens_[0].waits, std::vector<int32_t>{serial_text::kConnecting});
+    screens_[0].boxes.clear();
+    screens_[0].wait_key = kSerialEscKey;
+    EXPECT_EQ(Game(0).NullModemConnect(), kNullModemCancelled);
+    EXPECT_TRUE(screens_[0].boxes.empty());
 }
 
 TEST_F(SerialPair, TheReconnectAnswersTheOtherMachineAndRefusesItsOwnId) {
@@ -368,24 +383,29 @@ TEST_F(SerialSetupTest, TwoHostsEndWithNoResponse) {
     EXPECT_EQ(boxes.front(), serial_text::kNoResponse);
 }
 
-TEST_F(SerialPair, TheOtherMachinesSignOffLeavesItAsAPlayerWhoSignedOff) {
+// The sign-off crosses the link as it was sent, twice; the lockstep takes it as the other player
+// signing off.
+TEST_F(SerialPair, TheOtherMachinesSignOffReachesTheLockstepAsSent) {
     PlayerId = 0x00;
     PlayerCount = 2;
     PlayerIds[0] = 0x00;
     PlayerIds[1] = 0x31;
-    std::snprintf(PlayerNames[0], sizeof PlayerNames[0], "Bert");
-    std::snprintf(PlayerNames[1], sizeof PlayerNames[1], "Ernie");
     SerialLockstepTransport transport(Game(0));
     Game(1).SerialSignOff();
     uint8_t buffer[256];
     int length = 0;
     uint8_t from = 0;
+    int sign_offs = 0;
     for (int tick = 0; tick < 20; ++tick) {
-        EXPECT_FALSE(transport.Receive(buffer, sizeof buffer, &length, &from));
+        while (transport.Receive(buffer, sizeof buffer, &length, &from)) {
+            EXPECT_TRUE(IsSerialSignOff(buffer, length));
+            EXPECT_EQ(from, 0x31);
+            ++sign_offs;
+        }
         Pass();
     }
-    EXPECT_EQ(PlayerCount, 1);
-    EXPECT_EQ(screens_[0].lines, (std::vector<std::string>{"Ernie left", "alone"}));
+    EXPECT_EQ(sign_offs, 2);
+    EXPECT_EQ(PlayerCount, 2);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -255,43 +255,93 @@ TEST_F(IpxTest, MalformedDatagramsAreDropped) {
     EXPECT_EQ(buffer[0], 42);
 }
 
-TEST_F(IpxTest, GlobalMessagesAreAcknowledgedOneAtATimeInArrivalOrder) {
+// Each global message is acknowledged as it comes, however many wait unread before it: a sender is
+// never kept resending (or left to give up) while the other machine has not read its queue, and the
+// reader gets every message once, in arrival order.
+TEST_F(IpxTest, GlobalMessagesAreAcknowledgedAsTheyComeAndReadOnceInArrivalOrder) {
     ASSERT_TRUE(Manager(0).IpxManagerInit());
     ASSERT_TRUE(Manager(1).IpxManagerInit());
     IpxManager& a = Manager(0);
     IpxManager& b = Manager(1);
     const IpxAddress to_b = AddressOf(1);
-    ASSERT_TRUE(a.IpxSendGlobal("first", 5, true, &to_b));
-    ASSERT_TRUE(a.IpxSendGlobal("second", 6, true, &to_b));
+    const std::vector<std::string> sent = {"first", "second", "third", "fourth"};
+    for (const std::string& text : sent)
+        ASSERT_TRUE(a.IpxSendGlobal(text.data(), static_cast<int32_t>(text.size()), true, &to_b));
     EXPECT_EQ(ReadLittle32(a.GlobalConnection()->Queue()->SendEntryAt(1)->buffer + 3),
               1u);   // consecutive ids
-    a.IpxService();  // both go out
-    b.IpxService();  // both arrive; only the oldest is acknowledged
+    a.IpxService();  // all go out
+    b.IpxService();  // all arrive and are acknowledged
     a.IpxService();
-    EXPECT_EQ(a.IpxGlobalPending(), 1);
-    b.IpxService();
-    a.IpxService();
-    EXPECT_EQ(a.IpxGlobalPending(), 1);  // the second waits until the first is read and removed
+    EXPECT_EQ(a.IpxGlobalPending(), 0);
+    EXPECT_EQ(a.GlobalConnection()->Resends(), 0);
 
+    // Nobody reads for longer than the sender's time-out: nothing is sent again or given up.
+    ServiceAll(100);
+    EXPECT_EQ(a.GlobalConnection()->Resends(), 0);
+    EXPECT_EQ(b.GlobalConnection()->Queue()->ReceiveCount(), 4);
+
+    std::vector<std::string> read;
     char buffer[46];
     int32_t length = 0;
     IpxAddress sender;
     uint16_t product = 0;
-    ASSERT_TRUE(b.IpxReceiveGlobal(buffer, sizeof buffer, &length, &sender, &product));
-    EXPECT_EQ(std::string(buffer, length), "first");
-    EXPECT_TRUE(sender.Equals(AddressOf(0)));
-    b.IpxService();  // removes the first
-    b.IpxService();  // acknowledges the second
-    a.IpxService();
-    EXPECT_EQ(a.IpxGlobalPending(), 0);
-    ASSERT_TRUE(b.IpxReceiveGlobal(buffer, sizeof buffer, &length, &sender, &product));
-    EXPECT_EQ(std::string(buffer, length), "second");
+    for (int round = 0; round < 10; ++round) {
+        if (b.IpxReceiveGlobal(buffer, sizeof buffer, &length, &sender, &product)) {
+            read.emplace_back(buffer, length);
+            EXPECT_TRUE(sender.Equals(AddressOf(0)));
+        }
+        ServiceAll();
+    }
+    EXPECT_EQ(read, sent);
     // The last message stays until a newer one comes, and is not handed out again.
-    b.IpxService();
     EXPECT_FALSE(b.IpxReceiveGlobal(buffer, sizeof buffer, &length, &sender, &product));
     EXPECT_EQ(b.GlobalConnection()->Queue()->ReceiveCount(), 1);
 
     EXPECT_FALSE(a.IpxSendGlobal(buffer, 47, false, nullptr));  // longer than a global message
+}
+
+// A message that comes again with its id and data (its sender did not hear the acknowledgement) is
+// acknowledged again and not delivered twice; the same id with other data, or long after, is a new
+// message (the sender's program started over and counts its ids from 0 again).
+TEST_F(IpxTest, AGlobalMessageSentAgainIsDeliveredOnce) {
+    ASSERT_TRUE(Manager(0).IpxManagerInit());
+    RawUdp raw;
+    const auto message = [](uint32_t id, const std::string& text) {
+        std::vector<uint8_t> packet(kGlobalHeaderSize, 0);
+        WritePacketHeader(packet.data(), PacketHeader{kGlobalMagic, kPacketAckWanted, id});
+        WriteLittle16(packet.data() + 17, kIpxProductId);
+        packet.insert(packet.end(), text.begin(), text.end());
+        return IpxDatagram(packet);
+    };
+    struct Step {
+        uint32_t id;
+        const char* text;
+        int wait;  // ticks before it is sent
+        bool delivered;
+    };
+    const Step steps[] = {
+        {7, "Join?", 0, true}, {7, "Join?", 3, false}, {7, "Join?", 3, false},
+        {7, "Chat!", 3, true}, {8, "Join?", 3, true},  {7, "Join?", 400, true},
+    };
+    std::vector<std::string> read;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        for (int t = 0; t < step.wait; ++t) ServiceAll();
+        raw.SendTo(PortOf(0), message(step.id, step.text));
+        for (int round = 0; round < 3; ++round) {
+            ServiceAll();
+            char buffer[46];
+            int32_t length = 0;
+            if (Manager(0).IpxReceiveGlobal(buffer, sizeof buffer, &length, nullptr, nullptr))
+                read.emplace_back(std::to_string(step.id) + buffer[0]);
+        }
+    }
+    std::vector<std::string> expected;
+    for (const Step& step : steps) {
+        if (step.delivered) expected.push_back(std::to_string(step.id) + step.text[0]);
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(expected.size(), 4u);
 }
 
 TEST_F(IpxTest, AnUnacknowledgedGlobalMessageIsGivenUpAtItsTimeOut) {

@@ -275,12 +275,14 @@ void LoopbackTransport::PlayerLeft(uint8_t id, int reason) {
 
 // ------------------------------------------------------------------------------------------------
 
-LockstepHarness::LockstepHarness(int count, uint8_t game_type) : network_(new LoopbackNetwork(count)) {
+LockstepHarness::LockstepHarness(int count, uint8_t game_type, std::vector<uint8_t> ids)
+    : network_(new LoopbackNetwork(count)) {
     ResetWorldState();
     for (int i = 0; i < count; ++i) {
         auto machine = std::make_unique<Machine>();
         machine->index = i;
-        machine->id = static_cast<uint8_t>(0x10 * (i + 1) + i);
+        machine->id = i < static_cast<int>(ids.size()) ? ids[static_cast<size_t>(i)]
+                                                       : static_cast<uint8_t>(0x10 * (i + 1) + i);
         machine->house = static_cast<uint8_t>(i + 1);
         machine->orders.seed(static_cast<uint32_t>(1000 + i));
         machine->on_frame = RandomOrders;

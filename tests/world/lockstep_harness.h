@@ -89,8 +89,8 @@ struct Machine {
 class LockstepHarness {
   public:
     // `count` machines in a game of `game_type` (2 null-modem, 3 IPX); every player's side has three
-    // units. Machine 0 is the host.
-    LockstepHarness(int count, uint8_t game_type);
+    // units. Machine 0 is the host. `ids` gives the machines' player ids (by default 10h, 21h, ...).
+    LockstepHarness(int count, uint8_t game_type, std::vector<uint8_t> ids = {});
     ~LockstepHarness();
 
     LoopbackNetwork& Network() { return *network_; }

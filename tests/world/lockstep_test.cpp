@@ -346,6 +346,32 @@ TEST(Lockstep, SerialChatAndSignOffPackets) {
     EXPECT_EQ(m.left, (std::vector<std::pair<int, int>>{{harness.At(1).id, 0}}));
 }
 
+// The other machine's game ends: it sends the sign-off (EXIT, every other byte zero) and is gone.
+// Whichever ids the two players have (the sign-off's zero sender byte may be either's, or neither's),
+// the one who stays hears that player sign off at once and plays on alone.
+TEST(Lockstep, ASerialSignOffLeavesTheOtherPlayingAloneWhateverTheIds) {
+    const std::vector<std::vector<uint8_t>> id_cases = {{0x10, 0x21}, {0x00, 0x21}, {0x10, 0x00}};
+    for (const std::vector<uint8_t>& ids : id_cases) {
+        SCOPED_TRACE(std::to_string(ids[0]) + " " + std::to_string(ids[1]));
+        LockstepHarness harness(2, 2, ids);
+        harness.At(1).keep_running = [&harness](Machine&) {
+            if (GameFrame != 40) return true;
+            std::vector<uint8_t> sign_off(kEventSize, 0);
+            sign_off[0] = static_cast<uint8_t>(EventType::Exit);
+            EXPECT_TRUE(IsSerialSignOff(sign_off.data(), kEventSize));
+            for (int copy = 0; copy < 2; ++copy) harness.Network().Inject(1, 0, sign_off);
+            return false;
+        };
+        harness.Run(300);
+        Machine& m = harness.At(0);
+        EXPECT_EQ(m.left, (std::vector<std::pair<int, int>>{{ids[1], 0}}));
+        EXPECT_TRUE(m.boxes.empty());
+        EXPECT_EQ(m.checks.size(), 300u);
+        // No wait for the one who left: no reconnection's 900 ticks.
+        EXPECT_LT(m.clock, 300u + 900u);
+    }
+}
+
 TEST(Lockstep, ANetworkGameWhoseEveryPeerHasLeftGoesOnAlone) {
     LockstepHarness harness(2, 3);
     harness.At(1).keep_running = [](Machine&) { return GameFrame < 20; };
