@@ -313,7 +313,7 @@ TEST_F(NetworkRunTest, DroppedDuplicatedAndReorderedDatagramsLeaveTheGameInStep)
 TEST_F(NetworkRunTest, ARoundEndsWithTheSameScoreTableOnEveryMachineAndTheNextRoundStarts) {
     constexpr int kFirstStart = 2200;
     constexpr int kTable = 5000;      // every machine shows the table by then
-    constexpr int kNextRound = 5300;  // the game-type dialog is up again
+    constexpr int kNextRound = 5300;  // the join dialog is up again, without the game-type dialog
     constexpr int kSecondStart = kNextRound + 2000;
     constexpr int kEnd = kSecondStart + 1600;
     const char* const names[] = {nullptr, "two", "tri"};
@@ -327,7 +327,7 @@ TEST_F(NetworkRunTest, ARoundEndsWithTheSameScoreTableOnEveryMachineAndTheNextRo
         }
         script += std::to_string(kTable) + " capture table.png\n";
         script += std::to_string(kTable + 20) + " key space\n";
-        script += NetworkSetupScript(names[i], kNextRound, kSecondStart, kSecondStart - 200);
+        script += NetworkDialogScript(names[i], kNextRound, kSecondStart, kSecondStart - 200);
         script += std::to_string(kEnd) + " quit\n";
         Start(i, 3, script);
     }

@@ -194,10 +194,15 @@ std::string GamePrograms::Output(int i) const {
 }
 
 std::string NetworkSetupScript(const char* joiner_name, int at, int start, int last_join) {
+    return std::to_string(at) + " click left 160 65\n" +  // the network game
+           NetworkDialogScript(joiner_name, at, start, last_join);
+}
+
+std::string NetworkDialogScript(const char* joiner_name, int at, int start, int last_join) {
     const auto line = [at](int tick, const std::string& action) {
         return std::to_string(at + tick) + " " + action + "\n";
     };
-    std::string script = line(0, "click left 160 65");  // the network game
+    std::string script;
     if (joiner_name == nullptr) {
         script += line(199, "click left 255 139");                  // new game
         script += std::to_string(start) + " click left 107 125\n";  // start

@@ -73,6 +73,9 @@ std::string MultiplayerMenuScript();
 // network game: the host starts a new game and, at `start`, the game; a joiner types its name and joins
 // the first game it sees (trying again while it sees none, until tick `last_join`).
 std::string NetworkSetupScript(const char* joiner_name, int at, int start, int last_join);
+// The same from the join dialog on, for a machine that comes to it without the game-type dialog (the
+// next round after a network game); its lines are timed from `at` as those of NetworkSetupScript.
+std::string NetworkDialogScript(const char* joiner_name, int at, int start, int last_join);
 // The input script of a machine of a network game, on ticks of its own clock. Every machine opens the
 // main menu's multiplayer game and the network game; the host (joiner name null) starts a new game
 // and, at `start`, the game; a joiner types its name and joins the first game it sees (trying again
