@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -374,7 +373,7 @@ TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAnd
     constexpr int kGameStart = 2200;
     ShareClock(2);
     for (int i = 0; i < 2; ++i) {
-        // The lines in the order of their ticks, however the steps below interleave.
+        // The lines, put in the order of their ticks at the end, however the steps below interleave.
         std::vector<std::pair<int, std::string>> lines;
         const auto at = [&](int t, const std::string& what) { lines.emplace_back(t, what); };
         at(201, "click left 160 65");  // the network game
@@ -443,11 +442,7 @@ TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAnd
         at(t + 100, "click left 299 102");  // a soldier, first of the right strip
         at(t + 2000, "capture base.png");
         at(t + 2100, "quit");
-        std::stable_sort(lines.begin(), lines.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::string script = MultiplayerMenuScript();
-        for (const auto& [tick, what] : lines) script += std::to_string(tick) + " " + what + "\n";
-        Start(i, 2, script);
+        Start(i, 2, MultiplayerMenuScript() + OrderedScript(lines));
     }
     ASSERT_TRUE(programs_.WaitAll(120));
     ExpectCleanEnds(0, 2);

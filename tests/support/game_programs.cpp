@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +216,14 @@ std::string NetworkDialogScript(const char* joiner_name, int at, int start, int 
     // again.
     for (int join = at + 399; join < last_join; join += 800)
         script += std::to_string(join) + " click left 63 139\n" + std::to_string(join + 400) + " key enter\n";
+    return script;
+}
+
+std::string OrderedScript(std::vector<std::pair<int, std::string>> lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string script;
+    for (const auto& [tick, line] : lines) script += std::to_string(tick) + " " + line + "\n";
     return script;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Game programs run as players run them, each a process of its own in a folder of its own (the
@@ -87,6 +88,9 @@ std::string NetworkGameScript(const char* joiner_name, int start, int quit, int 
 // file's text when given. The program's path.
 std::string MakeGameFolder(const std::string& build, const std::string& dir, const std::string& name,
                            const std::string& program = "GAME.122", const std::string& settings = "");
+
+// The lines of an input script (tick, action) in the order of their ticks, those of one tick as given.
+std::string OrderedScript(std::vector<std::pair<int, std::string>> lines);
 
 std::string ReadTextFile(const std::string& path);
 // The frame lines of a check log ("FRAME CHECK"), without its notes.
