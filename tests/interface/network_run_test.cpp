@@ -444,7 +444,8 @@ TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAnd
         at(t + 2100, "quit");
         Start(i, 2, MultiplayerMenuScript() + OrderedScript(lines));
     }
-    ASSERT_TRUE(programs_.WaitAll(120));
+    // Some 5,000 frames: under the sanitizers, where a frame costs many times more, they take minutes.
+    ASSERT_TRUE(programs_.WaitAll(kSanitizedBuild ? 900 : 120));
     ExpectCleanEnds(0, 2);
     const std::vector<std::vector<std::string>> logs = {Log(0), Log(1)};
     ExpectEndsTogether(logs);
