@@ -1,6 +1,7 @@
 #include "core/random.h"
 
 #include "platform/time_of_day.h"
+#include "platform/timer_service.h"
 
 uint32_t RandomTableIndex = 0;
 uint32_t RandomLibraryState = 1;
@@ -14,6 +15,8 @@ void SeedRandomNumbers(uint32_t seed) {
 }
 
 void Randomize() {
+    // A run on a virtual clock repeats: it keeps the generator as it stands.
+    if (platform::CurrentClockMode() != platform::ClockMode::Real) return;
     const int64_t milliseconds = platform::TimeOfDayMilliseconds();
     RandomLibraryState = static_cast<uint32_t>(milliseconds / 1000 + (milliseconds % 1000 >= 500 ? 1 : 0));
 }

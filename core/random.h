@@ -46,7 +46,8 @@ extern ShiftRegister RandomShiftState;
 // low bytes (s0 the lowest), the table index 0.
 void SeedRandomNumbers(uint32_t seed);
 
-// Seeds the library generator with the time of day in seconds, rounded up from 500 milliseconds on.
+// Seeds the library generator with the time of day in seconds, rounded up from 500 milliseconds on; on
+// any clock but the real one it leaves the generator as it stands, so that such a run repeats.
 void Randomize();
 
 // One draw of the library generator: 0 to 32767.

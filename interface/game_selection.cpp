@@ -139,11 +139,15 @@ void SeedGame() {
 // The multiplayer choice of the menu: the kind of game, and for a network game its set-up. Single
 // when the player gave up (the menu comes again).
 GameMode ChooseMultiplayerGame() {
-    // After a serial game the link may still be open: the next game is set up over it.
+    // After a serial game the link may still be open: the next game is set up over it. After a
+    // network game the next is set up on the network again, straight away.
     const bool serial_before = GameType == GameMode::Modem || GameType == GameMode::NullModem;
-    const int32_t type = serial_before && TheSerialLink().SerialLinkIsOpen()
-                             ? NextSerialGame(static_cast<int32_t>(GameType))
-                             : MultiplayerTypeDialog();
+    int32_t type = static_cast<int32_t>(GameMode::Ipx);
+    if (serial_before && TheSerialLink().SerialLinkIsOpen()) {
+        type = NextSerialGame(static_cast<int32_t>(GameType));
+    } else if (GameType != GameMode::Ipx) {
+        type = MultiplayerTypeDialog();
+    }
     if (type < 1 || type > 3) return GameMode::Single;
     const GameMode mode = static_cast<GameMode>(type);
     if (mode == GameMode::Ipx) {

@@ -12,6 +12,7 @@
 #include "core/palette.h"
 #include "core/surface.h"
 #include "interface/background_work.h"
+#include "interface/cursor_layer.h"
 #include "interface/game_init.h"
 #include "interface/mission_score.h"
 #include "interface/program_entry.h"
@@ -132,6 +133,7 @@ void FormatScoreNumber(int32_t value, char* text, int32_t size) {
 void ShowMultiplayerScore() {
     const int16_t previous_spacing = FontCharSpacing;
     FontCharSpacing = 0;
+    MapDisplay().SetCursorShape(0, false);
     TheThemePlayer.QueueTheme(GameBuild::AtLeast(GameVersion::V120) ? 34 : 26);
     ViewClear(VisiblePage, 0);
     ViewClear(HiddenPage, 0);

@@ -191,6 +191,19 @@ JoinResult NetJoinSetup::HandleGameAnswer(const GlobalPacket& packet, const IpxA
         }
         return JoinResult::Nothing;
     }
+    if (games_.size() >= kGamesHeld) {
+        const uint32_t now = WorldTicks();
+        const bool joined = state_ != JoinState::Looking && state_ != JoinState::Refused;
+        size_t stalest = games_.size();
+        for (size_t i = 0; i < games_.size(); ++i) {
+            const auto row = static_cast<int32_t>(i);
+            if (row == current_row_ || (joined && row == joined_row_)) continue;
+            if (stalest == games_.size() || now - games_[i].last_heard > now - games_[stalest].last_heard)
+                stalest = i;
+        }
+        if (stalest == games_.size()) return JoinResult::Nothing;
+        ForgetGame(stalest);
+    }
     GameListEntry entry;
     CopyNetName(entry.name, packet.name);
     entry.address = sender;
@@ -355,11 +368,15 @@ JoinResult NetJoinSetup::Step() {
             ++i;
             continue;
         }
-        const bool at_or_before = static_cast<int32_t>(i) <= current_row_;
-        RemoveGameAt(i);
-        if (at_or_before && state_ != JoinState::Accepted) AskPlayersOfCurrentGame();
+        ForgetGame(i);
     }
     return result;
+}
+
+void NetJoinSetup::ForgetGame(size_t index) {
+    const bool at_or_before = static_cast<int32_t>(index) <= current_row_;
+    RemoveGameAt(index);
+    if (at_or_before && state_ != JoinState::Accepted) AskPlayersOfCurrentGame();
 }
 
 int32_t NetJoinSetup::Finish() {

@@ -30,6 +30,11 @@ enum class JoinResult {
 // "Player!" under its own name; older builds learn themselves from their own answer instead.
 bool JoinKeepsOwnEntry(GameVersion build);
 
+// The games the join dialog keeps at most: a new game heard beyond them pushes out the one heard
+// longest ago (never the current or the joined one), so that a flood of announcements under ever new
+// names cannot grow the list without end.
+constexpr size_t kGamesHeld = 64;
+
 class NetJoinSetup {
   public:
     explicit NetJoinSetup(NetworkGame& game, GameVersion build = GameBuild::Version());
@@ -91,6 +96,9 @@ class NetJoinSetup {
     bool FromJoinedGame(const IpxAddress& sender) const;
     void SignOffToPlayers();
     void RemoveGameAt(size_t index);
+    // Removes a game that is no longer heard (or pushed out) and asks again for the players of the
+    // current one when the rows moved under it.
+    void ForgetGame(size_t index);
     JoinResult HandleGameAnswer(const GlobalPacket& packet, const IpxAddress& sender);
     JoinResult HandlePlayerAnswer(const GlobalPacket& packet, const IpxAddress& sender);
     JoinResult HandleOptions(const GlobalPacket& packet);

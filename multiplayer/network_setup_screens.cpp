@@ -200,6 +200,8 @@ class JoinScreen {
         messages_.Reset();
         setup_.Open();
         std::snprintf(name_, sizeof name_, "%s", setup_.EditedName());
+        // The field was built over the empty buffer: it learns the name it edits.
+        name_field_.SetText(name_, sizeof name_);
         DrawTitlePicture();
         int result = Loop();
         if (result == 0) result = setup_.Finish();
@@ -309,8 +311,7 @@ class JoinScreen {
     }
 
     void OpenChat() {
-        if (!messages_.Editing() && !Accepted() && setup_.State() != JoinState::Starting)
-            name_field_.ClearFocus();
+        if (!messages_.Editing() && BeforeRequest()) name_field_.ClearFocus();
         messages_.OpenOrSend(PlayerTextColorOf(state_.PlayerColor));
         Raise(1);
     }
@@ -486,6 +487,7 @@ class HostScreen {
         for (const std::string& name : MultiScenarioNames) scenarios_box_.AddRow(name.c_str());
         ShowOptions();
         std::snprintf(credits_, sizeof credits_, "%d", static_cast<int>(state_.Credits));
+        credits_field_.SetText(credits_, sizeof credits_);
         last_credits_ = state_.Credits;
         DrawTitlePicture();
         LinkShown(anchor_, {{&players_box_, true},

@@ -52,7 +52,8 @@ constexpr uint32_t kButtonStyle = 0x4116;
 constexpr uint32_t kFieldStyle = 0x4016;
 constexpr uint32_t kRightLabelStyle = 0x4216;
 constexpr uint8_t kAnyCharacter = 7;
-constexpr uint8_t kDigitsOnly = 2;
+// The number fields (credits, IRQ, baud) take digits: the one filter flag that lets them through.
+constexpr uint8_t kDigits = kFieldLowerAndDigits;
 constexpr uint8_t kLabelColor = 3;
 constexpr uint8_t kAreaColor = 12;
 constexpr uint16_t kClick = kWidgetReport;
@@ -220,7 +221,7 @@ class SetupScreen {
                       kAnyCharacter),
           first_side_(101, 241, kButtonStyle, host ? 232 : 160, host ? 29 : 36, 30, 9),
           second_side_(102, 242, kButtonStyle, host ? 264 : 192, host ? 29 : 36, 30, 9),
-          credits_field_(103, credits_, sizeof credits_, kFieldStyle, 123, 40, 27, 9, kDigitsOnly),
+          credits_field_(103, credits_, sizeof credits_, kFieldStyle, 123, 40, 27, 9, kDigits),
           scenarios_(104, 69, 68, 182, 27, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
                      RetrieveMixData("BTN-DN.SHP")),
           units_(105, 116, 97, 25, 7),
@@ -238,6 +239,8 @@ class SetupScreen {
     bool Run() {
         PixelView* const previous = SelectDrawSurface(&VisiblePage);
         std::snprintf(name_, sizeof name_, "%s", state_.PlayerName);
+        // The fields were built over empty buffers: they learn the texts they edit.
+        name_field_.SetText(name_, sizeof name_);
         messages_.Reset();
         setup_.Open();
         DrawTitlePicture();
@@ -247,6 +250,7 @@ class SetupScreen {
             if (state_.ScenarioIndex >= 0 && state_.ScenarioIndex < scenarios_.RowCount())
                 scenarios_.SetCurrentRow(state_.ScenarioIndex);
             std::snprintf(credits_, sizeof credits_, "%d", static_cast<int>(state_.Credits));
+            credits_field_.SetText(credits_, sizeof credits_);
             ShowOptions();
         }
         ShowSide();
@@ -730,10 +734,10 @@ class SettingsScreen {
           port_field_(100, port_, sizeof port_, kFieldStyle, 50, 27, 27, 9, kAnyCharacter),
           ports_(101, 19, 39, 80, 33, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
                  RetrieveMixData("BTN-DN.SHP")),
-          irq_field_(102, irq_, sizeof irq_, kFieldStyle, 144, 27, 15, 9, kDigitsOnly),
+          irq_field_(102, irq_, sizeof irq_, kFieldStyle, 144, 27, 15, 9, kDigits),
           irqs_(103, 119, 39, 80, 33, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
                 RetrieveMixData("BTN-DN.SHP")),
-          baud_field_(104, baud_, sizeof baud_, kFieldStyle, 250, 27, 39, 9, kDigitsOnly),
+          baud_field_(104, baud_, sizeof baud_, kFieldStyle, 250, 27, 39, 9, kDigits),
           bauds_(105, 219, 39, 80, 33, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
                  RetrieveMixData("BTN-DN.SHP")),
           init_field_(106, init_, sizeof init_, kFieldStyle, 34, 93, 243, 9, kAnyCharacter),

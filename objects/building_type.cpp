@@ -455,12 +455,14 @@ const int16_t* BuildingType::OccupyCellList(bool with_bib) const {
 
 const int16_t* BuildingType::OverlapCellList() const { return overlap != nullptr ? overlap : kEmpty; }
 
-bool BuildingType::CanPlaceAt(CellNumber cell) const {
+bool BuildingType::CanPlaceAt(CellNumber cell) const { return CanPlaceAtWithout(cell, nullptr); }
+
+bool BuildingType::CanPlaceAtWithout(CellNumber cell, const GameObject* lifted) const {
     if (cell == -1 || GameMap == nullptr) return false;
     for (const int16_t* p = OccupyCellList(true); *p != kCellListEnd; ++p) {
         const int32_t at = cell + *p;
         if (!GameMap->InMapBounds(at)) return false;
-        if (!IsCellClear(GameMap->CellAt(static_cast<CellNumber>(at)))) return false;
+        if (!IsCellClearWithout(GameMap->CellAt(static_cast<CellNumber>(at)), lifted)) return false;
     }
     return true;
 }

@@ -137,6 +137,8 @@ class BuildingType : public CombatType {
     uint8_t BuildingFlags() const override { return building_flags; }
 
     virtual bool CanPlaceAt(CellNumber cell) const;
+    // Whether it would fit were `lifted` (an object standing where it would go) off the map.
+    bool CanPlaceAtWithout(CellNumber cell, const GameObject* lifted) const;
     virtual const void* BuildupShape() const { return buildup_shape; }
     Building* FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const;
 

@@ -700,10 +700,9 @@ int32_t Unit::ActionOnObject(GameObject* object) const {
                                                                                     : CombatAction::kSelect;
     }
     if (action == CombatAction::kSelf) {
-        const bool deploys = IsType(kBaseVehicle) && [this] {
-            const BuildingType* yard = BuildingTypeAt(6);
-            return yard != nullptr && yard->CanPlaceAt(static_cast<CellNumber>(CoordToCell(coord) - 65));
-        }();
+        // Asked as Deploy asks, with the vehicle off its own cell; but without lifting it, since the
+        // pointer asks this on one machine only, and the lift would reorder its cell's occupiers there.
+        const bool deploys = IsType(kBaseVehicle) && YardFitsFrom(CoordToCell(coord));
         if (!deploys && !(type_->HasCombatFlag(CombatTypeFlag::kTransporter) && cargo.count > 0)) {
             action = CombatAction::kSelect;
         }

@@ -97,6 +97,10 @@ class Unit final : public TargetingVehicle {
     bool UnloadAtShore();
     bool FindDeploySpot();
     bool Deploy();
+    // Whether the construction yard this vehicle deploys into fits with the vehicle at `cell`: its
+    // top-left cell north-west of it, on the map and not wrapping round the map's right edge; the
+    // vehicle itself, lifted or not, stands in nobody's way.
+    bool YardFitsFrom(int32_t cell) const;
 
     // The body frame the drawing uses now (the creatures' frames by their own rule).
     int32_t BodyFrame() const;

@@ -341,8 +341,7 @@ bool Unit::Deploy() {
     const BuildingType* yard = BuildingTypeAt(kConstructionYard);
     const int32_t spot = CoordToCell(coord) - 65;
     MarkOnMap(MarkMode::Lift);
-    const bool fits = yard != nullptr && CellOnMap(spot) && (spot & 63) != 63 &&
-                      yard->CanPlaceAt(static_cast<CellNumber>(spot));
+    const bool fits = YardFitsFrom(CoordToCell(coord));
     if (!fits && IsOwnedByPlayer()) DeploySpeech();
     if (fits && facing.current != kDeployFacing) {
         TurnTo(kDeployFacing);
@@ -368,25 +367,26 @@ bool Unit::Deploy() {
     return false;
 }
 
+bool Unit::YardFitsFrom(int32_t cell) const {
+    const BuildingType* yard = BuildingTypeAt(kConstructionYard);
+    const int32_t spot = cell - 65;
+    return yard != nullptr && CellOnMap(cell) && CellOnMap(spot) && (spot & 63) != 63 &&
+           yard->CanPlaceAtWithout(static_cast<CellNumber>(spot), this);
+}
+
 bool Unit::FindDeploySpot() {
     if (TargetIsSet(destination)) return false;
-    const BuildingType* yard = BuildingTypeAt(kConstructionYard);
-    if (yard == nullptr) return false;
+    if (BuildingTypeAt(kConstructionYard) == nullptr) return false;
     const int32_t here = CoordToCell(coord);
     // The yard goes up with its top-left cell north-west of the vehicle, as Deploy puts it. Asking
     // about the vehicle's own cell instead could answer "here" where Deploy then finds no room, and
     // a hunting vehicle would wait on that spot for ever.
-    auto yard_fits_from = [yard](int32_t cell) {
-        const int32_t spot = cell - 65;
-        return CellOnMap(cell) && CellOnMap(spot) && (spot & 63) != 63 &&
-               yard->CanPlaceAt(static_cast<CellNumber>(spot));
-    };
     MarkOnMap(MarkMode::Lift);
-    const bool fits_here = yard_fits_from(here);
+    const bool fits_here = YardFitsFrom(here);
     int32_t elsewhere = -1;
     for (size_t i = 0; !fits_here && i < std::size(kDeployOffsets); ++i) {
         const int32_t cell = here + kDeployOffsets[i];
-        if (yard_fits_from(cell)) {
+        if (YardFitsFrom(cell)) {
             elsewhere = cell;
             break;
         }

@@ -146,6 +146,9 @@ GameObject* CellUnitOccupier(const Cell& cell);
 GameObject* CellObjectNearPoint(const Cell& cell, int32_t pixelY, int32_t pixelX);
 GameObject* CellPickObject(const Cell& cell, int32_t pixelY, int32_t pixelX);
 bool IsCellClear(const Cell& cell);
+// The same as the cell would be with `lifted` taken off it (its mark and its occupancy bit): how an
+// object asks about its own cell without lifting itself.
+bool IsCellClearWithout(const Cell& cell, const GameObject* lifted);
 Trigger* CellTrigger(const Cell& cell);
 // The infantry spot of a position: 0 when nearer than 60 to the centre, else 1-4 by quarter.
 int32_t SubCellOfCoord(Coordinate coord);

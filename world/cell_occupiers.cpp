@@ -75,12 +75,19 @@ GameObject* CellPickObject(const Cell& cell, int32_t pixelY, int32_t pixelX) {
     return CellTerrainOccupier(cell);
 }
 
-bool IsCellClear(const Cell& cell) {
+bool IsCellClear(const Cell& cell) { return IsCellClearWithout(cell, nullptr); }
+
+bool IsCellClearWithout(const Cell& cell, const GameObject* lifted) {
     if (ScenarioSetupDepth != 0) return true;
-    if (cell.occupancy != 0 || (cell.flags & kCellHouseFlag)) return false;
+    uint8_t occupancy = cell.occupancy;
     for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) {
-        if (object->IsActive()) return false;
+        if (object == lifted) {
+            occupancy &= static_cast<uint8_t>(~OccupancyBitOf(object));
+        } else if (object->IsActive()) {
+            return false;
+        }
     }
+    if (occupancy != 0 || (cell.flags & kCellHouseFlag)) return false;
     if (IsBibSmudge(cell.smudge) && cell.owner != kNoHouse) return false;
     if (IsWallOverlay(cell.overlay)) return false;
     return LandRowOf(cell.land).buildable != 0;

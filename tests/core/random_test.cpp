@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/processor.h"
+#include "tests/support/tick_clock.h"
 
 namespace {
 
@@ -110,9 +111,19 @@ TEST(SeedRandomNumbers, SetsAllThreeGenerators) {
     EXPECT_EQ(RandomTableIndex, 0u);
 }
 
-TEST(Randomize, SeedsWithTheSecondsOfTheDay) {
-    Randomize();
-    EXPECT_LE(RandomLibraryState, 86400u);
+TEST(Randomize, SeedsWithTheSecondsOfTheDayOnTheRealClockOnly) {
+    {
+        KeptClockMode real(platform::ClockMode::Real);
+        Randomize();
+        EXPECT_LE(RandomLibraryState, 86400u);
+    }
+    // A run on a virtual clock repeats, its multiplayer seeds with it.
+    for (const platform::ClockMode mode : {platform::ClockMode::Virtual, platform::ClockMode::Manual}) {
+        KeptClockMode kept(mode);
+        RandomLibraryState = 0x87654321u;
+        Randomize();
+        EXPECT_EQ(RandomLibraryState, 0x87654321u);
+    }
 }
 
 TEST(CpuClass, IsAtLeastFiveHere) { EXPECT_GE(CpuClass(), 5); }

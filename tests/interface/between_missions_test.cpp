@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "core/timer.h"
 #include "interface/casualty_scenes.h"
+#include "interface/cursor_layer.h"
 #include "interface/mission_score.h"
 #include "interface/multiplayer_score.h"
 #include "interface/screen_animation.h"
@@ -18,6 +19,7 @@
 #include "platform/window_events.h"
 #include "tests/interface/score_screen_fixture.h"
 #include "tools/lib/demo_buildings.h"
+#include "tools/lib/demo_cursors.h"
 #include "tools/lib/demo_effects.h"
 #include "tools/lib/demo_infantry.h"
 #include "tools/lib/demo_scores.h"
@@ -243,9 +245,16 @@ TEST_F(ScoreScreensTest, MultiplayerTableForTwoAndSixPlayersOverSeveralRounds) {
             if (p == 1) row.results[c.round == 0 ? 0 : 2] = -1;  // no result: an empty column
         }
         MultiplayerScoreRound = c.round;
+        // The battlefield's last cursor (an attack's) gives way to the normal one.
+        const std::vector<uint8_t> cursors = MakeCursorFile();
+        MapDisplay().UseCursorFile(cursors.data(), cursors.size());
+        MapDisplay().SetCursorShape(5, false);
+        ASSERT_EQ(MapDisplay().CursorShape(), 5);
         KeyAfter(1200);
         ShowMultiplayerScore();
         StopKeys();
+        EXPECT_EQ(MapDisplay().CursorShape(), 0);
+        MapDisplay().UseCursorFile(nullptr, 0);
         ExpectGolden(ShotAtKey(30, 170), c.golden);
         if (c.round == 3) {
             // The oldest of four results was dropped before showing.

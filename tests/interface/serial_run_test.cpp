@@ -56,15 +56,6 @@ std::string SerialMenuScript(int menu_y) {
            std::to_string(menu_y) + "\n";
 }
 
-// Lines of a script in the order of their ticks.
-std::string Ordered(std::vector<std::pair<int, std::string>> lines) {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string script;
-    for (const auto& [tick, line] : lines) script += std::to_string(tick) + " " + line + "\n";
-    return script;
-}
-
 // The host dialog's start, tried three times from `first` (should the other side not have been heard
 // yet, Enter closes the refusal's box); in the join dialog or in the game the clicks and keys do no
 // harm, and both machines play any order they give.
@@ -87,7 +78,7 @@ std::string CableScript(int quit, int late) {
         lines.push_back({attempt + late, "click left 160 68"});
     AddStarts(lines, 2000);
     lines.push_back({quit, "quit"});
-    return Ordered(lines);
+    return OrderedScript(lines);
 }
 
 class SerialRunTest : public testing::Test {
@@ -267,7 +258,7 @@ std::string CallScript(int port, int dial, int start, int quit,
     lines.push_back({tick, "key enter"});
     AddStarts(lines, start);
     lines.push_back({quit, "quit"});
-    return Ordered(lines);
+    return OrderedScript(lines);
 }
 
 TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {

@@ -284,6 +284,32 @@ TEST_F(NetSetupTest, ARemovedPlayerMayJoinAgain) {
     ASSERT_TRUE(net_.RoundsUntil([&] { return HostOf(0).Players().empty(); }));
 }
 
+// A machine announcing game after game under new names: the joiner keeps as many as it holds, each
+// new one pushing out the one heard longest ago, and the game it looks at stays.
+TEST_F(NetSetupTest, AFloodOfGameNamesPushesOutTheGamesHeardLongestAgo) {
+    HostAndLook(1);
+    const int flood = static_cast<int>(kGamesHeld) + 20;
+    const auto heard = [&](const std::string& name) {
+        for (const GameListEntry& game : Join(1).Games())
+            if (name == game.name) return true;
+        return false;
+    };
+    for (int n = 0; n < flood; ++n) {
+        const std::string name = "G" + std::to_string(n);
+        SendRaw(2, 1, GlobalCommand::GameAnswer, name.c_str());
+        for (int r = 0; r < 50 && !heard(name); ++r) {
+            net_.ServiceAll();
+            net_.Round();
+        }
+        ASSERT_TRUE(heard(name)) << n;
+    }
+    EXPECT_EQ(Join(1).Games().size(), kGamesHeld);
+    ASSERT_GE(Join(1).CurrentRow(), 0);
+    EXPECT_STREQ(Join(1).Games()[static_cast<size_t>(Join(1).CurrentRow())].name, "Host");
+    // The host and the last 63 names stay: the first 21 went, oldest first.
+    for (int n = 0; n < flood; ++n) EXPECT_EQ(heard("G" + std::to_string(n)), n > 20) << n;
+}
+
 TEST_F(NetSetupTest, AnOlderBuildLearnsItselfFromItsOwnAnswer) {
     EXPECT_TRUE(JoinKeepsOwnEntry(GameVersion::V122));
     EXPECT_FALSE(JoinKeepsOwnEntry(GameVersion::V120));

@@ -434,6 +434,45 @@ TEST_F(DeployTest, FindDeploySpotTestsItsOwnCellThenTheOffsetsInOrder) {
     EXPECT_TRUE(listed);
 }
 
+// The player's selected base vehicle pointed at offers to deploy where Deploy would put the yard up,
+// asking about its own cell as though lifted, and leaves the map as it stood: its cell's occupiers in
+// their order, the cell's occupancy, the vehicle's flags (a lift and put would ask for its redraw).
+TEST_F(DeployTest, ThePlayersVehicleOffersToDeployWhereTheYardFits) {
+    struct Case {
+        const char* name;
+        int32_t rock_column, rock_row;  // a rock cell, or -1
+        int32_t jeep_column, jeep_row;  // a vehicle of its own side placed after it, or -1
+        int32_t action;
+    };
+    const Case cases[] = {
+        {"open ground", -1, -1, -1, -1, CombatAction::kSelf},
+        {"rock under the yard", 21, 20, -1, -1, CombatAction::kSelect},
+        {"rock beside the yard", 22, 20, -1, -1, CombatAction::kSelf},
+        {"a vehicle under the yard", -1, -1, 19, 19, CombatAction::kSelect},
+        {"a vehicle in its own cell", -1, -1, 20, 20, CombatAction::kSelect},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Land(17, 17, 23, 23, LandType::Clear);
+        if (c.rock_column >= 0) Land(c.rock_column, c.rock_row, c.rock_column, c.rock_row, LandType::Rock);
+        Unit* mcv = BaseVehicle(0);
+        Unit* jeep = c.jeep_column >= 0 ? Place(UnitTypeId::kJeep, 0, c.jeep_column, c.jeep_row) : nullptr;
+        ASSERT_TRUE(mcv->Select());
+        mcv->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
+        const GameObject* const first = CellOf(20, 20).occupiers;
+        const uint8_t occupancy = CellOf(20, 20).occupancy;
+        const uint8_t flags = mcv->flags;
+        EXPECT_EQ(mcv->ActionOnObject(mcv), c.action);
+        EXPECT_EQ(CellOf(20, 20).occupiers, first);
+        EXPECT_EQ(CellOf(20, 20).occupancy, occupancy);
+        EXPECT_EQ(mcv->flags, flags);
+        mcv->Unselect();
+        mcv->Delete();
+        if (jeep != nullptr) jeep->Delete();
+        ResetSelectedList();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Going idle
 

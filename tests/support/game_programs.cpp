@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -194,10 +195,15 @@ std::string GamePrograms::Output(int i) const {
 }
 
 std::string NetworkSetupScript(const char* joiner_name, int at, int start, int last_join) {
+    return std::to_string(at) + " click left 160 65\n" +  // the network game
+           NetworkDialogScript(joiner_name, at, start, last_join);
+}
+
+std::string NetworkDialogScript(const char* joiner_name, int at, int start, int last_join) {
     const auto line = [at](int tick, const std::string& action) {
         return std::to_string(at + tick) + " " + action + "\n";
     };
-    std::string script = line(0, "click left 160 65");  // the network game
+    std::string script;
     if (joiner_name == nullptr) {
         script += line(199, "click left 255 139");                  // new game
         script += std::to_string(start) + " click left 107 125\n";  // start
@@ -210,6 +216,14 @@ std::string NetworkSetupScript(const char* joiner_name, int at, int start, int l
     // again.
     for (int join = at + 399; join < last_join; join += 800)
         script += std::to_string(join) + " click left 63 139\n" + std::to_string(join + 400) + " key enter\n";
+    return script;
+}
+
+std::string OrderedScript(std::vector<std::pair<int, std::string>> lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string script;
+    for (const auto& [tick, line] : lines) script += std::to_string(tick) + " " + line + "\n";
     return script;
 }
 

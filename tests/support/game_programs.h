@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Game programs run as players run them, each a process of its own in a folder of its own (the
@@ -73,6 +74,9 @@ std::string MultiplayerMenuScript();
 // network game: the host starts a new game and, at `start`, the game; a joiner types its name and joins
 // the first game it sees (trying again while it sees none, until tick `last_join`).
 std::string NetworkSetupScript(const char* joiner_name, int at, int start, int last_join);
+// The same from the join dialog on, for a machine that comes to it without the game-type dialog (the
+// next round after a network game); its lines are timed from `at` as those of NetworkSetupScript.
+std::string NetworkDialogScript(const char* joiner_name, int at, int start, int last_join);
 // The input script of a machine of a network game, on ticks of its own clock. Every machine opens the
 // main menu's multiplayer game and the network game; the host (joiner name null) starts a new game
 // and, at `start`, the game; a joiner types its name and joins the first game it sees (trying again
@@ -84,6 +88,9 @@ std::string NetworkGameScript(const char* joiner_name, int start, int quit, int 
 // file's text when given. The program's path.
 std::string MakeGameFolder(const std::string& build, const std::string& dir, const std::string& name,
                            const std::string& program = "GAME.122", const std::string& settings = "");
+
+// The lines of an input script (tick, action) in the order of their ticks, those of one tick as given.
+std::string OrderedScript(std::vector<std::pair<int, std::string>> lines);
 
 std::string ReadTextFile(const std::string& path);
 // The frame lines of a check log ("FRAME CHECK"), without its notes.
