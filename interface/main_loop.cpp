@@ -38,6 +38,7 @@
 int32_t& GameSpeed = Options.game_speed;
 bool RestartRequested = false;
 bool QuitRequested = false;
+bool GameSessionRunning = false;
 TickCountdown FrameTickCountdown(kSystemClock, false);
 
 namespace {
@@ -114,6 +115,13 @@ void RunDialogRequest() {
 }  // namespace
 
 void ListenForQuit() { platform::AddWindowEventSink(OnWindowEvent); }
+
+void EndRunningGameSession() {
+    if (!GameSessionRunning) return;
+    GameSessionRunning = false;
+    if (GameType == GameMode::Ipx) EndNetworkGame();
+    if (GameType == GameMode::Modem || GameType == GameMode::NullModem) EndSerialGame();
+}
 
 void ResetPaletteCycle() {
     Cycle.pulse.Set(0, false);
@@ -223,7 +231,9 @@ void RunGame(int argc, char** argv) {
         } else {
             MouseShow();
         }
+        GameSessionRunning = true;
         while (!MainLoop()) RunDialogRequest();
+        GameSessionRunning = false;
         if (GameType == GameMode::Ipx) EndNetworkGame();
         FadeToPalette(BlackPalette, 30, BackgroundCallback);
         ClearScreen();
