@@ -11,6 +11,7 @@
 
 #include "platform/png_file.h"
 #include "tests/support/game_programs.h"
+#include "tests/support/run_folder.h"
 
 // The game run headless where it meets the host: what a script or a terminal user sees of its message
 // boxes and fatal ends on standard error, the refusal of a data path or a game folder without the data
@@ -36,18 +37,8 @@ struct RunResult {
     std::string output;
 };
 
-class EdgesRunTest : public testing::Test {
+class EdgesRunTest : public RunFolderTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvald_edges_run_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!dir_.empty() && std::getenv("KORVALD_SHOW_COMMANDS") == nullptr) fs::remove_all(dir_, ignored);
-    }
-
     // Every run in a folder of its own, all at once; each one's exit code, standard error and output.
     std::vector<RunResult> RunAll(const std::vector<HeadlessRun>& runs) const {
         std::vector<std::string> commands;
@@ -81,8 +72,6 @@ class EdgesRunTest : public testing::Test {
         }
         return results;
     }
-
-    std::string dir_;
 };
 
 // Each refusal and each box of a headless run says on standard error, one line each, what the player

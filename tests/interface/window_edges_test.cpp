@@ -18,6 +18,7 @@
 
 #include "platform/png_file.h"
 #include "tests/support/game_programs.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/x_display.h"
 
 // Where the game in a real window meets the host: a close request or an end signal ends it at once
@@ -37,7 +38,7 @@ const std::string kBuild = KORVALD_BUILD_DIR;
 constexpr const char kNewCampaign[] = "66 key up\n68 key up\n70 key up\n72 key up\n74 key up\n76 key enter\n";
 constexpr const char kFirstSide[] = "126 click left 80 100\n";
 
-class WindowEdgesTest : public testing::Test {
+class WindowEdgesTest : public RunFolderTest {
   protected:
     void SetUp() override {
 #ifndef KORVALD_WINDOW_PROBE
@@ -45,9 +46,7 @@ class WindowEdgesTest : public testing::Test {
 #else
         if (!ProgramOnPath("Xvfb")) GTEST_SKIP() << "no Xvfb: scripts/install_deps.sh installs it";
         if (!ProgramOnPath("xdotool")) GTEST_SKIP() << "no xdotool: scripts/install_deps.sh installs it";
-        char pattern[] = "/tmp/korvald_edges_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        RunFolderTest::SetUp();
         server_ = std::make_unique<XServer>();
         if (server_->Display().empty()) GTEST_SKIP() << "Xvfb could not start an X server";
         X("xdotool mousemove 0 0");
@@ -61,8 +60,7 @@ class WindowEdgesTest : public testing::Test {
             }
         }
         server_.reset();
-        std::error_code ignored;
-        if (!dir_.empty() && std::getenv("KORVALD_SHOW_COMMANDS") == nullptr) fs::remove_all(dir_, ignored);
+        if (!dir_.empty()) RunFolderTest::TearDown();
     }
 
     struct Game {
@@ -182,7 +180,6 @@ class WindowEdgesTest : public testing::Test {
     std::string Window(const Game& game) const { return "pid:" + std::to_string(game.pid); }
     std::string Errors(const Game& game) const { return ReadTextFile(game.folder + "/game.err"); }
 
-    std::string dir_;
     std::unique_ptr<XServer> server_;
     std::vector<Game> games_;
 };
