@@ -53,9 +53,13 @@ class EdgesRunTest : public RunFolderTest {
                 std::ofstream(folder + "/input.txt") << run.script;
                 input = "KORVALD_INPUT=" + folder + "/input.txt ";
             }
-            commands.push_back("timeout -k 5 300 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual " + input +
-                               run.settings + " " + program + " " + run.arguments + " </dev/null >" + folder +
-                               "/output.txt 2>" + folder + "/errors.txt");
+            // A fatal end leaves what the program holds to the host: the sanitizers' leak report would
+            // follow the lines looked at.
+            commands.push_back(
+                "timeout -k 5 300 env ASAN_OPTIONS=detect_leaks=0 KORVALD_VIDEO=headless "
+                "KORVALD_CLOCK=virtual " +
+                input + run.settings + " " + program + " " + run.arguments + " </dev/null >" + folder +
+                "/output.txt 2>" + folder + "/errors.txt");
         }
         std::vector<RunResult> results(runs.size());
         std::vector<std::thread> threads;

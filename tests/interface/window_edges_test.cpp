@@ -19,6 +19,7 @@
 #include "platform/png_file.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
+#include "tests/support/sanitized_build.h"
 #include "tests/support/x_display.h"
 
 // Where the game in a real window meets the host: a close request or an end signal ends it at once
@@ -340,10 +341,10 @@ TEST_F(WindowEdgesTest, ACloseOrAnEndSignalEndsTheGameAtOnceFromEveryScreen) {
         if (run.seconds < 0) EndOf(game, 0);
         std::printf("%-30s ended %.3f s after the request\n", what.c_str(), run.seconds);
         // The game ends at once: within half a second on an idle machine; the bound leaves room for a
-        // loaded one (before, a message box held the game until answered, and the score screen ran on
-        // for over half a minute).
+        // loaded one, and for the sanitizers' own end (their leak check alone takes seconds). Before, a
+        // message box held the game until answered, and the score screen ran on for over half a minute.
         EXPECT_GE(run.seconds, 0) << what << ": the game did not end";
-        EXPECT_LT(run.seconds, 3.0) << what;
+        EXPECT_LT(run.seconds, kSanitizedBuild ? 20.0 : 3.0) << what;
         EXPECT_EQ(game.code, 0) << what << ": " << Errors(game);
         // The game was on the screen named when it was asked to end.
         const std::string headless = ReadTextFile(dir_ + "/headless_" + run.screen->name + "/shown.png");
