@@ -360,10 +360,11 @@ TEST_F(WindowEdgesTest, ACloseOrAnEndSignalEndsTheGameAtOnceFromEveryScreen) {
 }
 
 // The pointer that leaves the window across its edge leaves the view where it was: the game's pointer
-// stays inside the screen, off the border where the map scrolls. Before it left, resting on the border
-// scrolled the map. The game waits at three captures of its battle (its clock stands still there): the
-// pointer moves onto the border at the first, out of the window at the second, and the third comes
-// three seconds of the game's time later.
+// stays inside the screen, off the border where the map scrolls (before, the game's pointer stayed on
+// the border and the map scrolled on to its far edge). Resting on the border inside the window scrolls
+// it. The game waits at three captures of its battle (its clock stands still there): the pointer moves
+// onto the right border at the first, across the window and out over its left edge at the second, and
+// the third comes three seconds of the game's time later.
 TEST_F(WindowEdgesTest, ThePointerOutOfTheWindowLeavesTheViewWhereItWas) {
     const std::string at[3] = {dir_ + "/battle.png", dir_ + "/scrolled.png", dir_ + "/later.png"};
     const std::string script = std::string(kNewCampaign) + kFirstSide + "620 capture " + at[0] +
@@ -391,8 +392,10 @@ TEST_F(WindowEdgesTest, ThePointerOutOfTheWindowLeavesTheViewWhereItWas) {
     ASSERT_TRUE(WaitUntilHeld(game, 60)) << Errors(game);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const RgbPicture scrolled = view("scrolled.ppm");
-    // Out of the window across that edge.
-    ASSERT_EQ(xdotool("mousemove --window $w 1010 360"), 0);
+    // Back across the window to its left border and on out of the window across that edge (the view
+    // has room to scroll back there).
+    ASSERT_EQ(xdotool("mousemove --window $w 0 360"), 0);
+    ASSERT_EQ(X("xdotool mousemove_relative -- -60 0"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Release(game, at[1]);
     ASSERT_TRUE(WaitUntilHeld(game, 60)) << Errors(game);
