@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "core/mono_screen.h"
 #include "platform/process.h"
@@ -18,6 +19,26 @@ void RunShutDown() {
 
 }  // namespace
 
+void ReportLine(const char* text) {
+    std::string line(text != nullptr ? text : "");
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    // Blanks that stood for line ends at the ends of the text say nothing.
+    const size_t first = line.find_first_not_of(' ');
+    line = first == std::string::npos ? std::string()
+                                      : line.substr(first, line.find_last_not_of(' ') - first + 1);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void ReportFatalEnd(int code, const char* text) {
+    char line[600];
+    std::snprintf(line, sizeof line, "%s (exit code %d)", text != nullptr && *text ? text : "The game ends.",
+                  code);
+    ReportLine(line);
+}
+
 void FatalExit(const char* format, ...) {
     RunShutDown();
     char text[512] = "";
@@ -27,7 +48,7 @@ void FatalExit(const char* format, ...) {
         std::vsnprintf(text, sizeof text, format, arguments);
         va_end(arguments);
     }
-    std::fputs(text, stderr);
+    ReportFatalEnd(255, text);
     MonoPrintf("%s", text);
     platform::ExitProgram(255);
 }
@@ -41,6 +62,9 @@ void QuitWithMessage(int code, const char* format, ...) {
         std::vsnprintf(text, sizeof text, format, arguments);
         va_end(arguments);
         std::fputs(text, stdout);
+        if ((code & 0xFF) != 0) ReportFatalEnd(code & 0xFF, text);
+    } else if ((code & 0xFF) != 0) {
+        ReportFatalEnd(code & 0xFF, nullptr);
     }
     platform::ExitProgram(code & 0xFF);
 }

@@ -18,5 +18,13 @@ extern ShutDownRoutine ShutDownHook;
 // format is given and not empty, and ends the program with `code` (its low 8 bits reach the host).
 [[noreturn]] void QuitWithMessage(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Writes the text as one line on the standard error stream, its line ends and other control
+// characters made blanks, so that a script or a terminal user of a run without a window sees what the
+// game showed or why it ended.
+void ReportLine(const char* text);
+
+// The line of a fatal end: the text ("The game ends." when null or empty) and the exit code.
+void ReportFatalEnd(int code, const char* text);
+
 // Does nothing; the game selection calls it once.
 void NoOperation();

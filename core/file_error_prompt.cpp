@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/draw_primitives.h"
+#include "core/fatal.h"
 #include "core/font.h"
 #include "core/keyboard.h"
 #include "core/mouse.h"
@@ -18,6 +19,7 @@
 #include "platform/input_script.h"
 #include "platform/settings.h"
 #include "platform/timer_service.h"
+#include "platform/window.h"
 #include "platform/window_events.h"
 
 namespace {
@@ -191,6 +193,7 @@ bool PromptFileError(FileErrorCode code, bool retry, const char* name) {
     } else {
         AppendBounded(message, kPromptCapacity, retry ? kWindowRetry : kWindowNoRetry);
     }
+    if (platform::VideoHeadless()) ReportLine(message);
     PromptWindow window;
     if (in_window) window.Show(message);
     const int key = WaitForPromptKey();

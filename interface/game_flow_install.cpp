@@ -1,6 +1,7 @@
 #include "interface/game_flow_install.h"
 
 #include "core/draw_primitives.h"
+#include "core/fatal.h"
 #include "core/keyboard.h"
 #include "core/mouse.h"
 #include "core/palette.h"
@@ -216,6 +217,7 @@ void InstallGameFlowServices() {
     };
     front_end.exit_program = [](int32_t code) {
         ShutDown();
+        if (code != 0) ReportFatalEnd(code, nullptr);
         platform::ExitProgram(code);
     };
     front_end.set_game_speed = [](int32_t speed) { GameSpeed = speed; };

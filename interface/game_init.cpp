@@ -5,6 +5,8 @@
 #include "interface/game_text.h"
 #include "interface/text_print.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
+#include "core/fatal.h"
 #include "core/font.h"
 #include "core/game_build.h"
 #include "core/game_file.h"
@@ -30,6 +33,7 @@
 #include "interface/display_steps.h"
 #include "interface/game_flow_install.h"
 #include "interface/game_selection.h"
+#include "interface/message_box.h"
 #include "interface/movie_calls.h"
 #include "interface/multiplayer_score.h"
 #include "interface/program_entry.h"
@@ -186,9 +190,52 @@ void LoadGamePalette() {
     if (palette != nullptr) std::memcpy(CurrentPalette, palette, kPaletteBytes);
 }
 
-[[noreturn]] void EndStart(int32_t code) {
+[[noreturn]] void EndStart(int32_t code, const char* why = nullptr) {
     ShutDown();
+    ReportFatalEnd(code, why);
     platform::ExitProgram(code);
+}
+
+// An archive the game cannot run without is not there: the player is told which, in the message box
+// when the fonts and texts are up (they lie in LOCAL.MIX), else on the console, and the program ends
+// as after the other fatal errors of the start.
+[[noreturn]] void RefuseMissingArchive(const char* name) {
+    char text[300];
+    const SearchPathEntry* path = SearchPathHead();
+    if (std::strcmp(name, "LOCAL.MIX") == 0) {
+        std::snprintf(text, sizeof text, "%s is missing from the game's folder.", name);
+    } else if (RequiredDisc == -2 && path != nullptr) {
+        std::string shown = path->prefix;
+        if (shown.size() > 1 && shown.back() == '\\') shown.pop_back();
+        std::snprintf(text, sizeof text, "%s is missing: the data path %s holds no data set.", name,
+                      shown.c_str());
+    } else {
+        std::snprintf(text, sizeof text, "%s is missing from the data disc.", name);
+    }
+    if (MessageBoxCanShow() && GameText(kTextRetry) != nullptr && GameText(kTextRetry)[0] != 0) {
+        SetDisplayPalette(CurrentPalette);
+        MouseShow();
+        ProgramMessageBox(text, kTextRetry, 0);
+    } else {
+        std::printf("%s\n", text);
+    }
+    EndStart(kExitShort, text);
+}
+
+// The archives of the data set the game cannot start without: their scenarios, rules and pictures.
+void RequireDataArchives() {
+    for (const char* name : {"GENERAL.MIX", "KORVALD.MIX"}) {
+        bool found = false;
+        for (const MixFile* archive = FirstMixFile(); archive != nullptr; archive = archive->Next()) {
+            const char* path = archive->Path();
+            const char* base = path;
+            for (const char* c = path; *c != 0; ++c) {
+                if (*c == '/' || *c == '\\' || *c == ':') base = c + 1;
+            }
+            found = found || strcasecmp(base, name) == 0;
+        }
+        if (!found) RefuseMissingArchive(name);
+    }
 }
 
 void RefuseWithoutMouse() {
@@ -332,8 +379,9 @@ bool InitGame(int, char**) {
 
     const int32_t disc = RequiredDisc;
     RequiredDisc = -2;
-    Register("LOCAL.MIX", true);
+    const MixFile* local = Register("LOCAL.MIX", true);
     RequiredDisc = disc;
+    if (!local->IsRegistered()) RefuseMissingArchive("LOCAL.MIX");
 
     LoadGameFonts();
     if (MousePresent) {
@@ -347,6 +395,7 @@ bool InitGame(int, char**) {
     SetRequireDiscHook(RequireDisc);
     FindDataDisc();
     RegisterArchives();
+    RequireDataArchives();
     ConfigureMoviePlayer();
     if (!SpecialOptionOn(kSpecialIntroRequest)) PlayIntro(true);
     ShowTitle();

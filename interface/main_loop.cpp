@@ -39,6 +39,7 @@
 int32_t& GameSpeed = Options.game_speed;
 bool RestartRequested = false;
 bool QuitRequested = false;
+bool GameSessionRunning = false;
 TickCountdown FrameTickCountdown(kSystemClock, false);
 
 namespace {
@@ -117,6 +118,13 @@ void RunDialogRequest() {
 }  // namespace
 
 void ListenForQuit() { platform::AddWindowEventSink(OnWindowEvent); }
+
+void EndRunningGameSession() {
+    if (!GameSessionRunning) return;
+    GameSessionRunning = false;
+    if (GameType == GameMode::Ipx) EndNetworkGame();
+    if (GameType == GameMode::Modem || GameType == GameMode::NullModem) EndSerialGame();
+}
 
 void ResetPaletteCycle() {
     Cycle.pulse.Set(0, false);
@@ -230,7 +238,9 @@ void RunGame(int argc, char** argv) {
         } else {
             MouseShow();
         }
+        GameSessionRunning = true;
         while (!MainLoop()) RunDialogRequest();
+        GameSessionRunning = false;
         if (GameType == GameMode::Ipx) EndNetworkGame();
         FadeToPalette(BlackPalette, 30, BackgroundCallback);
         ClearScreen();

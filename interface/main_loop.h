@@ -41,3 +41,9 @@ void ResetPaletteCycle();
 
 // Listens for the window's close; called once by the program entry.
 void ListenForQuit();
+
+// True while the program loop plays a game (its frames run, a dialog may be open over them).
+extern bool GameSessionRunning;
+// The end of a network or serial game that is being played, as the program loop ends one (the check
+// log's network line, the serial sign-off); nothing when no game is being played.
+void EndRunningGameSession();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/draw_primitives.h"
+#include "core/fatal.h"
 #include "core/font.h"
 #include "core/game_build.h"
 #include "core/keyboard.h"
@@ -20,6 +22,7 @@
 #include "interface/program_messages.h"
 #include "interface/text_print.h"
 #include "platform/timer_service.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -81,8 +84,18 @@ MessageBoxLayout LayOutMessageBox(char (&buffer)[kMessageBufferSize], const char
     return layout;
 }
 
+void ReportMessageBox(const char* text, const char* label1, const char* label2, const char* label3) {
+    if (!platform::VideoHeadless()) return;
+    std::string line = text != nullptr ? text : "";
+    for (const char* label : {label1, label2, label3}) {
+        if (label != nullptr && *label != 0) line += std::string(" [") + label + "]";
+    }
+    ReportLine(line.c_str());
+}
+
 int32_t MessageBox(int32_t& caption, const char* text, const char* label1, const char* label2,
                    const char* label3, SaveScreen save) {
+    ReportMessageBox(text, label1, label2, label3);
     char buffer[kMessageBufferSize];
     const MessageBoxLayout box = LayOutMessageBox(buffer, text, label1, label2, label3);
     PixelView* const previous = SelectDrawSurface(&VisiblePage);

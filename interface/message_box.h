@@ -38,6 +38,11 @@ MessageBoxLayout LayOutMessageBox(char (&buffer)[kMessageBufferSize], const char
 int32_t MessageBox(int32_t& caption, const char* text, const char* label1, const char* label2 = nullptr,
                    const char* label3 = nullptr, SaveScreen save = SaveScreen::kNo);
 
+// Without a window, the line on the standard error stream that tells what a box shows: its text and
+// its buttons' labels, each in brackets.
+void ReportMessageBox(const char* text, const char* label1, const char* label2 = nullptr,
+                      const char* label3 = nullptr);
+
 // True once a box can be shown: the screen is in the game's graphics mode and the box's font is loaded.
 bool MessageBoxCanShow();
 

@@ -32,7 +32,9 @@
 #include "media/sound_system.h"
 #include "net/serial_link.h"
 #include "platform/dos_files.h"
+#include "platform/end_signals.h"
 #include "platform/process.h"
+#include "platform/window_events.h"
 #include "world/game_state.h"
 
 uint8_t* PicturePalette = nullptr;
@@ -133,6 +135,60 @@ class SavedLocation {
     std::string folder_;
 };
 
+const SavedLocation* StartLocation = nullptr;
+bool EndingOnQuit = false;
+
+// The end after the program loop: the screen cleared, the video mode given back, the check log
+// closed, the mouse, sound, keyboard and timer removed in that order, and the start's folder given
+// back.
+void EndProgram() {
+    DrawRoutineTable.clear(ScreenSurface, 0);
+    VideoModeSet(-1);
+    Log("video restored");
+    MemErrorHandler = AbortWithMessage;
+    ShutDownHook = nullptr;
+    CloseFrameCheckLog();
+    if (MousePresent) RemoveMouse();
+    StopSound();
+    RemoveKeyboard();
+    StopTimer();
+    if (StartLocation != nullptr) StartLocation->Restore();
+}
+
+// The window's close request, or the host's end signal: the program ends now, from whatever screen,
+// dialog or movie it shows, as it ends after the program loop (a network or serial game being played
+// is left as the program loop leaves it first). Saved games, the hall of fame and the settings are
+// each written whole through a temporary file, and the request comes only while the game waits, never
+// while it writes one of them.
+void EndOnQuitRequest(const platform::WindowEvent& event) {
+    if (event.kind != platform::WindowEventKind::Quit || EndingOnQuit) return;
+    EndingOnQuit = true;
+    EndRunningGameSession();
+    EndProgram();
+    platform::ExitProgram(kExitNormal);
+}
+
+// For the run of ProgramMain: the folder to give back, and the close request heard.
+class QuitEndsProgram {
+  public:
+    explicit QuitEndsProgram(const SavedLocation& saved) {
+        StartLocation = &saved;
+        EndingOnQuit = false;
+    }
+    ~QuitEndsProgram() {
+        platform::RestoreEndSignals();
+        platform::RemoveWindowEventSink(EndOnQuitRequest);
+        StartLocation = nullptr;
+    }
+    QuitEndsProgram(const QuitEndsProgram&) = delete;
+    QuitEndsProgram& operator=(const QuitEndsProgram&) = delete;
+    void Listen() const {
+        ListenForQuit();
+        platform::AddWindowEventSink(EndOnQuitRequest);
+        platform::CatchEndSignals();
+    }
+};
+
 }  // namespace
 
 std::vector<std::string>& ProgramServiceLog() {
@@ -181,11 +237,13 @@ void ExitWithMessage(const char* text) {
     WaitForAnyKey();
     ShutDown();
     std::printf("%s\n", text != nullptr ? text : "");
+    ReportFatalEnd(kExitDamagedHeap, text);
     platform::ExitProgram(kExitDamagedHeap);
 }
 
 void AbortWithMessage(const char* text) {
     std::printf("%s\n", text != nullptr ? text : "");
+    ReportFatalEnd(kExitDamagedHeap, text);
     platform::ExitProgram(kExitDamagedHeap);
 }
 
@@ -195,6 +253,7 @@ int ProgramMain(int argc, char** argv) {
         return kExitShort;
     }
     const SavedLocation saved;
+    const QuitEndsProgram quit_ends(saved);
     platform::ChangeHostDirectory(ProgramFolderOf(argc > 0 ? argv[0] : nullptr));
     if (!ParseCommandLine(argc, argv)) {
         saved.Restore();
@@ -204,7 +263,7 @@ int ProgramMain(int argc, char** argv) {
     StartTimer();
     DosFile settings(kSettingsFileName);
     InstallKeyboard();
-    ListenForQuit();
+    quit_ends.Listen();
 
     if (FreeDiskSpace() < RequiredDiskSpace()) {
         // The message ends in its own full stop: the line gets no second one.
@@ -255,16 +314,6 @@ int ProgramMain(int argc, char** argv) {
     MemErrorHandler = ExitWithMessage;
     RunGame(argc, argv);
 
-    DrawRoutineTable.clear(ScreenSurface, 0);
-    VideoModeSet(-1);
-    Log("video restored");
-    MemErrorHandler = AbortWithMessage;
-    ShutDownHook = nullptr;
-    CloseFrameCheckLog();
-    if (MousePresent) RemoveMouse();
-    StopSound();
-    RemoveKeyboard();
-    StopTimer();
-    saved.Restore();
+    EndProgram();
     return kExitNormal;
 }

@@ -60,6 +60,7 @@ int32_t ConsoleProgramMessage(const char* text, int32_t button1, int32_t button2
     if (button2 != 0) std::printf("   [Esc] %s", label(button2));
     std::printf("\n");
     std::fflush(stdout);
+    ReportMessageBox(text, button1 != 0 ? label(button1) : nullptr, button2 != 0 ? label(button2) : nullptr);
     const int32_t key = WaitForAnyKey();
     return button2 != 0 && key == 27 ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,17 @@ struct Presentation {
     // What was presented last: the frame, the DAC and the start offset, to skip presenting it again.
     std::vector<uint8_t> shown;
     bool exposed = true;
+    // The pointer: outside the window since it left, and its last place in the window.
+    bool pointerOutside = false;
+    int pointerX = 0;
+    int pointerY = 0;
+    // The last frame shown in a graphics mode, kept for the capture at the program's end (which comes
+    // after the video mode is given back): its size, pixels (start offset applied) and DAC.
+    bool keepForExit = false;
+    int keptWidth = 0;
+    int keptHeight = 0;
+    std::vector<uint8_t> kept;
+    uint8_t keptDac[768] = {};
 };
 
 Presentation& State() {
@@ -100,14 +112,46 @@ bool OpenWindow(Presentation& p) {
     return true;
 }
 
-// A window position in pixels of the 320 × 200 picture.
+// Where the picture stands in an area of `w` × `h`: the largest 4:3 rectangle, centred, with black
+// bars on the other two sides.
+SDL_Rect PictureRect(int w, int h) {
+    w = w > 0 ? w : 1;
+    h = h > 0 ? h : 1;
+    SDL_Rect rect{0, 0, w, h};
+    if (static_cast<int64_t>(w) * 3 > static_cast<int64_t>(h) * 4) {
+        rect.w = h * 4 / 3;
+        rect.x = (w - rect.w) / 2;
+    } else {
+        rect.h = w * 3 / 4;
+        rect.y = (h - rect.h) / 2;
+    }
+    return rect;
+}
+
+// A window position in pixels of the 320 × 200 picture. A point on a bar beside the picture stands at
+// the picture's edge. Outside the window (a drag beyond it, or the pointer gone), the game's pointer
+// stays one pixel inside the screen's border, where the map does not scroll: the mouse the game was
+// made for never leaves the screen, and a pointer that did would scroll the map to its far edge.
 void PicturePosition(const Presentation& p, int wx, int wy, int& x, int& y) {
     int w = 1, h = 1;
     SDL_GetWindowSize(p.window, &w, &h);
-    x = wx * kPictureWidth / (w > 0 ? w : 1);
-    y = wy * kPictureHeight / (h > 0 ? h : 1);
-    x = x < 0 ? 0 : (x >= kPictureWidth ? kPictureWidth - 1 : x);
-    y = y < 0 ? 0 : (y >= kPictureHeight ? kPictureHeight - 1 : y);
+    const SDL_Rect rect = PictureRect(w, h);
+    const bool outside = p.pointerOutside || wx < 0 || wy < 0 || wx >= w || wy >= h;
+    x = static_cast<int>(static_cast<int64_t>(wx - rect.x) * kPictureWidth / rect.w);
+    y = static_cast<int>(static_cast<int64_t>(wy - rect.y) * kPictureHeight / rect.h);
+    if (wx < rect.x) x = -1;
+    if (wy < rect.y) y = -1;
+    const int inset = outside ? 1 : 0;
+    x = std::clamp(x, inset, kPictureWidth - 1 - inset);
+    y = std::clamp(y, inset, kPictureHeight - 1 - inset);
+}
+
+// The pointer left the window: the game's pointer is parked where it crossed, off the border.
+void ParkPointer(Presentation& p) {
+    p.pointerOutside = true;
+    WindowEvent event{WindowEventKind::MouseMove};
+    PicturePosition(p, p.pointerX, p.pointerY, event.x, event.y);
+    DispatchWindowEvent(event);
 }
 
 MouseButton ButtonOf(uint8_t sdlButton) {
@@ -117,13 +161,6 @@ MouseButton ButtonOf(uint8_t sdlButton) {
         case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
         default: return MouseButton::None;
     }
-}
-
-void HandleQuit() {
-    // The game hears a close as its quit request when a sink listens; without one the program ends.
-    if (WindowEventSinkCount() == 0) ExitProgram(0);
-    WindowEvent event{WindowEventKind::Quit};
-    DispatchWindowEvent(event);
 }
 
 void PresentIfDue() {
@@ -144,8 +181,12 @@ void PollWindow() {
     while (SDL_PollEvent(&e)) {
         WindowEvent event{WindowEventKind::KeyDown};
         switch (e.type) {
-            case SDL_QUIT: HandleQuit(); continue;
-            case SDL_WINDOWEVENT: p.exposed = true; continue;
+            case SDL_QUIT: RequestQuit(); continue;
+            case SDL_WINDOWEVENT:
+                p.exposed = true;
+                if (e.window.event == SDL_WINDOWEVENT_LEAVE) ParkPointer(p);
+                if (e.window.event == SDL_WINDOWEVENT_ENTER) p.pointerOutside = false;
+                continue;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 event.kind = e.type == SDL_KEYDOWN ? WindowEventKind::KeyDown : WindowEventKind::KeyUp;
@@ -154,6 +195,8 @@ void PollWindow() {
                 break;
             case SDL_MOUSEMOTION:
                 event.kind = WindowEventKind::MouseMove;
+                p.pointerX = e.motion.x;
+                p.pointerY = e.motion.y;
                 PicturePosition(p, e.motion.x, e.motion.y, event.x, event.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -171,7 +214,55 @@ void PollWindow() {
     PresentIfDue();
 }
 
-void CaptureAtExit() { CaptureFrameOnRequest(); }
+// The frame as presented now: its pixels from the start offset on, black past the frame's end.
+void PresentedPixels(int width, int height, std::vector<uint8_t>& pixels) {
+    const size_t total = static_cast<size_t>(width) * height;
+    const uint32_t offset = PresentationOffset();
+    pixels.assign(total, 0);
+    if (offset < total) std::memcpy(pixels.data(), FramePixels() + offset, total - offset);
+}
+
+bool WriteIndexedCapture(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
+                         const uint8_t* dac, std::string* error) {
+    IndexedImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels = pixels;
+    for (int i = 0; i < 768; ++i) image.palette[i] = EightBit(dac[i]);
+    image.paletteCount = 256;
+    return WritePngFile(path, image, error);
+}
+
+// Runs at every pump and retrace while a capture at the end is asked for.
+void KeepShownFrame() {
+    Presentation& p = State();
+    const int width = FrameWidth();
+    const int height = FrameHeight();
+    if (width == 0 || height == 0) return;
+    p.keptWidth = width;
+    p.keptHeight = height;
+    PresentedPixels(width, height, p.kept);
+    std::memcpy(p.keptDac, DacEntries(), sizeof p.keptDac);
+}
+
+// The program's end: the frame still shown, or else the last one a graphics mode showed.
+void CaptureAtExit() {
+    const Presentation& p = State();
+    std::string error;
+    bool written = false;
+    if (FrameWidth() > 0 || p.keptWidth == 0) {
+        written = CaptureFrameOnRequest(&error);
+    } else {
+        written =
+            WriteIndexedCapture(Setting("CAPTURE"), p.keptWidth, p.keptHeight, p.kept, p.keptDac, &error);
+    }
+    if (!written) std::fprintf(stderr, "KORVALD_CAPTURE: %s\n", error.c_str());
+}
+
+void RetraceInWindow() {
+    PresentIfDue();
+    if (State().keepForExit) KeepShownFrame();
+}
 
 }  // namespace
 
@@ -199,10 +290,15 @@ void StartPresentation() {
         ExitProgram(1);
     }
     UseVirtualRetrace(p.headless);
-    if (!Setting("CAPTURE").empty()) std::atexit(CaptureAtExit);
+    if (!Setting("CAPTURE").empty()) {
+        std::atexit(CaptureAtExit);
+        p.keepForExit = true;
+        AddPumpHook(KeepShownFrame);
+        if (p.headless) SetRetraceHook(KeepShownFrame);
+    }
     if (p.headless) return;
     AddPumpHook(PollWindow);
-    SetRetraceHook(PresentIfDue);
+    SetRetraceHook(RetraceInWindow);
 }
 
 void PresentFrame() {
@@ -228,8 +324,12 @@ void PresentFrame() {
     p.rgba.assign(static_cast<size_t>(width) * height, 0xFF000000u);
     if (frame) FrameToRgba(frame, width, height, PresentationOffset(), DacEntries(), p.rgba.data());
     SDL_UpdateTexture(p.texture, nullptr, p.rgba.data(), width * 4);
+    int w = 1, h = 1;
+    if (SDL_GetRendererOutputSize(p.renderer, &w, &h) != 0) SDL_GetWindowSize(p.window, &w, &h);
+    const SDL_Rect rect = PictureRect(w, h);
+    SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
     SDL_RenderClear(p.renderer);
-    SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
+    SDL_RenderCopy(p.renderer, p.texture, nullptr, &rect);
     SDL_RenderPresent(p.renderer);
 }
 
@@ -248,18 +348,9 @@ bool CaptureFrame(const std::string& path, std::string* error) {
         if (error) *error = "no picture to capture in this video mode";
         return false;
     }
-    IndexedImage image;
-    image.width = width;
-    image.height = height;
-    const size_t total = static_cast<size_t>(width) * height;
-    const uint32_t offset = PresentationOffset();
-    const uint8_t* frame = FramePixels();
-    image.pixels.assign(total, 0);
-    if (offset < total) std::memcpy(image.pixels.data(), frame + offset, total - offset);
-    const uint8_t* dac = DacEntries();
-    for (int i = 0; i < 768; ++i) image.palette[i] = EightBit(dac[i]);
-    image.paletteCount = 256;
-    return WritePngFile(path, image, error);
+    std::vector<uint8_t> pixels;
+    PresentedPixels(width, height, pixels);
+    return WriteIndexedCapture(path, width, height, pixels, DacEntries(), error);
 }
 
 bool CaptureFrameOnRequest(std::string* error) {

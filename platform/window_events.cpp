@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace platform {
 namespace {
 
@@ -39,6 +41,11 @@ void RemovePumpHook(PumpHook hook) { RemoveItem(Hooks(), hook); }
 void DispatchWindowEvent(const WindowEvent& event) {
     const std::vector<WindowEventSink> sinks = Sinks();  // a sink may remove itself
     for (const WindowEventSink sink : sinks) sink(event);
+}
+
+void RequestQuit() {
+    if (WindowEventSinkCount() == 0) ExitProgram(0);
+    DispatchWindowEvent(WindowEvent{WindowEventKind::Quit});
 }
 
 void PumpWindowEvents() {

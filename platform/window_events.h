@@ -36,6 +36,10 @@ void RemovePumpHook(PumpHook hook);
 // Gives one event to every sink.
 void DispatchWindowEvent(const WindowEvent& event);
 
+// The request to end the program (the window's close, or the host's end signal): a Quit event to
+// every sink; without a sink the program ends at once with exit code 0.
+void RequestQuit();
+
 // Runs every pump hook once. Re-entrant calls (a sink that waits) return at once.
 void PumpWindowEvents();
 

@@ -27,7 +27,8 @@ TEST(FatalExit, ShutsDownPrintsTheFormattedTextEverywhereAndEndsWith255) {
     MonoEnabled = 1;
     testing::internal::CaptureStderr();
     const int code = CaptureExitCode([] { FatalExit("Unable to load \"%s\".", "%s%n"); });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to load \"%s%n\".");
+    // One line on the error stream: the text and the exit code.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to load \"%s%n\". (exit code 255)\n");
     EXPECT_EQ(code, 255);
     EXPECT_EQ(shut_downs, 1);
     EXPECT_EQ(ShutDownHook, nullptr);  // a fatal exit during the shut-down does not shut down again

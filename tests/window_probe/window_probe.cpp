@@ -3,23 +3,49 @@
 //
 //   window_probe shot NAME FILE     exit 0 when written, 2 when no such window is shown yet
 //   window_probe close NAME         exit 0 when asked, 2 when no such window
+//
+// A NAME "pid:N" stands for the window of the program with process number N (its _NET_WM_PID), for
+// tests that run several games on one server.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
-Window FindWindow(Display* display, Window window, const char* name) {
-    char* title = nullptr;
-    if (XFetchName(display, window, &title) && title != nullptr) {
-        const bool match = std::strcmp(title, name) == 0;
-        XFree(title);
-        if (match) return window;
+// The process number a window names as its owner's, 0 when it names none.
+long WindowPid(Display* display, Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, "_NET_WM_PID", False);
+    long pid = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left,
+                           &data) == Success &&
+        data != nullptr) {
+        if (items == 1 && format == 32) pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
     }
+    return pid;
+}
+
+bool Matches(Display* display, Window window, const char* name) {
+    if (std::strncmp(name, "pid:", 4) == 0) return WindowPid(display, window) == std::atol(name + 4);
+    char* title = nullptr;
+    if (!XFetchName(display, window, &title) || title == nullptr) return false;
+    const bool match = std::strcmp(title, name) == 0;
+    XFree(title);
+    return match;
+}
+
+Window FindWindow(Display* display, Window window, const char* name) {
+    if (Matches(display, window, name)) return window;
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
