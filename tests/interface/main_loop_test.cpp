@@ -160,7 +160,9 @@ TEST_F(MainLoopTest, OnlyTheFirstOfWinLoseAndRestartRuns) {
         // A help text shown as the mission ends goes before the sequence's screens.
         MapDisplay().ShowHelp("Power Plant", 100, 100, 14, true);
         MainLoop();
-        if (c.win || c.lose || c.restart) EXPECT_EQ(MapDisplay().HelpText(), nullptr);
+        if (c.win || c.lose || c.restart) {
+            EXPECT_EQ(MapDisplay().HelpText(), nullptr);
+        }
         MapDisplay().ShowHelp(nullptr, 0, 0, 0, false);
         EXPECT_EQ(Shown, c.shown);
         EXPECT_EQ(ScenarioNumber, c.scenario);
