@@ -54,10 +54,16 @@ uint8_t PlayerHouseIds[kPlayerTableSize] = {};
 
 namespace {
 
-// Raises ScenarioSetupDepth for a scope and lowers it again on every way out.
+// Raises ScenarioSetupDepth and ScenarioReadDepth for the read and lowers them again on every way out.
 struct SetupDepthScope {
-    SetupDepthScope() { ++ScenarioSetupDepth; }
-    ~SetupDepthScope() { --ScenarioSetupDepth; }
+    SetupDepthScope() {
+        ++ScenarioSetupDepth;
+        ++ScenarioReadDepth;
+    }
+    ~SetupDepthScope() {
+        --ScenarioSetupDepth;
+        --ScenarioReadDepth;
+    }
     SetupDepthScope(const SetupDepthScope&) = delete;
     SetupDepthScope& operator=(const SetupDepthScope&) = delete;
 };
