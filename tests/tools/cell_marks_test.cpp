@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "objects/aircraft.h"
@@ -163,6 +166,13 @@ TEST_F(CellMarks, NoCellNamesAFreedSlotInLongBattles) {
     }
 }
 
+// This test program, to run a test of it in a process of its own.
+std::string ProgramPath() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
 // Every scenario of the demo set, the multiplayer maps among them, with every side played by the
 // computer: after every frame of 3,000 no cell names a freed slot and the read's vehicles stood where
 // they could enter; and a single-player game saved every 100 frames and loaded again in place of
@@ -176,7 +186,7 @@ TEST_F(CellMarks, EveryScenarioKeepsItsCellsAndGoesOnAfterASaveIsLoaded) {
     const size_t step = kSanitizedBuild ? 10 : 1;
     constexpr size_t kAtOnce = 4;
     // One scenario's faults, or empty: the run that never loads is kvtool's own process, the checked
-    // one this process (a child of the test's, which has played nothing).
+    // one this process.
     const auto check = [&](const std::string& name) -> std::string {
         const bool multiplayer = name.size() > 2 && name[2] == 'M';
         std::string options = " --frames " + std::to_string(frames) + " --every 1 --all-computer";
@@ -204,33 +214,38 @@ TEST_F(CellMarks, EveryScenarioKeepsItsCellsAndGoesOnAfterASaveIsLoaded) {
         }
         return "";
     };
-    // Each scenario in a child process of its own, four at once; each child reports on a pipe.
-    std::string report;
-    size_t next = 0;
-    while (next < names.size()) {
-        std::vector<std::pair<pid_t, int>> children;
-        for (; next < names.size() && children.size() < kAtOnce; next += step) {
-            int ends[2];
-            ASSERT_EQ(pipe(ends), 0);
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                close(ends[0]);
-                const std::string fault = check(names[next]);
-                const std::string text = (fault.empty() ? "" : fault + "\n") + "ran " + names[next] + "\n";
-                const ssize_t written = write(ends[1], text.data(), text.size());
-                _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    // Each scenario in a fresh process of this program (a world played before in the same process
+    // would leave its traces), four at once: the helper test below, which prints its report.
+    if (const char* only = std::getenv("KORVALD_CHECKED_SCENARIO")) {
+        std::printf("REPORT %s\nran %s\n", check(only).c_str(), only);
+        return;
+    }
+    std::vector<std::string> picked;
+    for (size_t i = 0; i < names.size(); i += step) picked.push_back(names[i]);
+    std::vector<std::string> outputs(picked.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (size_t w = 0; w < std::min(kAtOnce, picked.size()); ++w) {
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < picked.size();) {
+                const std::string command = "KORVALD_CHECKED_SCENARIO=" + picked[i] + " " + ProgramPath() +
+                                            " --gtest_filter=CellMarks.EveryScenario* 2>&1";
+                FILE* pipe = popen(command.c_str(), "r");
+                if (pipe == nullptr) continue;
+                char chunk[4096];
+                for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+                    outputs[i].append(chunk, got);
+                pclose(pipe);
             }
-            close(ends[1]);
-            children.emplace_back(pid, ends[0]);
-        }
-        for (const auto& [pid, from] : children) {
-            char chunk[4096];
-            for (ssize_t got; (got = read(from, chunk, sizeof chunk)) > 0;) report.append(chunk, got);
-            close(from);
-            int status = 0;
-            waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    std::string report;
+    for (const std::string& output : outputs) {
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("REPORT ", 0) == 0 && line.size() > 7) report += line.substr(7) + "\n";
+            if (line.rfind("ran ", 0) == 0) report += line + "\n";
         }
     }
     size_t ran = 0;
@@ -243,7 +258,7 @@ TEST_F(CellMarks, EveryScenarioKeepsItsCellsAndGoesOnAfterASaveIsLoaded) {
             faults += line + "\n";
         }
     }
-    EXPECT_EQ(ran, (names.size() + step - 1) / step);
+    EXPECT_EQ(ran, picked.size());
     EXPECT_EQ(faults, "");
 }
 
