@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/random.h"
 #include "objects/building.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
@@ -50,14 +49,7 @@ bool OpenFrameCheckLog() {
 
 void WriteFrameCheck() {
     if (CheckLog == nullptr) return;
-    // The check draws from the library generator and sets the frame's check value: both are put back.
-    const uint32_t state = RandomLibraryState;
-    const uint32_t kept = GameCheck;
-    ChecksumGameState();
-    const uint32_t check = GameCheck;
-    GameCheck = kept;
-    RandomLibraryState = state;
-    std::fprintf(CheckLog, "%u %08X\n", GameFrame, check);
+    std::fprintf(CheckLog, "%u %08X\n", GameFrame, GameCheckLeavingTheWorld());
 }
 
 void WriteCheckNote(const char* text) {

@@ -1,7 +1,5 @@
 #include "interface/name_lookups.h"
 
-#include <strings.h>
-
 #include <cstdio>
 
 #include "objects/aircraft_type.h"
@@ -10,13 +8,6 @@
 #include "objects/unit_type.h"
 #include "world/map_arrival.h"
 #include "world/tactical_map.h"
-
-int32_t SourceFromName(const char* name) {
-    if (name == nullptr) return -1;
-    for (int32_t source = 0; source < kEdgeSourceCount; ++source)
-        if (strcasecmp(EdgeSourceName(source), name) == 0) return source;
-    return -1;
-}
 
 const char* FadeTableFileName(const char* table, Theater theater) {
     static char name[24];

@@ -2,15 +2,14 @@
 
 #include <cstdint>
 
+#include "world/map_arrival.h"
 #include "world/theater.h"
 
 class CombatType;
 
 // The look-ups by name and by kind that the scenario readers, the map and the sidebar share.
 
-// The reinforcement source (0 North to 10 Ocean) of a name, compared without regard to case; -1 for
-// null or a name not in the table.
-int32_t SourceFromName(const char* name);
+// SourceFromName, the reinforcement source of a name, is the map arrival's.
 
 // The file of a theater's colour table: the first letter of the theater's file root, the table's
 // name and ".MRF" (DGREEN.MRF for the desert's GREEN). The text lives in a buffer that the next call

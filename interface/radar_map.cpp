@@ -239,12 +239,14 @@ void RadarMap::AI(int32_t& key, int32_t x, int32_t y) {
 }
 
 void RadarMap::LookUpFrameShape() {
-    const int32_t house = PlayerHouse != nullptr ? PlayerHouse->Id() : 0;
+    // The frame is the player's side's, or the "Special" side's (RADAR.JP) in the bonus mode: it is
+    // remembered by the side whose suffix it was loaded with, so that the mode's change loads it anew.
+    const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
+    const int32_t house = bonus ? kHouseSpecial : PlayerHouse != nullptr ? PlayerHouse->Id() : 0;
     if (house == frame_house_ && frame_shape_ != nullptr) return;
     frame_house_ = house;
     char name[16];
-    const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
-    std::snprintf(name, sizeof name, "RADAR.%s", bonus ? "JP" : HouseTypeAt(house).tag);
+    std::snprintf(name, sizeof name, "RADAR.%s", HouseTypeAt(house).tag);
     frame_shape_ = RetrieveMixData(name);
 }
 

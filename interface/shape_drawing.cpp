@@ -1,5 +1,7 @@
 #include "interface/shape_drawing.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 
@@ -124,8 +126,23 @@ void DrawShapeFrame(const uint8_t* shape, int32_t frame, int32_t x, int32_t y, i
         return;
     }
     const TextWindow& w = TextWindows[window];
-    PixelView view(CurrentDrawSurface, w.x * kTextWindowColumnPixels, w.y, w.width * kTextWindowColumnPixels,
-                   w.height);
+    // The window's rectangle lies in the drawing surface. A surface that is a part of a larger one (a
+    // child view, whose origin is not its page's) places it at its own corner of the page and cuts it
+    // at its own edges: views are attached to the page itself.
+    PixelView* surface = CurrentDrawSurface;
+    int32_t left = w.x * kTextWindowColumnPixels;
+    int32_t top = w.y;
+    int32_t view_width = w.width * kTextWindowColumnPixels;
+    int32_t view_height = w.height;
+    if (!surface->IsRoot()) {
+        view_width = std::min(view_width, surface->Width() - left);
+        view_height = std::min(view_height, surface->Height() - top);
+        left += surface->X();
+        top += surface->Y();
+        surface = surface->Parent();
+    }
+    if (view_width <= 0 || view_height <= 0) return;
+    PixelView view(surface, left, top, view_width, view_height);
     flags &= 0xFFFF;
     if ((flags & kFrameFade) && (flags & kFrameShimmer)) {
         flags &= ~(kFrameFade | kFrameShimmer | kFrameGhost);

@@ -25,8 +25,11 @@ size_t KeyframeShapeSize(const uint8_t* shape);
 // sets it (SetCloakTintRow).
 constexpr size_t kCloakTintTableSize = 512;
 const uint8_t* CloakTintTable();
-// The tint row: 256 bytes, the colour each screen colour becomes under a cloaked object.
+// The tint row: 256 bytes, the colour each screen colour becomes under a cloaked object. A theater's
+// load sets it to the fade of its palette toward colour kCloakTintColour by kCloakTintFraction / 256.
 void SetCloakTintRow(const uint8_t* row);
+constexpr int32_t kCloakTintColour = 12;
+constexpr int32_t kCloakTintFraction = 100;
 
 // The radar's images of a terrain or overlay shape: for each frame from `first` on (`count` of them,
 // -1 for every frame), for each cell of 24 x 24 pixels (a part of 12 pixels or more counts as a cell),

@@ -6,6 +6,7 @@
 #include "core/draw_primitives.h"
 #include "core/mix_archive.h"
 #include "core/mouse.h"
+#include "core/palette.h"
 #include "core/search_path.h"
 #include "core/shape_draw.h"
 #include "core/surface.h"
@@ -137,6 +138,12 @@ void TacticalMap::LoadTheater(int32_t theater) {
     }
     if (archive->IsRegistered()) archive->Cache();
     ReadTheaterColours(row, CurrentTheaterColours);
+    // Cloaked objects are tinted through a row made from the theater's palette.
+    if (CurrentTheaterColours.palette.size() == kTheaterPaletteSize) {
+        uint8_t tint[256];
+        BuildFadeTable(CurrentTheaterColours.palette.data(), tint, kCloakTintColour, kCloakTintFraction);
+        SetCloakTintRow(tint);
+    }
     // The theater's palette becomes the game's, seen through the player's picture settings.
     if (CurrentTheaterColours.palette.size() == kTheaterPaletteSize && BasePalette != nullptr &&
         CurrentPalette != nullptr) {
@@ -189,22 +196,52 @@ bool TacticalMap::CoordToPixel(Coordinate coord, int32_t& x, int32_t& y) const {
 
 bool TacticalMap::ClipSegmentToView(Coordinate& a, Coordinate& b) const {
     if (a == 0 || b == 0) return false;
-    const int32_t left = CoordX(tactical_coord_);
-    const int32_t top = CoordY(tactical_coord_);
-    const int32_t right = left + view_width_;
-    const int32_t bottom = top + view_height_;
-    const int32_t ax = CoordX(a), ay = CoordY(a), bx = CoordX(b), by = CoordY(b);
-    if ((ax < left && bx < left) || (ax > right && bx > right) || (ay < top && by < top) ||
-        (ay > bottom && by > bottom))
-        return false;
-    const auto clamp = [](int32_t v, int32_t low, int32_t high) {
-        return v < low ? low : (v > high ? high : v);
+    const int64_t left = CoordX(tactical_coord_);
+    const int64_t top = CoordY(tactical_coord_);
+    const int64_t right = left + view_width_;
+    const int64_t bottom = top + view_height_;
+    int64_t ax = CoordX(a), ay = CoordY(a), bx = CoordX(b), by = CoordY(b);
+    // Which sides of the view a point lies beyond: 1 left, 2 right, 4 above, 8 below.
+    const auto outside = [&](int64_t x, int64_t y) {
+        return (x < left ? 1 : 0) | (x > right ? 2 : 0) | (y < top ? 4 : 0) | (y > bottom ? 8 : 0);
     };
-    a = MakeCoord(static_cast<uint32_t>(clamp(ax, left, right)),
-                  static_cast<uint32_t>(clamp(ay, top, bottom)));
-    b = MakeCoord(static_cast<uint32_t>(clamp(bx, left, right)),
-                  static_cast<uint32_t>(clamp(by, top, bottom)));
-    return true;
+    // An end outside the view moves along the segment to the edge it crosses, one edge at a time, so
+    // that the part kept keeps the segment's direction. Four moves reach the view; the rest is room
+    // for the rounding of the divisions.
+    for (int32_t move = 0; move < 8; ++move) {
+        const int32_t code_a = outside(ax, ay);
+        const int32_t code_b = outside(bx, by);
+        if ((code_a | code_b) == 0) {
+            a = MakeCoord(static_cast<uint32_t>(ax), static_cast<uint32_t>(ay));
+            b = MakeCoord(static_cast<uint32_t>(bx), static_cast<uint32_t>(by));
+            return true;
+        }
+        if ((code_a & code_b) != 0) return false;
+        const int32_t code = code_a != 0 ? code_a : code_b;
+        int64_t x = 0;
+        int64_t y = 0;
+        if ((code & 8) != 0) {
+            y = bottom;
+            x = ax + (bx - ax) * (bottom - ay) / (by - ay);
+        } else if ((code & 4) != 0) {
+            y = top;
+            x = ax + (bx - ax) * (top - ay) / (by - ay);
+        } else if ((code & 2) != 0) {
+            x = right;
+            y = ay + (by - ay) * (right - ax) / (bx - ax);
+        } else {
+            x = left;
+            y = ay + (by - ay) * (left - ax) / (bx - ax);
+        }
+        if (code == code_a) {
+            ax = x;
+            ay = y;
+        } else {
+            bx = x;
+            by = y;
+        }
+    }
+    return false;
 }
 
 GameObject* TacticalMap::PickObject(CellNumber cell, int32_t x, int32_t y) const {

@@ -186,6 +186,8 @@ class TacticalMap : public TacticalMapBase, public PlacementView {
     Coordinate PixelToCoord(int32_t x, int32_t y) const;
     // Pixels relative to the view's top-left corner.
     bool CoordToPixel(Coordinate coord, int32_t& x, int32_t& y) const;
+    // The part of the segment from a to b that lies in the view, cut along the segment (its direction
+    // kept); false when none of it does or an end is 0.
     bool ClipSegmentToView(Coordinate& a, Coordinate& b) const;
     GameObject* PickObject(CellNumber cell, int32_t x, int32_t y) const;
     Coordinate ClosestFreeSpot(bool forced, Coordinate coord) const;

@@ -178,9 +178,13 @@ bool Unit::RemoveFromMap() {
 
 bool Unit::PlaceOnMap(Coordinate where, Facing facing_value) {
     const Facing eighth = static_cast<Facing>((facing_value + 16) & 0xE0);
-    if (ScenarioSetupDepth > 0) ++ForcedPlacement;
+    // Under the set-up counter a vehicle comes out of a building's own cells (the war factory's door,
+    // the refinery's dock), so its placement is forced; a vehicle of the scenario's text takes only a
+    // cell it may enter, and the reader deletes one that finds none.
+    const bool forced = ScenarioSetupDepth > 0 && ScenarioReadDepth == 0;
+    if (forced) ++ForcedPlacement;
     const bool placed = TargetingVehicle::PlaceOnMap(where, eighth);
-    if (ScenarioSetupDepth > 0) --ForcedPlacement;
+    if (forced) --ForcedPlacement;
     if (!placed) return false;
     if (House* house = HouseAt(owner)) house->Census(CensusClass::Unit).acc_all |= CensusBit(type_->id);
     if (HasCombatFlag(CombatFlag::kCloakable)) {

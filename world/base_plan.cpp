@@ -42,7 +42,7 @@ void ReadBasePlan(BasePlan& plan, const char* ini_text) {
     ProfileGetString("BASIC", "Player", "GoodGuy", value, sizeof value, ini_text);
     plan.player_is_good_guy = HouseTypeFromName(value) == kHouseGoodGuy ? 1 : 0;
     const int32_t count = ProfileGetInt("Base", "Count", 0, ini_text);
-    for (int32_t i = 0; i < count && i < 1000; ++i) {
+    for (int32_t i = 0; i < count && i < kBasePlanMaxNodes; ++i) {
         char key[8];
         std::snprintf(key, sizeof key, "%03d", static_cast<int>(i));
         if (ProfileGetString("Base", key, "", value, sizeof value, ini_text) == nullptr) break;
@@ -75,6 +75,7 @@ bool LoadBasePlan(BasePlan& plan, RecordStream& stream) {
     uint8_t flag = 0;
     if (!stream.ReadU32(tag) || tag != kBasePlanTag || !stream.ReadAll(&flag, 1)) return false;
     if (!stream.ReadU32(count)) return false;
+    if (count > static_cast<uint32_t>(kBasePlanMaxNodes - plan.Count())) return false;
     plan.player_is_good_guy = flag;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t bytes[kBasePlanNodeBytes];

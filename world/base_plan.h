@@ -24,6 +24,8 @@ inline bool BaseNodesDiffer(const BasePlanNode& a, const BasePlanNode& b) { retu
 constexpr uint32_t kBasePlanTag = 29;
 constexpr uint32_t kBasePlanNodeBytes = 5;
 constexpr int32_t kBasePlanGrowth = 10;
+// The most nodes a plan holds, read from a scenario or loaded from a saved game.
+constexpr int32_t kBasePlanMaxNodes = 1000;
 
 struct BasePlan {
     BasePlan() { nodes.SetStep(kBasePlanGrowth); }
@@ -39,12 +41,13 @@ struct BasePlan {
 
 extern BasePlan TheBasePlan;
 
-// The flag from [BASIC] Player, then "Count" nodes from [Base] keys "000", "001", ...; reading stops
-// at the first missing key.
+// The flag from [BASIC] Player, then "Count" nodes (at most kBasePlanMaxNodes) from [Base] keys "000",
+// "001", ...; reading stops at the first missing key.
 void ReadBasePlan(BasePlan& plan, const char* ini_text);
 // The saved-game block: u32 tag 29, u8 flag, u32 count, then 5 bytes a node (type, coordinate).
 bool SaveBasePlan(const BasePlan& plan, RecordStream& stream);
-// False on a wrong tag or a short read; the nodes read are appended.
+// False on a wrong tag, a short read or more nodes than a plan holds (kBasePlanMaxNodes, counting those
+// already there, checked before any node is read); the nodes read are appended.
 bool LoadBasePlan(BasePlan& plan, RecordStream& stream);
 // The building of the node's type standing at the node's coordinate, null none (and for a node off
 // the map).

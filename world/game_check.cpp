@@ -19,6 +19,16 @@ void ChecksumGameState() {
     CrcStep(&GameCheck, static_cast<uint32_t>(LibraryRandom()));
 }
 
+uint32_t GameCheckLeavingTheWorld() {
+    const uint32_t state = RandomLibraryState;
+    const uint32_t kept = GameCheck;
+    ChecksumGameState();
+    const uint32_t check = GameCheck;
+    GameCheck = kept;
+    RandomLibraryState = state;
+    return check;
+}
+
 void ComputeAndStoreGameCheck() {
     ChecksumGameState();
     GameCheckHistory[GameFrame % kGameCheckHistorySize] = GameCheck;

@@ -28,5 +28,9 @@ void SetGameCheckObjectsHook(GameCheckObjectsHook hook);
 // so that the check both covers the generator and advances it.
 void ChecksumGameState();
 
+// The game check of the world as it stands, taken without changing the world: the library generator
+// and GameCheck are put back afterwards (the check log and the scenario runner print it).
+uint32_t GameCheckLeavingTheWorld();
+
 // ChecksumGameState, and the value kept in the history at GameFrame mod 32.
 void ComputeAndStoreGameCheck();

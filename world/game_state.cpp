@@ -4,4 +4,5 @@ GameMode GameType = GameMode::Single;
 uint32_t GameFrame = 0;
 bool GameRunning = false;
 int32_t ScenarioSetupDepth = 0;
+int32_t ScenarioReadDepth = 0;
 bool RevealWholeMap = false;

@@ -18,6 +18,9 @@ extern uint32_t GameFrame;
 extern bool GameRunning;
 // Raised around scenario reading and around actions that create objects or teams.
 extern int32_t ScenarioSetupDepth;
+// Raised while a scenario's text is read, inside the set-up counter: the objects of its sections are
+// placed only where they may stand, where objects let out under the counter alone are forced.
+extern int32_t ScenarioReadDepth;
 // While set every cell counts as seen (the player's side was defeated).
 extern bool RevealWholeMap;
 

@@ -1,6 +1,5 @@
 #include "world/house.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -35,6 +34,7 @@
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/game_session.h"
+#include "world/map_arrival.h"
 #include "world/overlay.h"
 #include "world/placement_cursor.h"
 #include "world/reinforce.h"
@@ -1332,14 +1332,10 @@ TeamType* PickTeamToCreate(House& house, bool alerted) {
 
 namespace {
 
-constexpr const char* kEdgeNames[] = {"North", "East",    "South",     "West",     "Shipping", "Beach",
-                                      "Air",   "Visible", "EnemyBase", "HomeBase", "Ocean"};
-
+// A side's home edge: the source of the name, and north for a name the sources do not have.
 int32_t EdgeFromName(const char* name) {
-    for (size_t i = 0; i < sizeof kEdgeNames / sizeof kEdgeNames[0]; ++i) {
-        if (strcasecmp(kEdgeNames[i], name) == 0) return static_cast<int32_t>(i);
-    }
-    return 0;
+    const int32_t source = SourceFromName(name);
+    return source >= 0 ? source : 0;
 }
 
 int32_t AtLeast150(int32_t value) { return value >= 150 ? value : 150; }

@@ -1,5 +1,7 @@
 #include "world/map_arrival.h"
 
+#include <strings.h>
+
 #include "core/random.h"
 #include "objects/coordinate_math.h"
 #include "world/cell.h"
@@ -128,6 +130,13 @@ class ArrivalSearch {
 
 const char* EdgeSourceName(int32_t source) {
     return source >= 0 && source < kEdgeSourceCount ? kEdgeSourceNames[source] : nullptr;
+}
+
+int32_t SourceFromName(const char* name) {
+    if (name == nullptr) return -1;
+    for (int32_t source = 0; source < kEdgeSourceCount; ++source)
+        if (strcasecmp(kEdgeSourceNames[source], name) == 0) return source;
+    return -1;
 }
 
 CellNumber FindEdgeCell(const CellMap& map, const ArrivalView& view, int32_t house, int32_t source) {

@@ -25,6 +25,9 @@ enum class EdgeSource : uint8_t {
 constexpr int32_t kEdgeSourceCount = 11;
 // The name a scenario uses for a source, null outside the table.
 const char* EdgeSourceName(int32_t source);
+// The reinforcement source (0 North to 10 Ocean) of a name, compared without regard to case; -1 for
+// null or a name not in the table.
+int32_t SourceFromName(const char* name);
 
 // What the search needs of the tactical view and the scenario besides the map.
 struct ArrivalView {

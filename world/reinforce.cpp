@@ -239,7 +239,7 @@ bool DeliverReinforcements(TeamType* type) {
                 if (!all_carriers && !IsVehicle(*object)) object->SetCombatFlag(CombatFlag::kArriving, true);
                 carriers.push_back(object);
             } else {
-                if (IsKind(member, ObjectKind::AircraftType, kTransportHelicopterType)) {
+                if (IsKind(member, ObjectKind::AircraftType, kDeliveredBomberType)) {
                     object->SetCombatFlag(CombatFlag::kArriving, true);
                 }
                 passengers.push_back(object);

@@ -18,8 +18,9 @@ struct House;
 // Vehicle types the deliveries treat apart.
 constexpr int32_t kLandingCraftType = 13;
 constexpr int32_t kGunboatType = 15;
-// Aircraft types the deliveries treat apart (and the cargo plane, kCargoPlaneType).
-constexpr int32_t kTransportHelicopterType = 1;
+// Aircraft types the deliveries treat apart (and the cargo plane, kCargoPlaneType): the bomber (A10)
+// of a delivery is marked as its transport, so that it leaves the map once it has flown its run.
+constexpr int32_t kDeliveredBomberType = 1;
 // The building whose dock gives the cargo plane's row.
 constexpr int32_t kAirfieldType = 11;
 // The waypoint a transport unloads at, and the speech of an arrival.

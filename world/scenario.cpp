@@ -1,5 +1,6 @@
 #include "world/scenario.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -53,10 +54,16 @@ uint8_t PlayerHouseIds[kPlayerTableSize] = {};
 
 namespace {
 
-// Raises ScenarioSetupDepth for a scope and lowers it again on every way out.
+// Raises ScenarioSetupDepth and ScenarioReadDepth for the read and lowers them again on every way out.
 struct SetupDepthScope {
-    SetupDepthScope() { ++ScenarioSetupDepth; }
-    ~SetupDepthScope() { --ScenarioSetupDepth; }
+    SetupDepthScope() {
+        ++ScenarioSetupDepth;
+        ++ScenarioReadDepth;
+    }
+    ~SetupDepthScope() {
+        --ScenarioSetupDepth;
+        --ScenarioReadDepth;
+    }
     SetupDepthScope(const SetupDepthScope&) = delete;
     SetupDepthScope& operator=(const SetupDepthScope&) = delete;
 };
@@ -187,6 +194,18 @@ void ScenarioFileName(char* out, uint32_t number, int32_t side, int32_t directio
     }
     std::snprintf(out, kScenarioNameSize, "SC%c%02u%c%c", side_letter, number, direction_letter,
                   variant_letter);
+}
+
+void KeepScenarioLetters(const char* name) {
+    char number[4];
+    std::snprintf(number, sizeof number, "%02u", ScenarioNumber % 100);
+    if (name == nullptr || strnlen(name, kScenarioNameSize) != 7 || std::strncmp(name, "SC", 2) != 0 ||
+        std::strncmp(name + 3, number, 2) != 0)
+        return;
+    const char direction = static_cast<char>(std::toupper(static_cast<unsigned char>(name[5])));
+    const char variant = static_cast<char>(std::toupper(static_cast<unsigned char>(name[6])));
+    if (direction == 'E' || direction == 'W') ScenarioDirection = direction == 'E' ? 0 : 1;
+    if (variant >= 'A' && variant <= 'D') ScenarioVariant = static_cast<int8_t>(variant - 'A');
 }
 
 int32_t CarryOverAmount(int32_t money, uint32_t fraction, int32_t limit) {

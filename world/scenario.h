@@ -65,6 +65,12 @@ extern uint8_t PlayerHouseIds[kPlayerTableSize];
 
 // Builds "SC%c%02d%c%c" into `out` (at least kScenarioNameSize bytes).
 void ScenarioFileName(char* out, uint32_t number, int32_t side, int32_t direction, int32_t variant);
+// The mission goes on under the letters it was started with: the start and the territory choice may
+// leave the direction or the variant to chance, and the letters drawn then stand in the name. For a
+// campaign name of the current scenario number, ScenarioDirection and ScenarioVariant take its
+// direction (E 0, W 1) and variant (A to D, 0 to 3) letters, so that the name a saved game builds again
+// is the mission that was played, and a load draws nothing for it; other names change nothing.
+void KeepScenarioLetters(const char* name);
 
 // Reads "<name>.INI" from the game files; with `full_read` the world is reset first and the cell map
 // read as well. False when the file is missing or names no player side (single play), or when the

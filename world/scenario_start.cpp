@@ -153,6 +153,7 @@ bool ReadScenarioFile(const char* name) {
 
 bool BeginScenario(const char* name, bool show_briefing) {
     if (!ReadScenarioFile(name)) return false;
+    KeepScenarioLetters(name);
     const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
     if (ScenarioNumber < 20 && !bonus) {
         // A restart (no briefing) plays neither the intro nor the briefing movie again.

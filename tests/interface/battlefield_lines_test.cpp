@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/draw_primitives.h"
+#include "core/palette.h"
 #include "core/special_options.h"
 #include "core/surface.h"
 #include "core/video_mode.h"
@@ -13,6 +15,7 @@
 #include "interface/display_steps.h"
 #include "interface/game_flow_install.h"
 #include "interface/message_list.h"
+#include "interface/shape_drawing.h"
 #include "interface/theater_colours.h"
 #include "objects/building.h"
 #include "objects/building_type.h"
@@ -142,6 +145,71 @@ TEST_F(BattlefieldLines, TheObelisksBeamIsDrawnOntoTheScreenFromTheFiringPointTo
     ASSERT_NE(obelisk->FireAt(tank->AsTarget(), 0), nullptr);
     EXPECT_TRUE(ViewPicture(ScreenSurface).pixels == away.pixels);
     EXPECT_EQ(Map().RedrawFlags() & ScreenLayer::kRedrawComplete, 0);
+}
+
+// A beam that leaves the view is cut where it crosses the view's edge: the part kept lies on the beam's
+// own line, in its direction, and a beam that passes by the view outside it keeps nothing.
+TEST_F(BattlefieldLines, ABeamPartlyOutsideTheViewIsCutAlongItsLine) {
+    const CellNumber corner = 10 * 64 + 10;
+    LookAt(corner);
+    const int64_t left = 10 * 256, top = 10 * 256;
+    const int64_t right = left + Map().ViewWidth(), bottom = top + Map().ViewHeight();
+    const auto coord = [](int64_t x, int64_t y) {
+        return MakeCoord(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    };
+    struct Case {
+        int64_t ax, ay, bx, by;
+    };
+    const Case cases[] = {
+        {left + 300, top + 300, right + 2000, top + 900},       // out through the right edge, shallow
+        {left + 300, bottom - 200, left + 900, bottom + 3000},  // out through the bottom, steep
+        {left - 1500, top - 700, right - 100, bottom - 100},    // in through the corner's side
+        {left - 800, top + 100, right + 800, bottom - 50},      // through the view, both ends outside
+        {left + 100, top + 100, right - 100, bottom - 100},     // wholly inside: unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ax << "," << c.ay << " to " << c.bx << "," << c.by);
+        Coordinate a = coord(c.ax, c.ay);
+        Coordinate b = coord(c.bx, c.by);
+        ASSERT_TRUE(Map().ClipSegmentToView(a, b));
+        for (const Coordinate end : {a, b}) {
+            const int64_t x = CoordX(end), y = CoordY(end);
+            EXPECT_GE(x, left);
+            EXPECT_LE(x, right);
+            EXPECT_GE(y, top);
+            EXPECT_LE(y, bottom);
+            // On the beam's line, within the rounding of a step: the cross product against the whole
+            // beam, over its length.
+            const int64_t cross = (c.bx - c.ax) * (y - c.ay) - (c.by - c.ay) * (x - c.ax);
+            const int64_t length = std::max(std::abs(c.bx - c.ax), std::abs(c.by - c.ay));
+            EXPECT_LE(std::abs(cross), 2 * length);
+        }
+        // The direction is the beam's.
+        EXPECT_GE((CoordX(b) - static_cast<int64_t>(CoordX(a))) * (c.bx - c.ax) +
+                      (CoordY(b) - static_cast<int64_t>(CoordY(a))) * (c.by - c.ay),
+                  0);
+    }
+    // Beside the view and past its corner: nothing is kept.
+    Coordinate a = coord(left - 500, top + 400);
+    Coordinate b = coord(left + 400, top - 500);
+    EXPECT_FALSE(Map().ClipSegmentToView(a, b));
+    a = coord(left - 100, bottom + 10);
+    b = coord(left - 10, bottom + 3000);
+    EXPECT_FALSE(Map().ClipSegmentToView(a, b));
+}
+
+// The theater loaded for the mission sets the tint that cloaked objects are drawn through: its
+// palette's fade toward colour 12, behind a ghost row of zeros.
+TEST_F(BattlefieldLines, TheTheatersLoadSetsTheCloakTint) {
+    ASSERT_EQ(CurrentTheaterColours.palette.size(), kTheaterPaletteSize);
+    uint8_t expected[256];
+    BuildFadeTable(CurrentTheaterColours.palette.data(), expected, kCloakTintColour, kCloakTintFraction);
+    const uint8_t* table = CloakTintTable();
+    EXPECT_TRUE(std::all_of(table, table + 256, [](uint8_t entry) { return entry == 0; }));
+    EXPECT_TRUE(std::equal(expected, expected + 256, table + 256));
+    int32_t changed = 0;
+    for (int32_t colour = 0; colour < 256; ++colour) changed += table[256 + colour] != colour ? 1 : 0;
+    EXPECT_GT(changed, 100);
 }
 
 // With the planned-path option on, a selected vehicle draws its path as lines from the centre of its

@@ -332,6 +332,31 @@ std::vector<std::string> FrameChecks(const std::string& text, unsigned first, un
     return lines;
 }
 
+// One scenario gives one game wherever it is played: the first mission begun from the menus as a
+// player begins it, and the same scenario run by kvtool, give the same game check at every one of
+// 2,000 frames.
+TEST_F(ProgramRunTest, TheGameAndTheScenarioRunnerPlayTheFirstMissionAlike) {
+    const std::string script =
+        Script("play.txt", "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
+                           "90 click left 80 100\n" +
+                               // Out through the menus once 2,000 frames have run.
+                               ShiftScript("9520 key escape\n9600 click left 160 119\n9680 key enter\n"
+                                           "10300 key up\n10330 key enter\n",
+                                           kCampaignStartTicks + kFirstFactionMoviesTicks));
+    const std::string log = dir_ + "/check.txt";
+    const Outcome game =
+        Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, "-CDDATA");
+    ASSERT_EQ(game.code, 0) << game.output;
+    const std::vector<std::string> played = FrameChecks(ReadTextFile(log), 1, 2000);
+    ASSERT_EQ(played.size(), 2000u);
+    const Outcome run =
+        Start(kBuild + "/kvtool", "", "scenario run SCG01EA --data=" + kBuild + " --frames=2000 --every=1");
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::vector<std::string> ran = FrameChecks(run.output, 1, 2000);
+    ASSERT_EQ(ran.size(), 2000u);
+    for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(ran[i], played[i]) << "the first frame apart";
+}
+
 TEST_F(ProgramRunTest, TheMenuLeftAlonePlaysTheRecordingBackAsItWasMadeAndReturns) {
     // The shipped recording is the first mission played by the side AI for 240 frames, as kvtool
     // records it; the run prints the game check of every frame.

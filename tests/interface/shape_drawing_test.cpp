@@ -140,6 +140,30 @@ TEST(ShapeDrawing, FadeWithShimmerDrawsThroughTheCloakTint) {
     RestoreDrawSurface(previous);
 }
 
+// On a child view (a part of the page with an origin of its own) a frame is placed at the window's
+// corner within the child, and cut at the child's edges: nothing lands outside it.
+TEST(ShapeDrawing, AFrameOnAChildViewIsPlacedAndCutWithinIt) {
+    constexpr int kPage = 32;
+    std::vector<uint8_t> storage(kPage * kPage, 0);
+    PixelBuffer page(static_cast<uint32_t>(storage.size()), kPage, kPage, storage.data());
+    PixelView child(&page, 8, 6, 12, 10);
+    PixelView* const previous = SelectDrawSurface(&child);
+    const TextWindow saved = TextWindows[2];
+    TextWindows[2] = {0, 2, 4, 20, 0, 0, 0, 0};  // 2 rows down in the child, wider and taller than it
+    const std::vector<uint8_t> shape = Shape({std::vector<uint8_t>(6 * 6, 9)}, 6, 6);
+    DrawShapeFrame(shape.data(), 0, 9, 5, 2, 0, nullptr, nullptr);
+    TextWindows[2] = saved;
+    RestoreDrawSurface(previous);
+    // Inside the child the frame covers x 9 to 11 (cut at its right edge, 12 wide) and y 7 to 9 (the
+    // window starts at its row 2, and the child is 10 high): on the page x 17 to 19, y 13 to 15.
+    for (int y = 0; y < kPage; ++y) {
+        for (int x = 0; x < kPage; ++x) {
+            const bool inside = x >= 17 && x <= 19 && y >= 13 && y <= 15;
+            ASSERT_EQ(storage[static_cast<size_t>(y * kPage + x)], inside ? 9 : 0) << x << "," << y;
+        }
+    }
+}
+
 // Nine 16 x 16 frames with no transparent pixel, a key frame, a delta on it and a chain of seven;
 // `seed` makes each set its own.
 std::vector<uint8_t> ChainShape(int seed) {

@@ -82,7 +82,8 @@ TEST_F(DemoMultiplayer, EverySideRunByTheComputerPlaysTheSameTwice) {
     const std::string& summary = first.lines.back();
     EXPECT_LT(CountIn(summary, "units") + CountIn(summary, "infantry"), objects_at_start - 1) << summary;
 
-    const RunLines six = RunInSet(root_, "SCM01EA --frames 1000 --every 1000 --all-computer --players=6");
+    // Six sides each set up their base; played as the game plays it, the last one stands by frame 1200.
+    const RunLines six = RunInSet(root_, "SCM01EA --frames 1200 --every 1200 --all-computer --players=6");
     ASSERT_EQ(six.status, 0);
     EXPECT_EQ(CountIn(six.lines.back(), "buildings"), 6) << six.lines.back();
 }

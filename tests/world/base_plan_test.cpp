@@ -119,6 +119,25 @@ TEST_F(BasePlanTest, SaveBlockBytesAndTheirChecks) {
     MemoryRecordStream short_node(std::vector<uint8_t>(expected.begin(), expected.end() - 1));
     EXPECT_FALSE(LoadBasePlan(refused, short_node));
 
+    // A plan holds as many nodes as a scenario can list, loaded or read: a block of more is refused
+    // before its nodes are read, and so is one that would take a plan with nodes past the limit.
+    const auto block_of = [](uint32_t count) {
+        std::vector<uint8_t> bytes = {29, 0, 0, 0, 0};
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(count >> shift));
+        for (uint32_t i = 0; i < count; ++i) bytes.insert(bytes.end(), {3, 0x80, 0x0A, 0x80, 0x05});
+        return bytes;
+    };
+    MemoryRecordStream too_many(block_of(kBasePlanMaxNodes + 1));
+    BasePlan overfull;
+    EXPECT_FALSE(LoadBasePlan(overfull, too_many));
+    EXPECT_EQ(overfull.Count(), 0);
+    MemoryRecordStream full(block_of(kBasePlanMaxNodes));
+    ASSERT_TRUE(LoadBasePlan(overfull, full));
+    EXPECT_EQ(overfull.Count(), kBasePlanMaxNodes);
+    MemoryRecordStream one_more(block_of(1));
+    EXPECT_FALSE(LoadBasePlan(overfull, one_more));
+    EXPECT_EQ(overfull.Count(), kBasePlanMaxNodes);
+
     BasePlan empty;
     MemoryRecordStream none;
     ASSERT_TRUE(SaveBasePlan(empty, none));

@@ -5,6 +5,8 @@
 #include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/infantry.h"
+#include "objects/unit.h"
+#include "objects/unit_type.h"
 #include "tests/support/front_end_entry.h"
 #include "tests/support/named_trigger.h"
 #include "tests/world/scenario_fixture.h"
@@ -222,6 +224,43 @@ t.m.c
     ASSERT_TRUE(ReadScenarioFile("SCG10EA"));
     EXPECT_EQ(InfantryPool.LiveCount(), 2);
     EXPECT_EQ(BuildingPool.LiveCount(), 1);
+}
+
+// A vehicle of [UNITS] stands only where it may enter: one listed on a cell that another vehicle or a
+// tree already holds is not placed and is deleted, while the soldiers of [INFANTRY] share the cells
+// their spots leave free. (The tree of the grid's letter stands in the cell below it.)
+TEST_F(ScenarioRead, VehiclesOfTheUnitsSectionTakeOnlyCellsTheyMayEnter) {
+    WriteScenario("SCG11EA", std::string(kPlainScenario) + R"(
+[UNITS]
+GoodGuy,MTNK,256,@10:10,0,Guard,None
+GoodGuy,LTNK,256,@10:10,0,Guard,None
+BadGuy,HARV,256,@12:16,0,Guard,None
+BadGuy,MTNK,256,@20:10,0,Guard,None
+[INFANTRY]
+GoodGuy,E1,256,@11:10,1,Guard,0,None
+GoodGuy,E1,256,@11:10,2,Guard,0,None
+[Legend]
+t=terrain T01
+[Grid]
+at=12,15
+t
+)");
+    ScenarioNumber = 11;
+    ASSERT_TRUE(ReadScenarioFile("SCG11EA"));
+    EXPECT_EQ(TerrainPool.LiveCount(), 1);
+    ASSERT_EQ(UnitPool.LiveCount(), 2);
+    EXPECT_EQ(CoordToCell(UnitPool.LiveObjectAt(0)->coord), 10 * 64 + 10);
+    EXPECT_EQ(UnitPool.LiveObjectAt(0)->CombatTypeOf()->id, UnitTypeFromName("MTNK"));
+    EXPECT_EQ(CoordToCell(UnitPool.LiveObjectAt(1)->coord), 10 * 64 + 20);
+    EXPECT_EQ(InfantryPool.LiveCount(), 2);
+    // Nothing is left behind by the vehicles that were not placed.
+    int32_t vehicles_in_cell = 0;
+    for (const GameObject* object = GameMap->CellAt(10 * 64 + 10).occupiers; object != nullptr;
+         object = object->next) {
+        vehicles_in_cell += object->Kind() == ObjectKind::Unit ? 1 : 0;
+    }
+    EXPECT_EQ(vehicles_in_cell, 1);
+    EXPECT_EQ(ScenarioReadDepth, 0);
 }
 
 // ---- The map sections ----

@@ -1,4 +1,5 @@
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,32 @@ TEST_F(Campaign, AMissionBegunOrLoadedHasNoPlacementPending) {
         EXPECT_EQ(PendingPlacementHouse, kNoPendingHouse);
         EXPECT_EQ(cursor.Footprint(), nullptr);
         EndPendingPlacement();
+    }
+}
+
+// A mission begun under letters drawn by chance (the new campaign's variant, the territory choice's
+// direction and variant) is the mission a saved game of it goes on with, and the load draws nothing.
+TEST_F(Campaign, ALoadContinuesTheMissionThatWasSavedWhenItsLettersWereLeftToChance) {
+    for (const char* name : {"SCG05EA", "SCG05EB", "SCG05WA", "SCG05WB"}) Mission(name);
+    struct Case {
+        int8_t direction;  // as the start left them
+        int8_t variant;
+        const char* played;
+    };
+    const Case cases[] = {{0, 0, "SCG05EB"}, {2, -1, "SCG05WB"}, {-1, -1, "SCG05EA"}, {1, 3, "SCG05WA"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.played);
+        ScenarioDirection = c.direction;
+        ScenarioVariant = c.variant;
+        Begin(5, c.played);
+        ASSERT_TRUE(SaveGameToPath("SAVE.TST", "chance"));
+        std::snprintf(ScenarioName, sizeof ScenarioName, "SCG01EA");
+        ASSERT_TRUE(LoadGameFromPath("SAVE.TST"));
+        EXPECT_STREQ(ScenarioName, c.played);
+        // The numbers kept give the same name again, without a draw.
+        char again[kScenarioNameSize];
+        ScenarioFileName(again, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
+        EXPECT_STREQ(again, c.played);
     }
 }
 

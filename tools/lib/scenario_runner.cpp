@@ -17,8 +17,10 @@
 #include "core/random.h"
 #include "core/search_path.h"
 #include "core/special_options.h"
+#include "interface/command_line.h"
 #include "interface/cursor_layer.h"
 #include "interface/game_flow_install.h"
+#include "interface/game_options.h"
 #include "interface/recording.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
@@ -347,15 +349,6 @@ int Fail(const std::string& file, const std::string& what) {
     return 1;
 }
 
-// The game check of the frame without changing the world: the check draws from the library
-// generator, which is put back afterwards so that printing changes nothing of the battle.
-uint32_t FrameCheck() {
-    const uint32_t state = RandomLibraryState;
-    ChecksumGameState();
-    RandomLibraryState = state;
-    return GameCheck;
-}
-
 void PrintSummary(const char* result) {
     std::printf("SUMMARY infantry %d units %d aircraft %d buildings %d bullets %d anims %d terrain %d",
                 InfantryPool.LiveCount(), UnitPool.LiveCount(), AircraftPool.LiveCount(),
@@ -434,26 +427,50 @@ void GiveSideToComputer(House& house) {
     }
 }
 
-// A recording is played back by the game, so a run that records starts its world as the game starts
-// a scenario: the battle screen's display chain as the map, the shapes held in memory (every run holds
-// them where the folder has them; a recording needs them: `missing_archive` names one it lacks), the
-// delays scaled by the game speed, and the scenario's name made from its number and side as game
-// selection makes it (which draws a random number). 0, or the exit code after the fault was printed.
-int StartWorldAsTheGame(const std::string& name, const RunOptions& options, const char* missing_archive) {
-    if (!options.load_file.empty())
-        return BadArguments("a recording starts from a scenario, not a saved game");
-    ScenarioNumbersFromName(name);
-    if (IsMultiplayerScenario()) return BadArguments("recordings are made of single-player scenarios");
-    if (missing_archive != nullptr) return Fail(missing_archive, "not in the data folder");
-    StartHeadlessWorld(&MapDisplay());
-    InstallMapDisplay();
+// Every run starts its world as the game starts a scenario, so that one scenario gives one game
+// wherever it is played: the state the program's start leaves (the command line's special options and
+// numbers, the player's options from the data folder's settings), the battle screen's display chain as
+// the map, the delays scaled by the game speed, and the generators seeded as a game on the virtual
+// clock seeds them. The shapes are held in memory (every run holds them where the folder has them; a
+// recording needs them: `missing_archive` names one it lacks). A folder without the game's archives
+// has no theater for the display chain to load: its scenarios play on the headless map.
+void StartWorldAsTheGame(const char* missing_archive) {
+    char program[] = "kvtool";
+    char* arguments[] = {program, nullptr};
+    ParseCommandLine(1, arguments);
+    LoadOptions();
+    if (missing_archive != nullptr) {
+        StartHeadlessWorld(nullptr);
+    } else {
+        StartHeadlessWorld(&MapDisplay());
+        InstallMapDisplay();
+    }
     InstallGameOptionHooks();
+}
+
+// A single-player scenario's name as game selection makes it from the scenario's number and side,
+// which draws a random number when the variant is left to chance: the name made, or empty when the
+// scenario is one of the multiplayer maps (their setup makes no name).
+std::string NameAsTheGameMakesIt(const std::string& name) {
+    ScenarioNumbersFromName(name);
+    if (IsMultiplayerScenario()) return std::string();
     ScenarioDirection = name.size() > 5 && std::toupper(static_cast<unsigned char>(name[5])) == 'W' ? 1 : 0;
     PlayerFaction = ScenarioSide == 1 ? 1 : 0;
     char made[kScenarioNameSize];
     ScenarioFileName(made, ScenarioNumber, ScenarioSide, ScenarioDirection, -1);
-    if (strcasecmp(made, name.c_str()) != 0) {
-        return Fail(name, std::string("the game would start ") + made + " for its number and side");
+    return made;
+}
+
+// A recording is played back by the game, so a run that records must start the scenario the game
+// would start for its number and side. 0, or the exit code after the fault was printed.
+int RefuseRecording(const std::string& name, const RunOptions& options, const char* missing_archive,
+                    const std::string& made) {
+    if (!options.load_file.empty())
+        return BadArguments("a recording starts from a scenario, not a saved game");
+    if (made.empty()) return BadArguments("recordings are made of single-player scenarios");
+    if (missing_archive != nullptr) return Fail(missing_archive, "not in the data folder");
+    if (strcasecmp(made.c_str(), name.c_str()) != 0) {
+        return Fail(name, "the game would start " + made + " for its number and side");
     }
     return 0;
 }
@@ -496,10 +513,11 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
     if (!data.Open(folder)) return Fail(folder, "not a data folder");
     const char* const missing_archive = HoldGameArchivesAndShapes();
 
-    if (record_file.empty()) {
-        StartHeadlessWorld(nullptr);
-    } else if (const int refused = StartWorldAsTheGame(name, options, missing_archive); refused != 0) {
-        return refused;
+    StartWorldAsTheGame(missing_archive);
+    const std::string made = load_file.empty() ? NameAsTheGameMakesIt(name) : std::string();
+    if (!record_file.empty()) {
+        if (const int refused = RefuseRecording(name, options, missing_archive, made); refused != 0)
+            return refused;
     }
     if (!load_file.empty()) {
         if (!fs::exists(load_file)) return Fail(options.load_file, "no such file");
@@ -545,7 +563,7 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
     bool saved = false;
     while (true) {
         if (GameFrame % static_cast<uint64_t>(options.every) == 0) {
-            std::printf("%u %08X\n", GameFrame, FrameCheck());
+            std::printf("%u %08X\n", GameFrame, GameCheckLeavingTheWorld());
         }
         if (options.hash_saves > 0 && GameFrame % static_cast<uint64_t>(options.hash_saves) == 0) {
             std::printf("SAVE %u %016llX\n", GameFrame, static_cast<unsigned long long>(SavedGameHash()));

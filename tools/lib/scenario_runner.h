@@ -17,6 +17,11 @@ class TacticalMapBase;
 // and the fault), 2 bad arguments (kvtool prints the usage, after one line saying why when the arguments do
 // not fit together).
 //
+// The world starts as the game starts a scenario (the command line's special options, the settings
+// file's options, the display chain as the map where the folder holds the archives, the generators
+// seeded as on the virtual clock, and a single-player scenario's name made as game selection makes
+// it), so that a run prints what the game's check log (KORVALD_CHECK_LOG) holds for the same scenario.
+//
 // A multiplayer map (a name "SCM...") is played as a network game of this machine alone, set up as the
 // multiplayer setup would: --players humans (default 1; the first is this machine's player, each
 // named, sided and coloured by a --player=NAME:SIDE:COLOUR in order, SIDE 0/GoodGuy or 1/BadGuy,
