@@ -196,20 +196,20 @@ TEST_F(SerialRunTest, ANullModemGameConnectsAfterARefusedFirstTry) {
     const std::string cable = "tcp:" + std::to_string(FreeTcpPorts(1).front());
     constexpr int kChosen = 701;  // the second Null Modem of the first machine
     StartProgram(cable,
-                 Ordered({{101, "key up"},
-                          {103, "key up"},
-                          {105, "key up"},
-                          {107, "key enter"},
-                          {201, "click left 160 54"},
-                          {301, "click left 160 68"},  // Null Modem: refused
-                          {330, "capture refused.png"},
-                          {351, "key enter"},
-                          {401, "click left 160 79"},   // Settings
-                          {501, "click left 109 188"},  // OK: saved
-                          {kChosen, "click left 160 68"},
-                          {kChosen + 1500, "click left 103 135"},
-                          {kChosen + 1530, "key enter"},
-                          {kQuit, "quit"}}),
+                 OrderedScript({{101, "key up"},
+                                {103, "key up"},
+                                {105, "key up"},
+                                {107, "key enter"},
+                                {201, "click left 160 54"},
+                                {301, "click left 160 68"},  // Null Modem: refused
+                                {330, "capture refused.png"},
+                                {351, "key enter"},
+                                {401, "click left 160 79"},   // Settings
+                                {501, "click left 109 188"},  // OK: saved
+                                {kChosen, "click left 160 68"},
+                                {kChosen + 1500, "click left 103 135"},
+                                {kChosen + 1530, "key enter"},
+                                {kQuit, "quit"}}),
                  "");
     // The other machine has waited on the cable since tick 451, and tries again should it give up.
     std::vector<std::pair<int, std::string>> second = {
@@ -218,7 +218,7 @@ TEST_F(SerialRunTest, ANullModemGameConnectsAfterARefusedFirstTry) {
         second.push_back({attempt, "click left 160 68"});
     AddStarts(second, kChosen + 1500);
     second.push_back({kQuit, "quit"});
-    StartProgram(cable, Ordered(second));
+    StartProgram(cable, OrderedScript(second));
     SCOPED_TRACE(programs_.Folder(0));
     ASSERT_TRUE(programs_.WaitAll(120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
