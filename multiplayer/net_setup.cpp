@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "world/lockstep.h"
 #include "world/scenario.h"
 
 void WritePlayerTable(const std::vector<NetPlayerId>& ids, const std::vector<const char*>& names) {
@@ -22,7 +23,7 @@ void WritePlayerTable(const std::vector<NetPlayerId>& ids, const std::vector<con
 
 int32_t StartFrameLead(uint32_t response_time) {
     const uint32_t lead = response_time / 8;
-    return lead < 2 ? 2 : static_cast<int32_t>(lead);
+    return static_cast<int32_t>(std::clamp<uint32_t>(lead, kNetworkLeadFloor, kFrameLeadMost));
 }
 
 bool SameNameAnyCase(const char* a, const char* b) { return ::strcasecmp(a, b) == 0; }

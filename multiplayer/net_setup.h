@@ -49,7 +49,8 @@ constexpr int32_t kRemoveButton = 292;
 // ascending order (equal ids keep their order) with each player's name beside its id.
 void WritePlayerTable(const std::vector<NetPlayerId>& ids, const std::vector<const char*>& names);
 
-// The frame lead the host sends with "GO!": the channel's response time / 8, at least 2.
+// The frame lead the host sends with "GO!": the channel's response time / 8, at least 2 and at most
+// the game's largest lead.
 int32_t StartFrameLead(uint32_t response_time);
 
 // Names compared without regard to letter case.

@@ -266,8 +266,9 @@ void NetPlayerLeft(NetPlayerId id, int32_t reason) { TheNetworkGame().NetPlayerL
 
 void FormatNetworkSummary(char* out, int32_t size) {
     NetworkGame& game = TheNetworkGame();
-    std::snprintf(out, static_cast<size_t>(size), "network lead %d resends %d failures %d lost %d", FrameLead,
-                  game.Manager().IpxResends(), game.Manager().IpxFailures(), game.PlayersLost());
+    std::snprintf(out, static_cast<size_t>(size), "network lead %d resends %d failures %d lost %d refused %u",
+                  FrameLead, game.Manager().IpxResends(), game.Manager().IpxFailures(), game.PlayersLost(),
+                  RefusedRecords);
 }
 
 void DropNetworkGameBacklog() {
