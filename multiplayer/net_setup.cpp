@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 
 #include "world/lockstep.h"
@@ -19,6 +20,14 @@ void WritePlayerTable(const std::vector<NetPlayerId>& ids, const std::vector<con
         std::snprintf(PlayerNames[i], sizeof PlayerNames[i], "%s", names[order[i]] ? names[order[i]] : "");
     }
     PlayerCount = static_cast<int32_t>(count);
+}
+
+const PlayerListEntry* PlayerAt(const std::vector<PlayerListEntry>& players, const char* name,
+                                const IpxAddress& sender) {
+    for (const PlayerListEntry& player : players) {
+        if (player.address.Equals(sender) && std::strcmp(player.name, name) == 0) return &player;
+    }
+    return nullptr;
 }
 
 int32_t StartFrameLead(uint32_t response_time) {

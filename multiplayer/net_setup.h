@@ -28,6 +28,11 @@ struct PlayerListEntry {
     NetPlayerId Id() const { return MakeNetPlayerId(color, house); }
 };
 
+// A player is tied to the address it joined from: the entry of the list under `name` at `sender`, or
+// null when that name is no player's there (a stranger, or another player's name).
+const PlayerListEntry* PlayerAt(const std::vector<PlayerListEntry>& players, const char* name,
+                                const IpxAddress& sender);
+
 // The texts of the setup dialogs.
 namespace setup_text {
 constexpr int32_t kOk = 37;

@@ -246,7 +246,7 @@ TEST_F(NetworkRunTest, MachinesPlayTenThousandFramesInStep) {
         ExpectSameFrames(game.logs, kFrames);
         // On loopback nothing is lost: no packet sent twice, no connection failed, nobody dropped.
         for (int i = game.first; i < game.first + count; ++i)
-            EXPECT_EQ(NetworkLine(i), "network lead 2 resends 0 failures 0 lost 0")
+            EXPECT_EQ(NetworkLine(i), "network lead 2 resends 0 failures 0 lost 0 refused 0")
                 << "machine " << i - game.first;
     }
 }
