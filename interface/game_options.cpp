@@ -1,6 +1,7 @@
 #include "interface/game_options.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/byte_order.h"
@@ -218,6 +219,13 @@ void AdjustPalette(const uint8_t* source, uint8_t* target, uint8_t brightness, u
     std::memmove(target + 255 * 3, source + 255 * 3, 3);
 }
 
+bool SettingsReadable(SettingsRead read) {
+    return read == SettingsRead::Whole || read == SettingsRead::ZeroByte;
+}
+bool SettingsWritable(SettingsRead read) {
+    return read == SettingsRead::Whole || read == SettingsRead::Missing;
+}
+
 SettingsRead ReadSettingsText(std::vector<char>& text, size_t room) {
     text.assign(1 + room, 0);
     DosFile file(kSettingsFileName);
@@ -227,17 +235,28 @@ SettingsRead ReadSettingsText(std::vector<char>& text, size_t room) {
     text.assign(static_cast<size_t>(size) + 1 + room, 0);
     const int32_t read = size > 0 ? file.Read(text.data(), size) : 0;
     file.Close();
-    // A zero byte inside the file would end the text early and lose what follows on a write.
-    if (read != size || std::memchr(text.data(), 0, static_cast<size_t>(size)) != nullptr) {
+    if (read != size) {
         text.assign(1 + room, 0);
         return SettingsRead::Short;
+    }
+    // A zero byte inside the file ends the text early: a write would lose what follows it.
+    if (std::memchr(text.data(), 0, static_cast<size_t>(size)) != nullptr) {
+        static bool said = false;
+        if (!said) {
+            std::fprintf(stderr,
+                         "%s holds a zero byte: its settings after that byte are not read, and the file "
+                         "is not written.\n",
+                         kSettingsFileName);
+            said = true;
+        }
+        return SettingsRead::ZeroByte;
     }
     return SettingsRead::Whole;
 }
 
 void LoadOptions() {
     std::vector<char> buffer;
-    if (ReadSettingsText(buffer, 0) != SettingsRead::Whole) return;
+    if (!SettingsReadable(ReadSettingsText(buffer, 0))) return;
     const char* text = buffer.data();
     Options.game_speed = ProfileGetInt(kSection, "GameSpeed", 4, text);
     Options.scroll_rate = ProfileGetInt(kSection, "ScrollRate", 4, text);
@@ -264,7 +283,7 @@ void LoadOptions() {
 bool SaveOptions() {
     std::vector<char> buffer;
     // A file that could not be read whole is never written over: its lost part would be gone.
-    if (ReadSettingsText(buffer, kStoreRoom) == SettingsRead::Short) return false;
+    if (!SettingsWritable(ReadSettingsText(buffer, kStoreRoom))) return false;
     char* text = buffer.data();
     const size_t capacity = buffer.size();
     const struct {

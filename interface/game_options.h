@@ -100,12 +100,19 @@ void AdjustPalette(const uint8_t* source, uint8_t* target, uint8_t brightness, u
                    uint8_t contrast);
 
 // The settings file whole, ended by a zero byte and followed by `room` spare zero bytes for stores.
+// A file that holds a zero byte is read as far as the profile reader reads, up to that byte, and is
+// never written (what follows the byte would be lost); standard error says so once.
 enum class SettingsRead {
-    Whole,    // the file was read whole
-    Missing,  // there is no settings file; `text` is an empty text
-    Short,    // the file could not be read to its end, or holds a zero byte; `text` is an empty text
+    Whole,     // the file was read whole
+    Missing,   // there is no settings file; `text` is an empty text
+    Short,     // the file could not be read to its end; `text` is an empty text
+    ZeroByte,  // the file holds a zero byte: `text` is the file, read as far as that byte
 };
 SettingsRead ReadSettingsText(std::vector<char>& text, size_t room);
+// Whether a read's text holds settings to take, and whether the file may be written (replaced whole
+// with the text and the stores made in it; a missing file is made).
+bool SettingsReadable(SettingsRead read);
+bool SettingsWritable(SettingsRead read);
 
 // Fills the options from [Options] of KORVALD.INI (a file missing or not readable whole changes
 // nothing), sets the palette through the picture settings, the slow-palette flag, the six-player

@@ -122,8 +122,8 @@ void ReadSound(const std::vector<char>& text) {
     Log("+sound");
 }
 
-// The whole settings file, ended by a zero byte; false when it cannot be read whole.
-bool LoadSettingsText(std::vector<char>& text) { return ReadSettingsText(text, 0) == SettingsRead::Whole; }
+// The settings file, ended by a zero byte; false when it holds nothing to read.
+bool LoadSettingsText(std::vector<char>& text) { return SettingsReadable(ReadSettingsText(text, 0)); }
 
 // Where the program was started from, given back at the end.
 class SavedLocation {
@@ -203,7 +203,8 @@ uint64_t FreeDiskSpace() { return platform::DiskFreeBytes(platform::kCurrentDriv
 bool ReadAndMarkSettings(int32_t& slow_palette) {
     std::vector<char> text;
     slow_palette = 1;
-    if (!LoadSettingsText(text)) return true;
+    const SettingsRead read = ReadSettingsText(text, 0);
+    if (!SettingsReadable(read)) return true;
     const size_t size = text.size() - 1;
     char intro[4];
     ProfileGetString("Intro", "PlayIntro", "Yes", intro, sizeof intro, text.data());
@@ -211,6 +212,7 @@ bool ReadAndMarkSettings(int32_t& slow_palette) {
     // 1.07 has no SlowPalette key.
     if (!GameBuild::Is107()) slow_palette = ProfileGetInt("Options", "SlowPalette", 1, text.data());
 
+    if (!SettingsWritable(read)) return request;
     std::vector<char> marked(text);
     marked.resize(size + kSettingsRoom + 1, 0);
     if (ProfilePutString("Intro", "PlayIntro", "No", marked.data(), marked.size()) == 0) return request;

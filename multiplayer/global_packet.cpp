@@ -6,6 +6,7 @@
 #include "core/byte_order.h"
 #include "world/event_execute.h"
 #include "world/game_check.h"
+#include "world/lockstep.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr int32_t kCrcTextMax = 80;
 constexpr int32_t kCreditsMax = 9999;
 constexpr int32_t kTechLevelMax = 7;
 constexpr int32_t kUnitCountMax = 50;
-constexpr int32_t kFrameLeadMax = 255;
 
 constexpr const char* kCommandNames[kGlobalCommandCount] = {"Game?",    "Game!", "Player?", "Player!",
                                                             "Join?",    "Join!", "Reject",  "GameOptions",
@@ -131,7 +131,7 @@ bool DecodeGlobalPacket(const uint8_t* bytes, int32_t length, GlobalPacket* pack
             break;
         case GlobalCommand::Go:
             p.frame_lead = static_cast<int32_t>(ReadLittle32(fields));
-            if (p.frame_lead < 1 || p.frame_lead > kFrameLeadMax) return false;
+            if (p.frame_lead < kFrameLeadLeast || p.frame_lead > kFrameLeadMost) return false;
             break;
         case GlobalCommand::Message:
             GetText(fields, p.text);

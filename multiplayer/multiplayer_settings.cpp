@@ -10,6 +10,7 @@
 
 #include "core/game_file.h"
 #include "core/ini_profile.h"
+#include "interface/game_options.h"
 #include "platform/dos_files.h"
 #include "world/game_session.h"
 #include "world/scenario.h"
@@ -25,7 +26,6 @@ std::vector<std::string> MultiScenarioNames;
 namespace {
 
 constexpr int32_t kPhoneLineMax = 127;
-constexpr int32_t kSettingsFileMax = 1 << 20;
 // Room the stores of one write may add to the file's text.
 constexpr size_t kWriteHeadroom = 64 * 1024;
 constexpr int32_t kKeyListSize = 8192;
@@ -147,41 +147,6 @@ void ReadSyncBug(const char* text) {
     SyncBug.object = static_cast<uint32_t>(ProfileGetHex("SyncBug", "this", text));
 }
 
-// The whole settings file; false when it is missing or unreadable.
-bool LoadSettingsText(std::vector<char>& text) {
-    std::string path;
-    if (!platform::ResolveDosName(kSettingsFileName, path)) return false;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    text.clear();
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && text.size() < kSettingsFileMax)
-        text.insert(text.end(), chunk, chunk + got);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    // A file that holds a NUL ends its text there, as the profile reader sees it.
-    text.resize(std::min(text.size(), static_cast<size_t>(kSettingsFileMax)));
-    text.push_back(0);
-    text.resize(std::strlen(text.data()) + 1);
-    return ok;
-}
-
-bool SaveSettingsText(const std::vector<char>& text) {
-    std::string path;
-    if (!platform::ResolveDosName(kSettingsFileName, path)) return false;
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    const size_t length = std::strlen(text.data());
-    bool ok = std::fwrite(text.data(), 1, length, file) == length;
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
-}
-
 // "SCMnnEA.INI", the first multiplayer side's scenario of a number, east, variant A.
 void MultiScenarioFile(int32_t number, char (&name)[kScenarioNameSize + 8]) {
     char root[kScenarioNameSize];
@@ -293,13 +258,18 @@ bool WriteMultiplayerSettingsInto(std::vector<char>& text, const MultiplayerStat
 
 void ReadMultiplayerSettings() {
     std::vector<char> text;
-    ReadMultiplayerSettingsFrom(LoadSettingsText(text) ? text.data() : nullptr, Multiplayer);
+    ReadMultiplayerSettingsFrom(SettingsReadable(ReadSettingsText(text, 0)) ? text.data() : nullptr,
+                                Multiplayer);
 }
 
 bool WriteMultiplayerSettings() {
+    // The file is replaced whole with its own bytes and these stores, never when it could not be read
+    // whole, and never when it is read-only.
     std::vector<char> text;
-    if (!LoadSettingsText(text)) text.assign(1, 0);
-    return WriteMultiplayerSettingsInto(text, Multiplayer) && SaveSettingsText(text);
+    if (!SettingsWritable(ReadSettingsText(text, 0))) return false;
+    return WriteMultiplayerSettingsInto(text, Multiplayer) &&
+           platform::ReplaceFileWhole(kSettingsFileName, text.data(),
+                                      static_cast<uint32_t>(std::strlen(text.data())));
 }
 
 void ReadMultiScenarioNames() {

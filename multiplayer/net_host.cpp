@@ -210,14 +210,14 @@ int32_t NetHostSetup::FreeColor(int32_t wanted) const {
 }
 
 HostResult NetHostSetup::HandleJoin(const GlobalPacket& packet, const IpxAddress& sender) {
-    bool clash = false, joined = false;
+    // A name is held by one address, and an address holds one player: the same name from another
+    // address is a clash; a player's address asking again, under its name or another, has its answer
+    // (a refusal sent there would reach the player that is in).
+    bool clash = false;
     for (const PlayerListEntry& player : players_) {
-        if (std::strcmp(player.name, packet.name) != 0) continue;
-        clash = player.address.Differs(sender);
-        joined = !clash;
-        break;
+        if (!player.address.Differs(sender)) return HostResult::Nothing;
+        clash = clash || std::strcmp(player.name, packet.name) == 0;
     }
-    if (joined) return HostResult::Nothing;
     const int32_t color = FreeColor(packet.color);
     const bool full = static_cast<int32_t>(players_.size()) >= MaxPlayers() - 1;
     // A nameless asker, or one asking for a side that does not exist, is refused like a clash.
@@ -256,7 +256,15 @@ HostResult NetHostSetup::ProcessHostPackets() {
                 break;
             }
             return HostResult::Nothing;
-        case GlobalCommand::Message: game_.ShowChat(packet, kSetupChatTicks); return HostResult::ChatShown;
+        case GlobalCommand::Message: {
+            // Only a player's own chat, shown in its colour.
+            const PlayerListEntry* player = PlayerAt(players_, packet.name, sender);
+            if (!player) return HostResult::Nothing;
+            GlobalPacket chat = packet;
+            chat.sender_id = player->Id();
+            game_.ShowChat(chat, kSetupChatTicks);
+            return HostResult::ChatShown;
+        }
         default: return HostResult::Nothing;
     }
 }

@@ -215,15 +215,21 @@ JoinResult NetJoinSetup::HandleGameAnswer(const GlobalPacket& packet, const IpxA
 }
 
 JoinResult NetJoinSetup::HandlePlayerAnswer(const GlobalPacket& packet, const IpxAddress& sender) {
-    for (PlayerListEntry& player : players_) {
-        if (!player.address.Equals(sender)) continue;
-        CopyNetName(player.name, packet.name);
-        player.house = packet.house;
-        player.color = static_cast<uint8_t>(packet.color);
+    // Only for the selected game.
+    if (current_row_ < 0 || current_row_ >= static_cast<int32_t>(games_.size()) ||
+        StringCrc(games_[static_cast<size_t>(current_row_)].name) != packet.game_crc) {
         return JoinResult::Nothing;
     }
-    if (current_row_ >= 0 && current_row_ < static_cast<int32_t>(games_.size()) &&
-        StringCrc(games_[static_cast<size_t>(current_row_)].name) != packet.game_crc) {
+    // An address holds one player and a name is one address's: an answer from a listed address under
+    // another name, or under a listed name from another address, speaks for no player.
+    for (PlayerListEntry& player : players_) {
+        const bool same_address = player.address.Equals(sender);
+        const bool same_name = std::strcmp(player.name, packet.name) == 0;
+        if (!same_address && !same_name) continue;
+        if (same_address && same_name) {
+            player.house = packet.house;
+            player.color = static_cast<uint8_t>(packet.color);
+        }
         return JoinResult::Nothing;
     }
     if (keeps_own_entry_ && std::strcmp(packet.name, state_data_.PlayerName) == 0) return JoinResult::Nothing;
@@ -328,7 +334,20 @@ JoinResult NetJoinSetup::ProcessJoinPackets() {
             FrameLead = packet.frame_lead;
             state_ = JoinState::Starting;
             return JoinResult::StateChanged;
-        case GlobalCommand::Message: game_.ShowChat(packet, kSetupChatTicks); return JoinResult::ChatShown;
+        case GlobalCommand::Message: {
+            // Only a listed player's own chat, in its colour; this machine's own comes back to it.
+            GlobalPacket chat = packet;
+            if (sender.Equals(game_.OwnAddress())) {
+                if (std::strcmp(packet.name, state_data_.PlayerName) != 0) return JoinResult::Nothing;
+                chat.sender_id = state_data_.PlayerId();
+            } else if (const PlayerListEntry* player = PlayerAt(players_, packet.name, sender)) {
+                chat.sender_id = player->Id();
+            } else {
+                return JoinResult::Nothing;
+            }
+            game_.ShowChat(chat, kSetupChatTicks);
+            return JoinResult::ChatShown;
+        }
         default: return JoinResult::Nothing;
     }
 }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 
+#include "world/lockstep.h"
 #include "world/scenario.h"
 
 void WritePlayerTable(const std::vector<NetPlayerId>& ids, const std::vector<const char*>& names) {
@@ -20,9 +22,17 @@ void WritePlayerTable(const std::vector<NetPlayerId>& ids, const std::vector<con
     PlayerCount = static_cast<int32_t>(count);
 }
 
+const PlayerListEntry* PlayerAt(const std::vector<PlayerListEntry>& players, const char* name,
+                                const IpxAddress& sender) {
+    for (const PlayerListEntry& player : players) {
+        if (player.address.Equals(sender) && std::strcmp(player.name, name) == 0) return &player;
+    }
+    return nullptr;
+}
+
 int32_t StartFrameLead(uint32_t response_time) {
     const uint32_t lead = response_time / 8;
-    return lead < 2 ? 2 : static_cast<int32_t>(lead);
+    return static_cast<int32_t>(std::clamp<uint32_t>(lead, kNetworkLeadFloor, kFrameLeadMost));
 }
 
 bool SameNameAnyCase(const char* a, const char* b) { return ::strcasecmp(a, b) == 0; }

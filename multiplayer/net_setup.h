@@ -28,6 +28,11 @@ struct PlayerListEntry {
     NetPlayerId Id() const { return MakeNetPlayerId(color, house); }
 };
 
+// A player is tied to the address it joined from: the entry of the list under `name` at `sender`, or
+// null when that name is no player's there (a stranger, or another player's name).
+const PlayerListEntry* PlayerAt(const std::vector<PlayerListEntry>& players, const char* name,
+                                const IpxAddress& sender);
+
 // The texts of the setup dialogs.
 namespace setup_text {
 constexpr int32_t kOk = 37;
@@ -49,7 +54,8 @@ constexpr int32_t kRemoveButton = 292;
 // ascending order (equal ids keep their order) with each player's name beside its id.
 void WritePlayerTable(const std::vector<NetPlayerId>& ids, const std::vector<const char*>& names);
 
-// The frame lead the host sends with "GO!": the channel's response time / 8, at least 2.
+// The frame lead the host sends with "GO!": the channel's response time / 8, at least 2 and at most
+// the game's largest lead.
 int32_t StartFrameLead(uint32_t response_time);
 
 // Names compared without regard to letter case.

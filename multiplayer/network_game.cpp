@@ -218,6 +218,20 @@ void NetworkGame::ShowChat(const GlobalPacket& packet, int32_t ticks) {
     screen_.AddMessage(line, PlayerTextColorOf(NetPlayerColor(packet.sender_id)), kChatStyle, ticks);
 }
 
+bool NetworkGame::IsConnectionOf(int32_t id, const char* name, const IpxAddress& sender) {
+    const char* own = manager_.IpxConnectionName(id);
+    const IpxAddress* address = manager_.IpxConnectionAddress(id);
+    return own && address && std::strcmp(own, name) == 0 && address->Equals(sender);
+}
+
+int32_t NetworkGame::ConnectionOfName(const char* name, const IpxAddress& sender) {
+    for (int32_t i = 0; i < manager_.IpxConnectionCount(); ++i) {
+        const int32_t id = manager_.IpxConnectionIdAt(i);
+        if (IsConnectionOf(id, name, sender)) return id;
+    }
+    return -1;
+}
+
 void NetworkGame::HandlePlayPacket() {
     GlobalPacket packet;
     IpxAddress sender;
@@ -227,21 +241,24 @@ void NetworkGame::HandlePlayPacket() {
             std::vector<int32_t> leaving;
             for (int32_t i = 0; i < manager_.IpxConnectionCount(); ++i) {
                 const int32_t id = manager_.IpxConnectionIdAt(i);
-                const char* name = manager_.IpxConnectionName(id);
-                const IpxAddress* address = manager_.IpxConnectionAddress(id);
-                if (name && address && std::strcmp(name, packet.name) == 0 && address->Equals(sender))
-                    leaving.push_back(id);
+                if (IsConnectionOf(id, packet.name, sender)) leaving.push_back(id);
             }
             for (int32_t id : leaving) NetPlayerLeft(static_cast<NetPlayerId>(id), 0);
             break;
         }
-        case GlobalCommand::Message:
+        case GlobalCommand::Message: {
             if (state_.OwnGameMessagesOnly && packet.game_crc != StringCrc(state_.GameName)) break;
-            ShowChat(packet, kPlayChatTicks);
+            // Only a player's own chat, from the address its connection stands for, in its colour.
+            const int32_t id = ConnectionOfName(packet.name, sender);
+            if (id < 0) break;
+            GlobalPacket chat = packet;
+            chat.sender_id = static_cast<uint8_t>(id);
+            ShowChat(chat, kPlayChatTicks);
             screen_.RedrawMap();
             if (packet.text[0])
                 std::snprintf(state_.LastChatLine, sizeof state_.LastChatLine, "%s", packet.text);
             break;
+        }
         default: AnswerGlobalQuery(packet, sender); break;
     }
 }
@@ -266,8 +283,9 @@ void NetPlayerLeft(NetPlayerId id, int32_t reason) { TheNetworkGame().NetPlayerL
 
 void FormatNetworkSummary(char* out, int32_t size) {
     NetworkGame& game = TheNetworkGame();
-    std::snprintf(out, static_cast<size_t>(size), "network lead %d resends %d failures %d lost %d", FrameLead,
-                  game.Manager().IpxResends(), game.Manager().IpxFailures(), game.PlayersLost());
+    std::snprintf(out, static_cast<size_t>(size), "network lead %d resends %d failures %d lost %d refused %u",
+                  FrameLead, game.Manager().IpxResends(), game.Manager().IpxFailures(), game.PlayersLost(),
+                  RefusedRecords);
 }
 
 void DropNetworkGameBacklog() {

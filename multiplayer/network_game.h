@@ -113,6 +113,10 @@ class NetworkGame {
 
     // The background work's one packet during play: sign-offs, chat, queries.
     void HandlePlayPacket();
+    // A player is tied to the address it joined from: whether connection `id` is `name`'s at `sender`,
+    // and the id of the connection that is (-1 none).
+    bool IsConnectionOf(int32_t id, const char* name, const IpxAddress& sender);
+    int32_t ConnectionOfName(const char* name, const IpxAddress& sender);
 
     // A chat line of the setup dialogs or of play: text 337 with the name and text, in the text
     // colour of the sender id's colour.

@@ -413,6 +413,37 @@ uint64_t DiskFreeBytes(int drive) {
     return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }
 
+bool WriteFileDurably(const std::string& path, const void* data, size_t size) {
+    const std::string temporary = path + ".tmp";
+    const int handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (handle < 0) return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    size_t written = 0;
+    bool ok = true;
+    while (ok && written < size) {
+        const ssize_t step = ::write(handle, bytes + written, size - written);
+        if (step < 0 && errno == EINTR) continue;
+        ok = step > 0;
+        if (ok) written += static_cast<size_t>(step);
+    }
+    // The data reaches the disc before the name points at it, and the name before the call returns:
+    // a file system that does not order the two would otherwise leave an empty file after a power loss.
+    ok = ok && ::fsync(handle) == 0;
+    ok = ::close(handle) == 0 && ok;
+    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return false;
+    ok = ::fsync(directory) == 0;
+    ::close(directory);
+    return ok;
+}
+
 bool ReplaceFileWhole(const char* dos_name, const void* data, uint32_t size) {
     std::string path;
     if (dos_name == nullptr || !ResolveDosName(dos_name, path)) return false;
@@ -420,22 +451,7 @@ bool ReplaceFileWhole(const char* dos_name, const void* data, uint32_t size) {
     struct stat existing = {};
     if (::stat(path.c_str(), &existing) == 0 && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return false;
-    const std::string temporary = path + ".tmp";
-    const int handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (handle < 0) return false;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    uint32_t written = 0;
-    bool ok = true;
-    while (ok && written < size) {
-        const ssize_t step = ::write(handle, bytes + written, size - written);
-        if (step < 0 && errno == EINTR) continue;
-        ok = step > 0;
-        if (ok) written += static_cast<uint32_t>(step);
-    }
-    ok = ::close(handle) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    return WriteFileDurably(path, data, size);
 }
 
 std::string HostWorkingDirectory() {

@@ -83,6 +83,11 @@ uint64_t DiskFreeBytes(int drive);
 // mode: it is left as it is) or any step fails.
 bool ReplaceFileWhole(const char* dos_name, const void* data, uint32_t size);
 
+// Writes `size` bytes to the host file `path` through a temporary file beside it: the data is synced
+// to the disc before the temporary is renamed over `path`, and the folder after, so that neither a
+// failure nor a power loss leaves a cut or empty file. False when any step fails (the old file stays).
+bool WriteFileDurably(const std::string& path, const void* data, size_t size);
+
 // The host's working directory ("." when it cannot be read) and the change to another one; the
 // current drive C: follows the working directory.
 std::string HostWorkingDirectory();

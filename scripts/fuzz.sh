@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for SECONDS each (default 60), or only the targets named after it, in a build
+# Runs every fuzz target for SECONDS each (default 60), or to a number of inputs each with runs=N (as
+# `scripts/fuzz.sh runs=10000000`), or only the targets named after it, in a build
 # of its own, build/fuzz: ASan and UBSan as in the sanitized test build, but optimised, which runs each
 # input several times faster. Each target starts from the seeds our writers make (written afresh into
 # the build), its dictionary tests/fuzz/NAME.dict where there is one, and the kept corpus
@@ -13,6 +14,17 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
+# The length of each run: a time, or a number of inputs.
+if [[ $seconds =~ ^runs=([0-9]+)$ ]]; then
+  length=(-runs="${BASH_REMATCH[1]}")
+  length_text="${BASH_REMATCH[1]} runs"
+elif [[ $seconds =~ ^[0-9]+$ ]]; then
+  length=(-max_total_time="$seconds")
+  length_text="${seconds}s"
+else
+  echo "usage: scripts/fuzz.sh [SECONDS | runs=N] [TARGET...]" >&2
+  exit 2
+fi
 build=$PWD/build/fuzz
 jobs=${FUZZ_JOBS:-3}
 
@@ -45,10 +57,10 @@ run_target() {
   local dict=()
   [ -f "tests/fuzz/$target.dict" ] && dict=("-dict=$PWD/tests/fuzz/$target.dict")
   local status=0
-  nice -n 19 "$build/$target" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$crashes/" \
+  nice -n 19 "$build/$target" "${length[@]}" "${limits[@]}" -artifact_prefix="$crashes/" \
     -print_final_stats=1 "${dict[@]}" "$work" "$corpus" "$seeds/$target" 2>"$log" || status=1
   {
-    echo "=== $target (${seconds}s)"
+    echo "=== $target ($length_text)"
     [ $status -ne 0 ] && echo "    FAILED: see $log and $crashes"
     grep -E '^#[0-9]+.*INITED' "$log" | tail -1 | sed 's/^/    start: /'
     grep -E '^#[0-9]+.*DONE' "$log" | tail -1 | sed 's/^/    end:   /'

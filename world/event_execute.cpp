@@ -192,7 +192,7 @@ void ExecuteEvent(const GameEvent& event) {
         case EventType::Special: Special(world, event, house); break;
         case EventType::ResponseTime: {
             const uint8_t lead = event.U8(event_field::kLead);
-            if (lead >= 1) FrameLead = lead;
+            if (lead >= kFrameLeadLeast && lead <= kFrameLeadMost) FrameLead = lead;
             break;
         }
         default: break;

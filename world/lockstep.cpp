@@ -16,6 +16,7 @@ int32_t FrameLead = 3;
 PeerProgress PeerProgressList[kMaxPeers];
 uint16_t SentCommandCount = 0;
 bool ScenarioInSync = true;
+uint32_t RefusedRecords = 0;
 
 namespace {
 
@@ -121,16 +122,59 @@ struct Step {
         return PacketResult::RestartMeasure;
     }
 
-    // Copies the records that truly come from the connection's player: its id in the sender byte and
-    // its side in the side bits. Returns the length copied.
+    // A record type another player's program may send: those this program makes. SPECIAL and
+    // RESPONSE_TIME change the game for everybody and come only from the host; a FRAMEINFO or a
+    // FRAMESYNC heads a packet and is never one of its events.
+    static bool PeerMaySend(EventType type, bool from_host) {
+        switch (type) {
+            case EventType::Empty:
+            case EventType::Deploy:
+            case EventType::Animation:
+            case EventType::FrameSync:
+            case EventType::Message:
+            case EventType::FrameInfo: return false;
+            case EventType::Special:
+            case EventType::ResponseTime: return from_host;
+            default: return static_cast<int>(type) < kEventTypeCount;
+        }
+    }
+
+    static bool LeadInRange(int lead) { return lead >= kFrameLeadLeast && lead <= kFrameLeadMost; }
+
+    // A frame this machine's lockstep can still hold: not past (a packet's head may be, as an old
+    // FRAMEINFO that a later one overtook) and not farther ahead than a peer ever stamps.
+    static bool FrameHeld(uint32_t frame, bool head) {
+        const int64_t ahead = static_cast<int64_t>(frame) - static_cast<int64_t>(GameFrame);
+        return ahead <= kFarthestRecordFrames && (head || ahead >= 0);
+    }
+
+    // The head of a packet: a FRAMEINFO or a FRAMESYNC with a lead of the game's.
+    static bool GoodHead(const GameEvent& head) {
+        return (head.Type() == EventType::FrameInfo || head.Type() == EventType::FrameSync) &&
+               LeadInRange(head.U8(event_field::kLead));
+    }
+
+    // Copies the records that truly come from the connection's player, its id in the sender byte and
+    // its side in the side bits, and that it may send, for frames the lockstep holds. Every other
+    // record is refused and counted. Returns the length copied.
     static int CheckedRecords(const uint8_t* packet, int length, uint8_t from, uint8_t* out) {
         const int player = PlayerIndexOfId(from);
         if (player < 0) return 0;
+        const bool from_host = PlayerCount > 0 && from == PlayerIds[0];
         int kept = 0;
         for (int at = 0; at + kEventSize <= length; at += kEventSize) {
             GameEvent event;
             std::memcpy(event.bytes, packet + at, kEventSize);
-            if (event.Sender() != from || event.HouseIndex() != PlayerHouseOfIndex[player]) continue;
+            const bool head = at == 0;
+            const bool own = event.Sender() == from && event.HouseIndex() == PlayerHouseOfIndex[player];
+            const bool may =
+                head ? GoodHead(event)
+                     : PeerMaySend(event.Type(), from_host) && (event.Type() != EventType::ResponseTime ||
+                                                                LeadInRange(event.U8(event_field::kLead)));
+            if (!own || !may || !FrameHeld(event.Frame(), head)) {
+                ++RefusedRecords;
+                continue;
+            }
             std::memcpy(out + kept, event.bytes, kEventSize);
             kept += kEventSize;
         }
@@ -157,8 +201,11 @@ struct Step {
             return PacketResult::EndGame;
         }
         const int kept = CheckedRecords(packet, std::min(length, kPacketBufferSize), from, CheckedBuffer);
-        if (kept < kEventSize || std::memcmp(CheckedBuffer, packet, kEventSize) != 0)
+        if (kept < kEventSize || std::memcmp(CheckedBuffer, packet, kEventSize) != 0) {
+            // A refused head takes its packet with it: the records kept behind it go too.
+            RefusedRecords += static_cast<uint32_t>(kept / kEventSize);
             return PacketResult::Handled;
+        }
 
         const int peer = ProgressIndexOf(from);
         if (peer < 0 || peer >= kMaxPeers) return PacketResult::Handled;
@@ -217,6 +264,7 @@ struct Step {
         for (PeerProgress& progress : PeerProgressList) progress = PeerProgress();
         SentCommandCount = 0;
         ScenarioInSync = true;
+        RefusedRecords = 0;
 
         uint32_t start = Now();
         uint32_t last_sync = start;
@@ -282,7 +330,8 @@ struct Step {
         GameEvent event;
         MakeEvent(event, EventType::ResponseTime);
         event.PutU8(event_field::kLead,
-                    static_cast<uint8_t>(std::max(r / 8, serial ? kSerialLeadFloor : kNetworkLeadFloor)));
+                    static_cast<uint8_t>(
+                        std::clamp(r / 8, serial ? kSerialLeadFloor : kNetworkLeadFloor, kFrameLeadMost)));
         AddToOutgoing(event);
     }
 

@@ -48,6 +48,19 @@ constexpr int kChat = 337;
 // The least frame lead the host's RESPONSE_TIME may set.
 constexpr int kSerialLeadFloor = 5;
 constexpr int kNetworkLeadFloor = 2;
+// The frame leads of the game: a lead of 32 or more would reach past the game check history, so that
+// no FRAMEINFO of its could be compared. A record whose lead lies outside is refused.
+constexpr int kFrameLeadLeast = 1;
+constexpr int kFrameLeadMost = 31;
+// The farthest frame ahead of the current one that a peer's record may be stamped for: a peer runs at
+// most one lead ahead and stamps its events one lead further.
+constexpr int kFarthestRecordFrames = 2 * kFrameLeadMost + 2;
+
+// The records received from other players in this game that were refused: not the sender's own, of a
+// type this program never sends, one only the host sends from another player, a lead outside the
+// game's, or a frame that is past or farther ahead than the lockstep holds. Each is dropped alone
+// (a refused FRAMEINFO or FRAMESYNC takes its packet with it) and the game goes on.
+extern uint32_t RefusedRecords;
 
 // The multiplayer steps over the current transport.
 void StepEventsModem();

@@ -476,15 +476,7 @@ bool WriteWorld(RecordStream& stream, const char* description, const SavedScenar
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return platform::WriteFileDurably(path, bytes.data(), bytes.size());
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, uint32_t limit) {

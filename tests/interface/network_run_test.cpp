@@ -8,15 +8,24 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "multiplayer/global_packet.h"
+#include "net/ipx_connection.h"
+#include "net/ipx_manager.h"
+#include "platform/ipx_driver.h"
 #include "platform/png_file.h"
 #include "platform/shared_clock.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/sanitized_build.h"
+#include "world/game_event.h"
 
 // Network games between separate game programs: each machine is a GAME.122 of its own, headless, on a
 // loopback address of its own (127.0.0.2, 127.0.0.3, ...) that stands for a host of a real network,
@@ -118,11 +127,22 @@ class NetworkRunTest : public testing::Test {
 // at machine j from face i. Of every hundred datagrams on a line the hub drops five, sends two twice
 // and holds three back behind the next one, from a moment of the machines' shared clock on. It passes
 // on what has come at every move of the time.
+class Hub;
+
+// What a hostile hub does besides passing datagrams on between two machines (the first, a, and the
+// second, b): it sees each one that passes, and at every move of the time it may send its own.
+class Forger {
+  public:
+    virtual ~Forger() = default;
+    virtual void Saw(bool from_a, const uint8_t* datagram, size_t length) = 0;
+    virtual void Tick(int64_t now, Hub& hub) = 0;
+};
+
 class Hub {
   public:
     Hub(std::vector<std::string> addresses, const std::vector<std::string>& faces, int port,
-        std::string clock, int64_t lossy_from)
-        : clock_(std::move(clock)), lossy_from_(lossy_from) {
+        std::string clock, int64_t lossy_from, Forger* forger = nullptr)
+        : clock_(std::move(clock)), lossy_from_(lossy_from), forger_(forger) {
         for (size_t i = 0; i < addresses.size(); ++i) {
             machines_.push_back(Endpoint(addresses[i], port));
             faces_.push_back(Bind(faces[i], port));
@@ -130,6 +150,13 @@ class Hub {
         held_.resize(addresses.size() * addresses.size());
         thread_ = std::thread([this] { Run(); });
     }
+    // A datagram to machine a or b, from the face it knows the other by.
+    void SendTo(bool to_a, const std::vector<uint8_t>& datagram) {
+        const size_t to = to_a ? 0 : 1;
+        sendto(faces_[1 - to], datagram.data(), datagram.size(), 0,
+               reinterpret_cast<const sockaddr*>(&machines_[to]), sizeof machines_[to]);
+    }
+    const sockaddr_in& EndpointOf(bool a) const { return machines_[a ? 0 : 1]; }
     ~Hub() {
         stop_ = true;
         thread_.join();
@@ -168,6 +195,7 @@ class Hub {
                    sizeof machines_[to]);
         };
         std::vector<uint8_t>& held = held_[from * machines_.size() + to];
+        if (forger_) forger_->Saw(from == 0, datagram, static_cast<size_t>(got));
         const uint32_t roll = (seed_ = seed_ * 1103515245u + 12345u) >> 16;
         // Faithful while the machines set their game up, lossy once it plays.
         const uint32_t percent = now_ < lossy_from_ ? 99 : roll % 100;
@@ -201,6 +229,7 @@ class Hub {
             while (ForwardAny()) {
             }
             const int64_t before = now_ = clock.Time();
+            if (forger_) forger_->Tick(now_, *this);
             // Nobody moves the time (the machines have not joined, or have ended): look again soon.
             if (!clock.Joined() || clock.Wait(platform::SharedClockMember::kPassive) == before)
                 poll(fds.data(), fds.size(), 2);
@@ -215,6 +244,7 @@ class Hub {
     uint32_t seed_ = 1;
     std::string clock_;
     int64_t lossy_from_;  // the shared clock's time from which the lines lose datagrams
+    Forger* forger_;
     int64_t now_ = 0;
     std::thread thread_;
 };
@@ -263,7 +293,7 @@ TEST_F(NetworkRunTest, MachinesPlayTenThousandFramesInStep) {
         ExpectSameFrames(game.logs, kFrames);
         // On loopback nothing is lost: no packet sent twice, no connection failed, nobody dropped.
         for (int i = game.first; i < game.first + count; ++i)
-            EXPECT_EQ(NetworkLine(i), "network lead 2 resends 0 failures 0 lost 0")
+            EXPECT_EQ(NetworkLine(i), "network lead 2 resends 0 failures 0 lost 0 refused 0")
                 << "machine " << i - game.first;
     }
 }
@@ -435,6 +465,343 @@ TEST_F(NetworkRunTest, ARoundEndsWithTheSameScoreTableOnEveryMachineAndTheNextRo
     }
     ExpectEndsTogether(logs);
     ExpectSameFrames(logs, 300);
+}
+
+// A hostile player's relay, between the host (a) and the joiner (b), and a stranger at a third
+// address that both machines can reach. While the game is set up it sends, as a player would not: a
+// "Join?" in the joiner's name from the stranger, one under a new name from the joiner's address, a
+// "Player!" of the game in the host's name from the stranger and one under a new name from the
+// host's address, and chat lines in the other player's name. Once the game plays it sends, behind a
+// true FRAMEINFO of the player it stands for, the records that player may not send.
+class HostileForger : public Forger {
+  public:
+    static constexpr int64_t kTick = 1'000'000'000 / 60;
+    HostileForger(const std::string& stranger, int port) : stranger_address_(stranger), port_(port) {
+        stranger_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in e = {};
+        e.sin_family = AF_INET;
+        e.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, stranger.c_str(), &e.sin_addr);
+        EXPECT_EQ(bind(stranger_, reinterpret_cast<const sockaddr*>(&e), sizeof e), 0);
+    }
+    ~HostileForger() override { close(stranger_); }
+
+    void Saw(bool from_a, const uint8_t* datagram, size_t length) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const uint8_t* data = datagram + platform::kIpxHeaderSize;
+        if (length < platform::kIpxHeaderSize + 7) return;
+        // The header names the socket the datagram goes to: the forgeries take it over.
+        std::memcpy(ipx_header_, datagram, sizeof ipx_header_);
+        const size_t data_length = length - platform::kIpxHeaderSize;
+        const uint16_t magic = static_cast<uint16_t>(data[0] | data[1] << 8);
+        if (magic == kIpxProductId && data_length >= 7 + kEventSize) {
+            GameEvent head;
+            std::memcpy(head.bytes, data + 7, kEventSize);
+            if (head.Type() == EventType::FrameInfo) (from_a ? host_head_ : joiner_head_) = head;
+        } else if (magic == kGlobalMagic && data_length > static_cast<size_t>(kGlobalHeaderSize) && from_a) {
+            GlobalPacket packet;
+            if (DecodeGlobalPacket(data + kGlobalHeaderSize,
+                                   static_cast<int32_t>(data_length) - kGlobalHeaderSize, &packet) &&
+                packet.command == GlobalCommand::GameAnswer)
+                game_name_ = packet.name;
+        }
+    }
+
+    void Tick(int64_t now, Hub& hub) override {
+        AcknowledgeStrangersMail();
+        std::lock_guard<std::mutex> lock(mutex_);
+        const int64_t tick = now / kTick;
+        while (next_ < std::size(kActions) && tick >= kActions[next_].tick)
+            Act(kActions[next_++].what, relay);
+    }
+    size_t Done() const { return next_; }
+    static constexpr int kSetupForgeries = 7;
+
+  private:
+    enum What {
+        kJoinAsJoinerFromStranger,
+        kJoinUnderNewNameFromJoiner,
+        kPlayerAsHostFromStranger,
+        kPlayerUnderNewNameFromHost,
+        kChatAsHostFromStranger,
+        kChatAsJoinerFromStranger,
+        kChatAsHostFromJoiner,
+        kAnimation,
+        kSpecial,
+        kResponseTime,
+        kPastFrame,
+        kFarFrame,
+        kLead200,
+    };
+    struct Action {
+        int64_t tick;
+        What what;
+    };
+    // The joiner has joined by tick 3,400 (its last try is at 3,000); the host starts at 5,000.
+    static constexpr Action kActions[] = {
+        {3600, kJoinAsJoinerFromStranger},
+        {3650, kJoinUnderNewNameFromJoiner},
+        {3700, kPlayerAsHostFromStranger},
+        {3750, kPlayerUnderNewNameFromHost},
+        {3800, kChatAsHostFromStranger},
+        {3850, kChatAsJoinerFromStranger},
+        {3900, kChatAsHostFromJoiner},
+        {6000, kAnimation},
+        {6050, kSpecial},
+        {6100, kResponseTime},
+        {6150, kPastFrame},
+        {6200, kFarFrame},
+        {6250, kLead200},
+    };
+
+    std::vector<uint8_t> Global(const GlobalPacket& packet) const {
+        std::vector<uint8_t> datagram(platform::kIpxHeaderSize + kGlobalHeaderSize + kGlobalPacketSize, 0);
+        std::memcpy(datagram.data(), ipx_header_, sizeof ipx_header_);
+        uint8_t* data = datagram.data() + platform::kIpxHeaderSize;
+        data[0] = kGlobalMagic & 0xFF;
+        data[1] = kGlobalMagic >> 8;
+        data[2] = kPacketNoAck;
+        data[3] = 0x77;
+        EncodeGlobalPacket(packet, data + kGlobalHeaderSize);
+        data[17] = kIpxProductId & 0xFF;
+        data[18] = kIpxProductId >> 8;
+        return datagram;
+    }
+    std::vector<uint8_t> Private(const GameEvent& head, const GameEvent& event) const {
+        std::vector<uint8_t> datagram(platform::kIpxHeaderSize + 7, 0);
+        std::memcpy(datagram.data(), ipx_header_, sizeof ipx_header_);
+        uint8_t* data = datagram.data() + platform::kIpxHeaderSize;
+        data[0] = kIpxProductId & 0xFF;
+        data[1] = kIpxProductId >> 8;
+        data[2] = kPacketNoAck;
+        data[3] = 0x55;
+        datagram.insert(datagram.end(), head.bytes, head.bytes + kEventSize);
+        datagram.insert(datagram.end(), event.bytes, event.bytes + kEventSize);
+        return datagram;
+    }
+    // An event of the head's player, for the head's frame.
+    static GameEvent EventOf(const GameEvent& head, EventType type, int frame_offset = 0) {
+        GameEvent event;
+        MakeEvent(event, type);
+        event.SetFrameAndHouse(static_cast<uint32_t>(static_cast<int64_t>(head.Frame()) + frame_offset),
+                               static_cast<uint8_t>(head.HouseIndex()));
+        event.SetSender(head.Sender());
+        return event;
+    }
+    void FromStranger(const std::vector<uint8_t>& datagram, bool to_host, Hub& hub) {
+        const sockaddr_in& to = hub.EndpointOf(to_host);
+        sendto(stranger_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to);
+    }
+    GlobalPacket Chat(const char* name) const {
+        GlobalPacket chat = MakeGlobalPacket(GlobalCommand::Message, name);
+        std::snprintf(chat.text, sizeof chat.text, "forged");
+        chat.game_crc = StringCrc(game_name_.c_str());
+        return chat;
+    }
+    // Both machines, and the records for each: those either may not send, and from the joiner the
+    // host's own.
+    void Forge(Hub& hub, const std::function<GameEvent(const GameEvent&, bool& send)>& make, bool host_too) {
+        for (const bool to_host : {true, false}) {
+            if (!to_host && !host_too) continue;
+            const GameEvent& head = to_host ? joiner_head_ : host_head_;
+            bool send = true;
+            const GameEvent event = make(head, send);
+            if (send) hub.SendTo(to_host, Private(head, event));
+        }
+    }
+    void Act(What what, Hub& hub) {
+        switch (what) {
+            case kJoinAsJoinerFromStranger: {
+                GlobalPacket join = MakeGlobalPacket(GlobalCommand::JoinQuery, "two");
+                join.color = 4;
+                FromStranger(Global(join), true, relay);
+                break;
+            }
+            case kJoinUnderNewNameFromJoiner: {
+                GlobalPacket join = MakeGlobalPacket(GlobalCommand::JoinQuery, "zed");
+                join.color = 5;
+                hub.SendTo(true, Global(join));
+                break;
+            }
+            case kPlayerAsHostFromStranger:
+            case kPlayerUnderNewNameFromHost: {
+                const bool stranger = what == kPlayerAsHostFromStranger;
+                GlobalPacket player =
+                    MakeGlobalPacket(GlobalCommand::PlayerAnswer, stranger ? game_name_.c_str() : "ghost");
+                player.color = 4;
+                player.game_crc = StringCrc(game_name_.c_str());
+                if (stranger) {
+                    FromStranger(Global(player), false, relay);
+                } else {
+                    hub.SendTo(false, Global(player));
+                }
+                break;
+            }
+            case kChatAsHostFromStranger: FromStranger(Global(Chat(game_name_.c_str())), false, relay); break;
+            case kChatAsJoinerFromStranger: FromStranger(Global(Chat("two")), true, relay); break;
+            case kChatAsHostFromJoiner: hub.SendTo(true, Global(Chat(game_name_.c_str()))); break;
+            case kAnimation:
+                Forge(
+                    relay,
+                    [](const GameEvent& head, bool&) {
+                        GameEvent event = EventOf(head, EventType::Animation);
+                        event.PutU8(event_field::kAnimType, 0);
+                        event.PutU8(event_field::kAnimHouse, 255);
+                        event.PutU32(event_field::kAnimCoord, 0x10001000);
+                        return event;
+                    },
+                    true);
+                break;
+            case kSpecial:
+                Forge(
+                    relay,
+                    [](const GameEvent& head, bool&) {
+                        GameEvent event = EventOf(head, EventType::Special);
+                        event.PutU32(kEventData, 0xFFFFFFFF);
+                        return event;
+                    },
+                    false);
+                break;
+            case kResponseTime:
+                Forge(
+                    relay,
+                    [](const GameEvent& head, bool&) {
+                        GameEvent event = EventOf(head, EventType::ResponseTime);
+                        event.PutU8(event_field::kLead, 20);
+                        return event;
+                    },
+                    false);
+                break;
+            case kPastFrame:
+                Forge(
+                    relay,
+                    [](const GameEvent& head, bool&) { return EventOf(head, EventType::Destruct, -20); },
+                    true);
+                break;
+            case kFarFrame:
+                Forge(
+                    relay,
+                    [](const GameEvent& head, bool&) { return EventOf(head, EventType::Destruct, 1000); },
+                    true);
+                break;
+            case kLead200:
+                for (const bool to_host : {true, false}) {
+                    GameEvent head = to_host ? joiner_head_ : host_head_;
+                    const GameEvent event = EventOf(head, EventType::Destruct);
+                    head.SetFrameAndHouse(static_cast<uint32_t>(SenderFrame(head) + 200),
+                                          static_cast<uint8_t>(head.HouseIndex()));
+                    head.PutU8(event_field::kLead, 200);
+                    hub.SendTo(to_host, Private(head, event));
+                }
+                break;
+        }
+    }
+    // The stranger acknowledges what is sent to it, as a machine would, so that nobody's channel
+    // waits for it.
+    void AcknowledgeStrangersMail() {
+        uint8_t datagram[2048];
+        sockaddr_in from = {};
+        socklen_t size = sizeof from;
+        ssize_t got;
+        while ((got = recvfrom(stranger_, datagram, sizeof datagram, MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from), &size)) > 0) {
+            const uint8_t* data = datagram + platform::kIpxHeaderSize;
+            if (got < platform::kIpxHeaderSize + kGlobalHeaderSize || data[2] != kPacketAckWanted) continue;
+            std::vector<uint8_t> ack(datagram, datagram + platform::kIpxHeaderSize + kGlobalHeaderSize);
+            ack[platform::kIpxHeaderSize + 2] = kPacketAck;
+            sendto(stranger_, ack.data(), ack.size(), 0, reinterpret_cast<const sockaddr*>(&from), size);
+            size = sizeof from;
+        }
+    }
+
+    std::string stranger_address_;
+    int port_;
+    int stranger_ = -1;
+    std::mutex mutex_;
+    uint8_t ipx_header_[platform::kIpxHeaderSize] = {};
+    GameEvent host_head_, joiner_head_;
+    std::string game_name_;
+    size_t next_ = 0;
+};
+
+// The host's settings file holds a zero byte, the joiner's is read-only; both are larger than any
+// buffer of the game. A relay forges what a hostile player would: the two machines refuse all of it,
+// play to the end in step with the forces of a game without it, and leave the files as they were.
+TEST_F(NetworkRunTest, AHostilePlayersForgeriesAreRefusedAndTheGameAndTheFilesStayWhole) {
+    std::string tail = "\r\n[Notes]\r\n";
+    while (tail.size() < 3 * (1u << 19)) tail += "Line" + std::to_string(tail.size()) + "=kept\r\n";
+    const std::string zero_tail = tail + std::string(1, '\0') + "[Options]\r\nGameSpeed=1\r\n";
+
+    // Each machine shows its set-up dialog once the forged set-up messages have come.
+    const auto script = [](const char* joiner) {
+        std::string lines = MultiplayerMenuScript() + NetworkSetupScript(joiner, 201, kStart, 3000);
+        const std::string capture = "3990 capture setup.png\n";
+        const size_t start = lines.find(std::to_string(kStart) + " ");
+        lines.insert(start == std::string::npos ? lines.size() : start, capture);
+        return lines + std::to_string(kQuit) + " quit\n";
+    };
+    // The clean game first, on a clock and a port of its own, beside the forged one.
+    ShareClock(2);
+    port_ = ports_[1];
+    Start(0, 2, script(nullptr), 1);
+    Start(1, 2, script("two"), 1);
+    port_ = ports_[0];
+
+    ShareClock(3);
+    HostileForger forger("127.0.0.14", port_);
+    Hub hub({"127.0.0.2", "127.0.0.3"}, {"127.0.0.12", "127.0.0.13"}, port_, clock_path_,
+            std::numeric_limits<int64_t>::max(), &forger);
+    programs_.Start(
+        GamePrograms::NetworkSettings("127.0.0.2", "127.0.0.13,127.0.0.14", port_, clock_.c_str()),
+        script(nullptr), "GAME.122", {}, zero_tail);
+    programs_.read_only_settings = true;
+    programs_.Start(
+        GamePrograms::NetworkSettings("127.0.0.3", "127.0.0.12,127.0.0.14", port_, clock_.c_str()),
+        script("two"), "GAME.122", {}, tail);
+    programs_.read_only_settings = false;
+    ASSERT_TRUE(programs_.WaitAll(120));
+    ExpectCleanEnds(0, 4);
+    EXPECT_EQ(forger.Done(), 13u);
+
+    const std::vector<std::vector<std::string>> forged = {Log(2), Log(3)};
+    ExpectEndsTogether(forged);
+    ExpectSameFrames(forged, (kQuit - kStart) / 4 - 200);
+    // Nothing forged took effect: every player ends with the forces of the clean game (each game
+    // draws its own random seed, so their frames differ).
+    const auto census = [&](int i) {
+        for (const std::string& line : FileLines(programs_.Log(i)))
+            if (line.rfind("player ", 0) == 0) return line;
+        return std::string();
+    };
+    EXPECT_EQ(census(2), census(0));
+    EXPECT_EQ(census(3), census(1));
+    EXPECT_NE(census(2), "");
+    // The host refused the joiner's seven, the joiner the host's five (of a lead of 200 the head and
+    // the record behind it).
+    EXPECT_EQ(NetworkLine(2), "network lead 2 resends 0 failures 0 lost 0 refused 7");
+    EXPECT_EQ(NetworkLine(3), "network lead 2 resends 0 failures 0 lost 0 refused 5");
+
+    // No forged chat line, and no phantom player, is on either set-up dialog: each shows what the
+    // clean game's shows.
+    for (int i : {2, 3}) {
+        platform::IndexedImage clean_dialog, forged_dialog;
+        std::string error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(i - 2) + "/setup.png", clean_dialog, &error))
+            << error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(i) + "/setup.png", forged_dialog, &error))
+            << error;
+        EXPECT_EQ(forged_dialog.pixels, clean_dialog.pixels) << "machine " << i - 2;
+    }
+
+    const std::string ini = ReadTextFile(kBuild + "/KORVALD.INI");
+    EXPECT_TRUE(ReadTextFile(programs_.Folder(2) + "/KORVALD.INI") == ini + zero_tail);
+    EXPECT_TRUE(ReadTextFile(programs_.Folder(3) + "/KORVALD.INI") == ini + tail);
+    const std::string said = programs_.Output(2);
+    size_t count = 0;
+    for (size_t at = said.find("zero byte"); at != std::string::npos; at = said.find("zero byte", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << said;
 }
 
 }  // namespace

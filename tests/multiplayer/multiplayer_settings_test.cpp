@@ -158,6 +158,48 @@ TEST_F(MultiplayerSettingsFile, TheFileIsReplacedWholeThroughATemporaryFile) {
     EXPECT_STREQ(Multiplayer.PlayerName, "Disk");
 }
 
+// A file larger than any buffer is written back with every byte it held; one that holds a zero byte,
+// or is read-only, is never written, and its settings before the zero byte are read all the same.
+TEST_F(MultiplayerSettingsFile, EveryByteNotOursIsKeptAndAFileNotToWriteStaysAsItIs) {
+    const std::string head = "[MultiPlayer]\r\nHandle=Disk\r\n";
+    std::string large = head + "[Notes]\r\n";
+    while (large.size() < 3 * (1u << 19)) large += "Line" + std::to_string(large.size()) + "=kept\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool read_only;
+        bool written;
+    } cases[] = {
+        {"a file of 1.5 MiB", large, false, true},
+        {"a zero byte", head + std::string(1, '\0') + "[Options]\r\nGameSpeed=2\r\n", false, false},
+        {"read-only", large, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = HostPath("KORVALD.INI");
+        std::filesystem::remove(path);
+        WriteHostFile("KORVALD.INI", c.text);
+        if (c.read_only) std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+        CopyNetName(Multiplayer.PlayerName, "Other");
+        ReadMultiplayerSettings();
+        EXPECT_STREQ(Multiplayer.PlayerName, "Disk");
+        CopyNetName(Multiplayer.PlayerName, "Newer");
+        EXPECT_EQ(WriteMultiplayerSettings(), c.written);
+        const std::vector<uint8_t> bytes = ReadHostFile("KORVALD.INI");
+        const std::string after(bytes.begin(), bytes.end());
+        if (c.written) {
+            // Every line of the file's own section is there, beyond the first mebibyte too.
+            EXPECT_NE(after.find(c.text.substr(c.text.find("[Notes]"))), std::string::npos);
+            EXPECT_GT(after.size(), c.text.size());
+            EXPECT_NE(after.find("Handle=Newer"), std::string::npos);
+        } else {
+            EXPECT_TRUE(after == c.text);
+        }
+        EXPECT_FALSE(std::filesystem::exists(HostPath("KORVALD.INI.tmp")));
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+}
+
 TEST_F(MultiplayerSettingsFile, WithoutTheFileTheValuesStay) {
     CopyNetName(Multiplayer.PlayerName, "Kept");
     ReadMultiplayerSettings();

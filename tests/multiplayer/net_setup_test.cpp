@@ -113,6 +113,54 @@ TEST_F(NetSetupTest, TheHostAcceptsRefusesAndGivesColours) {
     EXPECT_EQ(std::unique(colors.begin(), colors.end()), colors.end());
 }
 
+// A player is tied to the address it joined from. Machine 3 plays no part and forges; machine 1 is
+// Anna, and tries a second player from its own address.
+TEST_F(NetSetupTest, APlayerSpeaksOnlyFromItsOwnAddressAndAnAddressHoldsOnePlayer) {
+    HostAndLook(2);
+    JoinAndWait(1);
+    ASSERT_EQ(Join(1).State(), JoinState::Accepted);
+    ASSERT_TRUE(net_.RoundsUntil([&] { return Join(1).Players().size() == 2; }));
+
+    // A second name from Anna's address is refused, and so is Anna's name from machine 3.
+    SendRaw(1, 0, GlobalCommand::JoinQuery, "Zed", 5);
+    SendRaw(3, 0, GlobalCommand::JoinQuery, "Anna", 5);
+    for (int r = 0; r < 20; ++r) net_.Round();
+    ASSERT_EQ(HostOf(0).Players().size(), 1u);
+    EXPECT_STREQ(HostOf(0).Players()[0].name, "Anna");
+
+    const auto forge = [&](int from, GlobalCommand command, const char* name) {
+        GlobalPacket packet = MakeGlobalPacket(command, name);
+        std::snprintf(packet.text, sizeof packet.text, "forged");
+        packet.game_crc = StringCrc("Host");
+        packet.color = 4;
+        net_[from].game->Send(packet, true, net_.AddressOf(1));
+        net_[from].game->Send(packet, true, net_.AddressOf(0));
+    };
+    // Chat under the host's and under Anna's name from machine 3; a "Player!" of the game under the
+    // host's name, and under a new name, from machine 3; one under another name from the host's
+    // address would rename the host.
+    forge(3, GlobalCommand::Message, "Host");
+    forge(3, GlobalCommand::Message, "Anna");
+    forge(3, GlobalCommand::PlayerAnswer, "Host");
+    forge(3, GlobalCommand::PlayerAnswer, "Anna");
+    forge(0, GlobalCommand::PlayerAnswer, "Ghost");
+    for (int r = 0; r < 20; ++r) net_.Round();
+    EXPECT_TRUE(net_[0].screen->lines.empty());
+    EXPECT_TRUE(net_[1].screen->lines.empty());
+    std::vector<std::string> names;
+    for (const PlayerListEntry& player : Join(1).Players()) names.push_back(player.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Anna", "Host"}));
+
+    // The players' own chat still reaches the others, each in its own colour.
+    Join(1).SendChat("from Anna");
+    HostOf(0).SendChat("from Host");
+    ASSERT_TRUE(net_.RoundsUntil(
+        [&] { return net_[0].screen->lines.size() >= 2 && net_[1].screen->lines.size() >= 2; }));
+    EXPECT_EQ(net_[0].screen->lines.back().text, "Anna: from Anna");
+    EXPECT_EQ(net_[0].screen->lines.back().color, PlayerTextColor[net_[1].state.PlayerColor]);
+}
+
 TEST_F(NetSetupTest, JoinChecksRefuseBeforeAnythingIsSent) {
     net_.Setup(1, "Anna", 1);
     EXPECT_EQ(Join(1).Join(), setup_text::kNoGameSelected);

@@ -15,7 +15,7 @@ namespace {
 
 class NetworkGameTest : public testing::Test {
   protected:
-    NetworkGameTest() : net_(3) {}
+    NetworkGameTest() : net_(4) {}
 
     GlobalPacket Query(GlobalCommand command, const char* name = "") {
         GlobalPacket packet;
@@ -166,12 +166,12 @@ TEST_F(NetworkPlayTest, DeparturesDuringPlay) {
 }
 
 TEST_F(NetworkPlayTest, ChatDuringPlayIsOurGamesUnlessAllAreShown) {
-    const auto send = [&](const char* game, const char* text) {
-        GlobalPacket packet = Query(GlobalCommand::Message, "Anna");
+    const auto send = [&](const char* game, const char* text, int from = 1, const char* name = "Anna") {
+        GlobalPacket packet = Query(GlobalCommand::Message, name);
         std::snprintf(packet.text, sizeof packet.text, "%s", text);
         packet.sender_id = 0x51;
         packet.game_crc = StringCrc(game);
-        net_[1].game->Send(packet, true, net_.AddressOf(0));
+        net_[from].game->Send(packet, true, net_.AddressOf(from == 0 ? 1 : 0));
         for (int r = 0; r < 4; ++r) {
             net_.ServiceAll();
             net_[0].game->HandlePlayPacket();
@@ -181,8 +181,13 @@ TEST_F(NetworkPlayTest, ChatDuringPlayIsOurGamesUnlessAllAreShown) {
     send("Other", "theirs");
     net_[0].state.OwnGameMessagesOnly = false;
     send("Other", "all");
+    // A line under Anna's name from Bert's machine, and one from a machine that plays no part (a
+    // stranger's, whatever its name), are nobody's.
+    send("host", "forged", 2);
+    send("host", "stranger", 3, "Cara");
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Anna: ours", "Anna: all"}));
-    EXPECT_EQ(net_[0].screen->lines[0].color, PlayerTextColor[5]);
+    // In Anna's colour, whatever colour the line claims.
+    EXPECT_EQ(net_[0].screen->lines[0].color, PlayerTextColor[0]);
     EXPECT_STREQ(net_[0].state.LastChatLine, "all");
 }
 

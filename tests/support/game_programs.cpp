@@ -104,6 +104,7 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
     if (game_speed >= 0 && speed != std::string::npos)
         ini.replace(speed, ini.find('\n', speed) - speed, "GameSpeed=" + std::to_string(game_speed));
     MakeGameFolder(build_, dir_, name, program, ini + settings_file_tail);
+    if (read_only_settings) fs::permissions(p.folder + "/KORVALD.INI", fs::perms::owner_read);
     std::ofstream(p.folder + "/input.txt") << script;
     p.log = p.folder + "/check.txt";
     // The caller's settings, then the defaults of those it does not give (the first of a name counts).

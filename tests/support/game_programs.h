@@ -46,6 +46,9 @@ class GamePrograms {
     // Stops a running program as a machine under heavy load stops it, or lets it go on.
     void Pause(int i, bool paused);
 
+    // The settings file of the programs started next is made read-only.
+    bool read_only_settings = false;
+
     const std::string& Log(int i) const { return programs_[static_cast<size_t>(i)].log; }
     std::string Output(int i) const;
     int Code(int i) const { return programs_[static_cast<size_t>(i)].code; }

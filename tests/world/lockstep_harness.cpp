@@ -33,6 +33,7 @@ struct SavedGlobals {
     PeerProgress peers[kMaxPeers];
     uint16_t sent = 0;
     bool in_sync = true;
+    uint32_t refused = 0;
     uint32_t check = 0;
     uint32_t history[kGameCheckHistorySize] = {};
     uint32_t scenario_check = 0;
@@ -67,6 +68,7 @@ void Save(SavedGlobals& s) {
     std::copy(std::begin(PeerProgressList), std::end(PeerProgressList), s.peers);
     s.sent = SentCommandCount;
     s.in_sync = ScenarioInSync;
+    s.refused = RefusedRecords;
     s.check = GameCheck;
     std::memcpy(s.history, GameCheckHistory, sizeof s.history);
     s.scenario_check = ScenarioCheck;
@@ -95,6 +97,7 @@ void Restore(const SavedGlobals& s) {
     std::copy(std::begin(s.peers), std::end(s.peers), PeerProgressList);
     SentCommandCount = s.sent;
     ScenarioInSync = s.in_sync;
+    RefusedRecords = s.refused;
     GameCheck = s.check;
     std::memcpy(GameCheckHistory, s.history, sizeof s.history);
     ScenarioCheck = s.scenario_check;

@@ -65,6 +65,8 @@ TEST_P(LockstepGames, EveryMachineComputesTheSameGame) {
     constexpr int kFrames = 2000;
     harness.Run(kFrames);
     ExpectSameGame(harness, kFrames);
+    // Nothing an honest machine sends is refused, however the network delays, repeats or loses it.
+    for (int i = 0; i < harness.Count(); ++i) harness.With(i, [] { EXPECT_EQ(RefusedRecords, 0u); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, LockstepGames,
@@ -176,7 +178,12 @@ TEST(Lockstep, ForgedRecordsAreDroppedOnArrival) {
             event.SetType(type);
             event.SetFrameAndHouse(9, house);
             event.SetSender(sender);
-            if (type == EventType::FrameInfo) event.PutU8(12, 32);  // never compared
+            if (type == EventType::FrameInfo) {
+                // A true header for the frame before this one.
+                event.SetFrameAndHouse(GameFrame + 2, house);
+                event.PutU32(event_field::kCheck, GameCheckHistory[(GameFrame - 1) % kGameCheckHistorySize]);
+                event.PutU8(event_field::kLead, 3);
+            }
             if (type == EventType::Destruct) event.PutU8(12, 0);
             return std::vector<uint8_t>(event.bytes, event.bytes + 13);
         };
@@ -271,27 +278,99 @@ TEST(Lockstep, ASerialPeerUsingThisMachinesIdEndsTheGame) {
     EXPECT_EQ(harness.At(0).boxes, std::vector<int>{lockstep_text::kNoResponse});
 }
 
-TEST(Lockstep, AnEventAfterItsFrameEndsTheGame) {
-    LockstepHarness harness(2, 3);
-    harness.At(1).on_frame = [&harness](Machine& m) {
-        if (GameFrame != 8) return;
+// A hostile player's records, each behind a FRAMEINFO that is its own and true (it claims the
+// frame before the one the sender has reached, whose check every machine holds): each is refused and
+// counted on arrival, and the game goes on in step, nothing of it executed.
+TEST(Lockstep, RecordsAPeerMayNotSendAreRefusedAndCountedAndTheGameGoesOn) {
+    LockstepHarness harness(3, 3);
+    uint32_t special_before = 0;
+    harness.With(0, [&] { special_before = SpecialOptions; });
+    struct Forged {
+        const char* what;
+        EventType type;
+        int frame_offset;   // from the frame the event would be stamped for
+        uint8_t head_lead;  // 0: the sender's own lead
+        int refused;
+    };
+    const Forged forged[] = {
+        {"an ANIMATION", EventType::Animation, 0, 0, 1},
+        {"a SPECIAL from another than the host", EventType::Special, 0, 0, 1},
+        {"a RESPONSE_TIME from another than the host", EventType::ResponseTime, 0, 0, 1},
+        {"a FRAMEINFO among the events", EventType::FrameInfo, 0, 0, 1},
+        {"a DESTRUCT for a past frame", EventType::Destruct, -8, 0, 1},
+        {"a DESTRUCT for a far frame", EventType::Destruct, 1000, 0, 1},
+        {"a head with a lead of 200, and its DESTRUCT", EventType::Destruct, 0, 200, 2},
+    };
+    harness.At(1).on_frame = [&](Machine& m) {
+        LockstepHarness::RandomOrders(m);
+        if (GameFrame < 20 || GameFrame >= 20 + static_cast<uint32_t>(std::size(forged))) return;
+        const Forged& f = forged[GameFrame - 20];
+        const uint8_t lead = f.head_lead ? f.head_lead : static_cast<uint8_t>(FrameLead);
         GameEvent info;
         info.SetType(EventType::FrameInfo);
-        info.SetFrameAndHouse(40, m.house);
+        info.SetFrameAndHouse(GameFrame - 1 + lead, m.house);
         info.SetSender(m.id);
-        info.PutU8(12, 32);
-        GameEvent late;
-        MakeEvent(late, EventType::Destruct);
-        late.SetFrameAndHouse(2, m.house);
-        late.SetSender(m.id);
-        std::vector<uint8_t> packet(info.bytes, info.bytes + 13);
-        packet.insert(packet.end(), late.bytes, late.bytes + 13);
+        info.PutU32(event_field::kCheck, GameCheckHistory[(GameFrame - 1) % kGameCheckHistorySize]);
+        info.PutU16(event_field::kCommandCount, SentCommandCount);
+        info.PutU8(event_field::kLead, lead);
+        GameEvent event;
+        MakeEvent(event, f.type);
+        event.PutU32(kEventData, 0xFFFFFFFF);
+        event.PutU8(event_field::kLead, 20);
+        event.SetFrameAndHouse(
+            static_cast<uint32_t>(static_cast<int>(GameFrame) + FrameLead + f.frame_offset), m.house);
+        event.SetSender(m.id);
+        std::vector<uint8_t> packet(info.bytes, info.bytes + kEventSize);
+        packet.insert(packet.end(), event.bytes, event.bytes + kEventSize);
         harness.Network().Inject(1, 0, packet);
+        harness.Network().Inject(1, 2, packet);
     };
-    harness.Run(30);
-    EXPECT_EQ(harness.At(0).boxes, std::vector<int>{lockstep_text::kTooLate});
-    EXPECT_TRUE(harness.At(0).world.executed.empty() ||
-                harness.At(0).world.executed.back().find("destruct") == std::string::npos);
+    constexpr int kFrames = 300;
+    harness.Run(kFrames);
+    int refused = 0;
+    for (const Forged& f : forged) refused += f.refused;
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        harness.With(i, [&] {
+            EXPECT_EQ(RefusedRecords, static_cast<uint32_t>(refused));
+            EXPECT_EQ(SpecialOptions, special_before);
+        });
+    }
+    harness.With(1, [] { EXPECT_EQ(RefusedRecords, 0u); });
+    // The host's own RESPONSE_TIME set one lead everywhere.
+    int32_t host_lead = 0;
+    harness.With(0, [&] { host_lead = FrameLead; });
+    for (int i = 1; i < 3; ++i) harness.With(i, [&] { EXPECT_EQ(FrameLead, host_lead); });
+    ExpectSameGame(harness, kFrames);
+    for (const std::string& line : harness.At(0).world.executed)
+        EXPECT_EQ(line.find("destruct"), std::string::npos) << line;
+}
+
+// SPECIAL and RESPONSE_TIME are the host's: from it they reach every machine, a lead outside the
+// game's excepted.
+TEST(Lockstep, TheHostsSpecialAndResponseTimeAreTakenAndALeadOutsideTheGamesIsNot) {
+    LockstepHarness harness(2, 3);
+    for (int i = 0; i < 2; ++i) harness.At(i).on_frame = nullptr;
+    harness.At(0).on_frame = [](Machine&) {
+        GameEvent event;
+        if (GameFrame == 10) AddToOutgoing(MakeSpecialEvent(event, 0x40));
+        for (const auto& [frame, lead] : {std::pair{20u, 7}, std::pair{40u, 200}}) {
+            if (GameFrame != frame) continue;
+            MakeEvent(event, EventType::ResponseTime).PutU8(event_field::kLead, static_cast<uint8_t>(lead));
+            AddToOutgoing(event);
+        }
+    };
+    harness.Run(80);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        harness.With(i, [] { EXPECT_EQ(FrameLead, 7); });
+        EXPECT_TRUE(harness.At(i).boxes.empty());
+    }
+    harness.With(1, [] {
+        EXPECT_EQ(SpecialOptions & 0x40, 0x40u);
+        EXPECT_EQ(RefusedRecords, 1u);  // the lead of 200
+    });
+    EXPECT_EQ(harness.At(0).checks, harness.At(1).checks);
 }
 
 // Two of three peers fall silent: the first of them in the connection order, and the last. After
