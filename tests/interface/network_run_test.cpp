@@ -511,8 +511,7 @@ class HostileForger : public Forger {
         AcknowledgeStrangersMail();
         std::lock_guard<std::mutex> lock(mutex_);
         const int64_t tick = now / kTick;
-        while (next_ < std::size(kActions) && tick >= kActions[next_].tick)
-            Act(kActions[next_++].what, relay);
+        while (next_ < std::size(kActions) && tick >= kActions[next_].tick) Act(kActions[next_++].what, hub);
     }
     size_t Done() const { return next_; }
     static constexpr int kSetupForgeries = 7;
@@ -615,7 +614,7 @@ class HostileForger : public Forger {
             case kJoinAsJoinerFromStranger: {
                 GlobalPacket join = MakeGlobalPacket(GlobalCommand::JoinQuery, "two");
                 join.color = 4;
-                FromStranger(Global(join), true, relay);
+                FromStranger(Global(join), true, hub);
                 break;
             }
             case kJoinUnderNewNameFromJoiner: {
@@ -632,18 +631,18 @@ class HostileForger : public Forger {
                 player.color = 4;
                 player.game_crc = StringCrc(game_name_.c_str());
                 if (stranger) {
-                    FromStranger(Global(player), false, relay);
+                    FromStranger(Global(player), false, hub);
                 } else {
                     hub.SendTo(false, Global(player));
                 }
                 break;
             }
-            case kChatAsHostFromStranger: FromStranger(Global(Chat(game_name_.c_str())), false, relay); break;
-            case kChatAsJoinerFromStranger: FromStranger(Global(Chat("two")), true, relay); break;
+            case kChatAsHostFromStranger: FromStranger(Global(Chat(game_name_.c_str())), false, hub); break;
+            case kChatAsJoinerFromStranger: FromStranger(Global(Chat("two")), true, hub); break;
             case kChatAsHostFromJoiner: hub.SendTo(true, Global(Chat(game_name_.c_str()))); break;
             case kAnimation:
                 Forge(
-                    relay,
+                    hub,
                     [](const GameEvent& head, bool&) {
                         GameEvent event = EventOf(head, EventType::Animation);
                         event.PutU8(event_field::kAnimType, 0);
@@ -655,7 +654,7 @@ class HostileForger : public Forger {
                 break;
             case kSpecial:
                 Forge(
-                    relay,
+                    hub,
                     [](const GameEvent& head, bool&) {
                         GameEvent event = EventOf(head, EventType::Special);
                         event.PutU32(kEventData, 0xFFFFFFFF);
@@ -665,7 +664,7 @@ class HostileForger : public Forger {
                 break;
             case kResponseTime:
                 Forge(
-                    relay,
+                    hub,
                     [](const GameEvent& head, bool&) {
                         GameEvent event = EventOf(head, EventType::ResponseTime);
                         event.PutU8(event_field::kLead, 20);
@@ -675,13 +674,12 @@ class HostileForger : public Forger {
                 break;
             case kPastFrame:
                 Forge(
-                    relay,
-                    [](const GameEvent& head, bool&) { return EventOf(head, EventType::Destruct, -20); },
+                    hub, [](const GameEvent& head, bool&) { return EventOf(head, EventType::Destruct, -20); },
                     true);
                 break;
             case kFarFrame:
                 Forge(
-                    relay,
+                    hub,
                     [](const GameEvent& head, bool&) { return EventOf(head, EventType::Destruct, 1000); },
                     true);
                 break;
