@@ -224,6 +224,14 @@ bool NetworkGame::IsConnectionOf(int32_t id, const char* name, const IpxAddress&
     return own && address && std::strcmp(own, name) == 0 && address->Equals(sender);
 }
 
+bool NetworkGame::IsPlayerName(const char* name) {
+    for (int32_t i = 0; i < manager_.IpxConnectionCount(); ++i) {
+        const char* own = manager_.IpxConnectionName(manager_.IpxConnectionIdAt(i));
+        if (own && std::strcmp(own, name) == 0) return true;
+    }
+    return false;
+}
+
 int32_t NetworkGame::ConnectionOfName(const char* name, const IpxAddress& sender) {
     for (int32_t i = 0; i < manager_.IpxConnectionCount(); ++i) {
         const int32_t id = manager_.IpxConnectionIdAt(i);
@@ -248,11 +256,14 @@ void NetworkGame::HandlePlayPacket() {
         }
         case GlobalCommand::Message: {
             if (state_.OwnGameMessagesOnly && packet.game_crc != StringCrc(state_.GameName)) break;
-            // Only a player's own chat, from the address its connection stands for, in its colour.
-            const int32_t id = ConnectionOfName(packet.name, sender);
-            if (id < 0) break;
+            // A player's chat comes only from the address its connection stands for, and shows in its
+            // colour; a name that is no player's speaks only where outside messages are let in.
             GlobalPacket chat = packet;
-            chat.sender_id = static_cast<uint8_t>(id);
+            if (const int32_t id = ConnectionOfName(packet.name, sender); id >= 0) {
+                chat.sender_id = static_cast<uint8_t>(id);
+            } else if (state_.OwnGameMessagesOnly || IsPlayerName(packet.name)) {
+                break;
+            }
             ShowChat(chat, kPlayChatTicks);
             screen_.RedrawMap();
             if (packet.text[0])

@@ -117,6 +117,8 @@ class NetworkGame {
     // and the id of the connection that is (-1 none).
     bool IsConnectionOf(int32_t id, const char* name, const IpxAddress& sender);
     int32_t ConnectionOfName(const char* name, const IpxAddress& sender);
+    // Whether `name` is the name of one of the game's connections.
+    bool IsPlayerName(const char* name);
 
     // A chat line of the setup dialogs or of play: text 337 with the name and text, in the text
     // colour of the sender id's colour.

@@ -122,8 +122,11 @@ TEST_F(BackgroundWorkTest, ChatFromAnotherGameNeedsOutsideMessagesAllowed) {
     Handle(Message("ALICE", "ours", StringCrc("HOST")));
     Multiplayer.OwnGameMessagesOnly = false;
     Handle(Message("CAROL", "hello", 0x99999999));
+    // A player's name speaks only from that player's address, even with outside messages let in.
+    Handle(Message("BOB", "forged", StringCrc("HOST")));
     EXPECT_EQ(Shown(), (std::vector<std::string>{"ALICE: ours", "CAROL: hello"}));
-    EXPECT_EQ(ShownColours(), (std::vector<int32_t>{PlayerTextColor[2], PlayerTextColor[2]}));
+    // A player's line shows in its connection's colour, an outsider's in the colour it gives.
+    EXPECT_EQ(ShownColours(), (std::vector<int32_t>{PlayerTextColor[0x03 >> 4], PlayerTextColor[2]}));
     EXPECT_STREQ(Multiplayer.LastChatLine, "hello");
 }
 
