@@ -855,7 +855,8 @@ TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAnd
         at(t, "key h");
         at(t + 10, "click left 160 108");
         at(t + 1000, "capture yard.png");
-        // The sidebar's left strip: the refinery first, the power plant, the barracks. A finished
+        // The sidebar's left strip: the power plant first, the wall, and once the plant stands the
+        // refinery and the barracks. A finished
         // building goes to the placement cursor with a click on it, and is put down by a click on the
         // battlefield where it may stand: next to the yard, which H has centred in the view, on one of
         // its sides, tried in turn (a soldier or a tank may stand on one).
@@ -877,9 +878,9 @@ TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAnd
                                                 "180 56",  "60 128", "108 176", "60 176", "180 176",
                                                 "108 44",  "60 44",  "156 44",  "36 104", "36 152"};
         t += 1010;
-        t = build(t, 102, 1000, spots);  // the power plant, first after the refinery
+        t = build(t, 102, 1000, spots);  // the power plant, first
         at(t + 10, "capture power.png");
-        t = build(t + 100, 150, 1200, spots);  // the barracks, third
+        t = build(t + 100, 174, 1200, spots);  // the barracks, fourth
         at(t + 10, "capture barracks.png");
         at(t + 100, "click left 299 102");  // a soldier, first of the right strip
         at(t + 2000, "capture base.png");
