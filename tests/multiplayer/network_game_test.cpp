@@ -179,16 +179,19 @@ TEST_F(NetworkPlayTest, ChatDuringPlayIsOurGamesUnlessAllAreShown) {
     };
     send("host", "ours");  // the check ignores case
     send("Other", "theirs");
+    // A machine that plays no part is nobody of this game, even in its name.
+    send("host", "stranger", 3, "Cara");
     net_[0].state.OwnGameMessagesOnly = false;
     send("Other", "all");
-    // A line under Anna's name from Bert's machine, and one from a machine that plays no part (a
-    // stranger's, whatever its name), are nobody's.
+    // A line under Anna's name from Bert's machine is nobody's, even with outside lines let in; an
+    // outsider under a name of its own now speaks.
     send("host", "forged", 2);
-    send("host", "stranger", 3, "Cara");
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Anna: ours", "Anna: all"}));
-    // In Anna's colour, whatever colour the line claims.
+    send("Other", "hello", 3, "Cara");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Anna: ours", "Anna: all", "Cara: hello"}));
+    // A player's line in its colour, whatever colour the line claims; an outsider's in the one it gives.
     EXPECT_EQ(net_[0].screen->lines[0].color, PlayerTextColor[0]);
-    EXPECT_STREQ(net_[0].state.LastChatLine, "all");
+    EXPECT_EQ(net_[0].screen->lines[2].color, PlayerTextColor[5]);
+    EXPECT_STREQ(net_[0].state.LastChatLine, "hello");
 }
 
 TEST_F(NetworkPlayTest, TheLockstepTransportUsesTheConnectionsAndTheLockstepBuffer) {
