@@ -175,6 +175,12 @@ void SerialSettingsEdit::DeleteInitString() {
     init_index_ = RefreshInitStringIndex(InitStringList, init_index_);
 }
 
+void SerialSettingsEdit::FieldsShown(const char* port, const char* irq, const char* baud) {
+    port_field_ = port ? port : "";
+    irq_field_ = irq ? irq : "";
+    baud_field_ = baud ? baud : "";
+}
+
 SerialSettings SerialSettingsEdit::Built() const {
     SerialSettings built = copy_;
     built.port = port_row_ == kCustomPortRow

@@ -65,6 +65,9 @@ class SerialSettingsEdit {
     void DeleteInitString();
     void SetDialMethod(uint8_t method) { copy_.dial_method = method ? 1 : 0; }
 
+    // The port, IRQ and baud fields as the player left them, typed into without Enter: the copy is
+    // built from what they show.
+    void FieldsShown(const char* port, const char* irq, const char* baud);
     // The copy built from the rows and fields.
     SerialSettings Built() const;
 

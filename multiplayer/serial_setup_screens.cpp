@@ -787,6 +787,7 @@ class SettingsScreen {
             }
             if (NobodyCanAnswer() || key == kEscape || key == (kClick | 115)) break;
             if (key == kEnter || key == (kClick | 114)) {
+                edit_.FieldsShown(port_, irq_, baud_);
                 const SerialSettings built = edit_.Built();
                 const int check =
                     TheSerialLink().SerialPortCheck(static_cast<uint16_t>(built.port), built.irq, built.baud);

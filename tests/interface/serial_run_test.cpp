@@ -186,6 +186,92 @@ TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
     EXPECT_GT(stayed.size(), left.size() + kAlone);
 }
 
+// The lines of a player who clicks a setup dialog's text field at (x, y) at `tick` and edits what it
+// shows: `erase` Backspaces, then the keys of `typed`.
+void AddEdit(std::vector<std::pair<int, std::string>>& lines, int tick, int x, int y, int erase,
+             const std::string& typed) {
+    lines.push_back({tick, "click left " + std::to_string(x) + " " + std::to_string(y)});
+    for (int i = 0; i < erase; ++i) lines.push_back({tick + 2 + i, "key backspace"});
+    for (size_t i = 0; i < typed.size(); ++i)
+        lines.push_back({tick + 2 + erase + static_cast<int>(i), std::string("key ") + typed[i]});
+}
+
+// The value of `key` in `section` of the settings file of the program in `folder` ("" when there is
+// none).
+std::string SettingsValue(const std::string& folder, const std::string& section, const std::string& key) {
+    bool in_section = false;
+    for (std::string line : FileLines(folder + "/KORVALD.INI")) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind('[', 0) == 0) in_section = line == "[" + section + "]";
+        if (in_section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+// The players of a null-modem game edit their setup fields as they are shown: the host ("Noname")
+// erases four letters of its name and types "ra", and three digits of the credits ("3000") and types
+// "500"; the one who joins erases four letters and types "mad". Each name is kept in its player's
+// settings file, and both games start with the host's 3500 credits.
+TEST_F(SerialRunTest, ThePlayersEditTheirNamesAndTheHostTheCredits) {
+    constexpr int kEdits = 1200, kEnd = 4200;
+    PtyCable cable(Line(0), Line(1), ShareClock(3));
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::pair<int, std::string>> lines = {{101, "key up"},
+                                                          {103, "key up"},
+                                                          {105, "key up"},
+                                                          {107, "key enter"},
+                                                          {201, "click left 160 54"}};
+        lines.push_back({301 + (i == 0 ? 0 : kLate), "click left 160 68"});
+        if (i == 0) {
+            AddEdit(lines, kEdits, 140, 33, 4, "ra");
+            AddEdit(lines, kEdits + 100, 130, 44, 3, "500");
+        } else {
+            AddEdit(lines, kEdits, 180, 29, 4, "mad");
+        }
+        lines.push_back({kEdits + 300, "capture setup.png"});
+        AddStarts(lines, 2000);
+        lines.push_back({kEnd, "quit"});
+        StartCable(i, OrderedScript(lines));
+    }
+    ASSERT_TRUE(programs_.WaitAll(120));
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
+    EXPECT_EQ(SettingsValue(programs_.Folder(0), "MultiPlayer", "Handle"), "Nora");
+    EXPECT_EQ(SettingsValue(programs_.Folder(1), "MultiPlayer", "Handle"), "Nomad");
+    ExpectSameFrames(Log(0), Log(1), 200);
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<std::string> lines = FileLines(programs_.Log(i));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("player credits 3500 ", 0), 0u) << lines.back();
+    }
+}
+
+// In the serial settings dialog, opened on COM2 with the custom IRQ 7 at 9600 baud, the player erases
+// the IRQ, types 10 and Enter, erases the baud rate, types 2400 and confirms: both numbers are what the
+// settings file keeps.
+TEST_F(SerialRunTest, TheSettingsDialogTakesTheIrqAndBaudTyped) {
+    ShareClock(1);
+    std::vector<std::pair<int, std::string>> lines = {{101, "key up"},
+                                                      {103, "key up"},
+                                                      {105, "key up"},
+                                                      {107, "key enter"},
+                                                      {201, "click left 160 54"},
+                                                      {301, "click left 160 79"}};  // Settings
+    AddEdit(lines, 401, 151, 31, 1, "10");
+    lines.push_back({410, "key enter"});
+    AddEdit(lines, 451, 269, 31, 4, "2400");
+    lines.push_back({480, "capture typed.png"});
+    lines.push_back({501, "click left 109 188"});  // OK
+    lines.push_back({601, "quit"});
+    StartProgram("tcp:" + std::to_string(FreeTcpPorts(1).front()), OrderedScript(lines),
+                 "\n[SerialDefaults]\nPort=2f8\nIRQ=7\nBaud=9600\n");
+    SCOPED_TRACE(programs_.Folder(0));
+    ASSERT_TRUE(programs_.WaitAll(60));
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(SettingsValue(programs_.Folder(0), "SerialDefaults", "IRQ"), "10");
+    EXPECT_EQ(SettingsValue(programs_.Folder(0), "SerialDefaults", "Baud"), "2400");
+}
+
 // A player whose settings name no serial port yet chooses Null Modem and is refused ("The serial port
 // cannot be used."), saves the settings dialog as it stands (COM2, IRQ 3, 9600 baud) and chooses Null
 // Modem again, while the other machine waits on the cable already: that try connects the two, and they

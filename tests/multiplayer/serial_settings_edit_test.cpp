@@ -54,6 +54,33 @@ TEST_F(SerialSettingsEditTest, UnknownValuesShowInTheCustomRows) {
     EXPECT_EQ(edit.Built().irq, 7);
 }
 
+// The confirm builds the copy from the fields as they show: the baud field always, the port and IRQ
+// fields on their custom rows only (a COM or IRQ row keeps its own value).
+TEST_F(SerialSettingsEditTest, TheConfirmReadsTheFieldsAsTyped) {
+    SerialSettings custom;
+    custom.port = 0x2A0;
+    custom.irq = 7;
+    custom.baud = 9600;
+    const struct {
+        SerialSettings settings;
+        const char *port, *irq, *baud;
+        int32_t built_port, built_irq, built_baud;
+    } cases[] = {
+        {custom, "2b0", "10", "2400", 0x2B0, 10, 2400},
+        {SerialSettings(), "2b0", "10", "19200", 0x2F8, 3, 19200},
+        {custom, "", "", "", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.port) + " " + c.irq + " " + c.baud);
+        SerialSettingsEdit edit(c.settings);
+        edit.FieldsShown(c.port, c.irq, c.baud);
+        const SerialSettings built = edit.Built();
+        EXPECT_EQ(built.port, c.built_port);
+        EXPECT_EQ(built.irq, c.built_irq);
+        EXPECT_EQ(built.baud, c.built_baud);
+    }
+}
+
 TEST_F(SerialSettingsEditTest, TypedCustomPorts) {
     const struct {
         const char* typed;
