@@ -149,8 +149,7 @@ constexpr Difference kDifferences[] = {
     {"1.07", "it always announces network protocol version 1",
      "tests/multiplayer/global_packet_test.cpp: MultiplayerState.IdsVersionsAndLevels"},
     {"1.07", "GUN costs 250",
-     "none: not scripted: its price shows on the sidebar of a side that may build it, at a build level the "
-     "first missions do not reach (and 1.07 takes the level from the scenario number)"},
+     "tests/interface/build_differences_test.cpp: BuildDifferencesRun.TheGunTurretCosts250In107"},
     {"1.07", "a sold building always refunds a share of the stored mineral",
      "none: not scripted: the first mission's one store of mineral, its refinery, lies under the sidebar, "
      "out of a sell click's reach without scrolling the view"},
@@ -284,6 +283,21 @@ std::string BuildFolderWithSettings(const std::string& dir, const std::string& s
     fs::create_directory_symlink(kBuild + "/DATA", folder + "/DATA");
     std::ofstream(folder + "/KORVALD.INI", std::ios::binary) << settings;
     return folder;
+}
+
+// The player's side as the check log's last summary line gives it; -1 where it has none.
+struct Side {
+    int credits = -1, spent = -1, buildings = -1, infantry = -1;
+};
+
+Side SideSummary(const std::string& log_path) {
+    Side s;
+    const std::string log = ReadTextFile(log_path);
+    const size_t at = log.rfind("player ");
+    if (at != std::string::npos)
+        std::sscanf(log.c_str() + at, "player credits %d spent %d harvested %*d buildings %d infantry %d",
+                    &s.credits, &s.spent, &s.buildings, &s.infantry);
+    return s;
 }
 
 class BuildDifferencesRun : public RunFolderTest {
@@ -545,27 +559,82 @@ TEST_F(BuildDifferencesRun, TheHospitalCanBeSoldUpTo119) {
     }
     RunAll();
     ExpectEnded(programs_, 2);
-    struct Side {
-        int credits = -1, buildings = -1, infantry = -1;
-    };
-    const auto side = [&](int program) {
-        Side s;
-        const std::string log = ReadTextFile(programs_.Log(program));
-        const size_t at = log.rfind("player ");
-        if (at != std::string::npos)
-            std::sscanf(log.c_str() + at,
-                        "player credits %d spent %*d harvested %*d buildings %d infantry %d", &s.credits,
-                        &s.buildings, &s.infantry);
-        return s;
-    };
-    const Side kept = side(0);
-    const Side sold = side(1);
+    const Side kept = SideSummary(programs_.Log(0));
+    const Side sold = SideSummary(programs_.Log(1));
     ASSERT_GE(kept.credits, 0) << "no summary line";
     EXPECT_EQ(sold.buildings, kept.buildings - 1);
     EXPECT_GT(sold.credits, kept.credits);
     EXPECT_GT(sold.infantry, kept.infantry);
     const int changed = FirstDifferentLine(FrameLines(programs_.Log(0)), FrameLines(programs_.Log(1)));
     EXPECT_GT(changed, 50) << "the mission played alike until the sale";
+}
+
+// The second faction's first mission, its construction yard moved into the view so that its sidebar
+// fills, saved by 1.18 and its build level raised to 8, where the gun turret may be built: loaded by
+// 1.18 and 1.07, a power plant is built and placed (the sidebar takes the new level when the base
+// changes), then the turret's entry clicked. Its help shows "$600" in 1.18 and "$250" in 1.07, and
+// the money spent on it differs by the same 350; the sidebar and the rest of the screen are alike.
+TEST_F(BuildDifferencesRun, TheGunTurretCosts250In107) {
+    const std::string general = ReadTextFile(kBuild + "/DATA/GENERAL.MIX");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(
+        ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), "SCB01EA.INI", bytes, error))
+        << error;
+    std::string scenario(bytes.begin(), bytes.end());
+    const std::string yard = "5=BadGuy,FACT,256,686,";
+    const size_t at = scenario.find(yard);
+    ASSERT_NE(at, std::string::npos);
+    scenario.replace(at, yard.size(), "5=BadGuy,FACT,256,814,");
+    // The second side chosen, then the game saved from the options menu.
+    const std::string save_script = AfterLogo(
+        "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n90 click left 240 100\n" +
+        ShiftScript("300 key escape\n380 click left 160 85\n460 key o\n465 key n\n470 key e\n"
+                    "500 click left 130 162\n620 click left 100 139\n700 quit\n",
+                    kCampaignStartTicks + kSecondFactionMoviesTicks));
+    std::ofstream(programs_.NextFolder() + "/SCB01EA.INI", std::ios::binary) << scenario;
+    programs_.Start({}, save_script, "GAME.118");
+    RunAll();
+    ExpectEnded(programs_, 1);
+    std::string save = ReadTextFile(File(0, "SAVEGAME.000"));
+    // The build level comes just before the briefing movie's name.
+    const size_t brief = save.find(std::string("BRF-B01EA\0", 10));
+    ASSERT_NE(brief, std::string::npos);
+    ASSERT_EQ(save.substr(brief - 4, 4), std::string("\1\0\0\0", 4));
+    save[brief - 4] = 8;
+
+    // Loaded from the main menu; Tab twice brings the sidebar's buttons; the power plant built and
+    // placed above the base; the turret is the third entry of the buildings.
+    const std::string script = AfterLogo(
+        "30 key up\n32 key up\n34 key up\n36 key up\n40 key enter\n140 click left 130 162\n300 key tab\n"
+        "320 key tab\n340 click left 264 102\n3100 click left 264 102\n3110 move 180 30\n"
+        "3120 click left 180 30\n3395 capture OFFERED.PNG\n3400 click left 264 150\n3405 capture PRICE.PNG\n"
+        "9000 quit\n");
+    for (const char* program : {"GAME.118", "GAME.107"}) {
+        std::ofstream(programs_.NextFolder() + "/SAVEGAME.000", std::ios::binary) << save;
+        programs_.Start({}, script, program);
+    }
+    RunAll();
+    ExpectEnded(programs_, 3);
+    // The sidebar offers the same entries in both, the turret's among them.
+    EXPECT_EQ(Compare(File(1, "OFFERED.PNG"), File(2, "OFFERED.PNG")).count, 0);
+    // The click brought the turret's name and price beside its entry.
+    EXPECT_GT(Compare(File(1, "OFFERED.PNG"), File(1, "PRICE.PNG"), {195, 130, 245, 160}).count, 50);
+    // The price under the turret's name is all that differs.
+    const Change price = Compare(File(1, "PRICE.PNG"), File(2, "PRICE.PNG"));
+    EXPECT_GT(price.count, 5);
+    EXPECT_GE(price.left, 205);
+    EXPECT_LE(price.right, 239);
+    EXPECT_GE(price.top, 144) << price.left << "," << price.top << " " << price.right << "," << price.bottom;
+    EXPECT_LE(price.bottom, 156);
+    // The money: both spent 300 on the power plant, then the turret's price.
+    const Side expensive = SideSummary(programs_.Log(1));
+    const Side cheap = SideSummary(programs_.Log(2));
+    ASSERT_GE(expensive.credits, 0) << "no summary line";
+    EXPECT_EQ(expensive.spent, 300 + 600);
+    EXPECT_EQ(cheap.spent, 300 + 250);
+    EXPECT_EQ(cheap.credits - expensive.credits, 350);
+    EXPECT_EQ(cheap.buildings, expensive.buildings);
 }
 
 }  // namespace
