@@ -151,8 +151,8 @@ constexpr Difference kDifferences[] = {
     {"1.07", "GUN costs 250",
      "tests/interface/build_differences_test.cpp: BuildDifferencesRun.TheGunTurretCosts250In107"},
     {"1.07", "a sold building always refunds a share of the stored mineral",
-     "none: not scripted: the first mission's one store of mineral, its refinery, lies under the sidebar, "
-     "out of a sell click's reach without scrolling the view"},
+     "tests/interface/build_differences_test.cpp: "
+     "BuildDifferencesRun.ASoldSiloRefundsItsShareOfTheMineralIn107"},
     {"1.07", "BGGY has tech level 2",
      "none: not scripted: it shows in a multiplayer game at tech level 2 or 3, on the sidebar of a side "
      "that builds the BGGY"},
@@ -283,6 +283,31 @@ std::string BuildFolderWithSettings(const std::string& dir, const std::string& s
     fs::create_directory_symlink(kBuild + "/DATA", folder + "/DATA");
     std::ofstream(folder + "/KORVALD.INI", std::ios::binary) << settings;
     return folder;
+}
+
+// The second faction's first mission with its construction yard moved into the view, so that its
+// sidebar fills, and `extra` lines added to its buildings; empty when it cannot be read.
+std::string SecondFactionMission(const std::string& extra) {
+    const std::string general = ReadTextFile(kBuild + "/DATA/GENERAL.MIX");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), "SCB01EA.INI", bytes, error))
+        return {};
+    std::string scenario(bytes.begin(), bytes.end());
+    const std::string yard = "5=BadGuy,FACT,256,686,";
+    const size_t at = scenario.find(yard);
+    const size_t structures = scenario.find("[STRUCTURES]\r\n");
+    if (at == std::string::npos || structures == std::string::npos) return {};
+    scenario.replace(at, yard.size(), "5=BadGuy,FACT,256,814,");
+    scenario.insert(structures + 14, extra);
+    return scenario;
+}
+
+// A new campaign of the second faction, then `script` written as if its mission started at tick 30.
+std::string SecondFactionScript(const std::string& script) {
+    return AfterLogo(
+        "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n90 click left 240 100\n" +
+        ShiftScript(script, kCampaignStartTicks + kSecondFactionMoviesTicks));
 }
 
 // The player's side as the check log's last summary line gives it; -1 where it has none.
@@ -575,23 +600,12 @@ TEST_F(BuildDifferencesRun, TheHospitalCanBeSoldUpTo119) {
 // changes), then the turret's entry clicked. Its help shows "$600" in 1.18 and "$250" in 1.07, and
 // the money spent on it differs by the same 350; the sidebar and the rest of the screen are alike.
 TEST_F(BuildDifferencesRun, TheGunTurretCosts250In107) {
-    const std::string general = ReadTextFile(kBuild + "/DATA/GENERAL.MIX");
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(
-        ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), "SCB01EA.INI", bytes, error))
-        << error;
-    std::string scenario(bytes.begin(), bytes.end());
-    const std::string yard = "5=BadGuy,FACT,256,686,";
-    const size_t at = scenario.find(yard);
-    ASSERT_NE(at, std::string::npos);
-    scenario.replace(at, yard.size(), "5=BadGuy,FACT,256,814,");
+    const std::string scenario = SecondFactionMission("");
+    ASSERT_FALSE(scenario.empty());
     // The second side chosen, then the game saved from the options menu.
-    const std::string save_script = AfterLogo(
-        "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n90 click left 240 100\n" +
-        ShiftScript("300 key escape\n380 click left 160 85\n460 key o\n465 key n\n470 key e\n"
-                    "500 click left 130 162\n620 click left 100 139\n700 quit\n",
-                    kCampaignStartTicks + kSecondFactionMoviesTicks));
+    const std::string save_script = SecondFactionScript(
+        "300 key escape\n380 click left 160 85\n460 key o\n465 key n\n470 key e\n500 click left 130 162\n"
+        "620 click left 100 139\n700 quit\n");
     std::ofstream(programs_.NextFolder() + "/SCB01EA.INI", std::ios::binary) << scenario;
     programs_.Start({}, save_script, "GAME.118");
     RunAll();
@@ -635,6 +649,34 @@ TEST_F(BuildDifferencesRun, TheGunTurretCosts250In107) {
     EXPECT_EQ(cheap.spent, 300 + 250);
     EXPECT_EQ(cheap.credits - expensive.credits, 350);
     EXPECT_EQ(cheap.buildings, expensive.buildings);
+}
+
+// The second faction's first mission with a silo added above its base: after the harvester has
+// brought its first load, the silo sold. 1.18 refunds half its price; 1.07 refunds the silo's share
+// of the stored mineral as well. Until the sale both play alike.
+TEST_F(BuildDifferencesRun, ASoldSiloRefundsItsShareOfTheMineralIn107) {
+    const std::string scenario = SecondFactionMission("11=BadGuy,SILO,256,686,0,None\r\n");
+    ASSERT_FALSE(scenario.empty());
+    const std::string script = SecondFactionScript(
+        "300 capture BEFORE.PNG\n6000 click left 285 82\n6020 move 180 54\n6040 click left 180 54\n"
+        "6600 quit\n");
+    for (const char* program : {"GAME.118", "GAME.107"}) {
+        std::ofstream(programs_.NextFolder() + "/SCB01EA.INI", std::ios::binary) << scenario;
+        programs_.Start({}, script, program);
+    }
+    RunAll();
+    ExpectEnded(programs_, 2);
+    EXPECT_EQ(Compare(File(0, "BEFORE.PNG"), File(1, "BEFORE.PNG")).count, 0);
+    const Side newer = SideSummary(programs_.Log(0));
+    const Side older = SideSummary(programs_.Log(1));
+    ASSERT_GE(newer.credits, 0) << "no summary line";
+    // The mission's 2000, the first load, and half the silo's 150.
+    EXPECT_EQ(newer.credits, 2000 + 700 + 75);
+    EXPECT_EQ(newer.buildings, 6) << "the silo was sold";
+    EXPECT_EQ(older.buildings, newer.buildings);
+    // The share of the stored mineral: more than nothing, less than all of it.
+    EXPECT_GT(older.credits - newer.credits, 100);
+    EXPECT_LT(older.credits - newer.credits, 700);
 }
 
 }  // namespace
