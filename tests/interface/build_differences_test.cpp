@@ -333,6 +333,12 @@ class BuildDifferencesRun : public RunFolderTest {
     std::string File(int program, const std::string& name) const {
         return programs_.Folder(program) + "/" + name;
     }
+    // Starts `program` in a folder that holds `name` with `contents` beside it.
+    void StartWithFile(const std::string& name, const std::string& contents, const std::string& script,
+                       const char* program) {
+        std::ofstream(programs_.NextFolder() + "/" + name, std::ios::binary) << contents;
+        programs_.Start({}, script, program);
+    }
     void ExpectEnded(GamePrograms& programs, int count) {
         for (int i = 0; i < count; ++i) EXPECT_EQ(programs.Code(i), 0) << programs.Output(i);
     }
@@ -578,10 +584,8 @@ TEST_F(BuildDifferencesRun, TheHospitalCanBeSoldUpTo119) {
     scenario.insert(structures + 14, "99=GoodGuy,HOSP,256,2449,0,None\r\n");
     const std::string script = AfterLogo(
         NewCampaignScript("385 click left 285 82\n405 move 192 80\n425 click left 192 80\n1600 quit\n"));
-    for (const char* program : {"GAME.120", "GAME.119"}) {
-        std::ofstream(programs_.NextFolder() + "/SCG01EA.INI", std::ios::binary) << scenario;
-        programs_.Start({}, script, program);
-    }
+    for (const char* program : {"GAME.120", "GAME.119"})
+        StartWithFile("SCG01EA.INI", scenario, script, program);
     RunAll();
     ExpectEnded(programs_, 2);
     const Side kept = SideSummary(programs_.Log(0));
@@ -606,8 +610,7 @@ TEST_F(BuildDifferencesRun, TheGunTurretCosts250In107) {
     const std::string save_script = SecondFactionScript(
         "300 key escape\n380 click left 160 85\n460 key o\n465 key n\n470 key e\n500 click left 130 162\n"
         "620 click left 100 139\n700 quit\n");
-    std::ofstream(programs_.NextFolder() + "/SCB01EA.INI", std::ios::binary) << scenario;
-    programs_.Start({}, save_script, "GAME.118");
+    StartWithFile("SCB01EA.INI", scenario, save_script, "GAME.118");
     RunAll();
     ExpectEnded(programs_, 1);
     std::string save = ReadTextFile(File(0, "SAVEGAME.000"));
@@ -624,10 +627,7 @@ TEST_F(BuildDifferencesRun, TheGunTurretCosts250In107) {
         "320 key tab\n340 click left 264 102\n3100 click left 264 102\n3110 move 180 30\n"
         "3120 click left 180 30\n3395 capture OFFERED.PNG\n3400 click left 264 150\n3405 capture PRICE.PNG\n"
         "9000 quit\n");
-    for (const char* program : {"GAME.118", "GAME.107"}) {
-        std::ofstream(programs_.NextFolder() + "/SAVEGAME.000", std::ios::binary) << save;
-        programs_.Start({}, script, program);
-    }
+    for (const char* program : {"GAME.118", "GAME.107"}) StartWithFile("SAVEGAME.000", save, script, program);
     RunAll();
     ExpectEnded(programs_, 3);
     // The sidebar offers the same entries in both, the turret's among them.
@@ -653,17 +653,15 @@ TEST_F(BuildDifferencesRun, TheGunTurretCosts250In107) {
 
 // The second faction's first mission with a silo added above its base: after the harvester has
 // brought its first load, the silo sold. 1.18 refunds half its price; 1.07 refunds the silo's share
-// of the stored mineral as well. Until the sale both play alike.
+// of the stored mineral as well. Before the sale both show the same.
 TEST_F(BuildDifferencesRun, ASoldSiloRefundsItsShareOfTheMineralIn107) {
     const std::string scenario = SecondFactionMission("11=BadGuy,SILO,256,686,0,None\r\n");
     ASSERT_FALSE(scenario.empty());
     const std::string script = SecondFactionScript(
         "300 capture BEFORE.PNG\n6000 click left 285 82\n6020 move 180 54\n6040 click left 180 54\n"
         "6600 quit\n");
-    for (const char* program : {"GAME.118", "GAME.107"}) {
-        std::ofstream(programs_.NextFolder() + "/SCB01EA.INI", std::ios::binary) << scenario;
-        programs_.Start({}, script, program);
-    }
+    for (const char* program : {"GAME.118", "GAME.107"})
+        StartWithFile("SCB01EA.INI", scenario, script, program);
     RunAll();
     ExpectEnded(programs_, 2);
     EXPECT_EQ(Compare(File(0, "BEFORE.PNG"), File(1, "BEFORE.PNG")).count, 0);
