@@ -149,11 +149,10 @@ constexpr Difference kDifferences[] = {
     {"1.07", "it always announces network protocol version 1",
      "tests/multiplayer/global_packet_test.cpp: MultiplayerState.IdsVersionsAndLevels"},
     {"1.07", "GUN costs 250",
-     "none: not scripted: its price shows on the sidebar of a side that may build it, at a build level the "
-     "first missions do not reach (and 1.07 takes the level from the scenario number)"},
+     "tests/interface/build_differences_test.cpp: BuildDifferencesRun.TheGunTurretCosts250In107"},
     {"1.07", "a sold building always refunds a share of the stored mineral",
-     "none: not scripted: the first mission's one store of mineral, its refinery, lies under the sidebar, "
-     "out of a sell click's reach without scrolling the view"},
+     "tests/interface/build_differences_test.cpp: "
+     "BuildDifferencesRun.ASoldSiloRefundsItsShareOfTheMineralIn107"},
     {"1.07", "BGGY has tech level 2",
      "none: not scripted: it shows in a multiplayer game at tech level 2 or 3, on the sidebar of a side "
      "that builds the BGGY"},
@@ -286,6 +285,46 @@ std::string BuildFolderWithSettings(const std::string& dir, const std::string& s
     return folder;
 }
 
+// The second faction's first mission with its construction yard moved into the view, so that its
+// sidebar fills, and `extra` lines added to its buildings; empty when it cannot be read.
+std::string SecondFactionMission(const std::string& extra) {
+    const std::string general = ReadTextFile(kBuild + "/DATA/GENERAL.MIX");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), "SCB01EA.INI", bytes, error))
+        return {};
+    std::string scenario(bytes.begin(), bytes.end());
+    const std::string yard = "5=BadGuy,FACT,256,686,";
+    const size_t at = scenario.find(yard);
+    const size_t structures = scenario.find("[STRUCTURES]\r\n");
+    if (at == std::string::npos || structures == std::string::npos) return {};
+    scenario.replace(at, yard.size(), "5=BadGuy,FACT,256,814,");
+    scenario.insert(structures + 14, extra);
+    return scenario;
+}
+
+// A new campaign of the second faction, then `script` written as if its mission started at tick 30.
+std::string SecondFactionScript(const std::string& script) {
+    return AfterLogo(
+        "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n90 click left 240 100\n" +
+        ShiftScript(script, kCampaignStartTicks + kSecondFactionMoviesTicks));
+}
+
+// The player's side as the check log's last summary line gives it; -1 where it has none.
+struct Side {
+    int credits = -1, spent = -1, buildings = -1, infantry = -1;
+};
+
+Side SideSummary(const std::string& log_path) {
+    Side s;
+    const std::string log = ReadTextFile(log_path);
+    const size_t at = log.rfind("player ");
+    if (at != std::string::npos)
+        std::sscanf(log.c_str() + at, "player credits %d spent %d harvested %*d buildings %d infantry %d",
+                    &s.credits, &s.spent, &s.buildings, &s.infantry);
+    return s;
+}
+
 class BuildDifferencesRun : public RunFolderTest {
   protected:
     BuildDifferencesRun() : programs_(kBuild) {}
@@ -293,6 +332,12 @@ class BuildDifferencesRun : public RunFolderTest {
     void RunAll() { ASSERT_TRUE(programs_.WaitAll(240)); }
     std::string File(int program, const std::string& name) const {
         return programs_.Folder(program) + "/" + name;
+    }
+    // Starts `program` in a folder that holds `name` with `contents` beside it.
+    void StartWithFile(const std::string& name, const std::string& contents, const std::string& script,
+                       const char* program) {
+        std::ofstream(programs_.NextFolder() + "/" + name, std::ios::binary) << contents;
+        programs_.Start({}, script, program);
     }
     void ExpectEnded(GamePrograms& programs, int count) {
         for (int i = 0; i < count; ++i) EXPECT_EQ(programs.Code(i), 0) << programs.Output(i);
@@ -539,33 +584,97 @@ TEST_F(BuildDifferencesRun, TheHospitalCanBeSoldUpTo119) {
     scenario.insert(structures + 14, "99=GoodGuy,HOSP,256,2449,0,None\r\n");
     const std::string script = AfterLogo(
         NewCampaignScript("385 click left 285 82\n405 move 192 80\n425 click left 192 80\n1600 quit\n"));
-    for (const char* program : {"GAME.120", "GAME.119"}) {
-        std::ofstream(programs_.NextFolder() + "/SCG01EA.INI", std::ios::binary) << scenario;
-        programs_.Start({}, script, program);
-    }
+    for (const char* program : {"GAME.120", "GAME.119"})
+        StartWithFile("SCG01EA.INI", scenario, script, program);
     RunAll();
     ExpectEnded(programs_, 2);
-    struct Side {
-        int credits = -1, buildings = -1, infantry = -1;
-    };
-    const auto side = [&](int program) {
-        Side s;
-        const std::string log = ReadTextFile(programs_.Log(program));
-        const size_t at = log.rfind("player ");
-        if (at != std::string::npos)
-            std::sscanf(log.c_str() + at,
-                        "player credits %d spent %*d harvested %*d buildings %d infantry %d", &s.credits,
-                        &s.buildings, &s.infantry);
-        return s;
-    };
-    const Side kept = side(0);
-    const Side sold = side(1);
+    const Side kept = SideSummary(programs_.Log(0));
+    const Side sold = SideSummary(programs_.Log(1));
     ASSERT_GE(kept.credits, 0) << "no summary line";
     EXPECT_EQ(sold.buildings, kept.buildings - 1);
     EXPECT_GT(sold.credits, kept.credits);
     EXPECT_GT(sold.infantry, kept.infantry);
     const int changed = FirstDifferentLine(FrameLines(programs_.Log(0)), FrameLines(programs_.Log(1)));
     EXPECT_GT(changed, 50) << "the mission played alike until the sale";
+}
+
+// The second faction's first mission, its construction yard moved into the view so that its sidebar
+// fills, saved by 1.18 and its build level raised to 8, where the gun turret may be built: loaded by
+// 1.18 and 1.07, a power plant is built and placed (the sidebar takes the new level when the base
+// changes), then the turret's entry clicked. Its help shows "$600" in 1.18 and "$250" in 1.07, and
+// the money spent on it differs by the same 350; the sidebar and the rest of the screen are alike.
+TEST_F(BuildDifferencesRun, TheGunTurretCosts250In107) {
+    const std::string scenario = SecondFactionMission("");
+    ASSERT_FALSE(scenario.empty());
+    // The second side chosen, then the game saved from the options menu.
+    const std::string save_script = SecondFactionScript(
+        "300 key escape\n380 click left 160 85\n460 key o\n465 key n\n470 key e\n500 click left 130 162\n"
+        "620 click left 100 139\n700 quit\n");
+    StartWithFile("SCB01EA.INI", scenario, save_script, "GAME.118");
+    RunAll();
+    ExpectEnded(programs_, 1);
+    std::string save = ReadTextFile(File(0, "SAVEGAME.000"));
+    // The build level comes just before the briefing movie's name.
+    const size_t brief = save.find(std::string("BRF-B01EA\0", 10));
+    ASSERT_NE(brief, std::string::npos);
+    ASSERT_EQ(save.substr(brief - 4, 4), std::string("\1\0\0\0", 4));
+    save[brief - 4] = 8;
+
+    // Loaded from the main menu; Tab twice brings the sidebar's buttons; the power plant built and
+    // placed above the base; the turret is the third entry of the buildings.
+    const std::string script = AfterLogo(
+        "30 key up\n32 key up\n34 key up\n36 key up\n40 key enter\n140 click left 130 162\n300 key tab\n"
+        "320 key tab\n340 click left 264 102\n3100 click left 264 102\n3110 move 180 30\n"
+        "3120 click left 180 30\n3395 capture OFFERED.PNG\n3400 click left 264 150\n3405 capture PRICE.PNG\n"
+        "9000 quit\n");
+    for (const char* program : {"GAME.118", "GAME.107"}) StartWithFile("SAVEGAME.000", save, script, program);
+    RunAll();
+    ExpectEnded(programs_, 3);
+    // The sidebar offers the same entries in both, the turret's among them.
+    EXPECT_EQ(Compare(File(1, "OFFERED.PNG"), File(2, "OFFERED.PNG")).count, 0);
+    // The click brought the turret's name and price beside its entry.
+    EXPECT_GT(Compare(File(1, "OFFERED.PNG"), File(1, "PRICE.PNG"), {195, 130, 245, 160}).count, 50);
+    // The price under the turret's name is all that differs.
+    const Change price = Compare(File(1, "PRICE.PNG"), File(2, "PRICE.PNG"));
+    EXPECT_GT(price.count, 5);
+    EXPECT_GE(price.left, 205);
+    EXPECT_LE(price.right, 239);
+    EXPECT_GE(price.top, 144) << price.left << "," << price.top << " " << price.right << "," << price.bottom;
+    EXPECT_LE(price.bottom, 156);
+    // The money: both spent 300 on the power plant, then the turret's price.
+    const Side expensive = SideSummary(programs_.Log(1));
+    const Side cheap = SideSummary(programs_.Log(2));
+    ASSERT_GE(expensive.credits, 0) << "no summary line";
+    EXPECT_EQ(expensive.spent, 300 + 600);
+    EXPECT_EQ(cheap.spent, 300 + 250);
+    EXPECT_EQ(cheap.credits - expensive.credits, 350);
+    EXPECT_EQ(cheap.buildings, expensive.buildings);
+}
+
+// The second faction's first mission with a silo added above its base: after the harvester has
+// brought its first load, the silo sold. 1.18 refunds half its price; 1.07 refunds the silo's share
+// of the stored mineral as well. Before the sale both show the same.
+TEST_F(BuildDifferencesRun, ASoldSiloRefundsItsShareOfTheMineralIn107) {
+    const std::string scenario = SecondFactionMission("11=BadGuy,SILO,256,686,0,None\r\n");
+    ASSERT_FALSE(scenario.empty());
+    const std::string script = SecondFactionScript(
+        "300 capture BEFORE.PNG\n6000 click left 285 82\n6020 move 180 54\n6040 click left 180 54\n"
+        "6600 quit\n");
+    for (const char* program : {"GAME.118", "GAME.107"})
+        StartWithFile("SCB01EA.INI", scenario, script, program);
+    RunAll();
+    ExpectEnded(programs_, 2);
+    EXPECT_EQ(Compare(File(0, "BEFORE.PNG"), File(1, "BEFORE.PNG")).count, 0);
+    const Side newer = SideSummary(programs_.Log(0));
+    const Side older = SideSummary(programs_.Log(1));
+    ASSERT_GE(newer.credits, 0) << "no summary line";
+    // The mission's 2000, the first load, and half the silo's 150.
+    EXPECT_EQ(newer.credits, 2000 + 700 + 75);
+    EXPECT_EQ(newer.buildings, 6) << "the silo was sold";
+    EXPECT_EQ(older.buildings, newer.buildings);
+    // The share of the stored mineral: more than nothing, less than all of it.
+    EXPECT_GT(older.credits - newer.credits, 100);
+    EXPECT_LT(older.credits - newer.credits, 700);
 }
 
 }  // namespace
