@@ -476,7 +476,7 @@ TEST_F(NetworkRunTest, ARoundEndsWithTheSameScoreTableOnEveryMachineAndTheNextRo
 class HostileForger : public Forger {
   public:
     static constexpr int64_t kTick = 1'000'000'000 / 60;
-    HostileForger(const std::string& stranger, int port) : stranger_address_(stranger), port_(port) {
+    HostileForger(const std::string& stranger, int port) : stranger_address_(stranger) {
         stranger_ = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in e = {};
         e.sin_family = AF_INET;
@@ -514,7 +514,6 @@ class HostileForger : public Forger {
         while (next_ < std::size(kActions) && tick >= kActions[next_].tick) Act(kActions[next_++].what, hub);
     }
     size_t Done() const { return next_; }
-    static constexpr int kSetupForgeries = 7;
 
   private:
     enum What {
@@ -714,7 +713,6 @@ class HostileForger : public Forger {
     }
 
     std::string stranger_address_;
-    int port_;
     int stranger_ = -1;
     std::mutex mutex_;
     uint8_t ipx_header_[platform::kIpxHeaderSize] = {};
