@@ -22,7 +22,6 @@ namespace {
 constexpr int32_t kDoorStages = 4;
 constexpr int32_t kDoorRate = 5;
 constexpr int32_t kExplosionAnim = 0;  // FBALL1
-constexpr uint8_t kEvacueeFlag = InfantryFlag::kCivilianVoice;
 
 // The flying footprint: the own cell, its neighbours and the two rows above, where the raised body
 // is drawn.
@@ -53,9 +52,7 @@ int32_t VoicePick(int32_t count) {
 
 bool IsEvacuee(const GameObject* passenger) {
     if (passenger == nullptr || passenger->Kind() != ObjectKind::Infantry) return false;
-    const auto* infantry = static_cast<const Infantry*>(passenger);
-    return infantry->Type().HasInfantryFlag(kEvacueeFlag) &&
-           (infantry->infantry_flags & InfantryState::kSurvivor) == 0;
+    return static_cast<const Infantry*>(passenger)->IsCivilianEvacuee();
 }
 
 void SoundAt(int32_t effect, Coordinate coord) { PlaySoundAt(effect, coord); }

@@ -164,7 +164,11 @@ bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
         return true;
     }
     if (!CombatObject::PlaceOnMap(where, facing_value)) return false;
-    if (House* side = HouseAt(owner)) side->Census(CensusClass::Building).acc_all |= CensusBit(type->id);
+    if (House* side = HouseAt(owner)) {
+        CensusMasks& census = side->Census(CensusClass::Building);
+        census.acc_all |= CensusBit(type->id);
+        census.all |= CensusBit(type->id);
+    }
     if (type->product_kind != 0) CountFactories(owner, type->product_kind, 1);
     HouseChanged(owner);
     last_strength = 0;

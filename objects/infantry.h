@@ -126,6 +126,12 @@ class Infantry final : public MobileUnit {
     const InfantryType& Type() const { return *type_; }
     bool IsProne() const { return (infantry_flags & InfantryState::kProne) != 0; }
     bool IsFearful() const { return type_->HasInfantryFlag(InfantryFlag::kFearful); }
+    // A civilian who is not a survivor: his death is announced as a civilian's, and his evacuation
+    // counts for his side.
+    bool IsCivilianEvacuee() const {
+        return type_->HasInfantryFlag(InfantryFlag::kCivilianVoice) &&
+               (infantry_flags & InfantryState::kSurvivor) == 0;
+    }
     // Being put down by a transport: some cells are open to it that are not otherwise.
     bool IsLeavingTransport() const { return HasMobileFlag(MobileFlag::kUnloading); }
 

@@ -6,6 +6,7 @@
 #include "objects/bullet.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
+#include "objects/infantry.h"
 #include "objects/saved_record.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
@@ -417,7 +418,8 @@ void MobileUnit::RespondToAttack(GameObject* attacker) {
         return;
     }
     const bool announce = FrontEnd().death_announce();
-    if (IsInfantry() && (CombatTypeOf()->combat_flags & 0x10) != 0 && (spare_byte & 1) == 0) {
+    const auto* infantry = dynamic_cast<const Infantry*>(this);
+    if (infantry != nullptr && infantry->IsCivilianEvacuee()) {
         if (announce) Speak(kSpeechCivilianDead);
         return;
     }

@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "core/draw_primitives.h"
+#include "core/mix_archive.h"
+#include "core/special_options.h"
 #include "core/surface.h"
 #include "core/timer.h"
 #include "interface/cursor_layer.h"
 #include "multiplayer/multiplayer_state.h"
 #include "objects/game_sound.h"
+#include "tests/support/file_fixture.h"
 #include "tests/support/player_side.h"
 #include "tools/lib/demo_cursors.h"
+#include "tools/lib/keyframe_shape_writer.h"
 #include "world/cell.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
@@ -36,10 +40,12 @@ void Hear(const GameSoundCall& call) {
     if (call.kind == GameSoundKind::Effect) HeardEffects.push_back(call.id);
 }
 
-// A display of its own beside a shown sidebar, the view ten cells wide as the sidebar makes it.
-class RadarTest : public testing::Test {
+// A display of its own beside a shown sidebar, the view ten cells wide as the sidebar makes it, in a
+// directory of its own for the archives a test registers.
+class RadarTest : public FileTest {
   protected:
     void SetUp() override {
+        FileTest::SetUp();
         saved_map_ = GameMap;
         saved_player_ = PlayerHouse;
         GameMap = &display_;
@@ -57,6 +63,7 @@ class RadarTest : public testing::Test {
         player_side_.Release();
         SetPlayerHouse(saved_player_);
         RevealWholeMap = false;
+        FileTest::TearDown();
     }
     void Bounds(int32_t x, int32_t y, int32_t w, int32_t h) {
         display_.SetMapBounds(x, y, w, h);
@@ -257,6 +264,40 @@ TEST_F(RadarTest, OpensAndClosesWithTheAnimationOrAtOnceBesideAHiddenSidebar) {
     EXPECT_TRUE(display_.IsRadarPresent());
     EXPECT_EQ(display_.RadarFlags() & (RadarMap::kRadarOpening | RadarMap::kRadarClosing), 0u);
     EXPECT_TRUE(HeardEffects.empty());
+}
+
+// The closed frame beside the sidebar is the player's side's, or the "Special" side's in the bonus
+// mode; the mode's change between two draws shows the other frame, either way.
+TEST_F(RadarTest, TheFrameFollowsTheBonusModeBetweenDraws) {
+    constexpr int kWidth = 8, kHeight = 4;
+    const auto solid = [](uint8_t colour) {
+        const std::vector<std::vector<uint8_t>> frames{std::vector<uint8_t>(kWidth * kHeight, colour)};
+        return WriteKeyframeShape(frames, kWidth, kHeight, {KeyframeKind::kKey});
+    };
+    constexpr uint8_t kSideColour = 0x51, kSpecialColour = 0x62;
+    PackArchive("RADARS.MIX",
+                {{std::string("RADAR.") + HouseTypeAt(PlayerHouse->Id()).tag, solid(kSideColour)},
+                 {"RADAR.JP", solid(kSpecialColour)}});
+    MixFile archive("RADARS.MIX");
+    ASSERT_TRUE(CacheMixFile("RADARS.MIX"));
+    display_.OneTimeInit();
+    const uint32_t saved_options = SpecialOptions;
+    const bool saved_bonus = BonusMissionMode;
+    SpecialOptions |= kSpecialBonusMissions;
+    struct Case {
+        bool bonus;
+        uint8_t colour;
+    };
+    for (const Case& step :
+         {Case{false, kSideColour}, Case{true, kSpecialColour}, Case{false, kSideColour}}) {
+        BonusMissionMode = step.bonus;
+        ViewClear(HiddenPage, 0);
+        display_.Draw(true);
+        EXPECT_EQ(int{ViewReadPixel(HiddenPage, 240 + kWidth / 2, 8 + kHeight / 2)}, int{step.colour})
+            << (step.bonus ? "bonus mode" : "normal mode");
+    }
+    SpecialOptions = saved_options;
+    BonusMissionMode = saved_bonus;
 }
 
 TEST_F(RadarTest, ClicksWithNothingSelectedMoveTheViewOrZoom) {

@@ -288,6 +288,19 @@ TEST_F(BuildingObjectTest, PrimaryFactoryToggles) {
 
 // The power bar hears of every change to the player's buildings; the sidebar rechecks its strips when
 // one of them goes, at a moment when the factory search no longer finds it.
+// A building placed counts for its side's owned buildings at once, in the census being taken and in
+// the snapshot the rules read, before any side's step takes the census; the other side's stay empty.
+TEST_F(BuildingObjectTest, APlacedBuildingIsOwnedAtOnce) {
+    CensusMasks& mine = Side(0).Census(CensusClass::Building);
+    CensusMasks& theirs = Side(1).Census(CensusClass::Building);
+    mine = {};
+    theirs = {};
+    Standing(BuildingId::kPyle, 0, 10, 10);
+    EXPECT_EQ(mine.acc_all, CensusBit(BuildingId::kPyle));
+    EXPECT_EQ(mine.all, CensusBit(BuildingId::kPyle));
+    EXPECT_EQ(theirs.acc_all | theirs.all, 0u);
+}
+
 TEST_F(BuildingObjectTest, PlayerBuildingsTellThePowerBarAndTheSidebar) {
     static Building* leaving = nullptr;
     static std::vector<bool> off_map_during_recheck;

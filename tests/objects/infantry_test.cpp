@@ -24,7 +24,9 @@
 #include "tests/support/pool_capacity.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/front_end_services.h"
 #include "world/game_state.h"
+#include "world/house.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ class InfantryTest : public ::testing::Test {
             if (call.kind == GameSoundKind::Effect || call.kind == GameSoundKind::Voice)
                 sounds.push_back(call.id);
             if (call.kind == GameSoundKind::Voice) voices.push_back(call);
+            if (call.kind == GameSoundKind::Speech) speeches.push_back(call.id);
         });
         WatchExplosions([](Coordinate, int32_t damage, GameObject*, int32_t warhead) {
             explosions.push_back({damage, warhead});
@@ -102,6 +105,7 @@ class InfantryTest : public ::testing::Test {
     };
     static inline std::vector<int32_t> sounds;
     static inline std::vector<GameSoundCall> voices;
+    static inline std::vector<int32_t> speeches;
     static inline std::vector<Explosion> explosions;
     CellMap map_;
     FakeCombatType tank_{ObjectKind::Unit, 2, kNoWeapon};
@@ -517,6 +521,38 @@ TEST_F(InfantryTest, VoicesByKindOfInfantry) {
         }
         speaker->Delete();
     }
+}
+
+// With losses announced, a civilian of the player's side who dies is announced as a civilian unless
+// he is a survivor, whatever team number he carries; a survivor and a soldier as the side's own loss.
+TEST_F(InfantryTest, ALossIsAnnouncedByTheSurvivorBitNotTheTeamNumber) {
+    FrontEndServices services = NullFrontEndServices();
+    services.death_announce = [] { return true; };
+    InstallFrontEndServices(services);
+    House* const saved_player = PlayerHouse;
+    SetPlayerHouse(&TestSides::Side(0));
+    constexpr int32_t kCivilianDead = 9, kSideZeroDead = 7;
+    struct Case {
+        int32_t type;
+        bool survivor;
+        uint8_t team;
+        int32_t speech;
+    };
+    for (const Case& c : {Case{7, false, 255, kCivilianDead}, Case{7, false, 1, kCivilianDead},
+                          Case{7, false, 2, kCivilianDead}, Case{7, true, 255, kSideZeroDead},
+                          Case{7, true, 2, kSideZeroDead}, Case{0, false, 255, kSideZeroDead}}) {
+        Infantry* victim = Place(c.type, 0, 30, 30);
+        if (c.survivor) victim->infantry_flags |= InfantryState::kSurvivor;
+        victim->spare_byte = c.team;
+        speeches.clear();
+        int32_t damage = 500;
+        ASSERT_EQ(victim->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
+        EXPECT_EQ(speeches, std::vector<int32_t>{c.speech})
+            << "type " << c.type << (c.survivor ? " survivor" : "") << " team " << int{c.team};
+        victim->Delete();
+    }
+    SetPlayerHouse(saved_player);
+    InstallFrontEndServices(NullFrontEndServices());
 }
 
 TEST_F(InfantryTest, VehicleCrushesEnemyInfantry) {
