@@ -61,6 +61,20 @@ ClockMode ModeFromSettings() {
     return ClockMode::Real;
 }
 
+// The descriptors the waits watch, one entry for each time one was taken (two owners may hold the
+// same number: one whose descriptor was closed and another that was given the number again). They
+// outlive the service: an owner made before it, a network game's sockets say, releases its descriptor
+// as the program's static objects are destroyed, after the service has gone.
+struct WatchedDescriptors {
+    std::mutex mutex;
+    std::vector<int> fds;  // guarded by mutex
+};
+
+WatchedDescriptors& Watched() {
+    static WatchedDescriptors* const watched = new WatchedDescriptors;
+    return *watched;
+}
+
 class TimerService {
   public:
     TimerService() : mode_(ModeFromSettings()) { Restart(); }
@@ -128,30 +142,32 @@ class TimerService {
         }
     }
 
-    // The descriptors the waits watch, one entry for each time one was taken (two owners may hold
-    // the same number: one whose descriptor was closed and another that was given the number again).
-    void Watch(int fd) {
-        std::lock_guard guard(watched_mutex_);
-        watched_.push_back(fd);
+    static void Watch(int fd) {
+        WatchedDescriptors& watched = Watched();
+        std::lock_guard guard(watched.mutex);
+        watched.fds.push_back(fd);
     }
-    void Release(int fd) {
-        std::lock_guard guard(watched_mutex_);
-        const auto at = std::find(watched_.begin(), watched_.end(), fd);
-        if (at != watched_.end()) watched_.erase(at);
+    static void Release(int fd) {
+        WatchedDescriptors& watched = Watched();
+        std::lock_guard guard(watched.mutex);
+        const auto at = std::find(watched.fds.begin(), watched.fds.end(), fd);
+        if (at != watched.fds.end()) watched.fds.erase(at);
     }
-    int Watchers(int fd) {
-        std::lock_guard guard(watched_mutex_);
-        return static_cast<int>(std::count(watched_.begin(), watched_.end(), fd));
+    static int Watchers(int fd) {
+        WatchedDescriptors& watched = Watched();
+        std::lock_guard guard(watched.mutex);
+        return static_cast<int>(std::count(watched.fds.begin(), watched.fds.end(), fd));
     }
     static constexpr long kDescriptorWaitNanoseconds = 250'000;
     static constexpr int kMostWatched = 8;
 
   private:
     // The watched descriptors, each once, as poll entries: how many.
-    int WatchedPollEntries(pollfd (&entries)[kMostWatched]) {
-        std::lock_guard guard(watched_mutex_);
+    static int WatchedPollEntries(pollfd (&entries)[kMostWatched]) {
+        WatchedDescriptors& watched = Watched();
+        std::lock_guard guard(watched.mutex);
         int count = 0;
-        for (const int fd : watched_) {
+        for (const int fd : watched.fds) {
             const bool listed =
                 std::any_of(entries, entries + count, [fd](const pollfd& e) { return e.fd == fd; });
             if (listed || count == kMostWatched) continue;
@@ -333,8 +349,6 @@ class TimerService {
     std::atomic<int64_t> virtual_time_{0};
     std::unique_ptr<SharedClockMember> shared_;
     int64_t shared_offset_ = 0;
-    std::mutex watched_mutex_;
-    std::vector<int> watched_;  // guarded by watched_mutex_
 
     std::thread thread_;
     std::mutex wake_mutex_;
@@ -363,11 +377,11 @@ void AdvanceClock(int64_t nanoseconds) { Service().Advance(nanoseconds); }
 void AdvanceClockTicks(int64_t count, int rate) { Service().AdvanceTicks(count, rate); }
 void IdleWait() { Service().Idle(); }
 void WatchWaitDescriptor(int fd) {
-    if (fd >= 0) Service().Watch(fd);
+    if (fd >= 0) TimerService::Watch(fd);
 }
 void ReleaseWaitDescriptor(int fd) {
-    if (fd >= 0) Service().Release(fd);
+    if (fd >= 0) TimerService::Release(fd);
 }
-int WaitDescriptorWatchers(int fd) { return Service().Watchers(fd); }
+int WaitDescriptorWatchers(int fd) { return TimerService::Watchers(fd); }
 
 }  // namespace platform
