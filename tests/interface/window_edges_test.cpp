@@ -71,10 +71,7 @@ class WindowEdgesTest : public RunFolderTest {
         int code = -2;
     };
 
-    int X(const std::string& command) const {
-        return std::system(
-            ("env DISPLAY=" + server_->Display() + " " + command + " >/dev/null 2>&1").c_str());
-    }
+    int X(const std::string& command) const { return server_->Run(command); }
     std::string Probe() const {
 #ifdef KORVALD_WINDOW_PROBE
         return KORVALD_WINDOW_PROBE;

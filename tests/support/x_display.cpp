@@ -69,6 +69,10 @@ XServer::XServer() {
     if (got > 0) display_ = ":" + std::to_string(std::atoi(number));
 }
 
+int XServer::Run(const std::string& command) const {
+    return std::system(("env DISPLAY=" + display_ + " " + command + " >/dev/null 2>&1").c_str());
+}
+
 XServer::~XServer() {
     if (server_.pid > 0) {
         kill(server_.pid, SIGTERM);

@@ -33,6 +33,8 @@ class XServer {
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     const std::string& Display() const { return display_; }
+    // A shell command run against the server's display, its output dropped; its exit code.
+    int Run(const std::string& command) const;
 
   private:
     ChildProgram server_;
