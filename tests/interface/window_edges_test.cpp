@@ -98,8 +98,9 @@ class WindowEdgesTest : public RunFolderTest {
         std::vector<std::string> add = {"DISPLAY=" + server_->Display(), "KORVALD_SOUND=null",
                                         "KORVALD_CLOCK=virtual",
                                         "KORVALD_INPUT=" + game.folder + "/input.txt",
-                                        std::string("LSAN_OPTIONS=suppressions=") + KORVALD_SOURCE_DIR +
-                                            "/tests/interface/window_leaks.supp"};
+                                        // The leak check as in the window test (window_test.cpp says why).
+                                        std::string("LSAN_OPTIONS=intercept_tls_get_addr=0:suppressions=") +
+                                            KORVALD_SOURCE_DIR + "/tests/interface/window_leaks.supp"};
         add.insert(add.end(), settings.begin(), settings.end());
         // A shell that stops itself and then becomes the game: the game's process number is known
         // before it begins.

@@ -34,9 +34,11 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kBuild = KORVALD_BUILD_DIR;
 
-// In the sanitized build: a system library under SDL keeps a buffer to the end.
+// In the sanitized build: a system library under SDL keeps a buffer to the end; and the leak check
+// at the end does not read the thread-local blocks the display libraries load, whose bookkeeping it
+// can misread (its tracer then falls over at the program's end, now and then).
 std::string LeakSuppressions() {
-    return std::string("LSAN_OPTIONS=suppressions=") + KORVALD_SOURCE_DIR +
+    return std::string("LSAN_OPTIONS=intercept_tls_get_addr=0:suppressions=") + KORVALD_SOURCE_DIR +
            "/tests/interface/window_leaks.supp";
 }
 
