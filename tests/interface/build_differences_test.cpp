@@ -11,6 +11,7 @@
 
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
+#include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
 #include "tools/lib/mix_writer.h"
@@ -341,6 +342,24 @@ class BuildDifferencesRun : public RunFolderTest {
     }
     void ExpectEnded(GamePrograms& programs, int count) {
         for (int i = 0; i < count; ++i) EXPECT_EQ(programs.Code(i), 0) << programs.Output(i);
+    }
+    // One machine of a network game of two: the host (first) or the joiner of the test's game `game`,
+    // each on a loopback address of its own, the two on a clock and a port of their own.
+    struct Machine {
+        const char* program;
+        std::vector<std::string> arguments;
+        std::string script;
+    };
+    void StartNetworkGame(int game, const Machine& host, const Machine& joiner) {
+        const std::string clock = programs_.SharedClock(2);
+        const int port = FreeUdpPorts(1).front();
+        const std::string addresses[] = {"127.0.0." + std::to_string(2 + 10 * game),
+                                         "127.0.0." + std::to_string(3 + 10 * game)};
+        const Machine* machines[] = {&host, &joiner};
+        for (int i = 0; i < 2; ++i)
+            programs_.Start(
+                GamePrograms::NetworkSettings(addresses[i], addresses[1 - i], port, clock.c_str()),
+                machines[i]->script, machines[i]->program, machines[i]->arguments);
     }
     GamePrograms programs_;
 };
@@ -675,6 +694,89 @@ TEST_F(BuildDifferencesRun, ASoldSiloRefundsItsShareOfTheMineralIn107) {
     // The share of the stored mineral: more than nothing, less than all of it.
     EXPECT_GT(older.credits - newer.credits, 100);
     EXPECT_LT(older.credits - newer.credits, 700);
+}
+
+// The lines of a network game's set-up: the host, named "one", opens a new game and starts it at
+// `start` (never when 0); the joiner, named "two", clicks Join at tick 600, by which it sees the game.
+// Both leave at `quit`. `extra` lines are the joiner's.
+std::string NetworkScript(bool host, int start, int quit, const std::string& extra = "") {
+    std::vector<std::pair<int, std::string>> lines = {{201, "click left 160 65"}};
+    for (int k = 0; k < 6; ++k) lines.emplace_back(300 + k, "key backspace");
+    const char* name = host ? "one" : "two";
+    for (int k = 0; k < 3; ++k) lines.emplace_back(310 + k, std::string("key ") + name[k]);
+    if (host) {
+        lines.emplace_back(400, "click left 255 139");
+        if (start != 0) lines.emplace_back(start, "click left 107 125");
+    } else {
+        lines.emplace_back(600, "click left 63 139");
+        std::istringstream in(extra);
+        for (std::string line; std::getline(in, line);) {
+            const size_t space = line.find(' ');
+            lines.emplace_back(std::stoi(line.substr(0, space)), line.substr(space + 1));
+        }
+    }
+    lines.emplace_back(quit, "quit");
+    return MultiplayerMenuScript() + OrderedScript(lines);
+}
+
+// The join dialog's message box (sized to its text), and the line of its text.
+constexpr Area kJoinBox = {43, 66, 277, 131};
+constexpr Area kJoinBoxText = {62, 90, 258, 100};
+
+// The join dialog of a network game: a joiner that speaks another protocol version than the game is
+// refused. 1.07 announces version 1, the later builds 2: against 1.22's game 1.07 is told the game is
+// played with a newer version (text 275), 1.22 against 1.07's with an older one (276). Until the click
+// both dialogs show the same; then the two boxes differ in their text (and the width it takes) alone,
+// and Enter closes them alike. Neither game starts.
+TEST_F(BuildDifferencesRun, TheJoinDialogRefusesAGameOfAnotherProtocolVersion) {
+    const std::string host = NetworkScript(true, 0, 1000);
+    const std::string joiner = NetworkScript(
+        false, 0, 1000,
+        "590 capture LISTED.PNG\n660 capture REFUSED.PNG\n700 key enter\n760 capture CLOSED.PNG");
+    StartNetworkGame(0, {"GAME.122", {}, host}, {"GAME.107", {}, joiner});
+    StartNetworkGame(1, {"GAME.107", {}, host}, {"GAME.122", {}, joiner});
+    RunAll();
+    ExpectEnded(programs_, 4);
+    // The game listed alike.
+    EXPECT_EQ(Compare(File(1, "LISTED.PNG"), File(3, "LISTED.PNG")).count, 0);
+    // Each joiner shows a box where there was none.
+    for (int i : {1, 3}) {
+        EXPECT_GT(Compare(File(i, "LISTED.PNG"), File(i, "REFUSED.PNG"), kJoinBoxText).count, 200) << i;
+        EXPECT_EQ(FrameLines(programs_.Log(i)).size(), 0u) << i;
+    }
+    // "newer" against "older": only the box differs, most in its text.
+    const Change refused = Compare(File(1, "REFUSED.PNG"), File(3, "REFUSED.PNG"));
+    EXPECT_EQ(Compare(File(1, "REFUSED.PNG"), File(3, "REFUSED.PNG"), kJoinBox).count, refused.count);
+    EXPECT_GT(Compare(File(1, "REFUSED.PNG"), File(3, "REFUSED.PNG"), kJoinBoxText).count, 200);
+    // Closed, the two dialogs are the same again, and the box is gone.
+    EXPECT_EQ(Compare(File(1, "CLOSED.PNG"), File(3, "CLOSED.PNG")).count, 0);
+    EXPECT_EQ(Compare(File(1, "LISTED.PNG"), File(1, "CLOSED.PNG"), kJoinBoxText).count, 0);
+}
+
+// Under -o a later build announces version 1, as 1.07 does: 1.07 joins the game of 1.22 under the
+// switch and the two play it in step, while 1.22 under the switch is refused by a game of its own
+// build just as 1.07 is (the same box, "That game is played with a newer version.").
+TEST_F(BuildDifferencesRun, UnderTheCompatibilitySwitchALaterBuildPlaysWith107) {
+    const std::string refused = NetworkScript(false, 0, 1000, "660 capture REFUSED.PNG");
+    StartNetworkGame(0, {"GAME.122", {"-O"}, NetworkScript(true, 1000, 2400)},
+                     {"GAME.107", {}, NetworkScript(false, 0, 2400, "660 capture JOINED.PNG")});
+    StartNetworkGame(1, {"GAME.122", {}, NetworkScript(true, 0, 1000)}, {"GAME.122", {"-o"}, refused});
+    RunAll();
+    StartNetworkGame(2, {"GAME.122", {}, NetworkScript(true, 0, 1000)}, {"GAME.107", {}, refused});
+    RunAll();
+    ExpectEnded(programs_, 6);
+    // The joined game: both machines play the same frames to the end, give or take the last.
+    const std::vector<std::string> host = FrameLines(programs_.Log(0));
+    const std::vector<std::string> guest = FrameLines(programs_.Log(1));
+    EXPECT_GT(guest.size(), 250u);
+    EXPECT_NEAR(static_cast<double>(host.size()), static_cast<double>(guest.size()), 3);
+    EXPECT_GE(FirstDifferentLine(host, guest), static_cast<int>(std::min(host.size(), guest.size())));
+    // Joined, the dialog shows the game's options where the others show the box.
+    EXPECT_GT(Compare(File(1, "JOINED.PNG"), File(5, "REFUSED.PNG"), kJoinBoxText).count, 200);
+    // The switched 1.22 and 1.07 refused alike, and neither played.
+    EXPECT_GT(DistinctColours(File(3, "REFUSED.PNG")), 4);
+    EXPECT_EQ(Compare(File(3, "REFUSED.PNG"), File(5, "REFUSED.PNG")).count, 0);
+    for (int i : {3, 5}) EXPECT_EQ(FrameLines(programs_.Log(i)).size(), 0u) << i;
 }
 
 }  // namespace
