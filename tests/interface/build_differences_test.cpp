@@ -256,6 +256,19 @@ Change Compare(const std::string& a_path, const std::string& b_path, const Area&
     return c;
 }
 
+// The pixels of `area` of the capture at `a_path` that differ from those `dy` rows lower in the capture
+// at `b_path`; -1 when one cannot be read.
+int CompareShifted(const std::string& a_path, const Area& area, const std::string& b_path, int dy) {
+    const Picture a = Load(a_path);
+    const Picture b = Load(b_path);
+    if (!a.ok || !b.ok || area.bottom + dy > 199) return -1;
+    int count = 0;
+    for (int y = area.top; y <= area.bottom; ++y)
+        for (int x = area.left; x <= area.right; ++x)
+            count += Colour(a.image, x, y) != Colour(b.image, x, y + dy);
+    return count;
+}
+
 int DistinctColours(const std::string& path) {
     const Picture p = Load(path);
     if (!p.ok) return -1;
@@ -350,16 +363,21 @@ class BuildDifferencesRun : public RunFolderTest {
         std::vector<std::string> arguments;
         std::string script;
     };
-    void StartNetworkGame(int game, const Machine& host, const Machine& joiner) {
+    // `files` (name, contents) are put beside both programs.
+    void StartNetworkGame(int game, const Machine& host, const Machine& joiner,
+                          const std::vector<std::pair<std::string, std::string>>& files = {}) {
         const std::string clock = programs_.SharedClock(2);
         const int port = FreeUdpPorts(1).front();
         const std::string addresses[] = {"127.0.0." + std::to_string(2 + 10 * game),
                                          "127.0.0." + std::to_string(3 + 10 * game)};
         const Machine* machines[] = {&host, &joiner};
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 2; ++i) {
+            for (const auto& [name, contents] : files)
+                std::ofstream(programs_.NextFolder() + "/" + name, std::ios::binary) << contents;
             programs_.Start(
                 GamePrograms::NetworkSettings(addresses[i], addresses[1 - i], port, clock.c_str()),
                 machines[i]->script, machines[i]->program, machines[i]->arguments);
+        }
     }
     GamePrograms programs_;
 };
@@ -698,7 +716,7 @@ TEST_F(BuildDifferencesRun, ASoldSiloRefundsItsShareOfTheMineralIn107) {
 
 // The lines of a network game's set-up: the host, named "one", opens a new game and starts it at
 // `start` (never when 0); the joiner, named "two", clicks Join at tick 600, by which it sees the game.
-// Both leave at `quit`. `extra` lines are the joiner's.
+// Both leave at `quit`; `extra` lines are added.
 std::string NetworkScript(bool host, int start, int quit, const std::string& extra = "") {
     std::vector<std::pair<int, std::string>> lines = {{201, "click left 160 65"}};
     for (int k = 0; k < 6; ++k) lines.emplace_back(300 + k, "key backspace");
@@ -709,11 +727,11 @@ std::string NetworkScript(bool host, int start, int quit, const std::string& ext
         if (start != 0) lines.emplace_back(start, "click left 107 125");
     } else {
         lines.emplace_back(600, "click left 63 139");
-        std::istringstream in(extra);
-        for (std::string line; std::getline(in, line);) {
-            const size_t space = line.find(' ');
-            lines.emplace_back(std::stoi(line.substr(0, space)), line.substr(space + 1));
-        }
+    }
+    std::istringstream in(extra);
+    for (std::string line; std::getline(in, line);) {
+        const size_t space = line.find(' ');
+        lines.emplace_back(std::stoi(line.substr(0, space)), line.substr(space + 1));
     }
     lines.emplace_back(quit, "quit");
     return MultiplayerMenuScript() + OrderedScript(lines);
@@ -777,6 +795,59 @@ TEST_F(BuildDifferencesRun, UnderTheCompatibilitySwitchALaterBuildPlaysWith107) 
     EXPECT_GT(DistinctColours(File(3, "REFUSED.PNG")), 4);
     EXPECT_EQ(Compare(File(3, "REFUSED.PNG"), File(5, "REFUSED.PNG")).count, 0);
     for (int i : {3, 5}) EXPECT_EQ(FrameLines(programs_.Log(i)).size(), 0u) << i;
+}
+
+// A network game of two players of one build on the first map at the default tech level, 3, each
+// side given an airstrip by a copy of the map beside the programs: the airstrip's units on the
+// sidebar are those of tech level 3 and below, where 1.07 counts the buggy (at 4 in the later
+// builds). Two programs of 1.18 and two of 1.07 play it side by side.
+TEST_F(BuildDifferencesRun, TheBuggyIsOfferedAtTechLevelThreeIn107) {
+    const std::string general = ReadTextFile(kBuild + "/DATA/GENERAL.MIX");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(
+        ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), "SCM01EA.INI", bytes, error))
+        << error;
+    std::string map(bytes.begin(), bytes.end());
+    map += "\r\n[STRUCTURES]\r\n";
+    const int cells[] = {1300, 1310, 1320, 2580, 2590, 2600};
+    for (int k = 0; k < 6; ++k)
+        map += std::to_string(k) + "=Multi" + std::to_string(k + 1) + ",AFLD,256," +
+               std::to_string(cells[k]) + ",0,None\r\n";
+    // Both players take the second faction, ZUR, the buggy's.
+    const std::string extra = "320 click left 181 35\n1800 capture B.PNG\n";
+    for (int game = 0; game < 2; ++game) {
+        const char* program = game == 0 ? "GAME.118" : "GAME.107";
+        StartNetworkGame(game, {program, {}, NetworkScript(true, 1000, 2000, extra)},
+                         {program, {}, NetworkScript(false, 0, 2000, extra)}, {{"SCM01EA.INI", map}});
+    }
+    RunAll();
+    ExpectEnded(programs_, 4);
+    // The four machines play the same frames (the two games alike), give or take the last.
+    std::vector<std::vector<std::string>> logs;
+    for (int i = 0; i < 4; ++i) logs.push_back(FrameLines(programs_.Log(i)));
+    for (int i = 1; i < 4; ++i) {
+        const size_t common = std::min(logs[0].size(), logs[i].size());
+        EXPECT_GT(common, 200u) << i;
+        const int differ = FirstDifferentLine(logs[0], logs[i]);
+        EXPECT_TRUE(differ == -1 || differ >= static_cast<int>(common)) << i << " differs at " << differ;
+    }
+    // The right strip of the sidebar: its entries one under the other. 1.18 offers the light tank and
+    // the bike; 1.07 the light tank, the buggy and the bike. Nothing else on the screen differs.
+    constexpr int kEntry = 24;
+    const auto entry = [&](int row) { return Area{284, 90 + row * kEntry, 319, 112 + row * kEntry}; };
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        const std::string newer = File(i, "B.PNG");
+        const std::string older = File(i + 2, "B.PNG");
+        EXPECT_EQ(Compare(newer, older, {0, 0, 319, 113}).count, 0);
+        EXPECT_EQ(Compare(newer, older).count, Compare(newer, older, {284, 114, 319, 161}).count);
+        // The buggy's entry is new, the bike's comes one entry lower.
+        EXPECT_GT(Compare(newer, older, entry(1)).count, 100);
+        EXPECT_GT(Compare(newer, older, entry(2)).count, 100);
+        EXPECT_GT(Compare(older, newer, entry(2)).count, 100);
+        EXPECT_EQ(CompareShifted(newer, entry(1), older, kEntry), 0);
+    }
 }
 
 }  // namespace
