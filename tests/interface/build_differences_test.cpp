@@ -95,7 +95,10 @@ constexpr Difference kDifferences[] = {
     {"1.19", "the hospital can be sold",
      "tests/interface/build_differences_test.cpp: BuildDifferencesRun.TheHospitalCanBeSoldUpTo119"},
     {"1.19", "a captured building keeps its factory",
-     "none: no factory of the demo set's missions stands where an engineer of the other side reaches it"},
+     "none: the owner change of every capture detaches the building, which abandons, refunds and frees its "
+     "factory in every build, so 1.19 keeps it only until the same capture's next step; run as a player "
+     "(an enemy barracks added beside the first mission's base, an engineer sent in while it trains a "
+     "soldier, the factory there at the capture) 1.19 and 1.20 play alike, frames and captures"},
     {"1.19", "special-weapon charges are cleared when disabled, forced or not",
      "tests/world/house_charge_test.cpp: ChargeTest.OneShotCharges"},
     {"1.19", "power output and drain are not clamped at 0 in single play",
@@ -147,16 +150,20 @@ constexpr Difference kDifferences[] = {
     {"1.07", "no -o switch", "none: every rule the switch asks the later builds for is 1.07's own"},
     {"1.07", "the parameter help has no -o line",
      "tests/interface/program_run_test.cpp: ProgramRunTest.EveryGameProgramEndsWithTheCodesOfItsChecks"},
-    {"1.07", "it always announces network protocol version 1",
-     "tests/multiplayer/global_packet_test.cpp: MultiplayerState.IdsVersionsAndLevels"},
+    {"1.07", "it always announces network protocol version 1, the join dialogs refuse the other version",
+     "tests/interface/build_differences_test.cpp: "
+     "BuildDifferencesRun.TheJoinDialogRefusesAGameOfAnotherProtocolVersion"},
+    {"1.07", "its version is the one the later builds announce under -o: joined, the two play",
+     "tests/interface/build_differences_test.cpp: "
+     "BuildDifferencesRun.UnderTheCompatibilitySwitchALaterBuildPlaysWith107"},
     {"1.07", "GUN costs 250",
      "tests/interface/build_differences_test.cpp: BuildDifferencesRun.TheGunTurretCosts250In107"},
     {"1.07", "a sold building always refunds a share of the stored mineral",
      "tests/interface/build_differences_test.cpp: "
      "BuildDifferencesRun.ASoldSiloRefundsItsShareOfTheMineralIn107"},
     {"1.07", "BGGY has tech level 2",
-     "none: not scripted: it shows in a multiplayer game at tech level 2 or 3, on the sidebar of a side "
-     "that builds the BGGY"},
+     "tests/interface/build_differences_test.cpp: "
+     "BuildDifferencesRun.TheBuggyIsOfferedAtTechLevelThreeIn107"},
     {"1.07", "the music shuffle draws from themes 0 to 16",
      "tests/media/music_themes_test.cpp: ThemeTest.ShuffleDrawsAnotherAvailableTheme"},
 };
@@ -299,15 +306,20 @@ std::string BuildFolderWithSettings(const std::string& dir, const std::string& s
     return folder;
 }
 
-// The second faction's first mission with its construction yard moved into the view, so that its
-// sidebar fills, and `extra` lines added to its buildings; empty when it cannot be read.
-std::string SecondFactionMission(const std::string& extra) {
+// A scenario file of the demo set's GENERAL.MIX; empty when it cannot be read.
+std::string DemoScenario(const char* name) {
     const std::string general = ReadTextFile(kBuild + "/DATA/GENERAL.MIX");
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), "SCB01EA.INI", bytes, error))
+    if (!ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), name, bytes, error))
         return {};
-    std::string scenario(bytes.begin(), bytes.end());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The second faction's first mission with its construction yard moved into the view, so that its
+// sidebar fills, and `extra` lines added to its buildings; empty when it cannot be read.
+std::string SecondFactionMission(const std::string& extra) {
+    std::string scenario = DemoScenario("SCB01EA.INI");
     const std::string yard = "5=BadGuy,FACT,256,686,";
     const size_t at = scenario.find(yard);
     const size_t structures = scenario.find("[STRUCTURES]\r\n");
@@ -608,13 +620,7 @@ TEST_F(BuildDifferencesRun, AnSsArchiveBesideTheProgramCountsFrom118) {
 // scenario file in the program's folder, read before the archives): in sell mode a click on it sells
 // it in 1.19, for money and the soldiers who leave it; 1.20 refuses. Until the click both play alike.
 TEST_F(BuildDifferencesRun, TheHospitalCanBeSoldUpTo119) {
-    const std::string general = ReadTextFile(kBuild + "/DATA/GENERAL.MIX");
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(
-        ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), "SCG01EA.INI", bytes, error))
-        << error;
-    std::string scenario(bytes.begin(), bytes.end());
+    std::string scenario = DemoScenario("SCG01EA.INI");
     const size_t structures = scenario.find("[STRUCTURES]\r\n");
     ASSERT_NE(structures, std::string::npos);
     // Cell 2449 is column 17 of row 38, above the barracks.
@@ -802,13 +808,8 @@ TEST_F(BuildDifferencesRun, UnderTheCompatibilitySwitchALaterBuildPlaysWith107) 
 // sidebar are those of tech level 3 and below, where 1.07 counts the buggy (at 4 in the later
 // builds). Two programs of 1.18 and two of 1.07 play it side by side.
 TEST_F(BuildDifferencesRun, TheBuggyIsOfferedAtTechLevelThreeIn107) {
-    const std::string general = ReadTextFile(kBuild + "/DATA/GENERAL.MIX");
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(
-        ExtractMixMember(std::vector<uint8_t>(general.begin(), general.end()), "SCM01EA.INI", bytes, error))
-        << error;
-    std::string map(bytes.begin(), bytes.end());
+    std::string map = DemoScenario("SCM01EA.INI");
+    ASSERT_FALSE(map.empty());
     map += "\r\n[STRUCTURES]\r\n";
     const int cells[] = {1300, 1310, 1320, 2580, 2590, 2600};
     for (int k = 0; k < 6; ++k)
