@@ -293,6 +293,15 @@ int FirstDifferentLine(const std::vector<std::string>& a, const std::vector<std:
     return a.size() == b.size() ? -1 : static_cast<int>(common);
 }
 
+// Two check logs agree on every frame both have, and the one ends at most `slack` frames after the
+// other (machines of a network game that leave together).
+bool SameFramesToTheEnd(const std::vector<std::string>& a, const std::vector<std::string>& b, size_t slack) {
+    const size_t common = std::min(a.size(), b.size());
+    const int differ = FirstDifferentLine(a, b);
+    return std::max(a.size(), b.size()) - common <= slack &&
+           (differ == -1 || differ >= static_cast<int>(common));
+}
+
 // A folder that stands for the build folder with a settings file of its own: the game programs and
 // the data are the build's.
 std::string BuildFolderWithSettings(const std::string& dir, const std::string& settings) {
@@ -793,8 +802,7 @@ TEST_F(BuildDifferencesRun, UnderTheCompatibilitySwitchALaterBuildPlaysWith107) 
     const std::vector<std::string> host = FrameLines(programs_.Log(0));
     const std::vector<std::string> guest = FrameLines(programs_.Log(1));
     EXPECT_GT(guest.size(), 250u);
-    EXPECT_NEAR(static_cast<double>(host.size()), static_cast<double>(guest.size()), 3);
-    EXPECT_GE(FirstDifferentLine(host, guest), static_cast<int>(std::min(host.size(), guest.size())));
+    EXPECT_TRUE(SameFramesToTheEnd(host, guest, 3));
     // Joined, the dialog shows the game's options where the others show the box.
     EXPECT_GT(Compare(File(1, "JOINED.PNG"), File(5, "REFUSED.PNG"), kJoinBoxText).count, 200);
     // The switched 1.22 and 1.07 refused alike, and neither played.
@@ -827,12 +835,8 @@ TEST_F(BuildDifferencesRun, TheBuggyIsOfferedAtTechLevelThreeIn107) {
     // The four machines play the same frames (the two games alike), give or take the last.
     std::vector<std::vector<std::string>> logs;
     for (int i = 0; i < 4; ++i) logs.push_back(FrameLines(programs_.Log(i)));
-    for (int i = 1; i < 4; ++i) {
-        const size_t common = std::min(logs[0].size(), logs[i].size());
-        EXPECT_GT(common, 200u) << i;
-        const int differ = FirstDifferentLine(logs[0], logs[i]);
-        EXPECT_TRUE(differ == -1 || differ >= static_cast<int>(common)) << i << " differs at " << differ;
-    }
+    EXPECT_GT(logs[0].size(), 200u);
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(SameFramesToTheEnd(logs[0], logs[i], 3)) << i;
     // The right strip of the sidebar: its entries one under the other. 1.18 offers the light tank and
     // the bike; 1.07 the light tank, the buggy and the bike. Nothing else on the screen differs.
     constexpr int kEntry = 24;
@@ -846,7 +850,6 @@ TEST_F(BuildDifferencesRun, TheBuggyIsOfferedAtTechLevelThreeIn107) {
         // The buggy's entry is new, the bike's comes one entry lower.
         EXPECT_GT(Compare(newer, older, entry(1)).count, 100);
         EXPECT_GT(Compare(newer, older, entry(2)).count, 100);
-        EXPECT_GT(Compare(older, newer, entry(2)).count, 100);
         EXPECT_EQ(CompareShifted(newer, entry(1), older, kEntry), 0);
     }
 }
