@@ -1,6 +1,7 @@
 #include "core/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -189,17 +190,37 @@ bool IffPictureFromMemory(const uint8_t* file, size_t fileSize, uint8_t* work, s
     return true;
 }
 
+namespace {
+
+// Four bits spread over four bytes, the highest bit into the lowest byte, each as bit 0 of its byte.
+constexpr auto kSpreadBits = [] {
+    std::array<uint32_t, 16> spread{};
+    for (uint32_t n = 0; n < 16; ++n) {
+        for (int bit = 0; bit < 4; ++bit) spread[n] |= ((n >> (3 - bit)) & 1u) << (8 * bit);
+    }
+    return spread;
+}();
+
+}  // namespace
+
 void PlanarToChunky(const uint8_t* work, uint8_t* picture, int planes) {
+    const int kept = std::min(planes, 8);  // a pixel holds eight planes; the bits of more are lost
     for (int row = 0; row < kPictureHeight; ++row) {
         const uint8_t* rowStart = work + static_cast<size_t>(row) * planes * kPlaneRowBytes;
         uint8_t* out = picture + static_cast<size_t>(row) * kPictureWidth;
         for (int column = 0; column < kPlaneRowBytes; ++column) {
-            for (int bit = 0; bit < 8; ++bit) {
-                uint8_t pixel = 0;
-                for (int plane = 0; plane < planes; ++plane) {
-                    pixel |= ((rowStart[plane * kPlaneRowBytes + column] >> (7 - bit)) & 1) << plane;
-                }
-                out[column * 8 + bit] = pixel;
+            // Each plane's byte gives one bit to each of eight pixels, the highest bit to the leftmost.
+            uint32_t low = 0;   // pixels 0 to 3, one a byte
+            uint32_t high = 0;  // pixels 4 to 7
+            for (int plane = 0; plane < kept; ++plane) {
+                const uint32_t bits = rowStart[plane * kPlaneRowBytes + column];
+                low |= (kSpreadBits[bits >> 4] << plane);
+                high |= (kSpreadBits[bits & 15] << plane);
+            }
+            uint8_t* pixels = out + column * 8;
+            for (int i = 0; i < 4; ++i) {
+                pixels[i] = static_cast<uint8_t>(low >> (8 * i));
+                pixels[4 + i] = static_cast<uint8_t>(high >> (8 * i));
             }
         }
     }

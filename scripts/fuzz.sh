@@ -44,6 +44,18 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_release_to_os_inte
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 limits=(-timeout=10 -rss_limit_mb=2048 -max_len=70000)
 
+# The inputs a second after the corpus was read in (the speed a long run keeps): each report line
+# gives the inputs so far and the inputs a second since the start, so two lines give the time
+# between them.
+steady_speed() {
+  local inited done_
+  inited=$(grep -E '^#[0-9]+.*INITED.*exec/s' "$1" | tail -1 | sed -E 's/^#([0-9]+).*exec\/s: ([0-9]+).*/\1 \2/')
+  done_=$(grep -E '^#[0-9]+.*DONE.*exec/s' "$1" | tail -1 | sed -E 's/^#([0-9]+).*exec\/s: ([0-9]+).*/\1 \2/')
+  [ -n "$inited" ] && [ -n "$done_" ] || return 0
+  echo "$inited $done_" | awk '{ t1 = $2 > 0 ? $1 / $2 : 0; t2 = $4 > 0 ? $3 / $4 : 0
+    if (t2 > t1) printf "    after the corpus: %d inputs a second\n", ($3 - $1) / (t2 - t1) }'
+}
+
 # One target: its run, then the merge of what it found into the kept corpus. The report goes to
 # build/fuzz/fuzz_NAME.result; the status is 1 when the run found a fault.
 run_target() {
@@ -64,6 +76,7 @@ run_target() {
     [ $status -ne 0 ] && echo "    FAILED: see $log and $crashes"
     grep -E '^#[0-9]+.*INITED' "$log" | tail -1 | sed 's/^/    start: /'
     grep -E '^#[0-9]+.*DONE' "$log" | tail -1 | sed 's/^/    end:   /'
+    steady_speed "$log"
   } >"$result"
   nice -n 19 "$build/$target" -merge=1 "${limits[@]}" "$corpus" "$work" >/dev/null 2>"$build/fuzz_${target}_merge.log" ||
     echo "    merge FAILED: see $build/fuzz_${target}_merge.log" >>"$result"

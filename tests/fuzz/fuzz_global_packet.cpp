@@ -1,6 +1,6 @@
 // Global-channel messages from outside, 46 bytes at a time, reach a joining machine, a hosting machine
 // and a machine in play: every field is checked before use, so nothing is read past a name or a text
-// and no colour indexes outside its tables.
+// and no colour indexes outside its tables. No message reaches or leaves the machine's network.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +55,10 @@ Machine& TheMachine() {
         m.join = std::make_unique<NetJoinSetup>(*m.game);
         m.host = std::make_unique<NetHostSetup>(*m.game);
         m.host->Open();
+        // The messages come through the ring alone: with the driver's socket closed under the
+        // manager, a service call asks the network for nothing and an answer goes nowhere (each was
+        // a system call, and a datagram to a port of this machine that another program may hold).
+        m.driver->CloseSocket(m.driver->OpenSocketNumber());
     }
     return m;
 }

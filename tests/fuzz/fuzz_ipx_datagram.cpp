@@ -1,6 +1,6 @@
 // Random IPX datagrams, with header length fields that may lie, go through the manager's drain of the
 // receive ring into the global channel and a private connection; nothing is read or written outside
-// the ring's slots or the queues' buffers.
+// the ring's slots or the queues' buffers. No datagram reaches or leaves the machine's network.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +25,11 @@ IpxManager& Manager() {
         if (!manager->IpxManagerInit()) __builtin_trap();
         const uint8_t network[4] = {};
         manager->IpxCreateConnection(1, "peer", IpxAddress(network, kPeerNode));
+        // The datagrams come through the ring alone: with the driver's socket closed under the
+        // manager, a service call asks the network for nothing and an acknowledgement goes nowhere
+        // (each was a system call, and a datagram to a port of this machine that another program
+        // may hold).
+        driver->CloseSocket(driver->OpenSocketNumber());
     }
     return *manager;
 }

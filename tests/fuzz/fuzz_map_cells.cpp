@@ -9,6 +9,7 @@
 #include "core/surface.h"
 #include "tools/lib/icon_set_writer.h"
 #include "world/cell_map.h"
+#include "world/display_layer.h"
 #include "world/game_state.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
@@ -93,6 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         map.ValidateMap();
     }
     GameRunning = false;
+    // The terrain pool lets its objects go without taking them off the display layers, as a new
+    // scenario's start clears those: so does each input, else the layers grew with every input and
+    // each removal searched them all.
     ResetTerrainPool();
+    for (DisplayLayer& layer : DisplayLayers) layer.Init();
+    ObjectLogicList.Init();
     return 0;
 }

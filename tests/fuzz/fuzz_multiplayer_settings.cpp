@@ -1,5 +1,7 @@
 // Settings files from outside: the multiplayer sections are read and written back; names, init
 // strings and phone book fields stay within their buffers, and a write keeps the text terminated.
+// The text's buffer lives from input to input: the writer's room to grow is 64 KiB, and a fresh block
+// of that size for each input cost more in page faults than the reading and writing.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -7,7 +9,8 @@
 #include "multiplayer/multiplayer_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<char> text(data, data + size);
+    static std::vector<char> text;
+    text.assign(data, data + size);
     text.push_back(0);
     MultiplayerState state;
     ReadMultiplayerSettingsFrom(text.data(), state);

@@ -1,7 +1,9 @@
 // Opens the input as a ZVA animation, kept in memory and streamed, and draws frames in both directions,
 // onto its own picture and straight onto a view. A header may ask for an own picture of up to 2 GB,
 // which is allocated and cleared before anything of the file is read: an own picture is tried only
-// up to a megabyte, so that each input stays cheap (the game always draws straight onto a view).
+// up to 128 KiB, twice the screen, so that each input stays cheap (a block of a megabyte, fresh for
+// each input, cost its page faults and clearing many times over the drawing; the game always draws
+// straight onto a view).
 #include <cstdint>
 #include <initializer_list>
 
@@ -17,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const InputFile input("FUZZ.ZVA", data, size);
     static PixelBuffer view(320, 200);
     uint8_t palette[768];
-    const bool large = size >= 10 && uint32_t{ReadLittle16(data + 6)} * ReadLittle16(data + 8) > (1u << 20);
+    const bool large = size >= 10 && uint32_t{ReadLittle16(data + 6)} * ReadLittle16(data + 8) > (1u << 17);
     for (uint16_t flags : {uint16_t{0}, kAnimOpenStream, kAnimOpenDirect}) {
         if (large && flags != kAnimOpenDirect) continue;
         AnimFile* anim = AnimFileOpen("FUZZ.ZVA", nullptr, 0, flags, palette);
