@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/png_file.h"
@@ -82,12 +85,16 @@ class CampaignAsPlayed : public RunFolderTest {
     }
     std::string Capture(const std::string& name) const { return dir_ + "/" + name + ".png"; }
 
-    // What both factions' runs show: the pointer on the side choice; the sidebar of the loaded game
-    // as it was saved (the buttons, the strips and the power bar), its soldier's icon answering a
-    // click with the clock; the briefing's first button playing the movie (on a cleared screen);
-    // the second mission after the territory map.
+    // What both factions' runs show: the pointer on the side choice; the first mission's yard seen from
+    // the start, its buildings offered on the left strip (an empty cell of the strip has 3 colours, an
+    // icon many); the sidebar of the loaded game as it was saved (the buttons, the strips and the power
+    // bar), its soldier's icon answering a click with the clock; the briefing's first button playing
+    // the movie (on a cleared screen); the second mission after the territory map.
     void ExpectPlayedAsAPlayer() {
         ExpectPointer("side_pointer_a", 20, 20, "side_pointer_b", 290, 20);
+        const std::vector<uint8_t> first_building = Part(ReadCapture(Capture("mission1")), 250, 91, 32, 24);
+        EXPECT_GT(std::set<uint8_t>(first_building.begin(), first_building.end()).size(), 8u)
+            << "the yard's buildings are not offered at the start";
         const platform::IndexedImage saved = ReadCapture(Capture("mission1_saved"));
         const platform::IndexedImage loaded = ReadCapture(Capture("mission1_loaded"));
         EXPECT_EQ(Part(saved, 240, 77, 80, 123), Part(loaded, 240, 77, 80, 123));
