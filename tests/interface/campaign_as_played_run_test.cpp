@@ -184,7 +184,17 @@ TEST_F(CampaignAsPlayed, TheSecondFactionToItsSecondMission) {
     s.Move(85, 290, 20);
     s.Capture(87, "side_pointer_b");
     s.Capture(600, "mission1");
-    s.Move(640, 200, 120);
+    // The Sell button, the pointer over the gun turret and over the yard, and the button again: once
+    // before the save and once after the load.
+    for (const auto& [at, when] : {std::pair(610, "saved"), std::pair(1510, "loaded")}) {
+        s.Click(at, 285, 82);
+        s.Move(at + 10, 24, 128);
+        s.Capture(at + 20, std::string("sell_turret_") + when);
+        s.Move(at + 25, 190, 100);
+        s.Capture(at + 30, std::string("sell_yard_") + when);
+        s.Click(at + 35, 285, 82);
+        s.Move(at + 40, 200, 120);
+    }
     SaveLoadAndReplayBriefing(s, 700, "two");
     // The win, the score screen with a name, the territory map and the second mission.
     constexpr int kWon = 850;  // the ticks from the win of a mission won at frame 60 to this one's
@@ -199,6 +209,16 @@ TEST_F(CampaignAsPlayed, TheSecondFactionToItsSecondMission) {
     Play(s, {"KORVALD_MISSION_RESULT=win 60"});
     if (HasFatalFailure()) return;
     ExpectPlayedAsAPlayer();
+    // The loaded game's Sell button answers, and the pointer over the player's turret and yard is the
+    // one the saved game showed there.
+    for (const auto& [name, x, y] : {std::tuple("turret", 24, 128), std::tuple("yard", 190, 100)}) {
+        const platform::IndexedImage saved = ReadCapture(Capture(std::string("sell_") + name + "_saved"));
+        const platform::IndexedImage loaded = ReadCapture(Capture(std::string("sell_") + name + "_loaded"));
+        EXPECT_EQ(Part(saved, x - 12, y - 12, 24, 24), Part(loaded, x - 12, y - 12, 24, 24)) << name;
+        EXPECT_NE(Part(saved, x - 12, y - 12, 24, 24),
+                  Part(ReadCapture(Capture("mission1_saved")), x - 12, y - 12, 24, 24))
+            << name;
+    }
 }
 
 // The first run after the intro was asked for (PlayIntro=Yes): the intro plays whole in the game's
