@@ -288,10 +288,13 @@ void RunHouseAI(House& house) {
     Radar(house);
     if (&house == PlayerHouse && house.Has(HouseFlag::kRecheckBuildables)) {
         house.Set(HouseFlag::kRecheckBuildables, false);
-        FrontEnd().sidebar_recheck();
-        for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i)
-            BuildingPool.LiveObjectAt(i)->UpdateBuildables();
+        OfferPlayerBuildables();
     }
+}
+
+void OfferPlayerBuildables() {
+    FrontEnd().sidebar_recheck();
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) BuildingPool.LiveObjectAt(i)->UpdateBuildables();
 }
 
 namespace {

@@ -14,6 +14,9 @@ extern bool GameLoseFlag;
 // 900-frame steps, announcements, the special weapons, multiplayer defeat, side triggers, the radar
 // and the sidebar of the player.
 void RunHouseAI(House& house);
+// The player's sidebar offers what the side may build now: entries without a factory go, and every
+// building of the player's offers the products of its kind that the side may build.
+void OfferPlayerBuildables();
 // The type id a computer side's factory of an ObjectKind should build next, -1 none.
 int32_t PickAiProduction(House& house, int32_t kind);
 // The number of teams a strike wave sends: RandomBetween (2, (level - 1) / 3 + 1), level 0 taken as 1.

@@ -19,6 +19,7 @@
 #include "world/game_session.h"
 #include "world/game_state.h"
 #include "world/house.h"
+#include "world/house_ai.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/save_game_pools.h"
@@ -622,6 +623,12 @@ bool ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build) {
     if (!ReadWorld(in, size, build)) {
         ResetSavedWorld();
         return false;
+    }
+    // The sidebar offers what the loaded side may build (its build level among the rules), quietly:
+    // a save of a game in play loads with the strips it showed.
+    if (PlayerHouse != nullptr) {
+        ScenarioSetupDepth = 1;
+        OfferPlayerBuildables();
     }
     ScenarioSetupDepth = 0;
     FrontEnd().after_load();

@@ -276,12 +276,12 @@ int CompareShifted(const std::string& a_path, const Area& area, const std::strin
     return count;
 }
 
-int DistinctColours(const std::string& path) {
+int DistinctColours(const std::string& path, const Area& area = kScreen) {
     const Picture p = Load(path);
     if (!p.ok) return -1;
     std::set<uint32_t> colours;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) colours.insert(Colour(p.image, x, y));
+    for (int y = area.top; y <= area.bottom; ++y)
+        for (int x = area.left; x <= area.right; ++x) colours.insert(Colour(p.image, x, y));
     return static_cast<int>(colours.size());
 }
 
@@ -325,15 +325,12 @@ std::string DemoScenario(const char* name) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The second faction's first mission with its construction yard moved into the view, so that its
-// sidebar fills, and `extra` lines added to its buildings; empty when it cannot be read.
+// The second faction's first mission with `extra` lines added to its buildings; empty when it cannot
+// be read.
 std::string SecondFactionMission(const std::string& extra) {
     std::string scenario = DemoScenario("SCB01EA.INI");
-    const std::string yard = "5=BadGuy,FACT,256,686,";
-    const size_t at = scenario.find(yard);
     const size_t structures = scenario.find("[STRUCTURES]\r\n");
-    if (at == std::string::npos || structures == std::string::npos) return {};
-    scenario.replace(at, yard.size(), "5=BadGuy,FACT,256,814,");
+    if (structures == std::string::npos) return {};
     scenario.insert(structures + 14, extra);
     return scenario;
 }
@@ -650,19 +647,17 @@ TEST_F(BuildDifferencesRun, TheHospitalCanBeSoldUpTo119) {
     EXPECT_GT(changed, 50) << "the mission played alike until the sale";
 }
 
-// The second faction's first mission, its construction yard moved into the view so that its sidebar
-// fills, saved by 1.18 and its build level raised to 8, where the gun turret may be built: loaded by
-// 1.18 and 1.07, a power plant is built and placed (the sidebar takes the new level when the base
-// changes), then the turret's entry clicked. Its help shows "$600" in 1.18 and "$250" in 1.07, and
-// the money spent on it differs by the same 350; the sidebar and the rest of the screen are alike.
+// The second faction's first mission, saved by 1.18 and its build level raised to 8, where the gun
+// turret may be built: loaded by 1.18 and 1.07, whose sidebars offer the turret at once, a power plant
+// is built and placed, then the turret's entry clicked. Its help shows "$600" in 1.18 and "$250" in
+// 1.07, and the money spent on it differs by the same 350; the sidebar and the rest of the screen are
+// alike.
 TEST_F(BuildDifferencesRun, TheGunTurretCosts250In107) {
-    const std::string scenario = SecondFactionMission("");
-    ASSERT_FALSE(scenario.empty());
     // The second side chosen, then the game saved from the options menu.
     const std::string save_script = SecondFactionScript(
         "300 key escape\n380 click left 160 85\n460 key o\n465 key n\n470 key e\n500 click left 130 162\n"
         "620 click left 100 139\n700 quit\n");
-    StartWithFile("SCB01EA.INI", scenario, save_script, "GAME.118");
+    programs_.Start({}, save_script, "GAME.118");
     RunAll();
     ExpectEnded(programs_, 1);
     std::string save = ReadTextFile(File(0, "SAVEGAME.000"));
@@ -672,16 +667,20 @@ TEST_F(BuildDifferencesRun, TheGunTurretCosts250In107) {
     ASSERT_EQ(save.substr(brief - 4, 4), std::string("\1\0\0\0", 4));
     save[brief - 4] = 8;
 
-    // Loaded from the main menu; Tab twice brings the sidebar's buttons; the power plant built and
-    // placed above the base; the turret is the third entry of the buildings.
+    // Loaded from the main menu; the power plant built and placed above the base; the turret is the
+    // third entry of the buildings.
     const std::string script = AfterLogo(
-        "30 key up\n32 key up\n34 key up\n36 key up\n40 key enter\n140 click left 130 162\n300 key tab\n"
-        "320 key tab\n340 click left 264 102\n3100 click left 264 102\n3110 move 180 30\n"
+        "30 key up\n32 key up\n34 key up\n36 key up\n40 key enter\n140 click left 130 162\n"
+        "300 capture LOADED.PNG\n340 click left 264 102\n3100 click left 264 102\n3110 move 180 30\n"
         "3120 click left 180 30\n3395 capture OFFERED.PNG\n3400 click left 264 150\n3405 capture PRICE.PNG\n"
         "9000 quit\n");
     for (const char* program : {"GAME.118", "GAME.107"}) StartWithFile("SAVEGAME.000", save, script, program);
     RunAll();
     ExpectEnded(programs_, 3);
+    // Right after the load the buildings' strip shows the turret's entry third, where the saved game
+    // had none.
+    constexpr Area kThirdBuilding = {250, 139, 281, 162};
+    for (int i = 1; i <= 2; ++i) EXPECT_GT(DistinctColours(File(i, "LOADED.PNG"), kThirdBuilding), 8) << i;
     // The sidebar offers the same entries in both, the turret's among them.
     EXPECT_EQ(Compare(File(1, "OFFERED.PNG"), File(2, "OFFERED.PNG")).count, 0);
     // The click brought the turret's name and price beside its entry.

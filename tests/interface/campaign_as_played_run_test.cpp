@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/png_file.h"
@@ -82,12 +85,16 @@ class CampaignAsPlayed : public RunFolderTest {
     }
     std::string Capture(const std::string& name) const { return dir_ + "/" + name + ".png"; }
 
-    // What both factions' runs show: the pointer on the side choice; the sidebar of the loaded game
-    // as it was saved (the buttons, the strips and the power bar), its soldier's icon answering a
-    // click with the clock; the briefing's first button playing the movie (on a cleared screen);
-    // the second mission after the territory map.
+    // What both factions' runs show: the pointer on the side choice; the first mission's yard seen from
+    // the start, its buildings offered on the left strip (an empty cell of the strip has 3 colours, an
+    // icon many); the sidebar of the loaded game as it was saved (the buttons, the strips and the power
+    // bar), its soldier's icon answering a click with the clock; the briefing's first button playing
+    // the movie (on a cleared screen); the second mission after the territory map.
     void ExpectPlayedAsAPlayer() {
         ExpectPointer("side_pointer_a", 20, 20, "side_pointer_b", 290, 20);
+        const std::vector<uint8_t> first_building = Part(ReadCapture(Capture("mission1")), 250, 91, 32, 24);
+        EXPECT_GT(std::set<uint8_t>(first_building.begin(), first_building.end()).size(), 8u)
+            << "the yard's buildings are not offered at the start";
         const platform::IndexedImage saved = ReadCapture(Capture("mission1_saved"));
         const platform::IndexedImage loaded = ReadCapture(Capture("mission1_loaded"));
         EXPECT_EQ(Part(saved, 240, 77, 80, 123), Part(loaded, 240, 77, 80, 123));
@@ -177,7 +184,17 @@ TEST_F(CampaignAsPlayed, TheSecondFactionToItsSecondMission) {
     s.Move(85, 290, 20);
     s.Capture(87, "side_pointer_b");
     s.Capture(600, "mission1");
-    s.Move(640, 200, 120);
+    // The Sell button, the pointer over the gun turret and over the yard, and the button again: once
+    // before the save and once after the load.
+    for (const auto& [at, when] : {std::pair(610, "saved"), std::pair(1510, "loaded")}) {
+        s.Click(at, 285, 82);
+        s.Move(at + 10, 24, 128);
+        s.Capture(at + 20, std::string("sell_turret_") + when);
+        s.Move(at + 25, 190, 100);
+        s.Capture(at + 30, std::string("sell_yard_") + when);
+        s.Click(at + 35, 285, 82);
+        s.Move(at + 40, 200, 120);
+    }
     SaveLoadAndReplayBriefing(s, 700, "two");
     // The win, the score screen with a name, the territory map and the second mission.
     constexpr int kWon = 850;  // the ticks from the win of a mission won at frame 60 to this one's
@@ -192,6 +209,16 @@ TEST_F(CampaignAsPlayed, TheSecondFactionToItsSecondMission) {
     Play(s, {"KORVALD_MISSION_RESULT=win 60"});
     if (HasFatalFailure()) return;
     ExpectPlayedAsAPlayer();
+    // The loaded game's Sell button answers, and the pointer over the player's turret and yard is the
+    // one the saved game showed there.
+    for (const auto& [name, x, y] : {std::tuple("turret", 24, 128), std::tuple("yard", 190, 100)}) {
+        const platform::IndexedImage saved = ReadCapture(Capture(std::string("sell_") + name + "_saved"));
+        const platform::IndexedImage loaded = ReadCapture(Capture(std::string("sell_") + name + "_loaded"));
+        EXPECT_EQ(Part(saved, x - 12, y - 12, 24, 24), Part(loaded, x - 12, y - 12, 24, 24)) << name;
+        EXPECT_NE(Part(saved, x - 12, y - 12, 24, 24),
+                  Part(ReadCapture(Capture("mission1_saved")), x - 12, y - 12, 24, 24))
+            << name;
+    }
 }
 
 // The first run after the intro was asked for (PlayIntro=Yes): the intro plays whole in the game's
