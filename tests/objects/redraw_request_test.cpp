@@ -7,6 +7,7 @@
 
 #include "objects/aircraft.h"
 #include "objects/building.h"
+#include "objects/bullet.h"
 #include "tests/objects/unit_fixture.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
@@ -21,8 +22,10 @@ class RedrawRequestTest : public UnitTest {
     void SetUp() override {
         UnitTest::SetUp();
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
+        ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
     }
     void TearDown() override {
+        BulletPool.ResetPool();
         AircraftPool.ResetPool();
         UnitTest::TearDown();
     }
@@ -121,7 +124,8 @@ std::vector<int32_t> CellsLeftUnmarked(const GameObject& object) {
 
 // An object asks for its redraw when its picture changes, and the display repaints only the cells
 // marked: every such request marks the cells under the object too, or the object is drawn over its
-// own last picture (a turning turret over its last direction, a soldier's shadow over its shadow).
+// own last picture (a turning turret over its last direction, a soldier's shadow over its shadow). A
+// projectile asks at its old place and at its new one in the same tick.
 TEST_F(RedrawRequestTest, EveryChangeOfAPictureMarksTheCellsUnderIt) {
     Unit* turret = Place(UnitTypeId::kLightTank, 0, 10, 10);
     Unit* hull = Place(UnitTypeId::kLightTank, 0, 14, 10);
@@ -134,6 +138,13 @@ TEST_F(RedrawRequestTest, EveryChangeOfAPictureMarksTheCellsUnderIt) {
     auto* silo = new Building(BuildingId::kSilo, 0);
     ASSERT_TRUE(silo->PlaceOnMap(CellToCoord(CellAt(30, 10)), 0));
     --ScenarioSetupDepth;
+    // A shell flying east from a cell's centre, far from its target: in one tick it reaches into the
+    // next cell.
+    Unit* far = Place(UnitTypeId::kLightTank, 1, 50, 10);
+    Bullet* shell = CreateBullet(2);
+    ASSERT_NE(shell, nullptr);
+    shell->AssignBulletTarget(far->AsTarget());
+    ASSERT_TRUE(shell->PlaceOnMap(CellToCoord(CellAt(34, 10)), 64));
     House& side = *HouseOfTypeId(0);
     const struct {
         const char* name;
@@ -163,6 +174,7 @@ TEST_F(RedrawRequestTest, EveryChangeOfAPictureMarksTheCellsUnderIt) {
              side.stored = 1000;
              RefreshStorageGauges(side, 0, 1000);
          }},
+        {"a projectile's flight", shell, [&] { shell->AI(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
