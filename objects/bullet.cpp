@@ -232,12 +232,16 @@ const int16_t* Bullet::BulletCellList() const {
 }
 
 bool Bullet::MarkOnMap(MarkMode mode) {
-    if (!GameObject::MarkOnMap(mode)) return false;
+    // The cells are flagged whatever the object level answers: a projectile asks for its redraw at its
+    // old place and again at its new one in the same tick, and the second request finds the object
+    // marked for redrawing already.
+    const bool marked = GameObject::MarkOnMap(mode);
+    if (IsOffMap() || !IsActive()) return marked;
     if (!type_->HasBulletFlag(BulletFlag::kInvisible) && GameMap != nullptr) {
         const CellNumber cell = CoordToCell(coord);
         if (CellOnMap(cell)) GameMap->RefreshCells(cell, BulletCellList());
     }
-    return true;
+    return marked;
 }
 
 void Bullet::Draw(int32_t x, int32_t y, int32_t window) {

@@ -172,7 +172,12 @@ bool Infantry::PlaceOnMap(Coordinate place, Facing facing_value) {
     if (spot == 0 || !MobileUnit::PlaceOnMap(spot, facing_value)) return false;
     facing.current = facing_value;
     facing.desired = facing_value;
-    if (House* house = HouseAt(owner)) house->Census(CensusClass::Infantry).acc_all |= CensusBit(type_->id);
+    // The type joins both masks of the soldiers owned, the census being taken and its snapshot.
+    if (House* house = HouseAt(owner)) {
+        CensusMasks& census = house->Census(CensusClass::Infantry);
+        census.acc_all |= CensusBit(type_->id);
+        census.all |= CensusBit(type_->id);
+    }
     if (type_->sight == 0) discovery &= static_cast<uint8_t>(~DiscoveryFlag::kByPlayer);
     TakeSpot(coord);
     return true;

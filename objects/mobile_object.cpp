@@ -303,7 +303,10 @@ bool MobileUnit::MarkOnMap(MarkMode mode) {
     switch (mode) {
         case MarkMode::Lift: GameMap->LiftFootprint(this, cell); break;
         case MarkMode::Put: GameMap->PutFootprint(this, cell); break;
-        case MarkMode::Changed: GameMap->RefreshCells(cell, OccupyCellList(false)); break;
+        case MarkMode::Changed:
+            GameMap->RefreshCells(cell, OccupyCellList(false));
+            GameMap->RefreshCells(cell, OverlapCellList());
+            break;
         default: break;
     }
     return true;

@@ -644,7 +644,7 @@ void TrackedVehicle::AI() {
     const int32_t kind = Locomotion();
     if ((kind == 1 || kind == 5 || kind == 6 || (kind == 3 && !SpecialOptionOn(kSpecialShortTurns))) &&
         facing.current != facing.desired) {
-        if (RotateFacing(facing, RateOfTurn())) MarkForRedraw();
+        if (RotateFacing(facing, RateOfTurn())) MarkChanged();
         if (!HasMobileFlag(MobileFlag::kRotating)) OnCellEntered(true);
         return;
     }

@@ -159,7 +159,7 @@ GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
     if (UnitFlags() & UnitTypeFlag::kRadarDish) {
         turret.current = static_cast<Facing>(turret.current + 8);
         turret.desired = turret.current;
-        MarkForRedraw();
+        MarkChanged();
         return;
     }
     SetMobileFlag(MobileFlag::kRotating, false);
@@ -175,7 +175,7 @@ GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
         }
         return;
     }
-    if (RotateFacing(turret, RateOfTurn() + 1)) MarkForRedraw();
+    if (RotateFacing(turret, RateOfTurn() + 1)) MarkChanged();
     if (turret.current != turret.desired) SetMobileFlag(MobileFlag::kRotating, true);
 }
 

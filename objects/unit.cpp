@@ -186,7 +186,12 @@ bool Unit::PlaceOnMap(Coordinate where, Facing facing_value) {
     const bool placed = TargetingVehicle::PlaceOnMap(where, eighth);
     if (forced) --ForcedPlacement;
     if (!placed) return false;
-    if (House* house = HouseAt(owner)) house->Census(CensusClass::Unit).acc_all |= CensusBit(type_->id);
+    // The type joins both masks of the census being taken, every vehicle's and those on the map.
+    if (House* house = HouseAt(owner)) {
+        CensusMasks& census = house->Census(CensusClass::Unit);
+        census.acc_all |= CensusBit(type_->id);
+        census.acc_on_map |= CensusBit(type_->id);
+    }
     if (HasCombatFlag(CombatFlag::kCloakable)) {
         cloak = CloakState::Cloaked;
         cloak_stage.Set(0, 0);

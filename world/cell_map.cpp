@@ -1,5 +1,6 @@
 #include "world/cell_map.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,9 @@ void CellMap::Init() {
     scanFlags_ |= 1;
     growthCount_ = 0;
     spreadCount_ = 0;
+    // Emptied whole: a saved game holds every entry, and a scenario must not save the last one's.
+    std::fill(std::begin(growth_), std::end(growth_), int16_t{0});
+    std::fill(std::begin(spread_), std::end(spread_), int16_t{0});
 }
 
 void CellMap::AllocCells() {

@@ -357,7 +357,8 @@ void RefreshStorageGauges(House& house, int32_t old_stored, int32_t old_capacity
     if (before == after) return;
     ForEachOwned(TargetKind::Building, house.Id(), [](GameObject& building) {
         const CombatType* type = CombatTypeOf(building);
-        if (!building.IsOffMap() && type != nullptr && type->id == kSiloType) building.MarkForRedraw();
+        if (!building.IsOffMap() && type != nullptr && type->id == kSiloType)
+            building.MarkOnMap(MarkMode::Changed);
     });
 }
 
@@ -1258,7 +1259,7 @@ void RedrawHouseFlag(const House& house) {
         const CellNumber cell = TargetToCellNumber(flag);
         if (GameMap != nullptr && CellOnMap(cell)) CellRedraw(GameMap->CellAt(cell), cell, false);
     } else if (GameObject* carrier = TargetToObject(flag)) {
-        carrier->MarkForRedraw();
+        carrier->MarkOnMap(MarkMode::Changed);
     }
 }
 

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "objects/aircraft.h"
 #include "objects/building.h"
+#include "objects/bullet.h"
 #include "tests/objects/unit_fixture.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
+#include "world/house.h"
 
 namespace {
 
@@ -19,8 +22,10 @@ class RedrawRequestTest : public UnitTest {
     void SetUp() override {
         UnitTest::SetUp();
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
+        ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
     }
     void TearDown() override {
+        BulletPool.ResetPool();
         AircraftPool.ResetPool();
         UnitTest::TearDown();
     }
@@ -100,6 +105,84 @@ TEST_F(RedrawRequestTest, AnObjectMarkedForRedrawingIsLeftAsItWas) {
         object.flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
         object.MarkChanged();
         EXPECT_TRUE(object.HasFlag(ObjectFlag::kRedraw));
+    }
+}
+
+// The cells of the object's occupy and overlap lists that are not marked for redrawing.
+std::vector<int32_t> CellsLeftUnmarked(const GameObject& object) {
+    std::vector<int32_t> left;
+    const CellNumber cell = CoordToCell(object.coord);
+    for (const int16_t* list : {object.OccupyCellList(false), object.OverlapCellList()}) {
+        for (; list != nullptr && *list != kCellListEnd; ++list) {
+            const int32_t number = cell + *list;
+            if (CellOnMap(number) && !IsCellMarkedForRedraw(static_cast<CellNumber>(number)))
+                left.push_back(*list);
+        }
+    }
+    return left;
+}
+
+// An object asks for its redraw when its picture changes, and the display repaints only the cells
+// marked: every such request marks the cells under the object too, or the object is drawn over its
+// own last picture (a turning turret over its last direction, a soldier's shadow over its shadow). A
+// projectile asks at its old place and at its new one in the same tick.
+TEST_F(RedrawRequestTest, EveryChangeOfAPictureMarksTheCellsUnderIt) {
+    Unit* turret = Place(UnitTypeId::kLightTank, 0, 10, 10);
+    Unit* hull = Place(UnitTypeId::kLightTank, 0, 14, 10);
+    Unit* dish = Place(UnitTypeId::kRadarVehicle, 0, 18, 10);
+    Unit* carrier = Place(UnitTypeId::kLightTank, 0, 22, 10);
+    Infantry* soldier = CreateInfantry(InfantryId::kE1, 0);
+    soldier->action = InfantryAction::kFire;  // firing, its picture reaches into the cells around
+    ASSERT_TRUE(soldier->PlaceOnMap(CellToCoord(CellAt(26, 10)), 0));
+    ++ScenarioSetupDepth;
+    auto* silo = new Building(BuildingId::kSilo, 0);
+    ASSERT_TRUE(silo->PlaceOnMap(CellToCoord(CellAt(30, 10)), 0));
+    --ScenarioSetupDepth;
+    // A shell flying east from a cell's centre, far from its target: in one tick it reaches into the
+    // next cell.
+    Unit* far = Place(UnitTypeId::kLightTank, 1, 50, 10);
+    Bullet* shell = CreateBullet(2);
+    ASSERT_NE(shell, nullptr);
+    shell->AssignBulletTarget(far->AsTarget());
+    ASSERT_TRUE(shell->PlaceOnMap(CellToCoord(CellAt(34, 10)), 64));
+    House& side = *HouseOfTypeId(0);
+    const struct {
+        const char* name;
+        GameObject* object;
+        std::function<void()> change;
+    } cases[] = {
+        {"a soldier's redraw request", soldier, [&] { soldier->MarkChanged(); }},
+        {"a turret turning", turret,
+         [&] {
+             turret->turret.desired = static_cast<Facing>(turret->turret.current + 64);
+             turret->AI();
+         }},
+        {"a hull turning", hull,
+         [&] {
+             hull->facing.desired = static_cast<Facing>(hull->facing.current + 64);
+             hull->AI();
+         }},
+        {"a radar dish spinning", dish, [&] { dish->AI(); }},
+        {"the side's flag on its carrier", carrier,
+         [&] {
+             side.flag_location = carrier->AsTarget();
+             RedrawHouseFlag(side);
+         }},
+        {"a silo's gauge", silo,
+         [&] {
+             side.capacity = 1000;
+             side.stored = 1000;
+             RefreshStorageGauges(side, 0, 1000);
+         }},
+        {"a projectile's flight", shell, [&] { shell->AI(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.object->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
+        CellRedrawMap.ResetAll();
+        c.change();
+        EXPECT_TRUE(c.object->HasFlag(ObjectFlag::kRedraw));
+        EXPECT_EQ(CellsLeftUnmarked(*c.object), std::vector<int32_t>{});
     }
 }
 

@@ -217,7 +217,12 @@ TEST(FontWriter, SheetFontDrawsTheSheetOnTheScreen) {
                   nullptr);
     }
     FontCharSpacing = spacing;
-    FontSelect(previous);
+    // The font goes with this test: no later test may find it selected.
+    if (previous != nullptr) {
+        FontSelect(previous);
+    } else {
+        FontForget();
+    }
 
     ASSERT_EQ(platform::FrameWidth(), 320);
     const uint8_t* frame = platform::FramePixels();

@@ -441,6 +441,35 @@ TEST_F(HouseRulesTest, CensusCountsEachClassByTheSameRules) {
     for (CombatObject* object : made) object->active |= 1u;
 }
 
+// A placed object marks its type in its side's census at once, before any census pass: a vehicle
+// and an aircraft in both masks of the census being taken (every one and those on the map), a soldier
+// and a building in the masks of owned types, the census being taken and the snapshot the rules read.
+TEST_F(HouseRulesTest, APlacedObjectMarksItsClassOfTheCensusAtOnce) {
+    struct Expected {
+        bool all, on_map, acc_all, acc_on_map;
+    };
+    const Expected expected[4] = {
+        {false, false, true, true},  // vehicle
+        {true, false, true, false},  // soldier
+        {false, false, true, true},  // aircraft
+        {true, false, true, false},  // building
+    };
+    const auto types = CensusTypes();
+    ReadHouses("");
+    House& side = *HouseAt(1);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(testing::Message() << "class " << i);
+        for (CensusMasks& masks : side.census) masks = {};
+        ASSERT_NE(Make(*types[i], side.Id()), nullptr);
+        const CensusMasks& masks = side.Census(kCensusClasses[i]);
+        const uint32_t bit = CensusBit(types[i]->id);
+        EXPECT_EQ(masks.all, expected[i].all ? bit : 0u);
+        EXPECT_EQ(masks.on_map, expected[i].on_map ? bit : 0u);
+        EXPECT_EQ(masks.acc_all, expected[i].acc_all ? bit : 0u);
+        EXPECT_EQ(masks.acc_on_map, expected[i].acc_on_map ? bit : 0u);
+    }
+}
+
 // The census passes by an object only once both bits of its side and type are set: two objects of one
 // side and type, in live-list order, each add what they would add alone, and a side's full bits do not
 // stand for another side's.
