@@ -29,6 +29,9 @@ constexpr int64_t kVirtualIdleStep = 1'000'000;  // 1 ms when nothing is registe
 constexpr auto kRealIdleLimit = std::chrono::milliseconds(8);
 constexpr int64_t kRealIdleLimitNanoseconds = 8'000'000;
 constexpr int64_t kRoundMargin = 200'000;
+// With the window's connection watched, its events end a wait: the wait lasts to the next round, and
+// without one due at most this long.
+constexpr int64_t kRealWindowWaitLimitNanoseconds = 50'000'000;
 
 struct Entry {
     int handle;
@@ -162,8 +165,8 @@ class TimerService {
     static constexpr int kMostWatched = 8;
 
   private:
-    // The watched descriptors, each once, as poll entries: how many.
-    static int WatchedPollEntries(pollfd (&entries)[kMostWatched]) {
+    // The watched descriptors, each once, as poll entries (room for kMostWatched): how many.
+    static int WatchedPollEntries(pollfd* entries) {
         WatchedDescriptors& watched = Watched();
         std::lock_guard guard(watched.mutex);
         int count = 0;
@@ -316,23 +319,29 @@ class TimerService {
 
     void WaitForRound() {
         // With a network socket to watch, a datagram ends the wait at once, so that a game waiting for
-        // another machine goes on as soon as it has heard from it. A socket that is readable already
-        // holds what this program has not taken: then the wait is the plain one, never a spin.
-        pollfd watched[kMostWatched];
-        const int count = WatchedPollEntries(watched);
+        // another machine goes on as soon as it has heard from it; with a window, its next event does.
+        // A descriptor that is readable already holds what this program has not taken: then the wait
+        // is the plain one, never a spin.
+        pollfd watched[kMostWatched + 1];
+        int count = WatchedPollEntries(watched);
+        const int window = window_descriptor_.load();
+        if (window >= 0) watched[count++] = pollfd{window, POLLIN, 0};
         if (count > 0 && ::poll(watched, static_cast<nfds_t>(count), 0) == 0) {
+            // Window events end the wait themselves: it lasts until the next round.
+            const int64_t limit = window >= 0 ? kRealWindowWaitLimitNanoseconds : kRealIdleLimitNanoseconds;
             int64_t next_due;
             {
                 InterruptsOff off;
                 const Entry* entry = EarliestDue();
-                next_due = entry ? NextDue(*entry) : Now() + kRealIdleLimitNanoseconds;
+                next_due = entry ? NextDue(*entry) : Now() + limit;
             }
             // A round that is due already (the service thread is late) is waited for as below.
             const int64_t until_round = next_due - Now();
             if (until_round > 0) {
                 // A little past the round, so that its calls have been made when the wait ends.
-                const int64_t wait = std::min(until_round + kRoundMargin, kRealIdleLimitNanoseconds);
-                const timespec most = {0, static_cast<long>(wait)};
+                const int64_t wait = std::min(until_round + kRoundMargin, limit);
+                const timespec most = {static_cast<time_t>(wait / kSecond),
+                                       static_cast<long>(wait % kSecond)};
                 ::ppoll(watched, static_cast<nfds_t>(count), &most, nullptr);
                 return;
             }
@@ -342,7 +351,12 @@ class TimerService {
         round_done_.wait_for(lock, kRealIdleLimit, [this, seen] { return rounds_ != seen; });
     }
 
+  public:
+    void SetWindowDescriptor(int fd) { window_descriptor_ = fd; }
+
+  private:
     std::atomic<ClockMode> mode_;
+    std::atomic<int> window_descriptor_{-1};
     std::vector<Entry> entries_;  // guarded by the interrupt lock
     int last_handle_ = 0;
     std::chrono::steady_clock::time_point real_start_;
@@ -383,5 +397,6 @@ void ReleaseWaitDescriptor(int fd) {
     if (fd >= 0) TimerService::Release(fd);
 }
 int WaitDescriptorWatchers(int fd) { return TimerService::Watchers(fd); }
+void WatchWindowDescriptor(int fd) { Service().SetWindowDescriptor(fd); }
 
 }  // namespace platform
