@@ -10,8 +10,10 @@
 // when unset):
 //
 //  Real     Play. A thread of the service calls each routine on its schedule of the host's monotonic
-//           clock. Routines run on that thread, holding the interrupt lock (platform/interrupts.h), so
-//           the main thread keeps them out with an `InterruptsOff` scope. A routine that falls far
+//           clock; while the main thread is in `IdleWait`, the main thread makes the calls that fall
+//           due itself and the service's thread sleeps on (it steps in 2 ms late if they are not made).
+//           Routines run holding the interrupt lock (platform/interrupts.h), so the main thread keeps
+//           them out with an `InterruptsOff` scope. A routine that falls far
 //           behind (the process was stopped) skips the calls it missed instead of running them in a
 //           burst.
 //  Virtual  Headless runs. Time stands still until the main thread waits: every `IdleWait` moves the
