@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -28,7 +31,12 @@ constexpr int64_t kVirtualIdleStep = 1'000'000;  // 1 ms when nothing is registe
 // costs the processor: a shorter limit kept an idle dialog near a tenth of a core busy.
 constexpr auto kRealIdleLimit = std::chrono::milliseconds(8);
 constexpr int64_t kRealIdleLimitNanoseconds = 8'000'000;
-constexpr int64_t kRoundMargin = 200'000;
+// While the main thread waits, it makes the calls that fall due; the service's thread sleeps this much
+// past them, and makes them only if the main thread has not.
+constexpr int64_t kMainWaitGrace = 2'000'000;
+// With the window's connection watched, its events end a wait: the wait lasts to the next round, and
+// without one due at most this long.
+constexpr int64_t kRealWindowWaitLimitNanoseconds = 50'000'000;
 
 struct Entry {
     int handle;
@@ -78,7 +86,12 @@ WatchedDescriptors& Watched() {
 class TimerService {
   public:
     TimerService() : mode_(ModeFromSettings()) { Restart(); }
-    ~TimerService() { StopThread(); }
+    ~TimerService() {
+        StopThread();
+        for (const int fd : {timer_fd_, wake_fd_}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
 
     int Register(TimerRoutine routine, int rate) {
         if (!routine || rate < 1 || rate > kMaxTimerRate) return 0;
@@ -162,8 +175,8 @@ class TimerService {
     static constexpr int kMostWatched = 8;
 
   private:
-    // The watched descriptors, each once, as poll entries: how many.
-    static int WatchedPollEntries(pollfd (&entries)[kMostWatched]) {
+    // The watched descriptors, each once, as poll entries (room for kMostWatched): how many.
+    static int WatchedPollEntries(pollfd* entries) {
         WatchedDescriptors& watched = Watched();
         std::lock_guard guard(watched.mutex);
         int count = 0;
@@ -248,11 +261,16 @@ class TimerService {
         RunUntil(reached);
     }
 
-    // Real clock: the service thread.
+    // Real clock: the service thread. It sleeps on a timer set for the next call, which the main
+    // thread may move without waking it: while the main thread waits, that thread makes the calls as
+    // they fall due and the service's thread sleeps a little past them, so that one thread, not two,
+    // wakes for each round; it makes them itself while the main thread is busy.
     void StartThread() {
         if (thread_.joinable()) return;
         stop_ = false;
         changed_ = false;
+        if (timer_fd_ < 0) timer_fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+        if (wake_fd_ < 0) wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         thread_ = std::thread([this] { ThreadLoop(); });
     }
 
@@ -262,7 +280,7 @@ class TimerService {
             std::lock_guard guard(wake_mutex_);
             stop_ = true;
         }
-        wake_.notify_all();
+        Signal(wake_fd_);
         thread_.join();
     }
 
@@ -272,23 +290,58 @@ class TimerService {
             std::lock_guard guard(wake_mutex_);
             changed_ = true;
         }
-        wake_.notify_all();
+        Signal(wake_fd_);
+    }
+
+    static void Signal(int fd) {
+        const uint64_t one = 1;
+        if (fd >= 0 && ::write(fd, &one, sizeof one) < 0) {
+            // A counter at its limit still wakes the thread.
+        }
+    }
+    static void Drain(int fd) {
+        uint64_t count = 0;
+        if (fd >= 0 && ::read(fd, &count, sizeof count) < 0) {
+            // Nothing to take: the other descriptor woke the thread.
+        }
+    }
+
+    // The time on the clock of the next call due (in a second when none is registered).
+    int64_t NextCallTime() {
+        InterruptsOff off;
+        const Entry* entry = EarliestDue();
+        return entry ? NextDue(*entry) : Now() + kSecond;
+    }
+
+    // Sets the service thread's timer for the clock's time `time`.
+    void SetServiceTimer(int64_t time) {
+        if (timer_fd_ < 0) return;
+        const int64_t host = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 (real_start_ + std::chrono::nanoseconds(time)).time_since_epoch())
+                                 .count();
+        itimerspec when = {};
+        when.it_value = {static_cast<time_t>(host / kSecond), static_cast<long>(host % kSecond)};
+        if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+        ::timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &when, nullptr);
     }
 
     void ThreadLoop() {
         while (true) {
-            int64_t next_due;
             {
-                InterruptsOff off;
-                const Entry* entry = EarliestDue();
-                next_due = entry ? NextDue(*entry) : Now() + kSecond;
-            }
-            {
-                std::unique_lock lock(wake_mutex_);
-                wake_.wait_until(lock, real_start_ + std::chrono::nanoseconds(next_due),
-                                 [this, next_due] { return stop_ || changed_ || Now() >= next_due; });
+                std::lock_guard guard(wake_mutex_);
                 if (stop_) return;
                 changed_ = false;
+            }
+            SetServiceTimer(NextCallTime() + (main_waiting_.load() ? kMainWaitGrace : 0));
+            pollfd wake[2] = {{timer_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+            ::poll(
+                wake, 2,
+                timer_fd_ < 0 || wake_fd_ < 0 ? static_cast<int>(kRealIdleLimitNanoseconds / 1'000'000) : -1);
+            Drain(timer_fd_);
+            Drain(wake_fd_);
+            {
+                std::lock_guard guard(wake_mutex_);
+                if (stop_) return;
             }
             RunRealRound();
         }
@@ -316,33 +369,43 @@ class TimerService {
 
     void WaitForRound() {
         // With a network socket to watch, a datagram ends the wait at once, so that a game waiting for
-        // another machine goes on as soon as it has heard from it. A socket that is readable already
-        // holds what this program has not taken: then the wait is the plain one, never a spin.
-        pollfd watched[kMostWatched];
-        const int count = WatchedPollEntries(watched);
-        if (count > 0 && ::poll(watched, static_cast<nfds_t>(count), 0) == 0) {
-            int64_t next_due;
-            {
-                InterruptsOff off;
-                const Entry* entry = EarliestDue();
-                next_due = entry ? NextDue(*entry) : Now() + kRealIdleLimitNanoseconds;
-            }
-            // A round that is due already (the service thread is late) is waited for as below.
+        // another machine goes on as soon as it has heard from it; with a window, its next event does.
+        // A descriptor that is readable already holds what this program has not taken: then the wait
+        // is the plain one, never a spin.
+        pollfd watched[kMostWatched + 1];
+        int count = WatchedPollEntries(watched);
+        const int window = window_descriptor_.load();
+        if (window >= 0) watched[count++] = pollfd{window, POLLIN, 0};
+        if (count == 0 || ::poll(watched, static_cast<nfds_t>(count), 0) == 0) {
+            // Window events end the wait themselves: it lasts until the next round.
+            const int64_t limit = window >= 0 ? kRealWindowWaitLimitNanoseconds : kRealIdleLimitNanoseconds;
+            main_waiting_ = true;
+            const int64_t next_due = NextCallTime();
+            SetServiceTimer(next_due + kMainWaitGrace);
             const int64_t until_round = next_due - Now();
             if (until_round > 0) {
-                // A little past the round, so that its calls have been made when the wait ends.
-                const int64_t wait = std::min(until_round + kRoundMargin, kRealIdleLimitNanoseconds);
-                const timespec most = {0, static_cast<long>(wait)};
-                ::ppoll(watched, static_cast<nfds_t>(count), &most, nullptr);
-                return;
+                const int64_t wait = std::min(until_round, limit);
+                const timespec most = {static_cast<time_t>(wait / kSecond),
+                                       static_cast<long>(wait % kSecond)};
+                ::ppoll(count > 0 ? watched : nullptr, static_cast<nfds_t>(count), &most, nullptr);
             }
+            // The calls due by now, made here (none when an event ended the wait early).
+            RunRealRound();
+            main_waiting_ = false;
+            SetServiceTimer(NextCallTime());
+            return;
         }
         std::unique_lock lock(round_mutex_);
         const uint64_t seen = rounds_;
         round_done_.wait_for(lock, kRealIdleLimit, [this, seen] { return rounds_ != seen; });
     }
 
+  public:
+    void SetWindowDescriptor(int fd) { window_descriptor_ = fd; }
+
+  private:
     std::atomic<ClockMode> mode_;
+    std::atomic<int> window_descriptor_{-1};
     std::vector<Entry> entries_;  // guarded by the interrupt lock
     int last_handle_ = 0;
     std::chrono::steady_clock::time_point real_start_;
@@ -351,8 +414,10 @@ class TimerService {
     int64_t shared_offset_ = 0;
 
     std::thread thread_;
+    int timer_fd_ = -1;
+    int wake_fd_ = -1;
+    std::atomic<bool> main_waiting_{false};
     std::mutex wake_mutex_;
-    std::condition_variable wake_;
     bool stop_ = false;
     bool changed_ = false;
 
@@ -383,5 +448,6 @@ void ReleaseWaitDescriptor(int fd) {
     if (fd >= 0) TimerService::Release(fd);
 }
 int WaitDescriptorWatchers(int fd) { return TimerService::Watchers(fd); }
+void WatchWindowDescriptor(int fd) { Service().SetWindowDescriptor(fd); }
 
 }  // namespace platform

@@ -10,8 +10,10 @@
 // when unset):
 //
 //  Real     Play. A thread of the service calls each routine on its schedule of the host's monotonic
-//           clock. Routines run on that thread, holding the interrupt lock (platform/interrupts.h), so
-//           the main thread keeps them out with an `InterruptsOff` scope. A routine that falls far
+//           clock; while the main thread is in `IdleWait`, the main thread makes the calls that fall
+//           due itself and the service's thread sleeps on (it steps in 2 ms late if they are not made).
+//           Routines run holding the interrupt lock (platform/interrupts.h), so the main thread keeps
+//           them out with an `InterruptsOff` scope. A routine that falls far
 //           behind (the process was stopped) skips the calls it missed instead of running them in a
 //           burst.
 //  Virtual  Headless runs. Time stands still until the main thread waits: every `IdleWait` moves the
@@ -71,7 +73,8 @@ void AdvanceClockTicks(int64_t count, int rate = 60);
 
 // The wait entry point: every wait loop of the game calls it once per round. It pumps the window
 // events (PumpWindowEvents) and then lets time pass as the clock mode says: Real blocks until the
-// service's next round of calls, a datagram on the watched descriptor (below) or at most 8 ms;
+// service's next round of calls, a datagram on the watched descriptor (below), an event of the window
+// (when its connection is watched, below) or at most 8 ms without one;
 // Virtual advances to the next timer event; Manual returns at once; Shared waits for the next timer
 // event on the shared clock.
 void IdleWait();
@@ -90,5 +93,10 @@ void WatchWaitDescriptor(int fd);
 void ReleaseWaitDescriptor(int fd);
 // How many watches of `fd` are held.
 int WaitDescriptorWatchers(int fd);
+
+// The window system's connection (-1: none). On the real clock a wait watches it with the descriptors
+// above, so that the window's next event ends the wait and no wait needs to end early for the window's
+// sake; the other clocks do not look at it.
+void WatchWindowDescriptor(int fd);
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #include "platform/vga.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/settings.h"
@@ -42,6 +44,9 @@ struct VgaState {
     uint64_t statusReads = 0;
     bool inRetrace = false;
     RetraceHook retraceHook = nullptr;
+    // The real retrace: when the status was last read (host clock, nanoseconds) and what it showed.
+    int64_t lastStatusRead = -1;
+    bool lastStatusActive = false;
     // CRTC
     uint8_t crtcIndex = 0;
     uint8_t crtc[32] = {};
@@ -90,16 +95,43 @@ void LoadWindow(VgaState& s) {
     std::memcpy(s.window, s.vesaFrame.data() + s.windowOffset, count);
 }
 
-// The retrace phase: a 70 Hz frame in which the retrace takes the first eighth.
+constexpr int64_t kRetraceFrameNanoseconds = 1'000'000'000 / 70;
+constexpr int64_t kRetraceNanoseconds = kRetraceFrameNanoseconds / 8;
+// Reads of the status closer together than this, in one phase, are a loop waiting for the phase to end.
+constexpr int64_t kStatusSpinNanoseconds = 50'000;
+
+int64_t HostNanoseconds() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool RealRetraceAt(int64_t now) { return now % kRetraceFrameNanoseconds < kRetraceNanoseconds; }
+
+// The retrace phase: a 70 Hz frame in which the retrace takes the first eighth. A real retrace is
+// waited for the way a program for the card waits, by reading the status until the bit changes; a
+// read that follows another of the same phase at once sleeps until the phase ends instead, so that
+// such a loop sees what it would have seen and leaves the processor to others meanwhile.
 bool RetraceActive(VgaState& s) {
     if (s.virtualRetrace) {
         constexpr uint64_t kReadsPerFrame = 16;
         return (s.statusReads % kReadsPerFrame) < 2;
     }
-    using namespace std::chrono;
-    const auto now = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-    constexpr int64_t kFrameMicros = 1000000 / 70;
-    return (now % kFrameMicros) < kFrameMicros / 8;
+    int64_t now = HostNanoseconds();
+    bool active = RealRetraceAt(now);
+    if (s.lastStatusRead >= 0 && active == s.lastStatusActive &&
+        now - s.lastStatusRead < kStatusSpinNanoseconds) {
+        const int64_t frameStart = now - now % kRetraceFrameNanoseconds;
+        const int64_t phaseEnd = frameStart + (active ? kRetraceNanoseconds : kRetraceFrameNanoseconds);
+        const timespec until = {static_cast<time_t>(phaseEnd / 1'000'000'000),
+                                static_cast<long>(phaseEnd % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        now = std::max(HostNanoseconds(), phaseEnd);
+        active = RealRetraceAt(now);
+    }
+    s.lastStatusRead = now;
+    s.lastStatusActive = active;
+    return active;
 }
 
 }  // namespace

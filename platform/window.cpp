@@ -14,8 +14,10 @@
 #include "platform/process.h"
 #include "platform/rgba_pixels.h"
 #include "platform/settings.h"
+#include "platform/timer_service.h"
 #include "platform/vga.h"
 #include "platform/window_events.h"
+#include "platform/window_system.h"
 
 namespace platform {
 namespace {
@@ -34,6 +36,9 @@ struct Presentation {
     std::vector<uint32_t> rgba;
     std::chrono::steady_clock::time_point lastPresent;
     std::chrono::nanoseconds interval{16666667};
+    // The last look at the window system's queue (on the real clock it is looked at once a
+    // millisecond at most: the game reads its input many times in a row).
+    std::chrono::steady_clock::time_point lastPoll;
     // What was presented last: the frame, the DAC and the start offset, to skip presenting it again.
     std::vector<uint8_t> shown;
     bool exposed = true;
@@ -102,6 +107,14 @@ bool OpenWindow(Presentation& p) {
     p.window = SDL_CreateWindow("Korvald", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kPictureWidth * factor, 240 * factor, SDL_WINDOW_RESIZABLE);
     if (!p.window) return false;
+    // The picture is small: scaled on the processor and handed to the window system as it stands, it
+    // costs less than through a graphics library, which without a graphics card draws it on the
+    // processor as well, with threads of its own. A renderer the player names is used as named.
+    const char* renderer = std::getenv("SDL_RENDER_DRIVER");
+    if (renderer == nullptr || *renderer == 0) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     p.renderer = SDL_CreateRenderer(p.window, -1, 0);
     if (!p.renderer) return false;
     SDL_DisplayMode mode;
@@ -109,6 +122,7 @@ bool OpenWindow(Presentation& p) {
         p.interval = std::chrono::nanoseconds(1000000000 / mode.refresh_rate);
     }
     SDL_ShowCursor(SDL_DISABLE);  // the game draws its own cursor
+    WatchWindowDescriptor(WindowSystemDescriptor(p.window));
     return true;
 }
 
@@ -174,9 +188,26 @@ void PresentIfDue() {
     PresentFrame();
 }
 
+// True when the window system's queue is to be read at this pump. On the real clock a reading of keys
+// and mouse pumps each time, a loop of the game many times in a row, and each look costs a call to
+// the system: one look a millisecond sees every event as soon. Another clock runs the game as fast as
+// it can, and events are seen at the next pump.
+bool PollDue(Presentation& p) {
+    if (CurrentClockMode() != ClockMode::Real) return true;
+    constexpr auto kPollInterval = std::chrono::milliseconds(1);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - p.lastPoll < kPollInterval) return false;
+    p.lastPoll = now;
+    return true;
+}
+
 void PollWindow() {
     Presentation& p = State();
     if (!p.window) return;
+    if (!PollDue(p)) {
+        PresentIfDue();
+        return;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         WindowEvent event{WindowEventKind::KeyDown};
@@ -327,8 +358,11 @@ void PresentFrame() {
     int w = 1, h = 1;
     if (SDL_GetRendererOutputSize(p.renderer, &w, &h) != 0) SDL_GetWindowSize(p.window, &w, &h);
     const SDL_Rect rect = PictureRect(w, h);
-    SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(p.renderer);
+    // The bars beside the picture, where there are any (the picture covers everything else).
+    if (rect.x != 0 || rect.y != 0 || rect.w != w || rect.h != h) {
+        SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(p.renderer);
+    }
     SDL_RenderCopy(p.renderer, p.texture, nullptr, &rect);
     SDL_RenderPresent(p.renderer);
 }

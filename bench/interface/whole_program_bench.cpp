@@ -9,11 +9,15 @@
 //   BM_WholeProgramStartUp  from the start to the main menu on the screen, then out: "seconds" (the
 //       goal is under 0.5: "goal_ratio" is 0.5 / seconds) and "ratio" against the parameter help's
 //       run, which starts and ends the same program at once.
-//   BM_WholeProgramWindowCpuShare  the first mission in a window under Xvfb at game speed 4 on the
-//       real clock, waiting between its frames: "cpu_share" the share of one core it used (the goal
-//       is under 10 %: "goal_ratio" is 0.1 / cpu_share) and "ratio" against the share of the same
-//       run headless.
+//   BM_WholeProgramWindowMenuCpuShare  the main menu left alone in a window under Xvfb on the real
+//       clock: "cpu_share" the share of one core the game takes there over ten seconds (the goal is at
+//       most 3 %: "goal_ratio" is 0.03 / cpu_share) and "ratio" against the same program at the same
+//       menu headless on the real clock, which waits the same way and shows nothing.
+//   BM_WholeProgramWindowCpuShare  the same in the first mission's battle at game speed 4, from its
+//       first frame on (the goal is at most 10 %: "goal_ratio" is 0.1 / cpu_share); "frames" the
+//       battle's frames in the ten seconds, which must be there.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +27,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/interface/campaign_script.h"
@@ -169,36 +175,174 @@ void BM_WholeProgramStartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeProgramStartUp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_WholeProgramWindowCpuShare(benchmark::State& state) {
+// A game of a fresh folder started with the script and the settings, left running: its process id
+// (-1 when it could not start) and its check log.
+struct Started {
+    pid_t pid = -1;
+    std::string log;
+};
+using ScriptFor = std::function<std::string(const std::string& folder)>;
+Started StartGame(const std::string& dir, const std::string& name, const ScriptFor& script,
+                  std::vector<std::string> settings) {
+    const std::string game = MakeGameFolder(kBuild, dir, name);
+    const std::string folder = dir + "/" + name;
+    std::ofstream(folder + "/input.txt") << script(folder);
+    Started started;
+    started.log = folder + "/check.txt";
+    settings.push_back("KORVALD_INPUT=" + folder + "/input.txt");
+    settings.push_back("KORVALD_CHECK_LOG=" + started.log);
+    started.pid = fork();
+    if (started.pid == 0) {
+        for (std::string& setting : settings) putenv(setting.data());
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+        if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+        execl(game.c_str(), game.c_str(), "-CDDATA", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return started;
+}
+
+// The processor time every thread of the process has had so far, in seconds (the scheduler's count,
+// finer than the clock ticks of the process's status); negative once the process has gone.
+double ProcessorSeconds(pid_t pid) {
+    std::error_code error;
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    double seconds = 0;
+    bool any = false;
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        long long nanoseconds = 0;
+        if (stat >> nanoseconds) {
+            seconds += static_cast<double>(nanoseconds) / 1e9;
+            any = true;
+        }
+    }
+    return error || !any ? -1 : seconds;
+}
+
+// Waits until `ready` holds or `seconds` have passed; whether it held.
+template <typename Ready>
+bool WaitUntil(Ready ready, double seconds) {
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!ready()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+struct ShareFigures {
+    bool ok = false;
+    std::string fault;
+    double share = 0;  // of one core over the measured time
+    int frames = 0;    // check-log lines written in the measured time
+};
+
+// Starts the game, waits until `at_screen` says it stands at the screen to measure, then takes its
+// share of a core over ten seconds of the wall clock, and ends it as the host's end signal does.
+template <typename AtScreen>
+ShareFigures MeasureShare(const std::string& dir, const std::string& name, const ScriptFor& script,
+                          const std::vector<std::string>& settings, AtScreen at_screen) {
+    constexpr double kMeasuredSeconds = 10;
+    ShareFigures figures;
+    const Started game = StartGame(dir, name, script, settings);
+    if (game.pid < 0) {
+        figures.fault = "the game could not start";
+        return figures;
+    }
+    const auto running = [&] { return waitpid(game.pid, nullptr, WNOHANG) == 0; };
+    if (!WaitUntil([&] { return !running() || at_screen(game); }, 90) || !running()) {
+        figures.fault = "the game did not reach the screen to measure";
+    } else {
+        const double before = ProcessorSeconds(game.pid);
+        const int lines_before = static_cast<int>(FileLines(game.log).size());
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kMeasuredSeconds));
+        const double after = ProcessorSeconds(game.pid);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        figures.frames = static_cast<int>(FileLines(game.log).size()) - lines_before;
+        if (before < 0 || after < 0 || !running()) {
+            figures.fault = "the game ended while it was measured";
+        } else {
+            figures.share = (after - before) / wall;
+            figures.ok = true;
+        }
+    }
+    kill(game.pid, SIGTERM);
+    waitpid(game.pid, nullptr, 0);
+    return figures;
+}
+
+const std::vector<std::string> kRealHeadless = {"KORVALD_VIDEO=headless", "KORVALD_CLOCK=real",
+                                                "KORVALD_SOUND=null"};
+
+// Both runs of one screen, the window's and the headless baseline's, measured side by side in time
+// (one after the other), into the benchmark's counters.
+template <typename AtScreen>
+void WindowShareBenchmark(benchmark::State& state, const ScriptFor& script, double goal, bool battle,
+                          AtScreen at_screen) {
     if (!Ready(state)) return;
     XServer server;
     if (server.Display().empty()) {
         state.SkipWithError("Xvfb cannot run here");
         return;
     }
-    // Ten seconds of the first mission on the real clock, at the standard game speed 4.
-    const std::string play =
-        AfterLogo(std::string(kCampaign) + std::to_string(810 + kFirstFactionMoviesTicks) + " quit\n");
+    const std::vector<std::string> window = {"DISPLAY=" + server.Display(), "KORVALD_CLOCK=real",
+                                             "KORVALD_SOUND=null"};
     double window_share = 0, headless_share = 0;
+    int frames = 0;
     for (auto _ : state) {
         Scratch scratch;
-        const RunFigures window =
-            RunGame(scratch.dir, "window", play,
-                    {"DISPLAY=" + server.Display(), "KORVALD_CLOCK=real", "KORVALD_SOUND=null"});
-        const RunFigures headless =
-            RunGame(scratch.dir, "headless", play, {"KORVALD_VIDEO=headless", "KORVALD_CLOCK=real"});
-        if (window.code != 0 || headless.code != 0 || window.seconds <= 0 || headless.seconds <= 0) {
-            state.SkipWithError("a run of the game program failed");
-            return;
+        const ShareFigures shown = MeasureShare(scratch.dir, "window", script, window, at_screen);
+        const ShareFigures baseline = MeasureShare(scratch.dir, "headless", script, kRealHeadless, at_screen);
+        for (const ShareFigures* run : {&shown, &baseline}) {
+            if (!run->ok) {
+                state.SkipWithError(run->fault.c_str());
+                return;
+            }
+            // Ten seconds of the battle at game speed 4 are some 150 frames: a run short of them
+            // measured something else.
+            if (battle && run->frames < 100) {
+                state.SkipWithError("the battle did not run while it was measured");
+                return;
+            }
         }
-        window_share += window.cpu_seconds / window.seconds;
-        headless_share += headless.cpu_seconds / headless.seconds;
-        state.SetIterationTime(window.seconds);
+        window_share += shown.share;
+        headless_share += baseline.share;
+        frames += shown.frames;
+        state.SetIterationTime(10);
     }
-    const double share = window_share / static_cast<double>(state.iterations());
+    const double iterations = static_cast<double>(state.iterations());
+    const double share = window_share / iterations;
     state.counters["cpu_share"] = share;
-    state.counters["goal_ratio"] = share > 0 ? 0.1 / share : 0;
+    state.counters["baseline_share"] = headless_share / iterations;
+    state.counters["goal_ratio"] = share > 0 ? goal / share : 0;
     state.counters["ratio"] = headless_share > 0 ? window_share / headless_share : 0;
+    if (battle) state.counters["frames"] = frames / iterations;
+}
+
+// On the real clock the logo plays at the rate of the display's retrace, longer than on the virtual
+// clock: the menu's keys wait until it has surely gone (four seconds more).
+constexpr long kRealClockLogoTicks = kLogoTicks + 240;
+
+void BM_WholeProgramWindowMenuCpuShare(benchmark::State& state) {
+    // The script captures the menu's picture once the menu is up: from then on it is measured.
+    const std::string marker = "menu.png";
+    const auto script = [&](const std::string& folder) {
+        return std::to_string(kRealClockLogoTicks) + " capture " + folder + "/" + marker + "\n";
+    };
+    WindowShareBenchmark(state, script, 0.03, false, [&](const Started& game) {
+        return fs::exists(fs::path(game.log).parent_path() / marker);
+    });
+}
+BENCHMARK(BM_WholeProgramWindowMenuCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WholeProgramWindowCpuShare(benchmark::State& state) {
+    const std::string campaign = ShiftScript(kCampaign, kRealClockLogoTicks);
+    const auto script = [&](const std::string&) { return campaign; };
+    WindowShareBenchmark(state, script, 0.10, true, [](const Started& game) {
+        return FileLines(game.log).size() >= 15;  // a second of the battle has gone by
+    });
 }
 BENCHMARK(BM_WholeProgramWindowCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

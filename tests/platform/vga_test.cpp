@@ -35,6 +35,24 @@ TEST(Vga, VirtualRetraceBeginsAndEndsWithinAFewReads) {
     EXPECT_GE(begins, 3);
 }
 
+// The real retrace (a window's) waited for as the game waits, by reading the status until it changes:
+// each wait ends after a read or two, which sleep until the phase changes, where a loop reading a
+// clock would read it thousands of times in the 14 ms of a frame. Three frames' waits, at most.
+TEST(Vga, ALoopWaitingForTheRealRetraceReadsTheStatusOnlyAFewTimes) {
+    platform::UseVirtualRetrace(false);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        int reads = 0;
+        while (!(platform::InputStatus() & 8)) ++reads;
+        const int into_retrace = reads;
+        while (platform::InputStatus() & 8) ++reads;
+        // A read past a whole phase (the machine busy) reads again, and a few such can come.
+        EXPECT_LE(into_retrace, 8);
+        EXPECT_LE(reads - into_retrace, 8);
+    }
+    platform::UseVirtualRetrace(true);
+}
+
 TEST(Vga, ModeSetClearsTheFrameAndTheStartAddress) {
     platform::BiosSetVideoMode(platform::kMode13);
     EXPECT_EQ(platform::BiosGetVideoMode(), 0x13);
