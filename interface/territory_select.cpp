@@ -83,30 +83,31 @@ constexpr TerritoryChoiceRow kTerritoryRows[kTerritoryRowCount] = {
 
 namespace {
 
-// The region of the first choice (of the side's rows, direction 0 first) that lights the frame.
-constexpr TerritoryRegion CountryRegion(int32_t index) {
+// The site of the first choice (of the side's rows before its last choice, direction 0 first) that
+// lights the frame; the last choice shows the close-up and lights no country.
+constexpr TerritoryPoint CountrySite(int32_t index) {
     const int32_t side = index / kCountryFramesPerSide;
     const int32_t frame = index % kCountryFramesPerSide;
     const int32_t first = side == 0 ? 1 : 15;
-    const int32_t last = side == 0 ? 14 : 26;
+    const int32_t last = first + TerritoryFinalScenario(side) - 2;
     for (int32_t d = 0; d < 2; ++d) {
         for (int32_t row = first; row <= last; ++row) {
             const TerritoryDirection& dir = kTerritoryRows[row].direction[d];
             for (int32_t i = 0; i < dir.choices && i < 3; ++i) {
                 if (dir.choice[i].click_value != 0 && dir.choice[i].country_frame == frame) {
-                    return TerritoryClickRegion(dir.choice[i].click_value);
+                    return TerritorySiteOf(TerritoryMapOf(side, false), dir.choice[i].click_value);
                 }
             }
         }
     }
-    return {0, 0, 0, 0};
+    return {0, 0};
 }
 
 constexpr std::array<int32_t, 2 * kCountryFramesPerSide> CountryPositions(bool y) {
     std::array<int32_t, 2 * kCountryFramesPerSide> table{};
     for (int32_t i = 0; i < 2 * kCountryFramesPerSide; ++i) {
-        const TerritoryRegion region = CountryRegion(i);
-        table[static_cast<size_t>(i)] = y ? region.y : region.x;
+        const TerritoryPoint site = CountrySite(i);
+        table[static_cast<size_t>(i)] = y ? site.y : site.x;
     }
     return table;
 }
@@ -569,7 +570,7 @@ void TerritorySelectScreen() {
         const int32_t cx = index >= 0 && index < 2 * kCountryFramesPerSide ? kCountryX[index] : 0;
         const int32_t cy = index >= 0 && index < 2 * kCountryFramesPerSide ? kCountryY[index] : 0;
         PixelView* const surface = SelectDrawSurface(&HiddenPage);
-        DrawShapeFrame(countries, frame, cx, cy, 0, 0x10, nullptr, nullptr);
+        DrawShapeFrame(countries, frame, cx, cy, 0, 0x30, nullptr, nullptr);
         RestoreDrawSurface(surface);
         ShowHiddenPage();
         if (LoadPaletteFile("DARK_E.PAL", dark.data())) FadeToPalette(dark.data(), 15, BackgroundCallback);

@@ -34,19 +34,45 @@ const TerritoryChoiceRow* TerritoryRowFor(int32_t scenario, int32_t side);
 constexpr int32_t TerritoryFinalScenario(int32_t side) { return side == 0 ? 14 : 12; }
 constexpr int32_t CampaignLastScenario(int32_t side) { return side == 0 ? 15 : 13; }
 
-// The click map's regions: every click value owns a box of this grid on the map pictures, which the
-// data builder paints in that palette index.
-struct TerritoryRegion {
-    int32_t x, y, width, height;
+// The countries of the territory maps: each country is the land nearest its site, and the data
+// builder draws the maps, their click maps and the lit countries from these sites, so that the click
+// map holds a country's click value at its site. The maps: the first faction's, the close-up of its
+// last choice, the second faction's and the close-up of its last choice.
+struct TerritorySite {
+    int32_t click_value;
+    int32_t x, y;
 };
+constexpr int32_t kTerritoryMaps = 4;
+constexpr int32_t TerritoryMapOf(int32_t side, bool final) { return side * 2 + (final ? 1 : 0); }
 constexpr int32_t kClickValueFirst = 128;
-constexpr TerritoryRegion TerritoryClickRegion(int32_t click_value) {
-    const int32_t index = click_value == 160 ? 21 : click_value - kClickValueFirst;
-    return {28 + (index % 6) * 46, 30 + (index / 6) * 30, 40, 24};
+constexpr int32_t kTerritorySitesPerMap = 22;
+// A map's sites; the rows after its last country have click value 0.
+inline constexpr TerritorySite kTerritorySites[kTerritoryMaps][kTerritorySitesPerMap] = {
+    {{128, 52, 52},  {129, 100, 44},  {130, 147, 38},  {131, 193, 47},  {132, 238, 40},  {133, 284, 54},
+     {134, 34, 84},  {135, 80, 78},   {136, 126, 70},  {137, 171, 80},  {138, 214, 70},  {139, 261, 86},
+     {140, 56, 114}, {141, 103, 106}, {142, 147, 110}, {143, 193, 112}, {144, 238, 104}, {145, 286, 118},
+     {146, 80, 142}, {147, 127, 138}, {148, 175, 144}, {149, 222, 136}},
+    {{128, 62, 60}, {129, 132, 52}, {130, 206, 64}, {131, 160, 110}, {132, 86, 122}, {133, 250, 120}},
+    {{128, 62, 46},   {129, 116, 40},  {160, 90, 70},   {130, 164, 46},  {131, 210, 58},  {132, 44, 90},
+     {133, 138, 84},  {134, 186, 94},  {135, 234, 92},  {136, 280, 98},  {137, 70, 122},  {138, 116, 118},
+     {139, 162, 126}, {140, 210, 124}, {141, 256, 128}, {142, 140, 146}, {143, 188, 148}, {144, 234, 148},
+     {145, 286, 140}, {146, 96, 146},  {147, 300, 66}},
+    {{128, 58, 66}, {129, 120, 56}, {130, 186, 74}, {131, 132, 114}, {132, 240, 108}, {133, 70, 128}},
+};
+// The site of a click value on a map; (-1, -1) for a value the map does not hold.
+struct TerritoryPoint {
+    int32_t x, y;
+};
+constexpr TerritoryPoint TerritorySiteOf(int32_t map, int32_t click_value) {
+    if (map < 0 || map >= kTerritoryMaps || click_value == 0) return {-1, -1};
+    for (const TerritorySite& site : kTerritorySites[map]) {
+        if (site.click_value == click_value) return {site.x, site.y};
+    }
+    return {-1, -1};
 }
 
-// Where each country shape is drawn and the statistics box placed against: indexed by country
-// frame + 18 × side. A country stands on the region of the first choice that lights it.
+// Where each country shape is centred and the statistics box placed against: indexed by country
+// frame + 18 × side. A country stands on the site of the first choice that lights it.
 constexpr int32_t kCountryFramesPerSide = 18;
 extern const int32_t kCountryX[2 * kCountryFramesPerSide];
 extern const int32_t kCountryY[2 * kCountryFramesPerSide];

@@ -74,8 +74,8 @@ TEST_F(TerritoryTableTest, EveryCountryOfEveryRowIsClickedOnItsRegionOfTheClickM
                 for (int32_t i = 0; i < direction.choices; ++i) {
                     const int32_t value = direction.choice[i].click_value;
                     if (value == 0) continue;
-                    const TerritoryRegion r = TerritoryClickRegion(value);
-                    const uint8_t pixel = pixels[(r.y + r.height / 2) * 320 + r.x + r.width / 2];
+                    const TerritoryPoint site = TerritorySiteOf(TerritoryMapOf(map.side, map.final), value);
+                    const uint8_t pixel = pixels[site.y * 320 + site.x];
                     int32_t misses = -1;
                     EXPECT_EQ(TerritoryChoiceAt(direction, pixel, &misses), i) << map.name << " " << scenario;
                     EXPECT_EQ(misses, i);
@@ -124,15 +124,28 @@ TEST_F(TerritoryTableTest, TheChoiceNamesTheNextScenario) {
     EXPECT_EQ(TerritoryRowFor(15, 0), nullptr);
     EXPECT_EQ(TerritoryRowFor(13, 1), nullptr);
     EXPECT_EQ(TerritoryRowFor(0, 0), nullptr);
-    // Each country shape stands on the region of a choice it lights.
+    // Each country shape (of the choices before the last) is centred on the site of a choice it lights.
     for (int32_t side = 0; side < 2; ++side) {
-        for (int32_t scenario = 1; scenario <= 14; ++scenario) {
-            const TerritoryChoiceRow* row = TerritoryRowFor(scenario, side);
-            if (row == nullptr) continue;
-            const TerritoryChoice& choice = row->direction[0].choice[0];
-            const int32_t index = choice.country_frame + kCountryFramesPerSide * side;
-            EXPECT_GE(kCountryX[index], 28) << side << " " << scenario;
-            EXPECT_GE(kCountryY[index], 30) << side << " " << scenario;
+        const int32_t map = TerritoryMapOf(side, false);
+        for (int32_t scenario = 1; scenario < TerritoryFinalScenario(side); ++scenario) {
+            for (const TerritoryDirection& direction : TerritoryRowFor(scenario, side)->direction) {
+                for (int32_t i = 0; i < direction.choices; ++i) {
+                    const int32_t frame = direction.choice[i].country_frame;
+                    if (direction.choice[i].click_value == 0) continue;
+                    const int32_t index = frame + kCountryFramesPerSide * side;
+                    bool on_a_site = false;
+                    for (int32_t other = 1; other < TerritoryFinalScenario(side); ++other) {
+                        for (const TerritoryDirection& d : TerritoryRowFor(other, side)->direction) {
+                            for (int32_t k = 0; k < d.choices; ++k) {
+                                const TerritoryPoint site = TerritorySiteOf(map, d.choice[k].click_value);
+                                on_a_site |= d.choice[k].country_frame == frame &&
+                                             site.x == kCountryX[index] && site.y == kCountryY[index];
+                            }
+                        }
+                    }
+                    EXPECT_TRUE(on_a_site) << side << " " << scenario << " " << i;
+                }
+            }
         }
     }
 }

@@ -162,7 +162,7 @@ TEST_F(CampaignAsPlayed, TheFirstFactionToItsSecondMission) {
     s.Capture(4100 + kWon, "territory_zoom");
     for (int tick = 4300; tick < 4900; tick += 100)
         s.Capture(tick + kWon, "territory_" + std::to_string(tick));
-    s.Territory(4900 + kWon, 149, 5400 + kWon);
+    s.Territory(4900 + kWon, 0, 149, 5400 + kWon);
     s.Capture(5450 + kWon, "mission2_briefing");
     s.Capture(5750 + kWon, "mission2");
     s.Quit(5800 + kWon);
@@ -202,7 +202,7 @@ TEST_F(CampaignAsPlayed, TheSecondFactionToItsSecondMission) {
     s.Movie(5601 + kWon, kArrivalMovieTicks);
     s.Capture(2150 + kWon, "mission1_won");
     s.Name(3990 + kWon, "RED");
-    s.Territory(5100 + kWon, 129, 5600 + kWon);
+    s.Territory(5100 + kWon, 1, 129, 5600 + kWon);
     s.Capture(5700 + kWon, "mission2_briefing");
     s.Capture(6000 + kWon, "mission2");
     s.Quit(6100 + kWon);

@@ -131,7 +131,7 @@ TEST_F(CampaignRunTest, TheFirstFactionPlaysThreeMissionsToTheFourth) {
     s.Capture(2500, "score1_counting");
     s.Name(3790, "KAI");
     s.Capture(4100, "territory_zoom");
-    s.Territory(4900, 149, 5400);
+    s.Territory(4900, 0, 149, 5400);
     // The second mission: its briefing and battle movies, then the battle; a save into the first slot
     // from the options menu, the load of it 600 ticks later.
     s.Capture(5450, "mission2_briefing");
@@ -149,11 +149,11 @@ TEST_F(CampaignRunTest, TheFirstFactionPlaysThreeMissionsToTheFourth) {
     s.Click(6740, 130, 162);  // the dialog's load button
     s.Capture(8450, "mission2_won");
     s.Name(9990, "LEE");
-    s.Territory(11100, 128, 11600);
+    s.Territory(11100, 0, 128, 11600);
     // The third mission, won; of the three countries the second.
     s.Capture(12000, "mission3");
     s.Name(15440, "MAY");
-    s.Territory(16550, 130, 17050);
+    s.Territory(16550, 0, 130, 17050);
     s.Capture(17150, "mission4_briefing");
     s.Capture(17500, "mission4");
     s.Quit(17600);
@@ -203,12 +203,12 @@ TEST_F(CampaignRunTest, TheSecondFactionPlaysTwoMissionsToTheThird) {
     // The score screen as it goes: the count-up, the infantry scene, the building scene, the money.
     for (int tick = 2400; tick <= 3400; tick += 100) s.Capture(tick, "score1_" + std::to_string(tick));
     s.Name(3990, "RED");
-    s.Territory(5100, 129, 5600);
+    s.Territory(5100, 1, 129, 5600);
     s.Capture(5700, "mission2_briefing");
     s.Capture(6000, "mission2");
     s.Capture(7750, "mission2_won");
     s.Name(9540, "ZED");
-    s.Territory(10650, 131, 11150);
+    s.Territory(10650, 1, 131, 11150);
     s.Capture(11300, "mission3_action");
     s.Capture(11600, "mission3");
     s.Quit(11700);

@@ -79,12 +79,12 @@ class CampaignScript {
         Capture(tick + 5, "hall_of_fame_" + letters);
         Key(tick + 10, "enter");
     }
-    // A click on the territory map's country of a click value, and later a key that ends the
-    // country's statistics.
-    void Territory(int tick, int32_t click_value, int stats_key) {
-        const TerritoryRegion region = TerritoryClickRegion(click_value);
+    // A click on the country of a click value on the side's territory map, and later a key that ends
+    // the country's statistics.
+    void Territory(int tick, int32_t side, int32_t click_value, int stats_key) {
+        const TerritoryPoint site = TerritorySiteOf(TerritoryMapOf(side, false), click_value);
         Capture(tick - 5, "territory_map_" + std::to_string(click_value));
-        Click(tick, region.x + region.width / 2, region.y + region.height / 2);
+        Click(tick, site.x, site.y);
         Capture(stats_key - 5, "territory_stats_" + std::to_string(click_value));
         Key(stats_key, "space");
     }

@@ -201,6 +201,14 @@ TEST_F(HelpTest, TheBoxIsFramedInItsColourWithThePriceBelow) {
     EXPECT_EQ(ViewReadPixel(HiddenPage, 151, 67), 14);
     const int32_t h = FontHeight;
     EXPECT_EQ(ViewReadPixel(HiddenPage, x - 1, 60 + h + 6), 14);  // the price's frame
+    // The first letter keeps a column of the box's background between itself and the frame, and
+    // the text is there beyond it.
+    int32_t inked = 0;
+    for (int32_t y = 60; y < 60 + h; ++y) {
+        EXPECT_EQ(ViewReadPixel(HiddenPage, x, y), 12) << "row " << y;
+        inked += ViewReadPixel(HiddenPage, x + 1, y) != 12 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 0);
 }
 
 }  // namespace

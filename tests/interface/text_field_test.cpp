@@ -128,4 +128,22 @@ TEST_F(TextFieldTest, SizesAreMeasuredFromTheFont) {
     EXPECT_EQ(named.Height(), 12);
 }
 
+// The text starts one pixel inside the frame; the first letter keeps that column free, in both the
+// small and the large font, and the letters follow beyond it.
+TEST_F(TextFieldTest, TheFirstLetterKeepsAColumnFromTheFrame) {
+    for (const uint32_t style : {0x0001u, 0x0002u}) {
+        char text[8] = "Whom";
+        TextField field(1, text, sizeof text, style, 40, 50, 80, kSizeFromFont, kFieldOther);
+        ViewClear(VisiblePage, 0);
+        field.Draw(true);
+        const uint8_t fill = ViewReadPixel(VisiblePage, 40 + 40, 50 + 1);
+        int32_t inked = 0;
+        for (int32_t y = 51; y < 50 + field.Height() - 1; ++y) {
+            EXPECT_EQ(ViewReadPixel(VisiblePage, 41, y), fill) << style << " row " << y;
+            inked += ViewReadPixel(VisiblePage, 42, y) != fill ? 1 : 0;
+        }
+        EXPECT_GT(inked, 0) << style;
+    }
+}
+
 }  // namespace

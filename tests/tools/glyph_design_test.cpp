@@ -82,8 +82,13 @@ TEST(DemoFonts, DerivedGlyphsFollowTheirStyle) {
         }
     }
     EXPECT_GT(markInk, 0);
-    // The i's dot gives way to the mark.
-    EXPECT_EQ(font.cells['i'][1 * font.widths['i'] + 0], 1);
+    // The i's dot gives way to the mark; its ink starts after the spare column.
+    EXPECT_EQ(font.cells['i'][1 * font.widths['i'] + 1], 1);
+    // Every letter's first column is the spare one, where no ink goes.
+    for (const int letter : {int{'a'}, int{'e'}, int{'i'}, int{'?'}, int{'A'}, accented}) {
+        for (int y = 0; y < font.height; ++y)
+            EXPECT_EQ(font.cells[letter][y * font.widths[letter]], 0) << letter << " row " << y;
+    }
 
     const FontDesign gradient = MakeDemoFontDesign(designs, DemoFont::kGrad6);
     for (int code = 32; code < 256; ++code)

@@ -343,6 +343,9 @@ FontDesign MakeDemoFontDesign(const DemoLetterDesigns& designs, DemoFont font) {
         int width = ink.width * recipe.scale + recipe.extraWidth;
         if (recipe.maxWidth > 0) width = std::min(width, recipe.maxWidth);
         std::vector<uint8_t> cell(static_cast<size_t>(width) * design.height, 0);
+        // The spare column goes before the ink, where the printers' negative character spacing does not
+        // reach it: a text's first letter keeps a column between itself and a frame drawn beside it.
+        const int bearing = width > ink.width * recipe.scale ? 1 : 0;
         auto put = [&](int x, int y, uint8_t value) {
             if (x >= 0 && x < width && y >= 0 && y < design.height) cell[y * width + x] = value;
         };
@@ -353,13 +356,14 @@ FontDesign MakeDemoFontDesign(const DemoLetterDesigns& designs, DemoFont font) {
                 const int row = y / recipe.scale;
                 const uint8_t value =
                     recipe.gradient ? static_cast<uint8_t>(15 - std::clamp(row - 1, 0, 4)) : recipe.ink;
-                put(x, y, value);
+                put(x + bearing, y, value);
             }
         }
         if (recipe.shadow != 0) {
             for (int y = design.height - 1; y >= 1; --y)
-                for (int x = width - 1; x >= 1; --x)
-                    if (cell[y * width + x] == 0 && x - 1 < ink.width * recipe.scale && inked(x - 1, y - 1))
+                for (int x = width - 1; x >= 1 + bearing; --x)
+                    if (cell[y * width + x] == 0 && x - 1 - bearing < ink.width * recipe.scale &&
+                        inked(x - 1 - bearing, y - 1))
                         cell[y * width + x] = recipe.shadow;
         }
         design.widths[code] = width;
