@@ -806,9 +806,9 @@ namespace {
 
 // Two players set a network game up and build a base, as players do: each edits the name its field
 // shows (Backspace and typing), the host types the credits over those its field shows, and once the
-// game runs each deploys its base carrier, builds a power plant and a barracks from the sidebar and
-// trains a soldier. On the virtual clocks the host draws the same seed in every run, so that the
-// start, and where the clicks land, is the same each time.
+// game runs each deploys its base carrier, builds a power plant, a refinery and a barracks from the
+// sidebar and trains a soldier. On the virtual clocks the host draws the same seed in every run, so
+// that the start, and where the clicks land, is the same each time.
 TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAndBuild) {
     constexpr int kGameStart = 2200;
     ShareClock(2);
@@ -853,11 +853,18 @@ TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAnd
         at(t, "key h");
         at(t + 10, "click left 160 108");
         at(t + 1000, "capture yard.png");
+        // The forces of the start stand round the yard, where the base goes: a band over the whole view
+        // selects them, and a click sends them to its top left corner.
+        at(t + 1010, "press left 4 12");
+        at(t + 1015, "move 120 100");
+        at(t + 1020, "move 236 196");
+        at(t + 1025, "release left 236 196");
+        at(t + 1035, "click left 24 20");
         // The sidebar's left strip: the power plant first, the wall, and once the plant stands the
-        // refinery and the barracks. A finished
-        // building goes to the placement cursor with a click on it, and is put down by a click on the
-        // battlefield where it may stand: next to the yard, which H has centred in the view, on one of
-        // its sides, tried in turn (a soldier or a tank may stand on one).
+        // refinery and the barracks. A finished building goes to the placement cursor with a click on
+        // it, and is put down by a click on the battlefield where it may stand: next to the yard, which
+        // H has centred in the view, on one of its sides, tried in turn (a soldier or a tank may still
+        // stand on one).
         const auto build = [&](int at_tick, int strip_y, int ticks, const std::vector<std::string>& spots) {
             const std::string strip = "click left 264 " + std::to_string(strip_y);
             at(at_tick, strip);
@@ -872,12 +879,18 @@ TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAnd
             return tick;
         };
         // Round the yard, nearest first: east, west, north, the corners, south, and a little farther.
-        const std::vector<std::string> spots = {"180 104", "60 104", "108 56",  "132 56", "60 56",
-                                                "180 56",  "60 128", "108 176", "60 176", "180 176",
-                                                "108 44",  "60 44",  "156 44",  "36 104", "36 152"};
-        t += 1010;
+        const std::vector<std::string> spots = {"180 104", "60 104",  "108 56", "132 56",  "60 56",  "180 56",
+                                                "60 128",  "108 176", "60 176", "180 176", "108 44", "60 44",
+                                                "156 44",  "36 104",  "36 152", "216 44"};
+        // The refinery stands three cells wide and four deep with its bib; the pointer is on its middle
+        // column, third row. Beside the yard, east and west, then a row higher, and north of the plant.
+        const std::vector<std::string> refinery_spots = {"192 116", "48 116", "192 92",  "48 92",
+                                                         "192 68",  "48 68",  "216 116", "24 116"};
+        t += 1100;
         t = build(t, 102, 1000, spots);  // the power plant, first
         at(t + 10, "capture power.png");
+        t = build(t + 100, 150, 2400, refinery_spots);  // the refinery, third
+        at(t + 10, "capture refinery.png");
         t = build(t + 100, 174, 1200, spots);  // the barracks, fourth
         at(t + 10, "capture barracks.png");
         at(t + 100, "click left 299 102");  // a soldier, first of the right strip
@@ -904,10 +917,10 @@ TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAnd
                     "player credits %d spent %d harvested %d buildings %d infantry %d units %d", &credits,
                     &spent, &harvested, &buildings, &infantry, &units);
         EXPECT_EQ(credits + spent - harvested, 3500);
-        EXPECT_EQ(spent, 300 + 300 + 100);  // a power plant, a barracks, a soldier
-        EXPECT_EQ(buildings, 3);            // and the construction yard
-        EXPECT_EQ(infantry, 3);             // the two of the start and the new soldier
-        EXPECT_EQ(units, 4);                // those of the start but the base carrier
+        EXPECT_EQ(spent, 300 + 2000 + 300 + 100);  // a power plant, a refinery, a barracks, a soldier
+        EXPECT_EQ(buildings, 4);                   // and the construction yard
+        EXPECT_EQ(infantry, 3);                    // the two of the start and the new soldier
+        EXPECT_EQ(units, 5);  // those of the start but the base carrier, and the refinery's harvester
     }
 }
 
