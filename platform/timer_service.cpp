@@ -68,6 +68,10 @@ ClockMode ModeFromSettings() {
 struct WatchedDescriptors {
     std::mutex mutex;
     std::vector<int> fds;  // guarded by mutex
+    // Reads from watched descriptors so far (NoteWaitDescriptorRead), and their count when a wait last
+    // returned at once for a readable one.
+    std::atomic<uint64_t> reads{0};
+    uint64_t reads_at_early_return = 0;  // the waiting (main) thread's
 };
 
 WatchedDescriptors& Watched() {
@@ -317,10 +321,22 @@ class TimerService {
     void WaitForRound() {
         // With a network socket to watch, a datagram ends the wait at once, so that a game waiting for
         // another machine goes on as soon as it has heard from it. A socket that is readable already
-        // holds what this program has not taken: then the wait is the plain one, never a spin.
+        // and has not been read from since the last time it was found so holds what this program does
+        // not take: then the wait is the plain one, never a spin.
         pollfd watched[kMostWatched];
         const int count = WatchedPollEntries(watched);
-        if (count > 0 && ::poll(watched, static_cast<nfds_t>(count), 0) == 0) {
+        const int ready = count > 0 ? ::poll(watched, static_cast<nfds_t>(count), 0) : 0;
+        if (ready > 0) {
+            // Come since the program last read: its next pass takes it. Waiting out the round here
+            // held every peer of a network game back with it, the more often the more peers there are.
+            WatchedDescriptors& descriptors = Watched();
+            const uint64_t reads = descriptors.reads.load();
+            if (reads != descriptors.reads_at_early_return) {
+                descriptors.reads_at_early_return = reads;
+                return;
+            }
+        }
+        if (count > 0 && ready == 0) {
             int64_t next_due;
             {
                 InterruptsOff off;
@@ -383,5 +399,6 @@ void ReleaseWaitDescriptor(int fd) {
     if (fd >= 0) TimerService::Release(fd);
 }
 int WaitDescriptorWatchers(int fd) { return TimerService::Watchers(fd); }
+void NoteWaitDescriptorRead() { Watched().reads.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace platform
