@@ -318,6 +318,18 @@ class TimerService {
         round_done_.notify_all();
     }
 
+    // Whether the program has read from a watched descriptor since a wait last returned at once for a
+    // readable one (and if so, this wait does). What is there then came after the program's last read
+    // and its next pass takes it: waiting out the round instead held every peer of a network game back
+    // with it, the more often the more peers there are.
+    static bool ReadSinceLastEarlyReturn() {
+        WatchedDescriptors& watched = Watched();
+        const uint64_t reads = watched.reads.load();
+        if (reads == watched.reads_at_early_return) return false;
+        watched.reads_at_early_return = reads;
+        return true;
+    }
+
     void WaitForRound() {
         // With a network socket to watch, a datagram ends the wait at once, so that a game waiting for
         // another machine goes on as soon as it has heard from it. A socket that is readable already
@@ -325,18 +337,7 @@ class TimerService {
         // not take: then the wait is the plain one, never a spin.
         pollfd watched[kMostWatched];
         const int count = WatchedPollEntries(watched);
-        const int ready = count > 0 ? ::poll(watched, static_cast<nfds_t>(count), 0) : 0;
-        if (ready > 0) {
-            // Come since the program last read: its next pass takes it. Waiting out the round here
-            // held every peer of a network game back with it, the more often the more peers there are.
-            WatchedDescriptors& descriptors = Watched();
-            const uint64_t reads = descriptors.reads.load();
-            if (reads != descriptors.reads_at_early_return) {
-                descriptors.reads_at_early_return = reads;
-                return;
-            }
-        }
-        if (count > 0 && ready == 0) {
+        if (count > 0 && ::poll(watched, static_cast<nfds_t>(count), 0) == 0) {
             int64_t next_due;
             {
                 InterruptsOff off;
@@ -353,6 +354,8 @@ class TimerService {
                 return;
             }
         }
+        if (count > 0 && ::poll(watched, static_cast<nfds_t>(count), 0) > 0 && ReadSinceLastEarlyReturn())
+            return;
         std::unique_lock lock(round_mutex_);
         const uint64_t seen = rounds_;
         round_done_.wait_for(lock, kRealIdleLimit, [this, seen] { return rounds_ != seen; });
