@@ -333,8 +333,7 @@ class TimerService {
     void WaitForRound() {
         // With a network socket to watch, a datagram ends the wait at once, so that a game waiting for
         // another machine goes on as soon as it has heard from it. A socket that is readable already
-        // and has not been read from since the last time it was found so holds what this program does
-        // not take: then the wait is the plain one, never a spin.
+        // holds what this program has not taken: then the wait is the plain one, never a spin.
         pollfd watched[kMostWatched];
         const int count = WatchedPollEntries(watched);
         if (count > 0 && ::poll(watched, static_cast<nfds_t>(count), 0) == 0) {
@@ -354,6 +353,7 @@ class TimerService {
                 return;
             }
         }
+        // Unless the program has read since it last found one so (ReadSinceLastEarlyReturn).
         if (count > 0 && ::poll(watched, static_cast<nfds_t>(count), 0) > 0 && ReadSinceLastEarlyReturn())
             return;
         std::unique_lock lock(round_mutex_);
@@ -395,6 +395,7 @@ int64_t ClockTime() { return Service().Now(); }
 void AdvanceClock(int64_t nanoseconds) { Service().Advance(nanoseconds); }
 void AdvanceClockTicks(int64_t count, int rate) { Service().AdvanceTicks(count, rate); }
 void IdleWait() { Service().Idle(); }
+void NoteWaitDescriptorRead() { Watched().reads.fetch_add(1, std::memory_order_relaxed); }
 void WatchWaitDescriptor(int fd) {
     if (fd >= 0) TimerService::Watch(fd);
 }
@@ -402,6 +403,5 @@ void ReleaseWaitDescriptor(int fd) {
     if (fd >= 0) TimerService::Release(fd);
 }
 int WaitDescriptorWatchers(int fd) { return TimerService::Watchers(fd); }
-void NoteWaitDescriptorRead() { Watched().reads.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace platform
