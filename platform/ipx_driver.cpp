@@ -237,6 +237,7 @@ void IpxDriver::Relinquish() {
         const ssize_t got =
             ::recvfrom(fd_, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &from_size);
         if (got < 0) return;
+        NoteWaitDescriptorRead();
         if (from.sin_family != AF_INET) continue;
         if (!InReach(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port))) continue;
         uint8_t source[6];

@@ -449,6 +449,7 @@ int32_t SerialPort::Read(void* buffer, int32_t count) {
         status_ = kSerialReadError;
         return 0;
     }
+    if (got > 0) NoteWaitDescriptorRead();
     return got;
 }
 

@@ -76,6 +76,10 @@ ClockMode ModeFromSettings() {
 struct WatchedDescriptors {
     std::mutex mutex;
     std::vector<int> fds;  // guarded by mutex
+    // Reads from watched descriptors so far (NoteWaitDescriptorRead), and their count when a wait last
+    // returned at once for a readable one.
+    std::atomic<uint64_t> reads{0};
+    uint64_t reads_at_early_return = 0;  // the waiting (main) thread's
 };
 
 WatchedDescriptors& Watched() {
@@ -367,6 +371,18 @@ class TimerService {
         round_done_.notify_all();
     }
 
+    // Whether the program has read from a watched descriptor since a wait last returned at once for a
+    // readable one (and if so, this wait does). What is there then came after the program's last read
+    // and its next pass takes it: waiting out the round instead held every peer of a network game back
+    // with it, the more often the more peers there are.
+    static bool ReadSinceLastEarlyReturn() {
+        WatchedDescriptors& watched = Watched();
+        const uint64_t reads = watched.reads.load();
+        if (reads == watched.reads_at_early_return) return false;
+        watched.reads_at_early_return = reads;
+        return true;
+    }
+
     void WaitForRound() {
         // With a network socket to watch, a datagram ends the wait at once, so that a game waiting for
         // another machine goes on as soon as it has heard from it; with a window, its next event does.
@@ -395,6 +411,9 @@ class TimerService {
             SetServiceTimer(NextCallTime());
             return;
         }
+        // Unless the program has read since it last found one so (ReadSinceLastEarlyReturn).
+        if (count > 0 && ::poll(watched, static_cast<nfds_t>(count), 0) > 0 && ReadSinceLastEarlyReturn())
+            return;
         std::unique_lock lock(round_mutex_);
         const uint64_t seen = rounds_;
         round_done_.wait_for(lock, kRealIdleLimit, [this, seen] { return rounds_ != seen; });
@@ -441,6 +460,7 @@ int64_t ClockTime() { return Service().Now(); }
 void AdvanceClock(int64_t nanoseconds) { Service().Advance(nanoseconds); }
 void AdvanceClockTicks(int64_t count, int rate) { Service().AdvanceTicks(count, rate); }
 void IdleWait() { Service().Idle(); }
+void NoteWaitDescriptorRead() { Watched().reads.fetch_add(1, std::memory_order_relaxed); }
 void WatchWaitDescriptor(int fd) {
     if (fd >= 0) TimerService::Watch(fd);
 }

@@ -80,10 +80,10 @@ void AdvanceClockTicks(int64_t count, int rate = 60);
 void IdleWait();
 
 // Descriptors the waits watch (network sockets, serial devices). On the real clock data on one ends
-// the wait at once. On the virtual clock, while any is watched, a wait first gives them up to a quarter
-// of a millisecond of real time to become readable before time moves on, so that programs of one
-// network game, each on a virtual clock of its own, keep pace with one another instead of one running
-// out its time-outs while the other is still busy.
+// the wait at once, and data already there when the wait begins as NoteWaitDescriptorRead says. On the
+// virtual clock, while any is watched, a wait first gives them up to a quarter of a millisecond of real time
+// to become readable before time moves on, so that programs of one network game, each on a virtual clock of
+// its own, keep pace with one another instead of one running out its time-outs while the other is still busy.
 //
 // Each owner watches the descriptor it holds and releases only that one, once, when it lets it go:
 // another owner's watch stays (a serial port closed while a network socket is open leaves the socket
@@ -93,6 +93,11 @@ void WatchWaitDescriptor(int fd);
 void ReleaseWaitDescriptor(int fd);
 // How many watches of `fd` are held.
 int WaitDescriptorWatchers(int fd);
+// An owner has read from its watched descriptor. A real-clock wait that finds one readable already
+// returns at once when something was read since the last such return (the program takes its data:
+// what came in between is for its next pass), and otherwise waits for the round as usual (nobody takes
+// it: no spin).
+void NoteWaitDescriptorRead();
 
 // The window system's connection (-1: none). On the real clock a wait watches it with the descriptors
 // above, so that the window's next event ends the wait and no wait needs to end early for the window's

@@ -22,6 +22,7 @@
 #include "platform/ipx_driver.h"
 #include "platform/png_file.h"
 #include "platform/shared_clock.h"
+#include "tests/interface/base_building_script.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/sanitized_build.h"
@@ -806,9 +807,9 @@ namespace {
 
 // Two players set a network game up and build a base, as players do: each edits the name its field
 // shows (Backspace and typing), the host types the credits over those its field shows, and once the
-// game runs each deploys its base carrier, builds a power plant and a barracks from the sidebar and
-// trains a soldier. On the virtual clocks the host draws the same seed in every run, so that the
-// start, and where the clicks land, is the same each time.
+// game runs each deploys its base carrier, builds a power plant, a refinery and a barracks from the
+// sidebar and trains a soldier. On the virtual clocks the host draws the same seed in every run, so
+// that the start, and where the clicks land, is the same each time.
 TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAndBuild) {
     constexpr int kGameStart = 2200;
     ShareClock(2);
@@ -834,55 +835,7 @@ TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAnd
                 at(join + 400, "key enter");
             }
         }
-        // H selects the carrier and centres the view on it, and a click on the centre deploys it. Where
-        // the map's edge keeps the view from centring, that click drives it to the centre, and the next
-        // deploys it there. Where the yard does not fit (its own side's units stand round it at the
-        // start), it drives three cells on, east, south, west or north, and tries again. Once the yard
-        // stands, H selects it, and every click after selects it again.
-        const char* const drives[] = {"232 108", "160 180", "88 108", "160 36"};
-        int t = kGameStart + 200;
-        for (const char* drive : drives) {
-            for (const int deploy : {0, 900, 1800}) {
-                at(t + deploy, "key h");
-                at(t + deploy + 10, "click left 160 108");
-            }
-            at(t + 2100, "key h");
-            at(t + 2110, std::string("click left ") + drive);
-            t += 3200;
-        }
-        at(t, "key h");
-        at(t + 10, "click left 160 108");
-        at(t + 1000, "capture yard.png");
-        // The sidebar's left strip: the power plant first, the wall, and once the plant stands the
-        // refinery and the barracks. A finished
-        // building goes to the placement cursor with a click on it, and is put down by a click on the
-        // battlefield where it may stand: next to the yard, which H has centred in the view, on one of
-        // its sides, tried in turn (a soldier or a tank may stand on one).
-        const auto build = [&](int at_tick, int strip_y, int ticks, const std::vector<std::string>& spots) {
-            const std::string strip = "click left 264 " + std::to_string(strip_y);
-            at(at_tick, strip);
-            at(at_tick + ticks, "key h");
-            at(at_tick + ticks + 10, strip);
-            int tick = at_tick + ticks + 20;
-            for (const std::string& spot : spots) {
-                at(tick, "move " + spot);
-                at(tick + 10, "click left " + spot);
-                tick += 30;
-            }
-            return tick;
-        };
-        // Round the yard, nearest first: east, west, north, the corners, south, and a little farther.
-        const std::vector<std::string> spots = {"180 104", "60 104", "108 56",  "132 56", "60 56",
-                                                "180 56",  "60 128", "108 176", "60 176", "180 176",
-                                                "108 44",  "60 44",  "156 44",  "36 104", "36 152"};
-        t += 1010;
-        t = build(t, 102, 1000, spots);  // the power plant, first
-        at(t + 10, "capture power.png");
-        t = build(t + 100, 174, 1200, spots);  // the barracks, fourth
-        at(t + 10, "capture barracks.png");
-        at(t + 100, "click left 299 102");  // a soldier, first of the right strip
-        at(t + 2000, "capture base.png");
-        at(t + 2100, "quit");
+        at(AddBaseBuilding(lines, kGameStart + 200) + 90, "quit");
         Start(i, 2, MultiplayerMenuScript() + OrderedScript(lines));
     }
     // Some 5,000 frames: under the sanitizers, where a frame costs many times more, they take minutes.
@@ -896,18 +849,7 @@ TEST_F(NetworkRunTest, PlayersEditTheirNamesAndCreditsDeployTheirBaseCarriersAnd
         SCOPED_TRACE(std::string(names[i]) + " in " + programs_.Folder(i));
         EXPECT_NE(ReadTextFile(programs_.Folder(i) + "/KORVALD.INI").find(std::string("Handle=") + names[i]),
                   std::string::npos);
-        const std::string log = ReadTextFile(programs_.Log(i));
-        int credits = -1, spent = -1, harvested = -1, buildings = -1, infantry = -1, units = -1;
-        const size_t summary = log.rfind("player ");
-        ASSERT_NE(summary, std::string::npos);
-        std::sscanf(log.c_str() + summary,
-                    "player credits %d spent %d harvested %d buildings %d infantry %d units %d", &credits,
-                    &spent, &harvested, &buildings, &infantry, &units);
-        EXPECT_EQ(credits + spent - harvested, 3500);
-        EXPECT_EQ(spent, 300 + 300 + 100);  // a power plant, a barracks, a soldier
-        EXPECT_EQ(buildings, 3);            // and the construction yard
-        EXPECT_EQ(infantry, 3);             // the two of the start and the new soldier
-        EXPECT_EQ(units, 4);                // those of the start but the base carrier
+        ExpectBaseInCensus(ReadTextFile(programs_.Log(i)), 3500);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/png_file.h"
+#include "tests/interface/base_building_script.h"
 #include "tests/interface/golden_picture.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
@@ -211,9 +212,11 @@ std::string SettingsValue(const std::string& folder, const std::string& section,
 // The players of a null-modem game edit their setup fields as they are shown: the host ("Noname")
 // erases four letters of its name and types "ra", and three digits of the credits ("3000") and types
 // "500"; the one who joins erases four letters and types "mad". Each name is kept in its player's
-// settings file, and both games start with the host's 3500 credits.
-TEST_F(SerialRunTest, ThePlayersEditTheirNamesAndTheHostTheCredits) {
-    constexpr int kEdits = 1200, kEnd = 4200;
+// settings file, and both games start with the host's 3500 credits. They play on: each deploys its
+// base carrier, builds a base from the sidebar and trains a soldier; then the one who joined gives up,
+// and both machines show the same score table, the host's win.
+TEST_F(SerialRunTest, ThePlayersEditTheirNamesAndTheHostTheCreditsThenBuildAndEndAtTheScoreTable) {
+    constexpr int kEdits = 1200, kStart = 2000;
     PtyCable cable(Line(0), Line(1), ShareClock(3));
     for (int i = 0; i < 2; ++i) {
         std::vector<std::pair<int, std::string>> lines = {{101, "key up"},
@@ -229,21 +232,49 @@ TEST_F(SerialRunTest, ThePlayersEditTheirNamesAndTheHostTheCredits) {
             AddEdit(lines, kEdits, 180, 29, 4, "mad");
         }
         lines.push_back({kEdits + 300, "capture setup.png"});
-        AddStarts(lines, 2000);
-        lines.push_back({kEnd, "quit"});
+        // Both click the host dialog's start: the joiner's dialog has no such button.
+        lines.push_back({kStart, "click left 103 135"});
+        const int built = AddBaseBuilding(lines, kStart + 200);
+        // R asks whether to give up, Enter answers yes.
+        if (i == 1) {
+            lines.push_back({built + 100, "key r"});
+            lines.push_back({built + 130, "key enter"});
+        }
+        lines.push_back({built + 1500, "capture table.png"});
+        lines.push_back({built + 1520, "key space"});
+        lines.push_back({built + 1800, "quit"});
         StartCable(i, OrderedScript(lines));
     }
-    ASSERT_TRUE(programs_.WaitAll(120));
+    ASSERT_TRUE(programs_.WaitAll(kSanitizedBuild ? 900 : 120));
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
     EXPECT_EQ(SettingsValue(programs_.Folder(0), "MultiPlayer", "Handle"), "Nora");
     EXPECT_EQ(SettingsValue(programs_.Folder(1), "MultiPlayer", "Handle"), "Nomad");
-    ExpectSameFrames(Log(0), Log(1), 200);
+    const std::vector<std::string> host = Log(0), joiner = Log(1);
+    ExpectSameFrames(host, joiner, 4000);
+    EXPECT_EQ(host.size(), joiner.size());
+    for (int i = 0; i < 2; ++i) ExpectBaseInCensus(ReadTextFile(programs_.Log(i)), 3500, i == 1);
+    platform::IndexedImage tables[2];
     for (int i = 0; i < 2; ++i) {
-        const std::vector<std::string> lines = FileLines(programs_.Log(i));
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back().rfind("player credits 3500 ", 0), 0u) << lines.back();
+        std::string error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(i) + "/table.png", tables[i], &error)) << error;
     }
+    EXPECT_EQ(tables[1].pixels, tables[0].pixels);
+    // Two rows, the host's first, each with its wins at x 118 and the round's kills at 225, on rows 12
+    // apart from y 41; nothing under them. The joiner's wins are its kills, 0, the same figure; the
+    // host's 1 is not.
+    const platform::IndexedImage& table = tables[0];
+    const auto figure = [&](int x, int y) {
+        std::vector<uint8_t> block;
+        for (int row = y; row < y + 10; ++row)
+            for (int column = x; column < x + 8; ++column) block.push_back(table.pixels[row * 320 + column]);
+        return block;
+    };
+    const std::vector<uint8_t> empty = figure(118, 41 + 24);
+    EXPECT_NE(figure(118, 41), empty);
+    EXPECT_NE(figure(118, 41), figure(225, 41));
+    EXPECT_NE(figure(118, 53), empty);
+    EXPECT_EQ(figure(118, 53), figure(225, 53));
 }
 
 // In the serial settings dialog, opened on COM2 with the custom IRQ 7 at 9600 baud, the player erases
