@@ -386,13 +386,13 @@ class TimerService {
     void WaitForRound() {
         // With a network socket to watch, a datagram ends the wait at once, so that a game waiting for
         // another machine goes on as soon as it has heard from it; with a window, its next event does.
-        // A descriptor that is readable already holds what this program has not taken: then the wait
-        // is the plain one, never a spin.
+        // A descriptor that is readable already holds what this program has not taken (see below).
         pollfd watched[kMostWatched + 1];
         int count = WatchedPollEntries(watched);
         const int window = window_descriptor_.load();
         if (window >= 0) watched[count++] = pollfd{window, POLLIN, 0};
-        if (count == 0 || ::poll(watched, static_cast<nfds_t>(count), 0) == 0) {
+        const int ready = count > 0 ? ::poll(watched, static_cast<nfds_t>(count), 0) : 0;
+        if (ready <= 0) {
             // Window events end the wait themselves: it lasts until the next round.
             const int64_t limit = window >= 0 ? kRealWindowWaitLimitNanoseconds : kRealIdleLimitNanoseconds;
             main_waiting_ = true;
@@ -411,9 +411,10 @@ class TimerService {
             SetServiceTimer(NextCallTime());
             return;
         }
-        // Unless the program has read since it last found one so (ReadSinceLastEarlyReturn).
-        if (count > 0 && ::poll(watched, static_cast<nfds_t>(count), 0) > 0 && ReadSinceLastEarlyReturn())
-            return;
+        // Something waits already: the wait ends at once when the program has read from its
+        // descriptors since it last ended a wait so, and otherwise lasts the round, so that data
+        // nobody takes does not make a spin.
+        if (ReadSinceLastEarlyReturn()) return;
         std::unique_lock lock(round_mutex_);
         const uint64_t seen = rounds_;
         round_done_.wait_for(lock, kRealIdleLimit, [this, seen] { return rounds_ != seen; });
