@@ -230,6 +230,9 @@ SoundDevice ChosenSoundDevice() {
     if (device == "capture" || (device.empty() && !Setting("SOUND_CAPTURE").empty()))
         return SoundDevice::Capture;
     if (device == "sdl") return SoundDevice::Sdl;
+    // The host's audio plays at the host's pace: a game on a clock of its own takes its samples on the
+    // silent device, at the pace of that clock, as a movie that follows its sound needs.
+    if (CurrentClockMode() != ClockMode::Real) return SoundDevice::Null;
     return Setting("VIDEO") == "headless" ? SoundDevice::Null : SoundDevice::Sdl;
 }
 

@@ -18,11 +18,14 @@
 // Three devices stand behind the driver (KORVALD_SOUND = sdl, null or capture):
 //  sdl      the host's audio device; SDL's audio thread mixes under the interrupt lock.
 //  null     no sound; the driver's service routine (a timer event of the caller's) mixes and drops
-//           what the clock says is due, so blocks are used up at the real rate on every clock.
+//           what the clock says is due, so blocks are used up at the output rate of the clock's own
+//           time: on the virtual clock a second of virtual time takes a second of samples, and a
+//           movie that follows its sound shows its frames at the ticks a silent one does.
 //  capture  as null, and every mixed frame is kept and written as a 16-bit stereo WAV file to
 //           KORVALD_SOUND_CAPTURE when the driver is closed.
-// Unset, the device is sdl in a window and null in a headless run (KORVALD_VIDEO=headless), and null
-// whenever the host has no audio device; KORVALD_SOUND_CAPTURE alone chooses capture.
+// Unset, the device is sdl in a window on the real clock, null in a headless run (KORVALD_VIDEO=
+// headless) or on any other clock (virtual, shared or manual: the host's audio would not keep its
+// time), and null whenever the host has no audio device; KORVALD_SOUND_CAPTURE alone chooses capture.
 //
 // Every operation runs under the interrupt lock (platform/interrupts.h), as do the fill routines.
 

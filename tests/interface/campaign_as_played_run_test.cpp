@@ -223,30 +223,45 @@ TEST_F(CampaignAsPlayed, TheSecondFactionToItsSecondMission) {
 
 // The first run after the intro was asked for (PlayIntro=Yes): the intro plays whole in the game's
 // screen mode, Esc does not break it off, and the side choice and the first mission follow on the
-// screen.
+// screen. The run whose player presses Esc in the intro shows every screen as the run of a player who
+// only watches, and plays the same mission frame for frame.
 TEST_F(CampaignAsPlayed, TheFirstRunsIntroPlaysWholeAndLeadsToTheSideChoice) {
-    std::string settings = ReadTextFile(kBuild + "/KORVALD.INI");
+    std::string settings = SilentSettings(kBuild);
     const size_t at = settings.find("PlayIntro=No");
     ASSERT_NE(at, std::string::npos);
     settings.replace(at, 12, "PlayIntro=Yes");
-    const std::string game = MakeGameFolder(kBuild, dir_, "intro", "GAME.122", settings);
-    std::ofstream(dir_ + "/intro.txt")
-        << "15 capture " << dir_ << "/intro_15.png\n25 key escape\n45 capture " << dir_
-        << "/intro_45.png\n120 capture " << dir_ << "/side_choice.png\n130 click left 80 100\n600 capture "
-        << dir_ << "/mission1.png\n700 quit\n";
-    const std::string command = "cd " + dir_ + "/intro && timeout -k 5 120 env KORVALD_VIDEO=headless " +
-                                "KORVALD_CLOCK=virtual KORVALD_INPUT=" + dir_ + "/intro.txt " + game +
-                                " -CDDATA >" + dir_ + "/intro.out 2>&1 </dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadTextFile(dir_ + "/intro.out");
-    for (const char* name : {"intro_15", "intro_45", "side_choice", "mission1"})
-        ASSERT_TRUE(fs::exists(Capture(name))) << name << ": " << ReadTextFile(dir_ + "/intro.out");
+    std::string command;
+    for (const std::string run : {"intro", "watched"}) {
+        const std::string game = MakeGameFolder(kBuild, dir_, run, "GAME.122", settings);
+        const std::string captures = dir_ + "/" + run + "/";
+        std::ofstream(dir_ + "/" + run + ".txt") << "15 capture " << captures << "intro_15.png\n"
+                                                 << (run == "intro" ? "25 key escape\n" : "") << "45 capture "
+                                                 << captures << "intro_45.png\n120 capture " << captures
+                                                 << "side_choice.png\n130 click left 80 100\n600 capture "
+                                                 << captures << "mission1.png\n700 quit\n";
+        command += "(cd " + dir_ + "/" + run + " && timeout -k 5 120 env KORVALD_VIDEO=headless " +
+                   "KORVALD_CLOCK=virtual KORVALD_INPUT=" + dir_ + "/" + run +
+                   ".txt KORVALD_CHECK_LOG=" + dir_ + "/" + run + ".log " + game + " -CDDATA >" + dir_ + "/" +
+                   run + ".out 2>&1 </dev/null) & ";
+    }
+    ASSERT_EQ(std::system((command + "wait").c_str()), 0) << ReadTextFile(dir_ + "/intro.out");
+    const auto capture = [&](const std::string& run, const char* name) {
+        return dir_ + "/" + run + "/" + name + ".png";
+    };
+    for (const char* name : {"intro_15", "intro_45", "side_choice", "mission1"}) {
+        ASSERT_TRUE(fs::exists(capture("intro", name))) << name << ": " << ReadTextFile(dir_ + "/intro.out");
+        EXPECT_EQ(ReadTextFile(capture("intro", name)), ReadTextFile(capture("watched", name))) << name;
+    }
     // The intro's picture stands on black; the side choice's band does not.
     for (const char* name : {"intro_15", "intro_45"}) {
-        EXPECT_EQ(ReadCapture(Capture(name)).pixels[100 * 320], 0) << name << " is not the intro";
-        EXPECT_GT(DistinctColours(Capture(name)), 3) << name;
+        EXPECT_EQ(ReadCapture(capture("intro", name)).pixels[100 * 320], 0) << name << " is not the intro";
+        EXPECT_GT(DistinctColours(capture("intro", name)), 3) << name;
     }
-    EXPECT_NE(ReadCapture(Capture("side_choice")).pixels[100 * 320], 0);
-    EXPECT_GT(DistinctColours(Capture("mission1")), 3);
+    EXPECT_NE(ReadCapture(capture("intro", "side_choice")).pixels[100 * 320], 0);
+    EXPECT_GT(DistinctColours(capture("intro", "mission1")), 3);
+    const std::vector<std::string> frames = FrameLines(dir_ + "/intro.log");
+    EXPECT_GE(frames.size(), 20u);
+    EXPECT_EQ(frames, FrameLines(dir_ + "/watched.log"));
     // And the intro is not asked for again.
     EXPECT_NE(ReadTextFile(dir_ + "/intro/KORVALD.INI").find("PlayIntro=No"), std::string::npos);
 }

@@ -791,7 +791,7 @@ TEST_F(NetworkRunTest, AHostilePlayersForgeriesAreRefusedAndTheGameAndTheFilesSt
         EXPECT_EQ(forged_dialog.pixels, clean_dialog.pixels) << "machine " << i - 2;
     }
 
-    const std::string ini = ReadTextFile(kBuild + "/KORVALD.INI");
+    const std::string ini = SilentSettings(kBuild);
     EXPECT_TRUE(ReadTextFile(programs_.Folder(2) + "/KORVALD.INI") == ini + zero_tail);
     EXPECT_TRUE(ReadTextFile(programs_.Folder(3) + "/KORVALD.INI") == ini + tail);
     const std::string said = programs_.Output(2);

@@ -37,6 +37,10 @@ struct Outcome {
     std::string output;
 };
 
+// The data path and the switch that turns digital sound off, for the scripts timed by a silent game
+// run in the build folder (whose settings turn sound on).
+const std::string kSilent = "-CDDATA -XQ";
+
 class ProgramRunTest : public RunFolderTest {
   protected:
     std::string Script(const std::string& name, const std::string& text) const {
@@ -87,7 +91,7 @@ TEST_F(ProgramRunTest, FirstMissionRunsAThousandFramesAndRepeatsExactly) {
                                    kFirstFactionMoviesTicks));
         const std::string log = dir_ + "/check" + tag + ".txt";
         const Outcome run =
-            Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, "-CDDATA");
+            Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, kSilent);
         EXPECT_EQ(run.code, 0) << run.output;
         logs.push_back(ReadTextFile(log));
     }
@@ -116,12 +120,13 @@ double BlackShare(const std::string& path) {
 }
 
 // A folder of its own for the game program: the program and its settings file copied (both are
-// written: saved games go beside the program, the options into KORVALD.INI), the data linked.
+// written: saved games go beside the program, the options into KORVALD.INI), the data linked. The
+// scripts are timed for a game without digital sound.
 std::string MakeGameFolder(const std::string& dir) {
     const std::string folder = dir + "/game";
     fs::create_directory(folder);
     fs::copy_file(kBuild + "/GAME.122", folder + "/GAME.122");
-    fs::copy_file(kBuild + "/KORVALD.INI", folder + "/KORVALD.INI");
+    std::ofstream(folder + "/KORVALD.INI", std::ios::binary) << SilentSettings(kBuild);
     fs::create_symlink(kBuild + "/LOCAL.MIX", folder + "/LOCAL.MIX");
     fs::create_directory_symlink(kBuild + "/DATA", folder + "/DATA");
     return folder;
@@ -199,7 +204,7 @@ TEST_F(ProgramRunTest, MenusSaveAndLoadTheMissionAndKeepTheGameSpeed) {
     const auto frames_until_quit = [&](const std::string& game, const std::string& tag) {
         const std::string play = Script("play" + tag + ".txt", campaign + "2000 quit\n");
         const std::string check = dir_ + "/speed" + tag + ".txt";
-        EXPECT_EQ(Start(game, "KORVALD_INPUT=" + play + " KORVALD_CHECK_LOG=" + check, "-CDDATA").code, 0);
+        EXPECT_EQ(Start(game, "KORVALD_INPUT=" + play + " KORVALD_CHECK_LOG=" + check, kSilent).code, 0);
         return CheckLines(ReadTextFile(check)).size();
     };
     const size_t standard = frames_until_quit(kBuild + "/GAME.122", "standard");
@@ -337,15 +342,16 @@ std::vector<std::string> FrameChecks(const std::string& text, unsigned first, un
 // 2,000 frames.
 TEST_F(ProgramRunTest, TheGameAndTheScenarioRunnerPlayTheFirstMissionAlike) {
     const std::string script =
-        Script("play.txt", "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
-                           "90 click left 80 100\n" +
-                               // Out through the menus once 2,000 frames have run.
-                               ShiftScript("9520 key escape\n9600 click left 160 119\n9680 key enter\n"
-                                           "10300 key up\n10330 key enter\n",
-                                           kCampaignStartTicks + kFirstFactionMoviesTicks));
+        Script("play.txt",
+               "30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
+               "90 click left 80 100\n" +
+                   // Out through the menus once 2,000 frames have run.
+                   ShiftScript("9520 key escape\n9600 click left 160 119\n9680 key enter\n"
+                               "10300 key up\n10330 key enter\n",
+                               kCampaignStartTicks + kFirstFactionMoviesTicks));
     const std::string log = dir_ + "/check.txt";
     const Outcome game =
-        Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, "-CDDATA");
+        Start(kBuild + "/GAME.122", "KORVALD_INPUT=" + script + " KORVALD_CHECK_LOG=" + log, kSilent);
     ASSERT_EQ(game.code, 0) << game.output;
     const std::vector<std::string> played = FrameChecks(ReadTextFile(log), 1, 2000);
     ASSERT_EQ(played.size(), 2000u);

@@ -85,8 +85,9 @@ TEST_F(SoundInPlayTest, TheFirstMinuteHoldsTheThemeTheSpokenLinesAndTheBattlesEf
         if (at != std::string::npos) text.replace(at, from.size(), to);
         return text;
     };
-    // Digital sound and music on.
-    const std::string sound = with("Card=0\r\n", "Card=1\r\n", settings);
+    // Digital sound and music on, as the build's settings have them.
+    const std::string sound = settings;
+    ASSERT_NE(sound.find("[Sound]\r\nCard=1\r\n"), std::string::npos) << sound;
     struct Run {
         const char* name;
         std::string settings;
@@ -148,6 +149,57 @@ TEST_F(SoundInPlayTest, TheFirstMinuteHoldsTheThemeTheSpokenLinesAndTheBattlesEf
     EXPECT_GE(late_playing, 8) << "the battle's effects";
     // Most of the minute nothing but the theme plays.
     EXPECT_GE(silent, kMinuteWindows / 2);
+}
+
+// The game as the build makes it plays with sound, and a headless run on the virtual clock takes its
+// samples at the rate of that clock: the logo movie, which follows its sound, shows each frame at the
+// same tick as a silent game does, the device has taken a sample for every 1/22,050 s of the run, and
+// the first mission plays frame for frame as the silent game's. The mission starts later: the side
+// choice waits for the chosen side's spoken line and each movie plays its sound out.
+TEST_F(SoundInPlayTest, TheGameWithSoundKeepsTheSilentGamesTicksAndFrames) {
+    constexpr int kQuitTick = 1500;
+    const std::string script =
+        "6 capture @/logo_6.png\n18 capture @/logo_18.png\n30 capture @/logo_30.png\n" +
+        AfterLogo(NewCampaignScript("")) + std::to_string(kQuitTick) + " quit\n";
+    std::string command;
+    for (const char* run : {"sound", "silent"}) {
+        const std::string name = dir_ + "/" + run;
+        const std::string settings =
+            std::string(run) == "sound" ? ReadTextFile(kBuild + "/KORVALD.INI") : SilentSettings(kBuild);
+        const std::string game = MakeGameFolder(kBuild, dir_, run, "GAME.122", settings);
+        std::string text = script;
+        for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, name);
+        std::ofstream(name + ".txt") << text;
+        command +=
+            "env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_SOUND=capture KORVALD_SOUND_CAPTURE=" +
+            name + ".wav KORVALD_CHECK_LOG=" + name + ".log KORVALD_INPUT=" + name + ".txt " + game +
+            " -CDDATA >" + name + ".out 2>&1 </dev/null & ";
+    }
+    ASSERT_EQ(std::system((command + "wait").c_str()), 0);
+    ASSERT_NE(ReadTextFile(dir_ + "/sound/KORVALD.INI").find("[Sound]\r\nCard=1\r\n"), std::string::npos);
+
+    for (const char* frame : {"logo_6", "logo_18", "logo_30"}) {
+        const std::string with_sound = ReadTextFile(dir_ + "/sound/" + frame + ".png");
+        EXPECT_FALSE(with_sound.empty()) << frame;
+        EXPECT_EQ(with_sound, ReadTextFile(dir_ + "/silent/" + frame + ".png")) << frame;
+    }
+    EXPECT_NE(ReadTextFile(dir_ + "/sound/logo_6.png"), ReadTextFile(dir_ + "/sound/logo_30.png"));
+
+    // The silent game opens no driver and keeps no samples; the game with sound has mixed from its
+    // start to its end, the quit and the shutdown after it taking at most a few ticks.
+    EXPECT_FALSE(std::ifstream(dir_ + "/silent.wav").good());
+    const Capture mixed = ReadWav(dir_ + "/sound.wav");
+    ASSERT_EQ(mixed.rate, kRate);
+    const int64_t frames = static_cast<int64_t>(mixed.samples.size()) / 2;
+    EXPECT_GE(frames, int64_t{kQuitTick} * kRate / 60);
+    EXPECT_LE(frames, int64_t{kQuitTick + 10} * kRate / 60);
+
+    // The mission's frames are the silent game's, as far as the game with sound got.
+    const std::vector<std::string> heard = FrameLines(dir_ + "/sound.log");
+    const std::vector<std::string> silent = FrameLines(dir_ + "/silent.log");
+    ASSERT_GE(heard.size(), 200u);
+    ASSERT_LT(heard.size(), silent.size());
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), silent.begin()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/settings.h"
@@ -152,6 +153,40 @@ TEST_F(SoundKitTest, ServiceMixesWhatTheClockSaysAndCaptureWritesAWav) {
     EXPECT_EQ(wav.channels, 2);
     EXPECT_EQ(wav.bytes.size(), 2205u * 4);
     EXPECT_EQ(wav.bytes[0] | wav.bytes[1] << 8, 10 * 256);
+}
+
+// The device a game gets when the settings name none: the host's audio only in a window on the real
+// clock; headless or on a clock of the game's own, the silent device that keeps that clock's time.
+TEST(SoundDevices, TheHostsAudioOnlyInAWindowOnTheRealClock) {
+    struct Case {
+        platform::ClockMode clock;
+        const char* video;
+        platform::SoundDevice device;
+    };
+    const Case cases[] = {
+        {platform::ClockMode::Real, "", platform::SoundDevice::Sdl},
+        {platform::ClockMode::Real, "headless", platform::SoundDevice::Null},
+        {platform::ClockMode::Virtual, "", platform::SoundDevice::Null},
+        {platform::ClockMode::Manual, "", platform::SoundDevice::Null},
+        {platform::ClockMode::Virtual, "headless", platform::SoundDevice::Null},
+    };
+    const platform::ClockMode clock = platform::CurrentClockMode();
+    const std::string video = platform::Setting("VIDEO");
+    const std::string sound = platform::Setting("SOUND");
+    const std::string capture = platform::Setting("SOUND_CAPTURE");
+    platform::SetSetting("SOUND", "");
+    platform::SetSetting("SOUND_CAPTURE", "");
+    for (const Case& c : cases) {
+        platform::SetClockMode(c.clock);
+        platform::SetSetting("VIDEO", c.video);
+        EXPECT_EQ(platform::ChosenSoundDevice(), c.device) << static_cast<int>(c.clock) << " " << c.video;
+    }
+    platform::SetSetting("SOUND", "sdl");
+    EXPECT_EQ(platform::ChosenSoundDevice(), platform::SoundDevice::Sdl) << "asked for by name";
+    platform::SetClockMode(clock);
+    platform::SetSetting("VIDEO", video);
+    platform::SetSetting("SOUND", sound);
+    platform::SetSetting("SOUND_CAPTURE", capture);
 }
 
 TEST(WavFile, RefusesWhatItCannotRead) {

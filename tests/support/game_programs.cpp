@@ -36,16 +36,23 @@ std::vector<std::string> FileLines(const std::string& path) {
     return lines;
 }
 
+std::string SilentSettings(const std::string& build) {
+    std::string settings = ReadTextFile(build + "/KORVALD.INI");
+    const size_t card = settings.find("\nCard=");
+    if (card != std::string::npos) {
+        const size_t end = settings.find('\r', card);
+        settings.replace(card + 1, end == std::string::npos ? std::string::npos : end - card - 1, "Card=0");
+    }
+    return settings;
+}
+
 std::string MakeGameFolder(const std::string& build, const std::string& dir, const std::string& name,
                            const std::string& program, const std::string& settings) {
     const std::string folder = dir + "/" + name;
     fs::create_directory(folder);
     fs::copy_file(build + "/" + program, folder + "/" + program);
-    if (settings.empty()) {
-        fs::copy_file(build + "/KORVALD.INI", folder + "/KORVALD.INI");
-    } else {
-        std::ofstream(folder + "/KORVALD.INI", std::ios::binary) << settings;
-    }
+    std::ofstream(folder + "/KORVALD.INI", std::ios::binary)
+        << (settings.empty() ? SilentSettings(build) : settings);
     fs::create_symlink(build + "/LOCAL.MIX", folder + "/LOCAL.MIX");
     fs::create_directory_symlink(build + "/DATA", folder + "/DATA");
     return folder + "/" + program;
@@ -99,7 +106,7 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
     Program p;
     const std::string name = "program" + std::to_string(programs_.size());
     p.folder = dir_ + "/" + name;
-    std::string ini = ReadTextFile(build_ + "/KORVALD.INI");
+    std::string ini = SilentSettings(build_);
     const size_t speed = ini.find("GameSpeed=");
     if (game_speed >= 0 && speed != std::string::npos)
         ini.replace(speed, ini.find('\n', speed) - speed, "GameSpeed=" + std::to_string(game_speed));

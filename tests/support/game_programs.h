@@ -19,9 +19,10 @@ class GamePrograms {
     GamePrograms& operator=(const GamePrograms&) = delete;
 
     // Starts a program with the settings ("NAME=value") and the input script; its index. `program`
-    // names the game image of the build folder to run, `arguments` follow the data path. The text
-    // `settings_file_tail` is added to the end of the program's own KORVALD.INI, and its game speed
-    // is set when one is given (0 the fastest).
+    // names the game image of the build folder to run, `arguments` follow the data path. The
+    // program's own KORVALD.INI is the build's without sound (SilentSettings); the text
+    // `settings_file_tail` is added to its end, and its game speed is set when one is given (0 the
+    // fastest).
     int Start(const std::vector<std::string>& settings, const std::string& script,
               const std::string& program = "GAME.122", const std::vector<std::string>& arguments = {},
               const std::string& settings_file_tail = "", int game_speed = -1);
@@ -86,9 +87,15 @@ std::string NetworkDialogScript(const char* joiner_name, int at, int start, int 
 // while it sees none, until tick `last_join`). Everybody leaves at `quit`.
 std::string NetworkGameScript(const char* joiner_name, int start, int quit, int last_join = 3000);
 
+// The build's settings file with digital sound turned off. The demo set's own turns it on; a game with
+// sound waits where its sounds take time (the side choice for its spoken line, every movie for its
+// sound to play out), so the scripts timed by a silent game run the game with these.
+std::string SilentSettings(const std::string& build);
+
 // A folder `dir`/`name` for a game program of the build folder to run in as a player's: the program
 // and its settings file copied (both are written), the data linked. `settings` replaces the settings
-// file's text when given. The program's path.
+// file's text when given; without it the settings are the build's without sound (SilentSettings).
+// The program's path.
 std::string MakeGameFolder(const std::string& build, const std::string& dir, const std::string& name,
                            const std::string& program = "GAME.122", const std::string& settings = "");
 

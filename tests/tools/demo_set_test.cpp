@@ -268,7 +268,7 @@ TEST(DemoSet, AMissingSourceIsNamedInTheError) {
     EXPECT_NE(error.find("palette.txt"), std::string::npos) << error;
 }
 
-TEST_F(DemoSetOnDisc, TheSettingsFileStartsAtTheMenuWithoutSound) {
+TEST_F(DemoSetOnDisc, TheSettingsFileStartsAtTheMenuWithSound) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(root_ + "/KORVALD.INI", bytes));
     ASSERT_GE(bytes.size(), 2u);
@@ -278,7 +278,7 @@ TEST_F(DemoSetOnDisc, TheSettingsFileStartsAtTheMenuWithoutSound) {
     char value[32];
     ProfileGetString("Intro", "PlayIntro", "", value, sizeof value, text.c_str());
     EXPECT_STREQ(value, "No");
-    EXPECT_EQ(ProfileGetHex("Sound", "Card", text.c_str()), 0);
+    EXPECT_EQ(ProfileGetHex("Sound", "Card", text.c_str()), 1);
     EXPECT_EQ(ProfileGetInt("Options", "GameSpeed", -1, text.c_str()), 4);
     EXPECT_EQ(ProfileGetInt("Options", "Volume", -1, text.c_str()), 160);
     ProfileGetString("Language", "Language", "", value, sizeof value, text.c_str());

@@ -32,15 +32,16 @@ bool ReadSource(const std::string& path, std::string& text, std::string& error) 
     return true;
 }
 
-// The settings file: no intro on the first start, no digital sound (a headless run must not wait at
-// a sound message), and the defaults of the options. Lines end with CR LF, the last one too.
+// The settings file: no intro on the first start, digital sound and music on (a machine without an
+// audio device, or a headless run, plays on the silent device), and the defaults of the options.
+// Lines end with CR LF, the last one too.
 bool MakeSettings(const DemoContext&, const std::string&, DemoBytes& out, std::string&) {
     static constexpr const char* kLines[] = {
         "[Intro]",
         "PlayIntro=No",
         "",
         "[Sound]",
-        "Card=0",
+        "Card=1",
         "Port=0",
         "IRQ=0",
         "DMA=0",
