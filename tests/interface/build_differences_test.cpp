@@ -95,10 +95,15 @@ constexpr Difference kDifferences[] = {
     {"1.19", "the hospital can be sold",
      "tests/interface/build_differences_test.cpp: BuildDifferencesRun.TheHospitalCanBeSoldUpTo119"},
     {"1.19", "a captured building keeps its factory",
-     "none: the owner change of every capture detaches the building, which abandons, refunds and frees its "
-     "factory in every build, so 1.19 keeps it only until the same capture's next step; run as a player "
-     "(an enemy barracks added beside the first mission's base, an engineer sent in while it trains a "
-     "soldier, the factory there at the capture) 1.19 and 1.20 play alike, frames and captures"},
+     "none: 1.20 frees the factory at the capture's factory step, 1.19 in the same capture a step later, "
+     "when the owner change detaches the building; both release it by abandoning it, which refunds what "
+     "was spent to the factory's side, the old owner that paid, before the owner changes (building damage "
+     "test ACapturedFactoryRefundsTheSideThatPaidForItsJob). Between the two steps only the building's own "
+     "trigger can act, and no building of the demo set's missions holds one. A player's building has no "
+     "factory of its own: his production of its kind is cancelled with refund by the same detach in every "
+     "build. So neither side's credits, nor frames, captures or check logs differ; run as a player (an "
+     "enemy barracks added beside the first mission's base, an engineer sent in while it trains a "
+     "soldier) 1.19 and 1.20 play alike"},
     {"1.19", "special-weapon charges are cleared when disabled, forced or not",
      "tests/world/house_charge_test.cpp: ChargeTest.OneShotCharges"},
     {"1.19", "power output and drain are not clamped at 0 in single play",

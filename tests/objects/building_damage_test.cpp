@@ -5,7 +5,9 @@
 #include "objects/building.h"
 #include "objects/combat_rules.h"
 #include "objects/damage.h"
+#include "objects/factory.h"
 #include "objects/infantry.h"
+#include "objects/infantry_type.h"
 #include "objects/unit.h"
 #include "tests/objects/building_fixture.h"
 
@@ -246,6 +248,44 @@ TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
     Run(proc, 1);
     EXPECT_EQ(taker.power_output, 10);
     EXPECT_EQ(UnitPool.LiveCount(), 0);  // a captured refinery brings no harvester
+}
+
+// A factory building captured while it trains: what its old owner spent on the job comes back to him,
+// once, and the taker gains nothing from it. The player's job runs in his side's production slot, which
+// goes when his only barracks does; a computer side's in the building's own factory.
+TEST_F(BuildingDamageTest, ACapturedFactoryRefundsTheSideThatPaidForItsJob) {
+    const InfantryType* rifleman = InfantryTypeAt(0);
+    ASSERT_NE(rifleman, nullptr);
+    const int32_t spent = rifleman->Cost() / 2;
+    const int32_t slot = ProductionSlotOf(2);
+    struct Case {
+        int32_t type;
+        int32_t owner;
+        bool own_factory;  // the job runs in the building's factory rather than the side's slot
+    };
+    for (const Case& c : {Case{BuildingId::kPyle, 0, false}, Case{BuildingId::kHand, 1, true}}) {
+        SCOPED_TRACE(c.owner);
+        House& loser = Side(c.owner);
+        House& taker = Side(1 - c.owner);
+        loser.credits = 1000;
+        taker.credits = 500;
+        Building* b = Standing(c.type, c.owner, 10 + 20 * c.owner, 10);
+        Factory* job = AllocateFactory();
+        ASSERT_NE(job, nullptr);
+        ASSERT_TRUE(SetProductType(*job, &loser, rifleman));
+        job->balance -= spent;
+        if (c.own_factory) {
+            b->factory = job;
+        } else {
+            loser.slots[slot] = FactoryPool.PoolIndexOf(job);
+        }
+        ASSERT_TRUE(b->CaptureBy(1 - c.owner));
+        EXPECT_EQ(b->factory, nullptr);
+        EXPECT_EQ(loser.slots[slot], -1);
+        EXPECT_EQ(FactoryPool.LiveCount(), 0);
+        EXPECT_EQ(loser.credits, 1000 + spent);
+        EXPECT_EQ(taker.credits, 500);
+    }
 }
 
 TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {
