@@ -131,6 +131,36 @@ TEST_F(ListBoxTest, RemovingTheLastRowAndEmptyLists) {
     Pass(*list);
 }
 
+// Neighbouring rows never ink the same pixel: drawn with only the even rows and with only the odd rows,
+// no pixel differs from the blank list in both pictures (the whole lists of two styles as golden pictures).
+// In the dialogs' list style and in the 8-point font, with the letters that reach below the line and the tall
+// signs.
+TEST_F(ListBoxTest, NeighbouringRowsDoNotRunIntoEachOther) {
+    const std::vector<std::string> texts = {"Mission 5 Yaqpj", "gypsy QUERY 150", "(jump) [Bag]",
+                                            "Zygote @ 9 {$}",  "quay glyph Ag",   "Jig 1,200; pray|"};
+    for (const uint32_t style : {uint32_t{0x0016}, uint32_t{0x0012}, uint32_t{0x0002}, uint32_t{0x0011}}) {
+        SCOPED_TRACE(style);
+        auto capture = [&](int parity) {  // 0 even rows, 1 odd rows, 2 none, 3 all
+            auto list = Make(60, style);
+            for (size_t i = 0; i < texts.size(); ++i)
+                list->AddRow(parity == 3 || static_cast<int>(i % 2) == parity ? texts[i].c_str() : " ");
+            list->DrawAll(true);
+            return Capture(20, 20, 160, 60);
+        };
+        const platform::IndexedImage even = capture(0);
+        const platform::IndexedImage odd = capture(1);
+        const platform::IndexedImage blank = capture(2);
+        int shared = 0;
+        for (size_t i = 0; i < blank.pixels.size(); ++i)
+            if (even.pixels[i] != blank.pixels[i] && odd.pixels[i] != blank.pixels[i]) ++shared;
+        EXPECT_NE(even.pixels, blank.pixels);
+        EXPECT_NE(odd.pixels, blank.pixels);
+        EXPECT_EQ(shared, 0) << "pixels inked by two neighbouring rows";
+        if (style == 0x0016 || style == 0x0012)
+            ExpectGolden(capture(3), "list_rows_" + std::to_string(style));
+    }
+}
+
 TEST_F(ListBoxTest, AScrolledListAndColourRowsMatchTheirGoldenPicture) {
     const std::vector<int32_t> stops = {60};
     std::vector<std::string> tabbed;

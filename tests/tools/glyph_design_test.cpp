@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "interface/text_print.h"
 #include "tools/lib/demo_fonts.h"
 
 namespace {
@@ -106,6 +110,58 @@ TEST(DemoFonts, DerivedGlyphsFollowTheirStyle) {
     // A character the design lacks and nothing composes is a hollow box, not a blank.
     EXPECT_GT(font.widths[0xE8], 0);
     EXPECT_EQ(font.widths[10], 0);
+}
+
+// The demo set's own fonts: every glyph's ink (the shadow values aside) spans no more rows than a
+// list row of the style lists and texts print it in, so that rows and wrapped lines do not run into
+// each other. Box drawing and block characters fill their cells on purpose; the accented capitals of
+// the small design carry their mark in the row above and are let be.
+TEST(DemoFonts, TheInkOfEveryLetterFitsTheRowsOfItsLists) {
+    DemoLetterDesigns designs;
+    for (const auto& [name, design] :
+         {std::pair{"small", &designs.small}, std::pair{"large", &designs.large}}) {
+        std::ifstream in(std::string(KORVALD_SOURCE_DIR) + "/tools/data/fonts/" + name + ".txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        ASSERT_TRUE(ParseLetterDesign(text.str(), *design, error)) << name << ": " << error;
+    }
+    struct Case {
+        DemoFont font;
+        uint32_t style;
+        bool accentedCapitals;  // whether the accented capitals must fit too
+    };
+    const Case cases[] = {
+        {DemoFont::k8Point, kPrint8Point, true},
+        {DemoFont::k8Point, kPrint8Point | kPrintEdgeFull, true},
+        {DemoFont::k6Point, kPrint6Point | kPrintEdgeFull, false},
+        {DemoFont::kGrad6, kPrintGrad6 | kPrintEdgeFull | 4, false},
+    };
+    const std::vector<int> accentedCapitals = {0x80, 0x8E, 0x8F, 0x90, 0x99, 0x9A, 0xA5};
+    for (const Case& c : cases) {
+        const FontDesign font = MakeDemoFontDesign(designs, c.font);
+        const int pitch = font.height + MakePrintSetup(1, 0, c.style).lineSpacing - 1;
+        SCOPED_TRACE(std::string(DemoFontName(c.font)) + " style " + std::to_string(c.style) + " pitch " +
+                     std::to_string(pitch));
+        for (int code = 33; code < 256; ++code) {
+            if (code >= 0xB0 && code <= 0xDF) continue;
+            if (!c.accentedCapitals &&
+                std::find(accentedCapitals.begin(), accentedCapitals.end(), code) != accentedCapitals.end())
+                continue;
+            const int width = font.widths[code];
+            int first = font.height, last = -1;
+            for (int y = 0; y < font.height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t value = font.cells[code][y * width + x];
+                    if (value != 0 && value != 2 && value != 3)
+                        first = std::min(first, y), last = std::max(last, y);
+                }
+            }
+            if (last >= first) {
+                EXPECT_LE(last - first + 1, pitch) << "code " << code;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -20,17 +20,19 @@ struct Cell {
     }
 };
 
-// How a design sits in its cells: the mark rows above the capitals, the capital height and the
-// first row of the small letters (both counted in design rows).
+// How a design sits in its cells: the mark rows above the capitals, the capital height, the first row
+// of the small letters and the descender row (all but the first counted in design rows). Both designs
+// draw their letters in six rows, capitals on the first five and the descender on the sixth, so that
+// the ink of a line fits the row pitch of the tightest list style; the large design's lower rows stay
+// blank and only give its fonts their height.
 struct Metrics {
     int markRows;
     int capitalRows;
     int smallTop;
+    int descenderRow;
 };
 
-Metrics MetricsOf(const LetterDesign& design) {
-    return design.rows >= 9 ? Metrics{1, 7, 2} : Metrics{1, 5, 1};
-}
+Metrics MetricsOf(const LetterDesign&) { return Metrics{1, 5, 1, 5}; }
 
 Cell CellFromLetter(const LetterGlyph& glyph, int rows, int top, int height) {
     Cell cell(glyph.width, height);
@@ -40,46 +42,31 @@ Cell CellFromLetter(const LetterGlyph& glyph, int rows, int top, int height) {
     return cell;
 }
 
-// Accent marks, one row for capitals and the small design, two rows above the large small letters.
+// Accent marks, one row above the letter (the cedilla one row below it).
 enum class Mark { kAcute, kGrave, kCircumflex, kDiaeresis, kRing, kTilde, kCedilla };
 
-struct MarkShape {
-    const char* rows[2];
-};
-
-MarkShape MarkPattern(Mark mark, bool wide, bool tall) {
+const char* MarkPattern(Mark mark, bool wide) {
     if (!wide) {
         switch (mark) {
-            case Mark::kAcute: return {{"..#", nullptr}};
-            case Mark::kGrave: return {{"#..", nullptr}};
-            case Mark::kCircumflex: return {{".#.", nullptr}};
-            case Mark::kDiaeresis: return {{"#.#", nullptr}};
-            case Mark::kRing: return {{".#.", nullptr}};
-            case Mark::kTilde: return {{"##.", nullptr}};
-            case Mark::kCedilla: return {{".#.", nullptr}};
-        }
-    }
-    if (tall) {
-        switch (mark) {
-            case Mark::kAcute: return {{"...#.", "..#.."}};
-            case Mark::kGrave: return {{".#...", "..#.."}};
-            case Mark::kCircumflex: return {{"..#..", ".#.#."}};
-            case Mark::kDiaeresis: return {{".....", ".#.#."}};
-            case Mark::kRing: return {{".###.", ".#.#."}};
-            case Mark::kTilde: return {{".##.#", "#.##."}};
-            case Mark::kCedilla: return {{"..#..", ".#..."}};
+            case Mark::kAcute: return "..#";
+            case Mark::kGrave: return "#..";
+            case Mark::kCircumflex: return ".#.";
+            case Mark::kDiaeresis: return "#.#";
+            case Mark::kRing: return ".#.";
+            case Mark::kTilde: return "##.";
+            case Mark::kCedilla: return ".#.";
         }
     }
     switch (mark) {
-        case Mark::kAcute: return {{"...#.", nullptr}};
-        case Mark::kGrave: return {{".#...", nullptr}};
-        case Mark::kCircumflex: return {{".###.", nullptr}};
-        case Mark::kDiaeresis: return {{".#.#.", nullptr}};
-        case Mark::kRing: return {{"..#..", nullptr}};
-        case Mark::kTilde: return {{".##.#", nullptr}};
-        case Mark::kCedilla: return {{"..#..", ".#..."}};
+        case Mark::kAcute: return "...#.";
+        case Mark::kGrave: return ".#...";
+        case Mark::kCircumflex: return ".###.";
+        case Mark::kDiaeresis: return ".#.#.";
+        case Mark::kRing: return "..#..";
+        case Mark::kTilde: return ".##.#";
+        case Mark::kCedilla: return "..#..";
     }
-    return {{nullptr, nullptr}};
+    return "";
 }
 
 struct Accented {
@@ -112,24 +99,17 @@ Cell AccentedCell(const LetterDesign& design, const Accented& accented, int heig
     const bool wide = design.rows >= 9;
     // The mark replaces whatever stood above the small letter (the dot of the i).
     int markTop = 0;
-    int markRows = 1;
     if (small) {
-        markRows = wide ? 2 : 1;
-        markTop = metrics.markRows + metrics.smallTop - markRows;
+        markTop = metrics.markRows + metrics.smallTop - 1;
         for (int y = 0; y < metrics.markRows + metrics.smallTop; ++y)
             for (int x = 0; x < cell.width; ++x) cell.Set(x, y, 0);
     }
-    const MarkShape shape = MarkPattern(accented.mark, wide, small && wide);
-    if (accented.mark == Mark::kCedilla) {
-        markTop = metrics.markRows + (small ? design.rows - (wide ? 2 : 1) : metrics.capitalRows);
-        markRows = wide ? 2 : 1;
-    }
-    for (int r = 0; r < markRows && shape.rows[r]; ++r) {
-        const std::string_view row = shape.rows[r];
-        const int left = (cell.width - static_cast<int>(row.size())) / 2;
-        for (size_t x = 0; x < row.size(); ++x)
-            if (row[x] == '#') cell.Set(left + static_cast<int>(x), markTop + r);
-    }
+    if (accented.mark == Mark::kCedilla)
+        markTop = metrics.markRows + (small ? metrics.descenderRow : metrics.capitalRows);
+    const std::string_view row = MarkPattern(accented.mark, wide);
+    const int left = (cell.width - static_cast<int>(row.size())) / 2;
+    for (size_t x = 0; x < row.size(); ++x)
+        if (row[x] == '#') cell.Set(left + static_cast<int>(x), markTop);
     return cell;
 }
 

@@ -20,7 +20,7 @@ enum class DemoFont { k6Point, k8Point, k3Point, kLed, kVcr, kGrad6, kScore };
 
 struct DemoLetterDesigns {
     LetterDesign small;  // capitals 5 rows, small letters 4, 1 row of descender
-    LetterDesign large;  // capitals 7 rows, small letters 5, 2 rows of descender
+    LetterDesign large;  // capitals 5 rows, small letters 4, 1 row of descender, 3 blank rows below
 };
 
 // The archive member name of a font ("6point.fnt", "GRAD6FNT.FNT", ...).
