@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/png_file.h"
+#include "tests/interface/window_game.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
 #include "tests/support/sanitized_build.h"
@@ -72,13 +73,6 @@ class WindowEdgesTest : public RunFolderTest {
     };
 
     int X(const std::string& command) const { return server_->Run(command); }
-    std::string Probe() const {
-#ifdef KORVALD_WINDOW_PROBE
-        return KORVALD_WINDOW_PROBE;
-#else
-        return "false";
-#endif
-    }
 
     // A game in a window, with its own folder, script and settings; its index. `speed` is the settings
     // file's game speed. The game runs on the virtual clock, so that its screens come at the ticks of
@@ -95,12 +89,9 @@ class WindowEdgesTest : public RunFolderTest {
         game.folder = dir_ + "/" + name;
         game.settings = ini;
         std::ofstream(game.folder + "/input.txt") << script;
-        std::vector<std::string> add = {"DISPLAY=" + server_->Display(), "KORVALD_SOUND=null",
-                                        "KORVALD_CLOCK=virtual",
-                                        "KORVALD_INPUT=" + game.folder + "/input.txt",
-                                        // The leak check as in the window test (window_test.cpp says why).
-                                        std::string("LSAN_OPTIONS=intercept_tls_get_addr=0:suppressions=") +
-                                            KORVALD_SOURCE_DIR + "/tests/interface/window_leaks.supp"};
+        std::vector<std::string> add = {
+            "DISPLAY=" + server_->Display(), "KORVALD_SOUND=null", "KORVALD_CLOCK=virtual",
+            "KORVALD_INPUT=" + game.folder + "/input.txt", WindowGameLeakOptions()};
         add.insert(add.end(), settings.begin(), settings.end());
         // A shell that stops itself and then becomes the game: the game's process number is known
         // before it begins.
@@ -292,7 +283,7 @@ TEST_F(WindowEdgesTest, ACloseOrAnEndSignalEndsTheGameAtOnceFromEveryScreen) {
         Game& game = games_[run.game];
         if (!WaitUntilHeld(game, 240)) return;
         if (run.request.signal == 0) {
-            run.asked = X(Probe() + " close " + Window(game)) == 0;
+            run.asked = X(WindowProbe() + " close " + Window(game)) == 0;
         } else {
             run.asked = kill(game.pid, run.request.signal) == 0;
         }
@@ -372,7 +363,7 @@ TEST_F(WindowEdgesTest, ThePointerOutOfTheWindowLeavesTheViewWhereItWas) {
     // The view's part of the window (the tactical map, left of the sidebar), as the window shows it.
     const auto view = [&](const std::string& file) {
         RgbPicture picture;
-        EXPECT_EQ(X(Probe() + " shot " + Window(game) + " " + dir_ + "/" + file), 0);
+        EXPECT_EQ(X(WindowProbe() + " shot " + Window(game) + " " + dir_ + "/" + file), 0);
         EXPECT_TRUE(ReadPpm(dir_ + "/" + file, picture));
         return picture.width >= 720 ? Crop(picture, 0, 60, 700, 640) : picture;
     };
@@ -409,7 +400,7 @@ TEST_F(WindowEdgesTest, ThePointerOutOfTheWindowLeavesTheViewWhereItWas) {
     EXPECT_GT(moved, area / 4) << "resting on the border scrolls the map";
     // What changes once the pointer is out is what moves on the map (units, animations), not the view.
     EXPECT_LT(still, area / 10) << "the map scrolled with the pointer outside the window";
-    ASSERT_EQ(X(Probe() + " close " + Window(game)), 0);
+    ASSERT_EQ(X(WindowProbe() + " close " + Window(game)), 0);
     EXPECT_EQ(EndOf(game, 30), 0) << Errors(game);
 }
 
@@ -450,7 +441,7 @@ TEST_F(WindowEdgesTest, AResizedWindowKeepsFourByThreeAndClicksLandRight) {
     bool bars_black = false;
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < deadline && differences != 0) {
-        if (X(Probe() + " shot " + Window(game) + " " + dir_ + "/window.ppm") != 0) continue;
+        if (X(WindowProbe() + " shot " + Window(game) + " " + dir_ + "/window.ppm") != 0) continue;
         if (!ReadPpm(dir_ + "/window.ppm", picture) || picture.width != 640 || picture.height != 960)
             continue;
         differences = ScaledDifferences(box, Crop(picture, 0, 240, 640, 480));
@@ -465,7 +456,7 @@ TEST_F(WindowEdgesTest, AResizedWindowKeepsFourByThreeAndClicksLandRight) {
     EXPECT_EQ(picture.height, 960);
     EXPECT_EQ(differences, 0) << "the picture at 4:3 in the window's middle shows the box the click opened";
     EXPECT_TRUE(bars_black) << "black bars above and below the picture";
-    ASSERT_EQ(X(Probe() + " close " + Window(game)), 0);
+    ASSERT_EQ(X(WindowProbe() + " close " + Window(game)), 0);
     EXPECT_EQ(EndOf(game, 30), 0) << Errors(game);
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
+#include "tests/interface/window_game.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/x_display.h"
 
@@ -33,14 +34,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const std::string kBuild = KORVALD_BUILD_DIR;
-
-// In the sanitized build: a system library under SDL keeps a buffer to the end; and the leak check
-// at the end does not read the thread-local blocks the display libraries load, whose bookkeeping it
-// can misread (its tracer then falls over at the program's end, now and then).
-std::string LeakSuppressions() {
-    return std::string("LSAN_OPTIONS=intercept_tls_get_addr=0:suppressions=") + KORVALD_SOURCE_DIR +
-           "/tests/interface/window_leaks.supp";
-}
 
 class WindowTest : public testing::Test {
   protected:
@@ -70,13 +63,6 @@ class WindowTest : public testing::Test {
 
     // A command run against the test's X server; its exit code.
     int X(const std::string& command) const { return server_->Run(command); }
-    std::string Probe() const {
-#ifdef KORVALD_WINDOW_PROBE
-        return KORVALD_WINDOW_PROBE;
-#else
-        return "false";
-#endif
-    }
 
     // A folder of its own for a game program (it writes its hall of fame and settings there): the
     // program and its settings copied, the data linked; the program's path.
@@ -96,7 +82,7 @@ class WindowTest : public testing::Test {
     // that the game's process number is known beforehand) until `Go`.
     void StartWindowed(const std::vector<std::string>& settings, bool held = false) {
         std::vector<std::string> add = {"DISPLAY=" + server_->Display(), "KORVALD_SOUND=null",
-                                        LeakSuppressions()};
+                                        WindowGameLeakOptions()};
         add.insert(add.end(), settings.begin(), settings.end());
         const std::string game = GameFolder("windowed" + std::to_string(starts_++));
         const std::vector<std::string> argv =
@@ -140,7 +126,7 @@ class WindowTest : public testing::Test {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         int differences = -1;
         while (Clock::now() < deadline && !GameEnded()) {
-            if (X(Probe() + " shot Korvald " + dir_ + "/window.ppm") != 0) continue;
+            if (X(WindowProbe() + " shot Korvald " + dir_ + "/window.ppm") != 0) continue;
             if (!ReadPpm(dir_ + "/window.ppm", window)) continue;
             differences = ScaledDifferences(capture, window);
             if (differences == 0) break;
@@ -250,7 +236,7 @@ TEST_F(WindowTest, GameWindowShowsTheHeadlessPictureAndClosesWithZero) {
     EXPECT_EQ(window.width, 960);
     EXPECT_EQ(window.height, 720);
 
-    EXPECT_EQ(X(Probe() + " close Korvald"), 0);
+    EXPECT_EQ(X(WindowProbe() + " close Korvald"), 0);
     EXPECT_EQ(EndGame(), 0);
 }
 
@@ -258,7 +244,7 @@ TEST_F(WindowTest, GameWindowShowsTheHeadlessPictureAndClosesWithZero) {
 // exit code 1, rather than running where nobody can see it (the video library would draw into memory).
 TEST_F(WindowTest, ADisplayThatRefusesTheWindowEndsTheGameWithAMessage) {
     const ChildProgram child = SpawnProgram({GameFolder("refused"), "-CDDATA"},
-                                            {"DISPLAY=:4093", "KORVALD_SOUND=null", LeakSuppressions()},
+                                            {"DISPLAY=:4093", "KORVALD_SOUND=null", WindowGameLeakOptions()},
                                             {"KORVALD_VIDEO", "KORVALD_CLOCK", "KORVALD_INPUT", "DISPLAY",
                                              "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "LSAN_OPTIONS"},
                                             false, dir_ + "/game.err");
@@ -333,7 +319,7 @@ TEST_F(WindowTest, TheScaleSettingSizesTheWindow) {
         << GameReport();
     EXPECT_EQ(window.width, 640);
     EXPECT_EQ(window.height, 480);
-    EXPECT_EQ(X(Probe() + " close Korvald"), 0);
+    EXPECT_EQ(X(WindowProbe() + " close Korvald"), 0);
     EXPECT_EQ(EndGame(), 0);
 }
 
@@ -379,7 +365,7 @@ TEST_F(WindowTest, ClicksAndKeysThroughTheXServerPlayTheGame) {
     }
     EXPECT_EQ(before, after) << "the game stands still behind the options menu";
 
-    EXPECT_EQ(X(Probe() + " close Korvald"), 0);
+    EXPECT_EQ(X(WindowProbe() + " close Korvald"), 0);
     EXPECT_EQ(EndGame(), 0);
 }
 

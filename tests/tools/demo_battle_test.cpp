@@ -10,6 +10,7 @@
 #include "objects/infantry.h"
 #include "objects/unit.h"
 #include "tests/tools/built_demo_set.h"
+#include "tests/tools/run_kvtool.h"
 #include "tools/lib/scenario_runner.h"
 #include "world/house.h"
 
@@ -68,17 +69,10 @@ std::string Describe(const SideTally& t) {
 class DemoBattle : public DemoArchivesOnDisc {
   protected:
     // `kvtool scenario run NAME --frames N --all-computer` in this process; its printed lines.
-    std::string Run(const char* name, int32_t frames, int32_t every) {
-        const std::string frame_text = std::to_string(frames);
-        const std::string every_text = std::to_string(every);
-        const std::vector<const char*> args = {
-            name,      "--data",           root_.c_str(),   "--frames", frame_text.c_str(),
-            "--every", every_text.c_str(), "--all-computer"};
-        testing::internal::CaptureStdout();
-        const int status = RunScenarioCommand(args);
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(status, 0) << name;
-        return out;
+    static std::string Run(const char* name, int32_t frames, int32_t every) {
+        return RunScenarioInProcess(
+            name, root_,
+            "--frames " + std::to_string(frames) + " --every " + std::to_string(every) + " --all-computer");
     }
 };
 

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tools/lib/scenario_runner.h"
 
 // The kvtool the build made, run with the arguments through the shell.
 struct KvtoolRun {
@@ -42,4 +46,20 @@ inline std::vector<KvtoolRun> RunKvtoolAll(const std::vector<std::string>& argum
     }
     for (std::thread& worker : workers) worker.join();
     return runs;
+}
+
+// `kvtool scenario run NAME --data DATA OPTIONS` in this process (the options split at blanks): what it
+// printed. A run that fails fails the test.
+inline std::string RunScenarioInProcess(const std::string& name, const std::string& data,
+                                        const std::string& options) {
+    std::vector<std::string> words = {name, "--data", data};
+    std::istringstream split(options);
+    for (std::string word; split >> word;) words.push_back(word);
+    std::vector<const char*> args;
+    for (const std::string& word : words) args.push_back(word.c_str());
+    testing::internal::CaptureStdout();
+    const int status = RunScenarioCommand(args);
+    std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << name;
+    return lines;
 }

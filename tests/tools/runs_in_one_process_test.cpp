@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/tools/built_demo_set.h"
 #include "tests/tools/run_kvtool.h"
-#include "tools/lib/scenario_runner.h"
 
 // A scenario played after another in the same process: what the first left behind must reach
 // neither the second's game nor its saved games.
@@ -16,17 +14,8 @@ namespace {
 class RunsInOneProcess : public DemoArchivesOnDisc {
   protected:
     // `kvtool scenario run NAME OPTIONS` in this process; its printed lines.
-    std::string Run(const std::string& name, const std::string& options) {
-        std::vector<std::string> words = {name, "--data", root_};
-        std::istringstream split(options);
-        for (std::string word; split >> word;) words.push_back(word);
-        std::vector<const char*> args;
-        for (const std::string& word : words) args.push_back(word.c_str());
-        testing::internal::CaptureStdout();
-        const int status = RunScenarioCommand(args);
-        std::string lines = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(status, 0) << name;
-        return lines;
+    static std::string Run(const std::string& name, const std::string& options) {
+        return RunScenarioInProcess(name, root_, options);
     }
 };
 
