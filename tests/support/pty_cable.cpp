@@ -115,16 +115,15 @@ void PtyCable::Run() {
         for (int side = 0; side < 2; ++side) Reopen(side);
         while (Carry()) {
         }
-        if (clock != nullptr && clock->Joined()) {
-            // Bytes a program wrote just before it waited may still be on their way through the
-            // terminal: they are looked at once more before the time may move.
-            pollfd watched[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
-            if (::poll(watched, 2, 0) > 0 && ((watched[0].revents | watched[1].revents) & POLLIN)) continue;
-            const int64_t before = clock->Time();
-            // Nobody moves the time (the programs have not joined yet, or have ended): look again soon.
-            if (clock->Wait(platform::SharedClockMember::kPassive) != before) continue;
-        }
         pollfd watched[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+        if (clock != nullptr && clock->Joined()) {
+            // A read hands on what came before it (a poll too): bytes that come now are looked at once
+            // more. The clock lets the time move only once the cable has looked since every program
+            // began to wait, so what a program wrote before its wait is carried before the time moves.
+            if (::poll(watched, 2, 0) > 0 && ((watched[0].revents | watched[1].revents) & POLLIN)) continue;
+            // Nobody moves the time (the programs have not joined yet, or have ended): look again soon.
+            if (clock->WaitToLook()) continue;
+        }
         ::poll(watched, 2, 2);
     }
 }

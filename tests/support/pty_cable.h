@@ -13,8 +13,9 @@
 // and opened again whenever a program makes its terminal anew. Dropped, it loses every byte until
 // both sides are heard asking to reconnect (a frame whose packet is a CONNECT), and then carries
 // again. Given the programs' shared clock (platform/shared_clock.h, the path of its file), the cable
-// is a passive member of it: it carries what has come at every move of the time, so that no program's
-// time moves on past bytes the cable has not yet looked at.
+// is a passive member of it: it carries what the programs wrote before they waited before the time
+// moves on, and looks again at every move, so that no program's time moves on past bytes the cable
+// has not yet looked at, and each byte reaches the other program at the same tick on every run.
 class PtyCable {
   public:
     PtyCable(std::string a, std::string b, std::string clock = "");
