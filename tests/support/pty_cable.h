@@ -29,6 +29,8 @@ class PtyCable {
 
   private:
     void Reopen(int side);
+    // The side's terminal, open and not hung up: -1 when there is none.
+    int Open(int side) const { return hung_up_[side] ? -1 : fds_[side]; }
     // Carries what each side has written; false when neither had anything.
     bool Carry();
     // True when the cable is dropped: the side's bytes are lost, and a CONNECT from both sides
@@ -38,15 +40,12 @@ class PtyCable {
 
     std::string paths_[2];
     std::string clock_;
-    // The link a side's terminal was opened from.
-    struct LinkId {
-        ino_t inode = 0;
-        time_t seconds = 0;
-        long nanoseconds = 0;
-        bool operator==(const LinkId&) const = default;
-    };
-    LinkId links_[2];
+    // The terminal a side's link named when the cable opened it, and the cable's descriptor of it: kept
+    // after the terminal hung up (`hung_up_`), until the link names another, so that the terminal's
+    // number is nobody's while the cable looks for the next link (see Reopen).
+    std::string terminals_[2];
     int fds_[2] = {-1, -1};
+    bool hung_up_[2] = {false, false};
     std::atomic<bool> stop_{false};
     // Drop (the test's thread) and the cable's thread both change the drop state: the lock keeps the
     // flags of the sides heard and the dropped flag one state.
