@@ -57,6 +57,7 @@
 #include "world/house_type.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
+#include "world/world_state.h"
 
 uint8_t* BlackPalette = nullptr;
 uint8_t* WhitePalette = nullptr;
@@ -370,7 +371,7 @@ int VersionSuffix(char* buffer, size_t size) {
 }
 
 bool InitGame(int, char**) {
-    SetPoolCapacities();
+    SizeObjectPools();
     for (int16_t& waypoint : Waypoints) waypoint = -1;
     KeyFlagsClear(0x0DEE);
     KeyQueueClear();

@@ -28,16 +28,6 @@ extern MixFile* ScoresMix;
 // read from the new disc (those not registered before stay unregistered).
 void RegisterDiscArchivesAgain();
 
-// The pool capacities, in the order they are set.
-struct PoolCapacity {
-    const char* pool;
-    int32_t capacity;
-};
-extern const PoolCapacity kPoolCapacities[15];
-
-// Sets the capacity of every object pool from the table (pools already of that size are left).
-void SetPoolCapacities();
-
 // True when the game is ready. Ends the program without a mouse driver (exit code 1) and when no
 // data disc can be had (255).
 bool InitGame(int argc, char** argv);

@@ -27,6 +27,7 @@
 #include "world/tile_template.h"
 #include "world/trigger.h"
 #include "world/world_text.h"
+#include "world/world_state.h"
 
 uint32_t ScenarioNumber = 1;
 int8_t ScenarioSide = 0;
@@ -286,7 +287,7 @@ bool ReadScenarioIni(const char* name, bool full_read) {
     if (std::strlen(name) >= static_cast<size_t>(kScenarioNameSize)) {
         return Refuse(ScenarioFault::kNameTooLong, static_cast<int64_t>(std::strlen(name)));
     }
-    if (full_read) ResetScenario();
+    if (full_read) ResetGameState();
 
     if (!RequireGameDisc(ScenarioDisc(ScenarioNumber, ScenarioSide, IsMultiplayer(), GameBuild::Version())))
         return false;

@@ -17,6 +17,7 @@
 #include "world/scenario.h"
 #include "world/tactical_map.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -84,13 +85,13 @@ void SaveGameTest::SetUp() {
     ScenarioSetupDepth = 0;
     CurrentTheater = Theater::None;
     RequiredDisc = -2;  // the data as on a hard disc: a load asks for no disc
-    ResetSavedWorld();
+    ResetGameState();
 }
 
 void SaveGameTest::TearDown() {
     GameRunning = false;
     RequiredDisc = -1;
-    ResetSavedWorld();
+    ResetGameState();
     PutScenario(KeptScenario);
     EmptyObjectLists();
     GameMap = nullptr;
