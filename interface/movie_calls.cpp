@@ -216,7 +216,8 @@ int32_t MovieKeyCallback(uint8_t*, int32_t frame) {
     return 0;
 }
 
-void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear) {
+void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear, MovieScreen screen) {
+    if (screen == MovieScreen::kReady) MovieScreenReady = 1;
     if (IsMultiplayer() || name == nullptr) return;
     char path[32];
     std::snprintf(path, sizeof path, "%s.VQA", name);

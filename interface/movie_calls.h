@@ -43,10 +43,15 @@ constexpr std::array<const char*, kDiscCount> DiscLabels = {"KEL", "ZUR", "VELMO
 // The theme a movie starts with: a theme number, or kMovieNoTheme to fade the music out.
 constexpr int32_t kMovieNoTheme = -1;
 enum class ClearAfterMovie : bool { kNo = false, kYes = true };
+// What the screen is like before a movie: as the game left it (the movie fades it to black and
+// clears it unless MovieScreenReady says it is ready), or dark and cleared already by the caller.
+enum class MovieScreen : bool { kAsLeft = false, kReady = true };
 
 // Plays "NAME.VQA". Nothing in a multiplayer game or for a null name; a movie that cannot be opened
 // plays nothing and reports nothing. Breaking the movie off with Esc clears the screen afterwards too.
-void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear = ClearAfterMovie::kYes);
+// A screen made ready for a movie that does not play stays ready for the next one.
+void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear = ClearAfterMovie::kYes,
+               MovieScreen screen = MovieScreen::kAsLeft);
 
 // True when "NAME.VQA" is a loose file or in a registered archive (a quiet probe: no disc is asked for).
 bool MovieAvailable(const char* name);
