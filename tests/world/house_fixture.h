@@ -17,6 +17,7 @@
 #include "objects/unit_type.h"
 #include "world/cell_map.h"
 #include "world/house.h"
+#include "tests/support/test_world.h"
 
 // The sides' tests stand the game's own infantry, vehicles, aircraft and buildings in the game's pools
 // on a real cell map whose playable area is cells (1, 1) to (62, 62).
@@ -55,6 +56,7 @@ class HouseTest : public ::testing::Test {
     House& NewHouse(int32_t id);
 
     CellMap map_;
+    TestWorld world_;  // begun first in SetUp, ended last in TearDown
     // Where Make puts its next object.
     int32_t next_column_ = 2;
     int32_t next_row_ = 2;

@@ -8,6 +8,7 @@
 
 #include "core/game_build.h"
 #include "world/cell_map.h"
+#include "tests/support/test_world.h"
 
 // A world for the saved-game tests: a cell map, the game's own pools, no scenario read (no number,
 // movies, waypoints or briefing), and every hook empty. The sides are made in a file of their own (the
@@ -37,4 +38,5 @@ class SaveGameTest : public ::testing::Test {
     static bool WorldIsEmpty();
 
     CellMap map_;
+    TestWorld world_;  // begun first in SetUp, ended last in TearDown
 };

@@ -21,6 +21,7 @@
 #include "world/team.h"
 #include "world/team_type.h"
 #include "world/trigger.h"
+#include "tests/support/test_world.h"
 
 // The tests of teams, triggers and reinforcements stand the game's own infantry, vehicles, aircraft
 // and buildings on a real cell map whose playable area is cells (1, 1) to (62, 62); the objects go to
@@ -30,9 +31,6 @@ class TeamTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    static CellNumber CellAt(int32_t column, int32_t row) {
-        return static_cast<CellNumber>(row * 64 + column);
-    }
     // An infantry, vehicle or aircraft of the type for the house, on the map at the cell (off the map
     // for a negative column).
     MobileUnit* Make(const CombatType& type, int32_t house, int32_t column = -1, int32_t row = -1);
@@ -47,6 +45,7 @@ class TeamTest : public ::testing::Test {
     bool TeamLives(const Team* team) const;
 
     CellMap map_;
+    TestWorld world_;  // begun first in SetUp, ended last in TearDown
 
     // The game's types the tests name in their team types.
     const InfantryType& e1_ = *InfantryTypeAt(InfantryId::kE1);
