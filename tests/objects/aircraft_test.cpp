@@ -118,7 +118,7 @@ class AircraftTest : public ::testing::Test {
 
     static inline std::vector<std::string> log;
     CellMap map_;
-    TestWorld world_;  // begun first in SetUp, ended last in TearDown
+    TestWorld world_;         // begun first in SetUp, ended last in TearDown
     PlayerSide player_side_;  // side 0 the local player's
 };
 

@@ -38,7 +38,7 @@ class BuildingTest : public ::testing::Test {
 
   protected:
     CellMap map_;
-    TestWorld world_;  // begun first in SetUp, ended last in TearDown
+    TestWorld world_;         // begun first in SetUp, ended last in TearDown
     PlayerSide player_side_;  // side 0 the local player's
     TypedPool<Combatant> units_{TargetKind::Unit};
     // Stand-ins for infantry; infantry targets resolve through the game's own infantry pool, which

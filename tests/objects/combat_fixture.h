@@ -112,7 +112,7 @@ class CombatTest : public ::testing::Test {
     static uint32_t StateAfterCalls(uint32_t before, int32_t lo, int32_t hi, int32_t calls);
 
     CellMap map_;
-    TestWorld world_;  // begun first in SetUp, ended last in TearDown
+    TestWorld world_;         // begun first in SetUp, ended last in TearDown
     PlayerSide player_side_;  // side 0 the local player's
     TypedPool<Combatant> units_{TargetKind::Unit};
     TypedPool<Combatant> infantry_{TargetKind::Infantry};

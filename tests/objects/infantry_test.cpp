@@ -88,9 +88,7 @@ class InfantryTest : public ::testing::Test {
         --ForcedPlacement;
         return unit;
     }
-    Cell& CellOf(int32_t column, int32_t row) {
-        return map_.CellAt(CellXY(column, row));
-    }
+    Cell& CellOf(int32_t column, int32_t row) { return map_.CellAt(CellXY(column, row)); }
 
     struct Explosion {
         int32_t damage;

@@ -96,7 +96,7 @@ class UnitTest : public ::testing::Test {
     }
 
     CellMap map_;
-    TestWorld world_;  // begun first in SetUp, ended last in TearDown
+    TestWorld world_;         // begun first in SetUp, ended last in TearDown
     PlayerSide player_side_;  // side 0 the local player's
     static inline std::vector<std::string> log;
 };

@@ -15,9 +15,9 @@
 #include "objects/tracked_vehicle.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 #include "world/house.h"
-#include "tests/support/test_world.h"
 
 // The sides' tests stand the game's own infantry, vehicles, aircraft and buildings in the game's pools
 // on a real cell map whose playable area is cells (1, 1) to (62, 62).

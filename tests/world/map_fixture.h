@@ -76,6 +76,6 @@ class MapTest : public testing::Test {
     Cell& At(int32_t cell) { return map_.CellAt(static_cast<CellNumber>(cell)); }
 
     RecordingMap map_;
-    TestWorld world_;  // begun first in SetUp, ended last in TearDown
+    TestWorld world_;         // begun first in SetUp, ended last in TearDown
     PlayerSide player_side_;  // side 0 the local player's
 };

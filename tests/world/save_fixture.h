@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/game_build.h"
-#include "world/cell_map.h"
 #include "tests/support/test_world.h"
+#include "world/cell_map.h"
 
 // A world for the saved-game tests: a cell map, the game's own pools, no scenario read (no number,
 // movies, waypoints or briefing), and every hook empty. The sides are made in a file of their own (the

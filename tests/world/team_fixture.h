@@ -15,13 +15,13 @@
 #include "objects/tracked_vehicle.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 #include "world/house.h"
 #include "world/reinforce.h"
 #include "world/team.h"
 #include "world/team_type.h"
 #include "world/trigger.h"
-#include "tests/support/test_world.h"
 
 // The tests of teams, triggers and reinforcements stand the game's own infantry, vehicles, aircraft
 // and buildings on a real cell map whose playable area is cells (1, 1) to (62, 62); the objects go to
