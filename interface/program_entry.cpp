@@ -34,6 +34,7 @@
 #include "platform/dos_files.h"
 #include "platform/end_signals.h"
 #include "platform/process.h"
+#include "platform/timer_service.h"
 #include "platform/window_events.h"
 #include "world/game_state.h"
 
@@ -52,6 +53,12 @@ constexpr size_t kSettingsRoom = 64;
 void Log(const char* step) { ProgramServiceLog().emplace_back(step); }
 
 void StartTimer() {
+    // Nothing in a running program moves the manual clock: a start in a process left on it (the game
+    // started inside another program) takes the virtual clock, which its own waits move, so that they
+    // pass, the logo movie's among them.
+    if (platform::CurrentClockMode() == platform::ClockMode::Manual) {
+        platform::SetClockMode(platform::ClockMode::Virtual);
+    }
     TimerSystemStart(60, 1);
     Log("+timer");
 }

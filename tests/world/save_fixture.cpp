@@ -72,10 +72,7 @@ ScenarioState NoScenario() {
 }  // namespace
 
 void SaveGameTest::SetUp() {
-    GameMap = &map_;
-    map_.OneTimeInit();
-    map_.Init();
-    map_.SetMapBounds(1, 1, 62, 62);
+    world_.Begin(map_);
     EmptyObjectLists();
     KeepScenario(KeptScenario);
     PutScenario(NoScenario());
@@ -94,7 +91,7 @@ void SaveGameTest::TearDown() {
     ResetGameState();
     PutScenario(KeptScenario);
     EmptyObjectLists();
-    GameMap = nullptr;
+    world_.End();
 }
 
 void SaveGameTest::MakeBattle() {
