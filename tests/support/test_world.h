@@ -10,6 +10,7 @@
 #include "world/house.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
+#include "world/world_state.h"
 
 // The world of one test, begun and ended by the reset the game itself runs when a scenario's lifetime
 // begins: the pools, the sides, the draw layers and the logic list, the selection, the base plan and
@@ -31,7 +32,7 @@ class TestWorld {
         map_ = &map;
         GameMap = &map;
         map.OneTimeInit();
-        ResetScenario();
+        ResetGameState();
         map.SetMapBounds(1, 1, 62, 62);
         GameType = GameMode::Single;
         SpecialOptions = 0;
@@ -43,7 +44,7 @@ class TestWorld {
     // Leaves no game running and no map; nothing when the world was not begun.
     void End() {
         if (map_ == nullptr) return;
-        if (GameMap == map_) ResetScenario();
+        if (GameMap == map_) ResetGameState();
         GameRunning = false;
         GameMap = nullptr;
         map_ = nullptr;
