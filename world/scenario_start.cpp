@@ -31,10 +31,6 @@
 #include "world/world_state.h"
 #include "world/world_text.h"
 
-uint8_t SabotagedBuildingType = 255;
-int32_t MultiplayerGamesPlayed = 0;
-int32_t MultiplayerScoreRound = 0;
-
 namespace {
 
 constexpr int32_t kAirfieldType = 11;

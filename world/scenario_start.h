@@ -2,18 +2,13 @@
 
 #include <cstdint>
 
+#include "world/game_state.h"
 #include "world/world_state.h"
 
 // Taking a scenario from its name to the first frame of play, and from the end of a mission to the
 // next: the world reset, reading and finishing, the movies and the briefing box, and the win, lose and
 // restart sequences of the campaign and of multiplayer games.
 
-
-// The type id of a building whose demolition charge ran out in this mission, 255 none.
-extern uint8_t SabotagedBuildingType;
-// The multiplayer score screen's counters: games played, and the round (0 to 3).
-extern int32_t MultiplayerGamesPlayed;
-extern int32_t MultiplayerScoreRound;
 
 // ResetGameState, read and finish; false (after text 243) when the scenario cannot be read.
 bool ReadScenarioFile(const char* name);

@@ -18,14 +18,13 @@
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/placement_cursor.h"
+#include "world/scenario.h"
 #include "world/smudge.h"
 #include "world/team.h"
 #include "world/team_type.h"
 #include "world/terrain.h"
 #include "world/tile_template.h"
 #include "world/trigger.h"
-
-MissionScoreRecord ScoreRecord = {};
 
 namespace {
 
@@ -49,16 +48,23 @@ void SizeObjectPools() {
     }
 }
 
+void ResetSessionState() {
+    TheSession = {};
+    TheScenarioChoice = {};
+}
+
+void ResetScenarioState() { TheScenario = {}; }
+
 void ResetGameState() {
     // A finished building still on the placement cursor goes with the pools.
     EndPendingPlacement();
-    StartGraceFrames = kStartGraceFrames;
-    CrateCount = 0;
+    TheGame = {};
+    TheGame.start_grace_frames = kStartGraceFrames;
+    // The crate timer stops at this frame.
     StopCrateTimer();
 
     std::fill(CellTriggers.Items(), CellTriggers.Items() + CellTriggers.Size(), nullptr);
     if (GameMap != nullptr) GameMap->Init();
-    ScoreRecord = {};
     ObjectLogicList.Init();
     // The draw layers hold the objects about to be freed as well.
     for (DisplayLayer& layer : DisplayLayers) layer.Init();
