@@ -4,21 +4,35 @@
 // host's frames a second from its first game frame on (the start-up, the setup dialogs and the
 // scenario's loading do not count). The counter `ratio` is the network game's pace over the lone
 // program's; `of_timer` (speed 4) the network game's over the frames the timer allows, with the goal
-// at least 0.95; at the fastest speed four programs also play a game of two in the same run, and
-// `of_two` is the four's pace over the two's (goal at least 0.5). From the host's check log, as its
+// at least 0.95; at the fastest speed four programs also play a game of two just before and one just
+// after in the same run, and `of_two` is the four's pace over the mean of the two's (goal at least
+// 0.5), so that a load on the machine that rises or falls during the run weighs on both sides alike.
+// Beside it, `bare_of_two` is the same ratio for bare processes that do nothing but what the lockstep
+// does on the network at that speed (every round a datagram to each other one, then a wait until each
+// other one is at most one round behind), measured right after: what this machine allows at that
+// moment, whatever the game computes. From the host's check log, as its
 // game ended: `resends` (packets sent again), `failures` (connection failures), `lost` (players
 // dropped after their silence), all with the goal 0 on loopback, and `lead` (the frame lead, goal 2);
 // `host_cpu` is the host's processor time over the time it ran (a host held back by its peers waits).
 // A benchmark whose game did not run (no game frame logged) fails. A program idling in the join dialog
 // reports its share of one processor (`cpu_share`, start-up excluded; the goal is below 0.05).
 // KORVALD_NET_BENCH_SECONDS sets the seconds of play (default 20).
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/interface/game_pace.h"
@@ -100,20 +114,126 @@ NetworkRun PlayNetworkGame(int count, int speed, int ticks) {
     return run;
 }
 
+// One of `count` bare lockstep processes on the given loopback ports, from `start` to `end`: each round
+// it sends its round number to every other one and waits (asleep on its socket) until every other one
+// has reached at least the round before; a wait that hears nothing for 10 ms sends its round again.
+// Returns the rounds played.
+int BareLockstepMember(int index, const std::vector<uint16_t>& ports,
+                       std::chrono::steady_clock::time_point start,
+                       std::chrono::steady_clock::time_point end) {
+    using Clock = std::chrono::steady_clock;
+    const int count = static_cast<int>(ports.size());
+    const auto address = [](uint16_t port) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        return a;
+    };
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    const sockaddr_in own = address(ports[static_cast<size_t>(index)]);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) return 0;
+    std::vector<int> heard(static_cast<size_t>(count), -1);
+    const auto send_round = [&](int round) {
+        for (int peer = 0; peer < count; ++peer) {
+            if (peer == index) continue;
+            const sockaddr_in to = address(ports[static_cast<size_t>(peer)]);
+            ::sendto(fd, &round, sizeof round, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+    };
+    const auto behind = [&](int round) {
+        for (int peer = 0; peer < count; ++peer) {
+            if (peer != index && heard[static_cast<size_t>(peer)] < round - 1) return true;
+        }
+        return false;
+    };
+    std::this_thread::sleep_until(start);
+    int round = 0;
+    while (Clock::now() < end) {
+        send_round(round);
+        for (;;) {
+            int got = 0;
+            sockaddr_in from{};
+            socklen_t from_size = sizeof from;
+            while (::recvfrom(fd, &got, sizeof got, 0, reinterpret_cast<sockaddr*>(&from), &from_size) ==
+                   sizeof got) {
+                const auto peer = std::find(ports.begin(), ports.end(), ntohs(from.sin_port));
+                if (peer != ports.end()) {
+                    int& last = heard[static_cast<size_t>(peer - ports.begin())];
+                    last = std::max(last, got);
+                }
+                from_size = sizeof from;
+            }
+            if (!behind(round) || Clock::now() >= end) break;
+            pollfd watch{fd, POLLIN, 0};
+            if (::poll(&watch, 1, 10) == 0) send_round(round);
+        }
+        ++round;
+    }
+    ::close(fd);
+    return round;
+}
+
+// The rounds a second of `count` bare lockstep processes (above) over the given seconds, or 0 when
+// one could not run.
+double BareLockstepPace(int count, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const std::vector<uint16_t> ports = FreeUdpPorts(count);
+    // Every member has bound its port by the start.
+    const auto start = Clock::now() + std::chrono::milliseconds(300);
+    const auto end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::vector<std::pair<pid_t, int>> members;
+    for (int i = 0; i < count; ++i) {
+        int result[2];
+        if (::pipe(result) != 0) break;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(result[0]);
+            const int rounds = BareLockstepMember(i, ports, start, end);
+            const bool written = ::write(result[1], &rounds, sizeof rounds) == sizeof rounds;
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(result[1]);
+        members.emplace_back(pid, result[0]);
+    }
+    int fewest = static_cast<int>(members.size()) == count ? -1 : 0;
+    for (const auto& [pid, result] : members) {
+        int rounds = 0;
+        if (pid < 0 || ::read(result, &rounds, sizeof rounds) != sizeof rounds) rounds = 0;
+        ::close(result);
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+        fewest = fewest < 0 ? rounds : std::min(fewest, rounds);
+    }
+    return fewest > 0 ? fewest / seconds : 0;
+}
+
 void NetworkGame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int speed = static_cast<int>(state.range(1));
     const int ticks = PlaySeconds() * 60;
+    const bool against_two = speed == 0 && count > 2;
     GamePace lone;
-    NetworkRun run, two;
+    NetworkRun run, two_before, two_after;
+    double bare_two = 0, bare_more = 0;
     for (auto _ : state) {
         lone = LonePace(ticks, speed);
+        if (against_two) two_before = PlayNetworkGame(2, speed, ticks);
         run = PlayNetworkGame(count, speed, ticks);
-        if (speed == 0 && count > 2) two = PlayNetworkGame(2, speed, ticks);
+        if (against_two) {
+            two_after = PlayNetworkGame(2, speed, ticks);
+            constexpr double kBareSeconds = 3;
+            bare_two = BareLockstepPace(2, kBareSeconds);
+            bare_more = BareLockstepPace(count, kBareSeconds);
+        }
     }
     if (lone.FramesPerSecond() == 0 || run.pace.FramesPerSecond() == 0 ||
-        (speed == 0 && count > 2 && two.pace.FramesPerSecond() == 0)) {
+        (against_two && (two_before.pace.FramesPerSecond() == 0 || two_after.pace.FramesPerSecond() == 0))) {
         state.SkipWithError("a game did not run: no game frames were logged");
+        return;
+    }
+    if (against_two && (bare_two == 0 || bare_more == 0)) {
+        state.SkipWithError("a bare lockstep did not run");
         return;
     }
     state.counters["frames"] = static_cast<double>(run.pace.frames - run.pace.first_frames);
@@ -121,8 +241,14 @@ void NetworkGame(benchmark::State& state) {
     state.counters["lone_per_second"] = lone.FramesPerSecond();
     state.counters["ratio"] = run.pace.FramesPerSecond() / lone.FramesPerSecond();
     if (speed > 0) state.counters["of_timer"] = run.pace.OfTimer(speed);
-    if (speed == 0 && count > 2)
-        state.counters["of_two"] = run.pace.FramesPerSecond() / two.pace.FramesPerSecond();
+    if (against_two) {
+        const double two = (two_before.pace.FramesPerSecond() + two_after.pace.FramesPerSecond()) / 2;
+        state.counters["two_per_second"] = two;
+        state.counters["of_two"] = run.pace.FramesPerSecond() / two;
+        state.counters["bare_per_second"] = bare_more;
+        state.counters["bare_two_per_second"] = bare_two;
+        state.counters["bare_of_two"] = bare_more / bare_two;
+    }
     state.counters["host_cpu"] = run.host_cpu;
     state.counters["resends"] = run.numbers.resends;
     state.counters["failures"] = run.numbers.failures;
