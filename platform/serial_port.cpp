@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -101,9 +102,10 @@ bool MakeRaw(int fd, int32_t baud) {
 class TerminalDevice : public SerialDevice {
   public:
     ~TerminalDevice() override {
+        // The link goes first: while it is there, it names this terminal and no other.
+        if (!link_.empty()) ::unlink(link_.c_str());
         if (fd_ >= 0) ::close(fd_);
         if (slave_fd_ >= 0) ::close(slave_fd_);
-        if (!link_.empty()) ::unlink(link_.c_str());
     }
 
     bool OpenPath(const std::string& path, int32_t baud) {
@@ -132,7 +134,15 @@ class TerminalDevice : public SerialDevice {
 
     int32_t Read(uint8_t* buffer, int32_t count) override { return ReadFd(fd_, buffer, count); }
     int32_t Write(const uint8_t* bytes, int32_t count) override { return WriteFd(fd_, bytes, count); }
-    int32_t Available() override { return AvailableFd(fd_); }
+    // A terminal hands the bytes that came in to its readers from a kernel worker of its own, some
+    // time after they came: the count of FIONREAD leaves out those the worker has not handed on yet
+    // (on a pseudo-terminal, bytes the other end wrote before this call; on a busy machine, for many
+    // ticks of a shared clock). A poll waits for the worker to hand them on, as a read does.
+    int32_t Available() override {
+        pollfd arrived = {fd_, POLLIN, 0};
+        ::poll(&arrived, 1, 0);
+        return AvailableFd(fd_);
+    }
 
     uint8_t ModemStatus() override {
         int lines = 0;

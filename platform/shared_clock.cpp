@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-constexpr uint32_t kMagic = 0x4B534331;  // "KSC1"
+constexpr uint32_t kMagic = 0x4B534332;  // "KSC2": the layout with the passive members' looks
 constexpr int kSlots = 16;
 constexpr long kPollNanoseconds = 5'000'000;  // how often a waiting member looks for ended ones
 constexpr int64_t kJoinPatience = 30'000'000'000;
@@ -56,9 +56,11 @@ struct SharedClockMember::Page {
     int64_t time;
     int32_t expected;  // members to wait for before the time moves
     int32_t joined;    // members that have joined so far
+    uint32_t waits;    // counts the waits that members waiting for a moment have begun
     struct Slot {
         int32_t state;
         int64_t until;
+        uint32_t looked;  // a passive member's: `waits` when it last went on to look
         // Held by the member for as long as it lives: a lock that reports its owner dead shows a
         // member that ended without leaving.
         pthread_mutex_t alive;
@@ -149,10 +151,21 @@ void SharedClockMember::MoveOnWhenAllWait() {
         if (slot.state == kWaiting && slot.until < earliest) earliest = slot.until;
     }
     if (earliest == kPassive || earliest <= page_->time) return;
-    page_->time = earliest;
-    // A passive member sees every move: until it has, it counts as running and holds the time.
+    // A passive member that has not looked since the last of the others began to wait looks first
+    // (what that one did just before it waited is not yet looked at): it runs again, the time stays.
+    bool looks = false;
     for (Page::Slot& slot : page_->slots) {
-        if (slot.state == kWaiting && slot.until == kPassive) slot.state = kRunning;
+        if (slot.state == kWaiting && slot.until == kPassive && slot.looked != page_->waits) {
+            slot.state = kRunning;
+            looks = true;
+        }
+    }
+    if (!looks) {
+        page_->time = earliest;
+        // A passive member sees every move: until it has, it counts as running and holds the time.
+        for (Page::Slot& slot : page_->slots) {
+            if (slot.state == kWaiting && slot.until == kPassive) slot.state = kRunning;
+        }
     }
     __atomic_add_fetch(&page_->generation, 1, __ATOMIC_RELEASE);
     FutexWakeAll(&page_->generation);
@@ -185,12 +198,12 @@ int64_t SharedClockMember::Wait(int64_t until) {
     if (!Joined()) return until;
     Lock();
     Page::Slot& me = page_->slots[slot_];
-    const int64_t start = page_->time;
     me.until = until;
     me.state = kWaiting;
+    ++page_->waits;
     for (;;) {
         MoveOnWhenAllWait();
-        if (until == kPassive ? page_->time != start || !AnyActiveMember() : page_->time >= until) break;
+        if (page_->time >= until) break;
         const uint32_t seen = __atomic_load_n(&page_->generation, __ATOMIC_ACQUIRE);
         Unlock();
         FutexWait(&page_->generation, seen);
@@ -201,6 +214,35 @@ int64_t SharedClockMember::Wait(int64_t until) {
     const int64_t time = page_->time;
     Unlock();
     return time;
+}
+
+bool SharedClockMember::WaitToLook() {
+    if (!Joined()) return false;
+    Lock();
+    Page::Slot& me = page_->slots[slot_];
+    me.until = kPassive;
+    me.state = kWaiting;
+    bool look = true;
+    for (;;) {
+        MoveOnWhenAllWait();
+        // A move, or a look before one, makes this member run again.
+        if (me.state == kRunning) break;
+        if (!AnyActiveMember()) {
+            look = false;
+            break;
+        }
+        const uint32_t seen = __atomic_load_n(&page_->generation, __ATOMIC_ACQUIRE);
+        Unlock();
+        FutexWait(&page_->generation, seen);
+        Lock();
+        ForgetEndedMembers();
+    }
+    me.state = kRunning;
+    // What the others did before the waits begun so far is looked at after this: the time moves past
+    // them without another look.
+    me.looked = page_->waits;
+    Unlock();
+    return look;
 }
 
 }  // namespace platform

@@ -127,7 +127,7 @@ class NetworkRunTest : public testing::Test {
 // by its face, `faces[i]`, an address of the hub's: a datagram that machine i sends to face j arrives
 // at machine j from face i. Of every hundred datagrams on a line the hub drops five, sends two twice
 // and holds three back behind the next one, from a moment of the machines' shared clock on. It passes
-// on what has come at every move of the time.
+// on what has come before each move of the time, and looks again at every move.
 class Hub;
 
 // What a hostile hub does besides passing datagrams on between two machines (the first, a, and the
@@ -229,11 +229,10 @@ class Hub {
         while (!stop_) {
             while (ForwardAny()) {
             }
-            const int64_t before = now_ = clock.Time();
+            now_ = clock.Time();
             if (forger_) forger_->Tick(now_, *this);
             // Nobody moves the time (the machines have not joined, or have ended): look again soon.
-            if (!clock.Joined() || clock.Wait(platform::SharedClockMember::kPassive) == before)
-                poll(fds.data(), fds.size(), 2);
+            if (!clock.WaitToLook()) poll(fds.data(), fds.size(), 2);
         }
     }
 

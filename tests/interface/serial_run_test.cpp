@@ -117,6 +117,28 @@ class SerialRunTest : public testing::Test {
         });
         return lines;
     }
+    // What each program has done so far, for a failure's message: its folder, whether it ended, the
+    // end of its output and of its check log (with the "serial " and "player " notes that Log leaves
+    // out), and how many frame lines the log has.
+    std::string Report() const {
+        const auto tail = [](const std::vector<std::string>& lines, size_t count) {
+            std::string text;
+            const size_t first = lines.size() > count ? lines.size() - count : 0;
+            if (first > 0) text += "    ... (" + std::to_string(first) + " lines before)\n";
+            for (size_t i = first; i < lines.size(); ++i) text += "    " + lines[i] + "\n";
+            return text;
+        };
+        std::string report;
+        for (int i = 0; i < programs_.Count(); ++i) {
+            const int code = programs_.Code(i);
+            report += "program " + std::to_string(i) + " (" + programs_.Folder(i) + "), ";
+            report += code < 0 ? std::string("not ended (or killed)") : "exit code " + std::to_string(code);
+            report += ", " + std::to_string(Log(i).size()) + " frame lines\n";
+            report += "  output:\n" + tail(FileLines(programs_.Folder(i) + "/output.txt"), 12);
+            report += "  log:\n" + tail(FileLines(programs_.Log(i)), 6);
+        }
+        return report;
+    }
     bool WaitForFrames(int i, size_t frames, int seconds) const {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (Log(i).size() < frames) {
@@ -126,24 +148,26 @@ class SerialRunTest : public testing::Test {
         return true;
     }
 
+    // The lines both logs have, identical: at least `frames` of them.
+    void ExpectSameFrames(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                          size_t frames) const {
+        const size_t common = std::min(a.size(), b.size());
+        EXPECT_GE(common, frames) << Report();
+        for (size_t i = 0; i < common; ++i)
+            ASSERT_EQ(a[i], b[i]) << "the logs differ at line " << i + 1 << "\n" << Report();
+    }
+
     GamePrograms programs_;
     std::string dir_;
     std::string clock_ = "virtual";
     std::vector<std::unique_ptr<testing::ScopedTrace>> traces_;
 };
 
-// The lines both logs have, identical: at least `frames` of them.
-void ExpectSameFrames(const std::vector<std::string>& a, const std::vector<std::string>& b, size_t frames) {
-    const size_t common = std::min(a.size(), b.size());
-    EXPECT_GE(common, frames);
-    for (size_t i = 0; i < common; ++i) ASSERT_EQ(a[i], b[i]) << "the logs differ at line " << i + 1;
-}
-
 TEST_F(SerialRunTest, TwoProgramsOnACablePlayTheSameFrames) {
     PtyCable cable(Line(0), Line(1), ShareClock(3));
     StartCable(0, CableScript(kQuit, 0));
     StartCable(1, CableScript(kQuit, kLate));
-    ASSERT_TRUE(programs_.WaitAll(120));
+    ASSERT_TRUE(programs_.WaitAll(120)) << Report();
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
     ExpectSameFrames(Log(0), Log(1), kFrames);
@@ -155,14 +179,14 @@ TEST_F(SerialRunTest, ADroppedLineReconnectsAndPlayGoesOnInStep) {
     PtyCable cable(Line(0), Line(1), ShareClock(3));
     StartCable(0, CableScript(kQuit, 0));
     StartCable(1, CableScript(kQuit, kLate));
-    ASSERT_TRUE(WaitForFrames(0, kDropAfter, 60));
+    ASSERT_TRUE(WaitForFrames(0, kDropAfter, 60)) << Report();
     const size_t dropped_at = Log(0).size();
     cable.Drop();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (cable.Dropped() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(cable.Restorations(), 1);
-    ASSERT_TRUE(programs_.WaitAll(120));
+    EXPECT_EQ(cable.Restorations(), 1) << Report();
+    ASSERT_TRUE(programs_.WaitAll(120)) << Report();
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
     ExpectSameFrames(Log(0), Log(1), dropped_at + (kSanitizedBuild ? 1000 : 2000));
@@ -177,7 +201,7 @@ TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
     PtyCable cable(Line(0), Line(1), ShareClock(3));
     StartCable(0, CableScript(kLeaves, 0));
     StartCable(1, CableScript(kStays, kLate));
-    ASSERT_TRUE(programs_.WaitAll(120));
+    ASSERT_TRUE(programs_.WaitAll(120)) << Report();
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
     const std::vector<std::string> left = Log(0), stayed = Log(1);
@@ -245,7 +269,7 @@ TEST_F(SerialRunTest, ThePlayersEditTheirNamesAndTheHostTheCreditsThenBuildAndEn
         lines.push_back({built + 1800, "quit"});
         StartCable(i, OrderedScript(lines));
     }
-    ASSERT_TRUE(programs_.WaitAll(kSanitizedBuild ? 900 : 120));
+    ASSERT_TRUE(programs_.WaitAll(kSanitizedBuild ? 900 : 120)) << Report();
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
     EXPECT_EQ(SettingsValue(programs_.Folder(0), "MultiPlayer", "Handle"), "Nora");
@@ -297,7 +321,7 @@ TEST_F(SerialRunTest, TheSettingsDialogTakesTheIrqAndBaudTyped) {
     StartProgram("tcp:" + std::to_string(FreeTcpPorts(1).front()), OrderedScript(lines),
                  "\n[SerialDefaults]\nPort=2f8\nIRQ=7\nBaud=9600\n");
     SCOPED_TRACE(programs_.Folder(0));
-    ASSERT_TRUE(programs_.WaitAll(60));
+    ASSERT_TRUE(programs_.WaitAll(60)) << Report();
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(SettingsValue(programs_.Folder(0), "SerialDefaults", "IRQ"), "10");
     EXPECT_EQ(SettingsValue(programs_.Folder(0), "SerialDefaults", "Baud"), "2400");
@@ -337,7 +361,7 @@ TEST_F(SerialRunTest, ANullModemGameConnectsAfterARefusedFirstTry) {
     second.push_back({kQuit, "quit"});
     StartProgram(cable, OrderedScript(second));
     SCOPED_TRACE(programs_.Folder(0));
-    ASSERT_TRUE(programs_.WaitAll(120));
+    ASSERT_TRUE(programs_.WaitAll(120)) << Report();
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
     platform::IndexedImage refused;
@@ -386,7 +410,7 @@ TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {
     StartProgram("modem:" + std::to_string(port), AnswerScript(kQuit + 2000));
     StartProgram("modem", CallScript(port, 1001, 3000, kQuit + 2000));
     SCOPED_TRACE(programs_.Folder(0));
-    ASSERT_TRUE(programs_.WaitAll(120));
+    ASSERT_TRUE(programs_.WaitAll(120)) << Report();
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
     ExpectSameFrames(Log(0), Log(1), kFrames);
@@ -409,7 +433,7 @@ TEST_F(SerialRunTest, AModemCallThatNobodyAnswersEndsWithAMessage) {
     StartProgram("modem",
                  CallScript(port, 1001, kLook + 1000, kLook + 100, {{kLook, "capture unanswered.png"}}));
     SCOPED_TRACE(programs_.Folder(0));
-    ASSERT_TRUE(programs_.WaitAll(60));
+    ASSERT_TRUE(programs_.WaitAll(60)) << Report();
     ::close(listener);
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     platform::IndexedImage screen;

@@ -55,7 +55,8 @@ TEST_F(SharedClockTest, APassiveMemberGoesOnAtEveryMoveAndAloneAtOnce) {
     ASSERT_TRUE(platform::CreateSharedClock(path_, 2));
     SharedClockMember passive(path_);
     // No other member: nobody would move the time.
-    EXPECT_EQ(passive.Wait(SharedClockMember::kPassive), 0);
+    EXPECT_FALSE(passive.WaitToLook());
+    EXPECT_EQ(passive.Time(), 0);
     std::thread active_thread([&] {
         SharedClockMember active(path_);
         for (int64_t t = 100; t <= 300; t += 100) active.Wait(t);
@@ -63,11 +64,39 @@ TEST_F(SharedClockTest, APassiveMemberGoesOnAtEveryMoveAndAloneAtOnce) {
     std::vector<int64_t> seen;
     while (seen.empty() || seen.back() < 300) {
         const int64_t before = passive.Time();
-        const int64_t now = passive.Wait(SharedClockMember::kPassive);
-        if (now != before) seen.push_back(now);
+        if (passive.WaitToLook() && passive.Time() != before) seen.push_back(passive.Time());
     }
     active_thread.join();
     EXPECT_EQ(seen, (std::vector<int64_t>{100, 200, 300}));
+}
+
+// The time moves only once a passive member has looked since every other member began its wait: what
+// a member did before it waited, the passive member has seen before that wait ends. Here the active
+// member writes the moment it is about to wait for, and the passive member notes what it sees; each
+// wait's end finds that moment noted.
+TEST_F(SharedClockTest, APassiveMemberLooksAtWhatTheOthersDidBeforeTheTimeMoves) {
+    ASSERT_TRUE(platform::CreateSharedClock(path_, 2));
+    std::atomic<int64_t> written{0}, looked_at{0};
+    std::atomic<bool> done{false};
+    std::thread passive_thread([&] {
+        SharedClockMember passive(path_);
+        while (!done) {
+            looked_at = written.load();
+            if (!passive.WaitToLook()) std::this_thread::yield();
+        }
+    });
+    int unseen = 0;
+    {
+        SharedClockMember active(path_);
+        for (int64_t t = 1; t <= 2000; ++t) {
+            written = t;
+            EXPECT_EQ(active.Wait(t), t);
+            if (looked_at != t) ++unseen;
+        }
+    }
+    done = true;
+    passive_thread.join();
+    EXPECT_EQ(unseen, 0);
 }
 
 TEST_F(SharedClockTest, AMemberThatDiesWithoutLeavingIsNoLongerWaitedFor) {

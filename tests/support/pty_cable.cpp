@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -56,34 +56,41 @@ void PtyCable::Drop() {
 }
 
 void PtyCable::Reopen(int side) {
-    // A program makes its link anew for each terminal it opens. A terminal's number is free again
-    // once it is closed and may be another program's soon after, so a link is opened once: after its
-    // terminal hangs up the cable waits for a new link, and never opens an old one again.
-    struct stat link;
-    if (::lstat(paths_[side].c_str(), &link) != 0) return;
-    const LinkId id = {link.st_ino, link.st_ctim.tv_sec, link.st_ctim.tv_nsec};
-    if (id == links_[side]) return;
+    // A program makes its link anew for each terminal it opens, and the cable opens the terminal a link
+    // names once: after it hangs up, the cable waits for the link to name another. A terminal's number
+    // is given to a new terminal only once every descriptor of the old one is closed, so the cable holds
+    // its own until then: the program's next terminal has another number and its link another target,
+    // even when the link is made again at once (the file system may give the new link the old one's
+    // inode and, within its clock's step, its change time), and an old link that a killed program
+    // left names no other program's terminal.
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(paths_[side].c_str(), target, sizeof target - 1);
+    if (length <= 0) return;
+    const std::string terminal(target, static_cast<size_t>(length));
+    if (terminal == terminals_[side]) return;
+    const int fd = OpenRaw(terminal);
+    if (fd < 0) return;  // gone already: its program closed it (and makes the next link soon)
     if (fds_[side] >= 0) ::close(fds_[side]);
-    fds_[side] = OpenRaw(paths_[side]);
-    if (fds_[side] >= 0) links_[side] = id;
+    fds_[side] = fd;
+    hung_up_[side] = false;
+    terminals_[side] = terminal;
 }
 
 bool PtyCable::Carry() {
     bool carried = false;
     for (int side = 0; side < 2; ++side) {
-        if (fds_[side] < 0) continue;
+        if (Open(side) < 0) continue;
         uint8_t chunk[4096];
         const ssize_t got = ::read(fds_[side], chunk, sizeof chunk);
         // The program closed its end (it opens a terminal anew for each session): look for the next.
         if (got == 0 || (got < 0 && errno == EIO)) {
-            ::close(fds_[side]);
-            fds_[side] = -1;
+            hung_up_[side] = true;
             continue;
         }
         if (got <= 0) continue;
         carried = true;
         if (LostWhileDropped(side, chunk, got)) continue;
-        const int other = fds_[1 - side];
+        const int other = Open(1 - side);
         for (ssize_t sent = 0; other >= 0 && sent < got;) {
             const ssize_t put = ::write(other, chunk + sent, static_cast<size_t>(got - sent));
             if (put > 0) {
@@ -115,16 +122,15 @@ void PtyCable::Run() {
         for (int side = 0; side < 2; ++side) Reopen(side);
         while (Carry()) {
         }
+        pollfd watched[2] = {{Open(0), POLLIN, 0}, {Open(1), POLLIN, 0}};
         if (clock != nullptr && clock->Joined()) {
-            // Bytes a program wrote just before it waited may still be on their way through the
-            // terminal: they are looked at once more before the time may move.
-            pollfd watched[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+            // A read hands on what came before it (a poll too): bytes that come now are looked at once
+            // more. The clock lets the time move only once the cable has looked since every program
+            // began to wait, so what a program wrote before its wait is carried before the time moves.
             if (::poll(watched, 2, 0) > 0 && ((watched[0].revents | watched[1].revents) & POLLIN)) continue;
-            const int64_t before = clock->Time();
             // Nobody moves the time (the programs have not joined yet, or have ended): look again soon.
-            if (clock->Wait(platform::SharedClockMember::kPassive) != before) continue;
+            if (clock->WaitToLook()) continue;
         }
-        pollfd watched[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
         ::poll(watched, 2, 2);
     }
 }

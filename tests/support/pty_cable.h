@@ -13,8 +13,9 @@
 // and opened again whenever a program makes its terminal anew. Dropped, it loses every byte until
 // both sides are heard asking to reconnect (a frame whose packet is a CONNECT), and then carries
 // again. Given the programs' shared clock (platform/shared_clock.h, the path of its file), the cable
-// is a passive member of it: it carries what has come at every move of the time, so that no program's
-// time moves on past bytes the cable has not yet looked at.
+// is a passive member of it: it carries what the programs wrote before they waited before the time
+// moves on, and looks again at every move, so that no program's time moves on past bytes the cable
+// has not yet looked at, and each byte reaches the other program at the same tick on every run.
 class PtyCable {
   public:
     PtyCable(std::string a, std::string b, std::string clock = "");
@@ -28,6 +29,8 @@ class PtyCable {
 
   private:
     void Reopen(int side);
+    // The side's terminal, open and not hung up: -1 when there is none.
+    int Open(int side) const { return hung_up_[side] ? -1 : fds_[side]; }
     // Carries what each side has written; false when neither had anything.
     bool Carry();
     // True when the cable is dropped: the side's bytes are lost, and a CONNECT from both sides
@@ -37,15 +40,12 @@ class PtyCable {
 
     std::string paths_[2];
     std::string clock_;
-    // The link a side's terminal was opened from.
-    struct LinkId {
-        ino_t inode = 0;
-        time_t seconds = 0;
-        long nanoseconds = 0;
-        bool operator==(const LinkId&) const = default;
-    };
-    LinkId links_[2];
+    // The terminal a side's link named when the cable opened it, and the cable's descriptor of it: kept
+    // after the terminal hung up (`hung_up_`), until the link names another, so that the terminal's
+    // number is nobody's while the cable looks for the next link (see Reopen).
+    std::string terminals_[2];
     int fds_[2] = {-1, -1};
+    bool hung_up_[2] = {false, false};
     std::atomic<bool> stop_{false};
     // Drop (the test's thread) and the cable's thread both change the drop state: the lock keeps the
     // flags of the sides heard and the dropped flag one state.
