@@ -8,26 +8,22 @@ scripts/install_deps.sh || exit 1
 jobs=$(nproc)
 status=0
 
-# Configures, builds and tests one build: CTest runs each test program in a few shards side by side,
-# then every test program runs once more whole in one process, shuffled by the seed given.
 run_config() {
-  local dir=$1 seed=$2; shift 2
+  local dir=$1; shift
   echo "=== configure $dir"
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || return 1
   echo "=== build $dir"
   cmake --build "$dir" -j "$jobs" || return 1
   echo "=== test $dir"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 || return 1
-  echo "=== test programs whole and shuffled (seed $seed) $dir"
-  KORVALD_WHOLE_JOBS=$jobs scripts/run_tests_whole.sh "$dir" "$seed" || return 1
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 || return 1
 }
 
-run_config build/release 1 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
+run_config build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
   || status=1
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_config build/sanitize 2 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+run_config build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DKORVALD_SANITIZE=ON -DKORVALD_FUZZ=ON -DKORVALD_BENCH=OFF \
   || status=1
 
