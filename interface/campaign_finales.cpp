@@ -200,9 +200,8 @@ void PlayZurEnding() {
         FontCharSpacing = spacing;
     }
 
-    MovieScreenReady = 1;
     char movie[16];
     std::snprintf(movie, sizeof movie, "ZUREND%d", choice);
-    PlayMovie(movie, kMovieNoTheme, ClearAfterMovie::kYes);
+    PlayMovie(movie, kMovieNoTheme, ClearAfterMovie::kYes, MovieScreen::kReady);
     PlayEndingTrailers();
 }

@@ -56,9 +56,6 @@ const CursorShapeRow CursorShape[kCursorShapeCount] = {
 
 namespace {
 
-// Spaces the frames of an animated cursor.
-TickCountdown CursorCountdown(kSystemClock, false);
-
 const CursorShapeRow& RowOf(int32_t shape) {
     return ::CursorShape[shape >= 0 && shape < kCursorShapeCount ? shape : kCursorArrow];
 }
@@ -82,7 +79,7 @@ bool CursorFrameBytes(const uint8_t* file, size_t size, int32_t n, const uint8_t
 CursorLayer::CursorLayer() {
     cursor_shape_ = 0;
     default_shape_ = 0;
-    CursorCountdown.Set(0, true);
+    cursor_countdown_.Set(0, true);
 }
 
 void CursorLayer::OneTimeInit() {
@@ -126,9 +123,9 @@ void CursorLayer::ShowFrame(int32_t frame, int32_t hot_x, int32_t hot_y) {
 
 void CursorLayer::AI(int32_t& key, int32_t x, int32_t y) {
     const CursorShapeRow& row = RowOf(cursor_shape_);
-    if (row.rate != 0 && CursorCountdown.TimeLeft() == 0) {
+    if (row.rate != 0 && cursor_countdown_.TimeLeft() == 0) {
         animation_frame_ = (animation_frame_ + 1) % row.count;
-        CursorCountdown.Set(row.rate, true);
+        cursor_countdown_.Set(row.rate, true);
         const bool small = IsSmallCursor();
         if (!small || row.small != -1) {
             ShowFrame((small ? row.small : row.first) + animation_frame_, row.hot_x, row.hot_y);
@@ -149,7 +146,7 @@ bool CursorLayer::SetCursorShape(int32_t shape, bool small) {
     if (shape_set_ && (cursor_file_ == nullptr || (shape == cursor_shape_ && small == IsSmallCursor())))
         return false;
     shape_set_ = true;
-    CursorCountdown.Set(row.rate, true);
+    cursor_countdown_.Set(row.rate, true);
     animation_frame_ = 0;
     ShowFrame((small ? row.small : row.first) + animation_frame_ / 4, row.hot_x, row.hot_y);
     cursor_shape_ = static_cast<int8_t>(shape);

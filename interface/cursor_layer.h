@@ -80,6 +80,8 @@ class CursorLayer : public ScrollLayer {
     // cursor that is shown.
     void ShowFrame(int32_t frame, int32_t hot_x, int32_t hot_y);
 
+    // Spaces the frames of an animated cursor.
+    TickCountdown cursor_countdown_{kSystemClock, false};
     uint8_t cursor_flags_ = 0;
     int8_t cursor_shape_ = 0;
     int8_t default_shape_ = 0;

@@ -57,15 +57,13 @@
 #include "world/house_type.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
+#include "world/world_state.h"
 
-uint8_t* BlackPalette = nullptr;
-uint8_t* WhitePalette = nullptr;
-uint8_t* CurrentPalette = nullptr;
-uint8_t* BasePalette = nullptr;
-
-MixFile* GeneralMix = nullptr;
-MixFile* MoviesMix = nullptr;
-MixFile* ScoresMix = nullptr;
+GameRunFiles RunFiles;
+uint8_t*& BlackPalette = RunFiles.black_palette;
+uint8_t*& WhitePalette = RunFiles.white_palette;
+uint8_t*& CurrentPalette = RunFiles.current_palette;
+uint8_t*& BasePalette = RunFiles.base_palette;
 
 namespace {
 
@@ -77,20 +75,12 @@ constexpr int32_t kTextNoCdDrive = 689;
 constexpr int kNoCdDrive = 1;
 constexpr int kDriveNotReady = 2;
 
-// The strings file: a loose copy in the program's folder is owned here; an archived one lies in its
-// cached archive.
-std::vector<uint8_t> LooseStrings;
-
-// Archives and names the start-up registers stay for the whole run.
-std::vector<MixFile*> RegisteredArchives;
-std::vector<std::string> ArchiveNames;
-
 MixFile* Register(const char* name, bool hold) {
     // The archive keeps the name pointer it is given, so every name lives as long as the archive.
-    ArchiveNames.reserve(64);
-    ArchiveNames.emplace_back(name);
-    MixFile* archive = new MixFile(ArchiveNames.back().c_str());
-    RegisteredArchives.push_back(archive);
+    RunFiles.archive_names.reserve(64);
+    RunFiles.archive_names.emplace_back(name);
+    MixFile* archive = new MixFile(RunFiles.archive_names.back().c_str());
+    RunFiles.archives.push_back(archive);
     if (hold) archive->Cache();
     return archive;
 }
@@ -102,17 +92,11 @@ void LoadTypeShapes();
 void ReleaseGameArchives() {
     SetGameStrings({});
     ForgetGameFonts();
-    LooseStrings.clear();
-    for (MixFile* archive : RegisteredArchives) delete archive;
-    RegisteredArchives.clear();
-    ArchiveNames.clear();
-    GeneralMix = MoviesMix = ScoresMix = nullptr;
+    for (MixFile* archive : RunFiles.archives) delete archive;
+    for (uint8_t* palette : {BlackPalette, WhitePalette, CurrentPalette, BasePalette}) MemRelease(palette);
+    RunFiles = GameRunFiles{};
     // Looked up again, the shapes come from the archives still held, or are null.
     LoadTypeShapes();
-    for (uint8_t** palette : {&BlackPalette, &WhitePalette, &CurrentPalette, &BasePalette}) {
-        MemRelease(*palette);
-        *palette = nullptr;
-    }
 }
 
 namespace {
@@ -120,7 +104,7 @@ namespace {
 // Takes an archive the start-up registered out of the run's list and registers it again.
 void RegisterAgain(MixFile*& archive, const char* name) {
     if (archive == nullptr) return;
-    std::erase(RegisteredArchives, archive);
+    std::erase(RunFiles.archives, archive);
     delete archive;
     archive = Register(name, false);
 }
@@ -161,18 +145,18 @@ void AllocatePalettes() {
 
 void LoadStrings() {
     const char* name = LanguageFileName("KORVALD");
-    LooseStrings.clear();
+    RunFiles.loose_strings.clear();
     DosFile loose(name);
     if (loose.IsAvailable()) {
         const int32_t size = loose.Size();
         if (size > 0) {
-            LooseStrings.resize(static_cast<size_t>(size));
-            if (loose.Read(LooseStrings.data(), size) != size) LooseStrings.clear();
+            RunFiles.loose_strings.resize(static_cast<size_t>(size));
+            if (loose.Read(RunFiles.loose_strings.data(), size) != size) RunFiles.loose_strings.clear();
         }
         loose.Close();
     }
-    if (!LooseStrings.empty()) {
-        SetGameStrings(std::span<const uint8_t>(LooseStrings));
+    if (!RunFiles.loose_strings.empty()) {
+        SetGameStrings(std::span<const uint8_t>(RunFiles.loose_strings));
         return;
     }
     SetGameStrings({});
@@ -285,19 +269,19 @@ void RegisterArchives() {
         for (const std::string& name : platform::FindCurrentFiles("SS", ".MIX"))
             Register(name.c_str(), false);
     }
-    if (GeneralMix != nullptr) {
-        std::erase(RegisteredArchives, GeneralMix);
-        delete GeneralMix;
+    if (RunFiles.general_mix != nullptr) {
+        std::erase(RunFiles.archives, RunFiles.general_mix);
+        delete RunFiles.general_mix;
     }
-    GeneralMix = Register("GENERAL.MIX", false);
+    RunFiles.general_mix = Register("GENERAL.MIX", false);
     Register("KORVALD.MIX", false);
     Register("TRANSIT.MIX", false);
     const bool newer = GameBuild::AtLeast(GameVersion::V120);
-    if (newer && !GeneralMix->IsRegistered()) GeneralMix = Register("GENERAL.MIX", false);
-    if (MoviesMix == nullptr) MoviesMix = Register("MOVIES.MIX", false);
+    if (newer && !RunFiles.general_mix->IsRegistered()) RunFiles.general_mix = Register("GENERAL.MIX", false);
+    if (RunFiles.movies_mix == nullptr) RunFiles.movies_mix = Register("MOVIES.MIX", false);
     MusicReady = true;
-    if (newer && ScoresMix == nullptr) {
-        ScoresMix = Register("SCORES.MIX", false);
+    if (newer && RunFiles.scores_mix == nullptr) {
+        RunFiles.scores_mix = Register("SCORES.MIX", false);
         TheThemePlayer.ScanThemeFiles();
     }
     GameFile speech("SPEECH.MIX");
@@ -344,9 +328,9 @@ void LoadTypeShapes() {
 }  // namespace
 
 void RegisterDiscArchivesAgain() {
-    RegisterAgain(MoviesMix, "MOVIES.MIX");
-    RegisterAgain(GeneralMix, "GENERAL.MIX");
-    RegisterAgain(ScoresMix, "SCORES.MIX");
+    RegisterAgain(RunFiles.movies_mix, "MOVIES.MIX");
+    RegisterAgain(RunFiles.general_mix, "GENERAL.MIX");
+    RegisterAgain(RunFiles.scores_mix, "SCORES.MIX");
 }
 
 const char* LanguageFileName(const char* name) {
@@ -370,7 +354,7 @@ int VersionSuffix(char* buffer, size_t size) {
 }
 
 bool InitGame(int, char**) {
-    SetPoolCapacities();
+    SizeObjectPools();
     for (int16_t& waypoint : Waypoints) waypoint = -1;
     KeyFlagsClear(0x0DEE);
     KeyQueueClear();

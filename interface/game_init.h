@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/palette.h"
 #include "interface/game_text.h"
@@ -13,30 +15,35 @@ class MixFile;
 // file, the data disc, the MIX archives (the small ones held in memory), the title picture and the
 // one-time set-up of the display chain and of every object type.
 
-// The palettes of the game screens.
-extern uint8_t* BlackPalette;
-extern uint8_t* WhitePalette;
-extern uint8_t* CurrentPalette;
-extern uint8_t* BasePalette;
+// What the start-up takes for the whole run: the palettes of the game screens, the archives it
+// registers (each with the name it keeps) and the strings file when it is read from a loose copy. The
+// program keeps them to its end; ReleaseGameArchives gives them back and leaves this as a run begins.
+struct GameRunFiles {
+    uint8_t* black_palette = nullptr;
+    uint8_t* white_palette = nullptr;
+    uint8_t* current_palette = nullptr;
+    uint8_t* base_palette = nullptr;
+    // The archives kept for opening again after a disc change.
+    MixFile* general_mix = nullptr;
+    MixFile* movies_mix = nullptr;
+    MixFile* scores_mix = nullptr;
+    // Every archive registered, and the names they point into.
+    std::vector<MixFile*> archives;
+    std::vector<std::string> archive_names;
+    // A loose copy of the strings file in the program's folder; an archived one lies in its archive.
+    std::vector<uint8_t> loose_strings;
+};
+extern GameRunFiles RunFiles;
 
-// The archives kept for opening again after a disc change.
-extern MixFile* GeneralMix;
-extern MixFile* MoviesMix;
-extern MixFile* ScoresMix;
+// The palettes of the game screens, by their own names.
+extern uint8_t*& BlackPalette;
+extern uint8_t*& WhitePalette;
+extern uint8_t*& CurrentPalette;
+extern uint8_t*& BasePalette;
 
 // After a disc change: MOVIES.MIX, GENERAL.MIX and SCORES.MIX are registered again, so that they are
 // read from the new disc (those not registered before stay unregistered).
 void RegisterDiscArchivesAgain();
-
-// The pool capacities, in the order they are set.
-struct PoolCapacity {
-    const char* pool;
-    int32_t capacity;
-};
-extern const PoolCapacity kPoolCapacities[15];
-
-// Sets the capacity of every object pool from the table (pools already of that size are left).
-void SetPoolCapacities();
 
 // True when the game is ready. Ends the program without a mouse driver (exit code 1) and when no
 // data disc can be had (255).

@@ -330,8 +330,7 @@ void ChooseSide() {
         // The start left the screen in text mode for the intro; the intro, the side choice and the
         // mission after it show in the game's own mode.
         VideoModeSet(kVideoMode13);
-        MovieScreenReady = 1;
-        PlayMovie("INTRO2", kMovieNoTheme, ClearAfterMovie::kNo);
+        PlayMovie("INTRO2", kMovieNoTheme, ClearAfterMovie::kNo, MovieScreen::kReady);
         MouseShow();
     }
     DrawRoutineTable.clear(HiddenPage, 0);

@@ -17,9 +17,6 @@ constexpr uint32_t kHelpStyle = 0x11;
 constexpr uint8_t kHelpBackground = 12;
 constexpr int16_t kRepaintSidebar = 0x7FFE;
 
-// The help delay.
-TickCountdown HelpCountdown(kSystemClock, false);
-
 bool SameText(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) return a == b;
     return a == b || std::strcmp(a, b) == 0;
@@ -29,12 +26,12 @@ bool SameText(const char* a, const char* b) {
 
 HelpOverlay::HelpOverlay() {
     colour_ = kHelpColour;
-    HelpCountdown.Set(0, true);
+    help_countdown_.Set(0, true);
 }
 
 void HelpOverlay::Init() { TabBar::Init(); }
 
-bool HelpOverlay::IsHelpShown() { return text_ != nullptr && HelpCountdown.TimeLeft() == 0; }
+bool HelpOverlay::IsHelpShown() { return text_ != nullptr && help_countdown_.TimeLeft() == 0; }
 
 void HelpOverlay::ShowHelp(const char* text, int32_t x, int32_t y, int32_t colour, bool at_once) {
     if (SameText(text, text_)) return;
@@ -52,7 +49,7 @@ void HelpOverlay::ShowHelp(const char* text, int32_t x, int32_t y, int32_t colou
     anchor_y_ = y == -1 ? MouseY() : y;
     help_flags_ =
         static_cast<uint8_t>((x == -1 && y == -1) ? help_flags_ & ~kHelpFixed : help_flags_ | kHelpFixed);
-    HelpCountdown.Set(at_once ? 1 : kHelpDelay, true);
+    help_countdown_.Set(at_once ? 1 : kHelpDelay, true);
     colour_ = colour;
     text_ = text;
     cost_ = 0;
@@ -63,7 +60,7 @@ void HelpOverlay::ShowHelp(const char* text, int32_t x, int32_t y, int32_t colou
 
 void HelpOverlay::AI(int32_t& key, int32_t x, int32_t y) {
     const bool moved = x != anchor_x_ || y != anchor_y_;
-    if (HelpCountdown.TimeLeft() == 0) {
+    if (help_countdown_.TimeLeft() == 0) {
         if (!IsHelpFixed() && moved) {
             HideHelp();
         } else if (text_ != nullptr && !box_placed_) {
@@ -75,7 +72,7 @@ void HelpOverlay::AI(int32_t& key, int32_t x, int32_t y) {
         if (!IsHelpFixed() && moved) {
             anchor_x_ = x;
             anchor_y_ = y;
-            HelpCountdown.Set(kHelpDelay, true);
+            help_countdown_.Set(kHelpDelay, true);
         } else {
             ComputeBox();
         }
@@ -143,7 +140,7 @@ void HelpOverlay::TextBoxCells(int32_t y, int32_t x, const char* text) {
 
 void HelpOverlay::Draw(bool complete) {
     TabBar::Draw(complete);
-    if (text_ == nullptr || (!complete && HelpCountdown.TimeLeft() != 0)) return;
+    if (text_ == nullptr || (!complete && help_countdown_.TimeLeft() != 0)) return;
     if (!box_placed_) ComputeBox();
     PixelView* const page = CurrentDrawSurface;
     if (page == nullptr) return;

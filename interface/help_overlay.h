@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/timer.h"
 #include "interface/tab_bar.h"
 
 // The help level of the map display object: a short text in a framed box beside the mouse (the
@@ -60,6 +61,8 @@ class HelpOverlay : public TabBar {
     void TextBoxCells(int32_t y, int32_t x, const char* text);
 
   private:
+    // The delay before the box shows.
+    TickCountdown help_countdown_{kSystemClock, false};
     uint8_t help_flags_ = 0;
     int32_t cost_ = 0;
     int32_t anchor_x_ = 0;

@@ -225,8 +225,8 @@ void RunGame(int argc, char** argv) {
     bool fade_in = false;
     for (;;) {
         if (!SelectGame(fade_in)) {
-            // The player left the game: the scenario lists, init strings and phone book go.
-            FreeMultiplayerLists();
+            // The player left the game: the multiplayer settings and lists go.
+            ResetMultiplayerSettings();
             return;
         }
         fade_in = true;

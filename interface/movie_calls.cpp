@@ -27,11 +27,12 @@
 #include "platform/dos_files.h"
 #include "world/game_session.h"
 
-MovieConfig GameMovieConfig{};
-int32_t MovieEscapeAllowed = 1;
-int32_t MovieAborted = 0;
-int32_t MovieScreenReady = 0;
-int32_t CurrentDiscIndex = -1;
+GameMovieState GameMovies;
+MovieConfig& GameMovieConfig = GameMovies.config;
+int32_t& MovieEscapeAllowed = GameMovies.escape_allowed;
+int32_t& MovieAborted = GameMovies.aborted;
+int32_t& MovieScreenReady = GameMovies.screen_ready;
+int32_t& CurrentDiscIndex = GameMovies.disc_index;
 
 namespace {
 
@@ -73,28 +74,31 @@ void ReleaseMovieFile(MovieHandle* handle) {
     file = nullptr;
 }
 
-// The log of the movies opened, the records of the handles open now, and the record of the movie
-// playing now (kNoRecord none).
 constexpr size_t kNoRecord = SIZE_MAX;
-std::vector<PlayedMovie> Played;
 struct OpenRecord {
     const MovieHandle* handle;
     size_t index;
 };
-std::vector<OpenRecord> OpenRecords;
-size_t PlayingRecord = kNoRecord;
+// The log of the movies opened, the records of the handles open now, and the record of the movie
+// playing now (kNoRecord none); ClearPlayedMovies starts it afresh.
+struct PlayedMovieLog {
+    std::vector<PlayedMovie> played;
+    std::vector<OpenRecord> open;
+    size_t playing = kNoRecord;
+};
+PlayedMovieLog MovieLog;
 
 size_t RecordOf(const MovieHandle* handle) {
-    for (const OpenRecord& open : OpenRecords) {
+    for (const OpenRecord& open : MovieLog.open) {
         if (open.handle == handle) return open.index;
     }
     return kNoRecord;
 }
 
 void ForgetHandle(const MovieHandle* handle) {
-    for (size_t i = 0; i < OpenRecords.size(); ++i) {
-        if (OpenRecords[i].handle == handle) {
-            OpenRecords.erase(OpenRecords.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; i < MovieLog.open.size(); ++i) {
+        if (MovieLog.open[i].handle == handle) {
+            MovieLog.open.erase(MovieLog.open.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
     }
@@ -103,48 +107,45 @@ void ForgetHandle(const MovieHandle* handle) {
 // A full log drops its oldest record; the records of open handles move up with the rest, and a
 // handle whose record went is no longer noted.
 void DropOldestRecord() {
-    Played.erase(Played.begin());
-    for (size_t i = OpenRecords.size(); i-- > 0;) {
-        if (OpenRecords[i].index == 0) {
-            OpenRecords.erase(OpenRecords.begin() + static_cast<std::ptrdiff_t>(i));
+    MovieLog.played.erase(MovieLog.played.begin());
+    for (size_t i = MovieLog.open.size(); i-- > 0;) {
+        if (MovieLog.open[i].index == 0) {
+            MovieLog.open.erase(MovieLog.open.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
-            --OpenRecords[i].index;
+            --MovieLog.open[i].index;
         }
     }
-    if (PlayingRecord != kNoRecord) PlayingRecord = PlayingRecord == 0 ? kNoRecord : PlayingRecord - 1;
+    if (MovieLog.playing != kNoRecord)
+        MovieLog.playing = MovieLog.playing == 0 ? kNoRecord : MovieLog.playing - 1;
 }
 
 // Opens `name` on a handle made with the game's file callback, with GameMovieConfig, and notes it.
 int32_t OpenAndNote(MovieHandle* handle, const char* name) {
     const int32_t result = MovieOpen(handle, name, &GameMovieConfig);
-    if (Played.size() >= kPlayedMovieLogSize) DropOldestRecord();
+    if (MovieLog.played.size() >= kPlayedMovieLogSize) DropOldestRecord();
     PlayedMovie record{};
     std::snprintf(record.name, sizeof record.name, "%s", name);
     record.config = GameMovieConfig;
     record.opened = result == kMovieOk;
     record.last_frame = -1;
-    Played.push_back(record);
-    if (record.opened) OpenRecords.push_back({handle, Played.size() - 1});
+    MovieLog.played.push_back(record);
+    if (record.opened) MovieLog.open.push_back({handle, MovieLog.played.size() - 1});
     return result;
 }
 
 }  // namespace
 
-const std::vector<PlayedMovie>& PlayedMovies() { return Played; }
+const std::vector<PlayedMovie>& PlayedMovies() { return MovieLog.played; }
 
-void ClearPlayedMovies() {
-    Played.clear();
-    OpenRecords.clear();
-    PlayingRecord = kNoRecord;
-}
+void ClearPlayedMovies() { MovieLog = PlayedMovieLog{}; }
 
 void PlayOpenMovie(MovieHandle* handle) {
     const size_t record = RecordOf(handle);
-    PlayingRecord = record;
-    if (record != kNoRecord) Played[record].playing = true;
+    MovieLog.playing = record;
+    if (record != kNoRecord) MovieLog.played[record].playing = true;
     MoviePlay(handle, kMoviePlayAll);
-    if (PlayingRecord != kNoRecord) Played[PlayingRecord].playing = false;
-    PlayingRecord = kNoRecord;
+    if (MovieLog.playing != kNoRecord) MovieLog.played[MovieLog.playing].playing = false;
+    MovieLog.playing = kNoRecord;
 }
 
 void CloseOpenMovie(MovieHandle* handle) {
@@ -198,9 +199,9 @@ int32_t MovieFileCallback(MovieHandle* handle, int32_t operation, void* buffer, 
 }
 
 int32_t MovieKeyCallback(uint8_t*, int32_t frame) {
-    if (PlayingRecord != kNoRecord) {
-        ++Played[PlayingRecord].frames;
-        Played[PlayingRecord].last_frame = frame;
+    if (MovieLog.playing != kNoRecord) {
+        ++MovieLog.played[MovieLog.playing].frames;
+        MovieLog.played[MovieLog.playing].last_frame = frame;
     }
     BackgroundCallback();
     if (MovieEscapeAllowed != 0 && KeyPeek() != 0) {
@@ -208,14 +209,15 @@ int32_t MovieKeyCallback(uint8_t*, int32_t frame) {
         KeyQueueClear();
         if ((key & 0xFF) == kEscapeKey && (key & kKeyRelease) == 0) {
             MovieAborted = 1;
-            if (PlayingRecord != kNoRecord) Played[PlayingRecord].broken_off = true;
+            if (MovieLog.playing != kNoRecord) MovieLog.played[MovieLog.playing].broken_off = true;
             return 1;
         }
     }
     return 0;
 }
 
-void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear) {
+void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear, MovieScreen screen) {
+    if (screen == MovieScreen::kReady) MovieScreenReady = 1;
     if (IsMultiplayer() || name == nullptr) return;
     char path[32];
     std::snprintf(path, sizeof path, "%s.VQA", name);

@@ -13,28 +13,45 @@
 // background work going while it plays; Esc may break it off. RequireDisc makes sure the data disc the
 // game needs is in the CD-ROM drive, asking the player for it when it is not.
 
-// The configuration every movie of the game is opened with; ConfigureMoviePlayer fills it.
-extern MovieConfig GameMovieConfig;
-// 1: Esc breaks a movie off (the start-up's intro request clears it, the options menu sets it).
-extern int32_t MovieEscapeAllowed;
-// Set by the frame callback when Esc broke the movie off; PlayMovie reads and clears it.
-extern int32_t MovieAborted;
-// The screen is already dark and cleared: the next PlayMovie skips its fade. Every PlayMovie clears it.
-extern int32_t MovieScreenReady;
+// What the game's movies keep for the whole run.
+struct GameMovieState {
+    // The configuration every movie of the game is opened with; ConfigureMoviePlayer fills it.
+    MovieConfig config{};
+    // 1: Esc breaks a movie off (the start-up's intro request clears it, the options menu sets it).
+    int32_t escape_allowed = 1;
+    // Set by the frame callback when Esc broke the movie off; PlayMovie reads and clears it.
+    int32_t aborted = 0;
+    // The screen is already dark and cleared: the next PlayMovie skips its fade. Every PlayMovie
+    // clears it.
+    int32_t screen_ready = 0;
+    // The index in DiscLabels of the disc last found, -1 before the first.
+    int32_t disc_index = -1;
+};
+extern GameMovieState GameMovies;
+
+// The fields of GameMovies by their own names.
+extern MovieConfig& GameMovieConfig;
+extern int32_t& MovieEscapeAllowed;
+extern int32_t& MovieAborted;
+extern int32_t& MovieScreenReady;
+extern int32_t& CurrentDiscIndex;
 
 // The volume labels of the data discs: the first faction's, the second faction's, the expansion disc.
 constexpr int kDiscCount = 3;
 constexpr std::array<const char*, kDiscCount> DiscLabels = {"KEL", "ZUR", "VELMOR"};
-// The index in DiscLabels of the disc last found, -1 before the first.
-extern int32_t CurrentDiscIndex;
 
 // The theme a movie starts with: a theme number, or kMovieNoTheme to fade the music out.
 constexpr int32_t kMovieNoTheme = -1;
 enum class ClearAfterMovie : bool { kNo = false, kYes = true };
+// What the screen is like before a movie: as the game left it (the movie fades it to black and
+// clears it unless MovieScreenReady says it is ready), or dark and cleared already by the caller.
+enum class MovieScreen : bool { kAsLeft = false, kReady = true };
 
 // Plays "NAME.VQA". Nothing in a multiplayer game or for a null name; a movie that cannot be opened
 // plays nothing and reports nothing. Breaking the movie off with Esc clears the screen afterwards too.
-void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear = ClearAfterMovie::kYes);
+// A screen made ready for a movie that does not play stays ready for the next one.
+void PlayMovie(const char* name, int32_t theme, ClearAfterMovie clear = ClearAfterMovie::kYes,
+               MovieScreen screen = MovieScreen::kAsLeft);
 
 // True when "NAME.VQA" is a loose file or in a registered archive (a quiet probe: no disc is asked for).
 bool MovieAvailable(const char* name);

@@ -34,6 +34,7 @@
 #include "platform/dos_files.h"
 #include "platform/end_signals.h"
 #include "platform/process.h"
+#include "platform/timer_service.h"
 #include "platform/window_events.h"
 #include "world/game_state.h"
 
@@ -52,6 +53,12 @@ constexpr size_t kSettingsRoom = 64;
 void Log(const char* step) { ProgramServiceLog().emplace_back(step); }
 
 void StartTimer() {
+    // Nothing in a running program moves the manual clock: a start in a process left on it (the game
+    // started inside another program) takes the virtual clock, which its own waits move, so that they
+    // pass, the logo movie's among them.
+    if (platform::CurrentClockMode() == platform::ClockMode::Manual) {
+        platform::SetClockMode(platform::ClockMode::Virtual);
+    }
     TimerSystemStart(60, 1);
     Log("+timer");
 }
@@ -135,8 +142,13 @@ class SavedLocation {
     std::string folder_;
 };
 
-const SavedLocation* StartLocation = nullptr;
-bool EndingOnQuit = false;
+// What the program's end needs of the run of ProgramMain: the folder to give back, and whether the
+// close request is being carried out. QuitEndsProgram sets it as the run begins.
+struct ProgramRunEnd {
+    const SavedLocation* start_location = nullptr;
+    bool ending_on_quit = false;
+};
+ProgramRunEnd RunEnd;
 
 // The end after the program loop: the screen cleared, the video mode given back, the check log
 // closed, the mouse, sound, keyboard and timer removed in that order, and the start's folder given
@@ -152,7 +164,7 @@ void EndProgram() {
     StopSound();
     RemoveKeyboard();
     StopTimer();
-    if (StartLocation != nullptr) StartLocation->Restore();
+    if (RunEnd.start_location != nullptr) RunEnd.start_location->Restore();
 }
 
 // The window's close request, or the host's end signal: the program ends now, from whatever screen,
@@ -161,8 +173,8 @@ void EndProgram() {
 // each written whole through a temporary file, and the request comes only while the game waits, never
 // while it writes one of them.
 void EndOnQuitRequest(const platform::WindowEvent& event) {
-    if (event.kind != platform::WindowEventKind::Quit || EndingOnQuit) return;
-    EndingOnQuit = true;
+    if (event.kind != platform::WindowEventKind::Quit || RunEnd.ending_on_quit) return;
+    RunEnd.ending_on_quit = true;
     EndRunningGameSession();
     EndProgram();
     platform::ExitProgram(kExitNormal);
@@ -171,14 +183,11 @@ void EndOnQuitRequest(const platform::WindowEvent& event) {
 // For the run of ProgramMain: the folder to give back, and the close request heard.
 class QuitEndsProgram {
   public:
-    explicit QuitEndsProgram(const SavedLocation& saved) {
-        StartLocation = &saved;
-        EndingOnQuit = false;
-    }
+    explicit QuitEndsProgram(const SavedLocation& saved) { RunEnd = ProgramRunEnd{&saved, false}; }
     ~QuitEndsProgram() {
         platform::RestoreEndSignals();
         platform::RemoveWindowEventSink(EndOnQuitRequest);
-        StartLocation = nullptr;
+        RunEnd.start_location = nullptr;
     }
     QuitEndsProgram(const QuitEndsProgram&) = delete;
     QuitEndsProgram& operator=(const QuitEndsProgram&) = delete;

@@ -11,15 +11,12 @@ namespace {
 
 constexpr int32_t kScrollTicks = 2;
 
-// Spaces the scroll steps.
-TickCountdown ScrollCountdown(kSystemClock, false);
-
 }  // namespace
 
-ScrollLayer::ScrollLayer() { ScrollCountdown.Set(kScrollTicks, true); }
+ScrollLayer::ScrollLayer() { scroll_countdown_.Set(kScrollTicks, true); }
 
 void ScrollLayer::ResetButtons() {
-    ScrollCountdown.Set(0, true);
+    scroll_countdown_.Set(0, true);
     HelpOverlay::ResetButtons();
 }
 
@@ -66,10 +63,10 @@ void ScrollLayer::AI(int32_t& key, int32_t x, int32_t y) {
             SetCursorShape(9 + octant, false);
         } else {
             SetCursorShape(1 + octant, false);
-            if (ScrollCountdown.TimeLeft() == 0) {
+            if (scroll_countdown_.TimeLeft() == 0) {
                 int32_t distance = kScrollDistances[step];
                 ScrollMap(facing, distance, true);
-                ScrollCountdown.Set(kScrollTicks, true);
+                scroll_countdown_.Set(kScrollTicks, true);
             }
         }
     }

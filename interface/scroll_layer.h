@@ -34,5 +34,7 @@ class ScrollLayer : public HelpOverlay {
     static void BendEdgePoint(int32_t x, int32_t y, int32_t& xs, int32_t& ys);
 
   private:
+    // Spaces the scroll steps.
+    TickCountdown scroll_countdown_{kSystemClock, false};
     uint8_t scroll_flags_ = kScrollingActive;
 };

@@ -212,10 +212,14 @@ constexpr uint32_t kPlayerCallerDriver = 0x02;
 constexpr uint32_t kPlayerStartedTimer = 0x04;
 constexpr uint32_t kPlayerRegisteredService = 0x10;
 
-uint32_t player_flags = 0;
-MovieHandle* audio_handle = nullptr;  // whose audio the fill routine serves
-int service_event = 0;
-char driver_name[32] = {};
+// The player's hold on the sound driver, one for every movie.
+struct PlayerDriver {
+    uint32_t flags = 0;
+    MovieHandle* audio_handle = nullptr;  // whose audio the fill routine serves
+    int service_event = 0;
+    char name[32] = {};
+};
+PlayerDriver Driver;
 
 // The devices the kit's detection reports.
 constexpr MovieDetection kKitDevices = {3, {{0xE019, 16, 2}, {0xE009, 8, 1}, {0xE00F, 8, 1}}};
@@ -223,7 +227,7 @@ constexpr MovieDetection kKitDevices = {3, {{0xE019, 16, 2}, {0xE009, 8, 1}, {0x
 int32_t FrameBytes(const MovieStreamData* s) { return std::max(1, s->audioChannels * s->audioBits / 8); }
 
 void AudioFill(int driver, int code, int sample) {
-    MovieHandle* h = audio_handle;
+    MovieHandle* h = Driver.audio_handle;
     if (code != 0 || !h || !h->stream) return;
     MovieStreamData* s = h->stream;
     int32_t next = s->blockPlaying + 1;
@@ -268,7 +272,7 @@ int32_t MovieFindCard(const MovieDetection* detection, int32_t bits, int32_t cha
     return -1;
 }
 
-const char* MovieDriverName() { return driver_name; }
+const char* MovieDriverName() { return Driver.name; }
 
 int32_t MovieAudioOpen(MovieHandle* h) {
     MovieStreamData* s = h->stream;
@@ -281,12 +285,12 @@ int32_t MovieAudioOpen(MovieHandle* h) {
         }
     }
     if ((c.optionFlags & kMovieCallerDriver) ||
-        (player_flags & (kPlayerOpenedDriver | kPlayerCallerDriver))) {
+        (Driver.flags & (kPlayerOpenedDriver | kPlayerCallerDriver))) {
         if (c.cardId == -1) return -1;
         char description[64];
         platform::SoundFindCard(static_cast<uint32_t>(c.cardId), description, sizeof description);
-        if (!driver_name[0]) std::snprintf(driver_name, sizeof driver_name, "%s", "App-Specific");
-        player_flags |= kPlayerCallerDriver;
+        if (!Driver.name[0]) std::snprintf(Driver.name, sizeof Driver.name, "%s", "App-Specific");
+        Driver.flags |= kPlayerCallerDriver;
         return 0;
     }
     if (c.cardId == -1) {
@@ -320,14 +324,14 @@ int32_t MovieAudioOpen(MovieHandle* h) {
     const int result =
         platform::SoundOpenDriver(static_cast<uint32_t>(c.cardId), settings, open, &driver, &service);
     if (result != 0) return result;
-    player_flags |= kPlayerOpenedDriver;
-    std::snprintf(driver_name, sizeof driver_name, "card %04X", static_cast<unsigned>(c.cardId));
-    if (!(player_flags & kPlayerStartedTimer)) {
+    Driver.flags |= kPlayerOpenedDriver;
+    std::snprintf(Driver.name, sizeof Driver.name, "card %04X", static_cast<unsigned>(c.cardId));
+    if (!(Driver.flags & kPlayerStartedTimer)) {
         platform::SoundTimerStart(0, 0);
-        player_flags |= kPlayerStartedTimer;
+        Driver.flags |= kPlayerStartedTimer;
     }
-    if (service && platform::SoundTimerRegisterEvent(60, service, &service_event) == 0) {
-        player_flags |= kPlayerRegisteredService;
+    if (service && platform::SoundTimerRegisterEvent(60, service, &Driver.service_event) == 0) {
+        Driver.flags |= kPlayerRegisteredService;
     }
     c.driverHandle = driver;
     return 0;
@@ -335,14 +339,14 @@ int32_t MovieAudioOpen(MovieHandle* h) {
 
 void MovieAudioClose(MovieHandle* h) {
     MovieAudioStop(h);
-    if (player_flags & kPlayerRegisteredService) platform::SoundTimerRemoveEvent(service_event);
-    if (player_flags & kPlayerOpenedDriver) {
+    if (Driver.flags & kPlayerRegisteredService) platform::SoundTimerRemoveEvent(Driver.service_event);
+    if (Driver.flags & kPlayerOpenedDriver) {
         platform::SoundCloseDriver(h->config.driverHandle, 0, 0);
         platform::SoundDigitalStop();
     }
-    if (player_flags & kPlayerStartedTimer) platform::SoundTimerStop(0);
-    player_flags = 0;
-    driver_name[0] = '\0';
+    if (Driver.flags & kPlayerStartedTimer) platform::SoundTimerStop(0);
+    Driver.flags = 0;
+    Driver.name[0] = '\0';
 }
 
 int32_t MovieAudioStart(MovieHandle* h) {
@@ -366,10 +370,10 @@ int32_t MovieAudioStart(MovieHandle* h) {
                                                  static_cast<uint64_t>(driverRate));
     }
     s->sampleRecord = record;
-    audio_handle = h;
+    Driver.audio_handle = h;
     s->sampleHandle = platform::SoundStartSample(c.driverHandle, record);
     if (s->sampleHandle < 0) {
-        audio_handle = nullptr;
+        Driver.audio_handle = nullptr;
         return -1;
     }
     platform::InterruptsOff off;
@@ -385,7 +389,7 @@ void MovieAudioStop(MovieHandle* h) {
     s->framesBefore = MovieAudioFrames(h);
     platform::SoundStopSample(h->config.driverHandle, s->sampleHandle);
     s->audioFlags &= ~kMovieAudioPlaying;
-    if (audio_handle == h) audio_handle = nullptr;
+    if (Driver.audio_handle == h) Driver.audio_handle = nullptr;
 }
 
 int64_t MovieAudioFrames(MovieHandle* h) {

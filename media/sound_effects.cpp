@@ -139,8 +139,8 @@ constexpr int32_t kFarthestCells = 64;
 constexpr int32_t kQuietestVolume = 25;
 constexpr int32_t kPanMax = 32767;
 
-SoundEffectRow oldRenamedRow = {kOldRenamedName, kSoundEffectTable[kRenamedRow].priority,
-                                kSoundEffectTable[kRenamedRow].kind};
+const SoundEffectRow oldRenamedRow = {kOldRenamedName, kSoundEffectTable[kRenamedRow].priority,
+                                      kSoundEffectTable[kRenamedRow].kind};
 
 const char* EffectExtension(EffectKind kind, int variation) {
     switch (kind) {
@@ -231,10 +231,11 @@ const char* const SpeechTable[kSpeechCount] = {
     "NEEDHARV", "SELECT1",  "AIRREDY1", "NOREDY1",  "TRANSSEE", "TRANLOAD", "ENMYAPP1", "SILOS1",
     "ONHOLD1",  "REPAIR1",  "ESTRUCX",  "GSTRUC1",  "NSTRUC1",  "ENMYUNIT"};
 
-uint8_t* SpeechBuffer = nullptr;
-SpeechId QueuedSpeech = kNoSpeech;
-SpeechId PlayingSpeech = kNoSpeech;
-SpeechId LoadedSpeech = kNoSpeech;
+SpeechState TheSpeech;
+uint8_t*& SpeechBuffer = TheSpeech.buffer;
+SpeechId& QueuedSpeech = TheSpeech.queued;
+SpeechId& PlayingSpeech = TheSpeech.playing;
+SpeechId& LoadedSpeech = TheSpeech.loaded;
 
 bool AllocateSpeechBuffer() {
     if (SpeechBuffer == nullptr) SpeechBuffer = static_cast<uint8_t*>(MemAllocate(kSpeechBufferSize, 0));

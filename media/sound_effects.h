@@ -50,10 +50,20 @@ constexpr int32_t kSpeechPriority = 254;
 
 extern const char* const SpeechTable[kSpeechCount];
 
-extern uint8_t* SpeechBuffer;
-extern SpeechId QueuedSpeech;
-extern SpeechId PlayingSpeech;
-extern SpeechId LoadedSpeech;
+// The spoken lines' one buffer, held for the whole run, and the lines in it, waiting and playing.
+struct SpeechState {
+    uint8_t* buffer = nullptr;
+    SpeechId queued = kNoSpeech;
+    SpeechId playing = kNoSpeech;
+    SpeechId loaded = kNoSpeech;  // the line the buffer holds
+};
+extern SpeechState TheSpeech;
+
+// The fields of TheSpeech by their own names.
+extern uint8_t*& SpeechBuffer;
+extern SpeechId& QueuedSpeech;
+extern SpeechId& PlayingSpeech;
+extern SpeechId& LoadedSpeech;
 
 // Game initialisation allocates the buffer once for the run; false when it cannot.
 bool AllocateSpeechBuffer();

@@ -42,10 +42,14 @@ constexpr int kFastServiceRate = 120;
 constexpr uint32_t kFirstFastCard = 0xE023;
 constexpr uint32_t kLastFastCard = 0xE026;
 
-int tickEvent = 0;
-int serviceEvent = 0;
-int maintenanceEvent = 0;
-platform::TimerRoutine driverService = nullptr;
+// The timer events the sound start registers, and the driver's own service routine.
+struct SoundEvents {
+    int tick = 0;
+    int service = 0;
+    int maintenance = 0;
+    platform::TimerRoutine driverService = nullptr;
+};
+SoundEvents Events;
 
 bool ValidTracker(int tracker) { return tracker >= 0 && tracker < TrackerCount; }
 
@@ -95,10 +99,10 @@ int SoundStart(uint32_t cardId, int32_t port, int32_t irq, int32_t dma, int32_t 
 
     platform::SoundTimerStart(kTimerStartParameters, 0);
     if (TimerSystemInstalled()) {
-        platform::SoundTimerRegisterEvent(kTickRate, TimerTick, &tickEvent);
+        platform::SoundTimerRegisterEvent(kTickRate, TimerTick, &Events.tick);
         TickClock.Start();
     } else {
-        platform::SoundTimerRegisterEvent(kTickRate, EmptySoundTimerEvent, &tickEvent);
+        platform::SoundTimerRegisterEvent(kTickRate, EmptySoundTimerEvent, &Events.tick);
     }
     if (cardId == 0) return 0;
 
@@ -121,13 +125,13 @@ int SoundStart(uint32_t cardId, int32_t port, int32_t irq, int32_t dma, int32_t 
     open.rate = outputRate;
     open.bits = outputBits;
     int driver = -1;
-    if (platform::SoundOpenDriver(cardId, settings, open, &driver, &driverService) != 0) {
+    if (platform::SoundOpenDriver(cardId, settings, open, &driver, &Events.driverService) != 0) {
         platform::SoundDigitalStop();
         return StartFailed(kTextNoDriver);
     }
     const int serviceRate =
         cardId >= kFirstFastCard && cardId <= kLastFastCard ? kFastServiceRate : kTickRate;
-    if (platform::SoundTimerRegisterEvent(serviceRate, driverService, &serviceEvent) != 0) {
+    if (platform::SoundTimerRegisterEvent(serviceRate, Events.driverService, &Events.service) != 0) {
         platform::SoundCloseDriver(driver, 1, 1);
         platform::SoundDigitalStop();
         return StartFailed(kTextNoFillHandler);
@@ -150,8 +154,8 @@ int SoundStart(uint32_t cardId, int32_t port, int32_t irq, int32_t dma, int32_t 
         platform::InterruptsOff off;
         DriverHandle = driver;
     }
-    if (platform::SoundTimerRegisterEvent(kTickRate, SoundMaintenance, &maintenanceEvent) != 0) {
-        platform::SoundTimerRemoveEvent(serviceEvent);
+    if (platform::SoundTimerRegisterEvent(kTickRate, SoundMaintenance, &Events.maintenance) != 0) {
+        platform::SoundTimerRemoveEvent(Events.service);
         {
             platform::InterruptsOff off;
             DriverHandle = -1;
@@ -172,9 +176,9 @@ int SoundStartAutoDetect(uint32_t cardId, int32_t outputRate, int32_t outputBits
 
 void SoundStop() {
     if (DriverRunning()) {
-        platform::SoundTimerRemoveEvent(serviceEvent);
-        platform::SoundTimerRemoveEvent(maintenanceEvent);
-        serviceEvent = maintenanceEvent = 0;
+        platform::SoundTimerRemoveEvent(Events.service);
+        platform::SoundTimerRemoveEvent(Events.maintenance);
+        Events.service = Events.maintenance = 0;
         int driver;
         {
             platform::InterruptsOff off;
@@ -190,8 +194,8 @@ void SoundStop() {
     MemRelease(ChunkWorkBuffer);
     ChunkWorkBuffer = nullptr;
     for (SoundTracker& tracker : Trackers) tracker.decodeBuffer[0] = tracker.decodeBuffer[1] = nullptr;
-    platform::SoundTimerRemoveEvent(tickEvent);
-    tickEvent = 0;
+    platform::SoundTimerRemoveEvent(Events.tick);
+    Events.tick = 0;
     platform::SoundTimerStop(0);
     UnlockSoundCode();
     SoundCardId = 0;

@@ -15,13 +15,14 @@
 #include "world/game_session.h"
 #include "world/scenario.h"
 
-SerialSettings CurrentSerialSettings;
-std::vector<std::string> InitStringList;
-std::vector<PhoneBookEntry> PhoneBookEntries;
-int32_t PhoneIndex = -1;
-SyncBugSettings SyncBug;
-std::vector<int32_t> MultiScenarioNumbers;
-std::vector<std::string> MultiScenarioNames;
+MultiplayerIniSettings MultiplayerIni;
+SerialSettings& CurrentSerialSettings = MultiplayerIni.serial;
+std::vector<std::string>& InitStringList = MultiplayerIni.init_strings;
+std::vector<PhoneBookEntry>& PhoneBookEntries = MultiplayerIni.phone_book;
+int32_t& PhoneIndex = MultiplayerIni.phone_index;
+SyncBugSettings& SyncBug = MultiplayerIni.sync_bug;
+std::vector<int32_t>& MultiScenarioNumbers = MultiplayerIni.scenario_numbers;
+std::vector<std::string>& MultiScenarioNames = MultiplayerIni.scenario_names;
 
 namespace {
 
@@ -292,9 +293,4 @@ void ReadMultiScenarioNames() {
     }
 }
 
-void FreeMultiplayerLists() {
-    MultiScenarioNumbers.clear();
-    MultiScenarioNames.clear();
-    InitStringList.clear();
-    PhoneBookEntries.clear();
-}
+void ResetMultiplayerSettings() { MultiplayerIni = MultiplayerIniSettings{}; }

@@ -44,13 +44,27 @@ struct SyncBugSettings {
     uint32_t object = 0;
 };
 
-extern SerialSettings CurrentSerialSettings;
-extern std::vector<std::string> InitStringList;
-extern std::vector<PhoneBookEntry> PhoneBookEntries;
-extern int32_t PhoneIndex;
-extern SyncBugSettings SyncBug;
-extern std::vector<int32_t> MultiScenarioNumbers;
-extern std::vector<std::string> MultiScenarioNames;
+// What the multiplayer sections of the settings file and the scenario search give, kept for the whole
+// run: the setup screens read and write it, the game's end gives it back (ResetMultiplayerSettings).
+struct MultiplayerIniSettings {
+    SerialSettings serial;
+    std::vector<std::string> init_strings;
+    std::vector<PhoneBookEntry> phone_book;
+    int32_t phone_index = -1;
+    SyncBugSettings sync_bug;
+    std::vector<int32_t> scenario_numbers;
+    std::vector<std::string> scenario_names;
+};
+extern MultiplayerIniSettings MultiplayerIni;
+
+// The fields of MultiplayerIni by their own names.
+extern SerialSettings& CurrentSerialSettings;
+extern std::vector<std::string>& InitStringList;
+extern std::vector<PhoneBookEntry>& PhoneBookEntries;
+extern int32_t& PhoneIndex;
+extern SyncBugSettings& SyncBug;
+extern std::vector<int32_t>& MultiScenarioNumbers;
+extern std::vector<std::string>& MultiScenarioNames;
 
 // Reads the multiplayer sections from the text of a settings file into the state and the lists
 // above; a missing section or key gives its default.
@@ -68,7 +82,8 @@ bool WriteMultiplayerSettings();
 // The multiplayer scenarios among the game files: the numbers 0 to 99 whose "SCMnnEA.INI" exists,
 // each with its [Basic] Name (default "Nulls-Ville").
 void ReadMultiScenarioNames();
-void FreeMultiplayerLists();
+// Gives back the lists and puts every value of MultiplayerIni as a run begins.
+void ResetMultiplayerSettings();
 
 // A phone book line in the file's form "%s|%s|%x|%d|%d|%s|%d|%d|%s", and back; a bar in a field is
 // left out, so that it cannot move the fields after it.

@@ -18,7 +18,6 @@
 #include "world/scenario.h"
 #include "world/smudge.h"
 
-bool CompatibilityMode = false;
 const void* WeaponsFactoryDoorShape = nullptr;
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "objects/combat_type.h"
+#include "world/game_state.h"
 #include "world/theater.h"
 
 // The static type records of every structure that can stand on the map: the production and defence
@@ -105,8 +106,7 @@ constexpr int32_t kHeliType = 2;
 // Smudge ids of the three bib sizes.
 constexpr int8_t kBib1 = 12, kBib2 = 13, kBib3 = 14;
 
-// Set by the command line's switch for the old rules; false until then.
-extern bool CompatibilityMode;
+// `CompatibilityMode` (world/game_state.h) is set by the command line's switch for the old rules.
 // Constant false: no switch sets it.
 constexpr bool kDebugFlag = false;
 

@@ -129,6 +129,9 @@ constexpr std::array<std::array<uint8_t, 4>, 4> kCentreSpotRotations = {{
 // Mineral stage by the number of mineral neighbours 0..8.
 constexpr std::array<uint8_t, 9> kMineralStageByNeighbours = {0, 1, 3, 4, 6, 7, 8, 10, 11};
 
+// The number of the cell at column x, row y.
+constexpr CellNumber CellXY(int32_t x, int32_t y) { return static_cast<CellNumber>(y * 64 + x); }
+
 // Queries.
 CellNumber CellNumberOf(const Cell& cell);
 Coordinate CellCenterCoord(const Cell& cell);

@@ -31,31 +31,11 @@
 #include "world/team_type.h"
 #include "world/terrain.h"
 #include "world/trigger.h"
+#include "world/world_state.h"
 
 namespace {
 
 TacticalMapBase TheHeadlessMap;
-
-template <typename Pool>
-void SizePool(Pool& pool, const char* name) {
-    const PoolLayout* layout = PoolLayoutOf(name);
-    if (layout != nullptr && pool.Capacity() == 0) pool.SetPoolCapacity(layout->capacity);
-}
-
-void SizePools() {
-    SizePool(FactoryPool, "Factory");
-    SizePool(TerrainPool, "Terrain");
-    SizePool(InfantryPool, "Infantry");
-    SizePool(BulletPool, "Bullet");
-    SizePool(BuildingPool, "Building");
-    SizePool(AnimPool, "Anim");
-    SizePool(HousePool, "House");
-    SizePool(UnitPool, "Unit");
-    SizePool(TriggerPool, "Trigger");
-    SizePool(TeamTypePool, "TeamType");
-    SizePool(TeamPool, "Team");
-    SizePool(AircraftPool, "Aircraft");
-}
 
 // The game check covers infantry, then units, then buildings, each in its pool's live-list order.
 void SumCheckedObjects(uint32_t* check) {
@@ -112,7 +92,7 @@ void RunGameFrame() {
 }
 
 void InstallGameWorld(TacticalMapBase* map) {
-    SizePools();
+    SizeObjectPools();
     TacticalMapBase* installed = map != nullptr ? map : &TheHeadlessMap;
     if (GameMap != installed) {
         GameMap = installed;

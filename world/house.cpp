@@ -46,10 +46,6 @@
 HouseTypedPool HousePool;
 uint32_t HouseStandingChanges = 0;
 House* PlayerHouse = nullptr;
-int32_t BuildLevel = 0;
-bool BonusMissionMode = false;
-int32_t MultiplayerUnitCount = 0;
-int32_t StartGraceFrames = 0;
 
 namespace {
 constexpr int32_t kSiloType = 8;

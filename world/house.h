@@ -233,10 +233,6 @@ inline int32_t LocalPlayerHouse() { return PlayerHouse != nullptr ? PlayerHouse-
 // drawn every time).
 bool PlayerDefeatedInMultiplayer();
 
-extern int32_t BuildLevel;
-extern bool BonusMissionMode;
-extern int32_t MultiplayerUnitCount;
-extern int32_t StartGraceFrames;
 
 // Pool operations. AllocateHouse constructs the side for the id; null when the pool is full.
 House* AllocateHouse(int32_t id);

@@ -24,8 +24,6 @@
 #include "world/team_type.h"
 #include "world/trigger.h"
 
-bool GameWinFlag = false;
-bool GameLoseFlag = false;
 
 namespace {
 // The warhead of the blasts that clear a flag home.

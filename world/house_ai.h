@@ -3,12 +3,9 @@
 #include <cstdint>
 
 #include "objects/object_kind.h"
+#include "world/game_state.h"
 
 struct House;
-
-// The win and lose flags the side AI sets; the main loop ends the scenario on them.
-extern bool GameWinFlag;
-extern bool GameLoseFlag;
 
 // One frame of a side: census snapshot, scheduled ends, power clamp, strike waves, the 90- and
 // 900-frame steps, announcements, the special weapons, multiplayer defeat, side triggers, the radar

@@ -8,8 +8,6 @@
 #include "world/house_ai.h"
 #include "world/team.h"
 
-CrateTimer CrateDrops;
-
 namespace {
 constexpr int32_t kCrateIntervalFrames = 900;
 }

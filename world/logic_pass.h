@@ -12,13 +12,7 @@
 // The parts of the pass that belong to the teams, the cell map, the factories and the sides. They
 // fill these in at start-up; tests fill them with recorders. A hook left null does nothing.
 
-// The crate timer of a multiplayer game: stopped by the scenario reset, started by the first wooden
-// crate taken, and from then on re-armed for 7 to 15 times 900 frames after every drop.
-struct CrateTimer {
-    bool running = false;
-    FrameCountdown countdown{0, 0};
-};
-extern CrateTimer CrateDrops;
+// The crate timer of a multiplayer game is `CrateDrops` (world/game_state.h).
 
 // The scenario reset: stopped, start GameFrame, duration 0.
 void StopCrateTimer();

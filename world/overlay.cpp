@@ -62,7 +62,6 @@ const std::array<OverlayTypeRow, kOverlayTypeCount> OverlayTypeTable = {{
 }};
 // clang-format on
 
-int32_t CrateCount = 0;
 int8_t OverlayPlacementOwner = kNoHouse;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "objects/object_pool.h"
 #include "objects/object_type.h"
 #include "world/cell.h"
+#include "world/game_state.h"
 #include "world/theater.h"
 
 // Overlays: what lies on a cell above the ground template (concrete, walls and fences, the mineral in
@@ -107,8 +108,8 @@ const uint8_t* OverlayShape(int32_t id);
 const uint8_t* OverlayRadarIcon(int32_t id, int32_t frame);
 void LoadOverlayShapes(Theater theater);
 
-// The crates placed as overlays (the random drops of the cell map are not counted).
-extern int32_t CrateCount;
+// The crates placed as overlays (the random drops of the cell map are not counted): `CrateCount`
+// (world/game_state.h).
 
 // Puts the overlay into the cell by the rules of its kind, the owner going to walls. False only for a
 // refused wall.

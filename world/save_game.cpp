@@ -27,6 +27,7 @@
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 #include "world/theater.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -569,18 +570,6 @@ bool SaveMiscGlobals(RecordStream& stream, SavedGlobalsLayout layout) {
     return ok;
 }
 
-void ResetSavedWorld() {
-    ResetHousePool();
-    ResetObjectPools();
-    TheBasePlan.Clear();
-    ObjectLogicList.Clear();
-    for (DisplayLayer& layer : DisplayLayers) layer.Clear();
-    ResetSelectedList();
-    std::fill(CellTriggers.Items(), CellTriggers.Items() + CellTriggers.Size(), nullptr);
-    if (GameMap != nullptr) GameMap->ClearCells();
-    ResetScenario();
-}
-
 bool WriteGameTo(RecordStream& stream, const char* description, GameVersion build) {
     if (GameMap == nullptr) return false;
     SavedScenarioState scenario;
@@ -618,10 +607,10 @@ bool ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build) {
     // The version is checked before anything changes.
     if (!in.ReadU32(version) || version != kSavedGameVersion) return false;
     LoadResetTheWorld = true;
-    ResetSavedWorld();
+    ResetGameState();
     if (!RequireGameDisc(SavedGameDisc(scenario, side, IsMultiplayer(), build))) return false;
     if (!ReadWorld(in, size, build)) {
-        ResetSavedWorld();
+        ResetGameState();
         return false;
     }
     // The sidebar offers what the loaded side may build (its build level among the rules), quietly:

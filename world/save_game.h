@@ -88,10 +88,6 @@ bool ReadSaveDescription(int32_t slot, char* description, int32_t& scenario, int
 // The slot's file name, "SAVEGAME.%03d"; false for a slot outside 0 to 999.
 bool SavedGameName(int32_t slot, char out[16]);
 
-// Empties everything a saved game holds: pools, lists, cells and cell triggers, the selection, the base
-// plan; then the scenario reset.
-void ResetSavedWorld();
-
 // The parts of the file, for tests and the fuzz target.
 // The 44 header bytes of a description: cut to kSaveDescriptionLength characters, CR, LF, a zero,
 // 0x1A, zeros after.

@@ -31,23 +31,6 @@ PoolSlot OwnPool() {
             [] { P->EncodePoolPointers(); }, [] { P->DecodePoolPointers(); }};
 }
 
-// A pool gets the capacity of its row before it is reset.
-template <typename T>
-void ResetOwnPool(TypedPool<T>& pool, const char* name) {
-    if (pool.Capacity() == 0) {
-        if (const PoolLayout* layout = PoolLayoutOf(name)) pool.SetPoolCapacity(layout->capacity);
-    }
-    pool.ResetPool();
-}
-
-// A pool whose class resets it its own way (the teams their type counts, the units and aircraft what
-// they keep beside the pool), given its capacity first.
-template <typename T>
-void ResetClassPool(TypedPool<T>& pool, int32_t capacity, void (*reset)()) {
-    if (pool.Capacity() == 0) pool.SetPoolCapacity(capacity);
-    reset();
-}
-
 }  // namespace
 
 void SavedObjectPools(PoolSlot out[kSavedPoolCount]) {
@@ -67,18 +50,4 @@ void SavedObjectPools(PoolSlot out[kSavedPoolCount]) {
     out[12] = OwnPool<Terrain, &TerrainPool>();
     out[13] = OwnPool<Unit, &UnitPool>();
     out[14] = OwnPool<Factory, &FactoryPool>();
-}
-
-void ResetObjectPools() {
-    ResetOwnPool(AnimPool, "Anim");
-    ResetOwnPool(BuildingPool, "Building");
-    ResetOwnPool(BulletPool, "Bullet");
-    ResetOwnPool(InfantryPool, "Infantry");
-    ResetOwnPool(TerrainPool, "Terrain");
-    ResetFactoryPool();
-    ResetClassPool(TeamTypePool, kTeamTypePoolCapacity, ResetTeamTypePool);
-    ResetClassPool(TeamPool, kTeamPoolCapacity, ResetTeamPool);
-    ResetClassPool(TriggerPool, kTriggerPoolCapacity, ResetTriggerPool);
-    ResetClassPool(AircraftPool, kAircraftPoolCapacity, ResetAircraftPool);
-    ResetClassPool(UnitPool, kUnitPoolCapacity, ResetUnitPool);
 }

@@ -19,8 +19,6 @@ constexpr int32_t kSavedPoolCount = 15;
 // Every entry but House (slot 0, left empty): each pool's own blocks, and an empty block for the pools
 // nothing keeps between frames.
 void SavedObjectPools(PoolSlot out[kSavedPoolCount]);
-// Resets every object pool a saved game holds, giving each its capacity first.
-void ResetObjectPools();
 
 // The scenario's state before a save, and back after a load (`has_action` false: the file ends before
 // the Action movie name, and the current one stays).

@@ -27,30 +27,10 @@
 #include "world/tile_template.h"
 #include "world/trigger.h"
 #include "world/world_text.h"
+#include "world/world_state.h"
 
-uint32_t ScenarioNumber = 1;
-int8_t ScenarioSide = 0;
-int8_t ScenarioDirection = 0;
-int8_t ScenarioVariant = 0;
-char ScenarioName[kScenarioNameSize] = {};
-int8_t PlayerFaction = 0;
-ScenarioMovieNames ScenarioMovies = {"x", "x", "x", "x", "x"};
-int8_t ScenarioTheme = -1;
-int32_t CarriedMoney = 0;
-uint32_t CarryOverFraction = 256;
-int32_t CarryOverLimit = -1;
-char BriefingText[kBriefingSize] = {};
-char ScenarioText[kScenarioTextSize] = {};
-ScenarioFaultReport LastScenarioFault;
-
-char PlayerNames[kPlayerTableSize][kPlayerNameSize] = {};
-int32_t MultiplayerCredits = 3000;
-bool MultiplayerBases = true;
-bool MultiplayerCrates = false;
-bool MultiplayerAIPlayers = false;
-int32_t HuntTimerMode = 0;
-int32_t MultiHouseCount = 4;
-uint8_t PlayerHouseIds[kPlayerTableSize] = {};
+ScenarioChoice TheScenarioChoice;
+ScenarioState TheScenario;
 
 namespace {
 
@@ -281,12 +261,11 @@ bool RequireGameDisc(int32_t disc) {
 
 bool ReadScenarioIni(const char* name, bool full_read) {
     const SetupDepthScope depth;
-    LastScenarioFault = {};
-    std::memset(ScenarioText, 0, sizeof ScenarioText);
+    ResetScenarioState();
     if (std::strlen(name) >= static_cast<size_t>(kScenarioNameSize)) {
         return Refuse(ScenarioFault::kNameTooLong, static_cast<int64_t>(std::strlen(name)));
     }
-    if (full_read) ResetScenario();
+    if (full_read) ResetGameState();
 
     if (!RequireGameDisc(ScenarioDisc(ScenarioNumber, ScenarioSide, IsMultiplayer(), GameBuild::Version())))
         return false;

@@ -28,12 +28,8 @@
 #include "world/team_type.h"
 #include "world/terrain.h"
 #include "world/trigger.h"
+#include "world/world_state.h"
 #include "world/world_text.h"
-
-MissionScoreRecord ScoreRecord = {};
-uint8_t SabotagedBuildingType = 255;
-int32_t MultiplayerGamesPlayed = 0;
-int32_t MultiplayerScoreRound = 0;
 
 namespace {
 
@@ -97,35 +93,6 @@ void RemoveSabotagedBuilding() {
 
 }  // namespace
 
-void ResetScenario() {
-    // A finished building still on the placement cursor goes with the pools.
-    EndPendingPlacement();
-    StartGraceFrames = 450;
-    CrateCount = 0;
-    StopCrateTimer();
-
-    if (GameMap != nullptr) GameMap->Init();
-    std::memset(&ScoreRecord, 0, sizeof ScoreRecord);
-    ObjectLogicList.Init();
-    // The draw layers hold the objects about to be freed as well.
-    for (DisplayLayer& layer : DisplayLayers) layer.Init();
-
-    ResetHousePool();
-    ResetSelectedList();
-    ResetAnimPool();
-    BuildingPool.ResetPool();
-    ResetBulletPool();
-    ResetInfantryPool();
-    ResetTerrainPool();
-    FactoryPool.ResetPool();
-    ResetTeamTypePool();
-    ResetTeamPool();
-    ResetTriggerPool();
-    ResetUnitPool();
-    ResetAircraftPool();
-    TheBasePlan.Clear();
-}
-
 void FinishScenarioRead() {
     ++ScenarioSetupDepth;
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) BuildingPool.LiveObjectAt(i)->UpdateBuildables();
@@ -136,7 +103,7 @@ void FinishScenarioRead() {
 }
 
 bool ReadScenarioFile(const char* name) {
-    ResetScenario();
+    ResetGameState();
     ++ScenarioSetupDepth;
     if (!ReadScenarioIni(name, true)) {
         FrontEnd().fade_to_game_palette(7);

@@ -10,6 +10,7 @@
 #include "world/game_state.h"
 #include "world/game_world.h"
 #include "world/save_game.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const std::vector<uint8_t>& SavedWorld() {
     if (!bytes.empty()) return bytes;
     InstallGameWorld();
     GameRunning = true;
-    ResetSavedWorld();
+    ResetGameState();
     ++ScenarioSetupDepth;
     for (int32_t n = 0; n < 300; ++n) {
         Infantry* infantry = CreateInfantry(n % 3, n % 2);

@@ -18,6 +18,7 @@
 #include "world/game_world.h"
 #include "world/house.h"
 #include "world/save_game.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const std::vector<uint8_t>& ValidSave() {
     InstallGameWorld();
     GameRunning = true;
     SeedRandomNumbers(7);
-    ResetSavedWorld();
+    ResetGameState();
     AllocateHouse(0);
     AllocateHouse(1);
     SetPlayerHouse(HouseAt(0));

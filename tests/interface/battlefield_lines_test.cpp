@@ -286,9 +286,8 @@ class DefeatedPlayer : public DemoArchivesOnDisc {
         TheMessageList.Reset(0, 0, 0, 0, 0);
         CloseArchives();
         DemoArchivesOnDisc::TearDown();
+        EndTestSession();  // the network game's settings go with the test
     }
-    // The network game's settings go with the test (made before the set-up, gone after the tear-down).
-    KeptMultiplayerStart kept_settings_ = KeepMultiplayerStart();
     // The view drawn from nothing into the hidden page: what the draw counted.
     static TacticalMap::DrawCounts DrawView() {
         PixelView* const previous = SelectDrawSurface(&HiddenPage);

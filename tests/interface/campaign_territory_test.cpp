@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/font.h"
@@ -135,9 +136,9 @@ class TerritoryZoomTest : public ScoreScreenTest {
 
     std::unique_ptr<MixFile> archive_;
     struct KeptScenario {
-        decltype(ScenarioNumber) number;
-        decltype(ScenarioDirection) direction;
-        decltype(ScenarioVariant) variant;
+        std::remove_reference_t<decltype(ScenarioNumber)> number;
+        std::remove_reference_t<decltype(ScenarioDirection)> direction;
+        std::remove_reference_t<decltype(ScenarioVariant)> variant;
     } kept_{};
     int32_t rotation_found_ = 0;
     static inline uint32_t start_ = 0;

@@ -175,7 +175,7 @@ TEST_F(DiscPromptTest, TheDiscIsFoundByItsLabelAndItsTheaterArchive) {
 TEST_F(DiscPromptTest, AnotherDiscHasItsArchivesReadFromItTheSameDiscDoesNot) {
     InsertDisc("FIRST", "KEL");
     SetSearchPath("D:\\");
-    MoviesMix = new MixFile("MOVIES.MIX");
+    RunFiles.movies_mix = new MixFile("MOVIES.MIX");
     ASSERT_EQ(RequireDisc(0), 1);
     EXPECT_TRUE(FileExists("FIRST.TXT"));
 

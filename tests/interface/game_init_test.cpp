@@ -175,8 +175,8 @@ TEST_F(GameInitTest, PoolsAreSizedAndArchivesRegisteredAndHeldInOrder) {
     EXPECT_EQ(UnitPool.Capacity(), 300);
     EXPECT_EQ(BuildingPool.Capacity(), 300);
     EXPECT_EQ(HousePool.Capacity(), 12);
-    EXPECT_EQ(std::string(kPoolCapacities[0].pool), "Unit");
-    EXPECT_EQ(std::string(kPoolCapacities[14].pool), "House");
+    EXPECT_EQ(std::string(kPoolLayouts[0].pool), "Unit");
+    EXPECT_EQ(std::string(kPoolLayouts[14].pool), "House");
     EXPECT_EQ(Registered(false), (std::vector<std::string>{"LOCAL.MIX", "SC01.MIX", "SCZZ.MIX", "SS01.MIX",
                                                            "GENERAL.MIX", "KORVALD.MIX", "TRANSIT.MIX",
                                                            "MOVIES.MIX", "SCORES.MIX", "SOUNDS.MIX"}));

@@ -28,6 +28,7 @@
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class MainLoopTest : public testing::Test {
         TickClock.Start();
         InstallGameWorld(&Map);
         // An empty world: the objects and sides a scenario of an earlier test left would play too.
-        ResetScenario();
+        ResetGameState();
         PlayerHouse = nullptr;
         GameType = GameMode::Single;
         GameRunning = true;

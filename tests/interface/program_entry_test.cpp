@@ -18,6 +18,7 @@
 #include "platform/settings.h"
 #include "tests/support/exit_trap.h"
 #include "tests/support/file_fixture.h"
+#include "tests/support/tick_clock.h"
 #include "world/front_end_services.h"
 
 namespace {
@@ -91,6 +92,15 @@ TEST_F(ProgramEntryTest, DiskSpaceOfThreeMegabytesPassesAndOneByteLessFails) {
     EXPECT_EQ(Run({}, &output), 0);
     EXPECT_EQ(output, "Run SETUP program first.\n\n");
     EXPECT_EQ(ProgramServiceLog(), (Log{"+timer", "+keyboard", "-keyboard", "-timer"}));
+}
+
+// A start in a process left on the manual clock, which nothing in the program moves, runs on the
+// virtual clock, which its own waits move.
+TEST_F(ProgramEntryTest, AStartLeftOnTheManualClockRunsOnTheVirtualClock) {
+    const KeptClockMode manual(platform::ClockMode::Manual);
+    platform::SetSetting("FREE_DISK", "3145727");
+    EXPECT_EQ(Run({}), 255);
+    EXPECT_EQ(platform::CurrentClockMode(), platform::ClockMode::Virtual);
 }
 
 // Once the command line is taken, a file that cannot be opened brings up the game's prompt, which

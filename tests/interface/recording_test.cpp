@@ -15,7 +15,7 @@
 #include "objects/infantry.h"
 #include "objects/target.h"
 #include "objects/unit.h"
-#include "tests/support/kept_values.h"
+#include "tests/support/test_world.h"
 #include "tests/world/scenario_fixture.h"
 #include "tools/lib/byte_writer.h"
 #include "tools/lib/file_io.h"
@@ -41,13 +41,6 @@ uint32_t GameSpeedNow() {
     return ReadLittle32(record);
 }
 
-// What a recording's header sets besides the options and the multiplayer settings: left behind, the
-// scenario's number, the player's faction and the special options would rule later tests' games.
-auto KeepSession() {
-    return KeptValues(PlayerId, PlayerCount, PlayerIds, PlayerHouseIds, ScenarioNumber, ScenarioSide,
-                      ScenarioDirection, PlayerFaction, SpecialOptions);
-}
-
 class RecordingTest : public ScenarioFolder {
   protected:
     void SetUp() override {
@@ -60,7 +53,6 @@ class RecordingTest : public ScenarioFolder {
         ASSERT_TRUE(ReadScenarioIni("SCG01EA", true));
         WriteCurrentOptions(saved_options_);
         saved_multiplayer_ = Multiplayer;
-        saved_session_.Take();
         Voices = 0;
         RecordGameSounds([](const GameSoundCall& call) {
             if (call.kind == GameSoundKind::Voice) ++Voices;
@@ -73,15 +65,13 @@ class RecordingTest : public ScenarioFolder {
         EndRecordingPlayback();
         StopRecording();
         PlaybackOn = 0;
-        GameType = GameMode::Single;
         ReadRecordedOptions(saved_options_);
         Multiplayer = saved_multiplayer_;
-        saved_session_.PutBack();
+        // What a recording's header sets besides the options and the multiplayer settings: left behind,
+        // the scenario's number, the player's faction and the special options would rule later tests' games.
+        EndTestSession();
         ScenarioFolder::TearDown();
     }
-
-    // Taken again once the scenario is read, and put back at the end.
-    decltype(KeepSession()) saved_session_ = KeepSession();
 
     template <typename T>
     static T* First(TypedPool<T>& pool) {

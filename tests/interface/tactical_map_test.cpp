@@ -43,9 +43,7 @@ class DisplayTest : public testing::Test {
         display_.SetTacticalPosition(corner);
         --ScenarioSetupDepth;
     }
-    Cell& At(int32_t column, int32_t row) {
-        return display_.CellAt(static_cast<CellNumber>(row * 64 + column));
-    }
+    Cell& At(int32_t column, int32_t row) { return display_.CellAt(CellXY(column, row)); }
     bool Mapped(int32_t column, int32_t row) { return (At(column, row).flags & kCellMapped) != 0; }
     bool Visible(int32_t column, int32_t row) { return (At(column, row).flags & kCellVisible) != 0; }
 

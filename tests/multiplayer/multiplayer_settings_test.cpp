@@ -219,7 +219,7 @@ TEST_F(MultiplayerSettingsFile, TheScenarioListHoldsTheNumbersWhoseFileExists) {
     EXPECT_EQ(MultiScenarioNumbers, (std::vector<int32_t>{1, 3, 7}));
     EXPECT_EQ(MultiScenarioNames,
               (std::vector<std::string>{std::string(39, 'n'), "Nulls-Ville", "Seven Hills"}));
-    FreeMultiplayerLists();
+    ResetMultiplayerSettings();
     EXPECT_TRUE(MultiScenarioNumbers.empty());
 }
 

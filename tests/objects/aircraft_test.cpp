@@ -18,6 +18,7 @@
 #include "tests/support/front_end_entry.h"
 #include "tests/support/object_lists.h"
 #include "tests/support/player_side.h"
+#include "tests/support/test_world.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/event_queue.h"
@@ -33,16 +34,8 @@ namespace {
 class AircraftTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameMap = &map_;
-        map_.OneTimeInit();
-        map_.Init();
-        map_.SetMapBounds(1, 1, 62, 62);
+        world_.Begin(map_);
         EmptyObjectLists();
-        GameType = GameMode::Single;
-        SpecialOptions = 0;
-        ScenarioSetupDepth = 0;
-        GameFrame = 0;
-        GameRunning = true;
         ForcedPlacement = 0;
         SeedRandomNumbers(1234);
         log.clear();
@@ -74,26 +67,23 @@ class AircraftTest : public ::testing::Test {
         EmptyObjectLists();
         player_side_.Release();
         GameRunning = false;
-        GameMap = nullptr;
+        world_.End();
     }
 
-    static CellNumber CellAt(int32_t column, int32_t row) {
-        return static_cast<CellNumber>(row * 64 + column);
-    }
     // An aircraft of the type at the centre of a cell, flying (altitude 24) or landed (0).
     Aircraft* Place(int32_t type, int32_t house, int32_t column, int32_t row,
                     int32_t altitude = kFlightHeight, Facing facing = 0) {
         Aircraft* aircraft = CreateAircraft(type, house);
         EXPECT_NE(aircraft, nullptr);
         aircraft->altitude = altitude;
-        EXPECT_TRUE(aircraft->PlaceOnMap(CellToCoord(CellAt(column, row)), facing));
+        EXPECT_TRUE(aircraft->PlaceOnMap(CellToCoord(CellXY(column, row)), facing));
         return aircraft;
     }
     // A building as the scenario puts it down, its top-left cell at (column, row).
     static Building* Standing(int32_t type, int32_t house, int32_t column, int32_t row) {
         ++ScenarioSetupDepth;
         Building* b = new Building(type, house);
-        const bool placed = b->PlaceOnMap(CellToCoord(CellAt(column, row)), 0);
+        const bool placed = b->PlaceOnMap(CellToCoord(CellXY(column, row)), 0);
         --ScenarioSetupDepth;
         EXPECT_TRUE(placed);
         return b;
@@ -128,6 +118,7 @@ class AircraftTest : public ::testing::Test {
 
     static inline std::vector<std::string> log;
     CellMap map_;
+    TestWorld world_;         // begun first in SetUp, ended last in TearDown
     PlayerSide player_side_;  // side 0 the local player's
 };
 
@@ -159,7 +150,7 @@ TEST_F(AircraftTest, TypeTable) {
         EXPECT_EQ(type->MaxPips(), row.pips);
         EXPECT_EQ(type->RepairCost(), row.repair_cost);
         EXPECT_EQ(type->RepairStep(), 2);
-        EXPECT_FALSE(type->CreateAndPlace(0, CellAt(5, 5)));
+        EXPECT_FALSE(type->CreateAndPlace(0, CellXY(5, 5)));
     }
     EXPECT_EQ(AircraftTypeFromName("heli"), 2);
     EXPECT_EQ(AircraftTypeFromName("HELIX"), -1);
@@ -202,8 +193,8 @@ TEST_F(AircraftTest, DerivedNumbers) {
 // take-off speeds come at 16, 20 and 24, the draw layer and the footprint change at 15.
 TEST_F(AircraftTest, TakeOffFlightAndLandingSchedule) {
     Aircraft* heli = Place(AircraftId::kHelicopter, 0, 10, 10, 0);
-    const CellNumber start = CellAt(10, 10);
-    const CellNumber goal = CellAt(16, 10);
+    const CellNumber start = CellXY(10, 10);
+    const CellNumber goal = CellXY(16, 10);
     EXPECT_TRUE(Stands(*heli, start));
     EXPECT_EQ(heli->Layer(), 0);
     heli->destination = CellToTarget(goal);
@@ -283,12 +274,12 @@ TEST_F(AircraftTest, DeliveriesPlaceAircraftOutsideThePlayableAreaAndUnseenCells
     ASSERT_NE(aircraft, nullptr);
     for (const Case& c : cases) {
         ScenarioSetupDepth += c.setting_up ? 1 : 0;
-        EXPECT_EQ(aircraft->CanEnterCell(CellAt(c.column, 30), -1), c.result)
+        EXPECT_EQ(aircraft->CanEnterCell(CellXY(c.column, 30), -1), c.result)
             << c.column << " " << c.setting_up;
         ScenarioSetupDepth -= c.setting_up ? 1 : 0;
     }
     ++ScenarioSetupDepth;
-    EXPECT_TRUE(aircraft->PlaceOnMap(CellToCoord(CellAt(0, 30)), 192));
+    EXPECT_TRUE(aircraft->PlaceOnMap(CellToCoord(CellXY(0, 30)), 192));
     --ScenarioSetupDepth;
 }
 
@@ -296,7 +287,7 @@ TEST_F(AircraftTest, DescentOntoABlockedCellClimbsBack) {
     Aircraft* heli = Place(AircraftId::kOrca, 1, 30, 30);
     heli->altitude = 16;
     heli->SetFlightFlag(FlightFlag::kLanding, true);
-    map_.CellAt(CellAt(30, 30)).land = LandType::Rock;
+    map_.CellAt(CellXY(30, 30)).land = LandType::Rock;
     log.clear();
     heli->AssignMission(Mission::Sleep);
     Frame(*heli);
@@ -305,7 +296,7 @@ TEST_F(AircraftTest, DescentOntoABlockedCellClimbsBack) {
     EXPECT_TRUE(heli->IsTakingOff());
     EXPECT_FALSE(heli->IsLanding());
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(Stands(*heli, CellAt(30, 30)));
+    EXPECT_FALSE(Stands(*heli, CellXY(30, 30)));
 }
 
 TEST_F(AircraftTest, DamageIsHalvedWhileAirborne) {
@@ -336,7 +327,7 @@ TEST_F(AircraftTest, DestroyedTransportKillsItsPassengers) {
     EXPECT_EQ(AircraftPool.LiveCount(), 0);
     EXPECT_EQ(InfantryPool.LiveCount(), 0);
     EXPECT_EQ(Count("anim 0"), 1);
-    EXPECT_FALSE(Stands(*tran, CellAt(20, 20)));
+    EXPECT_FALSE(Stands(*tran, CellXY(20, 20)));
 }
 
 // Objects that end their lives off the map (passengers of a transport shot down, an aircraft never
@@ -375,7 +366,7 @@ TEST_F(AircraftTest, TeamMembersEndingOffTheMapLeaveTheirTeam) {
 // map, where it leaves the game.
 TEST_F(AircraftTest, BomberDropsThreeLoadsThenRetreats) {
     Aircraft* a10 = Place(AircraftId::kBomber, 1, 8, 30, kFlightHeight, 64);
-    a10->AssignTarget(CellToTarget(CellAt(30, 30)));
+    a10->AssignTarget(CellToTarget(CellXY(30, 30)));
     a10->AssignMission(Mission::Hunt);
     int32_t frame = 0;
     for (; frame < 3000 && a10->GetMission() != Mission::Retreat; ++frame) Frame(*a10);
@@ -397,7 +388,7 @@ TEST_F(AircraftTest, TransportFliesLandsAndUnloads) {
     Infantry* second = CreateInfantry(2, 0);
     CargoAttach(tran->cargo, second);
     CargoAttach(tran->cargo, first);
-    const CellNumber drop = CellAt(14, 13);
+    const CellNumber drop = CellXY(14, 13);
     tran->destination = CellToTarget(drop);
     tran->AssignMission(Mission::Unload);
     tran->CommenceMission();
@@ -431,7 +422,7 @@ TEST_F(AircraftTest, TransportFliesLandsAndUnloads) {
 // takes the first free cell of the nearest ring; cells another aircraft is heading for do not count.
 TEST_F(AircraftTest, LandingSpotSearchFromASeededDirection) {
     Aircraft* tran = Place(AircraftId::kTransport, 0, 10, 10);
-    const CellNumber blocked = CellAt(30, 30);
+    const CellNumber blocked = CellXY(30, 30);
     map_.CellAt(blocked).land = LandType::Rock;
     for (const uint32_t seed : {1u, 7u, 99u, 2024u}) {
         SeedRandomNumbers(seed);
@@ -444,7 +435,7 @@ TEST_F(AircraftTest, LandingSpotSearchFromASeededDirection) {
     // A free spot is taken as it is, without a draw.
     SeedRandomNumbers(5);
     const uint32_t before = RandomLibraryState;
-    EXPECT_EQ(tran->FindLandingSpot(CellToTarget(CellAt(31, 31))), CellToTarget(CellAt(31, 31)));
+    EXPECT_EQ(tran->FindLandingSpot(CellToTarget(CellXY(31, 31))), CellToTarget(CellXY(31, 31)));
     EXPECT_EQ(RandomLibraryState, before);
 
     // The whole first ring blocked or claimed by another aircraft: the second ring.
@@ -572,7 +563,7 @@ TEST_F(AircraftTest, ComputerHelicopterSeeksRepairThenItsOwnHelipad) {
 // spent, then goes idle.
 TEST_F(AircraftTest, HelicopterAttacksFromAPositionUntilOutOfAmmunition) {
     Aircraft* orca = Place(AircraftId::kOrca, 1, 10, 30, 0);
-    const Target aim = CellToTarget(CellAt(30, 30));
+    const Target aim = CellToTarget(CellXY(30, 30));
     orca->AssignTarget(aim);
     orca->AssignMission(Mission::Attack);
     orca->CommenceMission();
@@ -678,7 +669,7 @@ TEST_F(AircraftTest, RadioAnswers) {
         EXPECT_EQ(heli->ReceiveRadio(own, RadioMessage::PreparedToFight, &none), row.answer)
             << row.altitude << " " << row.ammo;
     }
-    heli->AssignTarget(CellToTarget(CellAt(40, 40)));
+    heli->AssignTarget(CellToTarget(CellXY(40, 40)));
     EXPECT_EQ(heli->ReceiveRadio(own, RadioMessage::PreparedToFight, &none), RadioMessage::UnableToComply);
     // A passenger boarding fills the hold: the fifth shuts the ramp.
     tran->door.Open(4, 5);
@@ -784,15 +775,15 @@ TEST_F(AircraftTest, BoardingSoldierIsGuidedToTheRamp) {
     Aircraft* tran = Place(AircraftId::kTransport, 0, 20, 20, 0);
     tran->contact = nullptr;
     Infantry* far = CreateInfantry(0, 0);
-    ASSERT_TRUE(far->PlaceOnMap(CellToCoord(CellAt(24, 20)), 0));
+    ASSERT_TRUE(far->PlaceOnMap(CellToCoord(CellXY(24, 20)), 0));
     far->destination = kNoTarget;
     int32_t none = 0;
     EXPECT_EQ(tran->ReceiveRadio(far, RadioMessage::TryingToLoad, &none), RadioMessage::Roger);
     EXPECT_EQ(tran->door.state, DoorAnimator::kOpening);
-    EXPECT_EQ(far->destination, CellToTarget(CellAt(20, 21)));  // south of the transport
+    EXPECT_EQ(far->destination, CellToTarget(CellXY(20, 21)));  // south of the transport
 
     Infantry* near = CreateInfantry(0, 0);
-    ASSERT_TRUE(near->PlaceOnMap(CellToCoord(CellAt(20, 21)), 0));
+    ASSERT_TRUE(near->PlaceOnMap(CellToCoord(CellXY(20, 21)), 0));
     near->destination = kNoTarget;
     EXPECT_EQ(tran->ReceiveRadio(near, RadioMessage::TryingToLoad, &none), RadioMessage::Roger);
     EXPECT_EQ(near->destination, tran->AsTarget());

@@ -83,7 +83,7 @@ TEST_F(BroadcastDetachTest, EveryFieldThatNamesTheGoneObjectForgetsIt) {
         Unit* gone = Place(UnitTypeId::kLightTank, 1, 30, 30);
         Holder h{Place(UnitTypeId::kLightTank, 0, 10, 10), CreateInfantry(InfantryId::kE1, 0),
                  new Building(BuildingId::kPyle, 0), CreateBullet(0),
-                 CreateAnim(0, CellToCoord(CellAt(5, 5)))};
+                 CreateAnim(0, CellToCoord(CellXY(5, 5)))};
         ASSERT_NE(gone, nullptr);
         ASSERT_NE(h.unit, nullptr);
         ASSERT_NE(h.soldier, nullptr);

@@ -45,18 +45,10 @@ int32_t FramesOf(const void* shape) { return *static_cast<const uint8_t*>(shape)
 
 void BuildingTest::SetUp() {
     current = this;
-    GameMap = &map_;
-    map_.OneTimeInit();
-    map_.Init();
-    map_.SetMapBounds(1, 1, 62, 62);
+    world_.Begin(map_);
     EmptyObjectLists();
     calls.clear();
     player = 0;
-    GameType = GameMode::Single;
-    SpecialOptions = 0;
-    ScenarioSetupDepth = 0;
-    GameFrame = 0;
-    GameRunning = true;
     ForcedPlacement = 0;
     CompatibilityMode = false;
     no_make_shapes = false;
@@ -124,7 +116,7 @@ void BuildingTest::TearDown() {
     CompatibilityMode = false;
     no_make_shapes = false;
     LoadBuildingShapes({LoadFake, FramesOf});
-    GameMap = nullptr;
+    world_.End();
     current = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "objects/building.h"
 #include "tests/objects/combat_fixture.h"
 #include "tests/support/player_side.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 #include "world/house.h"
 
@@ -24,9 +25,6 @@ class BuildingTest : public ::testing::Test {
     Building* Place(int32_t type, int32_t house, int32_t column, int32_t row);
     // A building as the scenario puts it down: placed during set-up, idle at once.
     static Building* Standing(int32_t type, int32_t house, int32_t column, int32_t row);
-    static CellNumber CellOf(int32_t column, int32_t row) {
-        return static_cast<CellNumber>(row * 64 + column);
-    }
     // Runs the building's frame logic `frames` times, one game frame each.
     static void Run(Building* building, int32_t frames);
     Combatant* MakeUnit(const FakeCombatType& type, int32_t house);
@@ -40,6 +38,7 @@ class BuildingTest : public ::testing::Test {
 
   protected:
     CellMap map_;
+    TestWorld world_;         // begun first in SetUp, ended last in TearDown
     PlayerSide player_side_;  // side 0 the local player's
     TypedPool<Combatant> units_{TargetKind::Unit};
     // Stand-ins for infantry; infantry targets resolve through the game's own infantry pool, which

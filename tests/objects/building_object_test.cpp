@@ -98,8 +98,8 @@ TEST_F(BuildingObjectTest, WallBecomesAnOverlayAndLeavesNoBuilding) {
     ASSERT_NE(wall, nullptr);
     EXPECT_TRUE(wall->PlaceOnMap(MakeCoord(5 * 256 + 128, 5 * 256 + 128), 0));
     EXPECT_EQ(BuildingPool.LiveCount(), 0);
-    EXPECT_EQ(map_.CellAt(CellOf(5, 5)).overlay, 1);
-    EXPECT_EQ(map_.CellAt(CellOf(5, 5)).owner, 1);
+    EXPECT_EQ(map_.CellAt(CellXY(5, 5)).overlay, 1);
+    EXPECT_EQ(map_.CellAt(CellXY(5, 5)).owner, 1);
 }
 
 TEST_F(BuildingObjectTest, FactoriesForAnotherSideCarryTheirDesigns) {
@@ -164,7 +164,7 @@ TEST_F(BuildingObjectTest, BarracksTriesItsExitCellsInOrder) {
     ++ForcedPlacement;
     ASSERT_TRUE(blocker->PlaceOnMap(MakeCoord(11 * 256 + 128, 12 * 256 + 128), 0));
     --ForcedPlacement;
-    EXPECT_EQ(pyle->DockingCell(), CellOf(12, 12));
+    EXPECT_EQ(pyle->DockingCell(), CellXY(12, 12));
     Combatant* man = MakeUnit(soldier_type, 0);
     EXPECT_EQ(pyle->ExitObject(man), 2);
     EXPECT_FALSE(man->IsOffMap());

@@ -142,17 +142,17 @@ TEST_F(BuildingTypeTest, OccupyListWithAndWithoutBib) {
 TEST_F(BuildingTypeTest, CanPlaceAtTheEdgeOfThePlayableArea) {
     const BuildingType* weap = BuildingTypeAt(BuildingId::kWeap);
     // Rows 1 to 62 are playable: a WEAP at row 59 reaches row 62 with its bib, at row 60 row 63.
-    EXPECT_TRUE(weap->CanPlaceAt(CellOf(10, 59)));
-    EXPECT_FALSE(weap->CanPlaceAt(CellOf(10, 60)));
-    EXPECT_FALSE(weap->CanPlaceAt(CellOf(0, 20)));
-    EXPECT_TRUE(weap->CanPlaceAt(CellOf(1, 20)));
+    EXPECT_TRUE(weap->CanPlaceAt(CellXY(10, 59)));
+    EXPECT_FALSE(weap->CanPlaceAt(CellXY(10, 60)));
+    EXPECT_FALSE(weap->CanPlaceAt(CellXY(0, 20)));
+    EXPECT_TRUE(weap->CanPlaceAt(CellXY(1, 20)));
     EXPECT_FALSE(weap->CanPlaceAt(-1));
     // An occupied bib cell refuses the placement.
     Combatant* unit = MakeUnit(harvester_type, 0);
     ++ForcedPlacement;
     ASSERT_TRUE(unit->PlaceOnMap(MakeCoord(11 * 256 + 128, 62 * 256 + 128), 0));
     --ForcedPlacement;
-    EXPECT_FALSE(weap->CanPlaceAt(CellOf(10, 59)));
+    EXPECT_FALSE(weap->CanPlaceAt(CellXY(10, 59)));
 }
 
 TEST_F(BuildingTypeTest, ShapesGiveTheBuildUpRate) {

@@ -82,10 +82,7 @@ void Combatant::operator delete(void* element) {
 }
 
 void CombatTest::SetUp() {
-    GameMap = &map_;
-    map_.OneTimeInit();
-    map_.Init();
-    map_.SetMapBounds(1, 1, 62, 62);
+    world_.Begin(map_);
     EmptyObjectLists();
     calls.clear();
     hits.clear();
@@ -139,7 +136,7 @@ void CombatTest::TearDown() {
     ResetHousePool();
     ResetEventQueues();
     GameRunning = false;
-    GameMap = nullptr;
+    world_.End();
 }
 
 void CombatTest::HoldKey(int32_t key, bool down) {

@@ -10,6 +10,7 @@
 #include "tests/objects/queued_orders.h"
 #include "tests/objects/test_sides.h"
 #include "tests/support/player_side.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 
 // Combat types and objects for the tests: one class stands for vehicles, infantry, aircraft and
@@ -111,6 +112,7 @@ class CombatTest : public ::testing::Test {
     static uint32_t StateAfterCalls(uint32_t before, int32_t lo, int32_t hi, int32_t calls);
 
     CellMap map_;
+    TestWorld world_;         // begun first in SetUp, ended last in TearDown
     PlayerSide player_side_;  // side 0 the local player's
     TypedPool<Combatant> units_{TargetKind::Unit};
     TypedPool<Combatant> infantry_{TargetKind::Infantry};

@@ -278,12 +278,12 @@ TEST_F(InfantryOrdersTest, ProneSoldierGetsUpWhenSentAgain) {
     };
     for (const Case& c : cases) {
         Infantry* man = Man(c.type, c.house, 30, 30);
-        man->destination = CellToTarget(CellOf(35, 30));
+        man->destination = CellToTarget(CellXY(35, 30));
         man->DoAction(InfantryAction::kLieDown, true);
         man->DoAction(InfantryAction::kProne, true);
         ASSERT_TRUE(man->IsProne());
-        man->AssignDestination(c.same_destination ? CellToTarget(CellOf(35, 30))
-                                                  : CellToTarget(CellOf(36, 30)));
+        man->AssignDestination(c.same_destination ? CellToTarget(CellXY(35, 30))
+                                                  : CellToTarget(CellXY(36, 30)));
         EXPECT_EQ(man->action, c.action) << c.type << " " << c.house;
         man->Delete();
     }
@@ -395,7 +395,7 @@ TEST_F(InfantryOrdersTest, LeavingATransport) {
         Infantry* man = Man(InfantryId::kE1, 0, 21, 30);
         man->contact = apc;
         man->SetMobileFlag(MobileFlag::kUnloading, true);
-        ASSERT_TRUE(man->StartDrive(CellToCoord(CellOf(22, 30))));
+        ASSERT_TRUE(man->StartDrive(CellToCoord(CellXY(22, 30))));
         man->SetSpeed(255);
         man->AI();
         const std::vector<RadioMessage> heard = apc->Heard();
@@ -405,15 +405,15 @@ TEST_F(InfantryOrdersTest, LeavingATransport) {
     }
 
     // A cell it may only enter on its way out of a transport: water, or the transport's own cell.
-    Cell& water = map_.CellAt(CellOf(22, 31));
+    Cell& water = map_.CellAt(CellXY(22, 31));
     water.land = LandType::Water;
     Infantry* man = Man(InfantryId::kE1, 0, 21, 31);
     man->SetMission(Mission::Enter);
     man->destination = apc->AsTarget();
-    EXPECT_EQ(man->CanEnterCell(CellOf(22, 31), -1), PassResult::Blocked);
+    EXPECT_EQ(man->CanEnterCell(CellXY(22, 31), -1), PassResult::Blocked);
     EXPECT_EQ(man->CanEnterCell(CoordToCell(apc->coord), -1), PassResult::FriendParked);
     man->SetMobileFlag(MobileFlag::kUnloading, true);
-    EXPECT_EQ(man->CanEnterCell(CellOf(22, 31), -1), PassResult::Free);
+    EXPECT_EQ(man->CanEnterCell(CellXY(22, 31), -1), PassResult::Free);
     EXPECT_EQ(man->CanEnterCell(CoordToCell(apc->coord), -1), PassResult::Free);
 }
 
@@ -434,14 +434,14 @@ TEST_F(InfantryOrdersTest, FullCellScattersWhenSomeoneLeavesATransportIntoIt) {
 TEST_F(InfantryOrdersTest, GivingUpAMoveScoldsOnlyAfterAnAcknowledgement) {
     // Walled in on every side; the destination is far away and this is the last try.
     for (int32_t direction = 0; direction < 8; ++direction) {
-        map_.CellAt(static_cast<CellNumber>(CellOf(30, 30) + AdjacentCellOffset[direction])).overlay = 1;
+        map_.CellAt(static_cast<CellNumber>(CellXY(30, 30) + AdjacentCellOffset[direction])).overlay = 1;
     }
     ASSERT_TRUE(IsWallOverlay(1));
     for (const bool acknowledged : {true, false}) {
         calls.clear();
         Infantry* man = Man(InfantryId::kE1, 0, 30, 30);
         man->SetMission(Mission::Move);
-        man->destination = CellToTarget(CellOf(40, 30));
+        man->destination = CellToTarget(CellXY(40, 30));
         man->retries = 1;
         if (acknowledged) man->VoiceMove();
         man->AI();
@@ -455,13 +455,13 @@ TEST_F(InfantryOrdersTest, BlockedByAnEnemyTheSoldierAttacksIt) {
     // Walled in but for the east, where an enemy vehicle stands.
     for (int32_t direction = 0; direction < 8; ++direction) {
         if (direction == 2) continue;
-        map_.CellAt(static_cast<CellNumber>(CellOf(30, 30) + AdjacentCellOffset[direction])).overlay = 1;
+        map_.CellAt(static_cast<CellNumber>(CellXY(30, 30) + AdjacentCellOffset[direction])).overlay = 1;
     }
     Transport* tank = Carrier(apc_, 1, 31, 30);
     Infantry* man = Man(InfantryId::kE1, 0, 30, 30);
-    ASSERT_EQ(man->CanEnterCell(CellOf(31, 30), 2), PassResult::Breakable);
+    ASSERT_EQ(man->CanEnterCell(CellXY(31, 30), 2), PassResult::Breakable);
     man->SetMission(Mission::Move);
-    man->destination = CellToTarget(CellOf(36, 30));
+    man->destination = CellToTarget(CellXY(36, 30));
     man->AI();
     EXPECT_FALSE(man->HasPath());
     EXPECT_FALSE(man->IsDriving());
@@ -472,7 +472,7 @@ TEST_F(InfantryOrdersTest, BlockedByAnEnemyTheSoldierAttacksIt) {
     // no new one is sought.
     man->SetMission(Mission::Move);
     man->target = kNoTarget;
-    man->destination = CellToTarget(CellOf(36, 30));
+    man->destination = CellToTarget(CellXY(36, 30));
     man->path[0] = 2;
     man->path[1] = kPathEnd;
     man->path_countdown.Set(100);

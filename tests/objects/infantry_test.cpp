@@ -22,6 +22,7 @@
 #include "tests/support/named_trigger.h"
 #include "tests/support/object_lists.h"
 #include "tests/support/pool_capacity.h"
+#include "tests/support/test_world.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
@@ -36,16 +37,8 @@ namespace {
 class InfantryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameMap = &map_;
-        map_.OneTimeInit();
-        map_.Init();
-        map_.SetMapBounds(1, 1, 62, 62);
+        world_.Begin(map_);
         EmptyObjectLists();
-        GameType = GameMode::Single;
-        SpecialOptions = 0;
-        ScenarioSetupDepth = 0;
-        GameFrame = 0;
-        GameRunning = true;
         ForcedPlacement = 0;
         SeedRandomNumbers(4321);
         sounds.clear();
@@ -75,7 +68,7 @@ class InfantryTest : public ::testing::Test {
         ResetHousePool();
         WatchExplosions(nullptr);
         GameRunning = false;
-        GameMap = nullptr;
+        world_.End();
     }
 
     static Coordinate Spot(int32_t column, int32_t row, int32_t spot) {
@@ -95,9 +88,7 @@ class InfantryTest : public ::testing::Test {
         --ForcedPlacement;
         return unit;
     }
-    Cell& CellOf(int32_t column, int32_t row) {
-        return map_.CellAt(static_cast<CellNumber>(row * 64 + column));
-    }
+    Cell& CellOf(int32_t column, int32_t row) { return map_.CellAt(CellXY(column, row)); }
 
     struct Explosion {
         int32_t damage;
@@ -108,6 +99,7 @@ class InfantryTest : public ::testing::Test {
     static inline std::vector<int32_t> speeches;
     static inline std::vector<Explosion> explosions;
     CellMap map_;
+    TestWorld world_;  // begun first in SetUp, ended last in TearDown
     FakeCombatType tank_{ObjectKind::Unit, 2, kNoWeapon};
     TypedPool<Combatant> units_{TargetKind::Unit};
 };

@@ -47,10 +47,7 @@ bool& ObjectTest::PixelVisible() { return pixel_visible; }
 void ObjectTest::SetUp() {
     calls.clear();
     pixel_visible = true;
-    GameMap = &map_;
-    map_.OneTimeInit();
-    map_.Init();
-    map_.SetMapBounds(1, 1, 62, 62);
+    world_.Begin(map_);
     ResetHousePool();
     SetPlayer(0);
     EmptyObjectLists();
@@ -82,5 +79,5 @@ void ObjectTest::TearDown() {
     player_.Release();
     ResetHousePool();
     GameRunning = false;
-    GameMap = nullptr;
+    world_.End();
 }

@@ -9,6 +9,7 @@
 #include "objects/object_pool.h"
 #include "objects/target.h"
 #include "tests/support/player_side.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 
@@ -97,6 +98,7 @@ class ObjectTest : public ::testing::Test {
     void SetPlayer(int32_t id) { player_.Make(id); }
 
     CellMap map_;
+    TestWorld world_;  // begun first in SetUp, ended last in TearDown
     PlayerSide player_;
 
   private:

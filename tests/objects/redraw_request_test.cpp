@@ -63,17 +63,17 @@ TEST_F(RedrawRequestTest, AnObjectMarkedForRedrawingIsLeftAsItWas) {
     Unit* tank = Place(UnitTypeId::kLightTank, 0, 10, 10);
     Unit* transport = Place(UnitTypeId::kCarrier, 1, 12, 10);
     Infantry* soldier = CreateInfantry(InfantryId::kE1, 0);
-    ASSERT_TRUE(soldier->PlaceOnMap(CellToCoord(CellAt(14, 10)), 0));
+    ASSERT_TRUE(soldier->PlaceOnMap(CellToCoord(CellXY(14, 10)), 0));
     Aircraft* flying = CreateAircraft(AircraftId::kOrca, 1);
-    ASSERT_TRUE(flying->PlaceOnMap(CellToCoord(CellAt(16, 10)), 0));
+    ASSERT_TRUE(flying->PlaceOnMap(CellToCoord(CellXY(16, 10)), 0));
     Aircraft* landed = CreateAircraft(AircraftId::kTransport, 0);
     landed->altitude = 0;
     ++ForcedPlacement;
-    ASSERT_TRUE(landed->PlaceOnMap(CellToCoord(CellAt(18, 10)), 0));
+    ASSERT_TRUE(landed->PlaceOnMap(CellToCoord(CellXY(18, 10)), 0));
     --ForcedPlacement;
     ++ScenarioSetupDepth;
     auto* building = new Building(BuildingId::kPyle, 0);
-    ASSERT_TRUE(building->PlaceOnMap(CellToCoord(CellAt(20, 10)), 0));
+    ASSERT_TRUE(building->PlaceOnMap(CellToCoord(CellXY(20, 10)), 0));
     --ScenarioSetupDepth;
     // Selected, firing, tethered by radio and cloakable objects ask more of their marks elsewhere.
     tank->flags |= ObjectFlag::kSelected;
@@ -133,10 +133,10 @@ TEST_F(RedrawRequestTest, EveryChangeOfAPictureMarksTheCellsUnderIt) {
     Unit* carrier = Place(UnitTypeId::kLightTank, 0, 22, 10);
     Infantry* soldier = CreateInfantry(InfantryId::kE1, 0);
     soldier->action = InfantryAction::kFire;  // firing, its picture reaches into the cells around
-    ASSERT_TRUE(soldier->PlaceOnMap(CellToCoord(CellAt(26, 10)), 0));
+    ASSERT_TRUE(soldier->PlaceOnMap(CellToCoord(CellXY(26, 10)), 0));
     ++ScenarioSetupDepth;
     auto* silo = new Building(BuildingId::kSilo, 0);
-    ASSERT_TRUE(silo->PlaceOnMap(CellToCoord(CellAt(30, 10)), 0));
+    ASSERT_TRUE(silo->PlaceOnMap(CellToCoord(CellXY(30, 10)), 0));
     --ScenarioSetupDepth;
     // A shell flying east from a cell's centre, far from its target: in one tick it reaches into the
     // next cell.
@@ -144,7 +144,7 @@ TEST_F(RedrawRequestTest, EveryChangeOfAPictureMarksTheCellsUnderIt) {
     Bullet* shell = CreateBullet(2);
     ASSERT_NE(shell, nullptr);
     shell->AssignBulletTarget(far->AsTarget());
-    ASSERT_TRUE(shell->PlaceOnMap(CellToCoord(CellAt(34, 10)), 64));
+    ASSERT_TRUE(shell->PlaceOnMap(CellToCoord(CellXY(34, 10)), 64));
     House& side = *HouseOfTypeId(0);
     const struct {
         const char* name;

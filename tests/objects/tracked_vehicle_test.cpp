@@ -20,7 +20,7 @@ using TrackedTest = VehicleTest;
 
 TEST_F(TrackedTest, EveryTrackStartsInTheCellItsDirectionsImplyAndEndsOnTheFinalFacing) {
     TestVehicle* vehicle = Vehicle(0, 5, 5);
-    const CellNumber end = CellAt(32, 32);
+    const CellNumber end = CellXY(32, 32);
     int32_t tracks = 0;
     for (int32_t first = 0; first < 8; ++first) {
         for (int32_t second = 0; second < 8; ++second) {
@@ -64,7 +64,7 @@ TEST_F(TrackedTest, EveryTrackStartsInTheCellItsDirectionsImplyAndEndsOnTheFinal
 // they are), and each track's plain run ends at the first step from which the drive must stop.
 TEST_F(TrackedTest, TheDrivesTablesAnswerAsTheTracksAndFlags) {
     TestVehicle* vehicle = Vehicle(0, 5, 5);
-    vehicle->head_to = CellToCoord(CellAt(32, 32));
+    vehicle->head_to = CellToCoord(CellXY(32, 32));
     for (int32_t control = -1; control < kTrackControlCount; ++control) {
         SCOPED_TRACE(control);
         vehicle->track_control = static_cast<int8_t>(control);
@@ -100,7 +100,7 @@ TEST_F(TrackedTest, SpeedEightTakesFourStepsInFiveFrames) {
     TestVehicle* vehicle = Vehicle(0, 10, 10);
     tank_.speed = 8;
     vehicle->path[0] = 0;
-    vehicle->StartTrack(0, CellToCoord(CellAt(10, 9)));
+    vehicle->StartTrack(0, CellToCoord(CellXY(10, 9)));
     vehicle->SetSpeed(255);
     std::vector<int32_t> steps;
     for (int32_t frame = 0; frame < 10; ++frame) {
@@ -115,17 +115,17 @@ TEST_F(TrackedTest, DrivesCellByCellToItsDestination) {
     tank_.speed = 40;
     TestVehicle* vehicle = Vehicle(0, 10, 10, 64);
     // A wall across the line with a gap to the south.
-    for (int32_t row = 6; row <= 11; ++row) map_.CellAt(CellAt(13, row)).land = LandType::Rock;
-    vehicle->AssignDestination(CellToTarget(CellAt(16, 10)));
+    for (int32_t row = 6; row <= 11; ++row) map_.CellAt(CellXY(13, row)).land = LandType::Rock;
+    vehicle->AssignDestination(CellToTarget(CellXY(16, 10)));
     std::vector<CellNumber> cells;
     ASSERT_TRUE(RunUntilIdle(*vehicle, 2000, &cells));
-    EXPECT_EQ(vehicle->coord, CellToCoord(CellAt(16, 10)));
+    EXPECT_EQ(vehicle->coord, CellToCoord(CellXY(16, 10)));
     EXPECT_FALSE(vehicle->IsDriving());
     for (size_t i = 1; i < cells.size(); ++i) {
         EXPECT_LE(CellDistance(cells[i - 1], cells[i]), 1) << i;
         EXPECT_NE(map_.CellAt(cells[i]).land, LandType::Rock);
     }
-    EXPECT_EQ(cells.front(), CellAt(10, 10));
+    EXPECT_EQ(cells.front(), CellXY(10, 10));
     // No reservation is left behind (the cell it stands in is marked as a vehicle's).
     for (size_t i = 0; i + 1 < cells.size(); ++i) {
         EXPECT_EQ(map_.CellAt(cells[i]).occupancy & kOccupiedByVehicle, 0) << cells[i];
@@ -136,7 +136,7 @@ TEST_F(TrackedTest, TurnsInPlaceAtTheCappedRateBeforeDriving) {
     tank_.speed = 40;
     TestVehicle* vehicle = Vehicle(0, 20, 20, 0);
     vehicle->rate = 5;
-    vehicle->AssignDestination(CellToTarget(CellAt(17, 20)));  // due west
+    vehicle->AssignDestination(CellToTarget(CellXY(17, 20)));  // due west
     Facing last = vehicle->facing.current;
     int32_t turning_frames = 0;
     while (vehicle->facing.current != 192 && turning_frames < 100) {
@@ -144,19 +144,19 @@ TEST_F(TrackedTest, TurnsInPlaceAtTheCappedRateBeforeDriving) {
         vehicle->AI();
         const int32_t step = static_cast<int8_t>(static_cast<uint8_t>(vehicle->facing.current - last));
         EXPECT_LE(std::abs(step), 5);
-        EXPECT_EQ(CoordToCell(vehicle->coord), CellAt(20, 20));
+        EXPECT_EQ(CoordToCell(vehicle->coord), CellXY(20, 20));
         last = vehicle->facing.current;
         ++turning_frames;
     }
     EXPECT_EQ(vehicle->facing.current, 192);
     EXPECT_GE(turning_frames, 64 / 5);
     ASSERT_TRUE(RunUntilIdle(*vehicle, 2000));
-    EXPECT_EQ(vehicle->coord, CellToCoord(CellAt(17, 20)));
+    EXPECT_EQ(vehicle->coord, CellToCoord(CellXY(17, 20)));
 }
 
 TEST_F(TrackedTest, TrackChoiceFromThePath) {
     TestVehicle* vehicle = Vehicle(0, 20, 20, 0);
-    vehicle->destination = CellToTarget(CellAt(21, 15));
+    vehicle->destination = CellToTarget(CellXY(21, 15));
     // North then north-east: the curve through the next cell, both steps consumed.
     vehicle->path[0] = 0;
     vehicle->path[1] = 1;
@@ -166,13 +166,13 @@ TEST_F(TrackedTest, TrackChoiceFromThePath) {
     EXPECT_EQ(TrackControls[1].track, 3);
     EXPECT_EQ(vehicle->path[0], 0);
     EXPECT_EQ(vehicle->path[1], kPathEnd);
-    EXPECT_EQ(vehicle->head_to, CellToCoord(CellAt(21, 18)));
+    EXPECT_EQ(vehicle->head_to, CellToCoord(CellXY(21, 18)));
     // The next cell and the cell after it are reserved.
-    EXPECT_NE(map_.CellAt(CellAt(21, 18)).occupancy & kOccupiedByVehicle, 0);
-    EXPECT_NE(map_.CellAt(CellAt(20, 19)).occupancy & kOccupiedByVehicle, 0);
+    EXPECT_NE(map_.CellAt(CellXY(21, 18)).occupancy & kOccupiedByVehicle, 0);
+    EXPECT_NE(map_.CellAt(CellXY(20, 19)).occupancy & kOccupiedByVehicle, 0);
     vehicle->StopDrive();
-    EXPECT_EQ(map_.CellAt(CellAt(21, 18)).occupancy & kOccupiedByVehicle, 0);
-    EXPECT_EQ(map_.CellAt(CellAt(20, 19)).occupancy & kOccupiedByVehicle, 0);
+    EXPECT_EQ(map_.CellAt(CellXY(21, 18)).occupancy & kOccupiedByVehicle, 0);
+    EXPECT_EQ(map_.CellAt(CellXY(20, 19)).occupancy & kOccupiedByVehicle, 0);
     // North then south has no track: the path is emptied.
     vehicle->track_control = -1;
     vehicle->path[0] = 0;
@@ -185,7 +185,7 @@ TEST_F(TrackedTest, TrackChoiceFromThePath) {
 TEST_F(TrackedTest, AtTheQuarterTurnsJumpPointAPathWithoutTrackFinishesTheTrack) {
     tank_.speed = 100;
     TestVehicle* vehicle = Vehicle(0, 20, 20, 0);
-    vehicle->destination = CellToTarget(CellAt(21, 10));
+    vehicle->destination = CellToTarget(CellXY(21, 10));
     vehicle->path[0] = 0;
     vehicle->path[1] = 2;
     vehicle->path[2] = 6;  // east then west: no track
@@ -194,7 +194,7 @@ TEST_F(TrackedTest, AtTheQuarterTurnsJumpPointAPathWithoutTrackFinishesTheTrack)
     vehicle->SetSpeed(255);
     for (int32_t frame = 0; frame < 200 && vehicle->OnTrack(); ++frame) vehicle->DriveAlongTrack();
     EXPECT_FALSE(vehicle->OnTrack());
-    EXPECT_EQ(vehicle->coord, CellToCoord(CellAt(21, 19)));
+    EXPECT_EQ(vehicle->coord, CellToCoord(CellXY(21, 19)));
     EXPECT_EQ(vehicle->facing.current, 64);
 }
 
@@ -223,30 +223,30 @@ TEST_F(TrackedTest, CrushesEnemyInfantryButNotAllies) {
     enemy->coord = MakeCoord(30 * 256 + 128 + 100, 30 * 256 + 128);
     friendly->coord = MakeCoord(30 * 256 + 128 - 60, 30 * 256 + 128);
     const int32_t before = infantry_.LiveCount();
-    vehicle->CrushInCell(CellAt(30, 30), false);
+    vehicle->CrushInCell(CellXY(30, 30), false);
     EXPECT_EQ(infantry_.LiveCount(), before - 1);
     EXPECT_TRUE(friendly->IsActive());
     // Not a crushing type: nothing happens.
     Combatant* second = Make(soldier, 1, 31, 30);
     vehicle->crusher = false;
-    vehicle->CrushInCell(CellAt(31, 30), false);
+    vehicle->CrushInCell(CellXY(31, 30), false);
     EXPECT_TRUE(second->IsActive());
 }
 
 TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
     TestVehicle* vehicle = Vehicle(0, 10, 10);
-    vehicle->CommandOnCell(CombatAction::kMove, CellAt(12, 12));
+    vehicle->CommandOnCell(CombatAction::kMove, CellXY(12, 12));
     ASSERT_EQ(QueuedOrders().size(), 1u);
     EXPECT_EQ(QueuedOrders()[0].object, vehicle->AsTarget());
     EXPECT_EQ(QueuedOrders()[0].mission, Mission::Move);
-    EXPECT_EQ(QueuedOrders()[0].destination, CellToTarget(CellAt(12, 12)));
-    vehicle->CommandOnCell(CombatAction::kAttack, CellAt(13, 12));
+    EXPECT_EQ(QueuedOrders()[0].destination, CellToTarget(CellXY(12, 12)));
+    vehicle->CommandOnCell(CombatAction::kAttack, CellXY(13, 12));
     ASSERT_EQ(QueuedOrders().size(), 2u);
     EXPECT_EQ(QueuedOrders()[1].mission, Mission::Attack);
-    EXPECT_EQ(QueuedOrders()[1].target, CellToTarget(CellAt(13, 12)));
+    EXPECT_EQ(QueuedOrders()[1].target, CellToTarget(CellXY(13, 12)));
     // The outgoing list is full: the order is refused.
     FillOutgoingLeaving(0);
-    EXPECT_FALSE(vehicle->OrderMission(Mission::Move, kNoTarget, CellToTarget(CellAt(1, 1))));
+    EXPECT_FALSE(vehicle->OrderMission(Mission::Move, kNoTarget, CellToTarget(CellXY(1, 1))));
     // Another side's vehicle cannot be ordered onto an object.
     ResetEventQueues();
     TestVehicle* other = Vehicle(1, 14, 14);
@@ -260,31 +260,31 @@ TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
 TEST_F(TrackedTest, RadioMoveToItsOwnCell) {
     TestVehicle* vehicle = Vehicle(0, 10, 10);
     TestVehicle* caller = Vehicle(0, 11, 10);
-    int32_t place = CellToTarget(CellAt(10, 10));
+    int32_t place = CellToTarget(CellXY(10, 10));
     EXPECT_EQ(vehicle->ReceiveRadio(caller, RadioMessage::MoveToLocation, &place), RadioMessage::NowWhat);
-    place = CellToTarget(CellAt(12, 10));
+    place = CellToTarget(CellXY(12, 10));
     EXPECT_EQ(vehicle->ReceiveRadio(caller, RadioMessage::MoveToLocation, &place), RadioMessage::Roger);
-    EXPECT_EQ(vehicle->destination, CellToTarget(CellAt(12, 10)));
+    EXPECT_EQ(vehicle->destination, CellToTarget(CellXY(12, 10)));
     int32_t asked = 0;
     EXPECT_EQ(vehicle->ReceiveRadio(caller, RadioMessage::NeedToMove, &asked), RadioMessage::UnableToComply);
-    EXPECT_EQ(asked, CellToTarget(CellAt(12, 10)));
+    EXPECT_EQ(asked, CellToTarget(CellXY(12, 10)));
     EXPECT_EQ(vehicle->ReceiveRadio(caller, RadioMessage::RepairOneStep, &asked),
               RadioMessage::UnableToComply);
 }
 
 TEST_F(TrackedTest, BlockedFarDestinationIsReplacedByAFreeNeighbourTowardTheMover) {
     TestVehicle* vehicle = Vehicle(0, 10, 10);
-    map_.CellAt(CellAt(16, 10)).land = LandType::Rock;
-    vehicle->destination = CellToTarget(CellAt(16, 10));
+    map_.CellAt(CellXY(16, 10)).land = LandType::Rock;
+    vehicle->destination = CellToTarget(CellXY(16, 10));
     ASSERT_TRUE(vehicle->PlanPath());
     int32_t cell = CoordToCell(vehicle->coord);
     for (int32_t i = 0; i < kMobilePathLength && vehicle->path[i] != kPathEnd; ++i) {
         cell = PathStepCell(cell, vehicle->path[i]);
     }
-    EXPECT_EQ(cell, CellAt(15, 10));
+    EXPECT_EQ(cell, CellXY(15, 10));
     // Within three cells the blocked goal is kept: the path stops short of it.
-    map_.CellAt(CellAt(12, 10)).land = LandType::Rock;
-    vehicle->destination = CellToTarget(CellAt(12, 10));
+    map_.CellAt(CellXY(12, 10)).land = LandType::Rock;
+    vehicle->destination = CellToTarget(CellXY(12, 10));
     ASSERT_TRUE(vehicle->PlanPath());
     EXPECT_EQ(vehicle->path[0], 2);
     EXPECT_EQ(vehicle->path[1], kPathEnd);
@@ -306,7 +306,7 @@ TEST_F(TrackedTest, LandingCraftLeavesOnlyByAClearLane) {
     blocker->RemoveFromMap();
     boat->LandingCraftLeave();
     EXPECT_TRUE(boat->HasTrackedFlag(TrackedFlag::kLeavingMap));
-    EXPECT_EQ(boat->destination, CellToTarget(CellAt(20, 63)));
+    EXPECT_EQ(boat->destination, CellToTarget(CellXY(20, 63)));
 }
 
 }  // namespace

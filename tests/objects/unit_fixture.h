@@ -14,6 +14,7 @@
 #include "tests/objects/test_sides.h"
 #include "tests/support/object_lists.h"
 #include "tests/support/player_side.h"
+#include "tests/support/test_world.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
@@ -25,16 +26,9 @@
 class UnitTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameMap = &map_;
-        map_.OneTimeInit();
-        map_.Init();
-        map_.SetMapBounds(1, 1, 62, 62);
+        world_.Begin(map_);
         EmptyObjectLists();
-        GameType = GameMode::Single;
-        SpecialOptions = 0;
-        ScenarioSetupDepth = 0;
         GameFrame = 1;
-        GameRunning = true;
         ForcedPlacement = 0;
         SeedRandomNumbers(777);
         SeedUnitVoices(1);
@@ -63,13 +57,10 @@ class UnitTest : public ::testing::Test {
         RecordAttachedAnims(nullptr);
         ResetHousePool();
         GameRunning = false;
-        GameMap = nullptr;
+        world_.End();
     }
 
-    static CellNumber CellAt(int32_t column, int32_t row) {
-        return static_cast<CellNumber>(row * 64 + column);
-    }
-    Cell& CellOf(int32_t column, int32_t row) { return map_.CellAt(CellAt(column, row)); }
+    Cell& CellOf(int32_t column, int32_t row) { return map_.CellAt(CellXY(column, row)); }
 
     // A vehicle of the type placed at the centre of the cell.
     Unit* Place(int32_t type, int32_t house, int32_t column, int32_t row, Facing facing = 0) {
@@ -77,7 +68,7 @@ class UnitTest : public ::testing::Test {
         EXPECT_NE(unit, nullptr);
         if (unit == nullptr) return nullptr;
         ++ForcedPlacement;
-        EXPECT_TRUE(unit->PlaceOnMap(CellToCoord(CellAt(column, row)), facing));
+        EXPECT_TRUE(unit->PlaceOnMap(CellToCoord(CellXY(column, row)), facing));
         --ForcedPlacement;
         return unit;
     }
@@ -105,6 +96,7 @@ class UnitTest : public ::testing::Test {
     }
 
     CellMap map_;
+    TestWorld world_;         // begun first in SetUp, ended last in TearDown
     PlayerSide player_side_;  // side 0 the local player's
     static inline std::vector<std::string> log;
 };

@@ -48,7 +48,7 @@ class HarvestTest : public UnitTest {
     FakeRefinery* Refinery(int32_t house, int32_t column, int32_t row) {
         auto* refinery = ::new (refineries_.AllocateFromPool()) FakeRefinery(&refinery_type_, house);
         ++ForcedPlacement;
-        EXPECT_TRUE(refinery->PlaceOnMap(CellToCoord(CellAt(column, row)), 0));
+        EXPECT_TRUE(refinery->PlaceOnMap(CellToCoord(CellXY(column, row)), 0));
         --ForcedPlacement;
         return refinery;
     }
@@ -71,15 +71,15 @@ TEST_F(HarvestTest, FindMineralSearchesRingByRingInItsOrder) {
     Mineral(22, 18, 5);
     Mineral(18, 22, 5);
     EXPECT_FALSE(harvester->FindMineral());
-    EXPECT_EQ(harvester->destination, CellToTarget(CellAt(18, 22)));
+    EXPECT_EQ(harvester->destination, CellToTarget(CellXY(18, 22)));
     // With a destination it reports false at once and changes nothing.
     EXPECT_FALSE(harvester->FindMineral());
-    EXPECT_EQ(harvester->destination, CellToTarget(CellAt(18, 22)));
+    EXPECT_EQ(harvester->destination, CellToTarget(CellXY(18, 22)));
     harvester->destination = kNoTarget;
     // Ring 1 comes before ring 2; standing on mineral reports true.
     Mineral(21, 21, 5);
     EXPECT_FALSE(harvester->FindMineral());
-    EXPECT_EQ(harvester->destination, CellToTarget(CellAt(21, 21)));
+    EXPECT_EQ(harvester->destination, CellToTarget(CellXY(21, 21)));
     harvester->destination = kNoTarget;
     Mineral(20, 20, 5);
     EXPECT_TRUE(harvester->FindMineral());
@@ -99,7 +99,7 @@ TEST_F(HarvestTest, MineralBeyondThirtyOneRingsIsNotFoundAndTheHarvesterGuards) 
         harvester->CommenceMission();
         Run(harvester, 1);
         if (c.found) {
-            EXPECT_EQ(harvester->destination, CellToTarget(CellAt(c.column, 20)));
+            EXPECT_EQ(harvester->destination, CellToTarget(CellXY(c.column, 20)));
             EXPECT_EQ(harvester->mission_status, 0);
             EXPECT_EQ(harvester->mission_timer.Remaining(), 15);
         } else {
@@ -226,7 +226,7 @@ TEST_F(CarrierTest, UnloadsOnePassengerEveryFifteenFramesThroughTheCellBehind) {
     ASSERT_EQ(InfantryPool.LiveCount(), 3);
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_FALSE(InfantryPool.LiveObjectAt(i)->IsOffMap());
-        EXPECT_EQ(sent_to[static_cast<size_t>(i)], CellToTarget(CellAt(19, 21))) << i;  // behind a hull at 32
+        EXPECT_EQ(sent_to[static_cast<size_t>(i)], CellToTarget(CellXY(19, 21))) << i;  // behind a hull at 32
     }
     apc->CommenceMission();
     EXPECT_EQ(apc->GetMission(), Mission::Guard);
@@ -295,7 +295,7 @@ TEST_F(LandingCraftTest, PutsItsPassengersAshoreAtTheirPointsAndCallsTheSecond) 
     EXPECT_EQ(first->coord, corner + 0x800080u);
     EXPECT_EQ(second->coord, corner + 0x400040u);
     for (const Unit* passenger : {first, second}) {
-        EXPECT_EQ(passenger->destination, CellToTarget(CellAt(21, 20)));
+        EXPECT_EQ(passenger->destination, CellToTarget(CellXY(21, 20)));
         EXPECT_EQ(passenger->speed, 128);
         EXPECT_TRUE(passenger->HasMobileFlag(MobileFlag::kUnloading));
         EXPECT_EQ(passenger->path[0], 0);  // one step by its own facing (0), then the end
@@ -363,7 +363,7 @@ TEST_F(DeployTest, TurnsTo160AndBecomesAConstructionYard) {
     ASSERT_EQ(BuildingPool.LiveCount(), 1);
     const Building* yard = BuildingPool.LiveObjectAt(0);
     EXPECT_EQ(yard->Type()->id, 6);
-    EXPECT_EQ(CoordToCell(yard->coord), CellAt(19, 19));
+    EXPECT_EQ(CoordToCell(yard->coord), CellXY(19, 19));
     EXPECT_EQ(yard->strength, (128 * yard->Type()->max_strength + 128) / 256);
     EXPECT_EQ(yard->owner, 0);
 }
@@ -395,7 +395,7 @@ TEST_F(DeployTest, OnHuntItDeploysWhereItFits) {
     Run(mcv, 20);
     EXPECT_EQ(UnitPool.LiveCount(), 0);
     ASSERT_EQ(BuildingPool.LiveCount(), 1);
-    EXPECT_EQ(CoordToCell(BuildingPool.LiveObjectAt(0)->coord), CellAt(19, 19));
+    EXPECT_EQ(CoordToCell(BuildingPool.LiveObjectAt(0)->coord), CellXY(19, 19));
     EXPECT_TRUE(log.empty());  // a computer side's vehicle says nothing
 }
 
@@ -405,14 +405,14 @@ TEST_F(DeployTest, OnHuntItLeavesASpotWhereTheYardWouldNotFit) {
     Land(19, 19, 19, 19, LandType::Rock);
     Unit* mcv = BaseVehicle(1, 160);
     EXPECT_FALSE(mcv->FindDeploySpot());
-    EXPECT_EQ(mcv->destination, CellToTarget(CellAt(20, 20) - 127));
+    EXPECT_EQ(mcv->destination, CellToTarget(CellXY(20, 20) - 127));
     mcv->AssignDestination(kNoTarget);
     mcv->AssignMission(Mission::Hunt);
     mcv->CommenceMission();
     Run(mcv, 400);
     EXPECT_EQ(UnitPool.LiveCount(), 0);
     ASSERT_EQ(BuildingPool.LiveCount(), 1);
-    EXPECT_LE(CoordToCell(BuildingPool.LiveObjectAt(0)->coord), CellAt(20, 17));
+    EXPECT_LE(CoordToCell(BuildingPool.LiveObjectAt(0)->coord), CellXY(20, 17));
 }
 
 TEST_F(DeployTest, FindDeploySpotTestsItsOwnCellThenTheOffsetsInOrder) {
@@ -423,7 +423,7 @@ TEST_F(DeployTest, FindDeploySpotTestsItsOwnCellThenTheOffsetsInOrder) {
     // and from the offsets -64, -128 and -127; from -129 it fits.
     Land(21, 18, 21, 21, LandType::Rock);
     EXPECT_FALSE(mcv->FindDeploySpot());
-    EXPECT_EQ(mcv->destination, CellToTarget(CellAt(20, 20) - 129));
+    EXPECT_EQ(mcv->destination, CellToTarget(CellXY(20, 20) - 129));
     // With a destination nothing is tested.
     Land(21, 18, 21, 21, LandType::Clear);
     EXPECT_FALSE(mcv->FindDeploySpot());

@@ -173,7 +173,7 @@ TEST_F(UnitSectionTest, TheGunboatFacesWestAndHunts) {
     EXPECT_EQ(boat->facing.desired, 192);
     boat->CommenceMission();
     EXPECT_EQ(boat->GetMission(), Mission::Hunt);
-    EXPECT_EQ(boat->destination, CellToTarget(CellAt(0, 20)));
+    EXPECT_EQ(boat->destination, CellToTarget(CellXY(0, 20)));
     EXPECT_TRUE(boat->IsArriving());
 }
 
@@ -191,7 +191,7 @@ TEST_F(UnitTest, RocketLauncherReloadsOneRoundEvery450FramesStandingAndHoldsWhil
     EXPECT_EQ(mlrs->ammo, 1);
     EXPECT_EQ(mlrs->reload.Remaining(), kLauncherReload);
     // Driving holds the countdown where it stands.
-    mlrs->AssignDestination(CellToTarget(CellAt(26, 20)));
+    mlrs->AssignDestination(CellToTarget(CellXY(26, 20)));
     for (int32_t frame = 0; frame < 60 && !mlrs->IsDriving(); ++frame) Run(mlrs, 1);
     ASSERT_TRUE(mlrs->IsDriving());
     const int32_t held = mlrs->reload.Remaining();
@@ -245,7 +245,7 @@ TEST_F(UnitTest, PickFreeAdjacentCellScoresTheNeighbours) {
     CellNumber cell = 0;
     // Facing north: reference 128 read as -128. South-west 160, west 64, south 28, north 0.
     EXPECT_EQ(apc->PickFreeAdjacentCell(nullptr, cell), 32);
-    EXPECT_EQ(cell, CellAt(19, 21));
+    EXPECT_EQ(cell, CellXY(19, 21));
     // Only the north neighbour open: its score is exactly 0, which gives nothing.
     Land(19, 19, 21, 21, LandType::Rock);
     CellOf(20, 20).land = LandType::Clear;
@@ -255,7 +255,7 @@ TEST_F(UnitTest, PickFreeAdjacentCellScoresTheNeighbours) {
     // West opens as well: 128 - 64 = 64 wins.
     CellOf(19, 20).land = LandType::Clear;
     EXPECT_EQ(apc->PickFreeAdjacentCell(nullptr, cell), 32);
-    EXPECT_EQ(cell, CellAt(19, 20));
+    EXPECT_EQ(cell, CellXY(19, 20));
 }
 
 TEST_F(UnitTest, CanEnterCellByLandOverlayAndOccupier) {
@@ -273,33 +273,33 @@ TEST_F(UnitTest, CanEnterCellByLandOverlayAndOccupier) {
         PassResult result;
     };
     const Case cases[] = {
-        {"clear", tank, CellAt(25, 25), PassResult::Free},
+        {"clear", tank, CellXY(25, 25), PassResult::Free},
         {"off the map", tank, 4096, PassResult::Blocked},
-        {"outside the bounds", tank, CellAt(0, 25), PassResult::Blocked},
-        {"water", tank, CellAt(23, 23), PassResult::Blocked},
-        {"a parked friend", tank, CellAt(21, 21), PassResult::FriendParked},
-        {"an enemy, armed", tank, CellAt(22, 22), PassResult::Breakable},
-        {"an enemy, unarmed", harvester, CellAt(22, 22), PassResult::Blocked},
-        {"a wall", tank, CellAt(24, 24), PassResult::Blocked},
-        {"the gunboat anywhere on the map", boat, CellAt(0, 0), PassResult::Free},
+        {"outside the bounds", tank, CellXY(0, 25), PassResult::Blocked},
+        {"water", tank, CellXY(23, 23), PassResult::Blocked},
+        {"a parked friend", tank, CellXY(21, 21), PassResult::FriendParked},
+        {"an enemy, armed", tank, CellXY(22, 22), PassResult::Breakable},
+        {"an enemy, unarmed", harvester, CellXY(22, 22), PassResult::Blocked},
+        {"a wall", tank, CellXY(24, 24), PassResult::Blocked},
+        {"the gunboat anywhere on the map", boat, CellXY(0, 0), PassResult::Free},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.unit->CanEnterCell(static_cast<CellNumber>(c.cell), -1), c.result) << c.what;
     }
     // A cloaked enemy is a hidden enemy.
     enemy->cloak = CloakState::Cloaked;
-    EXPECT_EQ(tank->CanEnterCell(CellAt(22, 22), -1), PassResult::HiddenEnemy);
+    EXPECT_EQ(tank->CanEnterCell(CellXY(22, 22), -1), PassResult::HiddenEnemy);
     // While a scenario is set up the bounds do not hold.
     ScenarioSetupDepth = 1;
-    EXPECT_EQ(tank->CanEnterCell(CellAt(0, 25), -1), PassResult::Free);
+    EXPECT_EQ(tank->CanEnterCell(CellXY(0, 25), -1), PassResult::Free);
     ScenarioSetupDepth = 0;
     // A unit that has not entered the playable map yet (a delivery placed outside it) may cross the
     // cells outside; so may one in transit.
     Unit* newcomer = CreateUnit(UnitTypeId::kLightTank, 0);
     ASSERT_NE(newcomer, nullptr);
-    EXPECT_EQ(newcomer->CanEnterCell(CellAt(0, 25), -1), PassResult::Free);
+    EXPECT_EQ(newcomer->CanEnterCell(CellXY(0, 25), -1), PassResult::Free);
     tank->SetCombatFlag(CombatFlag::kArriving, true);
-    EXPECT_EQ(tank->CanEnterCell(CellAt(0, 25), -1), PassResult::Free);
+    EXPECT_EQ(tank->CanEnterCell(CellXY(0, 25), -1), PassResult::Free);
     tank->SetCombatFlag(CombatFlag::kArriving, false);
 }
 

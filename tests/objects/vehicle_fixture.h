@@ -71,9 +71,6 @@ class VehicleTest : public CombatTest {
         vehicle->SetCombatFlag(CombatFlag::kPlaced, true);
         return vehicle;
     }
-    static CellNumber CellAt(int32_t column, int32_t row) {
-        return static_cast<CellNumber>(row * 64 + column);
-    }
     // Runs frames until the vehicle stops with nothing to do, at most `frames`; true when it did.
     bool RunUntilIdle(TestVehicle& vehicle, int32_t frames, std::vector<CellNumber>* cells = nullptr) {
         for (int32_t frame = 0; frame < frames; ++frame) {

@@ -228,8 +228,12 @@ TEST_F(CellMarks, EveryScenarioKeepsItsCellsAndGoesOnAfterASaveIsLoaded) {
     for (size_t w = 0; w < std::min(kAtOnce, picked.size()); ++w) {
         workers.emplace_back([&] {
             for (size_t i; (i = next++) < picked.size();) {
-                const std::string command = "KORVALD_CHECKED_SCENARIO=" + picked[i] + " " + ProgramPath() +
-                                            " --gtest_filter=CellMarks.EveryScenario* 2>&1";
+                // A child runs its scenario's test itself, not a shard of it, and writes no report over this
+                // run's.
+                const std::string command =
+                    "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_OUTPUT "
+                    "KORVALD_CHECKED_SCENARIO=" +
+                    picked[i] + " " + ProgramPath() + " --gtest_filter=CellMarks.EveryScenario* 2>&1";
                 FILE* pipe = popen(command.c_str(), "r");
                 if (pipe == nullptr) continue;
                 char chunk[4096];

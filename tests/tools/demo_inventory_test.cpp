@@ -27,9 +27,6 @@
 #include "world/theater.h"
 #include "world/tile_template.h"
 
-// The bonus missions' switch (the house module's, whose header cannot stand beside the effect table's).
-extern bool BonusMissionMode;
-
 namespace {
 
 // The archives registered in the game's order, those the game holds in memory cached.

@@ -25,6 +25,7 @@
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(DemoMultiplayer, SixSidesStartAtDistinctPositions) {
     // The two players have a base vehicle each; the computer sides start without one.
     EXPECT_EQ(mcvs, (std::map<int32_t, int32_t>{{PlayerHouseIds[0], 1}, {PlayerHouseIds[1], 1}}));
 
-    ResetScenario();
+    ResetGameState();
     GameRunning = false;
     GameType = GameMode::Single;
     PlayerCount = 0;
@@ -272,7 +273,7 @@ TEST_F(DemoMultiplayer, ATimedHunterHuntsOnceAFifthOfItsForceIsLost) {
     hunter->MissionTimedHunt();
     EXPECT_EQ(hunter->queued_mission, Mission::Hunt);
 
-    ResetScenario();
+    ResetGameState();
     GameRunning = false;
     GameType = GameMode::Single;
     PlayerCount = 0;

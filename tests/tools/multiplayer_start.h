@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/random.h"
-#include "tests/support/kept_values.h"
+#include "tests/support/test_world.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
 #include "world/game_world.h"
@@ -13,7 +13,8 @@
 
 // The settings the multiplayer setup leaves for a network game of two players ("One" and "Two") on the
 // multiplayer map with six sides, bases and computer players on, crates off; then the world installed
-// and the game running, ready for the map to be read.
+// and the game running, ready for the map to be read. A test that starts one ends its session with
+// EndTestSession (tests/support/test_world.h).
 inline void StartTwoPlayerNetworkGame() {
     GameType = GameMode::Ipx;
     ScenarioNumber = 1;
@@ -35,12 +36,3 @@ inline void StartTwoPlayerNetworkGame() {
     InstallGameWorld();
     GameRunning = true;
 }
-
-// The settings StartTwoPlayerNetworkGame sets, as the guard found them, put back when it goes: a
-// single-player scenario read by a later test then plays as it would in a fresh program.
-inline auto KeepMultiplayerStart() {
-    return KeptValues(GameType, ScenarioNumber, ScenarioSide, BuildLevel, MultiHouseCount,
-                      MultiplayerUnitCount, MultiplayerCredits, MultiplayerBases, MultiplayerAIPlayers,
-                      MultiplayerCrates, PlayerCount, PlayerId, PlayerIds, PlayerNames);
-}
-using KeptMultiplayerStart = decltype(KeepMultiplayerStart());

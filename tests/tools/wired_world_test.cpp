@@ -61,6 +61,7 @@ class WiredWorld : public DemoArchivesOnDisc {
         if (!previous_.empty()) CloseArchives();
         folder_.reset();
         GameRunning = false;
+        EndTestSession();  // a multiplayer start's settings go with the test
         DemoArchivesOnDisc::TearDown();
     }
 

@@ -72,7 +72,7 @@ TEST_F(BasePlanTest, OnlyTheRightTypeAtTheExactCoordinateStands) {
     EXPECT_EQ(NextBasePlanNode(plan, fact_id), &plan.nodes[0]);
     // One of the type over the node's cell, standing at another coordinate: not the planned building.
     Building* shifted = BuildingAt(fact_id, Coord(4, 4));
-    ASSERT_EQ(CellBuildingOccupier(map_.CellAt(CellAt(5, 5))), shifted);
+    ASSERT_EQ(CellBuildingOccupier(map_.CellAt(CellXY(5, 5))), shifted);
     EXPECT_FALSE(IsBaseNodeBuilt(plan, 0));
     shifted->RemoveFromMap();
     // The right coordinate with the wrong type neither.
@@ -151,7 +151,7 @@ TEST_F(BasePlanTest, HooksServeTheComputersBuildingChoice) {
     EXPECT_EQ(PickAiProduction(computer, 7), proc_id);
     const BasePlanNode* node = NextBasePlanNode(TheBasePlan, proc_id);
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(CoordToCell(node->coordinate), CellAt(20, 21));
+    EXPECT_EQ(CoordToCell(node->coordinate), CellXY(20, 21));
     EXPECT_EQ(NextBasePlanNode(TheBasePlan, fact_id), nullptr);
 }
 

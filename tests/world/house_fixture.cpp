@@ -30,10 +30,7 @@ TypeFieldsKept::~TypeFieldsKept() {
 }
 
 void HouseTest::SetUp() {
-    GameMap = &map_;
-    map_.OneTimeInit();
-    map_.Init();
-    map_.SetMapBounds(1, 1, 62, 62);
+    world_.Begin(map_);
     EmptyObjectLists();
     ASSERT_TRUE(InfantryPool.SetPoolCapacity(40));
     ASSERT_TRUE(UnitPool.SetPoolCapacity(40));
@@ -75,7 +72,7 @@ void HouseTest::TearDown() {
     TheBasePlan.Clear();
     RecordGameSounds(nullptr);
     GameType = GameMode::Single;
-    GameMap = nullptr;
+    world_.End();
 }
 
 CombatObject* HouseTest::Make(const CombatType& type, int32_t house, bool off_map) {
@@ -99,7 +96,7 @@ CombatObject* HouseTest::MakeAt(const CombatType& type, int32_t house, int32_t c
     const bool running = GameRunning;
     GameRunning = true;
     ++ScenarioSetupDepth;
-    EXPECT_TRUE(object->PlaceOnMap(CellToCoord(static_cast<CellNumber>(row * 64 + column)), 0));
+    EXPECT_TRUE(object->PlaceOnMap(CellToCoord(CellXY(column, row)), 0));
     --ScenarioSetupDepth;
     GameRunning = running;
     return object;

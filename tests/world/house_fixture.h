@@ -15,6 +15,7 @@
 #include "objects/tracked_vehicle.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 #include "world/house.h"
 
@@ -55,6 +56,7 @@ class HouseTest : public ::testing::Test {
     House& NewHouse(int32_t id);
 
     CellMap map_;
+    TestWorld world_;  // begun first in SetUp, ended last in TearDown
     // Where Make puts its next object.
     int32_t next_column_ = 2;
     int32_t next_row_ = 2;

@@ -6,10 +6,7 @@
 #include "world/theater.h"
 
 void MapTest::SetUp() {
-    GameMap = &map_;
-    map_.OneTimeInit();
-    map_.Init();
-    map_.SetMapBounds(1, 1, 62, 62);
+    world_.Begin(map_);
     EmptyObjectLists();
     player_side_.Make(0);
     GameType = GameMode::Single;
@@ -26,5 +23,5 @@ void MapTest::TearDown() {
     EmptyObjectLists();
     player_side_.Release();
     GameRunning = false;
-    GameMap = nullptr;
+    world_.End();
 }

@@ -8,6 +8,7 @@
 #include "objects/game_object.h"
 #include "objects/object_type.h"
 #include "tests/support/player_side.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 
 // A cell map that records what it asks of the levels above it.
@@ -71,9 +72,10 @@ class MapTest : public testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    Cell& At(int32_t column, int32_t row) { return map_.CellAt(static_cast<CellNumber>(row * 64 + column)); }
+    Cell& At(int32_t column, int32_t row) { return map_.CellAt(CellXY(column, row)); }
     Cell& At(int32_t cell) { return map_.CellAt(static_cast<CellNumber>(cell)); }
 
     RecordingMap map_;
+    TestWorld world_;         // begun first in SetUp, ended last in TearDown
     PlayerSide player_side_;  // side 0 the local player's
 };

@@ -16,10 +16,6 @@ class BuildingLikeType : public TestType {
     ObjectKind Kind() const override { return ObjectKind::BuildingType; }
 };
 
-constexpr CellNumber CellAt(int32_t column, int32_t row) {
-    return static_cast<CellNumber>(row * 64 + column);
-}
-
 const std::vector<int16_t> kTwoByTwo = {0, 1, 64, 65, kCellListEnd};
 
 class PlacementCursorTest : public MapTest {
@@ -84,8 +80,8 @@ TEST(FootprintExtent, SpansTheColumnsAndRowsOfTheList) {
 
 TEST_F(PlacementCursorTest, TheShapeIsCentredOnTheCursorCellAndItsMarksFollowIt) {
     // Without a footprint the cell is stored as it stands.
-    EXPECT_EQ(cursor_.SetPlacementCell(CellAt(12, 12)), -1);
-    EXPECT_EQ(cursor_.PlacementCell(), CellAt(12, 12));
+    EXPECT_EQ(cursor_.SetPlacementCell(CellXY(12, 12)), -1);
+    EXPECT_EQ(cursor_.PlacementCell(), CellXY(12, 12));
     EXPECT_TRUE(MarkedCells().empty());
 
     const std::vector<int16_t> threeByThree = {0, 1, 2, 64, 65, 66, 128, 129, 130, kCellListEnd};
@@ -93,16 +89,16 @@ TEST_F(PlacementCursorTest, TheShapeIsCentredOnTheCursorCellAndItsMarksFollowIt)
     EXPECT_EQ(cursor_.PlacementOffset(), -65);
     std::vector<CellNumber> expected;
     for (int32_t row = 11; row <= 13; ++row) {
-        for (int32_t column = 11; column <= 13; ++column) expected.push_back(CellAt(column, row));
+        for (int32_t column = 11; column <= 13; ++column) expected.push_back(CellXY(column, row));
     }
     EXPECT_EQ(MarkedCells(), expected);
     EXPECT_NE(cursor_.Footprint(), threeByThree.data());  // a copy of its own
 
     // Moving marks the new cells and clears the old ones; the previous cell comes back.
-    EXPECT_EQ(cursor_.SetPlacementCell(CellAt(14, 13)), CellAt(12, 12));
+    EXPECT_EQ(cursor_.SetPlacementCell(CellXY(14, 13)), CellXY(12, 12));
     expected.clear();
     for (int32_t row = 12; row <= 14; ++row) {
-        for (int32_t column = 13; column <= 15; ++column) expected.push_back(CellAt(column, row));
+        for (int32_t column = 13; column <= 15; ++column) expected.push_back(CellXY(column, row));
     }
     EXPECT_EQ(MarkedCells(), expected);
 
@@ -128,21 +124,21 @@ TEST_F(PlacementCursorTest, TheFootprintIsKeptInsideTheView) {
         CellNumber placed;
     };
     const std::vector<Case> cases = {
-        {CellAt(12, 12), CellAt(12, 12)},  // inside
-        {CellAt(3, 4), CellAt(11, 11)},    // above and left: the corner goes to (10, 10)
-        {CellAt(40, 40), CellAt(17, 15)},  // below and right: the corner to (16, 14), the last that fits
-        {CellAt(17, 11), CellAt(17, 11)},  // touching the right edge exactly
+        {CellXY(12, 12), CellXY(12, 12)},  // inside
+        {CellXY(3, 4), CellXY(11, 11)},    // above and left: the corner goes to (10, 10)
+        {CellXY(40, 40), CellXY(17, 15)},  // below and right: the corner to (16, 14), the last that fits
+        {CellXY(17, 11), CellXY(17, 11)},  // touching the right edge exactly
     };
     for (const Case& c : cases) {
         cursor_.SetPlacementCell(c.asked);
         EXPECT_EQ(cursor_.PlacementCell(), c.placed) << c.asked;
     }
     // -1 is the cell under the mouse.
-    view_.mouse = CellAt(14, 12);
-    EXPECT_EQ(cursor_.SetPlacementCell(-1), CellAt(17, 11));
-    EXPECT_EQ(cursor_.PlacementCell(), CellAt(14, 12));
+    view_.mouse = CellXY(14, 12);
+    EXPECT_EQ(cursor_.SetPlacementCell(-1), CellXY(17, 11));
+    EXPECT_EQ(cursor_.PlacementCell(), CellXY(14, 12));
     EXPECT_EQ(MarkedCells(),
-              (std::vector<CellNumber>{CellAt(13, 11), CellAt(14, 11), CellAt(13, 12), CellAt(14, 12)}));
+              (std::vector<CellNumber>{CellXY(13, 11), CellXY(14, 11), CellXY(13, 12), CellXY(14, 12)}));
 }
 
 TEST_F(PlacementCursorTest, TheTerritoryTestLooksForTheHousesCellsAndBuildingsAround) {
@@ -151,7 +147,7 @@ TEST_F(PlacementCursorTest, TheTerritoryTestLooksForTheHousesCellsAndBuildingsAr
     PendingPlacementType = &building_type;
     PendingPlacementHouse = 2;
     cursor_.SetPlacementShape(kTwoByTwo.data());
-    cursor_.SetPlacementCell(CellAt(13, 13));  // footprint (12, 12) to (13, 13)
+    cursor_.SetPlacementCell(CellXY(13, 13));  // footprint (12, 12) to (13, 13)
     EXPECT_FALSE(cursor_.PlacementAllowed());
 
     // A neighbour owned by the house (a wall or bib it laid).
@@ -164,9 +160,9 @@ TEST_F(PlacementCursorTest, TheTerritoryTestLooksForTheHousesCellsAndBuildingsAr
     TestObject ours(ObjectKind::Building, true, 2);
     TestObject theirs(ObjectKind::Building, true, 3);
     TestObject unit(ObjectKind::Unit, true, 2);
-    ours.coord = CellToCoord(CellAt(11, 12));
-    theirs.coord = CellToCoord(CellAt(12, 11));
-    unit.coord = CellToCoord(CellAt(14, 13));
+    ours.coord = CellToCoord(CellXY(11, 12));
+    theirs.coord = CellToCoord(CellXY(12, 11));
+    unit.coord = CellToCoord(CellXY(14, 13));
     CellAddOccupier(At(12, 11), &theirs);
     CellAddOccupier(At(14, 13), &unit);
     EXPECT_FALSE(cursor_.PlacementTouchesOwnArea(&building_type));
@@ -196,7 +192,7 @@ TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndTheSidesEn
     product.type.occupy = kTwoByTwo;
     product.type.overlap = {-64, kCellListEnd};
     TestObject factory(ObjectKind::Building, true, 2);
-    factory.coord = CellToCoord(CellAt(15, 12));
+    factory.coord = CellToCoord(CellXY(15, 12));
 
     EXPECT_FALSE(BeginPlacementCursor(cursor_, other, &product, &factory));
     EXPECT_FALSE(BeginPlacementCursor(cursor_, player, nullptr, &factory));
@@ -209,9 +205,9 @@ TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndTheSidesEn
     EXPECT_EQ(PendingPlacement, &product);
     EXPECT_EQ(PendingPlacementType, &product.type);
     EXPECT_EQ(PendingPlacementHouse, 2);
-    EXPECT_EQ(cursor_.PlacementCell(), CellAt(15, 12));
+    EXPECT_EQ(cursor_.PlacementCell(), CellXY(15, 12));
     EXPECT_EQ(MarkedCells(),
-              (std::vector<CellNumber>{CellAt(14, 11), CellAt(15, 11), CellAt(14, 12), CellAt(15, 12)}));
+              (std::vector<CellNumber>{CellXY(14, 11), CellXY(15, 11), CellXY(14, 12), CellXY(15, 12)}));
     EXPECT_EQ(factory.marks, (std::vector<MarkMode>{MarkMode::Changed}));
     EXPECT_NE(PendingPlacementType, nullptr);
 

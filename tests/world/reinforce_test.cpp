@@ -18,7 +18,7 @@ class ReinforceTest : public TeamTest {
     }
     void WaterRow(int32_t row) {
         for (int32_t column = 0; column < 64; ++column)
-            map_.CellAt(CellAt(column, row)).land = LandType::Water;
+            map_.CellAt(CellXY(column, row)).land = LandType::Water;
     }
     int32_t LiveObjects() const {
         return UnitPool.LiveCount() + InfantryPool.LiveCount() + AircraftPool.LiveCount();
@@ -33,10 +33,10 @@ TEST_F(ReinforceTest, GunboatComesByShip) {
     ASSERT_EQ(UnitPool.LiveCount(), 1);
     Unit* boat = UnitPool.LiveObjectAt(0);
     EXPECT_FALSE(boat->IsOffMap());
-    EXPECT_EQ(CoordToCell(boat->coord), CellAt(63, 30));  // past the right end of the water row
+    EXPECT_EQ(CoordToCell(boat->coord), CellXY(63, 30));  // past the right end of the water row
     EXPECT_EQ(boat->facing.current, 192);
     EXPECT_TRUE(boat->HasCombatFlag(CombatFlag::kArriving));
-    EXPECT_EQ(boat->destination, CellToTarget(CellAt(0, 30)));
+    EXPECT_EQ(boat->destination, CellToTarget(CellXY(0, 30)));
     EXPECT_EQ(boat->GetMission(), Mission::Guard);
 }
 
@@ -56,7 +56,7 @@ TEST_F(ReinforceTest, InfantryWithAnAircraftComeByAirInTheFirstAircraft) {
     // Without a team the loaded aircraft unloads, the empty one moves; both at the Air cell.
     EXPECT_EQ(first->GetMission(), Mission::Unload);
     EXPECT_EQ(second->GetMission(), Mission::Move);
-    EXPECT_EQ(first->destination, CellToTarget(CellAt(1, 1)));  // the view's corner without waypoint 27
+    EXPECT_EQ(first->destination, CellToTarget(CellXY(1, 1)));  // the view's corner without waypoint 27
     EXPECT_EQ(TeamPool.LiveCount(), 0);
     EXPECT_EQ(calls.size(), 0u);  // not the player's side: no speech
 }
@@ -76,15 +76,15 @@ TEST_F(ReinforceTest, HomeBaseDeliversNothingAndSucceeds) {
 
 TEST_F(ReinforceTest, BlockedSouthEdgeSendsTheHarvesterByLandingCraft) {
     House& house = Side(static_cast<uint8_t>(EdgeSource::South));
-    for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellAt(column, 63)).land = LandType::Rock;
-    for (int32_t row = 60; row < 64; ++row) map_.CellAt(CellAt(20, row)).land = LandType::Water;
-    map_.CellAt(CellAt(20, 59)).land = LandType::Beach;
+    for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellXY(column, 63)).land = LandType::Rock;
+    for (int32_t row = 60; row < 64; ++row) map_.CellAt(CellXY(20, row)).land = LandType::Water;
+    map_.CellAt(CellXY(20, 59)).land = LandType::Beach;
     ASSERT_TRUE(SendTempTeamReinforcement(&house, &harvester_, nullptr, -1, 0));
     ASSERT_EQ(UnitPool.LiveCount(), 2);
     Unit* harvester = UnitPool.LiveObjectAt(0);
     Unit* craft = UnitPool.LiveObjectAt(1);
     EXPECT_EQ(craft->TypeOf(), &lst_);
-    EXPECT_EQ(CoordToCell(craft->coord), CellAt(20, 63));
+    EXPECT_EQ(CoordToCell(craft->coord), CellXY(20, 63));
     EXPECT_EQ(CargoFirst(craft->cargo), harvester);
     EXPECT_TRUE(harvester->IsOffMap());
     // The landing craft never joins the temporary team; the harvester does.
@@ -117,7 +117,7 @@ TEST_F(ReinforceTest, WithoutMissionsTheObjectsMoveOneCellInAndActAlone) {
 
 TEST_F(ReinforceTest, FailedTemporaryDeliveryFreesItsTypeOnce) {
     House& house = Side(static_cast<uint8_t>(EdgeSource::North));
-    for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellAt(column, 0)).land = LandType::Rock;
+    for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellXY(column, 0)).land = LandType::Rock;
     EXPECT_FALSE(SendTempTeamReinforcement(&house, &tank_, nullptr, 5, 0));
     EXPECT_EQ(TeamTypePool.LiveCount(), 0);
     EXPECT_EQ(TeamPool.LiveCount(), 0);
@@ -144,7 +144,7 @@ TEST_F(ReinforceTest, SideWithoutAnEdgeGetsNothing) {
 
 TEST_F(ReinforceTest, AirstrikeAircraftEnterFromTheEdgeFacingNorth) {
     House& house = Side(static_cast<uint8_t>(EdgeSource::Beach));  // above West: the north edge
-    CreateAircraftForHouse(house, AircraftId::kBomber, 2, Mission::Hunt, CellToTarget(CellAt(30, 30)),
+    CreateAircraftForHouse(house, AircraftId::kBomber, 2, Mission::Hunt, CellToTarget(CellXY(30, 30)),
                            kNoTarget);
     ASSERT_EQ(AircraftPool.LiveCount(), 2);
     for (int32_t i = 0; i < 2; ++i) {
@@ -152,7 +152,7 @@ TEST_F(ReinforceTest, AirstrikeAircraftEnterFromTheEdgeFacingNorth) {
         EXPECT_EQ(CoordToCell(plane->coord) >> 6, 0);
         EXPECT_EQ(plane->facing.current, 0);
         EXPECT_EQ(plane->GetMission(), Mission::Hunt);
-        EXPECT_EQ(plane->target, CellToTarget(CellAt(30, 30)));
+        EXPECT_EQ(plane->target, CellToTarget(CellXY(30, 30)));
         EXPECT_TRUE(plane->HasCombatFlag(CombatFlag::kArriving));
     }
 }
@@ -162,7 +162,7 @@ class EdgeCellTest : public TeamTest {
   protected:
     ArrivalView View() const {
         ArrivalView view;
-        view.view_cell = CellAt(1, 1);
+        view.view_cell = CellXY(1, 1);
         view.view_width = 10 * 256;
         view.view_height = 8 * 256;
         view.theater = 2;
@@ -173,15 +173,15 @@ class EdgeCellTest : public TeamTest {
 };
 
 TEST_F(EdgeCellTest, NorthEdgeFindsItsOnlyFreePairFromAnyStart) {
-    for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellAt(column, 0)).land = LandType::Rock;
+    for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellXY(column, 0)).land = LandType::Rock;
     EXPECT_EQ(Find(0), 0);
-    map_.CellAt(CellAt(37, 0)).land = LandType::Clear;
+    map_.CellAt(CellXY(37, 0)).land = LandType::Clear;
     for (uint32_t seed = 1; seed < 20; ++seed) {
         SeedRandomNumbers(seed);
-        EXPECT_EQ(Find(0), CellAt(37, 0)) << "seed " << seed;
+        EXPECT_EQ(Find(0), CellXY(37, 0)) << "seed " << seed;
     }
     // The pair needs the cell below it too.
-    map_.CellAt(CellAt(37, 1)).land = LandType::Rock;
+    map_.CellAt(CellXY(37, 1)).land = LandType::Rock;
     EXPECT_EQ(Find(0), 0);
 }
 
@@ -197,31 +197,31 @@ TEST_F(EdgeCellTest, EdgesLieJustOutsideThePlayableArea) {
 
 TEST_F(EdgeCellTest, ShippingTakesTheCellPastTheFirstWaterRow) {
     EXPECT_EQ(Find(4), 0);
-    for (int32_t column = 1; column <= 62; ++column) map_.CellAt(CellAt(column, 12)).land = LandType::Water;
-    EXPECT_EQ(Find(4), CellAt(63, 12));
+    for (int32_t column = 1; column <= 62; ++column) map_.CellAt(CellXY(column, 12)).land = LandType::Water;
+    EXPECT_EQ(Find(4), CellXY(63, 12));
 }
 
 TEST_F(EdgeCellTest, BeachPrefersTheMiddleOfThreeColumns) {
     EXPECT_EQ(Find(5), 0);
     for (int32_t column : {20, 21, 22, 40}) {
-        for (int32_t row = 55; row < 64; ++row) map_.CellAt(CellAt(column, row)).land = LandType::Water;
-        map_.CellAt(CellAt(column, 54)).land = LandType::Beach;
+        for (int32_t row = 55; row < 64; ++row) map_.CellAt(CellXY(column, row)).land = LandType::Water;
+        map_.CellAt(CellXY(column, 54)).land = LandType::Beach;
     }
-    EXPECT_EQ(Find(5), CellAt(21, 54));
+    EXPECT_EQ(Find(5), CellXY(21, 54));
     ArrivalView desert = View();
     desert.theater = 0;
-    EXPECT_EQ(Find(5, desert), CellAt(21, 55));  // one row down in the desert
+    EXPECT_EQ(Find(5, desert), CellXY(21, 55));  // one row down in the desert
 }
 
 TEST_F(EdgeCellTest, AirVisibleAndTheBases) {
-    EXPECT_EQ(Find(6), CellAt(1, 1));  // no waypoint 27: the view's corner
+    EXPECT_EQ(Find(6), CellXY(1, 1));  // no waypoint 27: the view's corner
     ArrivalView view = View();
-    view.air_waypoint = CellAt(30, 30);
-    EXPECT_EQ(Find(6, view), CellAt(30, 30));
+    view.air_waypoint = CellXY(30, 30);
+    EXPECT_EQ(Find(6, view), CellXY(30, 30));
     Make(tank_, 0, 30, 30);
     const CellNumber near = Find(6, view);
-    EXPECT_NE(near, CellAt(30, 30));
-    EXPECT_LE(CellDistance(near, CellAt(30, 30)), 7);
+    EXPECT_NE(near, CellXY(30, 30));
+    EXPECT_LE(CellDistance(near, CellXY(30, 30)), 7);
     const CellNumber seen = Find(7);
     EXPECT_TRUE((seen & 63) >= 1 && (seen & 63) <= 10 && (seen >> 6) >= 1 && (seen >> 6) <= 8) << seen;
     EXPECT_EQ(Find(8), 0);
@@ -233,10 +233,10 @@ TEST_F(EdgeCellTest, CrowdedSearchesGiveUp) {
     ArrivalView view = View();
     view.view_width = 256;
     view.view_height = 256;
-    view.view_cell = CellAt(5, 5);
+    view.view_cell = CellXY(5, 5);
     Make(tank_, 0, 5, 5);
     EXPECT_EQ(Find(7, view), 0);  // the one visible cell is taken
-    view.view_cell = CellAt(0, 0);
+    view.view_cell = CellXY(0, 0);
     view.player_house = 1;
     EXPECT_EQ(Find(7, view), 0);  // the player's view outside the playable area
 }

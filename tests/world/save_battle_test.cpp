@@ -13,6 +13,7 @@
 #include "world/logic_pass.h"
 #include "world/save_game.h"
 #include "world/scenario_start.h"
+#include "world/world_state.h"
 
 // A running battle saved mid-fight and loaded again goes on exactly as the uninterrupted one.
 
@@ -50,7 +51,7 @@ class SaveBattleTest : public ScenarioFolder {
   protected:
     void TearDown() override {
         GameRunning = false;
-        ResetSavedWorld();
+        ResetGameState();
         ScenarioFolder::TearDown();
     }
     // One frame of the main loop without input or drawing.

@@ -17,6 +17,7 @@
 #include "world/scenario.h"
 #include "world/tactical_map.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -71,10 +72,7 @@ ScenarioState NoScenario() {
 }  // namespace
 
 void SaveGameTest::SetUp() {
-    GameMap = &map_;
-    map_.OneTimeInit();
-    map_.Init();
-    map_.SetMapBounds(1, 1, 62, 62);
+    world_.Begin(map_);
     EmptyObjectLists();
     KeepScenario(KeptScenario);
     PutScenario(NoScenario());
@@ -84,16 +82,16 @@ void SaveGameTest::SetUp() {
     ScenarioSetupDepth = 0;
     CurrentTheater = Theater::None;
     RequiredDisc = -2;  // the data as on a hard disc: a load asks for no disc
-    ResetSavedWorld();
+    ResetGameState();
 }
 
 void SaveGameTest::TearDown() {
     GameRunning = false;
     RequiredDisc = -1;
-    ResetSavedWorld();
+    ResetGameState();
     PutScenario(KeptScenario);
     EmptyObjectLists();
-    GameMap = nullptr;
+    world_.End();
 }
 
 void SaveGameTest::MakeBattle() {

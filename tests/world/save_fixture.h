@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game_build.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 
 // A world for the saved-game tests: a cell map, the game's own pools, no scenario read (no number,
@@ -37,4 +38,5 @@ class SaveGameTest : public ::testing::Test {
     static bool WorldIsEmpty();
 
     CellMap map_;
+    TestWorld world_;  // begun first in SetUp, ended last in TearDown
 };

@@ -25,6 +25,7 @@
 #include "world/overlay.h"
 #include "world/save_game.h"
 #include "world/scenario.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST_F(SaveRoundTripTest, LoadingGivesBackTheSameWorld) {
     const std::vector<uint8_t> saved = Save();
     EXPECT_GT(U32At(saved, kCellCountAt), 0u);
 
-    ResetSavedWorld();
+    ResetGameState();
     ASSERT_TRUE(WorldIsEmpty());
     ASSERT_TRUE(Load(saved));
     EXPECT_EQ(Save(), saved);  // nothing lost or changed on the way
@@ -306,7 +307,7 @@ TEST_F(SaveRoundTripTest, CellsWithOnlyAMarkOrAnOwnerComeBack) {
     map_.CellAt(12 * 64 + 12).infantryOwner = 1;
     map_.CellAt(13 * 64 + 13).owner = 1;
     const std::vector<uint8_t> saved = Save();
-    ResetSavedWorld();
+    ResetGameState();
     ASSERT_TRUE(Load(saved));
     EXPECT_EQ(map_.CellAt(10 * 64 + 10).flags & kCellWaypoint, kCellWaypoint);
     EXPECT_EQ(map_.CellAt(11 * 64 + 11).flags & kCellHouseFlag, kCellHouseFlag);
@@ -557,7 +558,7 @@ TEST_F(SaveSlotTest, SlotsAreListedAndAFailedSaveKeepsTheOldOne) {
     GameMap = &map_;
     EXPECT_EQ(Contents(slot), before);
     EXPECT_FALSE(std::filesystem::exists(slot + ".tmp"));
-    ResetSavedWorld();
+    ResetGameState();
     ASSERT_TRUE(ReadSavedGame(7));
     EXPECT_EQ(InfantryPool.LiveCount(), 3);
     EXPECT_FALSE(ReadSavedGame(8));

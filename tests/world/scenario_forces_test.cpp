@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "objects/infantry.h"
@@ -156,17 +157,17 @@ Theater=TEMPERATE
     }
     struct Kept {
         GameMode game_type;
-        decltype(ScenarioNumber) scenario_number;
-        decltype(ScenarioSide) scenario_side;
-        decltype(BuildLevel) build_level;
-        decltype(MultiplayerUnitCount) unit_count;
-        decltype(MultiHouseCount) house_count;
-        decltype(MultiplayerCredits) credits;
-        decltype(MultiplayerBases) bases;
-        decltype(MultiplayerCrates) crates;
-        decltype(MultiplayerAIPlayers) computers;
-        decltype(PlayerCount) player_count;
-        decltype(PlayerId) player_id;
+        std::remove_reference_t<decltype(ScenarioNumber)> scenario_number;
+        std::remove_reference_t<decltype(ScenarioSide)> scenario_side;
+        std::remove_reference_t<decltype(BuildLevel)> build_level;
+        std::remove_reference_t<decltype(MultiplayerUnitCount)> unit_count;
+        std::remove_reference_t<decltype(MultiHouseCount)> house_count;
+        std::remove_reference_t<decltype(MultiplayerCredits)> credits;
+        std::remove_reference_t<decltype(MultiplayerBases)> bases;
+        std::remove_reference_t<decltype(MultiplayerCrates)> crates;
+        std::remove_reference_t<decltype(MultiplayerAIPlayers)> computers;
+        std::remove_reference_t<decltype(PlayerCount)> player_count;
+        std::remove_reference_t<decltype(PlayerId)> player_id;
     };
     Kept kept_{};
     // Live infantry by owner.

@@ -28,10 +28,7 @@ void ResetObjectPools() {
 }  // namespace
 
 void TeamTest::SetUp() {
-    GameMap = &map_;
-    map_.OneTimeInit();
-    map_.Init();
-    map_.SetMapBounds(1, 1, 62, 62);
+    world_.Begin(map_);
     ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
     ASSERT_TRUE(UnitPool.SetPoolCapacity(kUnitPoolCapacity));
     ASSERT_TRUE(BuildingPool.SetPoolCapacity(300));
@@ -82,14 +79,14 @@ void TeamTest::TearDown() {
     SetPlayerHouse(nullptr);
     TheBasePlan.Clear();
     EmptyObjectLists();
-    GameMap = nullptr;
+    world_.End();
 }
 
 MobileUnit* TeamTest::Make(const CombatType& type, int32_t house, int32_t column, int32_t row) {
     auto* object = dynamic_cast<MobileUnit*>(type.CreateObject(house));
     EXPECT_NE(object, nullptr);
     if (object != nullptr && column >= 0) {
-        EXPECT_TRUE(object->PlaceOnMap(CellToCoord(CellAt(column, row)), 0));
+        EXPECT_TRUE(object->PlaceOnMap(CellToCoord(CellXY(column, row)), 0));
     }
     return object;
 }
@@ -98,7 +95,7 @@ Building* TeamTest::MakeBuilding(const BuildingType& type, int32_t house, int32_
     auto* building = dynamic_cast<Building*>(type.CreateObject(house));
     EXPECT_NE(building, nullptr);
     if (building != nullptr) {
-        EXPECT_TRUE(building->PlaceOnMap(CellToCoord(CellAt(column, row)), 0));
+        EXPECT_TRUE(building->PlaceOnMap(CellToCoord(CellXY(column, row)), 0));
     }
     return building;
 }

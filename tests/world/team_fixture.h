@@ -15,6 +15,7 @@
 #include "objects/tracked_vehicle.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 #include "world/house.h"
 #include "world/reinforce.h"
@@ -30,9 +31,6 @@ class TeamTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    static CellNumber CellAt(int32_t column, int32_t row) {
-        return static_cast<CellNumber>(row * 64 + column);
-    }
     // An infantry, vehicle or aircraft of the type for the house, on the map at the cell (off the map
     // for a negative column).
     MobileUnit* Make(const CombatType& type, int32_t house, int32_t column = -1, int32_t row = -1);
@@ -47,6 +45,7 @@ class TeamTest : public ::testing::Test {
     bool TeamLives(const Team* team) const;
 
     CellMap map_;
+    TestWorld world_;  // begun first in SetUp, ended last in TearDown
 
     // The game's types the tests name in their team types.
     const InfantryType& e1_ = *InfantryTypeAt(InfantryId::kE1);

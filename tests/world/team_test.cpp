@@ -152,7 +152,7 @@ TEST_F(TeamRulesTest, GuardEndsAfterItsTimeEvenWhenTheMembersNeverGather) {
     ASSERT_EQ(team->mission_index, 0);
     // One member stands across the map and never comes back (the test does not drive it).
     members[1]->MarkOnMap(MarkMode::Lift);
-    members[1]->coord = CellToCoord(CellAt(50, 50));
+    members[1]->coord = CellToCoord(CellXY(50, 50));
     members[1]->MarkOnMap(MarkMode::Put);
     int32_t frames = 0;
     while (!team->Has(TeamFlag::kAdvance) && frames < 2000) team->RunTeamAI(), ++GameFrame, ++frames;

@@ -147,7 +147,7 @@ TEST_F(TriggerTest, TwoSideTriggersSpringInOneFrame) {
 TEST_F(TriggerTest, FailedReinforcementKeepsTheTrigger) {
     House& house = NewHouse(1);
     house.edge = 0;  // North, whose row above the map is all rock
-    for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellAt(column, 0)).land = LandType::Rock;
+    for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellXY(column, 0)).land = LandType::Rock;
     NewTeamType("WAVE", "BadGuy,0,0,0,0,0,5,1,0,0,1,MTNK:2,1,Guard:5");
     Trigger& trigger = SideTrigger("RNF", "Time,Reinforce.,1,BadGuy,WAVE");
     TripHouseTriggers(house, true);
@@ -156,7 +156,7 @@ TEST_F(TriggerTest, FailedReinforcementKeepsTheTrigger) {
     EXPECT_EQ(UnitPool.LiveCount(), 0);
     EXPECT_EQ(TeamPool.LiveCount(), 0);
     // With a free edge it goes through and the trigger goes.
-    for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellAt(column, 0)).land = LandType::Clear;
+    for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellXY(column, 0)).land = LandType::Clear;
     TripHouseTriggers(house, true);
     EXPECT_FALSE(Live("RNF"));
     EXPECT_EQ(UnitPool.LiveCount(), 2);
@@ -193,7 +193,7 @@ TEST_F(TriggerTest, DeleteLetsGoEverywhereAndReleasesAWinBlocker) {
     Building* tree = MakeBuilding(fact_, 1, 20, 20);  // any pooled holder; terrain holders are cleared alike
     unit->trigger = trigger;
     tree->trigger = trigger;
-    const CellNumber cell = CellAt(30, 30);
+    const CellNumber cell = CellXY(30, 30);
     CellTriggers[static_cast<uint32_t>(cell)] = trigger;
     map_.CellAt(cell).flags |= kCellHasTrigger;
     GameFrame = 500;
@@ -216,7 +216,7 @@ TEST_F(TriggerTest, CellTriggerSpringsForItsOwnSide) {
     Trigger* trigger = FindTriggerByName("GATE");
     ASSERT_NE(trigger, nullptr);
     EXPECT_EQ(trigger->house, 0);  // Player Enters without a side takes the player's
-    const CellNumber cell = CellAt(15, 15);
+    const CellNumber cell = CellXY(15, 15);
     CellTriggers[static_cast<uint32_t>(cell)] = trigger;
     map_.CellAt(cell).flags |= kCellHasTrigger;
     MobileUnit* enemy = Make(tank_, 1, 15, 15);
@@ -235,12 +235,12 @@ TEST_F(TriggerTest, ActionsOnTheirHolders) {
     House& enemy = NewHouse(1);
     // Production from a cell goes to the side opposite the player.
     Trigger& made = NewTrigger("PROD", "Player Enters,Production,0,GoodGuy,None");
-    TripCellTrigger(made, CellAt(5, 5), TriggerEventId::PlayerEnters);
+    TripCellTrigger(made, CellXY(5, 5), TriggerEventId::PlayerEnters);
     EXPECT_TRUE(enemy.Has(HouseFlag::kProductionAllowed));
     EXPECT_FALSE(player.Has(HouseFlag::kProductionAllowed));
     // The drop zone flare at waypoint 25.
     Trigger& zone = NewTrigger("DZ", "Player Enters,DZ at 'Z',0,GoodGuy,None");
-    TripCellTrigger(zone, CellAt(5, 5), TriggerEventId::PlayerEnters);
+    TripCellTrigger(zone, CellXY(5, 5), TriggerEventId::PlayerEnters);
     ASSERT_EQ(AnimPool.LiveCount(), 1);
     EXPECT_EQ(static_cast<const AnimType*>(AnimPool.LiveObjectAt(0)->TypeOf())->id, 58);
     EXPECT_EQ(CoordToCell(AnimPool.LiveObjectAt(0)->coord), 64 * 10 + 10 + 25);

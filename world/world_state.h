@@ -1,0 +1,28 @@
+#pragma once
+
+// The lifetimes of the simulation's state, and the one place where each begins (HACKING.md, "The
+// lifetimes of the game's state"):
+//
+// - the run: `TheSession` (world/game_state.h) and `TheScenarioChoice` (world/scenario.h), kept from
+//   the start of the program to its end; `ResetSessionState` gives them their starting values again.
+// - a scenario's file: `TheScenario` (world/scenario.h), reset as the reading of a scenario begins.
+// - a game (a scenario read from its file, or a saved game loaded): `TheGame` (world/game_state.h), the
+//   placement cursor's pending building, the cells' triggers, the map's cells, the logic list and the
+//   draw layers, every object pool (each given its capacity first) and the base plan, all put back by
+//   `ResetGameState`. A scenario's read, a load and a test's set-up call it; nothing else puts that
+//   state back.
+//
+// State added to one of these lifetimes goes into its struct, so that its reset covers it.
+
+#include "world/game_state.h"
+
+// Gives every object pool without one its capacity from the pools' layout table (kPoolLayouts).
+void SizeObjectPools();
+
+// The run begins again: how the game is played, the players, the chosen scenario and the
+// multiplayer rules go back to the values the program starts with.
+void ResetSessionState();
+// A scenario's reading begins: its text, movies, theme and briefing, and the fault of the last read.
+void ResetScenarioState();
+// A game begins: the state of the last one goes, the pools are sized where they were not.
+void ResetGameState();
