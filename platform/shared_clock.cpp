@@ -194,6 +194,16 @@ void SharedClockMember::ForgetEndedMembers() {
     }
 }
 
+// With the lock held: lets it go until the page changes (or a member may have ended), then takes it
+// again and forgets the members that ended meanwhile.
+void SharedClockMember::SleepUntilChanged() {
+    const uint32_t seen = __atomic_load_n(&page_->generation, __ATOMIC_ACQUIRE);
+    Unlock();
+    FutexWait(&page_->generation, seen);
+    Lock();
+    ForgetEndedMembers();
+}
+
 int64_t SharedClockMember::Wait(int64_t until) {
     if (!Joined()) return until;
     Lock();
@@ -204,11 +214,7 @@ int64_t SharedClockMember::Wait(int64_t until) {
     for (;;) {
         MoveOnWhenAllWait();
         if (page_->time >= until) break;
-        const uint32_t seen = __atomic_load_n(&page_->generation, __ATOMIC_ACQUIRE);
-        Unlock();
-        FutexWait(&page_->generation, seen);
-        Lock();
-        ForgetEndedMembers();
+        SleepUntilChanged();
     }
     me.state = kRunning;
     const int64_t time = page_->time;
@@ -231,11 +237,7 @@ bool SharedClockMember::WaitToLook() {
             look = false;
             break;
         }
-        const uint32_t seen = __atomic_load_n(&page_->generation, __ATOMIC_ACQUIRE);
-        Unlock();
-        FutexWait(&page_->generation, seen);
-        Lock();
-        ForgetEndedMembers();
+        SleepUntilChanged();
     }
     me.state = kRunning;
     // What the others did before the waits begun so far is looked at after this: the time moves past

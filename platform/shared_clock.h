@@ -51,6 +51,7 @@ class SharedClockMember {
     void MoveOnWhenAllWait();
     bool AnyActiveMember() const;
     void ForgetEndedMembers();
+    void SleepUntilChanged();
 
     Page* page_ = nullptr;
     int slot_ = -1;
