@@ -7,8 +7,6 @@
 #include "net/serial_link.h"
 #include "world/game_state.h"
 
-SerialLink* ActiveSerialLink = nullptr;
-
 namespace {
 
 void ServiceNetwork() {

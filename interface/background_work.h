@@ -4,11 +4,13 @@
 // the speech queue, and in a multiplayer game the transport (the IPX manager and one message of the
 // global channel, or the serial link).
 
+#include "interface/front_end_state.h"
+
 class SerialLink;
 
 // The serial link of the running modem or null-modem game, set by the serial start-up and cleared
 // when it ends; null while there is none.
-extern SerialLink* ActiveSerialLink;
+inline SerialLink*& ActiveSerialLink = TheFrontEndRun.serial_link;
 
 // Callable from any loop at any time, before a game too. In a network game it services the program's
 // IPX manager and, unless the set-up screens run (they read the global channel themselves), hands one

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "interface/front_end_state.h"
 #include "objects/building.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-std::FILE* CheckLog = nullptr;
+std::FILE*& CheckLog = TheFrontEndRun.check_log;
 
 // The objects of a pool that the player owns on the map.
 template <typename Pool>

@@ -21,9 +21,6 @@
 #include "world/house.h"
 #include "world/scenario.h"
 
-int32_t AttractOn = 0;
-uint16_t IpxSocketNumber = 0;
-
 namespace {
 
 constexpr int kHashedLength = 124;

@@ -2,15 +2,17 @@
 
 #include <cstdint>
 
+#include "interface/front_end_state.h"
+
 // The game's command line: the help request, the hidden switches (recognised only by the digest of
 // their text) and the named switches for the data path, the network, privacy, the attract mode, the
 // video mode restored at exit and running without digital sound.
 
 // The state the command line sets that no lower layer owns. The network switches (-STEALTH,
 // -MESSAGES, -DESTNET) set the multiplayer state's flags and bridge address.
-extern int32_t AttractOn;  // a timed-out main menu plays the recording back
+inline int32_t& AttractOn = TheFrontEndRun.attract_on;  // a timed-out main menu plays the recording back
 // The IPX socket the network starts on (0: the manager's own).
-extern uint16_t IpxSocketNumber;
+inline uint16_t& IpxSocketNumber = TheFrontEndRun.ipx_socket_number;
 
 // The digest of an argument: letter case ignored, only the first 124 characters counted; 0 for null.
 uint32_t HashArgument(const char* text);

@@ -44,7 +44,7 @@ constexpr int32_t kTauntCount = 13;
 constexpr uint32_t kTauntStyle = 0x4046;
 constexpr int32_t kTauntTicks = 600;
 
-uint32_t TauntState = 1;
+uint32_t& TauntState = TheFrontEndRun.taunt_state;
 
 int TauntPick(int a, int b) { return TauntRandom(a, b); }
 

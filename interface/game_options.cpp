@@ -20,7 +20,6 @@
 #include "world/game_state.h"
 
 GameOptions Options;
-int32_t SlowPaletteFlag = 1;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "interface/front_end_state.h"
+
 // The player's settings that outlive a game: game speed, edge-scroll rate, the four picture settings,
 // the effect and music volumes and five on/off flags. They are read from and written to the [Options]
 // section of KORVALD.INI. The picture settings never change how anything is drawn: they recolour
@@ -91,7 +93,7 @@ class GameOptions {
 extern GameOptions Options;
 
 // [Options] SlowPalette (1 unless the file says otherwise), read by the start-up.
-extern int32_t SlowPaletteFlag;
+inline int32_t& SlowPaletteFlag = TheFrontEndRun.slow_palette;
 
 // Recolours `source` into `target` (256 x 3 six-bit components): for entries 0 to 254 the value is
 // scaled by brightness and spread around 128 by contrast, the saturation scaled by color and the hue

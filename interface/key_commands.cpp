@@ -5,6 +5,7 @@
 
 #include "core/game_build.h"
 #include "core/keyboard.h"
+#include "interface/background_work.h"
 #include "interface/cursor_layer.h"
 #include "interface/game_text.h"
 #include "interface/message_list.h"
@@ -24,12 +25,6 @@
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/world_text.h"
-
-IpxAddress ChatDestination;
-
-// The open serial link of the background work (its header's packet sizes clash with the network
-// game's, which this file needs too).
-extern SerialLink* ActiveSerialLink;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "interface/front_end_state.h"
 #include "net/ipx_address.h"
 
 // The battle's key commands and the multiplayer chat line. The main loop hands every key the display
@@ -52,4 +53,4 @@ void SendNetworkChat(NetworkGame& game, const MultiplayerState& state, const Ipx
                      const char* text);
 
 // Where the open chat line goes: every player (the broadcast address) or one player's address.
-extern IpxAddress ChatDestination;
+inline IpxAddress& ChatDestination = TheFrontEndGame.chat_destination;

@@ -37,10 +37,6 @@
 #include "world/scenario_start.h"
 
 int32_t& GameSpeed = Options.game_speed;
-bool RestartRequested = false;
-bool QuitRequested = false;
-bool GameSessionRunning = false;
-TickCountdown FrameTickCountdown(kSystemClock, false);
 
 namespace {
 
@@ -50,12 +46,7 @@ constexpr int kPulseColour = 255;
 constexpr int kRotationFirst = 32;
 constexpr int kRotationLast = 38;
 
-struct PaletteCycle {
-    TickCountdown pulse{kSystemClock, false};
-    TickCountdown rotation{kSystemClock, false};
-    bool rising = false;
-};
-PaletteCycle Cycle;
+PaletteCycle& Cycle = TheFrontEndRun.palette_cycle;
 
 void OnWindowEvent(const platform::WindowEvent& event) {
     if (event.kind == platform::WindowEventKind::Quit) QuitRequested = true;
@@ -230,6 +221,7 @@ void RunGame(int argc, char** argv) {
             return;
         }
         fade_in = true;
+        ResetFrontEndGame();
         ScenarioSetupDepth = 0;
         FadeToPalette(CurrentPalette, 15, BackgroundCallback);
         KeyQueueClear();

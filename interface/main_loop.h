@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/timer.h"
+#include "interface/front_end_state.h"
 
 // The program loop and the frame. `RunGame` initialises the game once and then alternates between game
 // selection and play; `MainLoop` runs one frame: the game's logic once, then the wait for the frame
@@ -13,11 +14,11 @@ constexpr int32_t kDefaultGameSpeed = 4;
 // The options' game speed under the name the frame uses.
 extern int32_t& GameSpeed;
 // Set by the options menu's abort box; run after win and lose.
-extern bool RestartRequested;
+inline bool& RestartRequested = TheFrontEndGame.restart_requested;
 // Set when the window was closed: the game ends and the program loop returns.
-extern bool QuitRequested;
+inline bool& QuitRequested = TheFrontEndRun.quit_requested;
 // The countdown of the frame, on the global tick clock: set to the game speed at every frame's start.
-extern TickCountdown FrameTickCountdown;
+inline TickCountdown& FrameTickCountdown = TheFrontEndRun.frame_countdown;
 
 // The program loop; returns when the player leaves or game initialisation fails.
 void RunGame(int argc, char** argv);
@@ -43,7 +44,7 @@ void ResetPaletteCycle();
 void ListenForQuit();
 
 // True while the program loop plays a game (its frames run, a dialog may be open over them).
-extern bool GameSessionRunning;
+inline bool& GameSessionRunning = TheFrontEndGame.session_running;
 // The end of a network or serial game that is being played, as the program loop ends one (the check
 // log's network line, the serial sign-off); nothing when no game is being played.
 void EndRunningGameSession();

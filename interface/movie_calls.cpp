@@ -281,8 +281,6 @@ MovieHandle* OpenMovie(const char* name) {
 
 // ---- The data disc ----
 
-DiscPromptCall DiscPrompt = nullptr;
-
 namespace {
 
 // The prompt as the game shows it: the message box, Retry or Cancel. Nobody can answer it when no

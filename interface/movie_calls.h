@@ -13,6 +13,9 @@
 // background work going while it plays; Esc may break it off. RequireDisc makes sure the data disc the
 // game needs is in the CD-ROM drive, asking the player for it when it is not.
 
+// The prompt for a missing disc (DiscPrompt below).
+using DiscPromptCall = int32_t (*)(const char* text);
+
 // What the game's movies keep for the whole run.
 struct GameMovieState {
     // The configuration every movie of the game is opened with; ConfigureMoviePlayer fills it.
@@ -26,6 +29,8 @@ struct GameMovieState {
     int32_t screen_ready = 0;
     // The index in DiscLabels of the disc last found, -1 before the first.
     int32_t disc_index = -1;
+    // The prompt for a missing disc; null for the game's own.
+    DiscPromptCall disc_prompt = nullptr;
 };
 extern GameMovieState GameMovies;
 
@@ -116,5 +121,4 @@ int RequireDisc(int32_t disc, GameVersion build);
 
 // The prompt for a missing disc, given its text: 0 try again, 1 give up. Null (the game's own) shows
 // the message box with Retry and Cancel; tests put a fake here that changes the disc.
-using DiscPromptCall = int32_t (*)(const char* text);
-extern DiscPromptCall DiscPrompt;
+inline DiscPromptCall& DiscPrompt = GameMovies.disc_prompt;

@@ -38,9 +38,6 @@
 #include "platform/window_events.h"
 #include "world/game_state.h"
 
-uint8_t* PicturePalette = nullptr;
-bool MousePresent = false;
-
 namespace {
 
 constexpr int32_t kSampleRate = 22050;
@@ -263,6 +260,7 @@ int ProgramMain(int argc, char** argv) {
         std::printf("Insufficient RAM available.\n");
         return kExitShort;
     }
+    ResetFrontEndRun();
     const SavedLocation saved;
     const QuitEndsProgram quit_ends(saved);
     platform::ChangeHostDirectory(ProgramFolderOf(argc > 0 ? argv[0] : nullptr));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/front_end_state.h"
 #include "interface/game_options.h"
 
 // The game program's entry and its shutdowns. `ProgramMain` checks that the machine can run the game,
@@ -21,9 +22,9 @@ constexpr uint32_t kRequiredMemory = 5000000;
 uint64_t RequiredDiskSpace();
 
 // The 768-byte palette the title and menu pictures load their colours into; allocated at the start.
-extern uint8_t* PicturePalette;
+inline uint8_t*& PicturePalette = TheFrontEndRun.picture_palette;
 // The result of installing the mouse.
-extern bool MousePresent;
+inline bool& MousePresent = TheFrontEndRun.mouse_present;
 
 // The game's main function; its result is the program's exit code.
 int ProgramMain(int argc, char** argv);

@@ -13,7 +13,7 @@
 #include "world/scenario.h"
 #include "world/tactical_map.h"
 
-GameFile RecordFile;
+RecordingRunState TheRecording;
 
 namespace {
 

@@ -11,10 +11,16 @@
 
 constexpr const char* kRecordFileName = "RECORD.BIN";
 
-// The recording file, alive for the whole run.
-extern GameFile RecordFile;
-// The header of the recording last read for a playback (the serial link kind is kept only here).
-extern RecordingHeader PlayedBackHeader;
+// What the recording keeps for the whole run: the recording file, and the header of the recording last
+// read for a playback (the serial link kind is kept only here).
+struct RecordingRunState {
+    GameFile file;
+    RecordingHeader played_back{};
+};
+extern RecordingRunState TheRecording;
+
+inline GameFile& RecordFile = TheRecording.file;
+inline RecordingHeader& PlayedBackHeader = TheRecording.played_back;
 
 // Reads the header from RecordFile (opened on RECORD.BIN first when it is not open) into the game's
 // settings, after the multiplayer settings of the settings file (which give everything the header does

@@ -10,8 +10,6 @@
 #include "world/house_type.h"
 #include "world/scenario.h"
 
-RecordingHeader PlayedBackHeader;
-
 namespace {
 
 constexpr int32_t kLastScenarioNumber = 99;  // two digits in the file name

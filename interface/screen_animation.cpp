@@ -15,8 +15,7 @@
 #include "media/sound_system.h"
 #include "platform/timer_service.h"
 
-ScreenAnimation* ScreenAnimationSlots[kScreenAnimationSlotCount] = {};
-bool ScoreSkipRequested = false;
+ScreenAnimationState TheScreenAnimations;
 
 namespace {
 

@@ -98,7 +98,16 @@ struct ZoomLetterStep {
 constexpr ZoomLetterStep kZoomLetterSteps[6] = {{0, 6}, {80, 20}, {107, 30}, {134, 40}, {180, 60}, {228, 80}};
 
 constexpr int32_t kScreenAnimationSlotCount = 8;
-extern ScreenAnimation* ScreenAnimationSlots[kScreenAnimationSlotCount];
+
+// What one between-mission screen keeps of its effects: the registered animations (DeleteScreenAnimations
+// empties them as the screen ends) and the skip the player asked for (ScoreSkipRequested below).
+struct ScreenAnimationState {
+    ScreenAnimation* slots[kScreenAnimationSlotCount] = {};
+    bool skip_requested = false;
+};
+extern ScreenAnimationState TheScreenAnimations;
+
+inline ScreenAnimation* (&ScreenAnimationSlots)[kScreenAnimationSlotCount] = TheScreenAnimations.slots;
 
 // Stores the animation in the first empty slot and returns the slot; -1 when every slot is taken (the
 // table then keeps nothing, and the caller deletes the animation).
@@ -120,7 +129,7 @@ void WaitForScreenAnimation(int32_t slot);
 
 // Set by AnimatedPause when the player holds Ctrl and Q: every later pause is 0 ticks. The screens
 // clear it when they start and when they end.
-extern bool ScoreSkipRequested;
+inline bool& ScoreSkipRequested = TheScreenAnimations.skip_requested;
 
 // Waits `ticks` (0 when the skip is set) while the background work and the animations run, at least
 // one pass.

@@ -1,8 +1,5 @@
 #include "media/sound_game_hooks.h"
 
-bool SoundStartedFlag = false;
-bool MusicReady = false;
-
 namespace {
 
 uint8_t DefaultEffectVolume() { return 224; }

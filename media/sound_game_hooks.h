@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "media/sound_system.h"
+
 // What the sound effects, the speech queue and the music player ask of the game. The sound engine
 // knows nothing of the game: the layers above answer with InstallSoundGameServices at start-up (the
 // simulation the map, the view, the game's mode and scenario; the front end the player's options and
@@ -36,6 +38,6 @@ constexpr uint32_t kOptionScoreRepeat = 0x02;
 constexpr uint32_t kOptionScoreShuffle = 0x04;
 
 // Set by the program entry once the sound system has started, and by game initialisation once the
-// archives are registered.
-extern bool SoundStartedFlag;
-extern bool MusicReady;
+// archives are registered (fields of TheSoundSystem).
+inline bool& SoundStartedFlag = TheSoundSystem.started;
+inline bool& MusicReady = TheSoundSystem.music_ready;

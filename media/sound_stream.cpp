@@ -98,12 +98,9 @@ void StreamFill(int tracker) {
         return;
     }
     const int32_t firstSize = t.blocksBuffered == 1 ? t.lastBlockSize : kStreamBlockSize;
-    const uint8_t savedVolume = SoundVolume;
-    SoundVolume = ScoreVolume;
     TrackerPassOver = true;
     PlayStreamBlock(RingSlot(0), firstSize, StreamFillCallback, static_cast<int32_t>(t.volume), tracker);
     TrackerPassOver = false;
-    SoundVolume = savedVolume;
     t.flags &= static_cast<uint8_t>(~kTrackerPreload);
     --t.blocksBuffered;
     if (t.blocksBuffered == 0) {
@@ -127,7 +124,7 @@ int PlayStreamBlock(uint8_t* block, int32_t size, int (*callback)(int), int32_t 
     platform::InterruptsOff off;
     const uint32_t dataSize = ReadLittle32(block + 2);
     WriteLittle32(block + 2, static_cast<uint32_t>(size - kAudHeaderSize));
-    const int result = PlaySampleInTracker(block, 255, volume, 0, tracker);
+    const int result = PlaySampleInTracker(block, 255, volume, 0, tracker, SampleVolume::Score);
     WriteLittle32(block + 2, dataSize);
     if (result != -1) {
         Trackers[tracker].streamCallback = callback;

@@ -17,7 +17,8 @@ int StreamFileDefault(const char* name, int32_t flags);
 
 // Reads the first blocks (up to 20) and starts the stream when they are there or the file ended.
 void StreamFill(int tracker);
-// Plays one ring block (its header's data size patched to the block) as a stream-owned sample.
+// Plays one ring block (its header's data size patched to the block) as a stream-owned sample, at the
+// music's volume.
 int PlayStreamBlock(uint8_t* block, int32_t size, int (*callback)(int), int32_t volume, int tracker);
 // Refills the ring from the file and hands the decoder its next part; 1 while blocks remain buffered.
 int StreamFillCallback(int tracker);

@@ -14,24 +14,7 @@
 #include "platform/settings.h"
 #include "platform/sound_kit.h"
 
-SoundTracker Trackers[kMaxTrackers];
-int32_t TrackerCount = kMaxTrackers;
-int32_t DriverHandle = -1;
-bool DecodePending = false;
-uint8_t* ChunkWorkBuffer = nullptr;
-uint8_t SoundVolume = 255;
-uint8_t ScoreVolume = 255;
-int32_t MaintenanceNesting = 0;
-int32_t OutputRate = kOutputRate;
-
-int32_t OutputBits = 16;
-bool ReverseStereo = false;
-uint32_t SoundCardId = 0;
-uint8_t* DecodeBufferPool = nullptr;
-uint8_t* StreamRing = nullptr;
-bool TrackerPassOver = false;
-bool StreamLazyRefill = false;
-int32_t NoDigitalSoundFlag = 0;
+SoundSystemState TheSoundSystem;
 
 namespace {
 
@@ -42,14 +25,7 @@ constexpr int kFastServiceRate = 120;
 constexpr uint32_t kFirstFastCard = 0xE023;
 constexpr uint32_t kLastFastCard = 0xE026;
 
-// The timer events the sound start registers, and the driver's own service routine.
-struct SoundEvents {
-    int tick = 0;
-    int service = 0;
-    int maintenance = 0;
-    platform::TimerRoutine driverService = nullptr;
-};
-SoundEvents Events;
+SoundEvents& Events = TheSoundSystem.events;
 
 bool ValidTracker(int tracker) { return tracker >= 0 && tracker < TrackerCount; }
 
@@ -202,7 +178,7 @@ void SoundStop() {
 }
 
 int SamplePlay(const void* sample, int32_t priority, int32_t volume, int32_t pan) {
-    return PlaySampleInTracker(sample, priority, volume, pan, AllocateTracker(priority));
+    return PlaySampleInTracker(sample, priority, volume, pan, AllocateTracker(priority), SampleVolume::Sound);
 }
 
 int AllocateTracker(int32_t priority) {
@@ -232,7 +208,8 @@ int AllocateTracker(int32_t priority) {
     return chosen;
 }
 
-int PlaySampleInTracker(const void* sample, int32_t priority, int32_t volume, int32_t pan, int tracker) {
+int PlaySampleInTracker(const void* sample, int32_t priority, int32_t volume, int32_t pan, int tracker,
+                        SampleVolume scale) {
     if (sample == nullptr || !DriverRunning() || !ValidTracker(tracker)) return -1;
     AudHeader header;
     ReadAudHeader(static_cast<const uint8_t*>(sample), kAudHeaderSize, &header);
@@ -289,7 +266,7 @@ int PlaySampleInTracker(const void* sample, int32_t priority, int32_t volume, in
     if (header.Bits16() != (OutputBits == 16)) t.driverFlags |= platform::kSoundFlagWidthConversion;
     t.channelMode = header.Stereo() ? platform::kSoundChannelStereo : platform::kSoundChannelMono;
     t.volume = static_cast<uint32_t>(volume) * 128;
-    record.volume = (t.volume >> 8) * SoundVolume;
+    record.volume = (t.volume >> 8) * (scale == SampleVolume::Score ? ScoreVolume : SoundVolume);
     record.pan = platform::kSoundPanCentre;
     const int16_t signedPan = static_cast<int16_t>(pan);
     if (signedPan != 0 && !header.Stereo()) {

@@ -57,26 +57,62 @@ struct SoundTracker {
     bool Is(uint8_t bit) const { return (flags & bit) != 0; }
 };
 
-// The tracker table and the globals that the interrupt-time routines share with the main loop.
-extern SoundTracker Trackers[kMaxTrackers];
-extern int32_t TrackerCount;
-extern int32_t DriverHandle;  // -1 while no driver runs
-extern bool DecodePending;
-extern uint8_t* ChunkWorkBuffer;
-extern uint8_t SoundVolume;
-extern uint8_t ScoreVolume;
-extern int32_t MaintenanceNesting;
-extern int32_t OutputRate;
+// The timer events the sound start registers, and the driver's own service routine.
+struct SoundEvents {
+    int tick = 0;
+    int service = 0;
+    int maintenance = 0;
+    void (*driverService)() = nullptr;
+};
 
-// Globals of the main loop.
-extern int32_t OutputBits;
-extern bool ReverseStereo;
-extern uint32_t SoundCardId;
-extern uint8_t* DecodeBufferPool;
-extern uint8_t* StreamRing;
-extern bool TrackerPassOver;
-extern bool StreamLazyRefill;
-extern int32_t NoDigitalSoundFlag;  // set by the command-line switch that turns digital sound off
+// What the sound system keeps for the whole run: the tracker table and what the interrupt-time
+// routines share with the main loop, then what the main loop alone uses. SoundStart opens the driver
+// with the card's settings; SoundStop gives back the driver and the buffers.
+struct SoundSystemState {
+    SoundTracker trackers[kMaxTrackers];
+    int32_t tracker_count = kMaxTrackers;
+    int32_t driver_handle = -1;  // -1 while no driver runs
+    bool decode_pending = false;
+    uint8_t* chunk_work_buffer = nullptr;
+    uint8_t sound_volume = 255;
+    uint8_t score_volume = 255;
+    int32_t maintenance_nesting = 0;
+    int32_t output_rate = kOutputRate;
+
+    int32_t output_bits = 16;
+    bool reverse_stereo = false;
+    uint32_t card_id = 0;
+    uint8_t* decode_buffer_pool = nullptr;
+    uint8_t* stream_ring = nullptr;
+    bool tracker_pass_over = false;
+    bool stream_lazy_refill = false;
+    int32_t no_digital_sound = 0;  // set by the command-line switch that turns digital sound off
+    // The program entry sets these once the sound system has started and once the archives are
+    // registered (media/sound_game_hooks.h names them).
+    bool started = false;
+    bool music_ready = false;
+    SoundEvents events;
+};
+extern SoundSystemState TheSoundSystem;
+
+// The fields of TheSoundSystem by their own names.
+inline SoundTracker (&Trackers)[kMaxTrackers] = TheSoundSystem.trackers;
+inline int32_t& TrackerCount = TheSoundSystem.tracker_count;
+inline int32_t& DriverHandle = TheSoundSystem.driver_handle;
+inline bool& DecodePending = TheSoundSystem.decode_pending;
+inline uint8_t*& ChunkWorkBuffer = TheSoundSystem.chunk_work_buffer;
+inline uint8_t& SoundVolume = TheSoundSystem.sound_volume;
+inline uint8_t& ScoreVolume = TheSoundSystem.score_volume;
+inline int32_t& MaintenanceNesting = TheSoundSystem.maintenance_nesting;
+inline int32_t& OutputRate = TheSoundSystem.output_rate;
+inline int32_t& OutputBits = TheSoundSystem.output_bits;
+inline bool& ReverseStereo = TheSoundSystem.reverse_stereo;
+inline uint32_t& SoundCardId = TheSoundSystem.card_id;
+inline uint8_t*& DecodeBufferPool = TheSoundSystem.decode_buffer_pool;
+inline uint8_t*& StreamRing = TheSoundSystem.stream_ring;
+inline bool& TrackerPassOver = TheSoundSystem.tracker_pass_over;
+inline bool& StreamLazyRefill = TheSoundSystem.stream_lazy_refill;
+inline int32_t& NoDigitalSoundFlag = TheSoundSystem.no_digital_sound;
 
 // Starts the kit's timer and, for a card identifier other than 0, the driver. Returns 0 for card 0,
 // else 1 (also when the driver could not be opened; the driver handle then stays -1 and a message says
@@ -95,10 +131,16 @@ constexpr const char kTextNoDriver[] = "Unable to initialize the sound driver.\n
 constexpr const char kTextNoFillHandler[] = "Unable to regiser the fill handler.\n";
 constexpr const char kTextNoMaintenance[] = "Unable to initialize the maintenance callback.\n";
 
-// Plays an AUD sample: a tracker by priority, then PlaySampleInTracker. The tracker index or -1.
+// The overall volume a sample's own volume is scaled by: the effects' (SoundVolume) or, for a stream's
+// block, the music's (ScoreVolume).
+enum class SampleVolume : uint8_t { Sound, Score };
+
+// Plays an AUD sample: a tracker by priority, then PlaySampleInTracker at the effects' volume. The
+// tracker index or -1.
 int SamplePlay(const void* sample, int32_t priority, int32_t volume, int32_t pan);
 int AllocateTracker(int32_t priority);
-int PlaySampleInTracker(const void* sample, int32_t priority, int32_t volume, int32_t pan, int tracker);
+int PlaySampleInTracker(const void* sample, int32_t priority, int32_t volume, int32_t pan, int tracker,
+                        SampleVolume scale);
 void TrackerStop(int tracker);
 // True while the tracker plays or a stream is being preloaded for it.
 bool TrackerBusy(int tracker);

@@ -13,7 +13,7 @@
 MultiplayerState Multiplayer;
 
 namespace {
-bool SixPlayers = false;
+bool& SixPlayers = TheFrontEndRun.six_players;
 }
 
 uint8_t PlayerTextColorOf(int32_t color) {

@@ -11,9 +11,12 @@
 #include "core/mouse.h"
 #include "core/timer.h"
 #include "core/video_mode.h"
+#include "interface/command_line.h"
 #include "interface/game_init.h"
+#include "interface/main_loop.h"
 #include "interface/program_entry.h"
 #include "media/sound_system.h"
+#include "multiplayer/multiplayer_state.h"
 #include "platform/dos_files.h"
 #include "platform/settings.h"
 #include "tests/support/exit_trap.h"
@@ -74,6 +77,23 @@ TEST_F(ProgramEntryTest, HelpAndARejectedSwitchEndWithZeroAndInstallNothing) {
     EXPECT_EQ(Run({"-XQZ"}, &output), 0);
     EXPECT_EQ(output, "Invalid option switch.\n");
     EXPECT_TRUE(ProgramServiceLog().empty());
+}
+
+// A run starts from the front end's starting state, whatever the last run in the process left: the
+// window's close, the command line's attract mode and socket, the hidden six-player allowance and the
+// settings' slow palette.
+TEST_F(ProgramEntryTest, ARunBeginsWithTheFrontEndsStartingState) {
+    QuitRequested = true;
+    AttractOn = 1;
+    IpxSocketNumber = 0x4001;
+    SlowPaletteFlag = 0;
+    SetSixPlayers(true);
+    EXPECT_EQ(Run({"-?"}), 0);
+    EXPECT_FALSE(QuitRequested);
+    EXPECT_EQ(AttractOn, 0);
+    EXPECT_EQ(IpxSocketNumber, 0);
+    EXPECT_EQ(SlowPaletteFlag, 1);
+    EXPECT_EQ(MaxPlayers(), 4);
 }
 
 TEST_F(ProgramEntryTest, DiskSpaceOfThreeMegabytesPassesAndOneByteLessFails) {

@@ -1,0 +1,68 @@
+#pragma once
+
+// The front end's state of the run and of one game that no module of its own keeps in a struct: what
+// the program entry, the command line and the program loop set, and the few flags the screens share
+// (HACKING.md, "The front end's lifetimes"). The modules name the fields by their old names through
+// references, so that call sites read as before.
+//
+// - the run: `TheFrontEndRun`, from the program's start to its end; `ResetFrontEndRun` gives it the
+//   values the program starts with, as ProgramMain begins.
+// - one game: `TheFrontEndGame`, from the game's choice to its end; `ResetFrontEndGame` puts it back as
+//   the program loop starts a game.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/timer.h"
+#include "net/ipx_address.h"
+
+class SerialLink;
+
+// The palette animation of the current palette: the pulse of colour 255 and the rotation of 32 to 38.
+struct PaletteCycle {
+    TickCountdown pulse{kSystemClock, false};
+    TickCountdown rotation{kSystemClock, false};
+    bool rising = false;
+};
+
+struct FrontEndRunState {
+    // The command line: a timed-out main menu plays the recording back; the IPX socket the network
+    // starts on (0: the manager's own).
+    int32_t attract_on = 0;
+    uint16_t ipx_socket_number = 0;
+    // The program entry: the 768-byte palette the title and menu pictures load their colours into,
+    // and the result of installing the mouse.
+    uint8_t* picture_palette = nullptr;
+    bool mouse_present = false;
+    // [Options] SlowPalette (1 unless the file says otherwise), read by the start-up.
+    int32_t slow_palette = 1;
+    // The window was closed: the game ends and the program loop returns.
+    bool quit_requested = false;
+    // A hidden key allows network games of six players instead of four.
+    bool six_players = false;
+    // The state of the computer players' taunt generator.
+    uint32_t taunt_state = 1;
+    // The check log the program writes as it plays (closed as the program ends).
+    std::FILE* check_log = nullptr;
+    // The serial link of the background work, once a serial game has opened it.
+    SerialLink* serial_link = nullptr;
+    // The countdown of the frame and the palette animation, on the global tick clock.
+    TickCountdown frame_countdown{kSystemClock, false};
+    PaletteCycle palette_cycle;
+};
+extern FrontEndRunState TheFrontEndRun;
+
+struct FrontEndGameState {
+    // True while the program loop plays the game (its frames run, a dialog may be open over them).
+    bool session_running = false;
+    // Set by the options menu's abort box; run after win and lose.
+    bool restart_requested = false;
+    // Where the open chat line goes: every player (the broadcast address) or one player's address.
+    IpxAddress chat_destination;
+};
+extern FrontEndGameState TheFrontEndGame;
+
+// The run begins: every field of TheFrontEndRun takes the value the program starts with.
+void ResetFrontEndRun();
+// A game begins: TheFrontEndGame takes its starting values.
+void ResetFrontEndGame();
