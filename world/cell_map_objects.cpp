@@ -461,12 +461,9 @@ void CellMap::RecordOverlapMarks() {
 
 bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* lifted) {
     if (object == nullptr || TheHeldLift.object != nullptr) return false;
-    // Nearly every list is one cell's, counted at once.
-    int32_t count = lifted[0] != kCellListEnd && lifted[1] == kCellListEnd ? 1 : 0;
-    if (count == 0) {
-        while (count < HeldLift::kOffsetCapacity && lifted[count] != kCellListEnd) ++count;
-        if (lifted[count] != kCellListEnd) return false;
-    }
+    int32_t count = 0;
+    while (count < HeldLift::kOffsetCapacity && lifted[count] != kCellListEnd) ++count;
+    if (lifted[count] != kCellListEnd) return false;
 #ifndef NDEBUG
     if (!OccupiesOffsets(object, lifted, count)) {
         std::fprintf(stderr, "a kept step's lift names cells its object does not occupy\n");
