@@ -102,21 +102,15 @@ inline bool MarksMayBeInView(const CellMap::ViewMasks& view, const OverlapMarks&
     if (cell.flags & kCellVisible) MarkDiscoveredByPlayer(object);
 }
 
-// Frees the cell's slot that names the object, if one does; true when one did. The object's record is
-// the caller's to change.
-[[gnu::always_inline]] inline bool FreeMarkSlot(Cell& cell, const GameObject* object) {
+// CellRemoveOverlapper's work, inline in the walks as AddOverlapMark.
+[[gnu::always_inline]] inline void RemoveOverlapMark(Cell& cell, CellNumber number, GameObject* object) {
     for (GameObject*& slot : cell.overlappers) {
         if (slot == object) {
             slot = nullptr;
-            return true;
+            object->overlap_marks.Remove(number);
+            return;
         }
     }
-    return false;
-}
-
-// CellRemoveOverlapper's work, inline in the walks as AddOverlapMark.
-[[gnu::always_inline]] inline void RemoveOverlapMark(Cell& cell, CellNumber number, GameObject* object) {
-    if (FreeMarkSlot(cell, object)) object->overlap_marks.Remove(number);
 }
 
 // The lift's part in the cells the object occupies, at the offsets `occupied` from `cell`.
@@ -133,18 +127,19 @@ void LiftOccupiedCells(CellMap& map, GameObject* object, CellNumber cell, const 
 }
 
 // The lift's part in the cells the object's picture reaches into: the marks it put, wherever they are
-// now (its overlap list may have changed since). The record is cleared first, and only the slots freed.
+// now (its overlap list may have changed since).
 void LiftOverlapMarks(CellMap& map, GameObject* object) {
     const OverlapMarks marks = object->overlap_marks;
     object->overlap_marks.Clear();
     const CellMap::ViewMasks view = map.CurrentViewMasks();
     if (!MarksMayBeInView(view, marks)) {
-        for (int32_t i = 0; i < marks.Count(); ++i) FreeMarkSlot(map.CellAt(marks.At(i)), object);
+        for (int32_t i = 0; i < marks.Count(); ++i)
+            RemoveOverlapMark(map.CellAt(marks.At(i)), marks.At(i), object);
         return;
     }
     for (int32_t i = 0; i < marks.Count(); ++i) {
         Cell& target = map.CellAt(marks.At(i));
-        FreeMarkSlot(target, object);
+        RemoveOverlapMark(target, marks.At(i), object);
         RedrawVisitedCell(view, target, marks.At(i));
     }
 }
@@ -466,12 +461,9 @@ void CellMap::RecordOverlapMarks() {
 
 bool CellMap::KeepFootprint(GameObject* object, CellNumber cell, const int16_t* lifted) {
     if (object == nullptr || TheHeldLift.object != nullptr) return false;
-    // Nearly every list is one cell's, counted at once.
-    int32_t count = lifted[0] != kCellListEnd && lifted[1] == kCellListEnd ? 1 : 0;
-    if (count == 0) {
-        while (count < HeldLift::kOffsetCapacity && lifted[count] != kCellListEnd) ++count;
-        if (lifted[count] != kCellListEnd) return false;
-    }
+    int32_t count = 0;
+    while (count < HeldLift::kOffsetCapacity && lifted[count] != kCellListEnd) ++count;
+    if (lifted[count] != kCellListEnd) return false;
 #ifndef NDEBUG
     if (!OccupiesOffsets(object, lifted, count)) {
         std::fprintf(stderr, "a kept step's lift names cells its object does not occupy\n");
