@@ -21,11 +21,28 @@ run_config() {
 run_config build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
   || status=1
 
+# Every optimised test program once more whole in one process, its tests shuffled, while the sanitized
+# build compiles: a test that leaves state behind for the next fails here.
+whole_seed=${KORVALD_WHOLE_SEED:-1}
+whole_log=build/release/whole_runs.txt
+whole_pid=
+if [ $status -eq 0 ]; then
+  echo "=== test build/release whole, shuffled with seed $whole_seed (in the background)"
+  scripts/run_tests_whole.sh build/release "$whole_seed" >"$whole_log" 2>&1 &
+  whole_pid=$!
+fi
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_config build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DKORVALD_SANITIZE=ON -DKORVALD_FUZZ=ON -DKORVALD_BENCH=OFF \
   || status=1
+
+if [ -n "$whole_pid" ]; then
+  wait "$whole_pid" || status=1
+  echo "=== test build/release whole, shuffled with seed $whole_seed"
+  cat "$whole_log"
+fi
 
 if [ $status -eq 0 ]; then echo "=== all tests passed"; else echo "=== FAILED"; fi
 exit $status

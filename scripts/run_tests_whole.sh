@@ -2,7 +2,8 @@
 # Runs every test program of a build whole, each in one process, in CTest's environment: once for
 # each order given, `plain` (the program's own order) or a seed of --gtest_shuffle; plain when none is
 # given. A program that fails or outlasts the time limit is named with its order, its failed tests and
-# the end of its output.
+# the end of its output. Each run's test times go to BUILD_DIR/whole_runs/PROGRAM.ORDER.json
+# (scripts/test_times.py makes the table of slow tests from them).
 #
 #   scripts/run_tests_whole.sh BUILD_DIR [plain|SEED...]     e.g. build/release plain 1 2 3
 #   KORVALD_WHOLE_JOBS=4 KORVALD_WHOLE_TIMEOUT=900 KORVALD_WHOLE_PROGRAMS="tests_core tests_net" ...
@@ -22,8 +23,10 @@ rm -rf "$logs"
 mkdir -p "$logs"
 
 runs=()
+present=()
 for program in $programs; do
   [ -x "$build/$program" ] || continue
+  present+=("$program")
   for order in "${orders[@]}"; do runs+=("$program $order"); done
 done
 if [ ${#runs[@]} -eq 0 ]; then
@@ -31,10 +34,15 @@ if [ ${#runs[@]} -eq 0 ]; then
   exit 1
 fi
 
-# One run: the program whole, shuffled by the seed unless plain; its output goes to its log, and
-# what it found to its report.
-run_one() {
-  run_report "$@" >"$logs/$1.$2.report"
+# The orders of one program run one after another (its tests share the files of the build folder, as
+# under CTest), the programs side by side. Each run: the program whole, shuffled by the seed unless
+# plain; its output goes to its log, and what it found to its report.
+run_program() {
+  local program=$1 status=0
+  for order in $orders_given; do
+    run_report "$program" "$order" >"$logs/$program.$order.report" || status=1
+  done
+  return $status
 }
 run_report() {
   local program=$1 order=$2 args=()
@@ -42,7 +50,7 @@ run_report() {
   local log=$logs/$program.$order.log
   local start=$SECONDS
   (cd "$build" && env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_TEST_DATA="$build/testdata" \
-     timeout --kill-after=10 "$limit" "./$program" "${args[@]}") >"$log" 2>&1
+     GTEST_OUTPUT="json:$logs/$program.$order.json" timeout --kill-after=10 "$limit" "./$program" "${args[@]}") >"$log" 2>&1
   local status=$?
   local summary
   summary=$(grep -E '^\[  PASSED  \]|^\[  FAILED  \] [0-9]+ test' "$log" | tr '\n' ' ')
@@ -56,10 +64,11 @@ run_report() {
     return 1
   fi
 }
-export -f run_one run_report
-export build logs limit
+orders_given="${orders[*]}"
+export -f run_program run_report
+export build logs limit orders_given
 
-printf '%s\n' "${runs[@]}" | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1"'
+printf '%s\n' "${present[@]}" | xargs -P "$jobs" -L 1 bash -c 'run_program "$0"'
 status=$?
 for run in "${runs[@]}"; do
   set -- $run

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/timer.h"
+#include "tests/support/test_world.h"
 #include "tools/lib/demo_cursors.h"
 #include "tools/lib/shape_file_writer.h"
 #include "world/cell_map.h"
@@ -16,15 +17,14 @@ namespace {
 class CursorTest : public testing::Test {
   protected:
     void SetUp() override {
-        saved_map_ = GameMap;
-        GameMap = &display_;
+        world_.Begin(display_);
         TimerSystemStart(60, 1);
         file_ = MakeCursorFile();
         display_.UseCursorFile(file_.data(), file_.size());
     }
     void TearDown() override {
         TimerSystemStop();
-        GameMap = saved_map_;
+        world_.End();
     }
     // Lets ticks pass, running the display's input step after each one as the game's frames do.
     void Run(int32_t ticks) {
@@ -37,7 +37,7 @@ class CursorTest : public testing::Test {
 
     std::vector<uint8_t> file_;
     CursorLayer display_;
-    CellMap* saved_map_ = nullptr;
+    TestWorld world_;
 };
 
 TEST_F(CursorTest, EachRowShowsItsFrameAndHotSpotInBothSizes) {

@@ -11,6 +11,7 @@
 #include "interface/cursor_layer.h"
 #include "interface/text_print.h"
 #include "tests/interface/interface_fixture.h"
+#include "tests/support/test_world.h"
 #include "world/game_state.h"
 
 namespace {
@@ -36,11 +37,8 @@ class HelpTest : public InterfaceTest {
   protected:
     void SetUp() override {
         InterfaceTest::SetUp();
-        saved_map_ = GameMap;
-        GameMap = &display_;
+        world_.Begin(display_);
         TimerSystemStart(60, 1);
-        display_.OneTimeInit();
-        display_.SetMapBounds(1, 1, 62, 62);
         display_.SetViewDimensions(0, 8, 10, -1);
         ++ScenarioSetupDepth;
         display_.SetTacticalPosition(CellCorner(10, 10));
@@ -49,7 +47,7 @@ class HelpTest : public InterfaceTest {
     }
     void TearDown() override {
         TimerSystemStop();
-        GameMap = saved_map_;
+        world_.End();
         InterfaceTest::TearDown();
     }
     // Ticks pass with the mouse resting at (x, y), the display's input step after each.
@@ -65,7 +63,7 @@ class HelpTest : public InterfaceTest {
     }
 
     HelpDisplay display_;
-    CellMap* saved_map_ = nullptr;
+    TestWorld world_;
 };
 
 TEST_F(HelpTest, AppearsAfterTheMouseRestsASecondAndGoesWhenItLeaves) {

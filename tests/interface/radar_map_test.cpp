@@ -17,6 +17,7 @@
 #include "objects/game_sound.h"
 #include "tests/support/file_fixture.h"
 #include "tests/support/player_side.h"
+#include "tests/support/test_world.h"
 #include "tools/lib/demo_cursors.h"
 #include "tools/lib/keyframe_shape_writer.h"
 #include "world/cell.h"
@@ -46,12 +47,9 @@ class RadarTest : public FileTest {
   protected:
     void SetUp() override {
         FileTest::SetUp();
-        saved_map_ = GameMap;
-        saved_player_ = PlayerHouse;
-        GameMap = &display_;
+        world_.Begin(display_);
         player_side_.Make(0);
         TimerSystemStart(60, 1);
-        display_.OneTimeInit();
         Bounds(1, 1, 62, 62);
         HeardEffects.clear();
         RecordGameSounds(Hear);
@@ -59,10 +57,8 @@ class RadarTest : public FileTest {
     void TearDown() override {
         RecordGameSounds(nullptr);
         TimerSystemStop();
-        GameMap = saved_map_;
         player_side_.Release();
-        SetPlayerHouse(saved_player_);
-        RevealWholeMap = false;
+        world_.End();
         FileTest::TearDown();
     }
     void Bounds(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -90,8 +86,7 @@ class RadarTest : public FileTest {
     }
 
     RadarDisplay display_;
-    CellMap* saved_map_ = nullptr;
-    House* saved_player_ = nullptr;
+    TestWorld world_;
     PlayerSide player_side_;
 };
 

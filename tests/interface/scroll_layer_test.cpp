@@ -9,6 +9,7 @@
 #include "interface/cursor_layer.h"
 #include "interface/game_options.h"
 #include "objects/coordinate.h"
+#include "tests/support/test_world.h"
 #include "tools/lib/demo_cursors.h"
 #include "world/game_state.h"
 
@@ -27,17 +28,14 @@ Coordinate CellCorner(int32_t column, int32_t row) {
 class ScrollTest : public testing::Test {
   protected:
     void SetUp() override {
-        saved_map_ = GameMap;
-        GameMap = &display_;
+        world_.Begin(display_);
         saved_rate_ = Options.scroll_rate;
         saved_flags_ = Options.flags;
         Options.scroll_rate = 0;
         Options.flags &= ~kOptionFreeScrolling;
         TimerSystemStart(60, 1);
-        display_.OneTimeInit();
         cursors_ = MakeCursorFile();
         display_.UseCursorFile(cursors_.data(), cursors_.size());
-        display_.SetMapBounds(1, 1, 62, 62);
         display_.SetViewDimensions(0, 8, 10, 8);
         Place(CellCorner(20, 20));
         display_.ResetButtons();
@@ -46,7 +44,7 @@ class ScrollTest : public testing::Test {
         TimerSystemStop();
         Options.scroll_rate = saved_rate_;
         Options.flags = saved_flags_;
-        GameMap = saved_map_;
+        world_.End();
     }
     void Place(Coordinate corner) {
         ++ScenarioSetupDepth;
@@ -60,7 +58,7 @@ class ScrollTest : public testing::Test {
 
     std::vector<uint8_t> cursors_;
     ScrollDisplay display_;
-    CellMap* saved_map_ = nullptr;
+    TestWorld world_;
     int32_t saved_rate_ = 0;
     uint32_t saved_flags_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "interface/cursor_layer.h"
 #include "objects/coordinate_math.h"
 #include "tests/support/player_side.h"
+#include "tests/support/test_world.h"
 #include "world/cell.h"
 #include "world/game_state.h"
 
@@ -17,24 +18,18 @@ Coordinate CellCorner(int32_t column, int32_t row) {
     return MakeCoord(static_cast<uint32_t>(column * 256), static_cast<uint32_t>(row * 256));
 }
 
-// A display object of its own on a 62 × 62 playable area at (1, 1), installed as the world's map, with
-// house 0 as the player's; the view fills the screen below the top 8 rows (13 1/3 × 8 cells).
+// A display object of its own as the test world's map, with house 0 as the player's; the view fills
+// the screen below the top 8 rows (13 1/3 × 8 cells).
 class DisplayTest : public testing::Test {
   protected:
     void SetUp() override {
-        saved_map_ = GameMap;
-        saved_player_ = PlayerHouse;
-        GameMap = &display_;
-        display_.OneTimeInit();
-        display_.SetMapBounds(1, 1, 62, 62);
+        world_.Begin(display_);
         player_side_.Make(0);
         Place(CellCorner(1, 1));
     }
     void TearDown() override {
-        GameMap = saved_map_;
         player_side_.Release();
-        SetPlayerHouse(saved_player_);
-        RevealWholeMap = false;
+        world_.End();
     }
 
     // Moves the view at once, as during the scenario's reading.
@@ -48,8 +43,7 @@ class DisplayTest : public testing::Test {
     bool Visible(int32_t column, int32_t row) { return (At(column, row).flags & kCellVisible) != 0; }
 
     CursorLayer display_;
-    CellMap* saved_map_ = nullptr;
-    House* saved_player_ = nullptr;
+    TestWorld world_;
     PlayerSide player_side_;
 };
 

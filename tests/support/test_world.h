@@ -1,8 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <iterator>
-
 #include "core/special_options.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"
@@ -16,7 +13,8 @@
 // begins: the pools, the sides, the draw layers and the logic list, the selection, the base plan and
 // the scenario's counters start as a new scenario finds them, and nothing a test leaves there reaches
 // the next. The map given is the game's map for the test, cleared, with the usual playable rectangle
-// (1, 1, 62, 62), in single play with no special options and the game running.
+// (1, 1, 62, 62), in single play with no special options, and the play of the game as a start from the
+// menu leaves it (frame 0, running, the map hidden, no win or loss).
 //
 // A fixture holds one, begins it first in SetUp and ends it last in TearDown; the lifetime's resets
 // are called here and nowhere else in the tests' fixtures.
@@ -36,8 +34,7 @@ class TestWorld {
         map.SetMapBounds(1, 1, 62, 62);
         GameType = GameMode::Single;
         SpecialOptions = 0;
-        ScenarioSetupDepth = 0;
-        GameFrame = 0;
+        ThePlay = {};
         GameRunning = true;
     }
 
@@ -45,7 +42,7 @@ class TestWorld {
     void End() {
         if (map_ == nullptr) return;
         if (GameMap == map_) ResetGameState();
-        GameRunning = false;
+        ThePlay = {};
         GameMap = nullptr;
         map_ = nullptr;
     }
@@ -54,29 +51,11 @@ class TestWorld {
     CellMap* map_ = nullptr;
 };
 
-// Ends the game session a test played (a recording's, a network game's): the game type, the players,
-// the scenario's number, side and direction, the player's faction, the multiplayer rules and the special
-// options are as a new program starts with them, so that a single-player scenario read by a later test
-// plays as it would in a fresh program.
+// Ends the game session a test played (a recording's, a network game's): the session and the
+// scenario's choice go back to the values a new program starts with, and so do the special options
+// (kept by the engine below, outside the session), so that a single-player scenario read by a later
+// test plays as it would in a fresh program.
 inline void EndTestSession() {
-    GameType = GameMode::Single;
-    PlayerId = 0;
-    PlayerCount = 0;
-    PlayerHouseIndex = 0;
-    std::fill(std::begin(PlayerIds), std::end(PlayerIds), uint8_t{0});
-    std::fill(std::begin(PlayerHouseOfIndex), std::end(PlayerHouseOfIndex), uint8_t{0});
-    std::fill(std::begin(PlayerHouseIds), std::end(PlayerHouseIds), uint8_t{0});
-    for (char* name : PlayerNames) std::fill(name, name + kPlayerNameSize, '\0');
-    ScenarioNumber = 1;
-    ScenarioSide = 0;
-    ScenarioDirection = 0;
-    PlayerFaction = 0;
-    BuildLevel = 0;
-    MultiHouseCount = 4;
-    MultiplayerUnitCount = 0;
-    MultiplayerCredits = 3000;
-    MultiplayerBases = true;
-    MultiplayerCrates = false;
-    MultiplayerAIPlayers = false;
+    ResetSessionState();
     SpecialOptions = 0;
 }

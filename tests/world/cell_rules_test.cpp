@@ -167,10 +167,9 @@ namespace {
 
 constexpr int32_t kField[4] = {64 * 20 + 20, 64 * 20 + 21, 64 * 21 + 20, 64 * 21 + 21};
 
-// A field of four mineral cells at stage 8 on empty ground, and the seed.
+// A field of four mineral cells at stage 8 on the test's map emptied again, and the seed.
 void SeedField(CellMap& map, uint32_t seed) {
     map.Init();
-    map.SetMapBounds(1, 1, 62, 62);
     SeedRandomNumbers(seed);
     for (const int32_t cell : kField) {
         Cell& field = map.CellAt(static_cast<CellNumber>(cell));

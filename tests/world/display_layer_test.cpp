@@ -14,6 +14,7 @@
 #include "objects/object_pool.h"
 #include "objects/target.h"
 #include "tests/support/front_end_entry.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 #include "world/house.h"
 #include "world/logic_pass.h"
@@ -232,18 +233,14 @@ class LogicPassTest : public testing::Test {
     void SetUp() override {
         ResetWorldState();
         Calls().clear();
-        map_.OneTimeInit();
-        map_.Init();
-        map_.SetMapBounds(1, 1, 62, 62);
-        GameMap = &map_;
-        StopCrateTimer();
+        world_.Begin(map_);
     }
     void TearDown() override {
-        GameMap = nullptr;
-        StopCrateTimer();
+        world_.End();
         ResetWorldState();
     }
     PassMap map_;
+    TestWorld world_;
 };
 
 TEST_F(LogicPassTest, RunsEveryPartInOrderAndObjectsRemovingThemselvesSkipNothing) {

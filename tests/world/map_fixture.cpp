@@ -5,16 +5,10 @@
 #include "world/overlay.h"
 #include "world/theater.h"
 
-void MapTest::SetUp() {
-    world_.Begin(map_);
+void MapTest::SetUpOn(CellMap& map) {
+    world_.Begin(map);
     EmptyObjectLists();
     player_side_.Make(0);
-    GameType = GameMode::Single;
-    SpecialOptions = 0;
-    ScenarioSetupDepth = 0;
-    GameFrame = 0;
-    GameRunning = true;
-    CrateCount = 0;
     CurrentTheater = Theater::Temperate;
     CellRedrawMap.ResetAll();
 }
@@ -22,6 +16,5 @@ void MapTest::SetUp() {
 void MapTest::TearDown() {
     EmptyObjectLists();
     player_side_.Release();
-    GameRunning = false;
     world_.End();
 }

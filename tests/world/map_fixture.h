@@ -69,8 +69,10 @@ class TestObject : public GameObject {
 // special options and no hooks.
 class MapTest : public testing::Test {
   protected:
-    void SetUp() override;
+    void SetUp() override { SetUpOn(map_); }
     void TearDown() override;
+    // Begins the world on a map of the test's own level instead of map_.
+    void SetUpOn(CellMap& map);
 
     Cell& At(int32_t column, int32_t row) { return map_.CellAt(CellXY(column, row)); }
     Cell& At(int32_t cell) { return map_.CellAt(static_cast<CellNumber>(cell)); }

@@ -21,13 +21,7 @@ class ViewedMap : public RecordingMap {
 
 class ViewMasksTest : public MapTest {
   protected:
-    void SetUp() override {
-        MapTest::SetUp();
-        viewed_.OneTimeInit();
-        viewed_.Init();
-        viewed_.SetMapBounds(1, 1, 62, 62);
-        GameMap = &viewed_;
-    }
+    void SetUp() override { SetUpOn(viewed_); }
 
     ViewedMap viewed_;
 };

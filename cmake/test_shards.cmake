@@ -1,0 +1,206 @@
+# Registers a GoogleTest program's tests with CTest as it starts (included from the CTest file of the
+# build folder), in one of two forms:
+#
+# - shards (the default): a few CTest tests named PROGRAM/NN, each one process running a list of the
+#   program's tests (--gtest_filter), so that a process starts once for many tests. The tests are dealt
+#   out by their expected time (the table of slow tests, tests/test_times.txt), a suite kept whole in
+#   one shard unless it is slow itself, the slowest first onto the shard with the least so far, so
+#   that no shard is much longer than the time aimed at.
+# - one test a process, named as the program names them (SUITE.NAME), when the environment has
+#   KORVALD_CTEST_EACH=1: `KORVALD_CTEST_EACH=1 ctest -R SUITE.NAME` runs one test by its name.
+#
+# Either form is read from a file remade only when the program, the table, this script or the include
+# file changed.
+#
+# Set by the include file before it includes this one: shard_cmake (the cmake program), shard_program,
+# shard_name, shard_dir, shard_env (a list), shard_times, shard_column (the table's column: 2
+# optimised, 3 sanitized), shard_seconds (the time aimed at), shard_out (the files' prefix).
+
+set(each "$ENV{KORVALD_CTEST_EACH}")
+if(each)
+  set(shard_file "${shard_out}_each.cmake")
+else()
+  set(shard_file "${shard_out}_shards.cmake")
+endif()
+
+if(NOT EXISTS "${shard_program}")
+  add_test("${shard_name}_NOT_BUILT" "${shard_name}_NOT_BUILT")
+  return()
+endif()
+set(remade TRUE)
+if(EXISTS "${shard_file}")
+  set(remade FALSE)
+  foreach(input "${shard_program}" "${shard_times}" "${CMAKE_CURRENT_LIST_FILE}" "${shard_out}_include.cmake")
+    if(EXISTS "${input}" AND "${input}" IS_NEWER_THAN "${shard_file}")
+      set(remade TRUE)
+    endif()
+  endforeach()
+endif()
+if(NOT remade)
+  include("${shard_file}")
+  return()
+endif()
+
+execute_process(COMMAND "${shard_cmake}" -E env ${shard_env} "${shard_program}" --gtest_list_tests
+                WORKING_DIRECTORY "${shard_dir}" OUTPUT_VARIABLE listing RESULT_VARIABLE listed
+                ERROR_VARIABLE listing_errors)
+if(NOT listed EQUAL 0)
+  message(WARNING "${shard_program} --gtest_list_tests failed (${listed}): ${listing_errors}")
+  add_test("${shard_name}_NOT_LISTED" "${shard_program}" --gtest_list_tests)
+  return()
+endif()
+
+# The program's tests in its order, SUITE.NAME, and each suite's tests.
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(tests)
+set(suites)
+set(suite "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "  *#.*$" "" line "${line}")
+  if(line STREQUAL "")
+    continue()
+  endif()
+  if(line MATCHES "^  (.+)$")
+    set(test "${suite}.${CMAKE_MATCH_1}")
+    if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_|/DISABLED_")
+      list(APPEND tests "${test}")
+      list(APPEND "in_${suite}" "${test}")
+    endif()
+  elseif(line MATCHES "^(.+)\\.$")
+    set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+  endif()
+endforeach()
+
+string(REPLACE ";" "\\;" properties_env "${shard_env}")
+set(content "# Made by test_shards.cmake from ${shard_program} --gtest_list_tests.\n")
+
+if(each)
+  foreach(test IN LISTS tests)
+    string(APPEND content "add_test([==[${test}]==] [==[${shard_program}]==] [==[--gtest_filter=${test}]==])\n"
+           "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${shard_dir}]==] "
+           "ENVIRONMENT [==[${properties_env}]==] LABELS [==[${shard_name}]==])\n")
+  endforeach()
+  file(WRITE "${shard_file}" "${content}")
+  include("${shard_file}")
+  return()
+endif()
+
+# The expected milliseconds of each test: the table's own line for it, else its program's default line
+# (PROGRAM *), else 20 ms.
+set(default_ms 20)
+set(times_lines)
+if(EXISTS "${shard_times}")
+  file(STRINGS "${shard_times}" times_lines REGEX "^${shard_name} ")
+endif()
+foreach(line IN LISTS times_lines)
+  string(REGEX REPLACE " +" ";" fields "${line}")
+  list(LENGTH fields count)
+  if(count LESS 4)
+    continue()
+  endif()
+  list(GET fields 1 test)
+  list(GET fields ${shard_column} seconds)
+  set(ms 0)
+  if(seconds MATCHES "^([0-9]+)\\.?([0-9]*)$")
+    set(whole "${CMAKE_MATCH_1}")
+    string(SUBSTRING "${CMAKE_MATCH_2}000" 0 3 part)
+    math(EXPR ms "${whole} * 1000 + 1${part} - 1000")
+  endif()
+  if(test STREQUAL "*")
+    set(default_ms ${ms})
+  else()
+    set("ms_${test}" ${ms})
+  endif()
+endforeach()
+macro(test_ms test out)
+  if(DEFINED "ms_${test}")
+    set(${out} ${ms_${test}})
+  else()
+    set(${out} ${default_ms})
+  endif()
+endmacro()
+
+# The pieces dealt out: a suite whole, or each test of a suite longer than the time aimed at alone.
+math(EXPR aim_ms "${shard_seconds} * 1000")
+set(total_ms 0)
+set(pieces)
+foreach(suite IN LISTS suites)
+  set(suite_ms 0)
+  foreach(test IN LISTS "in_${suite}")
+    test_ms("${test}" ms)
+    math(EXPR suite_ms "${suite_ms} + ${ms}")
+  endforeach()
+  math(EXPR total_ms "${total_ms} + ${suite_ms}")
+  if(suite_ms GREATER aim_ms)
+    foreach(test IN LISTS "in_${suite}")
+      test_ms("${test}" ms)
+      math(EXPR key "100000000 + ${ms}")
+      list(APPEND pieces "${key}|${test}")
+    endforeach()
+  elseif(NOT "${in_${suite}}" STREQUAL "")
+    math(EXPR key "100000000 + ${suite_ms}")
+    string(REPLACE ";" "," members "${in_${suite}}")
+    list(APPEND pieces "${key}|${members}")
+  endif()
+endforeach()
+if(NOT pieces)
+  add_test("${shard_name}_NO_TESTS" "${shard_program}" --gtest_list_tests)
+  return()
+endif()
+
+# As many shards as the time aimed at asks for, the slowest pieces first onto the emptiest shard.
+math(EXPR shards "(${total_ms} + ${aim_ms} - 1) / ${aim_ms}")
+list(LENGTH pieces piece_count)
+if(shards LESS 1)
+  set(shards 1)
+endif()
+if(shards GREATER piece_count)
+  set(shards ${piece_count})
+endif()
+math(EXPR last "${shards} - 1")
+foreach(i RANGE ${last})
+  set(load_${i} 0)
+  set(members_${i})
+endforeach()
+list(SORT pieces COMPARE NATURAL ORDER DESCENDING)
+foreach(piece IN LISTS pieces)
+  string(REGEX MATCH "^1([0-9]+)\\|(.*)$" matched "${piece}")
+  math(EXPR ms "${CMAKE_MATCH_1}")
+  string(REPLACE "," ";" members "${CMAKE_MATCH_2}")
+  set(best 0)
+  foreach(i RANGE ${last})
+    if(load_${i} LESS load_${best})
+      set(best ${i})
+    endif()
+  endforeach()
+  math(EXPR load_${best} "${load_${best}} + ${ms}")
+  list(APPEND members_${best} ${members})
+endforeach()
+
+# Each shard runs its tests in the program's order.
+foreach(i RANGE ${last})
+  math(EXPR number "${i} + 1")
+  if(number LESS 10)
+    set(number "0${number}")
+  endif()
+  set(in_shard)
+  foreach(test IN LISTS members_${i})
+    set(shard_of_${test} ${i})
+  endforeach()
+  foreach(test IN LISTS tests)
+    if(DEFINED "shard_of_${test}" AND shard_of_${test} EQUAL i)
+      list(APPEND in_shard "${test}")
+    endif()
+  endforeach()
+  string(REPLACE ";" ":" filter "${in_shard}")
+  list(LENGTH in_shard count)
+  math(EXPR seconds "(${load_${i}} + 500) / 1000")
+  string(APPEND content "# ${count} tests, about ${seconds} s\n"
+         "add_test([==[${shard_name}/${number}]==] [==[${shard_program}]==] [==[--gtest_filter=${filter}]==])\n"
+         "set_tests_properties([==[${shard_name}/${number}]==] PROPERTIES WORKING_DIRECTORY [==[${shard_dir}]==] "
+         "ENVIRONMENT [==[${properties_env}]==] LABELS [==[${shard_name}]==])\n")
+endforeach()
+file(WRITE "${shard_file}" "${content}")
+include("${shard_file}")
