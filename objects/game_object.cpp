@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/debug_check.h"
 #include "core/mix_archive.h"
 #include "core/special_options.h"
 #include "objects/aircraft.h"
@@ -328,15 +329,12 @@ template <typename T>
 template <typename T>
 void CheckSkippedDetach([[maybe_unused]] T& object, [[maybe_unused]] Target target,
                         [[maybe_unused]] bool all) {
-#ifndef NDEBUG
-    unsigned char before[sizeof(T)];
-    std::memcpy(before, static_cast<const void*>(&object), sizeof(T));
-    object.T::DetachTarget(target, all);
-    if (std::memcmp(before, static_cast<const void*>(&object), sizeof(T)) != 0) {
-        std::fprintf(stderr, "BroadcastDetach skipped an object its detach changes\n");
-        std::abort();
-    }
-#endif
+    DebugCheck("BroadcastDetach skipped an object its detach changes", [&] {
+        unsigned char before[sizeof(T)];
+        std::memcpy(before, static_cast<const void*>(&object), sizeof(T));
+        object.T::DetachTarget(target, all);
+        return std::memcmp(before, static_cast<const void*>(&object), sizeof(T)) == 0;
+    });
 }
 
 // Tells every live object of one pool kind that a target is gone: the game's own pool of the class by

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "core/debug_check.h"
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/aircraft.h"
@@ -1035,9 +1036,8 @@ void Infantry::StepTowardDestination() {
     const PassResult pass = first_step_free   ? PassResult::Free
                             : CellOnMap(next) ? CanEnterCell(next, path[0])
                                               : PassResult::Blocked;
-#ifndef NDEBUG
-    if (first_step_free && CanEnterCell(next, path[0]) != PassResult::Free) std::abort();
-#endif
+    DebugCheck("a kept path's first step is no longer free",
+               [&] { return !first_step_free || CanEnterCell(next, path[0]) == PassResult::Free; });
     if (pass != PassResult::Free) {
         const Mission now = GetMission();
         if ((now == Mission::Move || now == Mission::Enter) && OwnerIsHuman() && !IsLeavingTransport() &&

@@ -5,6 +5,7 @@
 #include "objects/combat_object.h"
 #include "objects/path_find.h"
 #include "world/cell_map.h"
+#include "world/footprint_keep.h"
 
 // The level of the object tree shared by everything that moves: ground vehicles, infantry and
 // aircraft. It adds a destination, a short path of facings, the point it drives to now with a speed,
@@ -80,7 +81,7 @@ class MobileUnit : public CombatObject {
     // Moves the object to `to` without lifting and putting its whole footprint, where that lift and put
     // (by this class's MarkOnMap, which a class using this keeps) would give its occupied cells back as
     // they were: the object marked on the map and not bound in radio contact, `to` in its cell, the
-    // cells keeping what it occupies (CellMap::KeepFootprint, which does what remains, its overlap marks
+    // cells keeping what it occupies (KeepFootprint, which does what remains, its overlap marks
     // included), and its threat taken from and added back to the same region. False, with nothing
     // changed, otherwise. `body`, where given, is the body facing the step turns the object to, current
     // and desired.
@@ -179,7 +180,7 @@ inline bool MobileUnit::StepWithinCell(Coordinate to, const Facing* body) {
     const FacingPair turned_from = facing;
     coord = to;
     if (body != nullptr) facing = {*body, *body};
-    if (GameMap->KeepFootprint(this, cell, lifted)) return true;
+    if (KeepFootprint(*GameMap, this, cell, lifted)) return true;
     coord = from;
     facing = turned_from;
     return false;

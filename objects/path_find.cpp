@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/debug_check.h"
 #include "objects/game_object.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -58,10 +59,9 @@ PassResult EnterResult(const GameObject& object, CellNumber cell, int32_t facing
         MemoAnswers[cell] = object.CanEnterCell(cell, facing);
         SetBit(MemoKnown, cell);
     }
-#ifndef NDEBUG
     // The answer kept is the one the object gives now, whatever the facing.
-    if (object.CanEnterCell(cell, facing) != MemoAnswers[cell]) std::abort();
-#endif
+    DebugCheck("the planner's memo kept an answer the mover no longer gives",
+               [&] { return object.CanEnterCell(cell, facing) == MemoAnswers[cell]; });
     return MemoAnswers[cell];
 }
 

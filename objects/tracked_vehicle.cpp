@@ -7,6 +7,7 @@
 #include "objects/game_sound.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
+#include "world/footprint_keep.h"
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/overlay.h"

@@ -137,22 +137,13 @@ void CellMap::RefreshCells(CellNumber cell, const int16_t* offsets) {
     }
 }
 
-void CellMap::PlotRadarCell(CellNumber) {
-#ifndef NDEBUG
-    base_plot_reached_ = true;
-#endif
-}
+void CellMap::PlotRadarCell(CellNumber) { base_plot_reached_ = true; }
 
-#ifndef NDEBUG
-void CellMap::CheckRadarUnplotted(CellNumber cell) {
+bool CellMap::PlotReachesBase(CellNumber cell) {
     base_plot_reached_ = false;
     PlotRadarCell(cell);
-    if (!base_plot_reached_) {
-        std::fprintf(stderr, "a level plots the radar without setting plots_radar_\n");
-        std::abort();
-    }
+    return base_plot_reached_;
 }
-#endif
 
 void CellMap::MakeViewMasks() const {
     ViewMasks masks;

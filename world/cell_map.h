@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/bit_vector.h"
+#include "core/debug_check.h"
 #include "core/vector.h"
 #include "objects/coordinate.h"
 #include "objects/record_stream.h"
@@ -79,9 +80,8 @@ class CellMap : public ScreenLayer {
             PlotRadarCell(cell);
             return;
         }
-#ifndef NDEBUG
-        CheckRadarUnplotted(cell);
-#endif
+        DebugCheck("a level plots the radar without setting plots_radar_",
+                   [&] { return PlotReachesBase(cell); });
     }
     virtual bool RevealCell(CellNumber cell, int8_t house);
     virtual void FlagTacticalRedraw() {}
@@ -110,16 +110,6 @@ class CellMap : public ScreenLayer {
     void LiftFootprint(GameObject* object, CellNumber cell);
     void PutOverlapFootprint(GameObject* object, CellNumber cell);
     void LiftOverlapFootprint(GameObject* object, CellNumber cell);
-    // For an object marked at `cell` with the occupied offsets `lifted` (ended by kCellListEnd; what its
-    // OccupyCellList(false) gives, there and at its new place alike) that a step within the cell would
-    // lift and put back there: when that lift and put would leave its
-    // occupied cells as they were but for the object's place in their lists (the same cells, nothing
-    // discovered), does what they leave to do there (the object marked for redrawing, first in its
-    // cells' lists, the radar plots and the cell redraws), lifts and puts its overlap marks as they
-    // would (only redraws them where they would come back in the same slots; never where a mark would
-    // report a discovery) and gives true; otherwise, or while a FootprintHold keeps a lift waiting,
-    // changes nothing and gives false.
-    bool KeepFootprint(GameObject* object, CellNumber cell, const int16_t* lifted);
     // Gives every object named by an overlap slot of a loaded map its record of those cells.
     void RecordOverlapMarks();
     // Reads "<name>.BIN": 4096 records {template, icon} in cell order. True when all were read.
@@ -171,11 +161,10 @@ class CellMap : public ScreenLayer {
         return dy <= static_cast<uint32_t>(view_height_ + 255);
     }
     void MakeViewMasks() const;
-#ifndef NDEBUG
-    // The debug build's check that a level that does not say it plots has no PlotRadarCell of its own.
-    void CheckRadarUnplotted(CellNumber cell);
+    // Whether a plot of the cell reaches this level's PlotRadarCell: the debug build's check that a
+    // level that does not say it plots has no PlotRadarCell of its own.
+    bool PlotReachesBase(CellNumber cell);
     bool base_plot_reached_ = false;
-#endif
 
     // The view the masks were made for: at first no view shown, so every cell in view.
     mutable ViewMasks view_masks_ = {~uint64_t{0}, ~uint64_t{0}};
@@ -231,18 +220,6 @@ extern Vector<Trigger*> CellTriggers;
 // The tactical map's cell redraw bits: one bit per cell, set by CellRedraw; the tactical map draws
 // the marked cells and clears them.
 extern BitVector CellRedrawMap;
-
-// While one lives (never two at once), the lifting of an object's footprint waits for the next
-// footprint walk: a put of the same object back into the same cells, with its overlap marks in the
-// slots the put would give them again, changes no cell and only redraws them; any other walk, or the
-// hold's end, lifts first. Open one only around a step that reads no cell between lifting and putting.
-class FootprintHold {
-  public:
-    FootprintHold();
-    ~FootprintHold();
-    FootprintHold(const FootprintHold&) = delete;
-    FootprintHold& operator=(const FootprintHold&) = delete;
-};
 
 // Spreads an object's threat value (a negative value takes it back) into the other houses' threat
 // maps around the cell; a cell off the map spreads nothing.

@@ -16,6 +16,7 @@
 #include "tests/world/map_fixture.h"
 #include "tools/lib/file_io.h"
 #include "tools/lib/icon_set_writer.h"
+#include "world/footprint_keep.h"
 #include "world/overlay.h"
 #include "world/tile_template.h"
 
@@ -460,7 +461,7 @@ TEST_F(CellMapTest, HeldLiftAndPutEndAsWithoutAHold) {
             soldier.type.overlap = c.after;
             // Kept wherever the soldier stays in its cell; its marks are lifted and put again where the
             // list or a slot changes.
-            const bool kept = c.moved == 0 && map_.KeepFootprint(&soldier, kCell, lifted.data());
+            const bool kept = c.moved == 0 && KeepFootprint(map_, &soldier, kCell, lifted.data());
             EXPECT_EQ(kept, c.moved == 0) << c.name;
             if (!kept) {
                 soldier.type.overlap = c.before;
@@ -548,7 +549,7 @@ TEST_F(CellMapTest, AKeptStepLeavesEveryMarkInTheSlotALiftAndPutWouldGiveIt) {
         const std::vector<int16_t> lifted = soldier.type.occupy;
         bool kept = false;
         if (walk == Walk::Kept) {
-            kept = map_.KeepFootprint(&soldier, kCell, lifted.data());
+            kept = KeepFootprint(map_, &soldier, kCell, lifted.data());
         } else {
             map_.LiftFootprint(&soldier, kCell);
             map_.PutFootprint(&soldier, kCell);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/world/map_fixture.h"
+#include "world/footprint_keep.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::vector<CellNumber> RedrawnCells() {
 void ExpectStepRedraws(CellMap& map, TestObject& object, CellNumber cell,
                        const std::vector<CellNumber>& redrawn, const char* name) {
     CellRedrawMap.ResetAll();
-    ASSERT_TRUE(map.KeepFootprint(&object, cell, object.type.occupy.data())) << name;
+    ASSERT_TRUE(KeepFootprint(map, &object, cell, object.type.occupy.data())) << name;
     EXPECT_EQ(RedrawnCells(), redrawn) << name;
     CellRedrawMap.ResetAll();
     map.LiftFootprint(&object, cell);
