@@ -393,7 +393,7 @@ uint16_t KeyToAscii(uint16_t code) {
     const auto withHigh = [high](int character) { return static_cast<uint16_t>(high | (character & 0xFF)); };
     if (code & (kKeyRelease | kKeyNoCharacter)) return 0;
     const uint8_t key = KeyNumber(code);
-    if (key == kKeyEscape) return withHigh(27);
+    if (key == kKeyEscape) return withHigh(kCharEscape);
     if (key < 62) {
         int character = (code & kKeyShift) ? kShiftedTable[key] : kPlainTable[key];
         if ((code & kKeyCtrl) && IsCapsKey(key)) character &= 0x1F;

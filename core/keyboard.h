@@ -24,6 +24,43 @@ constexpr uint8_t kKeyEscape = 110;
 constexpr uint8_t kKeyUnknown = 127;
 constexpr uint8_t kKeyAcknowledge = 128;
 
+// Key numbers of the keys the game reads by name: the key positions of the 101-key keyboard.
+constexpr uint8_t kKey1 = 2;  // the digit row runs 1 to 9, then 0
+constexpr uint8_t kKey0 = 11;
+constexpr uint8_t kKeyTab = 16;
+constexpr uint8_t kKeyQ = 17;
+constexpr uint8_t kKeyR = 20;
+constexpr uint8_t kKeyA = 31;
+constexpr uint8_t kKeyS = 32;
+constexpr uint8_t kKeyG = 35;
+constexpr uint8_t kKeyH = 36;
+constexpr uint8_t kKeyEnter = 43;
+constexpr uint8_t kKeyLeftShift = 44;
+constexpr uint8_t kKeyX = 47;
+constexpr uint8_t kKeyN = 51;
+constexpr uint8_t kKeyM = 52;
+constexpr uint8_t kKeyRightShift = 57;
+constexpr uint8_t kKeyLeftCtrl = 58;
+constexpr uint8_t kKeyLeftAlt = 60;
+constexpr uint8_t kKeySpace = 61;
+constexpr uint8_t kKeyRightAlt = 62;
+constexpr uint8_t kKeyRightCtrl = 64;
+constexpr uint8_t kKeyHome = 80;
+constexpr uint8_t kKeyKeypadHome = 91;    // the keypad's 7
+constexpr uint8_t kKeyKeypadLeft = 92;    // the keypad's 4
+constexpr uint8_t kKeyKeypadUp = 96;      // the keypad's 8
+constexpr uint8_t kKeyKeypadDown = 98;    // the keypad's 2
+constexpr uint8_t kKeyKeypadRight = 102;  // the keypad's 6
+constexpr uint8_t kKeyF1 = 112;           // F1 to F10 run on
+constexpr uint8_t kKeyF4 = 115;
+constexpr uint8_t kKeyF7 = 118;
+constexpr uint8_t kKeyF10 = 121;
+
+// Characters KeyToAscii gives for keys that type no printable one.
+constexpr uint8_t kCharBackspace = 8;
+constexpr uint8_t kCharEnter = 13;
+constexpr uint8_t kCharEscape = 27;
+
 // KeyboardFlags
 constexpr uint32_t kKeyFlagQueueRepeats = 0x1;
 constexpr uint32_t kKeyFlagDistinctExtended = 0x2;

@@ -27,13 +27,11 @@ namespace {
 constexpr size_t kMaxEndMarks = 19;
 constexpr int kMaxWords = 40;
 
-constexpr uint32_t kSurrenderStyle = 0x4116;
 constexpr int32_t kSurrenderQuestion = 659;
 constexpr int32_t kOkText = 37;
 constexpr int32_t kCancelText = 27;
 constexpr uint16_t kSurrender = kWidgetReport | 100;
 constexpr uint16_t kKeepFighting = kWidgetReport | 101;
-constexpr uint16_t kEnter = 43;
 
 bool IsEndMark(char c) { return c == '!' || c == '.' || c == '?'; }
 
@@ -41,7 +39,6 @@ constexpr int32_t kFirstMultiplayerHouse = 4;
 constexpr int32_t kTauntPrefix = 613;
 constexpr int32_t kFirstTaunt = 614;
 constexpr int32_t kTauntCount = 13;
-constexpr uint32_t kTauntStyle = 0x4046;
 constexpr int32_t kTauntTicks = 600;
 
 uint32_t& TauntState = TheFrontEndRun.taunt_state;
@@ -78,7 +75,7 @@ void SendComputerTaunt() {
         const char* taunt = GameText(kFirstTaunt + TauntRandom(0, kTauntCount - 1));
         std::snprintf(line, sizeof line, "%s %s", prefix, taunt != nullptr ? taunt : "");
     }
-    TheMessageList.AddMessage(line, colour, kTauntStyle, kTauntTicks);
+    TheMessageList.AddMessage(line, colour, kPrintMessageLine, kTauntTicks);
 }
 
 void ShuffleWords(char* text, int (*pick_word)(int a, int b)) {
@@ -128,8 +125,8 @@ bool QueueSurrender() {
 
 bool SurrenderDialog() {
     PixelView* const previous = SelectDrawSurface(&VisiblePage);
-    TextButton yes(100, kOkText, kSurrenderStyle, 110, 112, 45, 9);
-    TextButton no(101, kCancelText, kSurrenderStyle, 165, 112, 45, 9);
+    TextButton yes(100, kOkText, kPrintDialogCentred, 110, 112, 45, 9);
+    TextButton no(101, kCancelText, kPrintDialogCentred, 165, 112, 45, 9);
     no.AddTail(yes);
 
     bool redraw = true;
@@ -142,12 +139,12 @@ bool SurrenderDialog() {
             MouseHide();
             DrawDialogBackground(75, 73, 170, 53);
             DrawDialogCaption(0, 75, 73, 170);
-            PrintTextId(kSurrenderQuestion, 160, 93, 3, 0, kSurrenderStyle);
+            PrintTextId(kSurrenderQuestion, 160, 93, 3, 0, kPrintDialogCentred);
             yes.DrawAll(true);
             MouseShow();
         }
         const uint16_t key = yes.DispatchInput();
-        if (key == kSurrender || key == kEnter) {
+        if (key == kSurrender || key == kKeyEnter) {
             answer = true;
             break;
         }

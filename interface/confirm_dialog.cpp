@@ -19,23 +19,18 @@
 
 namespace {
 
-constexpr uint32_t kFontStyle = 0x16;
-constexpr uint32_t kTextStyle = 0x4016;
 constexpr int32_t kYesText = 18;
 constexpr int32_t kNoText = 19;
 constexpr int32_t kCaptionText = 215;
 constexpr uint16_t kYes = kWidgetReport | 1;
 constexpr uint16_t kNo = kWidgetReport | 2;
-constexpr uint16_t kEnter = 43;
-constexpr uint16_t kLeft = 92;
-constexpr uint16_t kRight = 102;
 
 }  // namespace
 
 ConfirmLayout LayOutConfirmDialog(char (&buffer)[kConfirmBufferSize], const char* text) {
     ConfirmLayout layout{};
     std::snprintf(buffer, sizeof buffer, "%s", text != nullptr ? text : "");
-    PrintText(nullptr, 0, 0, 0, 0, kFontStyle);
+    PrintText(nullptr, 0, 0, 0, 0, kPrintDialogFont);
     int32_t widest = 0;
     int32_t height = 0;
     WrapText(buffer, sizeof buffer, kConfirmTextWidth, widest, height);
@@ -56,8 +51,8 @@ bool ConfirmDialog(const char* text) {
     const ConfirmLayout box = LayOutConfirmDialog(buffer, text);
     PixelView* const previous = SelectDrawSurface(&VisiblePage);
 
-    TextButton yes(1, kYesText, kTextStyle, box.yesX, box.buttonY, box.buttonWidth, kSizeFromLabel);
-    TextButton no(2, kNoText, kTextStyle, box.noX, box.buttonY, box.buttonWidth, kSizeFromLabel);
+    TextButton yes(1, kYesText, kPrintDialogText, box.yesX, box.buttonY, box.buttonWidth, kSizeFromLabel);
+    TextButton no(2, kNoText, kPrintDialogText, box.noX, box.buttonY, box.buttonWidth, kSizeFromLabel);
     // A press inside the box off the buttons stops here; one anywhere else answers no.
     Widget inside(box.x, box.y, box.width, box.height, kInputLeftPress, Sticky::kNo);
     ControlWidget outside(2, 0, 0, kScreenPixelWidth, kScreenPixelHeight, kInputLeftPress | kInputRightPress,
@@ -85,7 +80,7 @@ bool ConfirmDialog(const char* text) {
             MouseHide();
             DrawDialogBackground(box.x, box.y, box.width, box.height);
             DrawDialogCaption(kCaptionText, box.x, box.y, box.width);
-            PrintFormatted("%s", box.x + 20, box.y + 30, 3, 0, kTextStyle, buffer);
+            PrintFormatted("%s", box.x + 20, box.y + 30, 3, 0, kPrintDialogText, buffer);
             yes.DrawAll(true);
             MouseShow();
         }
@@ -95,11 +90,11 @@ bool ConfirmDialog(const char* text) {
             break;
         }
         if (key == kNo || key == kKeyEscape) break;
-        if (key == kEnter) {
+        if (key == kKeyEnter) {
             answer = current == 0;
             break;
         }
-        if (key == kLeft || key == kRight) {
+        if (key == kKeyKeypadLeft || key == kKeyKeypadRight) {
             buttons[current]->TurnOff();
             current = 1 - current;
             buttons[current]->TurnOn();

@@ -21,7 +21,6 @@ constexpr CaptionOrnaments kOrnaments[] = {
     {254, 14}, {279, 12}, {307, 8}, {319, 8}, {326, 8}, {315, 6}, {318, 6},
 };
 
-constexpr uint32_t kCaptionStyle = 0x4116;
 constexpr uint8_t kCaptionColour = 3;
 
 }  // namespace
@@ -39,7 +38,7 @@ void DrawDialogCaption(int32_t textNumber, int32_t x, int32_t y, int32_t width) 
     DrawShapeFrame(shape, frame + 1, x + width - 14, y + 11, 0, kFrameCentre, nullptr, nullptr);
     if (textNumber == 0) return;
     const int32_t middle = x + width / 2;
-    PrintTextId(textNumber, middle, y + 5, kCaptionColour, 0, kCaptionStyle);
+    PrintTextId(textNumber, middle, y + 5, kCaptionColour, 0, kPrintDialogCentred);
     const int32_t half = FontTextWidth(GameText(textNumber)) / 2;
     if (CurrentDrawSurface != nullptr)
         ViewDrawLine(*CurrentDrawSurface, middle - half, y + 12, middle + half, y + 12, kCaptionColour);

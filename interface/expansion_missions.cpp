@@ -16,12 +16,12 @@
 #include "interface/button.h"
 #include "interface/dialog_caption.h"
 #include "interface/program_messages.h"
+#include "interface/text_print.h"
 #include "platform/timer_service.h"
 #include "world/scenario.h"
 
 namespace {
 
-constexpr uint32_t kDialogStyle = 0x16;
 constexpr int32_t kChooseText = 37;
 constexpr int32_t kCancelText = 27;
 constexpr int32_t kCaptionText = 217;
@@ -32,7 +32,6 @@ constexpr int32_t kCancelId = 201;
 constexpr int32_t kListId = 202;
 constexpr uint16_t kChoose = kWidgetReport | kChooseId;
 constexpr uint16_t kCancel = kWidgetReport | kCancelId;
-constexpr uint16_t kEnter = 43;
 
 constexpr const char* kFirstFactionPrefix = "KEL: ";
 constexpr const char* kSecondFactionPrefix = "ZUR: ";
@@ -121,9 +120,9 @@ void MissionListBox::DrawRow(int32_t row, int32_t x, int32_t y, int32_t width, b
 }
 
 int32_t ExpansionMissionDialog() {
-    TextButton choose(kChooseId, kChooseText, kDialogStyle, 47, 166, kSizeFromLabel, kSizeFromLabel);
-    TextButton cancel(kCancelId, kCancelText, kDialogStyle, 228, 166, kSizeFromLabel, kSizeFromLabel);
-    MissionListBox list(kListId, 52, 39, 216, 122, kDialogStyle, RetrieveMixData("BTN-UP.SHP"),
+    TextButton choose(kChooseId, kChooseText, kPrintDialogFont, 47, 166, kSizeFromLabel, kSizeFromLabel);
+    TextButton cancel(kCancelId, kCancelText, kPrintDialogFont, 228, 166, kSizeFromLabel, kSizeFromLabel);
+    MissionListBox list(kListId, 52, 39, 216, 122, kPrintDialogFont, RetrieveMixData("BTN-UP.SHP"),
                         RetrieveMixData("BTN-DN.SHP"));
     cancel.AddTail(choose);
     list.AddTail(choose);
@@ -144,7 +143,7 @@ int32_t ExpansionMissionDialog() {
         }
         const uint16_t key = choose.DispatchInput();
         // Without rows there is nothing to choose: Enter and the first button do nothing.
-        if ((key == kEnter || key == kChoose) && list.RowCount() > 0) {
+        if ((key == kKeyEnter || key == kChoose) && list.RowCount() > 0) {
             const char* const text = list.CurrentRowText() + kNumberSize;
             ScenarioSide =
                 std::strncmp(text, kFirstFactionPrefix, std::strlen(kFirstFactionPrefix)) == 0 ? 0 : 1;

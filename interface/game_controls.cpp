@@ -23,18 +23,8 @@
 
 namespace {
 
-constexpr uint16_t kEnter = 43;
-constexpr uint16_t kLeft = 92;
-constexpr uint16_t kRight = 102;
-constexpr uint16_t kUp = 96;
-constexpr uint16_t kDown = 98;
-
-constexpr uint32_t kBigButtonStyle = 0x4116;
-constexpr uint32_t kSmallButtonStyle = 0x16;
-constexpr uint32_t kLabelStyle = 0x4016;
-constexpr uint32_t kCurrentLabelStyle = 0x6016;
-constexpr uint32_t kRightLabelStyle = 0x4216;
-constexpr uint32_t kCurrentRightLabelStyle = 0x2216;
+constexpr uint32_t kCurrentLabelStyle = kPrintDialogText | kPrintRemap2;
+constexpr uint32_t kCurrentRightLabelStyle = kPrintDialogFont | kPrintRight | kPrintRemap2;
 constexpr int32_t kTextOk = 37;
 
 // The width of a label in a style, as a button sized from it would be.
@@ -59,10 +49,11 @@ void GameControlsDialog() {
     int32_t speed = Options.game_speed;
     Slider speed_slider(kSpeedId, 54, 71, 212, 6, Slider::Buttons::kWith);
     Slider scroll_slider(kScrollId, 54, 101, 212, 6, Slider::Buttons::kWith);
-    TextButton visual(kVisualId, 62, kBigButtonStyle, 64, 124, 192, 9);
-    TextButton sound(kSoundId, 60, kBigButtonStyle, 64, 138, 192, 9);
-    const int32_t close_width = LabelWidth(182, kBigButtonStyle);
-    TextButton close(kCloseId, 182, kBigButtonStyle, 160 - close_width / 2, 156, close_width, kSizeFromLabel);
+    TextButton visual(kVisualId, 62, kPrintDialogCentred, 64, 124, 192, 9);
+    TextButton sound(kSoundId, 60, kPrintDialogCentred, 64, 138, 192, 9);
+    const int32_t close_width = LabelWidth(182, kPrintDialogCentred);
+    TextButton close(kCloseId, 182, kPrintDialogCentred, 160 - close_width / 2, 156, close_width,
+                     kSizeFromLabel);
     for (Slider* slider : {&speed_slider, &scroll_slider}) {
         slider->SetMaximum(kControlsSliderTop + 1);
         slider->SetThumbSize(1);
@@ -92,11 +83,11 @@ void GameControlsDialog() {
         if (redraw_labels) {
             redraw_labels = false;
             MouseHide();
-            PrintTextId(77, 54, 64, 3, 0, current == 0 ? kCurrentLabelStyle : kLabelStyle);
-            PrintTextId(78, 54, 94, 3, 0, current == 1 ? kCurrentLabelStyle : kLabelStyle);
+            PrintTextId(77, 54, 64, 3, 0, current == 0 ? kCurrentLabelStyle : kPrintDialogText);
+            PrintTextId(78, 54, 94, 3, 0, current == 1 ? kCurrentLabelStyle : kPrintDialogText);
             for (const int32_t y : {78, 108}) {
-                PrintTextId(230, 54, y, 3, 0, kLabelStyle);
-                PrintTextId(229, 266, y, 3, 0, kRightLabelStyle);
+                PrintTextId(230, 54, y, 3, 0, kPrintDialogText);
+                PrintTextId(229, 266, y, 3, 0, kPrintDialogRight);
             }
             Widget::ForgetList();
             speed_slider.DrawAll(true);
@@ -107,15 +98,15 @@ void GameControlsDialog() {
         if (key == (kWidgetReport | kSpeedId) || key == (kWidgetReport | kScrollId)) {
             current = key == (kWidgetReport | kSpeedId) ? 0 : 1;
             redraw_labels = true;
-        } else if ((key == kLeft || key == kRight) && current < 2) {
+        } else if ((key == kKeyKeypadLeft || key == kKeyKeypadRight) && current < 2) {
             Slider& slider = current == 0 ? speed_slider : scroll_slider;
-            slider.PageStep(key == kLeft ? Slider::Toward::kSmaller : Slider::Toward::kLarger);
-        } else if (key == kUp || key == kDown) {
+            slider.PageStep(key == kKeyKeypadLeft ? Slider::Toward::kSmaller : Slider::Toward::kLarger);
+        } else if (key == kKeyKeypadUp || key == kKeyKeypadDown) {
             if (item_buttons[current] != nullptr) item_buttons[current]->TurnOff();
-            current = (current + (key == kUp ? kControlsItems - 1 : 1)) % kControlsItems;
+            current = (current + (key == kKeyKeypadUp ? kControlsItems - 1 : 1)) % kControlsItems;
             if (item_buttons[current] != nullptr) item_buttons[current]->TurnOn();
             redraw_labels = true;
-        } else if (key == kEnter) {
+        } else if (key == kKeyEnter) {
             // On a slider Enter applies and closes, as the close button does.
             act = current < 2 ? kCloseId : kSpeedId + current;
         } else if (key == (kWidgetReport | kVisualId) || key == (kWidgetReport | kSoundId) ||
@@ -201,9 +192,9 @@ void PictureSettingsDialog() {
     Slider contrast(3, 157, 91, 70, 5, Slider::Buttons::kNone);
     Slider tint(4, 157, 102, 70, 5, Slider::Buttons::kNone);
     Slider* const sliders[kPictureSliders] = {&brightness, &color, &contrast, &tint};
-    TextButton reset(kResetId, 214, kSmallButtonStyle, 67, 141, kSizeFromLabel, kSizeFromLabel);
-    const int32_t close_width = LabelWidth(182, kSmallButtonStyle);
-    TextButton close(kPictureCloseId, 182, kSmallButtonStyle, 253 - close_width, 141, close_width,
+    TextButton reset(kResetId, 214, kPrintDialogFont, 67, 141, kSizeFromLabel, kSizeFromLabel);
+    const int32_t close_width = LabelWidth(182, kPrintDialogFont);
+    TextButton close(kPictureCloseId, 182, kPrintDialogFont, 253 - close_width, 141, close_width,
                      kSizeFromLabel);
     Widget inside(52, 39, 216, 122, kInputLeftPress, Sticky::kNo);
     ControlWidget outside(kPictureCloseId, 0, 0, kScreenPixelWidth, kScreenPixelHeight,
@@ -242,7 +233,7 @@ void PictureSettingsDialog() {
             MouseHide();
             for (int32_t row = 0; row < kPictureSliders; ++row) {
                 PrintTextId(kPictureLabels[row], 149, 69 + 11 * row, 3, 0,
-                            row == current ? kCurrentRightLabelStyle : kRightLabelStyle);
+                            row == current ? kCurrentRightLabelStyle : kPrintDialogRight);
             }
             Widget::ForgetList();
             brightness.DrawAll(true);
@@ -252,24 +243,25 @@ void PictureSettingsDialog() {
         if (key > kWidgetReport && key <= (kWidgetReport | kPictureSliders)) {
             const int32_t row = (key & ~kWidgetReport) - 1;
             ApplyPictureValue(row, sliders[row]->Value());
-        } else if (key == (kWidgetReport | kResetId) || (key == kEnter && current == kResetRow)) {
+        } else if (key == (kWidgetReport | kResetId) || (key == kKeyEnter && current == kResetRow)) {
             for (int32_t row = 0; row < kPictureSliders; ++row) {
                 sliders[row]->SetValue(kNeutral);
                 ApplyPictureValue(row, kNeutral);
             }
         } else if (key == (kWidgetReport | kPictureCloseId) || key == kKeyEscape ||
-                   (key == kEnter && current == kCloseRow)) {
+                   (key == kKeyEnter && current == kCloseRow)) {
             break;
-        } else if (key == kLeft || key == kRight) {
+        } else if (key == kKeyKeypadLeft || key == kKeyKeypadRight) {
             if (current < kPictureSliders) {
-                sliders[current]->PageStep(key == kLeft ? Slider::Toward::kSmaller : Slider::Toward::kLarger);
+                sliders[current]->PageStep(key == kKeyKeypadLeft ? Slider::Toward::kSmaller
+                                                                 : Slider::Toward::kLarger);
                 ApplyPictureValue(current, sliders[current]->Value());
             } else {
                 move_to(current == kResetRow ? kCloseRow : kResetRow);
             }
-        } else if (key == kUp) {
+        } else if (key == kKeyKeypadUp) {
             move_to(current >= kResetRow ? kPictureSliders - 1 : current == 0 ? kResetRow : current - 1);
-        } else if (key == kDown) {
+        } else if (key == kKeyKeypadDown) {
             move_to(current == kResetRow ? 0 : current == kCloseRow ? 0 : current + 1);
         } else if (key == 0) {
             platform::IdleWait();

@@ -60,13 +60,9 @@ namespace {
 constexpr ThemeId kTitleTheme = 35;
 constexpr ThemeId kLoadedGameTheme = 14;
 
-constexpr uint32_t kMenuStyle = 0x4116;
 constexpr int32_t kMenuButtonHeight = 9;
-constexpr uint32_t kVersionStyle = 0x241;
+constexpr uint32_t kVersionStyle = kPrint6Point | kPrintEdgeOutline | kPrintRight;
 constexpr uint8_t kVersionColour = 13;
-constexpr uint16_t kEnter = 43;
-constexpr uint16_t kUp = 96;
-constexpr uint16_t kDown = 98;
 
 // The main menu's buttons in choice order: id, text, x and width.
 struct MenuButtonRow {
@@ -189,7 +185,7 @@ int32_t MainMenu(uint32_t timeout) {
     TextButton* buttons[kMenuButtonCount];
     for (int i = 0; i < kMenuButtonCount; ++i) {
         const MenuButtonPlace& place = places[i];
-        buttons[i] = new TextButton(place.id, place.text, kMenuStyle, place.x, place.y, place.width,
+        buttons[i] = new TextButton(place.id, place.text, kPrintDialogCentred, place.x, place.y, place.width,
                                     kMenuButtonHeight);
     }
     const int first = expansion ? 0 : 1;
@@ -202,7 +198,7 @@ int32_t MainMenu(uint32_t timeout) {
     int current = first;
     buttons[current]->TurnOn();
     KeyQueueClear();
-    PrintTextId(0, 0, 0, 0, 0, kMenuStyle);
+    PrintTextId(0, 0, 0, 0, 0, kPrintDialogCentred);
 
     int32_t choice = kMenuTimedOut;
     bool drawn = false;
@@ -227,15 +223,15 @@ int32_t MainMenu(uint32_t timeout) {
             break;
         }
         const uint16_t key = list->DispatchInput();
-        if (key == kEnter) {
+        if (key == kKeyEnter) {
             buttons[current]->FlagToRedraw();
             buttons[current]->Draw(true);
             choice = current;
             break;
         }
-        if (key == kUp || key == kDown) {
+        if (key == kKeyKeypadUp || key == kKeyKeypadDown) {
             buttons[current]->TurnOff();
-            if (key == kUp) {
+            if (key == kKeyKeypadUp) {
                 current = current == first ? kMenuButtonCount - 1 : current - 1;
             } else {
                 current = current == kMenuButtonCount - 1 ? first : current + 1;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kHelpStyle = 0x11;
+constexpr uint32_t kHelpStyle = kPrint6Point | kPrintEdgeFull;
 constexpr uint8_t kHelpBackground = 12;
 constexpr int16_t kRepaintSidebar = 0x7FFE;
 

@@ -9,6 +9,7 @@
 #include "interface/cursor_layer.h"
 #include "interface/game_text.h"
 #include "interface/message_list.h"
+#include "interface/text_print.h"
 #include "multiplayer/global_packet.h"
 #include "multiplayer/multiplayer_state.h"
 #include "multiplayer/network_game.h"
@@ -39,7 +40,6 @@ constexpr int32_t kBookmarkCount = 4;
 constexpr int32_t kPrivatePrefixText = 293;
 constexpr int32_t kEveryonePrefixText = 294;
 constexpr int32_t kSerialPrefixText = 295;
-constexpr uint32_t kChatLineStyle = 0x4046;
 constexpr int32_t kSerialPacketSize = 75;
 constexpr uint8_t kSerialMessageCommand = 104;
 constexpr int32_t kSerialNameAt = 1;
@@ -109,12 +109,12 @@ void SendSerialChat(const char* text) {
 
 // Opens the chat line for a function key, when the game has such a line for it.
 void OpenChatLine(int32_t key) {
-    const int32_t players = MaxPlayers();
-    if (key < CommandKey::kF1 || key > CommandKey::kF1 + players - 1 || TheMessageList.IsEditing()) return;
-    const bool last = key == CommandKey::kF1 + players - 1;
+    const int32_t last_chat = CommandKey::kFirstChat + MaxPlayers() - 1;
+    if (key < CommandKey::kFirstChat || key > last_chat || TheMessageList.IsEditing()) return;
+    const bool last = key == last_chat;
     char prefix[MessageList::kSlotSize] = "";
     if (GameType == GameMode::Modem || GameType == GameMode::NullModem) {
-        if (key != CommandKey::kF1 && !last) return;
+        if (key != CommandKey::kFirstChat && !last) return;
         std::snprintf(prefix, sizeof prefix, "%s", GameText(kSerialPrefixText));
     } else if (GameType == GameMode::Ipx) {
         if (last) {
@@ -122,7 +122,7 @@ void OpenChatLine(int32_t key) {
             std::snprintf(prefix, sizeof prefix, "%s", GameText(kEveryonePrefixText));
         } else {
             IpxManager& manager = TheNetworkGame().Manager();
-            const int32_t index = key - CommandKey::kF1;
+            const int32_t index = key - CommandKey::kFirstChat;
             if (index >= manager.IpxConnectionCount() || PlayerDefeated()) return;
             const int32_t id = manager.IpxConnectionIdAt(index);
             const IpxAddress* address = manager.IpxConnectionAddress(id);
@@ -138,7 +138,7 @@ void OpenChatLine(int32_t key) {
     } else {
         return;
     }
-    TheMessageList.StartEdit(PlayerTextColorOf(Multiplayer.PlayerColor), kChatLineStyle, prefix);
+    TheMessageList.StartEdit(PlayerTextColorOf(Multiplayer.PlayerColor), kPrintMessageLine, prefix);
     MapDisplay().FlagToRedraw(false);
 }
 
@@ -239,7 +239,7 @@ void ViewBookmark(int32_t index, KeyModifier modifier) {
 void ProcessKey(int32_t& key) {
     if (key == 0) return;
     EditChatMessage(key);
-    if (key == CommandKey::kSpace || key == CommandKey::kEscape) {
+    if (key == kKeySpace || key == kKeyEscape) {
         MapDisplay().ShowHelp(nullptr, -1, -1, 0, false);
         QueueOptionsEvent();
         key = 0;
@@ -252,8 +252,8 @@ void ProcessKey(int32_t& key) {
         TeamKey(command - CommandKey::kFirstDigit, modifier);
         return;
     }
-    if (command >= CommandKey::kF7 && command <= CommandKey::kF10) {
-        ViewBookmark(command - CommandKey::kF7, modifier);
+    if (command >= CommandKey::kFirstBookmark && command <= CommandKey::kLastBookmark) {
+        ViewBookmark(command - CommandKey::kFirstBookmark, modifier);
         return;
     }
     switch (command) {
@@ -306,8 +306,8 @@ void ProcessKey(int32_t& key) {
             break;
         }
         case CommandKey::kHomeBase: SelectHomeBase(); break;
-        case CommandKey::kHome:
-        case CommandKey::kKeypadHome:
+        case kKeyHome:
+        case kKeyKeypadHome:
             if (SelectedList.Count() > 0) {
                 map.CenterOnSelection();
             } else {

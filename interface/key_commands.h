@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/keyboard.h"
 #include "interface/front_end_state.h"
 #include "net/ipx_address.h"
 
@@ -9,24 +10,20 @@
 // levels left over to ProcessKey. Orders that change the game leave as game events through the
 // outgoing event list; only the selection and the view change at once.
 
-// The key numbers of the commands.
+// The keys of the commands.
 namespace CommandKey {
-constexpr int32_t kFirstDigit = 2;  // 1 to 9, then 0
-constexpr int32_t kLastDigit = 11;
-constexpr int32_t kSurrender = 20;  // R
-constexpr int32_t kAlly = 31;       // A
-constexpr int32_t kStop = 32;       // S
-constexpr int32_t kGuard = 35;      // G
-constexpr int32_t kHomeBase = 36;   // H
-constexpr int32_t kScatter = 47;    // X
-constexpr int32_t kNextUnit = 51;   // N
-constexpr int32_t kSpace = 61;
-constexpr int32_t kHome = 80;
-constexpr int32_t kKeypadHome = 91;
-constexpr int32_t kEscape = 110;
-constexpr int32_t kF1 = 112;
-constexpr int32_t kF7 = 118;
-constexpr int32_t kF10 = 121;
+constexpr int32_t kFirstDigit = kKey1;  // 1 to 9, then 0
+constexpr int32_t kLastDigit = kKey0;
+constexpr int32_t kSurrender = kKeyR;
+constexpr int32_t kAlly = kKeyA;
+constexpr int32_t kStop = kKeyS;
+constexpr int32_t kGuard = kKeyG;
+constexpr int32_t kHomeBase = kKeyH;
+constexpr int32_t kScatter = kKeyX;
+constexpr int32_t kNextUnit = kKeyN;
+constexpr int32_t kFirstChat = kKeyF1;      // F1 and on: a line to one player, the last to all
+constexpr int32_t kFirstBookmark = kKeyF7;  // F7 to F10: the stored views
+constexpr int32_t kLastBookmark = kKeyF10;
 }  // namespace CommandKey
 
 // The modifier of a command: ctrl wins over alt and alt over shift.

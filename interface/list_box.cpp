@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint16_t kKeyPadUp = 96;
-constexpr uint16_t kKeyPadDown = 98;
 constexpr uint8_t kBarColour = 140;
 
 int32_t ShapeWidth(const uint8_t* shape) { return shape != nullptr ? KeyframeWidth(shape) : 0; }
@@ -91,8 +89,8 @@ bool ListBox::Action(uint32_t flags, uint16_t& key) {
         return true;
     }
     if (flags & kInputKeyboard) {
-        if (key == kKeyPadUp || key == kKeyPadDown) {
-            MoveCurrentRow(key == kKeyPadUp ? -1 : 1);
+        if (key == kKeyKeypadUp || key == kKeyKeypadDown) {
+            MoveCurrentRow(key == kKeyKeypadUp ? -1 : 1);
             key = 0;
         } else {
             flags &= ~kInputKeyboard;

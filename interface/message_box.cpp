@@ -26,11 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kBoxFontStyle = 0x16;
-constexpr uint32_t kBoxTextStyle = 0x4016;
-constexpr uint8_t kKeyEnter = 43;
-constexpr uint8_t kKeyPadLeft = 92;
-constexpr uint8_t kKeyPadRight = 102;
 constexpr int32_t kShowTicks = 60;
 
 bool HasText(const char* text) { return text != nullptr && text[0] != '\0'; }
@@ -54,7 +49,7 @@ int32_t MessageTextLimit() {
 MessageBoxLayout LayOutMessageBox(char (&buffer)[kMessageBufferSize], const char* text, const char* label1,
                                   const char* label2, const char* label3) {
     MessageBoxLayout layout{};
-    PrintText(nullptr, 0, 0, 0, 0, kBoxFontStyle);
+    PrintText(nullptr, 0, 0, 0, 0, kPrintDialogFont);
     layout.buttonHeight = FontHeight + FontLineSpacing + 2;
     if (HasText(label1)) {
         layout.buttonWidth = std::max(30, FontTextWidth(label1) + 8);
@@ -104,8 +99,8 @@ int32_t MessageBox(int32_t& caption, const char* text, const char* label1, const
     const char* const labels[3] = {label1, label2, label3};
     for (int32_t i = 0; i < box.buttonCount; ++i) {
         const int32_t width = i == 2 ? box.button3Width : box.buttonWidth;
-        buttons.push_back(new TextButton(i + 1, labels[i], kBoxTextStyle, box.buttonX[i], box.buttonY, width,
-                                         box.buttonHeight));
+        buttons.push_back(new TextButton(i + 1, labels[i], kPrintDialogText, box.buttonX[i], box.buttonY,
+                                         width, box.buttonHeight));
     }
     // The list runs button 1, button 3, button 2.
     if (box.buttonCount == 3) buttons[2]->AddTail(*buttons[0]);
@@ -123,7 +118,7 @@ int32_t MessageBox(int32_t& caption, const char* text, const char* label1, const
     DrawDialogBackground(box.x, box.y, box.width, box.height);
     DrawDialogCaption(caption, box.x, box.y, box.width);
     // The text is shown as it stands; it is not a format.
-    PrintFormatted("%s", box.x + 20, box.y + 25, 3, 0, kBoxTextStyle, buffer);
+    PrintFormatted("%s", box.x + 20, box.y + 25, 3, 0, kPrintDialogText, buffer);
     if (!buttons.empty()) buttons[0]->DrawAll(true);
     MouseShow();
 
@@ -149,9 +144,9 @@ int32_t MessageBox(int32_t& caption, const char* text, const char* label1, const
                 choice = highlighted;
                 break;
             }
-            if ((key == kKeyPadLeft || key == kKeyPadRight) && box.buttonCount > 1) {
+            if ((key == kKeyKeypadLeft || key == kKeyKeypadRight) && box.buttonCount > 1) {
                 buttons[highlighted]->TurnOff();
-                const int32_t step = key == kKeyPadLeft ? box.buttonCount - 1 : 1;
+                const int32_t step = key == kKeyKeypadLeft ? box.buttonCount - 1 : 1;
                 highlighted = (highlighted + step) % box.buttonCount;
                 buttons[highlighted]->TurnOn();
             }
@@ -180,7 +175,9 @@ int32_t MessageBox(int32_t& caption, const char* text, const char* label1, const
     return choice;
 }
 
-bool MessageBoxCanShow() { return CurrentVideoMode == kVideoMode13 && StyleFont(kBoxFontStyle) != nullptr; }
+bool MessageBoxCanShow() {
+    return CurrentVideoMode == kVideoMode13 && StyleFont(kPrintDialogFont) != nullptr;
+}
 
 int32_t MessageBoxTextIds(int32_t& caption, const char* text, int32_t label1, int32_t label2, int32_t label3,
                           SaveScreen save) {

@@ -12,9 +12,6 @@ MessageList TheMessageList;
 
 namespace {
 
-constexpr int32_t kAsciiEnter = 13;
-constexpr int32_t kAsciiEscape = 27;
-constexpr int32_t kAsciiBackspace = 8;
 // An expiry tick that the next Expire always passes.
 constexpr int32_t kExpireNow = 1;
 
@@ -127,9 +124,9 @@ int32_t MessageList::EditKey(int32_t& key) {
     // While the line is open it takes every key, also those it ignores and the releases.
     key = 0;
     switch (ascii) {
-        case kAsciiEnter: edit_line_->userData = kExpireNow; return kEditSend;
-        case kAsciiEscape: edit_line_->userData = kExpireNow; return kEditNothing;
-        case kAsciiBackspace:
+        case kCharEnter: edit_line_->userData = kExpireNow; return kEditSend;
+        case kCharEscape: edit_line_->userData = kExpireNow; return kEditNothing;
+        case kCharBackspace:
             if (edit_length_ <= prefix_length_) return kEditNothing;
             edit_text_[--edit_length_] = '\0';
             edit_line_->FlagToRedraw();

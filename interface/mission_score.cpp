@@ -54,8 +54,6 @@ constexpr int32_t kFrameTime = 4;
 constexpr uint32_t kClampBeforeShift = 0xFFFFFF;
 constexpr uint8_t kScoreBackground = 12;
 constexpr int32_t kCountUpSteps = 160;
-constexpr int32_t kEnter = 13;
-constexpr int32_t kBackspace = 8;
 constexpr int32_t kLastNamePosition = 10;
 constexpr uint8_t kCursorColour = 10;
 constexpr int32_t kCursorBlinkTicks = 5;
@@ -348,8 +346,8 @@ void EnterHallOfFameName(char* name, int32_t x, int32_t y, const uint8_t* colour
         }
         int32_t key = KeyGetAscii() & 0xFF;
         if (n == kLastNamePosition) KeyQueueClear();
-        if (key == kEnter) break;
-        if (key == kBackspace) {
+        if (key == kCharEnter) break;
+        if (key == kCharBackspace) {
             if (n == kLastNamePosition && name[n] != 0 && name[n] != ' ') {
                 key = ' ';
             } else {
@@ -504,7 +502,7 @@ void CloseScoreScreen(const uint8_t* font, int16_t spacing, PixelView* surface) 
 void ShowMissionResult(int32_t text1, int32_t text2, int32_t speech) {
     constexpr int32_t kCellPixels = 24;
     constexpr int32_t kLeptonsPerCell = 256;
-    constexpr uint32_t kResultStyle = 0x105;
+    constexpr uint32_t kResultStyle = kPrintVcr | kPrintCentre;
     const TacticalMapBase* const map = GameTacticalMap();
     const int32_t middle = map != nullptr ? map->ViewWidth() * kCellPixels / kLeptonsPerCell / 2 : 120;
     PixelView* const previous = SelectDrawSurface(&VisiblePage);

@@ -37,7 +37,6 @@ int32_t& CurrentDiscIndex = GameMovies.disc_index;
 namespace {
 
 constexpr int32_t kFadeTicks = 15;
-constexpr uint8_t kEscapeKey = kKeyEscape;
 constexpr int32_t kMovieBufferWidth = 320;
 constexpr int32_t kMovieBufferHeight = 200;
 constexpr int32_t kMovieAudioBlockSize = 8192;
@@ -207,7 +206,7 @@ int32_t MovieKeyCallback(uint8_t*, int32_t frame) {
     if (MovieEscapeAllowed != 0 && KeyPeek() != 0) {
         const uint16_t key = KeyGet();
         KeyQueueClear();
-        if ((key & 0xFF) == kEscapeKey && (key & kKeyRelease) == 0) {
+        if ((key & 0xFF) == kKeyEscape && (key & kKeyRelease) == 0) {
             MovieAborted = 1;
             if (MovieLog.playing != kNoRecord) MovieLog.played[MovieLog.playing].broken_off = true;
             return 1;

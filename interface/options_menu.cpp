@@ -39,18 +39,12 @@
 
 namespace {
 
-constexpr uint32_t kButtonStyle = 0x16;
-constexpr uint32_t kCaptionFontStyle = 0x4116;
-constexpr uint32_t kVersionStyle = 0x211;
+constexpr uint32_t kVersionStyle = kPrint6Point | kPrintEdgeFull | kPrintRight;
 constexpr int32_t kBoxX = 48, kBoxY = 50, kBoxWidth = 224, kBoxHeight = 100;
 constexpr int32_t kMenuWindow = 5;
 constexpr int32_t kCaptionText = 65;
 constexpr int32_t kResumeId = 6;
 constexpr int32_t kSideButtonWidth = 90;
-
-constexpr uint16_t kEnter = 43;
-constexpr uint16_t kUp = 96;
-constexpr uint16_t kDown = 98;
 
 // The abort question and its answers.
 constexpr int32_t kAbortQuestion = 216;
@@ -88,7 +82,7 @@ const char* BriefingMovieName() {
 
 int LayOutOptionsMenu(bool multiplayer, OptionsButtonPlace (&places)[kOptionsButtonCount]) {
     int count = 0;
-    PrintText(nullptr, 0, 0, 0, 0, kButtonStyle);
+    PrintText(nullptr, 0, 0, 0, 0, kPrintDialogFont);
     int32_t widest = 0;
     for (const OptionsButtonRow& row : kOptionsButtons) {
         const int32_t text = multiplayer ? row.multiplayer_text : row.text;
@@ -122,8 +116,8 @@ void OptionsMenu() {
     TextButton* head = nullptr;
     for (int i = 0; i < count; ++i) {
         const OptionsButtonPlace& place = places[i];
-        buttons[place.id] = std::make_unique<TextButton>(place.id, place.text, kButtonStyle, place.x, place.y,
-                                                         place.width, kSizeFromLabel);
+        buttons[place.id] = std::make_unique<TextButton>(place.id, place.text, kPrintDialogFont, place.x,
+                                                         place.y, place.width, kSizeFromLabel);
         if (head == nullptr) {
             head = buttons[place.id].get();
         } else {
@@ -142,7 +136,7 @@ void OptionsMenu() {
     int32_t current = kResumeId;
     buttons[current]->TurnOn();
     KeyQueueClear();
-    PrintTextId(0, 0, 0, 0, 0, kCaptionFontStyle);
+    PrintTextId(0, 0, 0, 0, 0, kPrintDialogCentred);
 
     bool redraw = true;
     bool close = false;
@@ -165,11 +159,11 @@ void OptionsMenu() {
         }
         const uint16_t key = head->DispatchInput();
         int32_t chosen = 0;
-        if (key == kEnter) {
+        if (key == kKeyEnter) {
             chosen = current;
-        } else if (key == kUp || key == kDown) {
+        } else if (key == kKeyKeypadUp || key == kKeyKeypadDown) {
             buttons[current]->TurnOff();
-            if (key == kUp) {
+            if (key == kKeyKeypadUp) {
                 current = current == first ? last : current - 1;
             } else {
                 current = current == last ? first : current + 1;

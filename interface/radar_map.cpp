@@ -640,7 +640,7 @@ int32_t RadarPlayerRows(RadarPlayerRow* rows, int32_t capacity) {
         }
         const bool defeated = house->IsDefeated();
         row.colour = defeated ? 13 : PlayerTextColorOf(house->scheme);
-        row.style = defeated ? 0x16 : 0x4016;
+        row.style = defeated ? kPrintDialogFont : kPrintDialogText;
         row.score = 0;
         for (int32_t k = 0; k < kHouseTypeCount; ++k)
             row.score += house->units_killed[k] + house->buildings_killed[k];
@@ -654,8 +654,8 @@ void RadarMap::DrawPlayerNames() {
     DrawFrame(kFrameOpen);
     ViewFillBox(HiddenPage, kRadarX, kRadarY, kRadarX + kRadarWidth - 1, kRadarY + kRadarHeight - 1,
                 kNeverSeenColour);
-    PrintTextId(kTextPlayersTitle, 244, 8, 14, 0, 0x16);
-    PrintTextId(kTextScoreTitle, 314, 8, 14, 0, 0x216);
+    PrintTextId(kTextPlayersTitle, 244, 8, 14, 0, kPrintDialogFont);
+    PrintTextId(kTextScoreTitle, 314, 8, 14, 0, kPrintDialogFont | kPrintRight);
     ViewDrawLine(HiddenPage, 244, 15, 315, 15, 14);
     RadarPlayerRow rows[kPlayerTableSize];
     const int32_t count = RadarPlayerRows(rows, kPlayerTableSize);
@@ -664,7 +664,7 @@ void RadarMap::DrawPlayerNames() {
         char figure[16];
         std::snprintf(figure, sizeof figure, "%2d", rows[i].score);
         PrintText(rows[i].name, 244, y, rows[i].colour, kNeverSeenColour, rows[i].style);
-        PrintText(figure, 314, y, rows[i].colour, kNeverSeenColour, rows[i].style | 0x200);
+        PrintText(figure, 314, y, rows[i].colour, kNeverSeenColour, rows[i].style | kPrintRight);
     }
     RestoreDrawSurface(previous);
 }

@@ -26,15 +26,12 @@
 
 namespace {
 
-constexpr uint32_t kListStyle = 0x16;
-constexpr uint32_t kButtonStyle = 0x116;
-constexpr uint32_t kPromptStyle = 0x4116;
+constexpr uint32_t kButtonStyle = kPrintDialogFont | kPrintCentre;
 constexpr uint8_t kFieldFilter = 7;
 
 constexpr int32_t kCancelId = 103;
 constexpr int32_t kListId = 104;
 constexpr int32_t kFieldId = 105;
-constexpr uint16_t kEnter = 43;
 
 constexpr int32_t kTextCancel = 27;
 constexpr int32_t kTextOk = 37;
@@ -81,9 +78,9 @@ bool SaveGameDialog::Run() {
 
     TextButton action(row.action_id, row.action_text, kButtonStyle, 113, 158, 40, kSizeFromLabel);
     TextButton cancel(kCancelId, kTextCancel, kButtonStyle, 167, 158, 40, kSizeFromLabel);
-    ListBox list(kListId, 42, 47, 236, row.list_height, kListStyle, RetrieveMixData("BTN-UP.SHP"),
+    ListBox list(kListId, 42, 47, 236, row.list_height, kPrintDialogFont, RetrieveMixData("BTN-UP.SHP"),
                  RetrieveMixData("BTN-DN.SHP"));
-    TextField field(kFieldId, description, sizeof description, kListStyle, 42, 139, 236, kSizeFromFont,
+    TextField field(kFieldId, description, sizeof description, kPrintDialogFont, 42, 139, 236, kSizeFromFont,
                     kFieldFilter);
     PixelView* const previous = SelectDrawSurface(&VisiblePage);
 
@@ -123,7 +120,7 @@ bool SaveGameDialog::Run() {
             MouseHide();
             DrawDialogBackground(35, 22, 250, 156);
             DrawDialogCaption(row.caption, 35, 22, 250);
-            if (saving) PrintTextId(kTextPrompt, 160, 128, 3, 0, kPromptStyle);
+            if (saving) PrintTextId(kTextPrompt, 160, 128, 3, 0, kPrintDialogCentred);
             Widget::ForgetList();
             MouseShow();
         }
@@ -137,7 +134,7 @@ bool SaveGameDialog::Run() {
             current >= 0 && current < static_cast<int32_t>(rows_.size()) ? rows_[current].get() : nullptr;
 
         if (key == kKeyEscape || key == (kWidgetReport | kCancelId)) return finish(false);
-        if (key == kEnter || key == (kWidgetReport | row.action_id)) {
+        if (key == kKeyEnter || key == (kWidgetReport | row.action_id)) {
             if (mode_ == SaveDialogMode::Load) {
                 if (chosen == nullptr) continue;
                 if (chosen->valid == 0) {

@@ -20,8 +20,6 @@ ScreenAnimationState TheScreenAnimations;
 namespace {
 
 constexpr int32_t kCellWidth = 6;
-constexpr uint8_t kCtrlKeyNumber = 58;
-constexpr uint8_t kQKeyNumber = 17;
 constexpr uint8_t kBrightColour = 15;
 constexpr uint32_t kShapeFlagsPlain = 0x10;
 constexpr int32_t kLastClockFrame = 21;
@@ -186,7 +184,7 @@ void WaitForScreenAnimation(int32_t slot) {
 }
 
 void AnimatedPause(int32_t ticks) {
-    if (!ScoreSkipRequested && KeyIsDown(kCtrlKeyNumber) && KeyIsDown(kQKeyNumber)) {
+    if (!ScoreSkipRequested && KeyIsDown(kKeyLeftCtrl) && KeyIsDown(kKeyQ)) {
         ScoreSkipRequested = true;
         KeyQueueClear();
     }

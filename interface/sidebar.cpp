@@ -2,6 +2,7 @@
 
 #include "core/draw_primitives.h"
 #include "core/game_file.h"
+#include "core/keyboard.h"
 #include "core/mix_archive.h"
 #include "core/shape_draw.h"
 #include "core/surface.h"
@@ -9,6 +10,7 @@
 #include "interface/box_drawing.h"
 #include "interface/name_lookups.h"
 #include "interface/shape_drawing.h"
+#include "interface/text_print.h"
 #include "objects/aircraft_type.h"
 #include "objects/building_type.h"
 #include "objects/combat_type.h"
@@ -29,11 +31,8 @@ constexpr int32_t kStripWindowY = 91;
 constexpr int32_t kStripBottom = 198;
 constexpr uint8_t kSidebarFill = 14;
 constexpr int32_t kSpeechNewOption = 5;  // NEWOPT1
-constexpr int32_t kTabKey = 16;
-constexpr int32_t kKeypadDown = 98;
-constexpr int32_t kKeypadUp = 96;
 constexpr int32_t kHelpHideColour = 5;
-constexpr uint32_t kButtonStyle = 0x11;
+constexpr uint32_t kButtonStyle = kPrint6Point | kPrintEdgeFull;
 constexpr uint32_t kIconFlags = 0x10;
 constexpr uint32_t kClockFlags = 0x1010;
 constexpr int32_t kReadyPip = 3;
@@ -571,12 +570,12 @@ void Sidebar::ActOnMapButton() {
 }
 
 void Sidebar::AI(int32_t& key, int32_t x, int32_t y) {
-    if (key == kTabKey) Activate(-1);
+    if (key == kKeyTab) Activate(-1);
     const bool left = strips_[0].AI(key);
     const bool right = strips_[1].AI(key);
     if (IsSidebarShown()) {
-        if (key == kKeypadDown || key == kKeypadUp) {
-            const int32_t direction = key == kKeypadDown ? 1 : -1;
+        if (key == kKeyKeypadDown || key == kKeyKeypadUp) {
+            const int32_t direction = key == kKeyKeypadDown ? 1 : -1;
             for (SidebarStrip& strip : strips_) strip.RequestScroll(direction);
             key = 0;
         }

@@ -20,9 +20,6 @@
 namespace {
 
 constexpr int32_t kRowBytes = 100;
-constexpr uint32_t kStyle = 0x16;
-constexpr uint32_t kLabelStyle = 0x4216;
-constexpr uint16_t kSpace = 61;
 
 constexpr int32_t kCloseId = 609;
 constexpr int32_t kStopId = 605;
@@ -72,14 +69,17 @@ ThemeId MusicList::ThemeOfRow(int32_t row) const {
 ThemeId MusicList::CurrentTheme() const { return ThemeOfRow(CurrentRow()); }
 
 void SoundControlsDialog() {
-    TextButton close(kCloseId, 182, kStyle, 214, 157, 85, kSizeFromLabel);
-    MusicList list(0, 15, 81, 290, 72, kStyle, RetrieveMixData("BTN-UP.SHP"), RetrieveMixData("BTN-DN.SHP"));
+    TextButton close(kCloseId, 182, kPrintDialogFont, 214, 157, 85, kSizeFromLabel);
+    MusicList list(0, 15, 81, 290, 72, kPrintDialogFont, RetrieveMixData("BTN-UP.SHP"),
+                   RetrieveMixData("BTN-DN.SHP"));
     ShapeButton stop(kStopId, RetrieveMixData("BTN-ST.SHP"), 19, 156);
     ShapeButton play(kPlayId, RetrieveMixData("BTN-PL.SHP"), 37, 156);
     bool shuffle_on = Options.IsScoreShuffle();
     bool repeat_on = Options.IsScoreRepeat();
-    TextButton shuffle(kShuffleId, shuffle_on ? kOnText : kOffText, kStyle, 105, 157, 25, kSizeFromLabel);
-    TextButton repeat(kRepeatId, repeat_on ? kOnText : kOffText, kStyle, 180, 157, 25, kSizeFromLabel);
+    TextButton shuffle(kShuffleId, shuffle_on ? kOnText : kOffText, kPrintDialogFont, 105, 157, 25,
+                       kSizeFromLabel);
+    TextButton repeat(kRepeatId, repeat_on ? kOnText : kOffText, kPrintDialogFont, 180, 157, 25,
+                      kSizeFromLabel);
     Slider music(kMusicId, 161, 55, 108, 5, Slider::Buttons::kNone);
     Slider effects(kEffectsId, 161, 67, 108, 5, Slider::Buttons::kNone);
     Widget area(14, 27, 292, 146, kInputLeftPress, Sticky::kNo);
@@ -106,16 +106,16 @@ void SoundControlsDialog() {
             MouseHide();
             DrawDialogBackground(14, 27, 292, 146);
             DrawDialogCaption(60, 14, 27, 292);
-            PrintTextId(187, 156, 53, 3, 0, kLabelStyle);
-            PrintTextId(188, 156, 65, 3, 0, kLabelStyle);
-            PrintTextId(185, 100, 158, 3, 0, kLabelStyle);
-            PrintTextId(186, 175, 158, 3, 0, kLabelStyle);
+            PrintTextId(187, 156, 53, 3, 0, kPrintDialogRight);
+            PrintTextId(188, 156, 65, 3, 0, kPrintDialogRight);
+            PrintTextId(185, 100, 158, 3, 0, kPrintDialogRight);
+            PrintTextId(186, 175, 158, 3, 0, kPrintDialogRight);
             Widget::ForgetList();
             close.DrawAll(true);
             MouseShow();
         }
         const uint16_t key = close.DispatchInput();
-        if (key == (kWidgetReport | kPlayId) || key == kSpace) {
+        if (key == (kWidgetReport | kPlayId) || key == kKeySpace) {
             if (list.RowCount() > 0) TheThemePlayer.QueueTheme(list.CurrentTheme());
         } else if (key == (kWidgetReport | kStopId)) {
             TheThemePlayer.QueueTheme(kNoTheme);

@@ -17,7 +17,7 @@ namespace {
 constexpr uint8_t kBarColour = 12;
 constexpr uint8_t kCreditsFill = 14;
 constexpr uint8_t kTextColour = 15;
-constexpr uint32_t kTabStyle = 0x116;
+constexpr uint32_t kTabStyle = kPrintDialogFont | kPrintCentre;
 constexpr int32_t kOptionsText = 179;
 constexpr int32_t kSidebarText = 178;
 constexpr int32_t kTickUp = 69;    // TONE15

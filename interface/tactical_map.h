@@ -4,6 +4,7 @@
 
 #include "interface/widget.h"
 #include "objects/coordinate.h"
+#include "objects/mouse_action.h"
 #include "world/placement_cursor.h"
 #include "world/screen_layer.h"
 #include "world/tactical_map.h"
@@ -30,32 +31,6 @@ bool CoordToViewPixel(Coordinate coord, Coordinate view, int32_t width, int32_t 
 // and when that gives -2 by the four corners (north-west 8, south-west 4, south-east 2, north-east 1).
 extern const int8_t kShroudSideFrames[16];
 extern const int8_t kShroudCornerFrames[16];
-
-// What a left click at the mouse would do: the codes the objects' ActionOnObject and ActionOnCell
-// answer, and those the tactical map chooses itself (selecting, the sell and repair modes, the special
-// weapons).
-namespace MouseAction {
-constexpr int32_t kNone = 0;
-constexpr int32_t kMove = 1;
-constexpr int32_t kNoMove = 2;
-constexpr int32_t kEnter = 3;
-constexpr int32_t kSelf = 4;
-constexpr int32_t kAttack = 5;
-constexpr int32_t kObjectDefined = 6;
-constexpr int32_t kSelect = 7;
-constexpr int32_t kToggleSelect = 8;
-constexpr int32_t kCapture = 9;
-constexpr int32_t kRepair = 10;
-constexpr int32_t kSell = 11;
-constexpr int32_t kSellUnit = 12;
-constexpr int32_t kNoSell = 13;
-constexpr int32_t kNoRepair = 14;
-constexpr int32_t kSabotage = 15;
-constexpr int32_t kSpecialWeapon1 = 16;
-constexpr int32_t kSpecialWeapon2 = 17;
-constexpr int32_t kSpecialWeapon3 = 18;
-constexpr int32_t kAreaGuard = 19;
-}  // namespace MouseAction
 
 // The mouse cursor shape of an action; `unseen` over a cell nobody has seen, where a ground order
 // shows the move cursor (the no-move cursor when the first selected object is an aircraft).

@@ -8,13 +8,6 @@
 #include "interface/box_drawing.h"
 #include "interface/text_print.h"
 
-namespace {
-
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-
-}  // namespace
-
 TextField::TextField(int32_t id, char* buffer, int32_t bufferSize, uint32_t style, int32_t x, int32_t y,
                      int32_t width, int32_t height, uint8_t filter)
     : ControlWidget(id, x, y, width, height, kInputLeftPress, Sticky::kNo), style_(style), filter_(filter) {
@@ -66,14 +59,14 @@ bool TextField::Accepts(uint8_t& character) const {
 
 bool TextField::HandleKey(uint8_t character) {
     if (character == 0) return true;
-    if (character == kBackspace) {
+    if (character == kCharBackspace) {
         if (length_ > 0) {
             buffer_[--length_] = '\0';
             FlagToRedraw();
         }
         return true;
     }
-    if (character == kEnter) {
+    if (character == kCharEnter) {
         ClearFocus();
         FlagToRedraw();
         return false;

@@ -27,6 +27,14 @@ constexpr uint32_t kPrintRemap1 = 0x1000;
 constexpr uint32_t kPrintRemap2 = 0x2000;
 constexpr uint32_t kPrintGradient = 0x4000;
 
+// The style words the screens share.
+constexpr uint32_t kPrintDialogFont = kPrintGrad6 | kPrintEdgeFull;        // 16h: buttons, lists, plain text
+constexpr uint32_t kPrintDialogText = kPrintDialogFont | kPrintGradient;   // 4016h: text in the gradient
+constexpr uint32_t kPrintDialogCentred = kPrintDialogText | kPrintCentre;  // 4116h: captions, menu buttons
+constexpr uint32_t kPrintDialogRight = kPrintDialogText | kPrintRight;  // 4216h: the labels left of a field
+constexpr uint32_t kPrintMessageLine =
+    kPrintGrad6 | kPrintEdgeOutline | kPrintGradient;  // 4046h: messages, chat
+
 // The fonts, taken once at start-up from the archives held in memory; a slot is null while its font is
 // missing, and printing in it keeps the current font.
 struct GameFontSlots {

@@ -1,11 +1,9 @@
 #include "multiplayer/multiplayer_type.h"
 
+#include "core/keyboard.h"
+
 namespace {
 
-constexpr int32_t kKeyUp = 96;
-constexpr int32_t kKeyDown = 98;
-constexpr int32_t kKeyEnter = 43;
-constexpr int32_t kKeyEscape = 110;
 constexpr int32_t kClicked = 0x8000;
 constexpr int32_t kButtonCount = 3;
 
@@ -13,8 +11,8 @@ constexpr int32_t kButtonCount = 3;
 
 int32_t MultiplayerTypeMenu::Input(int32_t key) {
     switch (key) {
-        case kKeyUp: highlighted_ = (highlighted_ + kButtonCount - 1) % kButtonCount; return 0;
-        case kKeyDown: highlighted_ = (highlighted_ + 1) % kButtonCount; return 0;
+        case kKeyKeypadUp: highlighted_ = (highlighted_ + kButtonCount - 1) % kButtonCount; return 0;
+        case kKeyKeypadDown: highlighted_ = (highlighted_ + 1) % kButtonCount; return 0;
         case kKeyEnter: return Highlighted();
         case kKeyEscape: return kCancelTypeButton;
         default: break;

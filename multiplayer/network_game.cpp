@@ -180,7 +180,7 @@ void NetworkGame::NetMessage(int32_t text, const char* argument, NetPlayerId id)
     const char* strings[] = {argument};
     FormatDataText(line, sizeof line, screen_.Text(text), strings, argument ? 1 : 0, nullptr, 0);
     if (!line[0]) return;
-    screen_.AddMessage(line, PlayerTextColorOf(NetPlayerColor(id)), kChatStyle, kPlayChatTicks);
+    screen_.AddMessage(line, PlayerTextColorOf(NetPlayerColor(id)), kPrintMessageLine, kPlayChatTicks);
     screen_.RedrawMap();
 }
 
@@ -215,7 +215,7 @@ void NetworkGame::ShowChat(const GlobalPacket& packet, int32_t ticks) {
     char line[128];
     const char* strings[] = {packet.name, packet.text};
     FormatDataText(line, sizeof line, screen_.Text(net_text::kChatLine), strings, 2, nullptr, 0);
-    screen_.AddMessage(line, PlayerTextColorOf(NetPlayerColor(packet.sender_id)), kChatStyle, ticks);
+    screen_.AddMessage(line, PlayerTextColorOf(NetPlayerColor(packet.sender_id)), kPrintMessageLine, ticks);
 }
 
 bool NetworkGame::IsConnectionOf(int32_t id, const char* name, const IpxAddress& sender) {
@@ -340,11 +340,10 @@ void BuildNetWaitBox(NetScreen& screen, const char* name, int32_t count, int32_t
 }
 
 void NetworkGame::NetWaitMessage(bool named, bool full, int32_t index, int32_t count) {
-    constexpr uint32_t kWaitStyle = 0x4116;
     constexpr int32_t kWaitColor = 3, kWaitBackground = 12;
     // The name of the connection at that place of the list, when there is one.
     const char* name = named ? manager_.IpxConnectionName(manager_.IpxConnectionIdAt(index)) : nullptr;
-    PrintText(nullptr, 0, 0, kWaitColor, kWaitBackground, kWaitStyle);
+    PrintText(nullptr, 0, 0, kWaitColor, kWaitBackground, kPrintDialogCentred);
     NetWaitBox box;
     BuildNetWaitBox(screen_, name, count, FontTextWidth, &box);
     if (full) wait_box_ = box;
@@ -352,10 +351,10 @@ void NetworkGame::NetWaitMessage(bool named, bool full, int32_t index, int32_t c
     MouseHide();
     if (full) {
         DrawDialogBackground(wait_box_.x, wait_box_.y, wait_box_.width, wait_box_.height);
-        PrintText(box.lines[0], 160, wait_box_.y + 10, kWaitColor, kWaitBackground, kWaitStyle);
-        PrintText(box.lines[2], 160, wait_box_.y + 34, kWaitColor, kWaitBackground, kWaitStyle);
+        PrintText(box.lines[0], 160, wait_box_.y + 10, kWaitColor, kWaitBackground, kPrintDialogCentred);
+        PrintText(box.lines[2], 160, wait_box_.y + 34, kWaitColor, kWaitBackground, kPrintDialogCentred);
     }
-    PrintText(box.lines[1], 160, wait_box_.y + 22, kWaitColor, kWaitBackground, kWaitStyle);
+    PrintText(box.lines[1], 160, wait_box_.y + 22, kWaitColor, kWaitBackground, kPrintDialogCentred);
     MouseShow();
     RestoreDrawSurface(previous);
 }

@@ -43,7 +43,6 @@ constexpr int32_t kSecondsLeft = 668;
 constexpr int32_t kEscToEnd = 669;
 }  // namespace net_text
 
-constexpr int32_t kChatStyle = 0x4046;
 constexpr int32_t kPlayChatTicks = 600;
 constexpr int32_t kSetupChatTicks = 1200;
 constexpr int32_t kLockstepBufferSize = 832;

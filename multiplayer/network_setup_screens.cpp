@@ -45,18 +45,10 @@
 
 namespace {
 
-constexpr uint32_t kButtonStyle = 0x4116;
-constexpr uint32_t kFieldStyle = 0x4016;
-constexpr uint32_t kRightLabelStyle = 0x4216;
 constexpr uint8_t kNameFilter = 7;
 constexpr uint8_t kLabelColor = 3;
 constexpr uint8_t kAreaColor = 12;
 constexpr uint16_t kClick = kWidgetReport;
-
-// Key numbers of the dialogs.
-constexpr uint16_t kEscape = 110;
-constexpr uint16_t kLetterM = 52;
-constexpr uint16_t kF4 = 115;
 
 namespace text {
 constexpr int32_t kTypeCaption = 250, kSerialGame = 251, kNetworkGame = 252, kCancel = 27;
@@ -131,9 +123,9 @@ void SetToggle(TextButton& button, bool on, int32_t on_text, int32_t off_text) {
 int32_t ChooseTypeOnce() {
     PixelView* const previous = SelectDrawSurface(&VisiblePage);
     DrawTitlePicture();
-    TextButton serial(kSerialGameButton, text::kSerialGame, kButtonStyle, 120, 50, 80, 9);
-    TextButton network(kNetworkGameButton, text::kNetworkGame, kButtonStyle, 120, 61, 80, 9);
-    TextButton cancel(kCancelTypeButton, text::kCancel, kButtonStyle, 130, 77, 60, 9);
+    TextButton serial(kSerialGameButton, text::kSerialGame, kPrintDialogCentred, 120, 50, 80, 9);
+    TextButton network(kNetworkGameButton, text::kNetworkGame, kPrintDialogCentred, 120, 61, 80, 9);
+    TextButton cancel(kCancelTypeButton, text::kCancel, kPrintDialogCentred, 130, 77, 60, 9);
     network.AddTail(serial);
     cancel.AddTail(serial);
     TextButton* const buttons[] = {&serial, &network, &cancel};
@@ -179,17 +171,17 @@ class JoinScreen {
         : game_(game),
           state_(game.State()),
           setup_(game),
-          name_field_(100, name_, kNetNameSize, kFieldStyle, 149, 20, 70, 9, kNameFilter),
-          first_side_(101, 241, kButtonStyle, 149, 31, 30, 9),
-          second_side_(102, 242, kButtonStyle, 179, 31, 30, 9),
-          games_box_(103, 21, 63, 160, 27, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+          name_field_(100, name_, kNetNameSize, kPrintDialogText, 149, 20, 70, 9, kNameFilter),
+          first_side_(101, 241, kPrintDialogCentred, 149, 31, 30, 9),
+          second_side_(102, 242, kPrintDialogCentred, 179, 31, 30, 9),
+          games_box_(103, 21, 63, 160, 27, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                      RetrieveMixData("BTN-DN.SHP")),
-          players_box_(104, 192, 63, 106, 27, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+          players_box_(104, 192, 63, 106, 27, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                        RetrieveMixData("BTN-DN.SHP")),
-          join_(105, 256, kButtonStyle, 43, 135, 40, 9),
-          cancel_(106, 27, kButtonStyle, 139, 135, 40, 9),
-          new_game_(107, 255, kButtonStyle, 235, 135, 40, 9),
-          chat_(108, 257, kButtonStyle, 119, 185, 80, 9),
+          join_(105, 256, kPrintDialogCentred, 43, 135, 40, 9),
+          cancel_(106, 27, kPrintDialogCentred, 139, 135, 40, 9),
+          new_game_(107, 255, kPrintDialogCentred, 235, 135, 40, 9),
+          chat_(108, 257, kPrintDialogCentred, 119, 185, 80, 9),
           messages_(23, 151, text::kChatPrefix, [this](const char* typed) { setup_.SendChat(typed); }) {
         players_box_.SetTabStops(kTabStops);
         players_box_.SetSelectionStyle(0, -1);
@@ -267,7 +259,7 @@ class JoinScreen {
             }
             return kGoOn;
         }
-        if (number == kEscape && (key & kClick) == 0) return Cancel();
+        if (number == kKeyEscape && (key & kClick) == 0) return Cancel();
         switch (key) {
             case kClick | 106: return Cancel();
             case kClick | 101:
@@ -293,7 +285,7 @@ class JoinScreen {
             case kClick | 108: OpenChat(); return kGoOn;
             default: break;
         }
-        if (number == kF4 || (number == kLetterM && Accepted() && !name_field_.HasFocus())) OpenChat();
+        if (number == kKeyF4 || (number == kKeyM && Accepted() && !name_field_.HasFocus())) OpenChat();
         return kGoOn;
     }
 
@@ -388,14 +380,16 @@ class JoinScreen {
             Rebuild();
             DrawDialogBackground(16, 1, 287, 198);
             DrawDialogCaption(text::kJoinCaption, 16, 1, 287);
-            PrintText(GameText(text::kName), 144, 21, kLabelColor, 0, kRightLabelStyle);
-            PrintText(GameText(text::kSide), 144, 32, kLabelColor, 0, kRightLabelStyle);
-            PrintText(GameText(text::kColor), 144, 43, kLabelColor, 0, kRightLabelStyle);
-            PrintText(GameText(text::kGames), 101, 56, kLabelColor, 0, kButtonStyle);
-            PrintText(GameText(text::kPlayers), 245, 56, kLabelColor, 0, kButtonStyle);
+            PrintText(GameText(text::kName), 144, 21, kLabelColor, 0, kPrintDialogRight);
+            PrintText(GameText(text::kSide), 144, 32, kLabelColor, 0, kPrintDialogRight);
+            PrintText(GameText(text::kColor), 144, 43, kLabelColor, 0, kPrintDialogRight);
+            PrintText(GameText(text::kGames), 101, 56, kLabelColor, 0, kPrintDialogCentred);
+            PrintText(GameText(text::kPlayers), 245, 56, kLabelColor, 0, kPrintDialogCentred);
             if (!BeforeRequest()) {
-                PrintText(state_.PlayerName, 149, 21, PlayerTextColorOf(state_.PlayerColor), 0, kFieldStyle);
-                PrintText(GameText(state_.PlayerHouse ? 242 : 241), 149, 32, kLabelColor, 0, kFieldStyle);
+                PrintText(state_.PlayerName, 149, 21, PlayerTextColorOf(state_.PlayerColor), 0,
+                          kPrintDialogText);
+                PrintText(GameText(state_.PlayerHouse ? 242 : 241), 149, 32, kLabelColor, 0,
+                          kPrintDialogText);
             }
         }
         anchor_.DrawAll(level_ >= 3);
@@ -423,11 +417,11 @@ class JoinScreen {
                                        ? MultiScenarioNames[static_cast<size_t>(index)].c_str()
                                        : "";
             for (const OptionLine& line : JoinOptionLines(game_.Screen(), state_, scenario)) {
-                const uint32_t style = kFieldStyle | (line.right_aligned ? 0x200 : 0x100);
+                const uint32_t style = kPrintDialogText | (line.right_aligned ? 0x200 : 0x100);
                 PrintText(line.text.c_str(), line.x, line.y, line.missing ? 8 : kLabelColor, 0, style);
             }
         } else if (setup_.State() == JoinState::Refused) {
-            PrintText(GameText(text::kRefused), 159, 109, kLabelColor, 0, kButtonStyle);
+            PrintText(GameText(text::kRefused), 159, 109, kLabelColor, 0, kPrintDialogCentred);
         }
     }
 
@@ -460,21 +454,21 @@ class HostScreen {
         : game_(game),
           state_(game.State()),
           setup_(game),
-          players_box_(100, 21, 37, 106, 27, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+          players_box_(100, 21, 37, 106, 27, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                        RetrieveMixData("BTN-DN.SHP")),
-          scenarios_box_(101, 136, 37, 162, 27, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+          scenarios_box_(101, 136, 37, 162, 27, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                          RetrieveMixData("BTN-DN.SHP")),
-          credits_field_(105, credits_, sizeof credits_, kFieldStyle, 161, 85, 27, 9, kNameFilter),
-          remove_(102, 280, kButtonStyle, 52, 66, 45, 9),
+          credits_field_(105, credits_, sizeof credits_, kPrintDialogText, 161, 85, 27, 9, kNameFilter),
+          remove_(102, 280, kPrintDialogCentred, 52, 66, 45, 9),
           units_(103, 217, 66, 25, 7),
           tech_(104, 217, 73, 25, 7),
-          bases_(106, text::kBasesOff, kButtonStyle, 57, 96, 100, 9),
-          mineral_(107, text::kMineralOff, kButtonStyle, 57, 107, 100, 9),
-          crates_(108, text::kCratesOff, kButtonStyle, 161, 96, 100, 9),
-          opponents_(109, text::kNoOpponents, kButtonStyle, 161, 107, 100, 9),
-          start_(110, 37, kButtonStyle, 85, 121, 45, 9),
-          cancel_(111, 27, kButtonStyle, 189, 121, 45, 9),
-          chat_(112, 257, kButtonStyle, 119, 171, 80, 9),
+          bases_(106, text::kBasesOff, kPrintDialogCentred, 57, 96, 100, 9),
+          mineral_(107, text::kMineralOff, kPrintDialogCentred, 57, 107, 100, 9),
+          crates_(108, text::kCratesOff, kPrintDialogCentred, 161, 96, 100, 9),
+          opponents_(109, text::kNoOpponents, kPrintDialogCentred, 161, 107, 100, 9),
+          start_(110, 37, kPrintDialogCentred, 85, 121, 45, 9),
+          cancel_(111, 27, kPrintDialogCentred, 189, 121, 45, 9),
+          chat_(112, 257, kPrintDialogCentred, 119, 171, 80, 9),
           messages_(23, 137, text::kChatPrefix, [this](const char* typed) { setup_.SendChat(typed); }) {
         players_box_.SetTabStops(kTabStops);
         players_box_.SetSelectionStyle(3, 140);
@@ -559,7 +553,7 @@ class HostScreen {
     int Handle(uint16_t key) {
         if (ChatKey(key)) return kGoOn;
         const uint16_t number = key & 0xFF;
-        if (number == kEscape && (key & kClick) == 0 && !credits_field_.HasFocus()) return Cancel();
+        if (number == kKeyEscape && (key & kClick) == 0 && !credits_field_.HasFocus()) return Cancel();
         switch (key) {
             case kClick | 101:
                 if (scenarios_box_.CurrentRow() != state_.ScenarioIndex) {
@@ -608,7 +602,7 @@ class HostScreen {
             case kClick | 112: OpenChat(); return kGoOn;
             default: break;
         }
-        if (number == kF4 || (number == kLetterM && !credits_field_.HasFocus())) OpenChat();
+        if (number == kKeyF4 || (number == kKeyM && !credits_field_.HasFocus())) OpenChat();
         return kGoOn;
     }
 
@@ -663,8 +657,8 @@ class HostScreen {
         TechLevelText(state_.TechLevel, level, sizeof level);
         ViewFillBox(*CurrentDrawSurface, 244, 66, 256, 72, kAreaColor);
         ViewFillBox(*CurrentDrawSurface, 244, 73, 256, 79, kAreaColor);
-        PrintFormatted("%d", 244, 66, kLabelColor, 0, kFieldStyle, static_cast<int>(state_.UnitCount));
-        PrintText(level, 244, 73, kLabelColor, 0, kFieldStyle);
+        PrintFormatted("%d", 244, 66, kLabelColor, 0, kPrintDialogText, static_cast<int>(state_.UnitCount));
+        PrintText(level, 244, 73, kLabelColor, 0, kPrintDialogText);
     }
 
     void Redraw() {
@@ -676,11 +670,11 @@ class HostScreen {
         if (level_ >= 3) {
             DrawDialogBackground(16, 11, 287, 177);
             DrawDialogCaption(text::kHostCaption, 16, 11, 287);
-            PrintText(GameText(text::kPlayers), 74, 30, kLabelColor, 0, kButtonStyle);
-            PrintText(GameText(text::kScenarios), 217, 30, kLabelColor, 0, kButtonStyle);
-            PrintText(GameText(text::kUnits), 215, 66, kLabelColor, 0, kRightLabelStyle);
-            PrintText(GameText(text::kTechLevel), 215, 73, kLabelColor, 0, kRightLabelStyle);
-            PrintText(GameText(text::kCredits), 156, 86, kLabelColor, 0, kRightLabelStyle);
+            PrintText(GameText(text::kPlayers), 74, 30, kLabelColor, 0, kPrintDialogCentred);
+            PrintText(GameText(text::kScenarios), 217, 30, kLabelColor, 0, kPrintDialogCentred);
+            PrintText(GameText(text::kUnits), 215, 66, kLabelColor, 0, kPrintDialogRight);
+            PrintText(GameText(text::kTechLevel), 215, 73, kLabelColor, 0, kPrintDialogRight);
+            PrintText(GameText(text::kCredits), 156, 86, kLabelColor, 0, kPrintDialogRight);
         }
         anchor_.DrawAll(level_ >= 2);
         DrawValues();

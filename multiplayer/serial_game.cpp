@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/game_build.h"
+#include "interface/text_print.h"
 #include "world/game_event.h"
 #include "world/game_session.h"
 #include "world/house.h"
@@ -362,7 +363,7 @@ void SerialGame::SerialMessage(int32_t text, const char* name, NetPlayerId id) {
     char line[128];
     const char* strings[] = {name ? name : ""};
     FormatDataText(line, sizeof line, screen_.Text(text), strings, name ? 1 : 0, nullptr, 0);
-    screen_.AddMessage(line, PlayerTextColorOf(NetPlayerColor(id)), kChatStyle, kPlayMessageTicks);
+    screen_.AddMessage(line, PlayerTextColorOf(NetPlayerColor(id)), kPrintMessageLine, kPlayMessageTicks);
     screen_.RedrawMap();
 }
 

@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "core/special_options.h"
 #include "interface/main_loop.h"
+#include "interface/text_print.h"
 #include "multiplayer/net_setup.h"
 #include "world/game_session.h"
 #include "world/lockstep.h"
@@ -37,7 +38,7 @@ void SerialSetup::Open() {
     char connect[kConnectTextLength + 1];
     std::snprintf(connect, sizeof connect, "%.*s", static_cast<int>(kConnectTextLength),
                   game_.Link().ModemConnectText());
-    if (connect[0]) game_.Screen().AddMessage(connect, kConnectTextColor, kChatStyle, kSetupChatTicks);
+    if (connect[0]) game_.Screen().AddMessage(connect, kConnectTextColor, kPrintMessageLine, kSetupChatTicks);
     game_.Link().SerialLinkResetStats();
     state_.PlayerColor = std::clamp(state_.PreferredColor, 0, kPlayerColorCount - 1);
     if (host_) OpenHostOptions();
@@ -162,7 +163,8 @@ void SerialSetup::SendChat(const char* text) {
     char line[128];
     const char* strings[] = {state_.PlayerName, shown};
     FormatDataText(line, sizeof line, game_.Screen().Text(net_text::kChatLine), strings, 2, nullptr, 0);
-    game_.Screen().AddMessage(line, PlayerTextColorOf(state_.PlayerColor), kChatStyle, kSetupChatTicks);
+    game_.Screen().AddMessage(line, PlayerTextColorOf(state_.PlayerColor), kPrintMessageLine,
+                              kSetupChatTicks);
     changed_ = true;
 }
 
@@ -175,7 +177,7 @@ void SerialSetup::ShowChat(const SerialSetupPacket& packet) {
     const char* strings[] = {name, text};
     FormatDataText(line, sizeof line, game_.Screen().Text(net_text::kChatLine), strings, 2, nullptr, 0);
     game_.Screen().AddMessage(line, PlayerTextColorOf(NetPlayerColor(packet.U8(serial_field::kKind))),
-                              kChatStyle, kSetupChatTicks);
+                              kPrintMessageLine, kSetupChatTicks);
     changed_ = true;
 }
 

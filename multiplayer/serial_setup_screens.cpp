@@ -48,21 +48,12 @@
 
 namespace {
 
-constexpr uint32_t kButtonStyle = 0x4116;
-constexpr uint32_t kFieldStyle = 0x4016;
-constexpr uint32_t kRightLabelStyle = 0x4216;
 constexpr uint8_t kAnyCharacter = 7;
 // The number fields (credits, IRQ, baud) take digits: the one filter flag that lets them through.
 constexpr uint8_t kDigits = kFieldLowerAndDigits;
 constexpr uint8_t kLabelColor = 3;
 constexpr uint8_t kAreaColor = 12;
 constexpr uint16_t kClick = kWidgetReport;
-constexpr uint16_t kEnter = 43;
-constexpr uint16_t kEscape = 110;
-constexpr uint16_t kUp = 96;
-constexpr uint16_t kDown = 98;
-constexpr uint16_t kLetterM = 52;
-constexpr uint16_t kF4 = 115;
 constexpr int32_t kSerialChatPrefix = 295;  // the chat line's prefix text
 constexpr int32_t kWaitTextWidth = 200;
 constexpr uint32_t kScoreScreenInterval = 40;
@@ -92,7 +83,7 @@ class WaitBox {
         if (over_title) DrawTitlePicture();
         char wrapped[512];
         std::snprintf(wrapped, sizeof wrapped, "%s", GameText(text) ? GameText(text) : "");
-        PrintText(nullptr, 0, 0, 0, 0, kFieldStyle);
+        PrintText(nullptr, 0, 0, 0, 0, kPrintDialogText);
         int32_t widest = 0, height = 0;
         WrapText(wrapped, sizeof wrapped, kWaitTextWidth, widest, height);
         const int32_t width = std::max(widest, 50) + 40;
@@ -102,10 +93,10 @@ class WaitBox {
         MouseHide();
         DrawDialogBackground(left, top, width, box_height);
         DrawDialogCaption(0, left, top, width);
-        PrintText(wrapped, left + 20, top + 25, kLabelColor, 0, kFieldStyle);
+        PrintText(wrapped, left + 20, top + 25, kLabelColor, 0, kPrintDialogText);
         MouseShow();
         if (cancel) {
-            button_ = std::make_unique<TextButton>(100, serial_text::kCancel, kButtonStyle,
+            button_ = std::make_unique<TextButton>(100, serial_text::kCancel, kPrintDialogCentred,
                                                    left + (width - 60) / 2, top + box_height - 20, 60, 9);
             button_->AddTail(anchor_);
             Widget::ForgetList();
@@ -120,7 +111,7 @@ class WaitBox {
         const uint16_t key = KeyOf(anchor_.DispatchInput());
         RestoreDrawSurface(previous);
         if (QuitRequested) return kSerialEscKey;
-        return key == kEscape || key == (kClick | 100) ? key : 0;
+        return key == kKeyEscape || key == (kClick | 100) ? key : 0;
     }
     void Remove() {
         if (button_) button_->Remove();
@@ -161,7 +152,7 @@ class GameModemWaitBox : public ModemWaitBox {
     uint16_t Poll() override {
         BackgroundCallback();
         const uint16_t key = box_.Poll();
-        if (key == kEscape) return kModemEscKey;
+        if (key == kKeyEscape) return kModemEscKey;
         if (key == (kClick | 100)) return kModemCancelButton;
         const int64_t waited_ms = (platform::ClockTime() - shown_at_) / 1000000;
         if (NobodyCanAnswer() && waited_ms >= kModemUnattendedWaitMs) return kModemEscKey;
@@ -217,22 +208,22 @@ class SetupScreen {
           state_(game_.State()),
           setup_(game_, host),
           host_(host),
-          name_field_(100, name_, kNetNameSize, kFieldStyle, host ? 123 : 160, host ? 29 : 25, 70, 9,
+          name_field_(100, name_, kNetNameSize, kPrintDialogText, host ? 123 : 160, host ? 29 : 25, 70, 9,
                       kAnyCharacter),
-          first_side_(101, 241, kButtonStyle, host ? 232 : 160, host ? 29 : 36, 30, 9),
-          second_side_(102, 242, kButtonStyle, host ? 264 : 192, host ? 29 : 36, 30, 9),
-          credits_field_(103, credits_, sizeof credits_, kFieldStyle, 123, 40, 27, 9, kDigits),
-          scenarios_(104, 69, 68, 182, 27, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+          first_side_(101, 241, kPrintDialogCentred, host ? 232 : 160, host ? 29 : 36, 30, 9),
+          second_side_(102, 242, kPrintDialogCentred, host ? 264 : 192, host ? 29 : 36, 30, 9),
+          credits_field_(103, credits_, sizeof credits_, kPrintDialogText, 123, 40, 27, 9, kDigits),
+          scenarios_(104, 69, 68, 182, 27, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                      RetrieveMixData("BTN-DN.SHP")),
           units_(105, 116, 97, 25, 7),
           tech_(106, 230, 97, 25, 7),
-          bases_(107, 284, kButtonStyle, 48, 106, 110, 9),
-          mineral_(108, 68, kButtonStyle, 48, 117, 110, 9),
-          crates_(109, 286, kButtonStyle, 162, 106, 110, 9),
-          opponents_(110, 288, kButtonStyle, 162, 117, 110, 9),
-          start_(111, 37, kButtonStyle, 81, 131, 45, 9),
-          cancel_(host ? 112 : 103, 27, kButtonStyle, host ? 195 : 138, host ? 131 : 129, 45, 9),
-          chat_(host ? 113 : 104, 257, kButtonStyle, 120, host ? 181 : 179, 80, 9),
+          bases_(107, 284, kPrintDialogCentred, 48, 106, 110, 9),
+          mineral_(108, 68, kPrintDialogCentred, 48, 117, 110, 9),
+          crates_(109, 286, kPrintDialogCentred, 162, 106, 110, 9),
+          opponents_(110, 288, kPrintDialogCentred, 162, 117, 110, 9),
+          start_(111, 37, kPrintDialogCentred, 81, 131, 45, 9),
+          cancel_(host ? 112 : 103, 27, kPrintDialogCentred, host ? 195 : 138, host ? 131 : 129, 45, 9),
+          chat_(host ? 113 : 104, 257, kPrintDialogCentred, 120, host ? 181 : 179, 80, 9),
           messages_(host ? 22 : 14, host ? 147 : 145, kSerialChatPrefix,
                     [this](const char* typed) { setup_.SendChat(typed); }) {}
 
@@ -316,14 +307,14 @@ class SetupScreen {
             return SerialSetupEnd::GoOn;
         }
         const bool typing = name_field_.HasFocus() || credits_field_.HasFocus();
-        if (key == kEscape && !typing) return SerialSetupEnd::Cancelled;
+        if (key == kKeyEscape && !typing) return SerialSetupEnd::Cancelled;
         if (key == (kClick | 101) || key == (kClick | 102)) {
             setup_.ChooseHouse(key == (kClick | 102) ? 1 : 0);
             ShowSide();
             return SerialSetupEnd::GoOn;
         }
         if (key == (kClick | cancel_.Id())) return SerialSetupEnd::Cancelled;
-        if (key == (kClick | chat_.Id()) || key == kF4 || (key == kLetterM && !typing)) {
+        if (key == (kClick | chat_.Id()) || key == kKeyF4 || (key == kKeyM && !typing)) {
             OpenChat();
             return SerialSetupEnd::GoOn;
         }
@@ -400,19 +391,19 @@ class SetupScreen {
             if (host_) {
                 DrawDialogBackground(15, 5, 290, 190);
                 DrawDialogCaption(315, 15, 5, 290);
-                PrintText(Text(258), 118, 30, kLabelColor, 0, kRightLabelStyle);
-                PrintText(Text(259), 227, 30, kLabelColor, 0, kRightLabelStyle);
-                PrintText(Text(265), 118, 41, kLabelColor, 0, kRightLabelStyle);
-                PrintText(Text(260), 227, 41, kLabelColor, 0, kRightLabelStyle);
-                PrintText(Text(289), 160, 61, kLabelColor, 0, kButtonStyle);
-                PrintText(Text(638), 113, 97, kLabelColor, 0, kRightLabelStyle);
-                PrintText(Text(639), 227, 97, kLabelColor, 0, kRightLabelStyle);
+                PrintText(Text(258), 118, 30, kLabelColor, 0, kPrintDialogRight);
+                PrintText(Text(259), 227, 30, kLabelColor, 0, kPrintDialogRight);
+                PrintText(Text(265), 118, 41, kLabelColor, 0, kPrintDialogRight);
+                PrintText(Text(260), 227, 41, kLabelColor, 0, kPrintDialogRight);
+                PrintText(Text(289), 160, 61, kLabelColor, 0, kPrintDialogCentred);
+                PrintText(Text(638), 113, 97, kLabelColor, 0, kPrintDialogRight);
+                PrintText(Text(639), 227, 97, kLabelColor, 0, kPrintDialogRight);
             } else {
                 DrawDialogBackground(7, 6, 306, 187);
                 DrawDialogCaption(318, 7, 6, 306);
-                PrintText(Text(258), 155, 26, kLabelColor, 0, kRightLabelStyle);
-                PrintText(Text(259), 155, 37, kLabelColor, 0, kRightLabelStyle);
-                PrintText(Text(260), 155, 49, kLabelColor, 0, kRightLabelStyle);
+                PrintText(Text(258), 155, 26, kLabelColor, 0, kPrintDialogRight);
+                PrintText(Text(259), 155, 37, kLabelColor, 0, kPrintDialogRight);
+                PrintText(Text(260), 155, 49, kLabelColor, 0, kPrintDialogRight);
             }
         }
         anchor_.DrawAll(level_ >= 3);
@@ -440,28 +431,29 @@ class SetupScreen {
             ViewFillBox(*CurrentDrawSurface, 17, 51, 301, 58, kAreaColor);
             ViewFillBox(*CurrentDrawSurface, 144, 97, 156, 103, kAreaColor);
             ViewFillBox(*CurrentDrawSurface, 258, 97, 270, 103, kAreaColor);
-            PrintFormatted("%d", 144, 97, kLabelColor, 0, kFieldStyle, static_cast<int>(state_.UnitCount));
+            PrintFormatted("%d", 144, 97, kLabelColor, 0, kPrintDialogText,
+                           static_cast<int>(state_.UnitCount));
             TechLevelText(state_.TechLevel, line, sizeof line);
-            PrintText(line, 258, 97, kLabelColor, 0, kFieldStyle);
+            PrintText(line, 258, 97, kLabelColor, 0, kPrintDialogText);
             if (setup_.OtherNotReady()) {
-                PrintText(Text(serial_text::kNotReady), 160, 51, kLabelColor, 0, kButtonStyle);
+                PrintText(Text(serial_text::kNotReady), 160, 51, kLabelColor, 0, kPrintDialogCentred);
             } else if (setup_.OtherHeard()) {
-                PrintText(Text(316), 120, 51, kLabelColor, 0, kRightLabelStyle);
+                PrintText(Text(316), 120, 51, kLabelColor, 0, kPrintDialogRight);
                 std::snprintf(line, sizeof line, "%s %s", setup_.OtherName(),
                               Text(setup_.OtherHouse() ? 242 : 241));
-                PrintText(line, 123, 51, PlayerTextColorOf(setup_.OtherColor()), 0, kFieldStyle);
+                PrintText(line, 123, 51, PlayerTextColorOf(setup_.OtherColor()), 0, kPrintDialogText);
             }
             return;
         }
         ViewFillBox(*CurrentDrawSurface, 9, 61, 309, 124, kAreaColor);
         if (setup_.OtherNotReady()) {
-            PrintText(Text(serial_text::kNotReady), 160, 61, kLabelColor, 0, kButtonStyle);
+            PrintText(Text(serial_text::kNotReady), 160, 61, kLabelColor, 0, kPrintDialogCentred);
             return;
         }
         if (!setup_.OtherHeard()) return;
         const auto row = [](int32_t y, const char* label, const char* value, int32_t color) {
-            PrintText(label, 157, y, kLabelColor, 0, kRightLabelStyle);
-            PrintText(value, 160, y, color, 0, kFieldStyle);
+            PrintText(label, 157, y, kLabelColor, 0, kPrintDialogRight);
+            PrintText(value, 160, y, color, 0, kPrintDialogText);
         };
         std::snprintf(line, sizeof line, "%s %s", setup_.OtherName(), Text(setup_.OtherHouse() ? 242 : 241));
         row(61, Text(316), line, PlayerTextColorOf(setup_.OtherColor()));
@@ -619,11 +611,11 @@ int32_t SerialMenu() {
     int32_t highlighted = 0;
     for (;;) {
         Widget anchor;
-        TextButton call(100, 304, kButtonStyle, 115, 42, 90, 9);
-        TextButton answer(101, 305, kButtonStyle, 115, 53, 90, 9);
-        TextButton cable(102, 306, kButtonStyle, 115, 64, 90, 9);
-        TextButton settings(103, 307, kButtonStyle, 115, 75, 90, 9);
-        TextButton cancel(104, 27, kButtonStyle, 140, 91, 40, 9);
+        TextButton call(100, 304, kPrintDialogCentred, 115, 42, 90, 9);
+        TextButton answer(101, 305, kPrintDialogCentred, 115, 53, 90, 9);
+        TextButton cable(102, 306, kPrintDialogCentred, 115, 64, 90, 9);
+        TextButton settings(103, 307, kPrintDialogCentred, 115, 75, 90, 9);
+        TextButton cancel(104, 27, kPrintDialogCentred, 140, 91, 40, 9);
         TextButton* const buttons[] = {&call, &answer, &cable, &settings, &cancel};
         for (TextButton* button : buttons) button->AddTail(anchor);
         Widget::ForgetList();
@@ -644,10 +636,10 @@ int32_t SerialMenu() {
             }
             anchor.DrawAll(false);
             const uint16_t key = KeyOf(anchor.DispatchInput());
-            if (key == kUp) highlighted = (highlighted + 4) % 5;
-            if (key == kDown) highlighted = (highlighted + 1) % 5;
-            if (key == kEnter) chosen = 100 + highlighted;
-            if (key == kEscape || NobodyCanAnswer()) chosen = 104;
+            if (key == kKeyKeypadUp) highlighted = (highlighted + 4) % 5;
+            if (key == kKeyKeypadDown) highlighted = (highlighted + 1) % 5;
+            if (key == kKeyEnter) chosen = 100 + highlighted;
+            if (key == kKeyEscape || NobodyCanAnswer()) chosen = 104;
             if (key & kClick) chosen = key & 0xFF;
             BackgroundCallback();
             if (key == 0) platform::IdleWait();
@@ -731,27 +723,27 @@ class SettingsScreen {
     explicit SettingsScreen(SerialSettings& settings)
         : settings_(settings),
           edit_(settings),
-          port_field_(100, port_, sizeof port_, kFieldStyle, 50, 27, 27, 9, kAnyCharacter),
-          ports_(101, 19, 39, 80, 33, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+          port_field_(100, port_, sizeof port_, kPrintDialogText, 50, 27, 27, 9, kAnyCharacter),
+          ports_(101, 19, 39, 80, 33, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                  RetrieveMixData("BTN-DN.SHP")),
-          irq_field_(102, irq_, sizeof irq_, kFieldStyle, 144, 27, 15, 9, kDigits),
-          irqs_(103, 119, 39, 80, 33, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+          irq_field_(102, irq_, sizeof irq_, kPrintDialogText, 144, 27, 15, 9, kDigits),
+          irqs_(103, 119, 39, 80, 33, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                 RetrieveMixData("BTN-DN.SHP")),
-          baud_field_(104, baud_, sizeof baud_, kFieldStyle, 250, 27, 39, 9, kDigits),
-          bauds_(105, 219, 39, 80, 33, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+          baud_field_(104, baud_, sizeof baud_, kPrintDialogText, 250, 27, 39, 9, kDigits),
+          bauds_(105, 219, 39, 80, 33, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                  RetrieveMixData("BTN-DN.SHP")),
-          init_field_(106, init_, sizeof init_, kFieldStyle, 34, 93, 243, 9, kAnyCharacter),
-          inits_(107, 34, 105, 251, 21, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+          init_field_(106, init_, sizeof init_, kPrintDialogText, 34, 93, 243, 9, kAnyCharacter),
+          inits_(107, 34, 105, 251, 21, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                  RetrieveMixData("BTN-DN.SHP")),
-          add_(108, 320, kButtonStyle, 137, 81, 45, 9),
-          delete_(109, 58, kButtonStyle, 212, 81, 45, 9),
-          wait_field_(110, wait_, sizeof wait_, kFieldStyle, 34, 140, 93, 9, kAnyCharacter),
-          waits_(111, 34, 152, 147, 27, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+          add_(108, 320, kPrintDialogCentred, 137, 81, 45, 9),
+          delete_(109, 58, kPrintDialogCentred, 212, 81, 45, 9),
+          wait_field_(110, wait_, sizeof wait_, kPrintDialogText, 34, 140, 93, 9, kAnyCharacter),
+          waits_(111, 34, 152, 147, 27, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                  RetrieveMixData("BTN-DN.SHP")),
-          tone_(112, 313, kButtonStyle, 194, 152, 80, 9),
-          pulse_(113, 314, kButtonStyle, 194, 166, 80, 9),
-          ok_(114, 57, kButtonStyle, 89, 184, 40, 9),
-          cancel_(115, 27, kButtonStyle, 189, 184, 40, 9) {}
+          tone_(112, 313, kPrintDialogCentred, 194, 152, 80, 9),
+          pulse_(113, 314, kPrintDialogCentred, 194, 166, 80, 9),
+          ok_(114, 57, kPrintDialogCentred, 89, 184, 40, 9),
+          cancel_(115, 27, kPrintDialogCentred, 189, 184, 40, 9) {}
 
     bool Run() {
         PixelView* const previous = SelectDrawSurface(&VisiblePage);
@@ -771,11 +763,11 @@ class SettingsScreen {
                 MouseHide();
                 DrawDialogBackground(9, 0, 301, 200);
                 DrawDialogCaption(307, 9, 0, 301);
-                PrintText(Text(308), 47, 28, kLabelColor, 0, kRightLabelStyle);
-                PrintText(Text(309), 141, 28, kLabelColor, 0, kRightLabelStyle);
-                PrintText(Text(310), 247, 28, kLabelColor, 0, kRightLabelStyle);
-                PrintText(Text(311), 34, 83, kLabelColor, 0, kFieldStyle);
-                PrintText(Text(312), 34, 130, kLabelColor, 0, kFieldStyle);
+                PrintText(Text(308), 47, 28, kLabelColor, 0, kPrintDialogRight);
+                PrintText(Text(309), 141, 28, kLabelColor, 0, kPrintDialogRight);
+                PrintText(Text(310), 247, 28, kLabelColor, 0, kPrintDialogRight);
+                PrintText(Text(311), 34, 83, kLabelColor, 0, kPrintDialogText);
+                PrintText(Text(312), 34, 130, kLabelColor, 0, kPrintDialogText);
                 MouseShow();
                 anchor_.DrawAll(true);
             }
@@ -785,8 +777,8 @@ class SettingsScreen {
                 port_field_.SetFocus();
                 focus_port = false;
             }
-            if (NobodyCanAnswer() || key == kEscape || key == (kClick | 115)) break;
-            if (key == kEnter || key == (kClick | 114)) {
+            if (NobodyCanAnswer() || key == kKeyEscape || key == (kClick | 115)) break;
+            if (key == kKeyEnter || key == (kClick | 114)) {
                 edit_.FieldsShown(port_, irq_, baud_);
                 const SerialSettings built = edit_.Built();
                 const int check =
@@ -942,15 +934,15 @@ bool PhoneBookDialog() {
     PhoneBook book(PhoneBookEntries, PhoneIndex);
     char number[kPhoneFieldSize] = "";
     Widget anchor;
-    ListBox list(100, 26, 50, 268, 87, kFieldStyle, RetrieveMixData("BTN-UP.SHP"),
+    ListBox list(100, 26, 50, 268, 87, kPrintDialogText, RetrieveMixData("BTN-UP.SHP"),
                  RetrieveMixData("BTN-DN.SHP"));
     list.SetTabStops(kPhoneTabStops);
-    TextButton add(101, 320, kButtonStyle, 86, 144, 45, 9);
-    TextButton edit(102, 321, kButtonStyle, 138, 144, 45, 9);
-    TextButton remove(103, 58, kButtonStyle, 189, 144, 45, 9);
-    TextButton call(104, 322, kButtonStyle, 47, 160, 45, 9);
-    TextButton cancel(105, 27, kButtonStyle, 228, 160, 45, 9);
-    TextField field(106, number, sizeof number, kFieldStyle, 99, 160, 123, 9, kAnyCharacter);
+    TextButton add(101, 320, kPrintDialogCentred, 86, 144, 45, 9);
+    TextButton edit(102, 321, kPrintDialogCentred, 138, 144, 45, 9);
+    TextButton remove(103, 58, kPrintDialogCentred, 189, 144, 45, 9);
+    TextButton call(104, 322, kPrintDialogCentred, 47, 160, 45, 9);
+    TextButton cancel(105, 27, kPrintDialogCentred, 228, 160, 45, 9);
+    TextField field(106, number, sizeof number, kPrintDialogText, 99, 160, 123, 9, kAnyCharacter);
     SetOn(call, true);
     for (Widget* w : std::initializer_list<Widget*>{&list, &add, &edit, &remove, &call, &cancel, &field})
         w->AddTail(anchor);
@@ -991,9 +983,9 @@ bool PhoneBookDialog() {
             field.SetFocus();
             focus_number = false;
         }
-        if (NobodyCanAnswer() || key == kEscape || key == (kClick | 105)) break;
+        if (NobodyCanAnswer() || key == kKeyEscape || key == (kClick | 105)) break;
         // Enter in the number field calls, as Enter anywhere does.
-        if (key == kEnter || key == (kClick | 104) || key == (kClick | 106)) {
+        if (key == kKeyEnter || key == (kClick | 104) || key == (kClick | 106)) {
             if (book.Call(number)) {
                 refresh();
                 chosen = true;
@@ -1039,12 +1031,12 @@ bool PhoneBookEntryDialog(PhoneBookEntry& entry) {
     std::snprintf(name, sizeof name, "%s", entry.name);
     std::snprintf(number, sizeof number, "%s", entry.number);
     Widget anchor;
-    TextField name_field(100, name, sizeof name, kFieldStyle, 120, 40, 123, 9, kAnyCharacter);
-    TextField number_field(101, number, sizeof number, kFieldStyle, 120, 56, 123, 9, kAnyCharacter);
-    TextButton defaults(102, 324, kButtonStyle, 110, 72, 100, 9);
-    TextButton owns(103, 325, kButtonStyle, 110, 88, 100, 9);
-    TextButton ok(104, 57, kButtonStyle, 108, 104, 45, 9);
-    TextButton cancel(105, 27, kButtonStyle, 167, 104, 45, 9);
+    TextField name_field(100, name, sizeof name, kPrintDialogText, 120, 40, 123, 9, kAnyCharacter);
+    TextField number_field(101, number, sizeof number, kPrintDialogText, 120, 56, 123, 9, kAnyCharacter);
+    TextButton defaults(102, 324, kPrintDialogCentred, 110, 72, 100, 9);
+    TextButton owns(103, 325, kPrintDialogCentred, 110, 88, 100, 9);
+    TextButton ok(104, 57, kPrintDialogCentred, 108, 104, 45, 9);
+    TextButton cancel(105, 27, kPrintDialogCentred, 167, 104, 45, 9);
     for (Widget* w :
          std::initializer_list<Widget*>{&name_field, &number_field, &defaults, &owns, &ok, &cancel})
         w->AddTail(anchor);
@@ -1060,8 +1052,8 @@ bool PhoneBookEntryDialog(PhoneBookEntry& entry) {
             MouseHide();
             DrawDialogBackground(45, 15, 230, 105);
             DrawDialogCaption(326, 45, 15, 230);
-            PrintText(Text(327), 115, 41, kLabelColor, 0, kRightLabelStyle);
-            PrintText(Text(328), 115, 57, kLabelColor, 0, kRightLabelStyle);
+            PrintText(Text(327), 115, 41, kLabelColor, 0, kPrintDialogRight);
+            PrintText(Text(328), 115, 57, kLabelColor, 0, kPrintDialogRight);
             MouseShow();
             anchor.DrawAll(true);
         }
@@ -1071,10 +1063,10 @@ bool PhoneBookEntryDialog(PhoneBookEntry& entry) {
             name_field.SetFocus();
             focus_name = false;
         }
-        if (NobodyCanAnswer() || key == kEscape || key == (kClick | 105)) break;
+        if (NobodyCanAnswer() || key == kKeyEscape || key == (kClick | 105)) break;
         if (key == (kClick | 100)) {
             number_field.SetFocus();
-        } else if (key == kEnter || key == (kClick | 104) || key == (kClick | 101)) {
+        } else if (key == kKeyEnter || key == (kClick | 104) || key == (kClick | 101)) {
             confirmed = true;
             break;
         } else if (key == (kClick | 102)) {

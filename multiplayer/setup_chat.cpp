@@ -1,7 +1,9 @@
 #include "multiplayer/setup_chat.h"
 
+#include "core/keyboard.h"
 #include "interface/game_text.h"
 #include "interface/message_list.h"
+#include "interface/text_print.h"
 #include "interface/widget.h"
 #include "multiplayer/network_game.h"
 
@@ -10,8 +12,6 @@ namespace {
 constexpr int32_t kLines = 4;
 constexpr int32_t kCharacters = 28;
 constexpr int32_t kLineSpacing = 7;
-// The key number of Enter.
-constexpr uint16_t kEnter = 43;
 
 }  // namespace
 
@@ -21,11 +21,11 @@ bool SetupChat::Editing() const { return TheMessageList.IsEditing(); }
 
 void SetupChat::OpenOrSend(int32_t colour) const {
     if (Editing()) {
-        Key(kEnter);
+        Key(kKeyEnter);
         return;
     }
     const char* const prefix = GameText(prefix_text_);
-    TheMessageList.StartEdit(colour, kChatStyle, prefix != nullptr ? prefix : "");
+    TheMessageList.StartEdit(colour, kPrintMessageLine, prefix != nullptr ? prefix : "");
 }
 
 bool SetupChat::Key(uint16_t key) const {

@@ -495,31 +495,31 @@ void Aircraft::VoiceAttack() { Voice(kAttackVoices, 5); }
 
 int32_t Aircraft::ActionOnObject(GameObject* object) const {
     int32_t action = MobileUnit::ActionOnObject(object);
-    if (action == CombatAction::kSelf && !(type_->IsTransporter() && cargo.count > 0))
-        action = CombatAction::kNone;
-    if (action == CombatAction::kAttack && !IsArmed()) action = CombatAction::kNone;
+    if (action == MouseAction::kSelf && !(type_->IsTransporter() && cargo.count > 0))
+        action = MouseAction::kNone;
+    if (action == MouseAction::kAttack && !IsArmed()) action = MouseAction::kNone;
     if (object != nullptr && IsOwnedByPlayer() && object->Kind() == ObjectKind::Building &&
         HousesAllied(object->Owner(), owner) &&
         const_cast<Aircraft*>(this)->SendRadio(RadioMessage::MayIBecomePassenger,
                                                static_cast<RadioObject*>(object)) == RadioMessage::Roger) {
-        action = MoveAction::kEnter;
+        action = MouseAction::kEnter;
     }
     return action;
 }
 
 int32_t Aircraft::ActionOnCell(CellNumber cell) const {
     int32_t action = MobileUnit::ActionOnCell(cell);
-    if (action == CombatAction::kMove && GameType == GameMode::Single && !CellVisibleToPlayer(cell)) {
-        action = CombatAction::kNoMove;
+    if (action == MouseAction::kMove && GameType == GameMode::Single && !CellVisibleToPlayer(cell)) {
+        action = MouseAction::kNoMove;
     }
-    if (action == CombatAction::kAttack && !IsArmed()) action = CombatAction::kNone;
+    if (action == MouseAction::kAttack && !IsArmed()) action = MouseAction::kNone;
     return action;
 }
 
 void Aircraft::CommandOnObject(int32_t action, GameObject* object) {
-    if (action == MoveAction::kEnter && object != nullptr)
+    if (action == MouseAction::kEnter && object != nullptr)
         OrderMission(Mission::Enter, kNoTarget, object->AsTarget());
-    if (action == CombatAction::kSelf) OrderMission(Mission::Unload, kNoTarget, kNoTarget);
+    if (action == MouseAction::kSelf) OrderMission(Mission::Unload, kNoTarget, kNoTarget);
     MobileUnit::CommandOnObject(action, object);
 }
 

@@ -8,6 +8,7 @@
 #include "core/mix_archive.h"
 #include "objects/aircraft.h"
 #include "objects/building.h"
+#include "objects/type_flag_byte.h"
 #include "world/house.h"
 
 const void* LeftRotorShape = nullptr;
@@ -49,8 +50,6 @@ CombatTraits TraitsOf(int8_t id, const AircraftTypeRow& row) {
                         row.secondary};
 }
 
-bool FlagBit(uint8_t flags, uint8_t bit) { return (flags & bit) != 0; }
-
 template <size_t... I>
 std::array<AircraftType, sizeof...(I)> MakeTypes(std::index_sequence<I...>) {
     return {AircraftType(static_cast<int8_t>(I), kRows[I])...};
@@ -64,13 +63,10 @@ constexpr int16_t kNeighbours[] = {-63, -64, -65, -1, 1, 63, 64, 65, kCellListEn
 
 }  // namespace
 
-// The object flag byte unpacked: bit 7 runs the AI (always for combat types), 6 flammable, 0
-// crushable, 1 stored, 2 selectable, 3 targetable, 4 stored, 5 indestructible.
+// The object flag byte unpacked (bit 7, the AI's, holds for every combat type anyway).
 AircraftType::AircraftType(int8_t type_id, const AircraftTypeRow& row)
-    : CombatType(row.text, row.name, FlagBit(row.object_flags, 0x40), FlagBit(row.object_flags, 0x01),
-                 FlagBit(row.object_flags, 0x02), FlagBit(row.object_flags, 0x04),
-                 FlagBit(row.object_flags, 0x08), FlagBit(row.object_flags, 0x10),
-                 FlagBit(row.object_flags, 0x20), row.strength, row.armour, TraitsOf(type_id, row)),
+    : CombatType(row.text, row.name, TraitsOfFlagByte(row.object_flags), row.strength, row.armour,
+                 TraitsOf(type_id, row)),
       own_flags(row.own_flags),
       rate_of_turn(row.rate_of_turn) {}
 

@@ -117,7 +117,8 @@ std::array<AnimType, kAnimTypeCount> Types = MakeTypes(std::make_index_sequence<
 
 // Indestructible, stored bits 1 and 4, and run every frame; nothing else.
 AnimType::AnimType(int8_t type_id, const AnimTypeRow& row)
-    : ObjectType(0, row.name, true, false, false, true, false, false, true, true, 0, 0),
+    : ObjectType(0, row.name,
+                 {.stored_bit1 = true, .stored_bit4 = true, .indestructible = true, .runs_ai = true}, 0, 0),
       anim_flags(row.flags),
       id(type_id),
       size(row.size),

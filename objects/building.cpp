@@ -780,7 +780,7 @@ void Building::OnConstructed(bool captured) {
 
 int32_t Building::ActionOnObject(GameObject* object) const {
     int32_t action = CombatObject::ActionOnObject(object);
-    if (action == CombatAction::kSelf) {
+    if (action == MouseAction::kSelf) {
         const int32_t k = type->product_kind;
         bool keep = type->Has(BuildingTypeFlag::kFactory) && owner == LocalPlayerHouseId() &&
                     (k == 2 || k == 4 || k == 6);
@@ -792,29 +792,29 @@ int32_t Building::ActionOnObject(GameObject* object) const {
             }
             keep = count > 1;
         }
-        if (!keep) action = CombatAction::kNone;
+        if (!keep) action = MouseAction::kNone;
     }
-    if (action == CombatAction::kMove) action = CombatAction::kNone;
-    if (action == CombatAction::kAttack && type->id == BuildingId::kSam) action = CombatAction::kNone;
+    if (action == MouseAction::kMove) action = MouseAction::kNone;
+    if (action == MouseAction::kAttack && type->id == BuildingId::kSam) action = MouseAction::kNone;
     return action;
 }
 
 int32_t Building::ActionOnCell(CellNumber cell) const {
     int32_t action = CombatObject::ActionOnCell(cell);
-    if (action == CombatAction::kMove) action = CombatAction::kNone;
-    if (action == CombatAction::kAttack && type->id == BuildingId::kSam) action = CombatAction::kNone;
+    if (action == MouseAction::kMove) action = MouseAction::kNone;
+    if (action == MouseAction::kAttack && type->id == BuildingId::kSam) action = MouseAction::kNone;
     return action;
 }
 
 void Building::CommandOnObject(int32_t action, GameObject* object) {
-    if (action == CombatAction::kAttack && object != nullptr) {
+    if (action == MouseAction::kAttack && object != nullptr) {
         OrderMission(Mission::Attack, object->AsTarget(), kNoTarget);
-    } else if (action == CombatAction::kSelf && type->Has(BuildingTypeFlag::kFactory)) {
+    } else if (action == MouseAction::kSelf && type->Has(BuildingTypeFlag::kFactory)) {
         GameEvent event;
         QueueEvent(MakeTargetEvent(event, EventType::Primary, AsTarget()));
     }
 }
 
 void Building::CommandOnCell(int32_t action, CellNumber cell) {
-    if (action == CombatAction::kAttack) OrderMission(Mission::Attack, CellToTarget(cell), kNoTarget);
+    if (action == MouseAction::kAttack) OrderMission(Mission::Attack, CellToTarget(cell), kNoTarget);
 }

@@ -316,8 +316,13 @@ const BuildingAnimRow kBuildingAnimRows[29] = {
 };
 
 BuildingType::BuildingType(const Row& row)
-    : CombatType(row.text, row.name, HasLetter(row.flags, 'f'), false, HasLetter(row.flags, '1'),
-                 HasLetter(row.flags, 's'), true, HasLetter(row.flags, '4'), false, row.strength, row.armour,
+    : CombatType(row.text, row.name,
+                 {.stored_bit1 = HasLetter(row.flags, '1'),
+                  .selectable = HasLetter(row.flags, 's'),
+                  .targetable = true,
+                  .stored_bit4 = HasLetter(row.flags, '4'),
+                  .flammable = HasLetter(row.flags, 'f')},
+                 row.strength, row.armour,
                  CombatTraits{row.id, CombatFlagsOf(row.flags), row.sight,
                               row.id == BuildingId::kGun && GameBuild::Is107() ? 250 : row.cost, row.campaign,
                               row.tech, row.needs < 0 ? 0 : static_cast<int32_t>(1u << row.needs), row.value,

@@ -51,7 +51,8 @@ std::array<BulletType, kBulletTypeCount> Types = MakeTypes(std::make_index_seque
 
 // Stored bits 1 and 4, indestructible, run every frame; no name text, strength or armour.
 BulletType::BulletType(uint8_t type_id, const BulletTypeRow& row)
-    : ObjectType(0, row.name, true, false, false, true, false, false, true, true, 0, 0),
+    : ObjectType(0, row.name,
+                 {.stored_bit1 = true, .stored_bit4 = true, .indestructible = true, .runs_ai = true}, 0, 0),
       bullet_flags(row.flags),
       id(type_id),
       speed(row.speed),

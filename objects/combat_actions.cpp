@@ -13,41 +13,41 @@ bool CombatObject::KeyHeld(int32_t left, int32_t right) {
 }
 
 int32_t CombatObject::ActionOnObject(GameObject* object) const {
-    if (object == nullptr) return CombatAction::kNone;
+    if (object == nullptr) return MouseAction::kNone;
     const bool mine = IsOwnedByPlayer();
-    if (object == this && SelectedList.Count() == 1 && mine) return CombatAction::kSelf;
+    if (object == this && SelectedList.Count() == 1 && mine) return MouseAction::kSelf;
 
-    const bool alt = KeyHeld(kKeyNumberLeftAlt, kKeyNumberRightAlt);
-    const bool ctrl = KeyHeld(kKeyNumberLeftCtrl, kKeyNumberRightCtrl);
-    const bool shift = KeyHeld(kKeyNumberLeftShift, kKeyNumberRightShift);
+    const bool alt = KeyHeld(kKeyLeftAlt, kKeyRightAlt);
+    const bool ctrl = KeyHeld(kKeyLeftCtrl, kKeyRightCtrl);
+    const bool shift = KeyHeld(kKeyLeftShift, kKeyRightShift);
     if (mine) {
-        if (ctrl && alt && IsPlayerControllable() && CanOrderAttack()) return CombatAction::kGuardArea;
-        if (alt && IsPlayerControllable()) return CombatAction::kMove;
+        if (ctrl && alt && IsPlayerControllable() && CanOrderAttack()) return MouseAction::kAreaGuard;
+        if (alt && IsPlayerControllable()) return MouseAction::kMove;
     }
-    if (shift && mine && !object->IsArriving()) return CombatAction::kToggleSelect;
+    if (shift && mine && !object->IsArriving()) return MouseAction::kToggleSelect;
     if (mine) {
         const bool hostile = ctrl || !HousesAllied(object->Owner(), owner);
         const bool terrain_shot =
             SpecialOptionOn(kSpecialTreeTarget) && object->Kind() == ObjectKind::Terrain;
         const bool aimable = ctrl || object->TypeOf()->HasFlag(ObjectTypeFlag::kTargetable) || terrain_shot;
         if (hostile && aimable && (IsPlayerControllable() || InRangeOfObject(object, 0)))
-            return CombatAction::kAttack;
+            return MouseAction::kAttack;
     }
-    if (IsArmed() && mine && object->Owner() != owner) return CombatAction::kNone;
+    if (IsArmed() && mine && object->Owner() != owner) return MouseAction::kNone;
     const bool arriving_own = object->Owner() == LocalPlayerHouseId() && object->IsArriving();
     if (object->TypeOf()->HasFlag(ObjectTypeFlag::kSelectable) && !object->IsSelected() && !arriving_own) {
-        return CombatAction::kSelect;
+        return MouseAction::kSelect;
     }
-    return CombatAction::kNone;
+    return MouseAction::kNone;
 }
 
 int32_t CombatObject::ActionOnCell(CellNumber cell) const {
-    const bool alt = KeyHeld(kKeyNumberLeftAlt, kKeyNumberRightAlt);
-    const bool ctrl = KeyHeld(kKeyNumberLeftCtrl, kKeyNumberRightCtrl);
-    const bool shift = KeyHeld(kKeyNumberLeftShift, kKeyNumberRightShift);
+    const bool alt = KeyHeld(kKeyLeftAlt, kKeyRightAlt);
+    const bool ctrl = KeyHeld(kKeyLeftCtrl, kKeyRightCtrl);
+    const bool shift = KeyHeld(kKeyLeftShift, kKeyRightShift);
     const bool building = Kind() == ObjectKind::Building;
     if (ctrl && alt && !building && IsPlayerControllable() && CanOrderAttack())
-        return CombatAction::kGuardArea;
+        return MouseAction::kAreaGuard;
 
     if (IsOwnedByPlayer() && CombatTypeOf()->HasPrimaryWeapon() && GameMap != nullptr && CellOnMap(cell)) {
         const Cell& here = GameMap->CellAt(cell);
@@ -62,10 +62,10 @@ int32_t CombatObject::ActionOnCell(CellNumber cell) const {
             breakable = WarheadBreaksWall(traits.warhead, (overlay->flags & kOverlayWooden) != 0);
         }
         if (aimable && breakable && (IsPlayerControllable() || InRangeOfTarget(CellToTarget(cell), 0))) {
-            return CombatAction::kAttack;
+            return MouseAction::kAttack;
         }
     }
-    if (!IsOwnedByPlayer() || !IsPlayerControllable()) return CombatAction::kNone;
-    if (shift || static_cast<int32_t>(CanEnterCell(cell, -1)) < 2) return CombatAction::kMove;
-    return CombatAction::kNoMove;
+    if (!IsOwnedByPlayer() || !IsPlayerControllable()) return MouseAction::kNone;
+    if (shift || static_cast<int32_t>(CanEnterCell(cell, -1)) < 2) return MouseAction::kMove;
+    return MouseAction::kNoMove;
 }

@@ -7,6 +7,7 @@
 #include "objects/combat_type.h"
 #include "objects/door_animator.h"
 #include "objects/flash_flight_fuse.h"
+#include "objects/mouse_action.h"
 #include "objects/radio_object.h"
 #include "objects/stage_timer.h"
 #include "world/game_state.h"
@@ -64,26 +65,6 @@ constexpr uint32_t kSpecialVehicles = 0x080;  // vehicle types 5 and 6 may be ch
 constexpr uint32_t kSideTwoOnly = 0x100;      // only objects of side type 2
 constexpr uint32_t kChosenBuildings = 0x200;  // only buildings whose type has flag bit 5
 }  // namespace ScanFlag
-
-// The mouse actions a combat object answers.
-namespace CombatAction {
-constexpr int32_t kNone = 0;
-constexpr int32_t kMove = 1;
-constexpr int32_t kNoMove = 2;
-constexpr int32_t kSelf = 4;
-constexpr int32_t kAttack = 5;
-constexpr int32_t kSelect = 7;
-constexpr int32_t kToggleSelect = 8;
-constexpr int32_t kGuardArea = 19;
-}  // namespace CombatAction
-
-// Key numbers of the modifier keys.
-constexpr int32_t kKeyNumberLeftShift = 44;
-constexpr int32_t kKeyNumberRightShift = 57;
-constexpr int32_t kKeyNumberLeftCtrl = 58;
-constexpr int32_t kKeyNumberLeftAlt = 60;
-constexpr int32_t kKeyNumberRightAlt = 62;
-constexpr int32_t kKeyNumberRightCtrl = 64;
 
 // Set while an order may play its acknowledgement voice.
 extern bool AllowVoice;

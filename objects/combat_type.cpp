@@ -4,11 +4,18 @@
 #include "world/game_state.h"
 #include "world/house.h"
 
-CombatType::CombatType(int32_t full_name, const char* ini_name, bool flammable, bool crushable,
-                       bool stored_bit1, bool selectable, bool targetable, bool stored_bit4,
-                       bool indestructible, uint16_t max_strength, uint8_t armour, const CombatTraits& traits)
-    : ObjectType(full_name, ini_name, true, flammable, crushable, stored_bit1, selectable, targetable,
-                 stored_bit4, indestructible, max_strength, armour),
+namespace {
+
+ObjectTypeTraits RunningAi(ObjectTypeTraits traits) {
+    traits.runs_ai = true;
+    return traits;
+}
+
+}  // namespace
+
+CombatType::CombatType(int32_t full_name, const char* ini_name, const ObjectTypeTraits& object_traits,
+                       uint16_t max_strength, uint8_t armour, const CombatTraits& traits)
+    : ObjectType(full_name, ini_name, RunningAi(object_traits), max_strength, armour),
       id(traits.id),
       combat_flags(traits.flags),
       sight(traits.sight),

@@ -45,10 +45,10 @@ constexpr uint8_t kNeverBuilt = 99;
 
 class CombatType : public ObjectType {
   public:
-    // The object-level values (every combat type runs an AI step each frame), then the table values.
-    CombatType(int32_t full_name, const char* ini_name, bool flammable, bool crushable, bool stored_bit1,
-               bool selectable, bool targetable, bool stored_bit4, bool indestructible, uint16_t max_strength,
-               uint8_t armour, const CombatTraits& traits);
+    // The object-level values (every combat type runs an AI step each frame, whatever `object_traits`
+    // says of it), then the table values.
+    CombatType(int32_t full_name, const char* ini_name, const ObjectTypeTraits& object_traits,
+               uint16_t max_strength, uint8_t armour, const CombatTraits& traits);
 
     uint32_t OwnerMask() const override { return owners; }
     int32_t Cost() const override { return cost; }

@@ -531,20 +531,20 @@ bool Infantry::MayHeadForCapture(const GameObject& building) const {
 
 int32_t Infantry::ActionOnObject(GameObject* object) const {
     int32_t action = CombatObject::ActionOnObject(object);
-    if (action == CombatAction::kSelf) action = CombatAction::kNone;
+    if (action == MouseAction::kSelf) action = MouseAction::kNone;
     if (object == nullptr) return action;
-    if (type_->id == InfantryId::kCommando && action == CombatAction::kAttack &&
+    if (type_->id == InfantryId::kCommando && action == MouseAction::kAttack &&
         object->Kind() == ObjectKind::Building) {
-        return MoveAction::kSabotage;
+        return MouseAction::kSabotage;
     }
     if (IsOwnedByPlayer() && object != this && object->IsCombatObject() &&
         HousesAllied(owner, object->Owner())) {
         auto* self = const_cast<Infantry*>(this);
         auto* host = static_cast<RadioObject*>(object);
         if (host->ReceiveRadio(self, RadioMessage::MayIBecomePassenger, &RadioScratch) == RadioMessage::Roger)
-            return MoveAction::kEnter;
+            return MouseAction::kEnter;
     }
-    if (type_->HasInfantryFlag(InfantryFlag::kCaptures) && action == CombatAction::kAttack &&
+    if (type_->HasInfantryFlag(InfantryFlag::kCaptures) && action == MouseAction::kAttack &&
         object->Owner() != owner) {
         bool capturable = false;
         if (object->Kind() == ObjectKind::Aircraft) {
@@ -554,8 +554,8 @@ int32_t Infantry::ActionOnObject(GameObject* object) const {
             capturable = GameType != GameMode::Single || TypeIdOf(*object) != kGuardedBuildingType ||
                          PlayedScenario() < kFirstGuardedScenario;
         }
-        if (capturable) return MoveAction::kCapture;
-        if (!type_->HasPrimaryWeapon()) return CombatAction::kNone;
+        if (capturable) return MouseAction::kCapture;
+        if (!type_->HasPrimaryWeapon()) return MouseAction::kNone;
     }
     return action;
 }
@@ -564,10 +564,10 @@ void Infantry::CommandOnObject(int32_t action, GameObject* object) {
     // The order was chosen under other circumstances: it falls back to what it is made of.
     if (action != ActionOnObject(object)) {
         switch (action) {
-            case MoveAction::kEnter: action = CombatAction::kMove; break;
-            case MoveAction::kCapture:
-            case MoveAction::kSabotage: action = CombatAction::kAttack; break;
-            default: action = CombatAction::kNone; break;
+            case MouseAction::kEnter: action = MouseAction::kMove; break;
+            case MouseAction::kCapture:
+            case MouseAction::kSabotage: action = MouseAction::kAttack; break;
+            default: action = MouseAction::kNone; break;
         }
     }
     MobileUnit::CommandOnObject(action, object);

@@ -100,8 +100,9 @@ constexpr int32_t kGenericCivilianText = 35;
 
 // Crushable, stored bit 1, selectable, targetable and run every frame (0x8F); armour class 0.
 InfantryType::InfantryType(int8_t type_id, const InfantryTypeRow& row)
-    : CombatType(row.text, row.name, false, true, true, true, true, false, false, row.strength, 0,
-                 TraitsOf(type_id, row)),
+    : CombatType(row.text, row.name,
+                 {.crushable = true, .stored_bit1 = true, .selectable = true, .targetable = true},
+                 row.strength, 0, TraitsOf(type_id, row)),
       infantry_flags(row.flags),
       frames(row.frames),
       fire_standing(row.fire_standing),

@@ -316,27 +316,27 @@ void MobileUnit::CommandOnObject(int32_t action, GameObject* object) {
     if (object == nullptr) return;
     const Target aim = object->AsTarget();
     switch (action) {
-        case CombatAction::kMove:
-        case CombatAction::kNoMove:
+        case MouseAction::kMove:
+        case MouseAction::kNoMove:
             if (IsPlayerControllable()) OrderMission(Mission::Move, kNoTarget, aim);
             break;
-        case MoveAction::kEnter:
+        case MouseAction::kEnter:
             if (IsPlayerControllable() && object->IsCombatObject() &&
                 static_cast<RadioObject*>(object)->contact == nullptr) {
                 OrderMission(Mission::Enter, kNoTarget, aim);
             }
             break;
-        case CombatAction::kSelf: OrderMission(Mission::Unload, kNoTarget, kNoTarget); break;
-        case CombatAction::kAttack:
+        case MouseAction::kSelf: OrderMission(Mission::Unload, kNoTarget, kNoTarget); break;
+        case MouseAction::kAttack:
             if (CanOrderAttack()) OrderMission(Mission::Attack, aim, kNoTarget);
             break;
-        case MoveAction::kCapture:
+        case MouseAction::kCapture:
             if (IsPlayerControllable()) OrderMission(Mission::Capture, kNoTarget, aim);
             break;
-        case MoveAction::kSabotage:
+        case MouseAction::kSabotage:
             if (IsPlayerControllable()) OrderMission(Mission::Sabotage, kNoTarget, aim);
             break;
-        case CombatAction::kGuardArea:
+        case MouseAction::kAreaGuard:
             if (CanOrderAttack() && IsPlayerControllable()) OrderMission(Mission::AreaGuard, aim, kNoTarget);
             break;
         default: break;
@@ -347,15 +347,15 @@ void MobileUnit::CommandOnCell(int32_t action, CellNumber cell) {
     if (!CellOnMap(cell)) return;
     const Target aim = CellToTarget(cell);
     switch (action) {
-        case CombatAction::kMove:
-        case CombatAction::kNoMove:
+        case MouseAction::kMove:
+        case MouseAction::kNoMove:
             if (Kind() == ObjectKind::Aircraft && !CellVisibleToPlayer(cell)) {
                 break;
             }
             OrderMission(Mission::Move, kNoTarget, aim);
             break;
-        case CombatAction::kAttack: OrderMission(Mission::Attack, aim, kNoTarget); break;
-        case MoveAction::kHarvest: OrderMission(Mission::Harvest, kNoTarget, aim); break;
+        case MouseAction::kAttack: OrderMission(Mission::Attack, aim, kNoTarget); break;
+        case MouseAction::kHarvest: OrderMission(Mission::Harvest, kNoTarget, aim); break;
         default: break;
     }
 }

@@ -33,14 +33,6 @@ constexpr int32_t kPathSearchPause = 15;
 // The buffer a path search fills.
 constexpr int32_t kPathSearchBuffer = 200;
 
-// Mouse actions that become orders of a mover, beyond those of CombatAction.
-namespace MoveAction {
-constexpr int32_t kEnter = 3;
-constexpr int32_t kHarvest = 6;
-constexpr int32_t kCapture = 9;
-constexpr int32_t kSabotage = 15;
-}  // namespace MoveAction
-
 // The record bytes up to this level.
 constexpr uint32_t kMobileUnitRecordSize = kCombatObjectRecordSize + 50;
 

@@ -15,12 +15,12 @@ RootType::RootType(int32_t full_name_text, const char* name) : full_name(full_na
     ini_name[8] = '\0';
 }
 
-ObjectType::ObjectType(int32_t full_name_text, const char* name, bool runs_ai, bool flammable, bool crushable,
-                       bool stored_bit1, bool selectable, bool targetable, bool stored_bit4,
-                       bool indestructible, uint16_t max_strength_value, uint8_t armour_class)
+ObjectType::ObjectType(int32_t full_name_text, const char* name, const ObjectTypeTraits& traits,
+                       uint16_t max_strength_value, uint8_t armour_class)
     : RootType(full_name_text, name),
-      flags(static_cast<uint8_t>(runs_ai << 7 | flammable << 6 | crushable << 0 | stored_bit1 << 1 |
-                                 selectable << 2 | targetable << 3 | stored_bit4 << 4 | indestructible << 5)),
+      flags(static_cast<uint8_t>(traits.runs_ai << 7 | traits.flammable << 6 | traits.crushable << 0 |
+                                 traits.stored_bit1 << 1 | traits.selectable << 2 | traits.targetable << 3 |
+                                 traits.stored_bit4 << 4 | traits.indestructible << 5)),
       armour(armour_class),
       max_strength(max_strength_value) {}
 

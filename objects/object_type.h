@@ -45,13 +45,25 @@ constexpr uint8_t kFlammable = 0x40;       // terrain of this type can catch fir
 constexpr uint8_t kRunsAI = 0x80;          // objects of this type join the logic list when placed
 }  // namespace ObjectTypeFlag
 
+// The flags of an object type one by one, in the order of their bits; each type gives those it sets
+// by name (`{.selectable = true, .targetable = true}`).
+struct ObjectTypeTraits {
+    bool crushable = false;
+    bool stored_bit1 = false;
+    bool selectable = false;
+    bool targetable = false;
+    bool stored_bit4 = false;
+    bool indestructible = false;
+    bool flammable = false;
+    bool runs_ai = false;
+};
+
 // The abstract type of every map object class.
 class ObjectType : public RootType {
   public:
-    // The flags are packed from the eight arguments in this order: bit 7, 6, 0, 1, 2, 3, 4, 5.
-    ObjectType(int32_t full_name, const char* ini_name, bool runs_ai, bool flammable, bool crushable,
-               bool stored_bit1, bool selectable, bool targetable, bool stored_bit4, bool indestructible,
-               uint16_t max_strength, uint8_t armour);
+    // The traits are packed into `flags`.
+    ObjectType(int32_t full_name, const char* ini_name, const ObjectTypeTraits& traits, uint16_t max_strength,
+               uint8_t armour);
 
     virtual int32_t MaxPips() const { return 0; }
     // The size in pixels.

@@ -704,16 +704,16 @@ PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
 int32_t Unit::ActionOnObject(GameObject* object) const {
     int32_t action = TargetingVehicle::ActionOnObject(object);
     if (object == nullptr) return action;
-    if (action == CombatAction::kAttack && !CanOrderAttack()) {
-        action = Crushes() && object->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable) ? CombatAction::kMove
-                                                                                    : CombatAction::kSelect;
+    if (action == MouseAction::kAttack && !CanOrderAttack()) {
+        action = Crushes() && object->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable) ? MouseAction::kMove
+                                                                                    : MouseAction::kSelect;
     }
-    if (action == CombatAction::kSelf) {
+    if (action == MouseAction::kSelf) {
         // Asked as Deploy asks, with the vehicle off its own cell; but without lifting it, since the
         // pointer asks this on one machine only, and the lift would reorder its cell's occupiers there.
         const bool deploys = IsType(kBaseVehicle) && YardFitsFrom(CoordToCell(coord));
         if (!deploys && !(type_->HasCombatFlag(CombatTypeFlag::kTransporter) && cargo.count > 0)) {
-            action = CombatAction::kSelect;
+            action = MouseAction::kSelect;
         }
     }
     if (IsOwnedByPlayer() && object->Kind() == ObjectKind::Building && HousesAllied(owner, object->Owner()) &&
@@ -722,12 +722,12 @@ int32_t Unit::ActionOnObject(GameObject* object) const {
         auto* building = static_cast<RadioObject*>(object);
         if (self->TransmitRadio(RadioMessage::MayIBecomePassenger, nullptr, building) ==
             RadioMessage::Roger) {
-            return MoveAction::kEnter;
+            return MouseAction::kEnter;
         }
         const auto* combat = static_cast<const CombatObject*>(object);
-        if (action == CombatAction::kSelect && combat->CombatTypeOf()->id == kRepairFacility &&
+        if (action == MouseAction::kSelect && combat->CombatTypeOf()->id == kRepairFacility &&
             building->contact == nullptr && combat->cargo.count == 0) {
-            return CombatAction::kMove;
+            return MouseAction::kMove;
         }
     }
     return action;
@@ -736,21 +736,21 @@ int32_t Unit::ActionOnObject(GameObject* object) const {
 int32_t Unit::ActionOnCell(CellNumber cell) const {
     const int32_t action = TargetingVehicle::ActionOnCell(cell);
     const Cell* place = UnitMapCell(cell);
-    if (action == CombatAction::kMove && type_->IsHarvester() && place != nullptr &&
+    if (action == MouseAction::kMove && type_->IsHarvester() && place != nullptr &&
         place->land == LandType::Mineral) {
-        return MoveAction::kHarvest;
+        return MouseAction::kHarvest;
     }
     return action;
 }
 
 void Unit::CommandOnObject(int32_t action, GameObject* object) {
     if (action != ActionOnObject(object)) {
-        if (action == MoveAction::kEnter) {
-            action = CombatAction::kMove;
-        } else if (action == MoveAction::kCapture || action == MoveAction::kSabotage) {
-            action = CombatAction::kAttack;
+        if (action == MouseAction::kEnter) {
+            action = MouseAction::kMove;
+        } else if (action == MouseAction::kCapture || action == MouseAction::kSabotage) {
+            action = MouseAction::kAttack;
         } else {
-            action = CombatAction::kNone;
+            action = MouseAction::kNone;
         }
     }
     TargetingVehicle::CommandOnObject(action, object);

@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/building.h"
+#include "objects/type_flag_byte.h"
 #include "objects/unit.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -118,8 +119,6 @@ CombatTraits TraitsOf(int8_t id, const UnitTypeRow& row) {
                         row.owners, row.primary,       row.secondary};
 }
 
-bool Bit(uint8_t byte, int32_t bit) { return ((byte >> bit) & 1) != 0; }
-
 template <size_t... I>
 std::array<UnitType, sizeof...(I)> MakeTypes(std::index_sequence<I...>) {
     return {UnitType(static_cast<int8_t>(I), kRows[I])...};
@@ -135,9 +134,7 @@ constexpr int16_t kGunboatCells[] = {0, -1, 1, kCellListEnd};
 const uint8_t* WakeShape = nullptr;
 
 UnitType::UnitType(int8_t type_id, const UnitTypeRow& row)
-    : CombatType(row.text, row.name, Bit(row.object_flags, 6), Bit(row.object_flags, 0),
-                 Bit(row.object_flags, 1), Bit(row.object_flags, 2), Bit(row.object_flags, 3),
-                 Bit(row.object_flags, 4), Bit(row.object_flags, 5), row.strength, row.armour,
+    : CombatType(row.text, row.name, TraitsOfFlagByte(row.object_flags), row.strength, row.armour,
                  TraitsOf(type_id, row)),
       own_flags(OwnFlagsOf(type_id, row)),
       movement(row.movement),

@@ -83,8 +83,12 @@ TypedPool<Overlay> OverlayPool(TargetKind::None);
 static_assert(kPoolLayouts[5].record_size == Overlay::kRecordSize);
 
 OverlayType::OverlayType(int8_t typeId, const OverlayTypeRow& typeRow)
-    : ObjectType(typeRow.text, typeRow.name, false, false, (typeRow.objectFlags & kOverlayCrushable) != 0,
-                 true, false, (typeRow.objectFlags & kOverlayTargetable) != 0, true, false, 0, 0),
+    : ObjectType(typeRow.text, typeRow.name,
+                 {.crushable = (typeRow.objectFlags & kOverlayCrushable) != 0,
+                  .stored_bit1 = true,
+                  .targetable = (typeRow.objectFlags & kOverlayTargetable) != 0,
+                  .stored_bit4 = true},
+                 0, 0),
       id(typeId),
       row(typeRow) {}
 

@@ -62,7 +62,8 @@ TypedPool<Smudge> SmudgePool(TargetKind::None);
 static_assert(kPoolLayouts[4].record_size == Smudge::kRecordSize);
 
 SmudgeType::SmudgeType(int8_t typeId, const SmudgeTypeRow& typeRow)
-    : ObjectType(typeRow.text, typeRow.name, false, false, false, true, false, false, true, true, 0, 0),
+    : ObjectType(typeRow.text, typeRow.name,
+                 {.stored_bit1 = true, .stored_bit4 = true, .indestructible = true}, 0, 0),
       id(typeId),
       row(typeRow) {}
 

@@ -83,7 +83,12 @@ std::array<TerrainType, kTerrainTypeCount>& Types() {
 TypedPool<Terrain> TerrainPool(TargetKind::Terrain);
 
 TerrainType::TerrainType(int8_t typeId, const TerrainTypeRow& row)
-    : ObjectType(row.text, row.name, true, row.flammable, false, true, false, false, true, !row.flammable,
+    : ObjectType(row.text, row.name,
+                 {.stored_bit1 = true,
+                  .stored_bit4 = true,
+                  .indestructible = !row.flammable,
+                  .flammable = row.flammable,
+                  .runs_ai = true},
                  row.strength, row.armour),
       id(typeId),
       terrainFlags(row.flags),

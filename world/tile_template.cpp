@@ -292,7 +292,8 @@ TypedPool<Template> TemplatePool(TargetKind::Template);
 static_assert(kPoolLayouts[3].record_size == Template::kRecordSize);
 
 TileTemplateType::TileTemplateType(uint8_t typeId, const TemplateTypeRow& typeRow)
-    : ObjectType(typeRow.text, typeRow.name, false, false, false, true, false, false, true, true, 0, 0),
+    : ObjectType(typeRow.text, typeRow.name,
+                 {.stored_bit1 = true, .stored_bit4 = true, .indestructible = true}, 0, 0),
       id(typeId),
       row(typeRow) {}
 

@@ -22,7 +22,7 @@ namespace {
 class BenchType : public CombatType {
   public:
     BenchType(ObjectKind kind, int8_t primary)
-        : CombatType(1, "BENCH", false, false, false, true, true, false, false, 200, 0,
+        : CombatType(1, "BENCH", {.selectable = true, .targetable = true}, 200, 0,
                      CombatTraits{1, 0, 2, 100, 1, 1, 0, 0, 10, -1, 0xFFFF, primary, kNoWeapon}),
           kind_(kind) {}
     ObjectKind Kind() const override { return kind_; }

@@ -14,7 +14,7 @@ namespace {
 
 class BenchType : public ObjectType {
   public:
-    BenchType() : ObjectType(100, "BENCH", false, false, false, false, false, false, false, false, 200, 1) {}
+    BenchType() : ObjectType(100, "BENCH", {}, 200, 1) {}
     bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
     GameObject* CreateObject(int32_t) const override { return nullptr; }
 };

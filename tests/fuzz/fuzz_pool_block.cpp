@@ -11,7 +11,7 @@ namespace {
 
 class BlockType : public ObjectType {
   public:
-    BlockType() : ObjectType(1, "FUZZ", true, false, false, false, true, true, false, false, 100, 0) {}
+    BlockType() : ObjectType(1, "FUZZ", {.selectable = true, .targetable = true, .runs_ai = true}, 100, 0) {}
     bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
     GameObject* CreateObject(int32_t) const override { return nullptr; }
 };

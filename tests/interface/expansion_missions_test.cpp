@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr uint16_t kEnter = 43;
-constexpr uint16_t kDown = 98;
-
 class ExpansionMissionsTest : public InterfaceTest {
   protected:
     void SetUp() override {
@@ -42,7 +39,7 @@ class ExpansionMissionsTest : public InterfaceTest {
 };
 
 TEST_F(ExpansionMissionsTest, TheListShowsBothFactionsMissionsUnderTheirNames) {
-    Keys({kEnter});
+    Keys({kKeyEnter});
     EXPECT_EQ(ExpansionMissionDialog(), 1) << "Enter takes the current row without the mouse";
     EXPECT_EQ(ScenarioNumber, 20u);
     EXPECT_EQ(ScenarioSide, 0);
@@ -58,11 +55,19 @@ TEST_F(ExpansionMissionsTest, TheChoiceAndTheCancelSetTheScenario) {
         int8_t side;
     };
     const Case cases[] = {
-        {"the second faction's mission, three rows down", {kDown, kDown, kDown, kEnter}, 1, 20, 1},
-        {"a mission without a name", {kDown, kEnter}, 1, 21, 0},
-        {"a name past the first 1,000 bytes is not read", {kDown, kDown, kEnter}, 1, 22, 0},
+        {"the second faction's mission, three rows down",
+         {kKeyKeypadDown, kKeyKeypadDown, kKeyKeypadDown, kKeyEnter},
+         1,
+         20,
+         1},
+        {"a mission without a name", {kKeyKeypadDown, kKeyEnter}, 1, 21, 0},
+        {"a name past the first 1,000 bytes is not read",
+         {kKeyKeypadDown, kKeyKeypadDown, kKeyEnter},
+         1,
+         22,
+         0},
         {"cancel keeps the current row's number, with the first faction",
-         {kDown, kDown, kDown, kKeyEscape},
+         {kKeyKeypadDown, kKeyKeypadDown, kKeyKeypadDown, kKeyEscape},
          0,
          20,
          0},
@@ -92,7 +97,7 @@ TEST_F(ExpansionMissionsTest, AnEmptyListIgnoresEnterAndLeavesTheScenarioAsItWas
          {"SCG19EA.INI", "SCG20EA.INI", "SCG21EA.INI", "SCG22EA.INI", "SCG99EA.INI", "SCB20EA.INI"}) {
         std::remove(HostPath(name).c_str());
     }
-    Keys({kEnter, kEnter, kKeyEscape});
+    Keys({kKeyEnter, kKeyEnter, kKeyEscape});
     EXPECT_EQ(ExpansionMissionDialog(), 0);
     EXPECT_EQ(ScenarioNumber, 5u);
     EXPECT_EQ(ScenarioSide, 2);

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr int32_t kDigit1 = 2;
-constexpr int32_t kKeyA = 31;
-constexpr int32_t kKeyEnter = 43;
-
 class KeyCommands : public TacticalOrders {
   protected:
     void SetUp() override {
@@ -69,27 +65,27 @@ TEST_F(KeyCommands, DigitsMakeSelectAddAndLookAtTeams) {
     mobiles[0]->Select();
     mobiles[1]->Select();
     mobiles[2]->Select();
-    Press(kDigit1 | kKeyCtrl);
+    Press(kKey1 | kKeyCtrl);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(mobiles[static_cast<size_t>(i)]->spare_byte, 0) << i;
     EXPECT_EQ(mobiles[3]->spare_byte, 255);
     // 1 selects the team; only the first answers.
     UnselectAll();
     mobiles[3]->Select();
     Sounds.clear();
-    Press(kDigit1);
+    Press(kKey1);
     EXPECT_EQ(SelectedList.Count(), 3);
     EXPECT_FALSE(mobiles[3]->IsSelected());
     EXPECT_EQ(Voices(), 1);
     // Shift+1 adds the team to what is selected.
     UnselectAll();
     mobiles[3]->Select();
-    Press(kDigit1 | kKeyShift);
+    Press(kKey1 | kKeyShift);
     EXPECT_EQ(SelectedList.Count(), 4);
     // Alt+1 selects it and puts the view over it.
     UnselectAll();
     LookAt(static_cast<CellNumber>(8 * 64 + 40));
     const Coordinate before = Map().PendingPosition();
-    Press(kDigit1 | kKeyAlt);
+    Press(kKey1 | kKeyAlt);
     EXPECT_EQ(SelectedList.Count(), 3);
     EXPECT_NE(Map().PendingPosition(), before);
 }
@@ -99,15 +95,15 @@ TEST_F(KeyCommands, BookmarksStoreAndReturnToTheView) {
     ASSERT_GE(start, 0) << "the scenario's start sets every bookmark";
     // F7 before any store returns to where the scenario started.
     LookAt(static_cast<CellNumber>(10 * 64 + 30));
-    Press(CommandKey::kF7);
+    Press(kKeyF7);
     EXPECT_EQ(CoordToCell(Map().PendingPosition()), start);
     // Shift+F8 stores the view; F8 comes back to it after a scroll.
     LookAt(static_cast<CellNumber>(12 * 64 + 20));
-    Press((CommandKey::kF7 + 1) | kKeyShift);
+    Press((kKeyF7 + 1) | kKeyShift);
     EXPECT_EQ(Map().Bookmark(1), 12 * 64 + 20);
     int32_t distance = 1024;
     Map().ScrollMap(64, distance, true);
-    Press(CommandKey::kF7 + 1);
+    Press(kKeyF7 + 1);
     EXPECT_EQ(CoordToCell(Map().PendingPosition()), 12 * 64 + 20);
     EXPECT_EQ(Map().Bookmark(0), start);
 }
@@ -180,11 +176,11 @@ TEST_F(KeyCommands, NextAndPreviousWrapAndHomeFindsTheBase) {
     EXPECT_EQ(Selection(), std::vector<GameObject*>{first}) << "on from the last is the first";
     // Home on a selection looks at it; on none it selects the construction yard.
     LookAt(static_cast<CellNumber>(8 * 64 + 40));
-    Press(CommandKey::kHome);
+    Press(kKeyHome);
     EXPECT_EQ(Selection(), std::vector<GameObject*>{first});
     EXPECT_NE(CoordToCell(Map().PendingPosition()), 8 * 64 + 40);
     UnselectAll();
-    Press(CommandKey::kHome);
+    Press(kKeyHome);
     ASSERT_EQ(SelectedList.Count(), 1);
     EXPECT_EQ(SelectedList[0]->Kind(), ObjectKind::Building);
     EXPECT_EQ(static_cast<Building*>(SelectedList[0])->CombatTypeOf()->id, 6);
@@ -198,17 +194,17 @@ TEST_F(KeyCommands, SurrenderAndOptionsAreRequestsAndDefeatSilencesTheSurrender)
     EXPECT_EQ(Press(CommandKey::kSurrender), CommandKey::kSurrender);
     EXPECT_EQ(DialogRequest, 0);
     OutgoingEventList.Reset();
-    EXPECT_EQ(Press(CommandKey::kEscape), 0);
+    EXPECT_EQ(Press(kKeyEscape), 0);
     ASSERT_EQ(OutgoingEventList.Count(), 1);
     EXPECT_EQ(OutgoingEventList.At(0).Type(), EventType::Options);
     // With a modifier Esc is no request.
-    EXPECT_EQ(Press(CommandKey::kSpace | kKeyShift), CommandKey::kSpace | kKeyShift);
+    EXPECT_EQ(Press(kKeySpace | kKeyShift), kKeySpace | kKeyShift);
     EXPECT_EQ(OutgoingEventList.Count(), 1);
 }
 
 TEST_F(KeyCommands, TheChatLineOpensByGameTypeAndSendsOnEnter) {
     const int32_t players = MaxPlayers();
-    const int32_t last = CommandKey::kF1 + players - 1;
+    const int32_t last = kKeyF1 + players - 1;
     struct Row {
         GameMode type;
         int32_t key;
@@ -216,12 +212,9 @@ TEST_F(KeyCommands, TheChatLineOpensByGameTypeAndSendsOnEnter) {
         int32_t prefix;
     };
     const Row rows[] = {
-        {GameMode::Single, CommandKey::kF1, false, 0},
-        {GameMode::NullModem, CommandKey::kF1, true, 295},
-        {GameMode::NullModem, last, true, 295},
-        {GameMode::Modem, CommandKey::kF1 + 1, false, 0},
-        {GameMode::Ipx, last, true, 294},
-        {GameMode::Ipx, CommandKey::kF1, false, 0},
+        {GameMode::Single, kKeyF1, false, 0},      {GameMode::NullModem, kKeyF1, true, 295},
+        {GameMode::NullModem, last, true, 295},    {GameMode::Modem, kKeyF1 + 1, false, 0},
+        {GameMode::Ipx, last, true, 294},          {GameMode::Ipx, kKeyF1, false, 0},
         {GameMode::NullModem, last + 1, false, 0},
     };
     for (const Row& row : rows) {
@@ -242,12 +235,12 @@ TEST_F(KeyCommands, TheChatLineOpensByGameTypeAndSendsOnEnter) {
     }
     // The open line takes the keys that would be commands; Enter sends and keeps the line.
     GameType = GameMode::NullModem;
-    Press(CommandKey::kF1);
+    Press(kKeyF1);
     EXPECT_EQ(Press(kKeyEnter), 0);
     EXPECT_STREQ(Multiplayer.LastChatLine, "before") << "an empty line leaves the last one";
     TickClock.Set(TickClock.Time() + 2, false);
     TheMessageList.Expire();
-    Press(CommandKey::kF1);
+    Press(kKeyF1);
     DialogRequest = 0;
     EXPECT_EQ(Press(CommandKey::kSurrender), 0);
     EXPECT_EQ(Press(kKeyA), 0);

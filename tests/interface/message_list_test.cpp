@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kKeyA = 31;
-constexpr int32_t kKeyEnter = 43;
 constexpr int32_t kKeyBackspace = 15;
 
 // The list as a game start lays it out: six lines of at most 20 typed characters, 7 pixels apart.

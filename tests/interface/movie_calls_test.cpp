@@ -123,7 +123,7 @@ constexpr int32_t kDemoMovieFrames = 30;
 
 TEST_F(MovieCallsTest, PlayMovieFollowsTheGameAndThePlayersKeys) {
     constexpr uint16_t kEsc = kKeyEscape;
-    constexpr uint16_t kSpace = 61;
+    constexpr uint16_t kSpace = kKeySpace;
     RegisterDemoMovie();
     struct Case {
         const char* what;

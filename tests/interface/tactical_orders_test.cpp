@@ -228,7 +228,7 @@ TEST_F(TacticalOrders, TheHarvesterHarvestsTheMineralAndEntersTheRefinery) {
     // The rich field between the bases.
     const CellNumber mineral = static_cast<CellNumber>(19 * 64 + 30);
     LookAt(static_cast<CellNumber>(15 * 64 + 22));
-    EXPECT_EQ(Map().ChooseMouseAction(mineral, nullptr), MoveAction::kHarvest);
+    EXPECT_EQ(Map().ChooseMouseAction(mineral, nullptr), MouseAction::kHarvest);
     ClickOn(Centre(mineral));
     GameEvent expected;
     ExpectQueued({MakeMegaMissionEvent(expected, harvester->AsTarget(),
@@ -236,7 +236,7 @@ TEST_F(TacticalOrders, TheHarvesterHarvestsTheMineralAndEntersTheRefinery) {
                  "harvest");
     OutgoingEventList.Reset();
     LookAt(static_cast<CellNumber>(38 * 64 + 14));
-    EXPECT_EQ(Map().ChooseMouseAction(CoordToCell(refinery->CenterCoord()), refinery), MoveAction::kEnter);
+    EXPECT_EQ(Map().ChooseMouseAction(CoordToCell(refinery->CenterCoord()), refinery), MouseAction::kEnter);
     int32_t x = 0;
     int32_t y = 0;
     ScreenOf(refinery->CenterCoord(), x, y);

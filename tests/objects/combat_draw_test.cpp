@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/draw_primitives.h"
+#include "core/keyboard.h"
 #include "core/special_options.h"
 #include "core/surface.h"
 #include "core/text_window.h"
@@ -157,33 +158,33 @@ TEST_F(CombatDrawTest, MouseActionsOnObjectsAndCells) {
     Combatant* other = Make(tank_, 0, 11, 10);
     Combatant* enemy = Make(tank_, 1, 12, 10);
     ASSERT_TRUE(mine->Select());
-    EXPECT_EQ(mine->ActionOnObject(nullptr), CombatAction::kNone);
-    EXPECT_EQ(mine->ActionOnObject(mine), CombatAction::kSelf);
-    EXPECT_EQ(mine->ActionOnObject(enemy), CombatAction::kAttack);
-    EXPECT_EQ(mine->ActionOnObject(other), CombatAction::kSelect);
-    HoldKey(kKeyNumberLeftShift, true);
-    EXPECT_EQ(mine->ActionOnObject(other), CombatAction::kToggleSelect);
-    HoldKey(kKeyNumberLeftShift, false);
-    HoldKey(kKeyNumberRightAlt, true);
-    EXPECT_EQ(mine->ActionOnObject(enemy), CombatAction::kMove);
-    HoldKey(kKeyNumberLeftCtrl, true);
-    EXPECT_EQ(mine->ActionOnObject(enemy), CombatAction::kGuardArea);
-    HoldKey(kKeyNumberRightAlt, false);
-    EXPECT_EQ(mine->ActionOnObject(other), CombatAction::kAttack);  // Ctrl forces fire on a friend
+    EXPECT_EQ(mine->ActionOnObject(nullptr), MouseAction::kNone);
+    EXPECT_EQ(mine->ActionOnObject(mine), MouseAction::kSelf);
+    EXPECT_EQ(mine->ActionOnObject(enemy), MouseAction::kAttack);
+    EXPECT_EQ(mine->ActionOnObject(other), MouseAction::kSelect);
+    HoldKey(kKeyLeftShift, true);
+    EXPECT_EQ(mine->ActionOnObject(other), MouseAction::kToggleSelect);
+    HoldKey(kKeyLeftShift, false);
+    HoldKey(kKeyRightAlt, true);
+    EXPECT_EQ(mine->ActionOnObject(enemy), MouseAction::kMove);
+    HoldKey(kKeyLeftCtrl, true);
+    EXPECT_EQ(mine->ActionOnObject(enemy), MouseAction::kAreaGuard);
+    HoldKey(kKeyRightAlt, false);
+    EXPECT_EQ(mine->ActionOnObject(other), MouseAction::kAttack);  // Ctrl forces fire on a friend
 
     // An enemy's object offers the player nothing but selection.
-    HoldKey(kKeyNumberLeftCtrl, false);
+    HoldKey(kKeyLeftCtrl, false);
     enemy->discovery |= DiscoveryFlag::kByPlayer;
-    EXPECT_EQ(enemy->ActionOnObject(other), CombatAction::kSelect);
-    EXPECT_EQ(enemy->ActionOnObject(mine), CombatAction::kNone);  // already selected
+    EXPECT_EQ(enemy->ActionOnObject(other), MouseAction::kSelect);
+    EXPECT_EQ(enemy->ActionOnObject(mine), MouseAction::kNone);  // already selected
 
     // Cells: Ctrl fires at the ground; otherwise a move, or no move where the object cannot go.
     const CellNumber open = 20 * 64 + 20;
-    EXPECT_EQ(mine->ActionOnCell(open), CombatAction::kMove);
-    HoldKey(kKeyNumberRightCtrl, true);
-    EXPECT_EQ(mine->ActionOnCell(open), CombatAction::kAttack);
-    HoldKey(kKeyNumberRightCtrl, false);
-    EXPECT_EQ(enemy->ActionOnCell(open), CombatAction::kNone);
+    EXPECT_EQ(mine->ActionOnCell(open), MouseAction::kMove);
+    HoldKey(kKeyRightCtrl, true);
+    EXPECT_EQ(mine->ActionOnCell(open), MouseAction::kAttack);
+    HoldKey(kKeyRightCtrl, false);
+    EXPECT_EQ(enemy->ActionOnCell(open), MouseAction::kNone);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ int32_t CombatTest::player = 0;
 
 FakeCombatType::FakeCombatType(ObjectKind kind, int8_t id, int8_t primary, int8_t secondary, uint16_t flags,
                                int32_t cost)
-    : CombatType(1, "FAKE", false, false, false, true, true, false, false, 200, 0,
+    : CombatType(1, "FAKE", {.selectable = true, .targetable = true}, 200, 0,
                  CombatTraits{id, flags, 2, cost, 1, 1, 0, 0, 10, -1, 0xFFFF, primary, secondary}),
       kind_(kind) {}
 
@@ -147,9 +147,8 @@ void CombatTest::HoldKey(int32_t key, bool down) {
         uint8_t code;
     };
     static constexpr Scan kScans[] = {
-        {kKeyNumberLeftShift, false, 0x2A}, {kKeyNumberRightShift, false, 0x36},
-        {kKeyNumberLeftCtrl, false, 0x1D},  {kKeyNumberRightCtrl, true, 0x1D},
-        {kKeyNumberLeftAlt, false, 0x38},   {kKeyNumberRightAlt, true, 0x38},
+        {kKeyLeftShift, false, 0x2A}, {kKeyRightShift, false, 0x36}, {kKeyLeftCtrl, false, 0x1D},
+        {kKeyRightCtrl, true, 0x1D},  {kKeyLeftAlt, false, 0x38},    {kKeyRightAlt, true, 0x38},
     };
     for (const Scan& scan : kScans) {
         if (scan.key != key) continue;

@@ -101,7 +101,7 @@ class CombatTest : public ::testing::Test {
         return MakeCoord(column * 256 + 128, row * 256 + 128);
     }
 
-    // Presses (or releases) a modifier key (kKeyNumberLeftShift ... kKeyNumberRightCtrl) on the keyboard.
+    // Presses (or releases) a modifier key (kKeyLeftShift ... kKeyRightCtrl) on the keyboard.
     static void HoldKey(int32_t key, bool down);
     // The game's logic list holds the objects, in this order.
     static void SetLogicList(std::initializer_list<GameObject*> objects);

@@ -16,7 +16,7 @@ class FakeCombatType : public CombatType {
   public:
     FakeCombatType(ObjectKind kind, int8_t primary, int32_t cost = 1000, uint16_t owners = 0xFFFF,
                    uint16_t flags = 0)
-        : CombatType(1, "FAKE", false, false, false, true, true, false, false, 200, 1,
+        : CombatType(1, "FAKE", {.selectable = true, .targetable = true}, 200, 1,
                      CombatTraits{0, flags, 2, cost, 1, 1, 0, 0, 10, -1, owners, primary, kNoWeapon}),
           kind_(kind) {}
     ObjectKind Kind() const override { return kind_; }

@@ -13,7 +13,7 @@ namespace {
 class ProductType : public CombatType {
   public:
     ProductType(int32_t cost, int32_t time)
-        : CombatType(1, "PROD", false, false, false, true, true, false, false, 100, 0,
+        : CombatType(1, "PROD", {.selectable = true, .targetable = true}, 100, 0,
                      CombatTraits{1, CombatTypeFlag::kBuildable, 1, cost, 1, 1, 0, 0, 10, -1, 0xFFFF,
                                   kNoWeapon, kNoWeapon}),
           time_(time) {}

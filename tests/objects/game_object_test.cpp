@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "objects/type_flag_byte.h"
 #include "objects/weapons.h"
 #include "tests/objects/object_fixture.h"
 #include "tests/objects/real_team.h"
@@ -412,11 +413,34 @@ TEST(RootType, KeepsEightCharactersOfItsName) {
     EXPECT_STREQ(Named("ABCDEFGHIJ").IniName(), "ABCDEFGH");
     EXPECT_STREQ(Named(nullptr).IniName(), "");
     struct Packed : ObjectType {
-        Packed() : ObjectType(1, "P", true, true, true, false, true, false, true, false, 10, 2) {}
+        explicit Packed(const ObjectTypeTraits& traits) : ObjectType(1, "P", traits, 10, 2) {}
         bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
         GameObject* CreateObject(int32_t) const override { return nullptr; }
-    } packed;
-    EXPECT_EQ(packed.flags, 0x80 | 0x40 | 0x01 | 0x04 | 0x10);
+    };
+    EXPECT_EQ(
+        Packed(
+            {.crushable = true, .selectable = true, .stored_bit4 = true, .flammable = true, .runs_ai = true})
+            .flags,
+        0x80 | 0x40 | 0x01 | 0x04 | 0x10);
+    // Each trait alone sets its own bit.
+    const struct {
+        ObjectTypeTraits traits;
+        uint8_t flag;
+    } kEachTrait[] = {
+        {{.crushable = true}, ObjectTypeFlag::kCrushable},
+        {{.stored_bit1 = true}, ObjectTypeFlag::kStoredBit1},
+        {{.selectable = true}, ObjectTypeFlag::kSelectable},
+        {{.targetable = true}, ObjectTypeFlag::kTargetable},
+        {{.stored_bit4 = true}, ObjectTypeFlag::kStoredBit4},
+        {{.indestructible = true}, ObjectTypeFlag::kIndestructible},
+        {{.flammable = true}, ObjectTypeFlag::kFlammable},
+        {{.runs_ai = true}, ObjectTypeFlag::kRunsAI},
+    };
+    for (const auto& each : kEachTrait) EXPECT_EQ(Packed(each.traits).flags, each.flag);
+    // A type table's flag byte comes back whole through its traits.
+    for (int bits = 0; bits < 256; ++bits) {
+        EXPECT_EQ(Packed(TraitsOfFlagByte(static_cast<uint8_t>(bits))).flags, bits);
+    }
 }
 
 TEST_F(GameObjectTest, RecordOfTheObjectLevels) {

@@ -174,19 +174,19 @@ TEST_F(InfantryOrdersTest, ActionsOfferedOverObjects) {
         int32_t action;
     };
     const Case cases[] = {
-        {"commando on an enemy building", commando, enemy_tower, 1, GameMode::Single, MoveAction::kSabotage},
-        {"rifleman on an enemy building", rifleman, enemy_tower, 1, GameMode::Single, CombatAction::kAttack},
+        {"commando on an enemy building", commando, enemy_tower, 1, GameMode::Single, MouseAction::kSabotage},
+        {"rifleman on an enemy building", rifleman, enemy_tower, 1, GameMode::Single, MouseAction::kAttack},
         {"engineer on a capturable building", engineer, enemy_plant, 1, GameMode::Single,
-         MoveAction::kCapture},
-        {"engineer on one it cannot take", engineer, enemy_tower, 1, GameMode::Single, CombatAction::kNone},
+         MouseAction::kCapture},
+        {"engineer on one it cannot take", engineer, enemy_tower, 1, GameMode::Single, MouseAction::kNone},
         {"engineer on the guarded type early", engineer, enemy_eye, 12, GameMode::Single,
-         MoveAction::kCapture},
-        {"engineer on the guarded type late", engineer, enemy_eye, 13, GameMode::Single, CombatAction::kNone},
-        {"engineer on it in multiplayer", engineer, enemy_eye, 13, GameMode::Ipx, MoveAction::kCapture},
-        {"engineer on an empty plane", engineer, plane, 1, GameMode::Single, MoveAction::kCapture},
-        {"rifleman on a transport that takes him", rifleman, apc, 1, GameMode::Single, MoveAction::kEnter},
-        {"engineer on itself", engineer, engineer, 1, GameMode::Single, CombatAction::kNone},
-        {"commando on an own building", commando, own_barracks, 1, GameMode::Single, CombatAction::kSelect},
+         MouseAction::kCapture},
+        {"engineer on the guarded type late", engineer, enemy_eye, 13, GameMode::Single, MouseAction::kNone},
+        {"engineer on it in multiplayer", engineer, enemy_eye, 13, GameMode::Ipx, MouseAction::kCapture},
+        {"engineer on an empty plane", engineer, plane, 1, GameMode::Single, MouseAction::kCapture},
+        {"rifleman on a transport that takes him", rifleman, apc, 1, GameMode::Single, MouseAction::kEnter},
+        {"engineer on itself", engineer, engineer, 1, GameMode::Single, MouseAction::kNone},
+        {"commando on an own building", commando, own_barracks, 1, GameMode::Single, MouseAction::kSelect},
     };
     for (const Case& c : cases) {
         ScenarioNumber = static_cast<uint32_t>(c.scenario_number);
@@ -196,18 +196,18 @@ TEST_F(InfantryOrdersTest, ActionsOfferedOverObjects) {
     GameType = GameMode::Single;
     // A plane with passengers shows pips: the engineer is no use against it.
     plane->pips = 1;
-    EXPECT_EQ(engineer->ActionOnObject(plane), CombatAction::kNone);
-    EXPECT_EQ(rifleman->ActionOnObject(plane), CombatAction::kAttack);
+    EXPECT_EQ(engineer->ActionOnObject(plane), MouseAction::kNone);
+    EXPECT_EQ(rifleman->ActionOnObject(plane), MouseAction::kAttack);
 }
 
 TEST_F(InfantryOrdersTest, OrdersFallBackWhenTheirGroundsAreGone) {
     Building* enemy_tower = Standing(BuildingId::kGtwr, 1, 10, 10);
     Transport* apc = Carrier(apc_, 0, 20, 30);
     Infantry* commando = Man(InfantryId::kCommando, 0, 5, 40);
-    commando->CommandOnObject(MoveAction::kSabotage, enemy_tower);
-    commando->CommandOnObject(MoveAction::kEnter, apc);  // the APC takes no passengers now
-    commando->CommandOnObject(MoveAction::kCapture, enemy_tower);
-    commando->CommandOnObject(CombatAction::kGuardArea, enemy_tower);
+    commando->CommandOnObject(MouseAction::kSabotage, enemy_tower);
+    commando->CommandOnObject(MouseAction::kEnter, apc);  // the APC takes no passengers now
+    commando->CommandOnObject(MouseAction::kCapture, enemy_tower);
+    commando->CommandOnObject(MouseAction::kAreaGuard, enemy_tower);
     const std::vector<QueuedOrder> orders = QueuedOrders();
     ASSERT_EQ(orders.size(), 3u);
     EXPECT_EQ(orders[0].mission, Mission::Sabotage);

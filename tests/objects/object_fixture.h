@@ -20,9 +20,7 @@ class TestType : public ObjectType {
   public:
     explicit TestType(uint8_t flags_value = ObjectTypeFlag::kSelectable | ObjectTypeFlag::kRunsAI,
                       uint16_t max_strength_value = 200, bool selects_first = false)
-        : ObjectType(100, "TEST", false, false, false, false, false, false, false, false, max_strength_value,
-                     1),
-          selects_first_(selects_first) {
+        : ObjectType(100, "TEST", {}, max_strength_value, 1), selects_first_(selects_first) {
         flags = flags_value;
     }
     bool CreateAndPlace(int32_t, CellNumber) const override { return false; }

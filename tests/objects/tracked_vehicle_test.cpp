@@ -235,12 +235,12 @@ TEST_F(TrackedTest, CrushesEnemyInfantryButNotAllies) {
 
 TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
     TestVehicle* vehicle = Vehicle(0, 10, 10);
-    vehicle->CommandOnCell(CombatAction::kMove, CellXY(12, 12));
+    vehicle->CommandOnCell(MouseAction::kMove, CellXY(12, 12));
     ASSERT_EQ(QueuedOrders().size(), 1u);
     EXPECT_EQ(QueuedOrders()[0].object, vehicle->AsTarget());
     EXPECT_EQ(QueuedOrders()[0].mission, Mission::Move);
     EXPECT_EQ(QueuedOrders()[0].destination, CellToTarget(CellXY(12, 12)));
-    vehicle->CommandOnCell(CombatAction::kAttack, CellXY(13, 12));
+    vehicle->CommandOnCell(MouseAction::kAttack, CellXY(13, 12));
     ASSERT_EQ(QueuedOrders().size(), 2u);
     EXPECT_EQ(QueuedOrders()[1].mission, Mission::Attack);
     EXPECT_EQ(QueuedOrders()[1].target, CellToTarget(CellXY(13, 12)));
@@ -250,9 +250,9 @@ TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
     // Another side's vehicle cannot be ordered onto an object.
     ResetEventQueues();
     TestVehicle* other = Vehicle(1, 14, 14);
-    other->CommandOnObject(CombatAction::kMove, vehicle);
+    other->CommandOnObject(MouseAction::kMove, vehicle);
     EXPECT_TRUE(QueuedOrders().empty());
-    vehicle->CommandOnObject(CombatAction::kMove, other);
+    vehicle->CommandOnObject(MouseAction::kMove, other);
     ASSERT_EQ(QueuedOrders().size(), 1u);
     EXPECT_EQ(QueuedOrders()[0].destination, other->AsTarget());
 }

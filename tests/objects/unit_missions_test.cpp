@@ -445,11 +445,11 @@ TEST_F(DeployTest, ThePlayersVehicleOffersToDeployWhereTheYardFits) {
         int32_t action;
     };
     const Case cases[] = {
-        {"open ground", -1, -1, -1, -1, CombatAction::kSelf},
-        {"rock under the yard", 21, 20, -1, -1, CombatAction::kSelect},
-        {"rock beside the yard", 22, 20, -1, -1, CombatAction::kSelf},
-        {"a vehicle under the yard", -1, -1, 19, 19, CombatAction::kSelect},
-        {"a vehicle in its own cell", -1, -1, 20, 20, CombatAction::kSelect},
+        {"open ground", -1, -1, -1, -1, MouseAction::kSelf},
+        {"rock under the yard", 21, 20, -1, -1, MouseAction::kSelect},
+        {"rock beside the yard", 22, 20, -1, -1, MouseAction::kSelf},
+        {"a vehicle under the yard", -1, -1, 19, 19, MouseAction::kSelect},
+        {"a vehicle in its own cell", -1, -1, 20, 20, MouseAction::kSelect},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

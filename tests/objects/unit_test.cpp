@@ -527,11 +527,11 @@ TEST_F(UnitTest, AGroupOrderThisVehicleCannotCarryOutBecomesItsOwn) {
     ResetEventQueues();
     Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
     Unit* enemy = Place(UnitTypeId::kLightTank, 1, 25, 20);
-    ASSERT_EQ(tank->ActionOnObject(enemy), CombatAction::kAttack);
-    tank->CommandOnObject(MoveAction::kCapture, enemy);      // a capture order to the group: attack
-    tank->CommandOnObject(MoveAction::kEnter, enemy);        // enter: move
-    tank->CommandOnObject(CombatAction::kGuardArea, enemy);  // anything else: nothing
-    tank->CommandOnObject(CombatAction::kAttack, enemy);     // its own action stands
+    ASSERT_EQ(tank->ActionOnObject(enemy), MouseAction::kAttack);
+    tank->CommandOnObject(MouseAction::kCapture, enemy);    // a capture order to the group: attack
+    tank->CommandOnObject(MouseAction::kEnter, enemy);      // enter: move
+    tank->CommandOnObject(MouseAction::kAreaGuard, enemy);  // anything else: nothing
+    tank->CommandOnObject(MouseAction::kAttack, enemy);     // its own action stands
     std::vector<Mission> ordered;
     for (const QueuedOrder& order : QueuedOrders()) ordered.push_back(order.mission);
     EXPECT_EQ(ordered, (std::vector<Mission>{Mission::Attack, Mission::Move, Mission::Attack}));

@@ -28,7 +28,7 @@ class RecordingMap : public CellMap {
 // A type with given cell lists, for objects made in tests.
 class TestType : public ObjectType {
   public:
-    TestType() : ObjectType(0, "TEST", false, false, false, false, true, true, false, false, 100, 0) {}
+    TestType() : ObjectType(0, "TEST", {.selectable = true, .targetable = true}, 100, 0) {}
     bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
     GameObject* CreateObject(int32_t) const override { return nullptr; }
     const int16_t* OccupyCellList(bool) const override { return occupy.data(); }
