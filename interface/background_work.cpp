@@ -11,7 +11,7 @@ namespace {
 
 void ServiceNetwork() {
     NetworkGame& game = TheNetworkGame();
-    game.Manager().IpxService();
+    game.Manager().IpxServiceBackground();
     if (!game.State().InNetSetup) game.HandlePlayPacket();
 }
 

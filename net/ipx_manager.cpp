@@ -200,10 +200,14 @@ void IpxManager::DispatchSlot(const uint8_t* slot) {
     }
 }
 
-bool IpxManager::IpxService() {
+bool IpxManager::IpxService() { return Service(true); }
+
+bool IpxManager::IpxServiceBackground() { return Service(!layer_.Driver()->LeftEmpty()); }
+
+bool IpxManager::Service(bool relinquish) {
     if (!IpxPresent() || !IpxListening() || !global_) return false;
     // The driver hands over what has arrived (its interrupt did so at any moment).
-    layer_.Driver()->Relinquish();
+    if (relinquish) layer_.Driver()->Relinquish();
     uint8_t* ready = layer_.ReadyFlags();
     while (ready[read_index_]) {
         DispatchSlot(layer_.Slot(read_index_));

@@ -49,6 +49,12 @@ class IpxManager {
 
     // Drains the ring into the connections and services them; false when any service failed.
     virtual bool IpxService();
+    // The same for the program's background pass, which runs beside the lockstep's and the setup
+    // screens' own service: the driver reads its socket only when the last read left it holding
+    // something, or the program has waited or sent since (platform::IpxDriver::LeftEmpty). Right
+    // after another pass has read it, a read finds nothing, and what comes meanwhile the next
+    // pass takes.
+    bool IpxServiceBackground();
 
     int32_t IpxGlobalPending() const;
     int32_t IpxPrivatePending(int32_t id) const;
@@ -80,6 +86,8 @@ class IpxManager {
     static constexpr uint8_t kBlockAllocated = 0x04;
 
     void DeleteConnections();
+    // The service, with or without the driver's delivery first.
+    bool Service(bool relinquish);
     void DispatchSlot(const uint8_t* slot);
     IpxConnection* FindConnection(int32_t id) const;
     uint16_t SocketNumber() const { return static_cast<uint16_t>(socket_ >> 8 | socket_ << 8); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,8 @@ namespace {
 constexpr uint16_t kDefaultFirstPort = 34835;
 constexpr int kDefaultPortCount = 8;
 constexpr int kDeliveriesPerCall = 1024;
+// The datagrams one read takes at most: more than the peers of a game send between two reads.
+constexpr int kReadBatch = 16;
 
 // "a-b,c,..." into ports; an unreadable part is skipped.
 std::vector<uint16_t> ParsePorts(const std::string& text) {
@@ -113,7 +116,8 @@ bool IpxDriver::InReach(uint32_t address, uint16_t port) const {
                        [&](const Endpoint& peer) { return peer.address == address && peer.port == port; });
 }
 
-bool IpxDriver::SendDatagram(const uint8_t* datagram, int32_t length, uint32_t address, uint16_t port) const {
+bool IpxDriver::SendDatagram(const uint8_t* datagram, int32_t length, uint32_t address, uint16_t port) {
+    left_empty_ = false;
     const sockaddr_in target = SocketAddress(address, port);
     return ::sendto(fd_, datagram, static_cast<size_t>(length), 0, reinterpret_cast<const sockaddr*>(&target),
                     sizeof target) == length;
@@ -136,6 +140,7 @@ uint8_t IpxDriver::OpenSocket(uint16_t socket) {
         const sockaddr_in address = SocketAddress(own_address_, port);
         if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             fd_ = fd;
+            left_empty_ = false;
             WatchWaitDescriptor(fd_);
             socket_ = socket;
             const uint32_t ip = ntohl(address.sin_addr.s_addr);
@@ -157,6 +162,7 @@ void IpxDriver::CloseSocket(uint16_t socket) {
     ReleaseWaitDescriptor(fd_);
     ::close(fd_);
     fd_ = -1;
+    left_empty_ = false;
     socket_ = 0;
     std::memset(local_node_, 0, sizeof local_node_);
     // Listens on the socket end with their completion code, without their routine.
@@ -230,23 +236,51 @@ void IpxDriver::Send(IpxEcb* ecb) {
 
 void IpxDriver::Relinquish() {
     if (fd_ < 0) return;
-    for (int i = 0; i < kDeliveriesPerCall; ++i) {
-        uint8_t datagram[kIpxLargestDatagram + 1];
-        sockaddr_in from{};
-        socklen_t from_size = sizeof from;
-        const ssize_t got =
-            ::recvfrom(fd_, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &from_size);
-        if (got < 0) return;
+    // One call takes every datagram waiting, up to a batch: a batch that comes back short has left the
+    // socket empty, which a further read would only confirm.
+    uint8_t datagrams[kReadBatch][kIpxLargestDatagram + 1];
+    sockaddr_in from[kReadBatch];
+    iovec parts[kReadBatch];
+    mmsghdr messages[kReadBatch];
+    for (int taken = 0; taken < kDeliveriesPerCall;) {
+        for (int i = 0; i < kReadBatch; ++i) {
+            parts[i] = iovec{datagrams[i], sizeof datagrams[i]};
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_name = &from[i];
+            messages[i].msg_hdr.msg_namelen = sizeof from[i];
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int got = ::recvmmsg(fd_, messages, kReadBatch, MSG_DONTWAIT, nullptr);
+        if (got <= 0) {
+            MarkLeftEmpty(got == 0 || errno == EAGAIN || errno == EWOULDBLOCK);
+            return;
+        }
         NoteWaitDescriptorRead();
-        if (from.sin_family != AF_INET) continue;
-        if (!InReach(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port))) continue;
-        uint8_t source[6];
-        std::memcpy(source, &from.sin_addr.s_addr, 4);
-        source[4] = static_cast<uint8_t>(ntohs(from.sin_port) >> 8);
-        source[5] = static_cast<uint8_t>(ntohs(from.sin_port));
-        Deliver(datagram, static_cast<int32_t>(got), source);
+        for (int i = 0; i < got && fd_ >= 0; ++i) {
+            if (from[i].sin_family != AF_INET) continue;
+            if (!InReach(ntohl(from[i].sin_addr.s_addr), ntohs(from[i].sin_port))) continue;
+            uint8_t source[6];
+            std::memcpy(source, &from[i].sin_addr.s_addr, 4);
+            source[4] = static_cast<uint8_t>(ntohs(from[i].sin_port) >> 8);
+            source[5] = static_cast<uint8_t>(ntohs(from[i].sin_port));
+            Deliver(datagrams[i], static_cast<int32_t>(messages[i].msg_len), source);
+        }
+        taken += got;
+        if (got < kReadBatch || fd_ < 0) {
+            MarkLeftEmpty(fd_ >= 0);
+            return;
+        }
     }
+    MarkLeftEmpty(false);  // more may wait beyond the deliveries of one call
 }
+
+void IpxDriver::MarkLeftEmpty(bool empty) {
+    left_empty_ = empty;
+    waits_at_empty_ = WaitsBegun();
+}
+
+bool IpxDriver::LeftEmpty() const { return left_empty_ && waits_at_empty_ == WaitsBegun(); }
 
 void IpxDriver::Deliver(const uint8_t* datagram, int32_t length, const uint8_t source_node[6]) {
     if (length < kIpxHeaderSize || length > kIpxLargestDatagram) return;

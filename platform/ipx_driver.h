@@ -82,6 +82,10 @@ class IpxDriver {
     uint8_t CancelEvent(IpxEcb* ecb);
     // Delivers what has arrived to the posted listens.
     void Relinquish();
+    // Whether the last delivery left the socket empty and the program has neither waited nor sent
+    // since: a datagram can have come in the meantime, but none that this program's own sends put
+    // there (it hears its own broadcasts) or that its wait was for.
+    bool LeftEmpty() const;
 
     // This machine's node address (zero until the socket is open).
     const uint8_t* LocalNode() const { return local_node_; }
@@ -103,7 +107,8 @@ class IpxDriver {
     void Deliver(const uint8_t* datagram, int32_t length, const uint8_t source_node[6]);
     // The own address, or a peer's address and one of its ports.
     bool InReach(uint32_t address, uint16_t port) const;
-    bool SendDatagram(const uint8_t* datagram, int32_t length, uint32_t address, uint16_t port) const;
+    bool SendDatagram(const uint8_t* datagram, int32_t length, uint32_t address, uint16_t port);
+    void MarkLeftEmpty(bool empty);
 
     bool installed_;
     uint32_t own_address_;
@@ -113,6 +118,9 @@ class IpxDriver {
     uint16_t socket_ = 0;
     uint8_t local_node_[6] = {};
     std::vector<IpxEcb*> listens_;
+    // The last delivery read the socket empty, and the waits begun by then (LeftEmpty).
+    bool left_empty_ = false;
+    uint64_t waits_at_empty_ = 0;
 };
 
 IpxDriver& TheIpxDriver();

@@ -80,6 +80,9 @@ struct WatchedDescriptors {
     // returned at once for a readable one.
     std::atomic<uint64_t> reads{0};
     uint64_t reads_at_early_return = 0;  // the waiting (main) thread's
+    // The waits begun so far (WaitsBegun): a reader that found its descriptor empty knows by them
+    // whether the program has waited since.
+    std::atomic<uint64_t> waits_begun{0};
 };
 
 WatchedDescriptors& Watched() {
@@ -147,6 +150,7 @@ class TimerService {
     }
 
     void Idle() {
+        Watched().waits_begun.fetch_add(1, std::memory_order_relaxed);
         PumpWindowEvents();
         switch (mode_) {
             case ClockMode::Real: WaitForRound(); break;
@@ -462,6 +466,7 @@ void AdvanceClock(int64_t nanoseconds) { Service().Advance(nanoseconds); }
 void AdvanceClockTicks(int64_t count, int rate) { Service().AdvanceTicks(count, rate); }
 void IdleWait() { Service().Idle(); }
 void NoteWaitDescriptorRead() { Watched().reads.fetch_add(1, std::memory_order_relaxed); }
+uint64_t WaitsBegun() { return Watched().waits_begun.load(std::memory_order_relaxed); }
 void WatchWaitDescriptor(int fd) {
     if (fd >= 0) TimerService::Watch(fd);
 }

@@ -98,6 +98,8 @@ int WaitDescriptorWatchers(int fd);
 // what came in between is for its next pass), and otherwise waits for the round as usual (nobody takes
 // it: no spin).
 void NoteWaitDescriptorRead();
+// How many waits (IdleWait) the program has begun.
+uint64_t WaitsBegun();
 
 // The window system's connection (-1: none). On the real clock a wait watches it with the descriptors
 // above, so that the window's next event ends the wait and no wait needs to end early for the window's

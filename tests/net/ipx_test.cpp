@@ -9,6 +9,7 @@
 #include "net/ipx_manager.h"
 #include "platform/ipx_driver.h"
 #include "platform/settings.h"
+#include "platform/timer_service.h"
 #include "tests/net/ipx_fixture.h"
 #include "tests/support/tick_clock.h"
 
@@ -253,6 +254,60 @@ TEST_F(IpxTest, MalformedDatagramsAreDropped) {
     ASSERT_TRUE(Manager(0).IpxReceivePrivate(buffer, sizeof buffer, &length, &id));
     EXPECT_EQ(id, 5);
     EXPECT_EQ(buffer[0], 42);
+}
+
+// The background pass reads the socket only where something can be there that the last read did not
+// find: after a wait or after a send of this machine's own; the manager's own service reads it every
+// time.
+TEST_F(IpxTest, TheBackgroundPassReadsTheSocketAfterAWaitOrASend) {
+    ASSERT_TRUE(Manager(0).IpxManagerInit());
+    RawUdp raw;
+    uint8_t node[6];
+    raw.Node(node);
+    const uint8_t network[4] = {};
+    ASSERT_TRUE(Manager(0).IpxCreateConnection(5, "raw", IpxAddress(network, node)));
+    uint32_t next_id = 0;
+    const auto send = [&] {
+        Bytes packet(8, 0);
+        WritePacketHeader(packet.data(), PacketHeader{kIpxProductId, kPacketNoAck, next_id});
+        packet[7] = static_cast<uint8_t>(next_id++);
+        raw.SendTo(PortOf(0), IpxDatagram(packet));
+    };
+    const auto received = [&] {
+        std::vector<int> values;
+        uint8_t buffer[533];
+        int32_t length = 0, id = 0;
+        while (Manager(0).IpxReceivePrivate(buffer, sizeof buffer, &length, &id)) values.push_back(buffer[0]);
+        return values;
+    };
+    platform::IpxDriver& driver = *drivers_[0];
+    EXPECT_FALSE(driver.LeftEmpty());  // nothing read yet
+    Manager(0).IpxService();
+    EXPECT_TRUE(driver.LeftEmpty());
+
+    send();
+    Manager(0).IpxServiceBackground();
+    EXPECT_TRUE(received().empty());
+    platform::IdleWait();
+    EXPECT_FALSE(driver.LeftEmpty());
+    Manager(0).IpxServiceBackground();
+    EXPECT_EQ(received(), std::vector<int>{0});
+
+    // A send of its own (here to the raw socket) may come back to this machine.
+    send();
+    Manager(0).IpxServiceBackground();
+    EXPECT_TRUE(received().empty());
+    const uint8_t data[1] = {7};
+    ASSERT_TRUE(Manager(0).IpxSendPrivate(data, 1, false, 5));
+    Manager(0).IpxServiceBackground();  // reads nothing, then sends it
+    EXPECT_FALSE(driver.LeftEmpty());
+    Manager(0).IpxServiceBackground();
+    EXPECT_EQ(received(), std::vector<int>{1});
+
+    // The manager's own service reads even right after a read that found the socket empty.
+    send();
+    Manager(0).IpxService();
+    EXPECT_EQ(received(), std::vector<int>{2});
 }
 
 // Each global message is acknowledged as it comes, however many wait unread before it: a sender is
