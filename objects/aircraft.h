@@ -127,10 +127,24 @@ class Aircraft final : public MobileUnit {
     // Deletes the object and gives its slot back.
     void Delete() { delete this; }
 
-    // Saved games: the record of this level after the mobile level's (the type as its id), padded to
-    // kRecordSize; ReadRecord refuses a type, altitude or flight flag out of range and then leaves the
-    // type unset.
-    void WriteRecord(RecordWriter& writer) const;
+    // Saved games: the record fields of this level after the mobile level's, padded to kRecordSize.
+    // ReadRecord refuses a type, altitude or flight flag out of range and then leaves the type unset.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        FlightPhysics::RecordFields(io, self.flight);
+        io.U32(self.type_, TypeIdField<AircraftTypeAt, kAircraftTypeCount>{});
+        FacingFields(io, self.body);
+        io.U8(self.flight_flags);
+        io.U8(self.hover);
+        io.U32(self.altitude);
+        CountdownFields(io, self.sight_countdown);
+        io.U8(self.reloads);
+        io.PadTo(kRecordSize);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        MobileUnit::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
     bool ReadRecord(RecordReader& reader);
 
     FlightPhysics flight{};

@@ -456,35 +456,13 @@ void Anim::DecodePointers() {
     attached_ = TargetToObject(coded_attached_);
 }
 
-void Anim::WriteRecord(RecordWriter& writer) const {
-    GameObject::WriteRecord(writer);
-    writer.Put16(frame_);
-    writer.Put8(countdown_);
-    writer.Put8(rate_);
-    writer.Put32(coded_attached_);
-    writer.Put8(static_cast<uint8_t>(owner));
-    writer.Put8(loops_left_);
-    writer.Put8(state_);
-    writer.Put32(static_cast<uint32_t>(type_ != nullptr ? type_->id : -1));
-    writer.Put8(delay_);
-    writer.Put8(damage_fraction_);
-}
-
 bool Anim::ReadRecord(RecordReader& reader) {
     GameObject::ReadRecord(reader);
-    frame_ = reader.Get16();
-    countdown_ = reader.Get8();
-    rate_ = reader.Get8();
-    coded_attached_ = static_cast<Target>(reader.Get32());
-    attached_ = nullptr;
-    owner = static_cast<int8_t>(reader.Get8());
-    loops_left_ = reader.Get8();
-    state_ = reader.Get8();
-    const int32_t id = static_cast<int32_t>(reader.Get32());
-    delay_ = reader.Get8();
-    damage_fraction_ = reader.Get8();
-    if (reader.Overflowed() || id < 0 || id >= kAnimTypeCount) return false;
-    type_ = AnimTypeAt(id);
+    RecordFields(reader, *this);
+    if (!reader.Whole()) {
+        type_ = nullptr;
+        return false;
+    }
     // A game loaded into a fresh program may bring back animations of a type no animation of this
     // run has played yet: its counts are filled from the shape here, as the first created one fills
     // them, or the loaded animation would end at its next frame step.

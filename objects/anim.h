@@ -50,7 +50,25 @@ class Anim final : public GameObject {
     virtual bool IsAnimation() const { return true; }
     virtual const int16_t* AnimCellList() const;
 
-    void WriteRecord(RecordWriter& writer) const;
+    // The record fields after the object levels'; kRecordSize bytes in all.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U16(self.frame_);
+        io.U8(self.countdown_);
+        io.U8(self.rate_);
+        io.Coded(self.coded_attached_, self.attached_);
+        io.U8(self.owner);
+        io.U8(self.loops_left_);
+        io.U8(self.state_);
+        io.U32(self.type_, TypeIdField<AnimTypeAt, kAnimTypeCount>{});
+        io.U8(self.delay_);
+        io.U8(self.damage_fraction_);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        GameObject::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
+    // Refuses a record of no known type, and leaves it without one.
     bool ReadRecord(RecordReader& reader);
 
     // Destroys the animation and gives its slot back.

@@ -127,12 +127,40 @@ class Building final : public CombatObject {
     // The frame the drawing would show now.
     int32_t DrawFrame() const;
 
-    // Saved games: the factory as its pool index plus 1 (0 none), and the record of this level after
-    // the combat level's, padded to kRecordSize; ReadRecord refuses a type, factory number, state,
-    // side or target out of range.
+    // Saved games: the factory as its pool index plus 1 (0 none), and the record fields of this level
+    // after the combat level's, padded to kRecordSize. ReadRecord refuses a type, factory number, state,
+    // side or target out of range, and then leaves the type unset.
     void EncodePointers() override;
     void DecodePointers() override;
-    void WriteRecord(RecordWriter& writer) const;
+    // The factory number in 32 bits: one past the pool refuses the record.
+    struct FactoryNumberField {
+        static uint32_t Save(uint16_t number) { return number; }
+        static bool Load(uint32_t raw, uint16_t& number);
+    };
+    // An animation state as its byte: a state outside the table (other than none) refuses the record.
+    struct AnimStateField {
+        static uint32_t Save(BuildingAnimState state) { return static_cast<uint32_t>(state); }
+        static bool Load(uint32_t raw, BuildingAnimState& state);
+    };
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U32(self.type, TypeIdField<BuildingTypeAt, kBuildingTypeCount>{});
+        io.U32(self.coded_factory, FactoryNumberField{});
+        io.U8(self.design_side);
+        io.U8(self.building_flags);
+        CountdownFields(io, self.countdown);
+        io.U8(self.anim_state, AnimStateField{});
+        io.U8(self.queued_state, AnimStateField{});
+        io.U8(self.last_attacker);
+        io.U16(self.demolisher);
+        io.U32(self.last_strength);
+        CountdownFields(io, self.exit_countdown);
+        io.PadTo(kRecordSize);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        CombatObject::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
     bool ReadRecord(RecordReader& reader);
 
     const BuildingType* type;

@@ -270,36 +270,6 @@ void Bullet::DecodePointers() {
     firer = TargetToObject(coded_firer_);
 }
 
-void Bullet::WriteRecord(RecordWriter& writer) const {
-    GameObject::WriteRecord(writer);
-    flight.WriteRecord(writer);
-    fuse.WriteRecord(writer);
-    writer.Put8(type_ != nullptr ? type_->id : 255);
-    writer.Put32(coded_firer_);
-    writer.Put8(facing.current);
-    writer.Put8(facing.desired);
-    writer.Put8(bullet_flags);
-    writer.Put32(static_cast<uint32_t>(height));
-    writer.Put8(static_cast<uint8_t>(vertical_speed));
-    writer.Put16(target);
-}
-
-bool Bullet::ReadRecord(RecordReader& reader) {
-    GameObject::ReadRecord(reader);
-    flight.ReadRecord(reader);
-    fuse.ReadRecord(reader);
-    type_ = BulletTypeAt(reader.Get8());
-    coded_firer_ = static_cast<Target>(reader.Get32());
-    firer = nullptr;
-    facing.current = reader.Get8();
-    facing.desired = reader.Get8();
-    bullet_flags = reader.Get8();
-    height = static_cast<int32_t>(reader.Get32());
-    vertical_speed = static_cast<int8_t>(reader.Get8());
-    target = static_cast<Target>(reader.Get16());
-    return !reader.Overflowed() && type_ != nullptr;
-}
-
 bool ProjectileTraitsOf(int32_t type_id, ProjectileTraits& traits) {
     const BulletType* type = BulletTypeAt(type_id);
     if (type == nullptr) return false;

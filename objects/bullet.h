@@ -44,8 +44,29 @@ class Bullet final : public GameObject {
     // The cells the projectile covers, relative to its cell, in a static buffer.
     virtual const int16_t* BulletCellList() const;
 
-    void WriteRecord(RecordWriter& writer) const;
-    bool ReadRecord(RecordReader& reader);
+    // The record fields after the object levels' (48 bytes in all; the rest of kRecordSize is 0).
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        FlightPhysics::RecordFields(io, self.flight);
+        Fuse::RecordFields(io, self.fuse);
+        io.U8(self.type_, TypeIdField<BulletTypeAt, kBulletTypeCount>{});
+        io.Coded(self.coded_firer_, self.firer);
+        FacingFields(io, self.facing);
+        io.U8(self.bullet_flags);
+        io.U32(self.height);
+        io.U8(self.vertical_speed);
+        io.U16(self.target);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        GameObject::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
+    // Refuses a record of no known type.
+    bool ReadRecord(RecordReader& reader) {
+        GameObject::ReadRecord(reader);
+        RecordFields(reader, *this);
+        return reader.Whole();
+    }
 
     // Destroys the projectile and gives its slot back.
     void Delete();

@@ -5,6 +5,17 @@
 // Cloaking: a cloakable object fades out over 38 stages, stays invisible, and fades back in over 38.
 enum class CloakState : uint8_t { Visible = 0, Cloaking = 1, Cloaked = 2, Uncloaking = 3 };
 
+// A cloak state as a field of a saved record: its byte, where a byte past the last state reads as
+// Visible.
+struct CloakStateField {
+    static uint32_t Save(CloakState state) { return static_cast<uint32_t>(state); }
+    static bool Load(uint32_t raw, CloakState& state) {
+        state = raw <= static_cast<uint32_t>(CloakState::Uncloaking) ? static_cast<CloakState>(raw)
+                                                                     : CloakState::Visible;
+        return true;
+    }
+};
+
 // Stages of one full cloak or uncloak, one frame each.
 constexpr int kCloakStages = 38;
 // The cloak stage from which a shot or a shimmer restarts cloaking halfway.

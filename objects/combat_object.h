@@ -207,9 +207,38 @@ class CombatObject : public RadioObject {
     bool EvaluateCellInBounds(int32_t& worth, CombatObject*& candidate, int32_t range_limit, Cell& cell,
                               uint32_t kind_mask, uint32_t flags) const;
 
-    // The record fields of this level (after the radio level's), written field by field.
-    void WriteRecord(RecordWriter& writer) const;
-    void ReadRecord(RecordReader& reader);
+    // The record fields this level adds to the radio levels'; kCombatObjectRecordSize bytes in all.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U8(self.flash.value);
+        StageFields(io, self.anim_stage);
+        io.U8(self.cargo.count);
+        io.Coded(self.coded_cargo, self.cargo.first);
+        StageFields(io, self.door);
+        io.U8(self.door.last_stage);
+        io.U8(self.door.state);
+        io.U8(self.door.flags);
+        io.U16(self.kill_count);
+        io.U8(self.combat_flags);
+        io.U8(self.discovery);
+        io.U32(self.owner);
+        io.U8(self.cloak, CloakStateField{});
+        StageFields(io, self.cloak_stage);
+        io.U16(self.target);
+        io.U16(self.suspended_target);
+        FacingFields(io, self.facing);
+        io.U8(self.rearm);
+        io.U32(self.ammo);
+        io.U32(self.purchase_price);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        RadioObject::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
+    void ReadRecord(RecordReader& reader) {
+        RadioObject::ReadRecord(reader);
+        RecordFields(reader, *this);
+    }
 
     // The cargo's first object as a Target while pointers are coded for a saved game.
     Target coded_cargo = 0;

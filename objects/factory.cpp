@@ -18,34 +18,22 @@ Factory::Factory()
       special_item(0),
       house(nullptr) {}
 
-void Factory::WriteRecord(RecordWriter& writer) const {
-    writer.Put16(stage);
-    writer.Put8(countdown);
-    writer.Put8(rate);
-    writer.Put8(flags);
-    writer.Skip(3);
-    writer.Put32(static_cast<uint32_t>(balance));
-    writer.Skip(4);
-    writer.Put32(product != nullptr ? product->AsTarget() : kNoTarget);
-    writer.Put32(static_cast<uint32_t>(special_item));
-    writer.Put32(house != nullptr ? static_cast<uint32_t>(house->Id()) : 0xFFFFFFFFu);
+uint32_t Factory::ProductField::Save(const GameObject* product) {
+    return product != nullptr ? product->AsTarget() : kNoTarget;
 }
 
-bool Factory::ReadRecord(RecordReader& reader) {
-    stage = reader.Get16();
-    countdown = reader.Get8();
-    rate = reader.Get8();
-    flags = reader.Get8();
-    reader.Skip(3);
-    balance = static_cast<int32_t>(reader.Get32());
-    reader.Skip(4);
-    const Target target = static_cast<Target>(reader.Get32());
-    special_item = static_cast<int32_t>(reader.Get32());
-    const int32_t owner = static_cast<int32_t>(reader.Get32());
-    if (stage > kFactoryStages) return false;
-    // The product is read after the factories; a product that is not there (yet) is looked up again
-    // by the saved game's pointer pass, so only its slot is resolved here.
-    product = target != kNoTarget ? TargetToObject(target) : nullptr;
+bool Factory::ProductField::Load(uint32_t target, GameObject*& product) {
+    const auto coded = static_cast<Target>(target);
+    product = coded != kNoTarget ? TargetToObject(coded) : nullptr;
+    return true;
+}
+
+uint32_t Factory::HouseField::Save(const House* house) {
+    return house != nullptr ? static_cast<uint32_t>(house->Id()) : 0xFFFFFFFFu;
+}
+
+bool Factory::HouseField::Load(uint32_t id, House*& house) {
+    const auto owner = static_cast<int32_t>(id);
     house = owner == -1 ? nullptr : HouseAt(owner);
     return owner == -1 || (owner >= 0 && owner < kHouseTypeCount);
 }

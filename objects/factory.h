@@ -41,10 +41,36 @@ struct Factory {
     bool Has(uint8_t flag) const { return (flags & flag) != 0; }
     void Set(uint8_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
 
-    // The 28-byte record: stage, countdown, rate, flags, three zero bytes, balance, four reserved
-    // bytes, the product as its Target, the special item, the House as its HouseType id.
-    void WriteRecord(RecordWriter& writer) const;
-    bool ReadRecord(RecordReader& reader);
+    // The product as its Target. The product is read after the factories: one that is not there
+    // (yet) is looked up again by the saved game's pointer pass, so only its slot is resolved here.
+    struct ProductField {
+        static uint32_t Save(const GameObject* product);
+        static bool Load(uint32_t target, GameObject*& product);
+    };
+    // The side as its HouseType id, all ones for none; an id outside the table refuses the record.
+    struct HouseField {
+        static uint32_t Save(const House* house);
+        static bool Load(uint32_t id, House*& house);
+    };
+
+    // The 28-byte record.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        StageFields(io, self);
+        io.U8(self.flags);
+        io.Zero(3);
+        io.U32(self.balance);
+        io.Zero(4);
+        io.U32(self.product, ProductField{});
+        io.U32(self.special_item);
+        io.U32(self.house, HouseField{});
+    }
+    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
+    // Refuses a stage past the last one or a side outside the table.
+    bool ReadRecord(RecordReader& reader) {
+        RecordFields(reader, *this);
+        return !reader.Refused() && stage <= kFactoryStages;
+    }
     void EncodePointers() {}
     void DecodePointers() {}
 };

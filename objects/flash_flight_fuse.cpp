@@ -26,16 +26,6 @@ FlightResult FlightPhysics::Move(Coordinate& coord, Facing facing) {
     return FlightResult::Moved;
 }
 
-void FlightPhysics::WriteRecord(RecordWriter& writer) const {
-    writer.Put32(static_cast<uint32_t>(accumulator));
-    writer.Put8(speed);
-}
-
-void FlightPhysics::ReadRecord(RecordReader& reader) {
-    accumulator = static_cast<int32_t>(reader.Get32());
-    speed = reader.Get8();
-}
-
 void Fuse::Clear() {
     timer = 0;
     arming = 0;
@@ -70,18 +60,4 @@ bool Fuse::Check(Coordinate coord) {
     // 5.
     last_distance = distance;
     return false;
-}
-
-void Fuse::WriteRecord(RecordWriter& writer) const {
-    writer.Put8(timer);
-    writer.Put8(arming);
-    writer.Put32(target);
-    writer.Put16(last_distance);
-}
-
-void Fuse::ReadRecord(RecordReader& reader) {
-    timer = reader.Get8();
-    arming = reader.Get8();
-    target = reader.Get32();
-    last_distance = reader.Get16();
 }

@@ -43,9 +43,14 @@ struct FlightPhysics {
     // in the accumulator. A step that would leave the 64 by 64 map is refused and the coordinate kept.
     FlightResult Move(Coordinate& coord, Facing facing);
 
-    // 5 bytes: accumulator, speed.
-    void WriteRecord(RecordWriter& writer) const;
-    void ReadRecord(RecordReader& reader);
+    // The record fields, 5 bytes.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U32(self.accumulator);
+        io.U8(self.speed);
+    }
+    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
+    void ReadRecord(RecordReader& reader) { RecordFields(reader, *this); }
 };
 
 struct Fuse {
@@ -62,7 +67,14 @@ struct Fuse {
     // target, or within 256 and has passed its closest approach). Nothing goes off while arming.
     bool Check(Coordinate coord);
 
-    // 8 bytes: timer, arming delay, target, last distance.
-    void WriteRecord(RecordWriter& writer) const;
-    void ReadRecord(RecordReader& reader);
+    // The record fields, 8 bytes.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U8(self.timer);
+        io.U8(self.arming);
+        io.U32(self.target);
+        io.U16(self.last_distance);
+    }
+    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
+    void ReadRecord(RecordReader& reader) { RecordFields(reader, *this); }
 };

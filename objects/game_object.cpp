@@ -35,36 +35,6 @@ const uint8_t* PipsShape = nullptr;
 // ---------------------------------------------------------------------------------------------------
 // Records
 
-void Entity::WriteRecord(RecordWriter& writer) const {
-    writer.Put32(coord);
-    writer.Put8(active);
-    writer.Put32(0);  // class identity: restored from the class on loading
-}
-
-void Entity::ReadRecord(RecordReader& reader) {
-    coord = reader.Get32();
-    active = reader.Get8();
-    reader.Skip(4);
-}
-
-void GameObject::WriteRecord(RecordWriter& writer) const {
-    Entity::WriteRecord(writer);
-    writer.Put8(flags);
-    writer.Put32(coded_next);
-    writer.Put32(coded_trigger);
-    writer.Put16(strength);
-}
-
-void GameObject::ReadRecord(RecordReader& reader) {
-    Entity::ReadRecord(reader);
-    flags = reader.Get8();
-    coded_next = static_cast<Target>(reader.Get32());
-    coded_trigger = static_cast<Target>(reader.Get32());
-    strength = reader.Get16();
-    next = nullptr;
-    trigger = nullptr;
-}
-
 void GameObject::EncodePointers() {
     coded_next = next != nullptr ? next->AsTarget() : kNoTarget;
     coded_trigger = TargetOfPoolElement(TargetKind::Trigger, trigger);

@@ -69,10 +69,15 @@ class Entity {
 
     bool IsActive() const { return active & 1; }
 
-    // The record fields of this level: coordinate, active flag and the 4 bytes of the class identity,
-    // which the file holds as 0.
-    void WriteRecord(RecordWriter& writer) const;
-    void ReadRecord(RecordReader& reader);
+    // The record fields of this level, kEntityRecordSize bytes.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U32(self.coord);
+        io.U8(self.active);
+        io.Zero(4);  // the class identity: given back by the class on loading
+    }
+    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
+    void ReadRecord(RecordReader& reader) { RecordFields(reader, *this); }
 
     Coordinate coord;
     uint8_t active;
@@ -269,10 +274,22 @@ class GameObject : public Entity {
     bool IsMarked() const { return HasFlag(ObjectFlag::kMarked); }
     bool IsSelected() const { return HasFlag(ObjectFlag::kSelected); }
 
-    // The record fields of the object levels: Entity's, then flags, next and trigger as Targets in
-    // 32-bit slots, and strength; kGameObjectRecordSize bytes.
-    void WriteRecord(RecordWriter& writer) const;
-    void ReadRecord(RecordReader& reader);
+    // The record fields this level adds to Entity's; kGameObjectRecordSize bytes in all.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U8(self.flags);
+        io.Coded(self.coded_next, self.next);
+        io.Coded(self.coded_trigger, self.trigger);
+        io.U16(self.strength);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        Entity::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
+    void ReadRecord(RecordReader& reader) {
+        Entity::ReadRecord(reader);
+        RecordFields(reader, *this);
+    }
 
     uint8_t flags;
     GameObject* next;  // the link of lists that chain objects, such as a transport's cargo

@@ -118,9 +118,21 @@ class Infantry final : public MobileUnit {
     // pool as well.
     static void operator delete(void* element);
 
-    // Saved games: the record of this level after the mobile level's (the type as its id), padded to
-    // kRecordSize; ReadRecord refuses a type or action out of range and then leaves the type unset.
-    void WriteRecord(RecordWriter& writer) const;
+    // Saved games: the record fields of this level after the mobile level's, padded to kRecordSize.
+    // ReadRecord refuses a type or action out of range and then leaves the type unset.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U32(self.type_, TypeIdField<InfantryTypeAt, kInfantryTypeCount>{});
+        io.U8(self.action);
+        CountdownFields(io, self.action_timer);
+        io.U32(self.infantry_flags);
+        io.U8(self.fear);
+        io.PadTo(kRecordSize);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        MobileUnit::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
     bool ReadRecord(RecordReader& reader);
 
     const InfantryType& Type() const { return *type_; }

@@ -71,23 +71,3 @@ bool MissionObject::RestoreMission() {
     suspended_mission = Mission::None;
     return true;
 }
-
-void MissionObject::WriteRecord(RecordWriter& writer) const {
-    GameObject::WriteRecord(writer);
-    writer.Put8(static_cast<uint8_t>(mission));
-    writer.Put8(static_cast<uint8_t>(suspended_mission));
-    writer.Put8(static_cast<uint8_t>(queued_mission));
-    writer.Put8(mission_status);
-    writer.Put32(static_cast<uint32_t>(mission_timer.start));
-    writer.Put32(static_cast<uint32_t>(mission_timer.duration));
-}
-
-void MissionObject::ReadRecord(RecordReader& reader) {
-    GameObject::ReadRecord(reader);
-    mission = static_cast<Mission>(reader.Get8());
-    suspended_mission = static_cast<Mission>(reader.Get8());
-    queued_mission = static_cast<Mission>(reader.Get8());
-    mission_status = reader.Get8();
-    mission_timer.start = static_cast<int32_t>(reader.Get32());
-    mission_timer.duration = static_cast<int32_t>(reader.Get32());
-}

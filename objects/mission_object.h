@@ -55,10 +55,23 @@ class MissionObject : public GameObject {
     // Queues the suspended mission again; false when none is suspended.
     virtual bool RestoreMission();
 
-    // The record fields up to this level: the object levels', then mission, suspended, queued,
-    // status, and the timer's start and duration; kMissionObjectRecordSize bytes.
-    void WriteRecord(RecordWriter& writer) const;
-    void ReadRecord(RecordReader& reader);
+    // The record fields this level adds to the object levels'; kMissionObjectRecordSize bytes in all.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U8(self.mission);
+        io.U8(self.suspended_mission);
+        io.U8(self.queued_mission);
+        io.U8(self.mission_status);
+        CountdownFields(io, self.mission_timer);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        GameObject::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
+    void ReadRecord(RecordReader& reader) {
+        GameObject::ReadRecord(reader);
+        RecordFields(reader, *this);
+    }
 
     static constexpr int32_t kIdleFrames = 450;
 

@@ -717,49 +717,14 @@ void MobileUnit::DecodePointers() {
     spare_word = 0;
 }
 
-void MobileUnit::WriteRecord(RecordWriter& writer) const {
-    CombatObject::WriteRecord(writer);
-    writer.Put8(mobile_flags);
-    writer.Put8(speed);
-    writer.Put16(home_target);
-    writer.Put16(destination);
-    writer.Put16(suspended_destination);
-    writer.Put32(coded_team);
-    writer.Put8(spare_byte);
-    writer.Put32(static_cast<uint32_t>(spare_word));
-    writer.PutBytes(path, sizeof path);
-    writer.Put32(static_cast<uint32_t>(path_countdown.start));
-    writer.Put32(static_cast<uint32_t>(path_countdown.duration));
-    writer.Put32(static_cast<uint32_t>(retries));
-    writer.Put32(static_cast<uint32_t>(second_countdown.start));
-    writer.Put32(static_cast<uint32_t>(second_countdown.duration));
-    writer.Put32(head_to);
-}
-
 bool MobileUnit::ReadRecord(RecordReader& reader) {
     CombatObject::ReadRecord(reader);
-    mobile_flags = reader.Get8();
-    speed = reader.Get8();
-    home_target = reader.Get16();
-    destination = reader.Get16();
-    suspended_destination = reader.Get16();
-    const uint32_t team_target = reader.Get32();
-    coded_team = static_cast<Target>(team_target);
-    team = nullptr;
-    spare_byte = reader.Get8();
-    spare_word = static_cast<int32_t>(reader.Get32());
-    reader.GetBytes(path, sizeof path);
-    path_countdown.start = static_cast<int32_t>(reader.Get32());
-    path_countdown.duration = static_cast<int32_t>(reader.Get32());
-    retries = static_cast<int32_t>(reader.Get32());
-    second_countdown.start = static_cast<int32_t>(reader.Get32());
-    second_countdown.duration = static_cast<int32_t>(reader.Get32());
-    head_to = reader.Get32();
+    RecordFields(reader, *this);
     // The team link: a member's Target (or none) and the joined mark.
     const auto link = static_cast<uint32_t>(spare_word);
     const auto next = static_cast<Target>(link & 0xFFFFu);
     const TargetKind next_kind = TargetKindOf(next);
-    bool good = !reader.Overflowed() && team_target <= 0xFFFFu && (link >> 16) <= 1 &&
+    bool good = reader.Whole() && (link >> 16) <= 1 &&
                 (next == kNoTarget || ((next_kind == TargetKind::Unit || next_kind == TargetKind::Infantry ||
                                         next_kind == TargetKind::Aircraft) &&
                                        RecordTargetInRange(next)));

@@ -107,9 +107,28 @@ class MobileUnit : public CombatObject {
     void EncodePointers() override;
     void DecodePointers() override;
 
-    // The record fields of this level (after the combat level's), written field by field; false when a
-    // field read is out of its range.
-    void WriteRecord(RecordWriter& writer) const;
+    // The record fields this level adds to the combat levels'; kMobileUnitRecordSize bytes in all.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U8(self.mobile_flags);
+        io.U8(self.speed);
+        io.U16(self.home_target);
+        io.U16(self.destination);
+        io.U16(self.suspended_destination);
+        io.CodedWhole(self.coded_team, self.team);
+        io.U8(self.spare_byte);
+        io.U32(self.spare_word);
+        io.Bytes(self.path);
+        CountdownFields(io, self.path_countdown);
+        io.U32(self.retries);
+        CountdownFields(io, self.second_countdown);
+        io.U32(self.head_to);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        CombatObject::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
+    // False when a field read is out of its range; a refused object is left without an owner.
     bool ReadRecord(RecordReader& reader);
 
     // Plans a path to the destination into `path`; true when the object now has one.

@@ -58,16 +58,3 @@ void RadioObject::DecodePointers() {
     MissionObject::DecodePointers();
     contact = static_cast<RadioObject*>(TargetToCombatGameObject(coded_contact));
 }
-
-void RadioObject::WriteRecord(RecordWriter& writer) const {
-    MissionObject::WriteRecord(writer);
-    writer.Put8(static_cast<uint8_t>(last_message));
-    writer.Put32(coded_contact);
-}
-
-void RadioObject::ReadRecord(RecordReader& reader) {
-    MissionObject::ReadRecord(reader);
-    last_message = static_cast<RadioMessage>(reader.Get8());
-    coded_contact = static_cast<Target>(reader.Get32());
-    contact = nullptr;
-}

@@ -27,10 +27,20 @@ class RadioObject : public MissionObject {
     void EncodePointers() override;
     void DecodePointers() override;
 
-    // The record fields up to this level: the mission levels', then the last message received and
-    // the contact as a Target in a 32-bit slot; kRadioObjectRecordSize bytes.
-    void WriteRecord(RecordWriter& writer) const;
-    void ReadRecord(RecordReader& reader);
+    // The record fields this level adds to the mission levels'; kRadioObjectRecordSize bytes in all.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U8(self.last_message);
+        io.Coded(self.coded_contact, self.contact);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        MissionObject::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
+    void ReadRecord(RecordReader& reader) {
+        MissionObject::ReadRecord(reader);
+        RecordFields(reader, *this);
+    }
 
     RadioMessage last_message;
     RadioObject* contact;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "core/byte_order.h"
+#include "objects/coordinate.h"
 
 // The byte streams of saved games and the fixed-size records written into them. Records are packed
 // little-endian and written field by field; objects never go to a file as raw memory.
@@ -43,10 +45,78 @@ class MemoryRecordStream : public RecordStream {
     uint32_t read_position_ = 0;
 };
 
+// A saved record is described once, by a static member template of its level that lists the level's
+// fields in file order:
+//
+//     template <class Io, class Self>
+//     static void RecordFields(Io& io, Self& self) {
+//         io.U32(self.coord);   // 4 bytes
+//         io.U8(self.active);   // 1 byte
+//         io.Zero(4);           // 4 bytes the file holds as 0
+//     }
+//
+// The save walks it with a RecordWriter over a const object, the load with a RecordReader over the
+// object being read, so the two cannot disagree on a field's place or width. The field kinds:
+//   U8, U16, U32      a number or enum in that many bytes; the reader converts the raw value to the
+//                     member's type as a cast would (a member narrower than its field is refused at
+//                     compile time: such a field needs a conversion)
+//   Bytes             an array as its bytes
+//   Zero(n)           n bytes written as 0 and skipped on reading
+//   PadTo(size)       zero bytes up to the record's size
+//   Coded             a pointer saved as the code beside it (a Target, a side's id), in 32 bits: the
+//                     code goes to the file, reading keeps as many low bits as the code holds and
+//                     clears the pointer until the pointer pass decodes it; CodedWhole (a Target)
+//                     also refuses a value above 16 bits
+//   CountdownFields   a frame countdown: start and duration, 32 bits each
+//   FacingFields      a facing pair: the current facing and the desired one, a byte each
+//   StageFields       a stage timer: the stage in 16 bits, the countdown and the rate in 8 each
+//   U8/U32(v, field)  a value saved through a conversion: `uint32_t Save (const T&)` gives the raw
+//                     value, `bool Load (uint32_t raw, T&)` sets the member and false refuses the
+//                     record (the reader remembers it: Refused)
+//
+// The conversions several records share are below (TypeIdField, LowBitField); a record's own stand
+// in its header. A record's reader then adds the range checks that span fields (objects/saved_record.h).
+
 // Fills a record buffer field by field from the start. Writes past the end are dropped and remembered.
 class RecordWriter {
   public:
     RecordWriter(uint8_t* record, uint32_t size) : record_(record), size_(size) {}
+
+    // The field kinds of a record description (see above).
+    template <class T>
+    void U8(const T& value) {
+        Put8(static_cast<uint32_t>(value));
+    }
+    template <class T>
+    void U16(const T& value) {
+        Put16(static_cast<uint32_t>(value));
+    }
+    template <class T>
+    void U32(const T& value) {
+        Put32(static_cast<uint32_t>(value));
+    }
+    template <class T, class Field>
+    void U8(const T& value, const Field& field) {
+        Put8(field.Save(value));
+    }
+    template <class T, class Field>
+    void U32(const T& value, const Field& field) {
+        Put32(field.Save(value));
+    }
+    template <class T, size_t N>
+    void Bytes(const T (&array)[N]) {
+        PutBytes(array, sizeof array);
+    }
+    template <class Code, class Pointer>
+    void Coded(const Code& coded, const Pointer& /*pointer*/) {
+        Put32(static_cast<uint32_t>(coded));
+    }
+    template <class Pointer>
+    void CodedWhole(Target coded, const Pointer& /*pointer*/) {
+        Put32(coded);
+    }
+    void Zero(uint32_t count) { Skip(count); }
+    void PadTo(uint32_t size) { Skip(size - position_); }
 
     void Put8(uint32_t value);
     void Put16(uint32_t value);
@@ -72,6 +142,48 @@ class RecordReader {
   public:
     RecordReader(const uint8_t* record, uint32_t size) : record_(record), size_(size) {}
 
+    // The field kinds of a record description (see above).
+    template <class T>
+    void U8(T& value) {
+        value = static_cast<T>(Get8());
+    }
+    template <class T>
+    void U16(T& value) {
+        static_assert(sizeof(T) >= 2, "a narrower member needs a conversion");
+        value = static_cast<T>(Get16());
+    }
+    template <class T>
+    void U32(T& value) {
+        static_assert(sizeof(T) >= 4, "a narrower member needs a conversion");
+        value = static_cast<T>(Get32());
+    }
+    template <class T, class Field>
+    void U8(T& value, const Field& field) {
+        if (!field.Load(Get8(), value)) refused_ = true;
+    }
+    template <class T, class Field>
+    void U32(T& value, const Field& field) {
+        if (!field.Load(Get32(), value)) refused_ = true;
+    }
+    template <class T, size_t N>
+    void Bytes(T (&array)[N]) {
+        GetBytes(array, sizeof array);
+    }
+    template <class Code, class Pointer>
+    void Coded(Code& coded, Pointer& pointer) {
+        coded = static_cast<Code>(Get32());
+        pointer = nullptr;
+    }
+    template <class Pointer>
+    void CodedWhole(Target& coded, Pointer& pointer) {
+        const uint32_t raw = Get32();
+        if (raw > 0xFFFFu) refused_ = true;
+        coded = static_cast<Target>(raw);
+        pointer = nullptr;
+    }
+    void Zero(uint32_t count) { Skip(count); }
+    void PadTo(uint32_t size) { Skip(size - position_); }
+
     uint8_t Get8();
     uint16_t Get16();
     uint32_t Get32();
@@ -80,6 +192,10 @@ class RecordReader {
 
     uint32_t Position() const { return position_; }
     bool Overflowed() const { return overflowed_; }
+    // True once a converted field refused its raw value.
+    bool Refused() const { return refused_; }
+    // Neither past the end nor refused.
+    bool Whole() const { return !overflowed_ && !refused_; }
 
   private:
     bool Fits(uint32_t count);
@@ -88,4 +204,62 @@ class RecordReader {
     uint32_t size_;
     uint32_t position_ = 0;
     bool overflowed_ = false;
+    bool refused_ = false;
+};
+
+// The start and duration of a frame countdown, 32 bits each.
+template <class Io, class Countdown>
+void CountdownFields(Io& io, Countdown& countdown) {
+    io.U32(countdown.start);
+    io.U32(countdown.duration);
+}
+
+// A stage timer's stage (16 bits), countdown and rate (8 bits each).
+template <class Io, class Stage>
+void StageFields(Io& io, Stage& stage) {
+    io.U16(stage.stage);
+    io.U8(stage.countdown);
+    io.U8(stage.rate);
+}
+
+// A facing pair: the current facing, then the desired one, a byte each.
+template <class Io, class Pair>
+void FacingFields(Io& io, Pair& facing) {
+    io.U8(facing.current);
+    io.U8(facing.desired);
+}
+
+// A type pointer as the type's id (all ones for none), read back through `Lookup` alone: an id it
+// answers null for refuses the record. (The look-ups of the type tables go by the id's low byte.)
+template <auto Lookup>
+struct LookedUpTypeIdField {
+    template <class Type>
+    static uint32_t Save(Type* type) {
+        return type != nullptr ? static_cast<uint32_t>(type->id) : 0xFFFFFFFFu;
+    }
+    template <class Type>
+    static bool Load(uint32_t id, Type*& type) {
+        type = Lookup(static_cast<int32_t>(id));
+        return type != nullptr;
+    }
+};
+
+// A type pointer as the type's id (all ones for none), for a type table of `kCount` entries looked up
+// by `Lookup`. Reading an id past the table refuses the record and leaves the pointer null.
+template <auto Lookup, int32_t kCount>
+struct TypeIdField : LookedUpTypeIdField<Lookup> {
+    template <class Type>
+    static bool Load(uint32_t id, Type*& type) {
+        type = id < static_cast<uint32_t>(kCount) ? Lookup(static_cast<int32_t>(id)) : nullptr;
+        return type != nullptr;
+    }
+};
+
+// A flag as bit 0 of its byte; the other bits are ignored on reading.
+struct LowBitField {
+    static uint32_t Save(bool on) { return on ? 1 : 0; }
+    static bool Load(uint32_t raw, bool& on) {
+        on = (raw & 1) != 0;
+        return true;
+    }
 };

@@ -678,23 +678,10 @@ void TrackedVehicle::LandingCraftLeave() {
     AssignDestination(CellToTarget(static_cast<CellNumber>(bottom * 64 + column)));
 }
 
-void TrackedVehicle::WriteRecord(RecordWriter& writer) const {
-    MobileUnit::WriteRecord(writer);
-    writer.Put8(load);
-    writer.Put8(tracked_flags);
-    writer.Put8(accumulator);
-    writer.Put8(static_cast<uint8_t>(track_control));
-    writer.Put8(track_step);
-}
-
 bool TrackedVehicle::ReadRecord(RecordReader& reader) {
     const bool lower = MobileUnit::ReadRecord(reader);
-    load = reader.Get8();
-    tracked_flags = reader.Get8();
-    accumulator = reader.Get8();
-    track_control = static_cast<int8_t>(reader.Get8());
-    track_step = reader.Get8();
-    const bool good = lower && !reader.Overflowed() && load <= kHarvesterCapacity && track_control >= -1 &&
+    RecordFields(reader, *this);
+    const bool good = lower && reader.Whole() && load <= kHarvesterCapacity && track_control >= -1 &&
                       track_control < kTrackControlCount;
     if (!good) owner = -1;  // see MobileUnit::ReadRecord
     return good;

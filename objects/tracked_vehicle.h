@@ -127,8 +127,20 @@ class TrackedVehicle : public MobileUnit {
     }
     bool OnTrack() const { return track_control >= 0; }
 
-    // The record fields of this level (after the mobile level's); false when a field is out of range.
-    void WriteRecord(RecordWriter& writer) const;
+    // The record fields this level adds to the mobile levels'.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U8(self.load);
+        io.U8(self.tracked_flags);
+        io.U8(self.accumulator);
+        io.U8(self.track_control);
+        io.U8(self.track_step);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        MobileUnit::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
+    // False when a field is out of range.
     bool ReadRecord(RecordReader& reader);
     int32_t TypeId() const { return CombatTypeOf()->id; }
 

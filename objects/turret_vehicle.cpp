@@ -283,21 +283,10 @@ void TargetingVehicle::AI() {
     }
 }
 
-void TurretVehicle::WriteRecord(RecordWriter& writer) const {
-    TrackedVehicle::WriteRecord(writer);
-    writer.Put32(static_cast<uint32_t>(reload.start));
-    writer.Put32(static_cast<uint32_t>(reload.duration));
-    writer.Put8(turret.current);
-    writer.Put8(turret.desired);
-}
-
 bool TurretVehicle::ReadRecord(RecordReader& reader) {
     const bool lower = TrackedVehicle::ReadRecord(reader);
-    reload.start = static_cast<int32_t>(reader.Get32());
-    reload.duration = static_cast<int32_t>(reader.Get32());
-    turret.current = reader.Get8();
-    turret.desired = reader.Get8();
-    const bool good = lower && !reader.Overflowed();
+    RecordFields(reader, *this);
+    const bool good = lower && reader.Whole();
     if (!good) owner = -1;  // see MobileUnit::ReadRecord
     return good;
 }

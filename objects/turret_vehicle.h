@@ -43,9 +43,17 @@ class TurretVehicle : public TrackedVehicle {
     // The facing shots leave by: the turret's, or the hull's without a turret.
     Facing AimingFacing() const { return HasTurret() ? turret.current : facing.current; }
 
-    // The record fields of this level (after the tracked level's): the reload countdown and the
-    // turret facing. TargetingVehicle adds none.
-    void WriteRecord(RecordWriter& writer) const;
+    // The record fields this level adds to the tracked levels' (kTurretVehicleRecordSize bytes in
+    // all). TargetingVehicle adds none.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        CountdownFields(io, self.reload);
+        FacingFields(io, self.turret);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        TrackedVehicle::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
     bool ReadRecord(RecordReader& reader);
 
     FrameCountdown reload{0, 0};

@@ -110,11 +110,19 @@ class Unit final : public TargetingVehicle {
     void BodyShift(int32_t& dx, int32_t& dy) const;
     void TurretShift(int32_t& dx, int32_t& dy) const;
 
-    // Saved games: the record of this level after the turret level's (the type as its id, the carried
-    // flag), padded to kRecordSize; ReadRecord refuses a type or flag out of range and then leaves the
-    // type unset.
+    // Saved games: the record fields of this level after the turret level's, padded to kRecordSize.
+    // ReadRecord refuses a type or flag out of range and then leaves the type unset.
     static constexpr uint32_t kRecordSize = 172;
-    void WriteRecord(RecordWriter& writer) const;
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U32(self.type_, TypeIdField<UnitTypeAt, kUnitTypeCount>{});
+        io.U8(self.carried_flag);
+        io.PadTo(kRecordSize);
+    }
+    void WriteRecord(RecordWriter& writer) const {
+        TargetingVehicle::WriteRecord(writer);
+        RecordFields(writer, *this);
+    }
     bool ReadRecord(RecordReader& reader);
 
     uint8_t carried_flag = kNoFlag;

@@ -5,26 +5,15 @@
 
 static_assert(kTurretVehicleRecordSize + 5 <= Unit::kRecordSize);
 
-void Unit::WriteRecord(RecordWriter& writer) const {
-    TargetingVehicle::WriteRecord(writer);
-    writer.Put32(type_ != nullptr ? static_cast<uint32_t>(type_->id) : 0xFFFFFFFFu);
-    writer.Put8(carried_flag);
-    writer.Skip(kRecordSize - writer.Position());
-}
-
 bool Unit::ReadRecord(RecordReader& reader) {
     const bool lower = TargetingVehicle::ReadRecord(reader);
-    const uint32_t type_id = reader.Get32();
-    carried_flag = reader.Get8();
-    reader.Skip(kRecordSize - reader.Position());
-    type_ = nullptr;
+    RecordFields(reader, *this);
     const bool flag_ok = carried_flag == kNoFlag || RecordHouseInRange(carried_flag);
-    if (!lower || reader.Overflowed() || type_id >= static_cast<uint32_t>(kUnitTypeCount) || !flag_ok) {
+    if (!lower || !reader.Whole() || !flag_ok) {
         owner = -1;  // never lived: its destructor leaves the side's books alone
+        // A refused record leaves a vehicle without a type, which its destructor leaves alone.
+        type_ = nullptr;
         return false;
     }
-    // The type is set last: a refused record leaves a vehicle without one, which its destructor leaves
-    // alone.
-    type_ = UnitTypeAt(static_cast<int32_t>(type_id));
-    return type_ != nullptr;
+    return true;
 }

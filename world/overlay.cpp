@@ -239,16 +239,6 @@ bool Overlay::MarkOnMap(MarkMode mode) {
     return placed;
 }
 
-void Overlay::WriteRecord(RecordWriter& writer) const {
-    WriteTransientRecord(*this, type_ != nullptr ? type_->id : -1, kRecordSize, writer);
-}
-
-bool Overlay::ReadRecord(RecordReader& reader) {
-    const uint32_t id = ReadTransientRecord(*this, reader);
-    type_ = id < kOverlayTypeCount ? OverlayTypeAt(static_cast<int32_t>(id)) : nullptr;
-    return type_ != nullptr;
-}
-
 Overlay* AllocateOverlay(int8_t typeId) {
     if (OverlayTypeAt(typeId) == nullptr) return nullptr;
     return ConstructInPool(OverlayPool, kPoolLayouts[5].capacity, typeId);

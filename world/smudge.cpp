@@ -170,16 +170,6 @@ bool Smudge::MarkOnMap(MarkMode mode) {
     return true;
 }
 
-void Smudge::WriteRecord(RecordWriter& writer) const {
-    WriteTransientRecord(*this, type_ != nullptr ? type_->id : -1, kRecordSize, writer);
-}
-
-bool Smudge::ReadRecord(RecordReader& reader) {
-    const uint32_t id = ReadTransientRecord(*this, reader);
-    type_ = id < kSmudgeTypeCount ? SmudgeTypeAt(static_cast<int32_t>(id)) : nullptr;
-    return type_ != nullptr;
-}
-
 Smudge* AllocateSmudge(int8_t typeId) {
     if (SmudgeTypeAt(typeId) == nullptr) return nullptr;
     return ConstructInPool(SmudgePool, kPoolLayouts[4].capacity, typeId);

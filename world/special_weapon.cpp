@@ -10,34 +10,6 @@ void Speak(uint8_t speech) {
 
 }  // namespace
 
-void SpecialWeaponCharge::WriteRecord(RecordWriter& writer) const {
-    writer.Put8(flags);
-    writer.Skip(3);
-    writer.Put32(static_cast<uint32_t>(countdown.start));
-    writer.Put32(static_cast<uint32_t>(countdown.duration));
-    writer.Put32(static_cast<uint32_t>(last_progress));
-    writer.Put32(static_cast<uint32_t>(held_frames));
-    writer.Put8(ready_speech);
-    writer.Put8(charging_speech);
-    writer.Put8(status_speech);
-    writer.Put8(hold_speech);
-    writer.Put32(static_cast<uint32_t>(full_time));
-}
-
-void SpecialWeaponCharge::ReadRecord(RecordReader& reader) {
-    flags = reader.Get8();
-    reader.Skip(3);
-    countdown.start = static_cast<int32_t>(reader.Get32());
-    countdown.duration = static_cast<int32_t>(reader.Get32());
-    last_progress = static_cast<int32_t>(reader.Get32());
-    held_frames = static_cast<int32_t>(reader.Get32());
-    ready_speech = reader.Get8();
-    charging_speech = reader.Get8();
-    status_speech = reader.Get8();
-    hold_speech = reader.Get8();
-    full_time = static_cast<int32_t>(reader.Get32());
-}
-
 void InitCharge(SpecialWeaponCharge& charge, int32_t full_time, uint8_t ready, uint8_t charging,
                 uint8_t status, uint8_t on_hold) {
     charge.flags &= 0xF0;

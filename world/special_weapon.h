@@ -39,12 +39,23 @@ struct SpecialWeaponCharge {
     bool IsOneShot() const { return Has(ChargeFlag::kOneShot); }
     bool IsOnHold() const { return Has(ChargeFlag::kOnHold); }
 
-    // The 28-byte record: flags, three zero bytes, the countdown, last progress, held frames, the four
-    // speeches and the full time.
-    void WriteRecord(RecordWriter& writer) const;
-    void ReadRecord(RecordReader& reader);
+    // The record, kChargeRecordSize bytes.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U8(self.flags);
+        io.Zero(3);
+        CountdownFields(io, self.countdown);
+        io.U32(self.last_progress);
+        io.U32(self.held_frames);
+        io.U8(self.ready_speech);
+        io.U8(self.charging_speech);
+        io.U8(self.status_speech);
+        io.U8(self.hold_speech);
+        io.U32(self.full_time);
+    }
+    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
+    void ReadRecord(RecordReader& reader) { RecordFields(reader, *this); }
 };
-
 
 void InitCharge(SpecialWeaponCharge& charge, int32_t full_time, uint8_t ready, uint8_t charging,
                 uint8_t status, uint8_t on_hold);

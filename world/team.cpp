@@ -157,54 +157,8 @@ const TeamMissionStep* Team::CurrentMission() const {
     return &type->missions[mission_index];
 }
 
-void Team::WriteRecord(RecordWriter& writer) const {
-    writer.Put32(coord);
-    writer.Put8(active);
-    writer.Skip(3);
-    writer.Put32(0);  // class identity
-    writer.Put32(coded_type);
-    writer.Put32(static_cast<uint32_t>(static_cast<int32_t>(coded_house)));
-    writer.Put16(flags);
-    writer.Skip(2);
-    writer.Put16(static_cast<uint16_t>(centre));
-    writer.Put16(static_cast<uint16_t>(closest));
-    writer.Put16(mission_target);
-    writer.Put16(attack_target);
-    writer.Put32(static_cast<uint32_t>(member_count));
-    writer.Put32(static_cast<uint32_t>(threat));
-    writer.Put32(static_cast<uint32_t>(suspension.start));
-    writer.Put32(static_cast<uint32_t>(suspension.duration));
-    writer.Put32(static_cast<uint32_t>(mission_index));
-    writer.Put32(static_cast<uint32_t>(time_limit.start));
-    writer.Put32(static_cast<uint32_t>(time_limit.duration));
-    writer.Put32(coded_first);
-    writer.PutBytes(recruited, sizeof recruited);
-}
-
 bool Team::ReadRecord(RecordReader& reader) {
-    coord = reader.Get32();
-    active = reader.Get8();
-    reader.Skip(7);
-    coded_type = static_cast<Target>(reader.Get32());
-    coded_house = static_cast<int8_t>(reader.Get32());
-    flags = reader.Get16();
-    reader.Skip(2);
-    centre = static_cast<CellNumber>(reader.Get16());
-    closest = static_cast<CellNumber>(reader.Get16());
-    mission_target = reader.Get16();
-    attack_target = reader.Get16();
-    member_count = static_cast<int32_t>(reader.Get32());
-    threat = static_cast<int32_t>(reader.Get32());
-    suspension.start = static_cast<int32_t>(reader.Get32());
-    suspension.duration = static_cast<int32_t>(reader.Get32());
-    mission_index = static_cast<int32_t>(reader.Get32());
-    time_limit.start = static_cast<int32_t>(reader.Get32());
-    time_limit.duration = static_cast<int32_t>(reader.Get32());
-    coded_first = static_cast<Target>(reader.Get32());
-    reader.GetBytes(recruited, sizeof recruited);
-    type = nullptr;
-    house = nullptr;
-    first_member = nullptr;
+    RecordFields(reader, *this);
     return !reader.Overflowed() && coded_house >= -1 && coded_house < kHouseTypeCount &&
            (coded_type == kNoTarget || TargetKindOf(coded_type) == TargetKind::TeamType);
 }

@@ -61,9 +61,32 @@ class Team : public Entity {
     // The current mission step, null before the first or past the last.
     const TeamMissionStep* CurrentMission() const;
 
-    // Pointers go to the file as the type's Target, the House's HouseType id and the first member's
-    // Target.
-    void WriteRecord(RecordWriter& writer) const;
+    // The record, kRecordSize bytes. Pointers go to the file as the type's Target, the House's
+    // HouseType id and the first member's Target.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U32(self.coord);
+        io.U8(self.active);
+        io.Zero(3);
+        io.Zero(4);  // the class identity
+        io.Coded(self.coded_type, self.type);
+        io.Coded(self.coded_house, self.house);
+        io.U16(self.flags);
+        io.Zero(2);
+        io.U16(self.centre);
+        io.U16(self.closest);
+        io.U16(self.mission_target);
+        io.U16(self.attack_target);
+        io.U32(self.member_count);
+        io.U32(self.threat);
+        CountdownFields(io, self.suspension);
+        io.U32(self.mission_index);
+        CountdownFields(io, self.time_limit);
+        io.Coded(self.coded_first, self.first_member);
+        io.Bytes(self.recruited);
+    }
+    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
+    // Refuses a side outside the table, or a type that is no TeamType.
     bool ReadRecord(RecordReader& reader);
     void EncodePointers();
     void DecodePointers();

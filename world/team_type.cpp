@@ -162,61 +162,23 @@ int32_t TeamType::PoolIndex() const {
     return TeamTypePool.SlotInUse(static_cast<uint32_t>(index)) ? index : -1;
 }
 
-void TeamType::WriteRecord(RecordWriter& writer) const {
-    writer.PutBytes(ini_name, sizeof ini_name);
-    writer.Put32(static_cast<uint32_t>(full_name));
-    writer.Put32(0);  // class identity
-    writer.Put8(flags);
-    writer.Put8(temporary ? 1 : 0);
-    writer.Skip(2);
-    writer.Put32(static_cast<uint32_t>(priority));
-    writer.Put8(initial_count);
-    writer.Put8(max_teams);
-    writer.Put8(fourth);
-    writer.Put8(static_cast<uint8_t>(house));
-    writer.Put32(static_cast<uint32_t>(mission_count));
-    for (const TeamMissionStep& step : missions) {
-        writer.Put8(static_cast<uint8_t>(step.mission));
-        writer.Put32(static_cast<uint32_t>(step.argument));
-    }
-    writer.Put8(member_count);
-    for (int32_t i = 0; i < kTeamTypeMembers; ++i) {
-        writer.Put32(i < member_count ? TypeReference(members[i]) : 0);
-    }
-    writer.PutBytes(member_counts, sizeof member_counts);
+uint32_t TeamType::MemberField::Save(const CombatType* type) const {
+    return listed ? TypeReference(type) : 0;
+}
+
+bool TeamType::MemberField::Load(uint32_t reference, const CombatType*& type) const {
+    type = listed ? TypeOfReference(reference) : nullptr;
+    return !listed || type != nullptr;
 }
 
 bool TeamType::ReadRecord(RecordReader& reader) {
-    reader.GetBytes(ini_name, sizeof ini_name);
+    RecordFields(reader, *this);
     ini_name[kTeamTypeNameLength] = '\0';
-    full_name = static_cast<int32_t>(reader.Get32());
-    reader.Skip(4);
-    flags = reader.Get8();
-    temporary = (reader.Get8() & 1) != 0;
-    reader.Skip(2);
-    priority = static_cast<int32_t>(reader.Get32());
-    initial_count = reader.Get8();
-    max_teams = reader.Get8();
-    fourth = reader.Get8();
-    house = static_cast<int8_t>(reader.Get8());
-    mission_count = static_cast<int32_t>(reader.Get32());
-    for (TeamMissionStep& step : missions) {
-        step.mission = static_cast<TeamMission>(reader.Get8());
-        step.argument = static_cast<int32_t>(reader.Get32());
-    }
-    member_count = reader.Get8();
-    uint32_t references[kTeamTypeMembers];
-    for (uint32_t& reference : references) reference = reader.Get32();
-    reader.GetBytes(member_counts, sizeof member_counts);
-    if (reader.Overflowed() || house < -1 || house >= kHouseTypeCount) return false;
+    if (!reader.Whole() || house < -1 || house >= kHouseTypeCount) return false;
     if (mission_count < 0 || mission_count > kTeamTypeMissions || member_count > kTeamTypeMembers)
         return false;
     for (int32_t i = 0; i < mission_count; ++i) {
         if (static_cast<int32_t>(missions[i].mission) >= kTeamMissionCount) return false;
-    }
-    for (int32_t i = 0; i < kTeamTypeMembers; ++i) {
-        members[i] = i < member_count ? TypeOfReference(references[i]) : nullptr;
-        if (i < member_count && members[i] == nullptr) return false;
     }
     flags |= TeamTypeFlag::kActive;
     return true;

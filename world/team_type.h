@@ -84,9 +84,42 @@ class TeamType : public RootType {
     // The pool slot, -1 when the type is not in the pool.
     int32_t PoolIndex() const;
 
-    // The member types go to the file as references: the type's ObjectKind in the high byte of the
-    // low word, its id in the low byte (0 none).
-    void WriteRecord(RecordWriter& writer) const;
+    // A member type as its reference: the type's ObjectKind in the high byte of the low word, its id
+    // in the low byte. An entry past the member count is 0 and reads as none; a listed one that names
+    // no infantry, vehicle or aircraft type refuses the record.
+    struct MemberField {
+        bool listed;
+        uint32_t Save(const CombatType* type) const;
+        bool Load(uint32_t reference, const CombatType*& type) const;
+    };
+
+    // The record, kRecordSize bytes.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.Bytes(self.ini_name);
+        io.U32(self.full_name);
+        io.Zero(4);  // the class identity
+        io.U8(self.flags);
+        io.U8(self.temporary, LowBitField{});
+        io.Zero(2);
+        io.U32(self.priority);
+        io.U8(self.initial_count);
+        io.U8(self.max_teams);
+        io.U8(self.fourth);
+        io.U8(self.house);
+        io.U32(self.mission_count);
+        for (auto& step : self.missions) {
+            io.U8(step.mission);
+            io.U32(step.argument);
+        }
+        io.U8(self.member_count);
+        for (int32_t i = 0; i < kTeamTypeMembers; ++i) {
+            io.U32(self.members[i], MemberField{i < self.member_count});
+        }
+        io.Bytes(self.member_counts);
+    }
+    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
+    // Refuses a side, mission count, member count, mission or member type out of range.
     bool ReadRecord(RecordReader& reader);
     void EncodePointers() {}
     void DecodePointers() {}

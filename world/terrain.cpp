@@ -333,25 +333,6 @@ void Terrain::Blossom() {
     }
 }
 
-void Terrain::WriteRecord(RecordWriter& writer) const {
-    GameObject::WriteRecord(writer);
-    writer.Put16(frame_);
-    writer.Put8(countdown_);
-    writer.Put8(rate_);
-    writer.Put32(type_ != nullptr ? static_cast<uint32_t>(type_->id) : 0xFFFFFFFF);
-    writer.Put8(state_);
-}
-
-bool Terrain::ReadRecord(RecordReader& reader) {
-    GameObject::ReadRecord(reader);
-    frame_ = reader.Get16();
-    countdown_ = reader.Get8();
-    rate_ = reader.Get8();
-    type_ = TerrainTypeAt(static_cast<int32_t>(reader.Get32()));
-    state_ = reader.Get8();
-    return type_ != nullptr;
-}
-
 const uint8_t* TerrainRadarIcon(const Terrain& terrain, CellNumber cell) {
     const std::vector<uint8_t>& icons = terrain.Type().radarIcons;
     if (icons.size() < 2) return nullptr;

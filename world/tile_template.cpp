@@ -400,16 +400,6 @@ bool Template::MarkOnMap(MarkMode mode) {
 
 Target Template::AsTarget() const { return TargetOfPoolElement(TargetKind::Template, this); }
 
-void Template::WriteRecord(RecordWriter& writer) const {
-    WriteTransientRecord(*this, type_ != nullptr ? type_->id : -1, kRecordSize, writer);
-}
-
-bool Template::ReadRecord(RecordReader& reader) {
-    const uint32_t id = ReadTransientRecord(*this, reader);
-    type_ = id < kTemplateTypeCount ? TileTemplateTypeAt(static_cast<uint8_t>(id)) : nullptr;
-    return type_ != nullptr;
-}
-
 Template* AllocateTemplate(uint8_t typeId) {
     if (TileTemplateTypeAt(typeId) == nullptr) return nullptr;
     return ConstructInPool(TemplatePool, kPoolLayouts[3].capacity, typeId);

@@ -42,17 +42,3 @@ void PutDownAndRelease(TypedPool<T>& pool, T& object, Coordinate coord) {
     object.PlaceOnMap(coord, 0);
     if (pool.SlotInUse(static_cast<uint32_t>(index))) DestroyInPool(pool, object);
 }
-
-// The record: the object level, the type as its id (-1 none), the rest of the record unused.
-inline void WriteTransientRecord(const GameObject& object, int32_t typeId, uint32_t recordSize,
-                                 RecordWriter& writer) {
-    object.WriteRecord(writer);
-    writer.Put32(static_cast<uint32_t>(typeId));
-    writer.Skip(recordSize - writer.Position());
-}
-
-// Reads the object level and answers the type id as it stands in the record.
-inline uint32_t ReadTransientRecord(GameObject& object, RecordReader& reader) {
-    object.ReadRecord(reader);
-    return reader.Get32();
-}

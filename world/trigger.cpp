@@ -247,34 +247,9 @@ void Trigger::operator delete(void* element) {
     TriggerPool.FreeToPool(element);
 }
 
-void Trigger::WriteRecord(RecordWriter& writer) const {
-    writer.Put32(coded_team_type);
-    writer.Put8(flags);
-    writer.Skip(3);
-    writer.Put8(persistence);
-    writer.Put32(static_cast<uint32_t>(holders));
-    writer.Put8(static_cast<uint8_t>(event));
-    writer.Put8(static_cast<uint8_t>(action));
-    writer.Put8(static_cast<uint8_t>(house));
-    writer.Put32(static_cast<uint32_t>(counter));
-    writer.Put32(static_cast<uint32_t>(data));
-    writer.PutBytes(name, sizeof name);
-}
-
 bool Trigger::ReadRecord(RecordReader& reader) {
-    coded_team_type = static_cast<Target>(reader.Get32());
-    flags = reader.Get8();
-    reader.Skip(3);
-    persistence = reader.Get8();
-    holders = static_cast<int32_t>(reader.Get32());
-    event = static_cast<int8_t>(reader.Get8());
-    action = static_cast<int8_t>(reader.Get8());
-    house = static_cast<int8_t>(reader.Get8());
-    counter = static_cast<int32_t>(reader.Get32());
-    data = static_cast<int32_t>(reader.Get32());
-    reader.GetBytes(name, sizeof name);
+    RecordFields(reader, *this);
     name[kTriggerNameLength] = '\0';
-    team_type = nullptr;
     return !reader.Overflowed() && event >= -1 && event < kTriggerEventCount && action >= -1 &&
            action < kTriggerActionCount && house >= -1 && house < kHouseTypeCount &&
            (coded_team_type == kNoTarget || TargetKindOf(coded_team_type) == TargetKind::TeamType);

@@ -82,9 +82,23 @@ class Trigger {
     TriggerEventId Event() const { return static_cast<TriggerEventId>(event); }
     TriggerActionId Action() const { return static_cast<TriggerActionId>(action); }
 
-    // The TeamType goes to the file as its Target (0 none). An event, action or side outside its
-    // table refuses the record.
-    void WriteRecord(RecordWriter& writer) const;
+    // The record, kRecordSize bytes; the TeamType goes to the file as its Target (0 none).
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.Coded(self.coded_team_type, self.team_type);
+        io.U8(self.flags);
+        io.Zero(3);
+        io.U8(self.persistence);
+        io.U32(self.holders);
+        io.U8(self.event);
+        io.U8(self.action);
+        io.U8(self.house);
+        io.U32(self.counter);
+        io.U32(self.data);
+        io.Bytes(self.name);
+    }
+    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
+    // Refuses an event, action or side outside its table, or a team type that is no TeamType.
     bool ReadRecord(RecordReader& reader);
     void EncodePointers();
     void DecodePointers();

@@ -1,0 +1,207 @@
+#include "objects/record_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "world/game_state.h"
+
+namespace {
+
+// A type table of three entries whose look-up goes by the id's low byte, as the game's tables do.
+struct SampleType {
+    int8_t id;
+};
+constexpr SampleType kSampleTypes[3] = {{0}, {1}, {2}};
+const SampleType* SampleTypeAt(int32_t id) {
+    const auto index = static_cast<int8_t>(id);
+    return index >= 0 && index < 3 ? &kSampleTypes[index] : nullptr;
+}
+
+enum class SampleState : int8_t { None = -1, First = 0 };
+
+// A record that holds one field of every kind.
+struct SampleRecord {
+    static constexpr uint32_t kRecordSize = 50;
+
+    SampleState state = SampleState::None;
+    Target target = 0;
+    int32_t count = 0;
+    char name[3] = {};
+    Target coded_next = 0;
+    void* next = nullptr;
+    Target coded_team = 0;
+    void* team = nullptr;
+    int8_t coded_side = -1;
+    void* side = nullptr;
+    FrameCountdown countdown{0, 0};
+    FacingPair facing{0, 0};
+    struct {
+        uint16_t stage;
+        uint8_t countdown;
+        uint8_t rate;
+    } stage{};
+    const SampleType* small_type = nullptr;
+    const SampleType* type = nullptr;
+    const SampleType* looked_up = nullptr;
+    bool flag = false;
+
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U8(self.state);
+        io.U16(self.target);
+        io.U32(self.count);
+        io.Zero(2);
+        io.Bytes(self.name);
+        io.Coded(self.coded_next, self.next);
+        io.CodedWhole(self.coded_team, self.team);
+        io.Coded(self.coded_side, self.side);
+        CountdownFields(io, self.countdown);
+        FacingFields(io, self.facing);
+        StageFields(io, self.stage);
+        io.U8(self.small_type, TypeIdField<SampleTypeAt, 3>{});
+        io.U32(self.type, TypeIdField<SampleTypeAt, 3>{});
+        io.U32(self.looked_up, LookedUpTypeIdField<SampleTypeAt>{});
+        io.U8(self.flag, LowBitField{});
+        io.PadTo(kRecordSize);
+    }
+};
+
+SampleRecord FilledSample() {
+    SampleRecord sample;
+    sample.state = SampleState::None;
+    sample.target = 0x1234;
+    sample.count = -2;
+    sample.name[0] = 'A';
+    sample.name[1] = 'B';
+    sample.coded_next = 0x2005;
+    sample.coded_team = 0xB001;
+    sample.coded_side = -1;
+    sample.countdown = {7, -1};
+    sample.facing = {0x40, 0x80};
+    sample.stage = {0x0102, 3, 4};
+    sample.small_type = &kSampleTypes[1];
+    sample.type = &kSampleTypes[0];
+    sample.looked_up = &kSampleTypes[2];
+    sample.flag = true;
+    return sample;
+}
+
+// The bytes of FilledSample, by hand: a misreading that the writer and the reader shared would not
+// pass.
+const std::vector<uint8_t> kSampleBytes = {
+    0xFF,                                            // state
+    0x34, 0x12,                                      // target
+    0xFE, 0xFF, 0xFF, 0xFF,                          // count
+    0x00, 0x00,                                      // zero
+    'A',  'B',  0x00,                                // name
+    0x05, 0x20, 0x00, 0x00,                          // coded next
+    0x01, 0xB0, 0x00, 0x00,                          // coded team
+    0xFF, 0xFF, 0xFF, 0xFF,                          // coded side, sign-extended
+    0x07, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,  // countdown
+    0x40, 0x80,                                      // facing
+    0x02, 0x01, 0x03, 0x04,                          // stage
+    0x01,                                            // small type
+    0x00, 0x00, 0x00, 0x00,                          // type
+    0x02, 0x00, 0x00, 0x00,                          // looked-up type
+    0x01,                                            // flag
+    0x00, 0x00,                                      // padding
+};
+
+std::vector<uint8_t> SampleBytes(const SampleRecord& sample) {
+    std::vector<uint8_t> bytes(SampleRecord::kRecordSize, 0xEE);
+    RecordWriter writer(bytes.data(), SampleRecord::kRecordSize);
+    SampleRecord::RecordFields(writer, sample);
+    EXPECT_FALSE(writer.Overflowed());
+    EXPECT_EQ(writer.Position(), SampleRecord::kRecordSize);
+    return bytes;
+}
+
+TEST(RecordFields, TheWriterLaysEveryKindOut) {
+    ASSERT_EQ(kSampleBytes.size(), SampleRecord::kRecordSize);
+    EXPECT_EQ(SampleBytes(FilledSample()), kSampleBytes);
+}
+
+TEST(RecordFields, TheReaderGivesBackWhatWasWritten) {
+    SampleRecord read;
+    int pointee = 0;
+    read.next = read.team = read.side = &pointee;
+    RecordReader reader(kSampleBytes.data(), static_cast<uint32_t>(kSampleBytes.size()));
+    SampleRecord::RecordFields(reader, read);
+    EXPECT_TRUE(reader.Whole());
+    EXPECT_EQ(reader.Position(), SampleRecord::kRecordSize);
+    EXPECT_EQ(SampleBytes(read), kSampleBytes);
+    // The coded pointers wait for the pointer pass.
+    EXPECT_EQ(read.next, nullptr);
+    EXPECT_EQ(read.team, nullptr);
+    EXPECT_EQ(read.side, nullptr);
+}
+
+struct ChangedField {
+    const char* what;
+    uint32_t offset;
+    std::vector<uint8_t> bytes;
+    bool whole;
+};
+
+TEST(RecordFields, TheConvertedFieldsJudgeTheirRawValues) {
+    const ChangedField cases[] = {
+        {"coded next above 16 bits keeps its low half", 12, {0x05, 0x20, 0x01, 0x00}, true},
+        {"coded team above 16 bits", 16, {0x01, 0xB0, 0x01, 0x00}, false},
+        {"small type past the table", 38, {0x03}, false},
+        {"small type 255", 38, {0xFF}, false},
+        {"type 2", 39, {0x02, 0x00, 0x00, 0x00}, true},
+        {"no type", 39, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+        {"type one past its low byte", 39, {0x00, 0x01, 0x00, 0x00}, false},
+        {"looked-up type by its low byte", 43, {0x01, 0x01, 0x00, 0x00}, true},
+        {"looked-up type the table lacks", 43, {0x05, 0x00, 0x00, 0x00}, false},
+        {"flag's other bits", 47, {0xFE}, true},
+    };
+    for (const ChangedField& c : cases) {
+        std::vector<uint8_t> bytes = kSampleBytes;
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + c.offset);
+        SampleRecord read;
+        RecordReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        SampleRecord::RecordFields(reader, read);
+        EXPECT_FALSE(reader.Overflowed()) << c.what;
+        EXPECT_EQ(reader.Whole(), c.whole) << c.what;
+        EXPECT_EQ(reader.Refused(), !c.whole) << c.what;
+    }
+}
+
+TEST(RecordFields, ConversionsReadAsTheirRulesSay) {
+    std::vector<uint8_t> bytes = kSampleBytes;
+    bytes[13] = 0x20;  // coded next 0x2005 with a high half
+    bytes[14] = 0x07;
+    bytes[39] = 0x05;  // type past the table
+    bytes[43] = 0x01;  // looked-up type 0x101
+    bytes[44] = 0x01;
+    bytes[47] = 0xFE;  // flag without bit 0
+    SampleRecord read;
+    read.type = &kSampleTypes[2];
+    RecordReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    SampleRecord::RecordFields(reader, read);
+    EXPECT_EQ(read.coded_next, 0x2005);
+    EXPECT_EQ(read.type, nullptr);
+    EXPECT_EQ(read.looked_up, &kSampleTypes[1]);
+    EXPECT_FALSE(read.flag);
+    EXPECT_EQ(read.coded_side, -1);
+}
+
+TEST(RecordFields, AShortBufferOverflowsBothWays) {
+    std::vector<uint8_t> bytes(SampleRecord::kRecordSize - 1, 0);
+    RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    const SampleRecord sample = FilledSample();
+    SampleRecord::RecordFields(writer, sample);
+    EXPECT_TRUE(writer.Overflowed());
+
+    std::vector<uint8_t> short_bytes(kSampleBytes.begin(), kSampleBytes.end() - 3);
+    SampleRecord read;
+    RecordReader reader(short_bytes.data(), static_cast<uint32_t>(short_bytes.size()));
+    SampleRecord::RecordFields(reader, read);
+    EXPECT_TRUE(reader.Overflowed());
+    EXPECT_FALSE(reader.Whole());
+}
+
+}  // namespace
