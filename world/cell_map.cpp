@@ -78,6 +78,7 @@ int32_t RegionOfCell(CellNumber cell) { return (cell & 63) / 4 + ((cell >> 6) / 
 int32_t RegionThreat(int8_t house, CellNumber cell) {
     const House* side = HouseOfTypeId(house);
     const int32_t region = RegionOfCell(cell);
+    ApplyPendingThreat();
     const int32_t threat =
         side != nullptr && region >= 0 && region < kThreatRegions * kThreatRegions ? side->threat[region] : 0;
     if (threat == 0 && CellOnMap(cell) && (GameMap->CellAt(cell).flags & kCellVisible)) return 1;

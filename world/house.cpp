@@ -131,6 +131,7 @@ void House::WriteRecord(RecordWriter& w) const {
     for (int32_t count : buildings_killed) w.Put32(static_cast<uint32_t>(count));
     w.Put32(static_cast<uint32_t>(buildings_lost));
     w.Put8(static_cast<uint8_t>(last_killer));
+    ApplyPendingThreat();
     for (int32_t value : threat) w.Put32(static_cast<uint32_t>(value));
     w.Put32(static_cast<uint32_t>(reserved_pair[0]));
     w.Put32(static_cast<uint32_t>(reserved_pair[1]));
@@ -182,6 +183,7 @@ bool House::ReadRecord(RecordReader& r) {
     for (int32_t& count : buildings_killed) count = static_cast<int32_t>(r.Get32());
     buildings_lost = static_cast<int32_t>(r.Get32());
     last_killer = static_cast<int8_t>(r.Get8());
+    ApplyPendingThreat();
     for (int32_t& value : threat) value = static_cast<int32_t>(r.Get32());
     reserved_pair[0] = static_cast<int32_t>(r.Get32());
     reserved_pair[1] = static_cast<int32_t>(r.Get32());

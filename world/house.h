@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/game_build.h"
@@ -76,42 +77,39 @@ void ApplyPendingThreat();
 extern uint32_t HouseStandingChanges;
 inline void NoteHouseStandingChanged() { ++HouseStandingChanges; }
 
-// A side's threat by region. The spreads from the sides wait apart until the threat is next looked at,
-// so every way into the values (an element, a walk, the array itself, a copy) applies them first.
+// True while a spread of threat from a side waits (the debug build's check of the tables' readers).
+bool ThreatWaits();
+
+// A side's threat by region. The spreads from the sides wait apart until the threat is next read: a
+// reader of the values calls ApplyPendingThreat first (the debug build asserts that nothing waits at
+// each element and walk).
 class ThreatTable {
   public:
     static constexpr int32_t kCount = kThreatRegions * kThreatRegions;
 
-    ThreatTable() = default;
-    ThreatTable(const ThreatTable& other) { *this = other; }
-    ThreatTable& operator=(const ThreatTable& other) {
-        ApplyPendingThreat();
-        for (int32_t i = 0; i < kCount; ++i) values_[i] = other.values_[i];
-        return *this;
+    int32_t& operator[](int32_t region) {
+        assert(!ThreatWaits());
+        return values_[region];
     }
-
-    int32_t& operator[](int32_t region) { return Current()[region]; }
-    const int32_t& operator[](int32_t region) const { return Current()[region]; }
-    int32_t* begin() { return Current(); }
-    int32_t* end() { return Current() + kCount; }
-    const int32_t* begin() const { return Current(); }
-    const int32_t* end() const { return Current() + kCount; }
-    operator int32_t*() { return Current(); }
-    operator const int32_t*() const { return Current(); }
+    const int32_t& operator[](int32_t region) const {
+        assert(!ThreatWaits());
+        return values_[region];
+    }
+    int32_t* begin() {
+        assert(!ThreatWaits());
+        return values_;
+    }
+    int32_t* end() { return values_ + kCount; }
+    const int32_t* begin() const {
+        assert(!ThreatWaits());
+        return values_;
+    }
+    const int32_t* end() const { return values_ + kCount; }
 
     // The values as they stand, without what waits: for the spreading itself.
     int32_t* Stored() { return values_; }
 
   private:
-    int32_t* Current() {
-        ApplyPendingThreat();
-        return values_;
-    }
-    const int32_t* Current() const {
-        ApplyPendingThreat();
-        return values_;
-    }
-
     int32_t values_[kCount];
 };
 
@@ -232,7 +230,6 @@ inline int32_t LocalPlayerHouse() { return PlayerHouse != nullptr ? PlayerHouse-
 // Whether the local player has been defeated in a multiplayer game and looks on (every object is then
 // drawn every time).
 bool PlayerDefeatedInMultiplayer();
-
 
 // Pool operations. AllocateHouse constructs the side for the id; null when the pool is full.
 House* AllocateHouse(int32_t id);

@@ -153,6 +153,8 @@ void ApplyPendingThreat() {
     while (PendingOwners != 0) ApplyPendingFrom(std::countr_zero(PendingOwners));
 }
 
+bool ThreatWaits() { return PendingOwners != 0; }
+
 void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
     if (value == 0) return;  // an object of no threat adds nothing anywhere
     if (static_cast<uint32_t>(owner) >= kHouseTypeCount ||

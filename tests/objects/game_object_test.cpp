@@ -54,7 +54,10 @@ class GameObjectTest : public ObjectTest {
 
     // The threat that other sides' objects spread into the region of the cell, as computer side 1
     // sees it.
-    int32_t WatchedThreat(CellNumber cell) const { return watcher_->threat[RegionOfCell(cell)]; }
+    int32_t WatchedThreat(CellNumber cell) const {
+        ApplyPendingThreat();
+        return watcher_->threat[RegionOfCell(cell)];
+    }
     static bool Overlaps(CellNumber cell, const GameObject* object) {
         const Cell& marked = GameMap->CellAt(cell);
         return std::find(std::begin(marked.overlappers), std::end(marked.overlappers), object) !=

@@ -300,6 +300,7 @@ TEST_F(PathFindTest, ThreatenedTeamRouteRetriesWithLooserLimits) {
     ASSERT_NE(team.get(), nullptr);
     House* side = HouseAt(0);
     ASSERT_NE(side, nullptr);
+    ApplyPendingThreat();
     for (int32_t& region_threat : side->threat) region_threat = 100;
     team->type->Set(TeamTypeFlag::kAvoidThreat, true);
     team->threat = 80;

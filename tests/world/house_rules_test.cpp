@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -111,7 +112,7 @@ TEST_F(HouseRulesTest, ThreatSpreadReachesEveryRegionAlike) {
     House& house = NewHouse(kHouseGoodGuy);
     for (int32_t region : {0, 1, 17, 18, 19, 20, 160, 303, 304, 305, 306, 322, 323}) {
         for (int32_t value : {-101, 101}) {
-            std::memset(house.threat, 0, sizeof house.threat);
+            std::ranges::fill(house.threat, 0);
             SpreadThreat(house, value, region);
             for (int32_t at = 0; at < kRegions; ++at) {
                 const int32_t step = at - region < 0 ? region - at : at - region;
@@ -137,18 +138,47 @@ TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
     good.allies |= CensusBit(kHouseBadGuy);
     neutral.allies |= CensusBit(kHouseBadGuy);
     bad.allies |= CensusBit(kHouseSpecial);
-    for (House* side : {&good, &bad, &neutral, &special}) std::memset(side->threat, 0, sizeof side->threat);
+    for (House* side : {&good, &bad, &neutral, &special}) std::ranges::fill(side->threat, 0);
 
     SpreadThreatFromSide(kHouseBadGuy, 40, 100);
+    ApplyPendingThreat();
     EXPECT_EQ(good.threat[100], 0);
     EXPECT_EQ(bad.threat[100], 0);
     EXPECT_EQ(neutral.threat[100], 40);
     EXPECT_EQ(neutral.threat[101], 20);
     EXPECT_EQ(special.threat[100], 40);
     SpreadThreatFromSide(-1, -40, 100);  // no owner: every side
+    ApplyPendingThreat();
     EXPECT_EQ(good.threat[100], -40);
     EXPECT_EQ(bad.threat[100], -40);
     EXPECT_EQ(neutral.threat[100], 0);
+}
+
+// Every reader of the tables applies what waits first: the region's threat that the path search asks
+// for, the saved record, and a record read over a side, which what waited before must not reach later.
+TEST_F(HouseRulesTest, ThreatReadersApplyWhatWaits) {
+    House& good = NewHouse(kHouseGoodGuy);
+    NewHouse(kHouseBadGuy);
+    std::ranges::fill(good.threat, 0);
+    const CellNumber cell = CellXY(40, 40);
+    const int32_t region = RegionOfCell(cell);
+    SpreadThreatFromSide(kHouseBadGuy, 40, region);
+    EXPECT_TRUE(ThreatWaits());
+    EXPECT_EQ(RegionThreat(kHouseGoodGuy, cell), 40);
+    EXPECT_FALSE(ThreatWaits());
+
+    SpreadThreatFromSide(kHouseBadGuy, 40, region);
+    std::vector<uint8_t> saved(kHouseRecordSize);
+    RecordWriter writer(saved.data(), kHouseRecordSize);
+    good.WriteRecord(writer);
+    EXPECT_FALSE(ThreatWaits());
+    EXPECT_EQ(good.threat[region], 80);
+
+    SpreadThreatFromSide(kHouseBadGuy, 40, region);
+    RecordReader reader(saved.data(), kHouseRecordSize);
+    ASSERT_TRUE(good.ReadRecord(reader));
+    ApplyPendingThreat();
+    EXPECT_EQ(good.threat[region], 80);
 }
 
 // The spreads from a side wait until the threat is looked at; the tables must then read as if each
@@ -208,6 +238,7 @@ TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
         expected.reserve(kHouseTypeCount);
         for (int32_t id = 0; id < kHouseTypeCount; ++id) expected.emplace_back(id);
         const auto look = [&] {
+            ApplyPendingThreat();
             for (int32_t id : kSides) {
                 House* side = HouseAt(id);
                 if (side == nullptr) continue;
