@@ -114,9 +114,14 @@ TEST(CommandLine, NoSoundSwitchTakesOnlyQ) {
 }
 
 TEST(CommandLine, VideoSwitchSetsTheGraphicsModeNowAndTheModeRestoredAtExit) {
+    const int32_t mode = CurrentVideoMode;
+    const int32_t restored = GetRestoreVideoMode();
     EXPECT_TRUE(Parse({"-V3"}));
     EXPECT_EQ(CurrentVideoMode, kVideoMode13);
     EXPECT_EQ(GetRestoreVideoMode(), 3);
+    // The next test in this process starts in the modes this one found.
+    VideoModeSet(mode);
+    SetRestoreVideoMode(restored);
 }
 
 TEST(CommandLine, HelpEndsTheProgramAndShowsTheParameters) {
