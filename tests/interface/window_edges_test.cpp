@@ -283,7 +283,12 @@ TEST_F(WindowEdgesTest, ACloseOrAnEndSignalEndsTheGameAtOnceFromEveryScreen) {
         Game& game = games_[run.game];
         if (!WaitUntilHeld(game, 240)) return;
         if (run.request.signal == 0) {
-            run.asked = X(WindowProbe() + " close " + Window(game)) == 0;
+            // The probe talks to a busy server beside many windows: a close it could not hand over is
+            // asked again, a few times.
+            for (int attempt = 0; attempt < 5 && !run.asked; ++attempt) {
+                if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                run.asked = X(WindowProbe() + " close " + Window(game)) == 0;
+            }
         } else {
             run.asked = kill(game.pid, run.request.signal) == 0;
         }
