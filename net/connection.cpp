@@ -105,7 +105,14 @@ bool QueuedConnection::ReceivePacket(const void* packet, int32_t length) {
             const bool is_new =
                 (last_in_order_id_ < 0 || id > last_in_order_id_) && !HoldsAckWanted(header.id);
             if (is_new) {
-                if (free_entries <= 1 && id != next_in_order) return false;
+                // Out-of-order packets leave free the entries the reader's next packets need: the
+                // last one for the packet it waits for and, while none is in order yet, one more,
+                // because the first in-order packet stays held, read, until the one after it
+                // arrives. Without that one more, a fresh connection whose first packet comes last
+                // fills up with that packet and its out-of-order followers, and refuses the second
+                // packet for ever.
+                const int32_t reserved_entries = last_in_order_id_ < 0 ? 2 : 1;
+                if (free_entries <= reserved_entries && id != next_in_order) return false;
                 if (!queue_->QueueReceiveEntry(bytes, length)) return false;
                 ++received_ack_wanted_;
                 if (id == next_in_order) {

@@ -16,9 +16,11 @@
 //
 // `Connection` is the abstract root; `QueuedConnection` adds the packet queue, ids, acknowledgements,
 // resending after the retry delay, in-order delivery and failure after the maximum transmissions or
-// the time-out. A medium supplies only `SendRaw`. Nothing runs by itself: the owner hands received
-// packets to `ReceivePacket`, polls `GetPacket` and calls `ServiceConnection` from its service pass.
-// Times are ticks of the global TickClock, compared by unsigned differences.
+// the time-out. A receive queue keeps entries free for the packets its reader waits for: a packet
+// that would take them out of order is refused unacknowledged, and comes again. A medium supplies only
+// `SendRaw`. Nothing runs by itself: the owner hands received packets to `ReceivePacket`, polls `GetPacket`
+// and calls `ServiceConnection` from its service pass. Times are ticks of the global TickClock, compared by
+// unsigned differences.
 
 constexpr int32_t kPacketHeaderSize = 7;
 

@@ -112,6 +112,52 @@ TEST(QueuedConnection, TheLastFreeEntryIsHeldForTheNextInOrderPacket) {
     EXPECT_EQ(receiver.Queue()->ReceiveCount(), 1);
 }
 
+// A fresh receiver of four entries whose first packets come out of order (the first ones lost, or
+// sent before the receiver's side of the connection was made), then the sender's resends of all it
+// still holds, in id order, each round. Every message must come through: the first in-order packet
+// stays held until the second arrives, so the out-of-order ones may not take the entry the second
+// needs.
+TEST(QueuedConnection, AFreshConnectionWhoseFirstPacketsComeOutOfOrderDeliversThemAll) {
+    const std::vector<std::vector<uint32_t>> first_arrivals = {
+        {2, 3, 4, 0}, {5, 6, 7, 0}, {3, 2, 1, 0}, {1, 2, 3, 0}, {7, 6, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3}, {},
+    };
+    for (const std::vector<uint32_t>& first : first_arrivals) {
+        ManualTicks ticks;
+        WireConnection sender(8, 8), receiver(4, 4);
+        constexpr int kMessages = 12;
+        int sent = 0;
+        std::vector<int> got;
+        const auto queue_messages = [&]() {
+            for (uint8_t data = static_cast<uint8_t>(sent); sent < kMessages;
+                 data = static_cast<uint8_t>(++sent))
+                if (!sender.SendPacket(&data, 1, true)) break;
+        };
+        const auto read_and_acknowledge = [&]() {
+            for (int value : Drain(receiver)) got.push_back(value);
+            receiver.ServiceConnection();
+            for (const Bytes& ack : receiver.wire) Receive(sender, ack);
+            receiver.wire.clear();
+        };
+        queue_messages();
+        sender.ServiceConnection();
+        ASSERT_EQ(sender.wire.size(), 8u);  // ids 0 to 7, in order
+        for (uint32_t id : first) Receive(receiver, sender.wire[id]);
+        sender.wire.clear();
+        read_and_acknowledge();
+        for (int round = 0; round < 40 && static_cast<int>(got.size()) < kMessages; ++round) {
+            ticks.Advance(3);  // past the retry delay
+            queue_messages();
+            sender.ServiceConnection();
+            for (const Bytes& packet : sender.wire) Receive(receiver, packet);
+            sender.wire.clear();
+            read_and_acknowledge();
+        }
+        std::vector<int> expected(kMessages);
+        for (int i = 0; i < kMessages; ++i) expected[i] = i;
+        EXPECT_EQ(got, expected) << "first arrivals: " << testing::PrintToString(first);
+    }
+}
+
 TEST(QueuedConnection, MalformedAndForeignPacketsAreRefused) {
     ManualTicks ticks;
     WireConnection receiver(4, 4);
