@@ -23,6 +23,9 @@ void BackgroundCallback() {
         ServiceSpeech();
     }
     if (GameType == GameMode::Ipx) ServiceNetwork();
-    const bool serial = GameType == GameMode::NullModem || (GameType == GameMode::Modem && ModemServiceOn);
-    if (serial && ActiveSerialLink != nullptr) ActiveSerialLink->SerialService();
+    // A modem call or hang-up under way has the port to itself.
+    SerialLink* const link = ActiveSerialLink;
+    if (link != nullptr &&
+        (GameType == GameMode::NullModem || (GameType == GameMode::Modem && link->ModemServiceOn())))
+        link->SerialService();
 }

@@ -288,20 +288,20 @@ bool SerialGame::AnswerModemGame(SerialSettings& settings, bool again) {
 }
 
 bool SerialGame::CallModem(SerialSettings& settings, bool again, bool answering) {
-    ModemServiceOn = false;
+    link_.SetModemServiceOn(false);
     LastCallSettings = settings;
     const auto fail = [this](int32_t text) {
         if (text != 0) screen_.MessageBox(text, serial_text::kOk);
-        ModemServiceOn = true;
+        link_.SetModemServiceOn(true);
         return false;
     };
     if (link_.ModemCarrierStatus() & platform::kModemStatusCarrier) {
         if (again) {
-            ModemServiceOn = true;
+            link_.SetModemServiceOn(true);
             return true;
         }
         link_.ModemHangUp();
-        ModemServiceOn = false;
+        link_.SetModemServiceOn(false);
     }
     const int32_t index = settings.init_string_index;
     const char* init = index >= 0 && index < static_cast<int32_t>(InitStringList.size())
@@ -341,7 +341,7 @@ bool SerialGame::CallModem(SerialSettings& settings, bool again, bool answering)
         answering ? link_.ModemAnswer(again) : link_.ModemDial(DialString, settings.dial_method, again);
     if (again) screen_.RedrawGameScreen();
     link_.ClearModemEcho();
-    ModemServiceOn = true;
+    link_.SetModemServiceOn(true);
     switch (result) {
         case kModemConnected: return true;
         case kModemNoCarrier: return fail(serial_text::kNoCarrier);

@@ -9,8 +9,6 @@
 #include "platform/serial_port.h"
 #include "platform/timer_service.h"
 
-bool ModemServiceOn = true;
-
 namespace {
 
 constexpr int32_t kReplySize = 81;
@@ -250,7 +248,7 @@ int SerialLink::ModemAnswer(bool again) {
 }
 
 bool SerialLink::ModemHangUp() {
-    ModemServiceOn = false;
+    modem_service_on_ = false;
     bool done = false;
     char reply[kReplySize];
     if (port_) {
@@ -277,7 +275,7 @@ bool SerialLink::ModemHangUp() {
                    ModemCommand("ATZ", 13, reply, kReplySize, Budget(ModemWaitKind::kReset), 1) == kModemOk;
         }
     }
-    ModemServiceOn = true;
+    modem_service_on_ = true;
     return done;
 }
 

@@ -30,9 +30,6 @@ class ModemWaitBox {
 constexpr int64_t kModemUnattendedWaitMs = 120000;
 ModemWaitBox& NullModemWaitBox();
 
-// Cleared while the modem is being hung up, so that the background work leaves the port alone.
-extern bool ModemServiceOn;
-
 // A debug line; nothing turns debug output on, so it shows nothing.
 void DebugPrint(const char* format, ...);
 
@@ -116,6 +113,10 @@ class SerialLink {
     int ModemAnswer(bool again);
     bool ModemHangUp();
     int ModemCarrierStatus();
+    // Cleared while a modem call or a hang-up talks to the modem, so that the background work leaves
+    // the port alone; each of them sets it again as it ends, the port open or not.
+    bool ModemServiceOn() const { return modem_service_on_; }
+    void SetModemServiceOn(bool on) { modem_service_on_ = on; }
     void SetModemEcho();
     void ClearModemEcho();
     void CaptureEchoChar(int character);
@@ -172,6 +173,7 @@ class SerialLink {
 
     char connect_text_[80] = {};
     ModemWaitBox* wait_box_ = &NullModemWaitBox();
+    bool modem_service_on_ = true;
     uint16_t abort_key_code_ = 0;
     platform::ModemAbortRoutine saved_abort_ = nullptr;
     void* saved_abort_context_ = nullptr;

@@ -13,6 +13,7 @@
 #include "multiplayer/network_game.h"
 #include "net/ipx_connection.h"
 #include "net/ipx_manager.h"
+#include "net/serial_link.h"
 #include "platform/settings.h"
 #include "tests/support/free_ports.h"
 #include "tools/lib/strings_writer.h"
@@ -188,6 +189,43 @@ TEST_F(BackgroundWorkTest, NetworkGamesTakeOneGlobalMessagePerCallExceptDuringTh
     EXPECT_EQ(Shown().size(), 1u);
     BackgroundCallback();
     EXPECT_EQ(Shown().size(), 2u);
+}
+
+// A serial link that only counts the background work's services.
+class CountedSerialLink : public SerialLink {
+  public:
+    CountedSerialLink() : SerialLink(4, 4, 32, 0x1234) {}
+    bool SerialService() override {
+        ++services;
+        return true;
+    }
+    int services = 0;
+};
+
+// The background work services the serial link of a serial game, a modem game's only while no modem
+// call or hang-up has the port.
+TEST(BackgroundSerialWork, ServicesTheLinkOfASerialGameUnlessItsModemIsBusy) {
+    struct Case {
+        GameMode mode;
+        bool modem_service_on;
+        int services;
+    };
+    const Case cases[] = {
+        {GameMode::NullModem, true, 1}, {GameMode::NullModem, false, 1}, {GameMode::Modem, true, 1},
+        {GameMode::Modem, false, 0},    {GameMode::Single, true, 0},
+    };
+    SerialLink* const kept = ActiveSerialLink;
+    for (const Case& test : cases) {
+        CountedSerialLink link;
+        link.SetModemServiceOn(test.modem_service_on);
+        ActiveSerialLink = &link;
+        GameType = test.mode;
+        BackgroundCallback();
+        EXPECT_EQ(link.services, test.services)
+            << "mode " << static_cast<int>(test.mode) << ", modem service " << test.modem_service_on;
+    }
+    GameType = GameMode::Single;
+    ActiveSerialLink = kept;
 }
 
 }  // namespace

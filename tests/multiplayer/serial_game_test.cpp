@@ -415,7 +415,6 @@ class ModemCallTest : public testing::Test {
   protected:
     void TearDown() override {
         for (const char* name : {"COM1", "COM2"}) platform::SetSetting(name, "");
-        ModemServiceOn = true;
     }
     VirtualTicks ticks_;
     SerialLink link_{16, 16, 202, 0x1234};
@@ -444,7 +443,7 @@ TEST_F(ModemCallTest, AModemSilentAt14400IsTriedAgainAt19200AndKeepsIt) {
     const std::vector<std::string>& commands = link_.Port()->Modem()->Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "ATDT127.0.0.1:1"), commands.end());
     EXPECT_EQ(screen_.boxes, std::vector<int32_t>{serial_text::kBusy});
-    EXPECT_TRUE(ModemServiceOn);
+    EXPECT_TRUE(link_.ModemServiceOn());
     link_.SerialLinkClose();
 }
 
@@ -460,7 +459,7 @@ TEST_F(ModemCallTest, ACallMadeAgainWhileTheCarrierStaysReturnsAtOnce) {
     ASSERT_NE(link_.Port()->ModemStatus() & platform::kModemStatusCarrier, 0);
     EXPECT_TRUE(game.DialModemGame(settings, true));
     EXPECT_TRUE(screen_.boxes.empty());
-    EXPECT_TRUE(ModemServiceOn);
+    EXPECT_TRUE(link_.ModemServiceOn());
     link_.SerialLinkClose();
 }
 

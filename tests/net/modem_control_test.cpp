@@ -231,7 +231,7 @@ TEST_F(ModemTest, DialAndAnswerReachConnectAndCarryTheLink) {
 
     // Hang-up: "AT" goes out as data, then the DTR drop ends the call.
     EXPECT_TRUE(caller->ModemHangUp());
-    EXPECT_TRUE(ModemServiceOn);
+    EXPECT_TRUE(caller->ModemServiceOn());
     EXPECT_FALSE(caller->Port()->Modem()->InCall());
     EXPECT_EQ(caller->ModemCarrierStatus() & platform::kModemStatusCarrier, 0);
     for (int round = 0; round < 10 && answerer->Port()->Modem()->InCall(); ++round) platform::IdleWait();
