@@ -214,7 +214,8 @@ TEST(BackgroundSerialWork, ServicesTheLinkOfASerialGameUnlessItsModemIsBusy) {
         {GameMode::NullModem, true, 1}, {GameMode::NullModem, false, 1}, {GameMode::Modem, true, 1},
         {GameMode::Modem, false, 0},    {GameMode::Single, true, 0},
     };
-    SerialLink* const kept = ActiveSerialLink;
+    SerialLink* const kept_link = ActiveSerialLink;
+    const GameMode kept_mode = GameType;
     for (const Case& test : cases) {
         CountedSerialLink link;
         link.SetModemServiceOn(test.modem_service_on);
@@ -224,8 +225,8 @@ TEST(BackgroundSerialWork, ServicesTheLinkOfASerialGameUnlessItsModemIsBusy) {
         EXPECT_EQ(link.services, test.services)
             << "mode " << static_cast<int>(test.mode) << ", modem service " << test.modem_service_on;
     }
-    GameType = GameMode::Single;
-    ActiveSerialLink = kept;
+    GameType = kept_mode;
+    ActiveSerialLink = kept_link;
 }
 
 }  // namespace

@@ -128,9 +128,11 @@ TEST(QueuedConnection, AFreshConnectionWhoseFirstPacketsComeOutOfOrderDeliversTh
         int sent = 0;
         std::vector<int> got;
         const auto queue_messages = [&]() {
-            for (uint8_t data = static_cast<uint8_t>(sent); sent < kMessages;
-                 data = static_cast<uint8_t>(++sent))
+            while (sent < kMessages) {
+                const uint8_t data = static_cast<uint8_t>(sent);
                 if (!sender.SendPacket(&data, 1, true)) break;
+                ++sent;
+            }
         };
         const auto read_and_acknowledge = [&]() {
             for (int value : Drain(receiver)) got.push_back(value);
