@@ -38,8 +38,8 @@ enum class PaletteFade : int32_t {
     Back,  // to the game's palette
 };
 
-// What the simulation asks of the front end above it. The front end fills the table whole at start-up
-// with InstallFrontEndServices; until then every entry is the null form named beside it, which is how
+// What the simulation asks of the front end above it. The front end fills the table whole, in one
+// place, at start-up; until then every entry is the null form named beside it, which is how
 // a game with no screen behaves. Callers never test an entry.
 struct FrontEndServices {
     // A part of the display changed and wants redrawing; the null form does nothing.
@@ -195,5 +195,6 @@ struct FrontEndServices {
 const FrontEndServices& FrontEnd();
 // The table with every entry in its null form.
 const FrontEndServices& NullFrontEndServices();
-// Replaces the whole table. An entry given as null keeps its null form, so no caller meets one.
+// Replaces the whole table, which holds every entry: a table that fills only some starts from
+// NullFrontEndServices(), so that no caller meets a null entry.
 void InstallFrontEndServices(const FrontEndServices& services);
