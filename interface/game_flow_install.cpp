@@ -50,44 +50,67 @@ int32_t PlayerSpeedDelay(int32_t frames) {
                       : static_cast<int32_t>(Options.SpeedScaledDelay(static_cast<uint32_t>(frames)));
 }
 
+// The radar follows whether the player's side can show it: it opens, closes, or once closed goes back
+// to the picture of a radar never opened.
+void FollowRadarAvailability(bool available) {
+    constexpr int32_t kClose = 0;
+    constexpr int32_t kOpen = 1;
+    constexpr int32_t kNeverOpened = 4;
+    RadarMap& radar = MapDisplay();
+    if ((radar.RadarFlags() & (RadarMap::kRadarPresent | RadarMap::kRadarClosing)) != 0) {
+        if (!available) radar.RadarMap::Activate(kClose);
+    } else if (available) {
+        radar.RadarMap::Activate(kOpen);
+    } else if ((radar.RadarFlags() & RadarMap::kRadarOpenedOnce) != 0) {
+        radar.RadarMap::Activate(kNeverOpened);
+    }
+}
+
+// What the simulation tells the display: the front end reads the rest from the sides and the map.
+void DisplayChanged(DisplayChange change) {
+    switch (change.part) {
+        case DisplayPart::PowerBar: MapDisplay().FlagPowerRedraw(); break;
+        case DisplayPart::Strips: MapDisplay().FlagSidebarRedraw(); break;
+        case DisplayPart::TabBar: MapDisplay().FlagTabRedraw(); break;
+        case DisplayPart::TacticalMap: FlagDisplayRedraw(false); break;
+        case DisplayPart::Radar:
+            // The radar's list of players shows their kills: it is drawn again while shown.
+            FlagDisplayRedraw(false);
+            if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
+            break;
+        case DisplayPart::WholeScreen: FlagDisplayRedraw(true); break;
+        case DisplayPart::Buildables: MapDisplay().RecheckStrips(); break;
+        case DisplayPart::ProductionAbandoned: {
+            const int32_t kind = change.detail;
+            const int32_t slot = ProductionSlotOf(kind);
+            if (PlayerHouse != nullptr && slot >= 0)
+                MapDisplay().AbandonFactory(PlayerHouse->slots[slot], kind);
+            break;
+        }
+        case DisplayPart::RadarAvailability: FollowRadarAvailability(change.detail != 0); break;
+        case DisplayPart::PlayerList: MapDisplay().SetPlayerNamesMode(true); break;
+        case DisplayPart::GameLoaded:
+            MapDisplay().ResetButtons();
+            MapDisplay().Placement().ResumePendingPlacement();
+            FlagDisplayRedraw(true);
+            break;
+        case DisplayPart::NothingToSell: MapDisplay().SetSellMode(0); break;
+        case DisplayPart::SpecialWeaponFired: MapDisplay().SetTargetingMode(0); break;
+        // The picture of the battlefield kept so far showed the shroud: it is drawn again from nothing.
+        case DisplayPart::WholeMapRevealed: DrawRoutineTable.clear(HiddenPage, 0); break;
+        case DisplayPart::Shake: ShakeScreen(change.detail); break;
+    }
+}
+
 // The front end's answers to the simulation, every entry of the table in the table's order.
 FrontEndServices GameFrontEndServices() {
     return {
         // The simulation's notices to the screen above it.
-        .display_changed =
-            [](DisplayPart part) {
-                switch (part) {
-                    case DisplayPart::PowerBar: MapDisplay().FlagPowerRedraw(); break;
-                    case DisplayPart::Strips: MapDisplay().FlagSidebarRedraw(); break;
-                    case DisplayPart::TabBar: MapDisplay().FlagTabRedraw(); break;
-                    case DisplayPart::TacticalMap: FlagDisplayRedraw(false); break;
-                    case DisplayPart::Radar:
-                        // The radar's list of players shows their kills: it is drawn again while shown.
-                        FlagDisplayRedraw(false);
-                        if (MapDisplay().IsPlayerNamesMode()) MapDisplay().SetPlayerNamesMode(true);
-                        break;
-                    case DisplayPart::WholeScreen: FlagDisplayRedraw(true); break;
-                }
-            },
+        .display_changed = DisplayChanged,
         .sidebar_add = [](int32_t id, int32_t kind) { MapDisplay().AddToStrip(id, kind); },
-        .sidebar_recheck = [] { MapDisplay().RecheckStrips(); },
         .sidebar_set_factory = [](int32_t id, int32_t kind,
                                   int32_t factory) { MapDisplay().SetFactory(id, kind, factory); },
-        .sidebar_abandon =
-            [](int32_t kind) {
-                const int32_t slot = ProductionSlotOf(kind);
-                if (PlayerHouse != nullptr && slot >= 0)
-                    MapDisplay().AbandonFactory(PlayerHouse->slots[slot], kind);
-            },
-        .shake_screen = ShakeScreen,
         .death_announce = [] { return Options.IsDeathAnnounce(); },
-        .show_player_names = [] { MapDisplay().SetPlayerNamesMode(true); },
-        .after_load =
-            [] {
-                MapDisplay().ResetButtons();
-                MapDisplay().Placement().ResumePendingPlacement();
-                FlagDisplayRedraw(true);
-            },
 
         // The objects' calls upward.
         // A flash of a nuclear blast or an ion strike fades the screen to white and back.
@@ -214,23 +237,7 @@ FrontEndServices GameFrontEndServices() {
         .coord_to_pixel = TacticalViewPixel,
         .draw_planned_path = DrawPlannedPath,
 
-        // The sides' calls upward: the radar, the battlefield's modes, the defeated player's view of the
-        // whole map and the end of a multiplayer game (through the win or lose sequence of the next
-        // frame).
-        .radar_state =
-            [] {
-                const RadarMap& radar = MapDisplay();
-                if (radar.RadarFlags() & (RadarMap::kRadarPresent | RadarMap::kRadarClosing))
-                    return RadarState::Shown;
-                return (radar.RadarFlags() & RadarMap::kRadarOpenedOnce) != 0 ? RadarState::Closed
-                                                                              : RadarState::NeverOpened;
-            },
-        .radar_activate =
-            [](RadarControl control) { MapDisplay().RadarMap::Activate(static_cast<int32_t>(control)); },
-        .sell_mode_off = [] { MapDisplay().SetSellMode(0); },
-        .special_targeting_off = [] { MapDisplay().SetTargetingMode(0); },
-        // The picture of the battlefield kept so far showed the shroud: it is drawn again from nothing.
-        .enter_observer = [] { DrawRoutineTable.clear(HiddenPage, 0); },
+        // The end of a multiplayer game, through the win or lose sequence of the next frame.
         .end_multiplayer_game = EndMultiplayerGame,
 
         // The map's drawing: shapes, the theater's fade tables and the radar's icons.

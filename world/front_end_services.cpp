@@ -2,12 +2,10 @@
 
 namespace {
 
-void NoDisplayChange(DisplayPart) {}
+void NoDisplayChange(DisplayChange) {}
 bool No() { return false; }
 void NoSidebarEntry(int32_t, int32_t) {}
 void NoFactoryEntry(int32_t, int32_t, int32_t) {}
-void NoSidebarChange(int32_t) {}
-void NoShake(int32_t) {}
 void Nothing() {}
 void NoFade(PaletteFade, int32_t) {}
 int32_t UnscaledDelay(int32_t frames) { return frames; }
@@ -29,8 +27,6 @@ int32_t FirstBriefingButton(const char*, int32_t, int32_t) { return 0; }
 void NoBeam(Coordinate, Coordinate) {}
 bool NoPixel(Coordinate, int32_t&, int32_t&) { return false; }
 void NoPath(GameObject&) {}
-RadarState RadarNeverOpened() { return RadarState::NeverOpened; }
-void NoRadarChange(RadarControl) {}
 
 void NoShape(const uint8_t*, int32_t, int32_t, int32_t, int32_t, uint32_t, const uint8_t*, const uint8_t*) {}
 const uint8_t* NoFadeTable(const char*) { return nullptr; }
@@ -39,13 +35,8 @@ std::vector<uint8_t> NoRadarIcons(const uint8_t*, int32_t, int32_t) { return {};
 constexpr FrontEndServices kNullServices = {
     .display_changed = NoDisplayChange,
     .sidebar_add = NoSidebarEntry,
-    .sidebar_recheck = Nothing,
     .sidebar_set_factory = NoFactoryEntry,
-    .sidebar_abandon = NoSidebarChange,
-    .shake_screen = NoShake,
     .death_announce = No,
-    .show_player_names = Nothing,
-    .after_load = Nothing,
     .fade_palette = NoFade,
     .speed_scaled_delay = UnscaledDelay,
 
@@ -87,11 +78,6 @@ constexpr FrontEndServices kNullServices = {
     .coord_to_pixel = NoPixel,
     .draw_planned_path = NoPath,
 
-    .radar_state = RadarNeverOpened,
-    .radar_activate = NoRadarChange,
-    .sell_mode_off = Nothing,
-    .special_targeting_off = Nothing,
-    .enter_observer = Nothing,
     .end_multiplayer_game = NoFlag,
 
     .draw_shape = NoShape,
