@@ -8,8 +8,9 @@
 
 class SerialLink;
 
-// The serial link of the running modem or null-modem game, set by the serial start-up and cleared
-// when it ends; null while there is none.
+// The serial link of the running modem or null-modem game: set as the serial menu opens the game's
+// port, cleared where a choice of the menu ends without a game (its connection closed); null while
+// there is none.
 inline SerialLink*& ActiveSerialLink = TheFrontEndRun.serial_link;
 
 // Callable from any loop at any time, before a game too. In a network game it services the program's

@@ -7,10 +7,6 @@
 #include "core/picture.h"
 #include "core/shape_file.h"
 #include "core/timer.h"
-#include "interface/battlefield_lines.h"
-#include "interface/shape_drawing.h"
-#include "interface/theater_colours.h"
-#include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/house_type.h"
 
@@ -208,19 +204,6 @@ bool CursorLayer::Save(RecordWriter& image) {
 CursorLayer& MapDisplay() {
     static CursorLayer display;
     return display;
-}
-
-void FillMapDrawingServices(FrontEndServices& services) {
-    services.draw_shape = DrawShapeFrame;
-    services.fade_table = CurrentTheaterTable;
-    services.draw_planned_path = DrawPlannedPath;
-}
-
-void InstallMapDisplay() {
-    FrontEndServices front_end = FrontEnd();
-    FillMapDrawingServices(front_end);
-    front_end.coord_to_pixel = TacticalViewPixel;
-    InstallFrontEndServices(front_end);
 }
 
 bool TacticalViewPixel(Coordinate coord, int32_t& x, int32_t& y) {

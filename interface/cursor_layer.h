@@ -6,8 +6,6 @@
 #include "interface/scroll_layer.h"
 #include "objects/record_stream.h"
 
-struct FrontEndServices;
-
 // The cursor table: each row an animation of MOUSE.SHP frames with its speed, hot spot and, for some,
 // the first frame of a smaller variant shown over the radar.
 struct CursorShapeRow {
@@ -97,17 +95,10 @@ class CursorLayer : public ScrollLayer {
 };
 
 // The map display object: built on first use and kept for the whole run. The game installs it as the
-// world's map (InstallGameWorld) and then its drawing services (InstallMapDisplay); each frame the main
+// world's map (InstallGameWorld) and the front end's table points the drawing at it; each frame the main
 // loop calls its GetInput and Render.
 CursorLayer& MapDisplay();
-
-// Points the simulation's drawing services at the display: shape drawing, the theater's colour tables
-// by name, the sides' colour remaps and the objects' pixel positions in the view of the installed map.
-void InstallMapDisplay();
 
 // The pixel position of a coordinate in the tactical view of the installed map; false when the map is
 // not the battle screen's or the coordinate lies too far outside the view.
 bool TacticalViewPixel(Coordinate coord, int32_t& x, int32_t& y);
-// The map's drawing entries of the front end's table: shapes, the theater's colour tables by name and
-// the selected objects' planned paths.
-void FillMapDrawingServices(FrontEndServices& services);

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "core/timer.h"
+#include "interface/program_messages.h"
 #include "net/ipx_address.h"
 
 class SerialLink;
@@ -44,8 +46,10 @@ struct FrontEndRunState {
     uint32_t taunt_state = 1;
     // The check log the program writes as it plays (closed as the program ends).
     std::FILE* check_log = nullptr;
-    // The serial link of the background work, once a serial game has opened it.
+    // The serial link of the background work while the serial game's connection is open.
     SerialLink* serial_link = nullptr;
+    // The log of the program messages shown (ShownProgramMessages).
+    std::vector<ShownProgramMessage> shown_program_messages;
     // The countdown of the frame and the palette animation, on the global tick clock.
     TickCountdown frame_countdown{kSystemClock, false};
     PaletteCycle palette_cycle;

@@ -1,14 +1,21 @@
 #pragma once
 
-// Fills the calls the simulation and the sound make up to the game flow (the texts, the background
-// work, the end of the program, the game speed, the music of a scenario, the map's render) in one
-// place; game initialisation runs it once after installing the world.
+// How much of the front end stands above the simulation.
+enum class FrontEndScope {
+    Game,          // the whole game
+    MapPicture,    // a tool's picture of the battlefield: the map's drawing only
+    GameSpeedRun,  // a tool's run that plays as the game does: the map's drawing and the game speed
+};
+
+// Fills the front end's table (the simulation's calls up to the screen, the sidebar, the radar, the
+// boxes, the movies and the game flow) whole, for the scope; the entries outside the scope keep their
+// null forms.
+void InstallFrontEnd(FrontEndScope scope);
+
+// The front end's whole install above the world: the sound engine's questions of the player's options
+// and texts, the front end's table, the battle screen's placement cursor and the selection's voices.
+// Game initialisation runs it once after installing the world.
 void InstallGameFlowServices();
 
-// The start-up's whole install sequence: the world on the game's display chain, the map display's
-// drawing answers, then the game flow's services.
+// The start-up's whole install sequence: the world on the game's display chain, then the front end.
 void InstallGameServices();
-
-// The part of it that changes the game's logic: delays counted in frames scaled by the game speed
-// and the options' flags seen by the objects. Our tools install it to play a game as the game does.
-void InstallGameOptionHooks();

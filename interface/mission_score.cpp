@@ -31,6 +31,7 @@
 #include "interface/text_print.h"
 #include "media/music_themes.h"
 #include "media/sound_effects.h"
+#include "media/sound_stream.h"
 #include "media/sound_system.h"
 #include "media/zva_animation.h"
 #include "multiplayer/serial_setup_screens.h"
@@ -106,12 +107,13 @@ void PlayBackground(const char* name, const void* sound) {
     ShowOnScreen();
     FadeToPalette(PicturePalette, 7, BackgroundCallback);
     PlayScreenSample(sound, 90);
-    StreamLazyRefill = true;
-    for (int32_t frame = 1; frame < AnimFrameCount(anim); ++frame) {
-        AnimFrameToView(anim, VisiblePage, frame, 0, 0);
-        AnimatedPause(2);
+    {
+        const LazyStreamRefill lazy;
+        for (int32_t frame = 1; frame < AnimFrameCount(anim); ++frame) {
+            AnimFrameToView(anim, VisiblePage, frame, 0, 0);
+            AnimatedPause(2);
+        }
     }
-    StreamLazyRefill = false;
     BackgroundCallback();
     AnimFileClose(anim);
 }

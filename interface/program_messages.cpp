@@ -4,6 +4,7 @@
 
 #include "core/keyboard.h"
 #include "core/timer.h"
+#include "interface/front_end_state.h"
 #include "interface/game_init.h"
 #include "interface/game_text.h"
 #include "interface/message_box.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-std::vector<ShownProgramMessage> Shown;
+std::vector<ShownProgramMessage>& Shown = TheFrontEndRun.shown_program_messages;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/shape_drawing.h"
+#include "media/sound_stream.h"
 #include "media/sound_system.h"
 #include "platform/timer_service.h"
 
@@ -191,14 +192,13 @@ void AnimatedPause(int32_t ticks) {
     TickCountdown wait(kSystemClock, ScoreSkipRequested ? 0 : ticks, true);
     // Without a running clock time cannot pass: one pass only.
     const bool timed = TimerSystemInstalled();
-    StreamLazyRefill = true;
+    const LazyStreamRefill lazy;
     for (;;) {
         BackgroundCallback();
         UpdateScreenAnimations();
         if (!timed || wait.TimeLeft() <= 0) break;
         platform::IdleWait();
     }
-    StreamLazyRefill = false;
 }
 
 void PlayScreenSample(const void* sample, int32_t volume) {

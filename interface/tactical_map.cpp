@@ -23,7 +23,6 @@
 #include "objects/object_type.h"
 #include "world/cell.h"
 #include "world/display_layer.h"
-#include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
 
@@ -643,16 +642,10 @@ void TacticalMap::DrawWholeMap(PixelView& page) {
             CellDraw(CellAt(cell), row * kCellPixels, column * kCellPixels);
         }
     }
-    // The objects are placed in the whole-map view whatever the front end's table says, and the table
-    // is put back afterwards.
-    const FrontEndServices kept = FrontEnd();
-    FrontEndServices drawing = kept;
-    drawing.coord_to_pixel = TacticalViewPixel;
-    InstallFrontEndServices(drawing);
+    // The objects are placed through the front end's pixel positions, which read this view.
     for (DisplayLayer& layer : DisplayLayers) {
         for (int32_t i = 0; i < layer.Count(); ++i) layer[static_cast<uint32_t>(i)]->Render(true);
     }
-    InstallFrontEndServices(kept);
     RestoreDrawSurface(previous);
     tactical_coord_ = position;
     view_width_ = width;

@@ -13,8 +13,6 @@ namespace {
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 200;
 
-uint8_t color_map[16] = {};
-
 struct Record {
     uint16_t size, first, last;
     uint8_t flags, letters;
@@ -66,13 +64,7 @@ void Erase(const MovieCaptionSlot& slot) {
         McgaFillRect(slot.x, slot.y, slot.x + slot.width - 1, slot.y + slot.height - 1, 0);
 }
 
-void SetColours(uint8_t background, uint8_t foreground) {
-    const uint8_t colours[2] = {background, foreground};
-    McgaSetColorMap(colours, 0, 1);
-}
-
 void TypeLetters(MovieCaptionList* list, MovieCaptionSlot& slot, const Record& r) {
-    SetColours(r.background, r.foreground);
     const char* text = reinterpret_cast<const char*>(list->text);
     for (int n = 0; n < slot.letters; ++n) {
         const uint8_t c = static_cast<uint8_t>(text[slot.typing]);
@@ -86,7 +78,7 @@ void TypeLetters(MovieCaptionList* list, MovieCaptionSlot& slot, const Record& r
             slot.typeY += list->fontHeight;
             slot.height += list->fontHeight;
         } else {
-            McgaDrawChar(c, slot.typeX, slot.typeY);
+            McgaDrawChar(c, slot.typeX, slot.typeY, r.background, r.foreground);
             slot.typeX += McgaCharWidth(c);
         }
     }
@@ -213,14 +205,7 @@ void McgaXorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour)
     FillRect(x1, y1, x2, y2, colour, true);
 }
 
-void McgaSetColorMap(const uint8_t* source, int32_t first, int32_t last) {
-    if (!source) return;
-    for (int32_t i = first; i <= last && i < 16; ++i) {
-        if (i >= 0) color_map[i] = source[i - first];
-    }
-}
-
-void McgaDrawChar(uint8_t character, int32_t x, int32_t y) {
+void McgaDrawChar(uint8_t character, int32_t x, int32_t y, uint8_t background, uint8_t foreground) {
     if (!CurrentFont || x < 0 || y < 0) return;
     const FontGlyph glyph = FontGetGlyph(CurrentFont, character);
     const int32_t height = FontHeight;
@@ -228,7 +213,6 @@ void McgaDrawChar(uint8_t character, int32_t x, int32_t y) {
         y + height > kHeight)
         return;
     uint8_t* cell = platform::VideoMemory() + y * kWidth + x;
-    const uint8_t background = color_map[0];
     const uint32_t rowBytes = GlyphRowBytes(glyph.width);
     for (int32_t row = 0; row < height; ++row) {
         uint8_t* line = cell + row * kWidth;
@@ -240,7 +224,7 @@ void McgaDrawChar(uint8_t character, int32_t x, int32_t y) {
         const uint8_t* data = glyph.data + dataRow * rowBytes;
         for (int32_t px = 0; px < glyph.width; ++px) {
             const uint8_t value = (px & 1) ? data[px / 2] >> 4 : data[px / 2] & 0x0F;
-            const uint8_t colour = color_map[value];
+            const uint8_t colour = value == 0 ? background : value == 1 ? foreground : 0;
             if (colour) line[px] = colour;
         }
     }
@@ -250,7 +234,6 @@ int32_t McgaCharWidth(uint8_t character) { return FontCharWidth(character); }
 
 int32_t McgaPrint(const char* text, int32_t x, int32_t y, uint8_t foreground, uint8_t background) {
     if (!CurrentFont || !text || x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0;
-    SetColours(background, foreground);
     const int32_t startX = x;
     int32_t lines = 1;
     for (const char* p = text; *p; ++p) {
@@ -263,7 +246,7 @@ int32_t McgaPrint(const char* text, int32_t x, int32_t y, uint8_t foreground, ui
             ++lines;
             continue;
         }
-        McgaDrawChar(c, x, y);
+        McgaDrawChar(c, x, y, background, foreground);
         x += width;
     }
     return lines;

@@ -52,9 +52,9 @@ void MovieCaptionRelease(MovieCaptionList* list, MovieCaptionSlot* slot);
 // Primitives on the 320 × 200 screen of mode 13h, in the current font (core/font.h).
 void McgaFillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour);
 void McgaXorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour);
-// Entries first to last of the 16-entry glyph colour map, from `source`.
-void McgaSetColorMap(const uint8_t* source, int32_t first, int32_t last);
-void McgaDrawChar(uint8_t character, int32_t x, int32_t y);
+// Draws a character at (x, y): the glyph's pixels of value 1 in the foreground colour, those of value 0
+// (and its blank rows) in the background colour; colour 0 leaves the screen's pixel as it is.
+void McgaDrawChar(uint8_t character, int32_t x, int32_t y, uint8_t background, uint8_t foreground);
 int32_t McgaCharWidth(uint8_t character);
 // Prints text, breaking lines at carriage returns and at the screen's right edge; the lines begun.
 int32_t McgaPrint(const char* text, int32_t x, int32_t y, uint8_t foreground, uint8_t background);

@@ -133,6 +133,10 @@ int PlayStreamBlock(uint8_t* block, int32_t size, int (*callback)(int), int32_t 
     return result;
 }
 
+LazyStreamRefill::LazyStreamRefill() { StreamLazyRefill = true; }
+
+LazyStreamRefill::~LazyStreamRefill() { StreamLazyRefill = false; }
+
 int StreamFillCallback(int tracker) {
     if (tracker < 0 || tracker >= TrackerCount || StreamRing == nullptr) return 0;
     SoundTracker& t = Trackers[tracker];

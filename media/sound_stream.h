@@ -38,5 +38,17 @@ void UnlockSoundCode();
 // Refill threshold of the ring: below it a refill starts.
 constexpr int32_t kRefillThreshold = 29;
 constexpr int32_t kLazyRefillThreshold = 16;
+
+// While one lives, a stream's block hand-over refills the ring only below kLazyRefillThreshold: the
+// score screens' animated pauses and the side's background animation run in it. Its end ends the
+// mode, an inner one's too: a frame of the background animation drawn between two of its pauses
+// refills at the usual threshold.
+class LazyStreamRefill {
+  public:
+    LazyStreamRefill();
+    ~LazyStreamRefill();
+    LazyStreamRefill(const LazyStreamRefill&) = delete;
+    LazyStreamRefill& operator=(const LazyStreamRefill&) = delete;
+};
 constexpr int32_t kStartBlocks = 20;
 constexpr int32_t kMaxBufferedBlocks = 30;

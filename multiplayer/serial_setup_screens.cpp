@@ -189,7 +189,6 @@ SerialGame& TheSerialGame() {
     static GameModemWaitBox modem_box;
     static const bool installed = [] {
         TheSerialLink().SetModemWaitBox(&modem_box);
-        ActiveSerialLink = &TheSerialLink();
         return true;
     }();
     (void)installed;
@@ -531,6 +530,13 @@ void BuildDialString(SerialGame& game, const SerialSettings& settings, const cha
     std::snprintf(game.DialString, sizeof game.DialString, "%s%s", prefix, number);
 }
 
+// Opens the game's port; the background work services its link from then on.
+bool OpenGameLink(SerialGame& game, const SerialSettings& settings) {
+    if (!game.OpenSerialPort(settings)) return false;
+    ActiveSerialLink = &game.Link();
+    return true;
+}
+
 // One choice of the menu: 1 or 2 when a game was set up, 0 otherwise.
 int32_t RunMenuChoice(int32_t choice, bool usable) {
     SerialGame& game = TheSerialGame();
@@ -549,7 +555,7 @@ int32_t RunMenuChoice(int32_t choice, bool usable) {
                 if (entry.settings.port != 0) settings = entry.settings;
                 number = entry.number;
             }
-            if (!game.OpenSerialPort(settings)) {
+            if (!OpenGameLink(game, settings)) {
                 BadPort();
                 break;
             }
@@ -563,7 +569,7 @@ int32_t RunMenuChoice(int32_t choice, bool usable) {
             break;
         }
         case 101:
-            if (!game.OpenSerialPort(CurrentSerialSettings)) {
+            if (!OpenGameLink(game, CurrentSerialSettings)) {
                 BadPort();
                 break;
             }
@@ -575,7 +581,7 @@ int32_t RunMenuChoice(int32_t choice, bool usable) {
             }
             break;
         case 102: {
-            if (!game.OpenSerialPort(CurrentSerialSettings)) {
+            if (!OpenGameLink(game, CurrentSerialSettings)) {
                 BadPort();
                 break;
             }
@@ -595,7 +601,11 @@ int32_t RunMenuChoice(int32_t choice, bool usable) {
         }
         default: break;
     }
-    if (result == 0) TheSerialLink().SetSerialIrqPriority(0);
+    // No game came of the choice: its connection has ended, or never began.
+    if (result == 0) {
+        TheSerialLink().SetSerialIrqPriority(0);
+        ActiveSerialLink = nullptr;
+    }
     return result;
 }
 

@@ -348,7 +348,7 @@ void Anim::Middle() {
                 RandomScorch(at);
             }
         }
-        FrontEnd().shake_screen(3);
+        FrontEnd().display_changed({DisplayPart::Shake, 3});
         if (single) FrontEnd().fade_palette(PaletteFade::Back, 15);
     }
     // 2.

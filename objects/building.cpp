@@ -230,7 +230,7 @@ bool Building::RemoveFromMap() {
     // The sidebar asks every factory search again, which must not find this building any more.
     if (IsOwnedByPlayer() && ScenarioSetupDepth == 0) {
         flags |= ObjectFlag::kOffMap;
-        FrontEnd().sidebar_recheck();
+        FrontEnd().display_changed(DisplayPart::Buildables);
         flags &= static_cast<uint8_t>(~ObjectFlag::kOffMap);
     }
     return CombatObject::RemoveFromMap();

@@ -104,7 +104,7 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
             CreateNamedAnim("FBALL1", at, RandomBetween(0, 3), 1, nullptr);
         }
         const int32_t shakes = type->Cost() / 400;
-        if (shakes != 0) FrontEnd().shake_screen(shakes);
+        if (shakes != 0) FrontEnd().display_changed({DisplayPart::Shake, shakes});
         Sound("CRUMBLE", coord);
         if (mission == Mission::Selling) {
             countdown.Set(0);

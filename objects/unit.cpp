@@ -290,7 +290,7 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
             PlaySoundAt(kCreatureDeathSound, coord);
         CreateAnim(anim, coord);
         if (anim == kExplodingDeathAnim) ExplosionDamage(coord, 200, nullptr, kFireWarhead);
-        if (type_->max_strength > 400) FrontEnd().shake_screen(3);
+        if (type_->max_strength > 400) FrontEnd().display_changed({DisplayPart::Shake, 3});
         const Coordinate where = coord;
         MarkOnMap(MarkMode::Lift);
         if (type_->HasCombatFlag(CombatTypeFlag::kCrew) && cargo.count == 0 && RandomBetween(0, 1) == 0) {

@@ -65,8 +65,9 @@ def main():
             if instance:
                 fill = re.compile(r"\b%s\.%s\s*=[^=]" % (re.escape(instance), re.escape(entry)))
             else:
-                # An assignment to a table's entry, or the entry named in a designated initialiser.
-                fill = re.compile(r"(\w|[{,]\s*)\.%s\s*=[^=]" % re.escape(entry))
+                # An assignment to a table's entry, or the entry named in a designated initialiser
+                # (which may begin a line of its own, after a comment).
+                fill = re.compile(r"(\w|[{,]\s*|^[ \t]*)\.%s\s*=[^=]" % re.escape(entry), re.M)
             filled_by = sorted({p for p, t in fillers.items() if fill.search(t)})
             tool_fill = sorted({p for p, t in tool_fillers.items() if fill.search(t)})
             null = re.compile(r"\b%s\.%s\s*(\?|&&|\)|!=\s*nullptr|==\s*nullptr)" % (re.escape(instance), re.escape(entry)))

@@ -7,8 +7,9 @@
 
 class GameObject;
 
-// The parts of the display the simulation tells the front end about. The front end decides what to
-// redraw for each.
+// What changed for the display, as the simulation tells the front end: a part whose picture wants
+// redrawing, or a change of the game that the front end shows as it sees fit. The front end reads what
+// it needs from the simulation itself; a change names a detail only where it says which or how many.
 enum class DisplayPart : int32_t {
     TacticalMap,  // the battlefield view
     PowerBar,
@@ -16,20 +17,38 @@ enum class DisplayPart : int32_t {
     Radar,
     TabBar,       // the credits and options tabs
     WholeScreen,  // everything, drawn again from nothing
+    // What the player's side can build changed: the strips drop the entries no factory of the side can
+    // build any longer.
+    Buildables,
+    // The player's production of a kind was abandoned; the detail is the kind (the ObjectKind
+    // numbering, 24 a special weapon).
+    ProductionAbandoned,
+    // Whether the player's side can show the radar now (detail 1) or not (0): the radar opens, closes
+    // or goes back to its closed picture.
+    RadarAvailability,
+    // A multiplayer scenario has been read: the radar shows the list of players.
+    PlayerList,
+    // A saved game has been loaded: the sidebar's buttons start again, the whole display is redrawn and
+    // a pending placement takes up its cursor again.
+    GameLoaded,
+    // The player's side has no building left to sell: the sell mode ends (not while a placement is
+    // pending).
+    NothingToSell,
+    // The player fired his special weapon: its targeting cursor goes back to the plain one.
+    SpecialWeaponFired,
+    // The local player's side was defeated and the whole map is revealed to him: the picture kept of
+    // the battlefield, which showed the shroud, goes, to draw every cell anew.
+    WholeMapRevealed,
+    // A heavy blow or blast shakes the screen; the detail is the number of times.
+    Shake,
 };
 
-// The radar as the sides see it: closed after it was once open, shown (or closing), or never opened.
-enum class RadarState : int32_t {
-    Closed,
-    Shown,
-    NeverOpened,
-};
-
-// What the sides ask of the radar: switched off, switched on, or set back to its closed picture.
-enum class RadarControl : int32_t {
-    Off = 0,
-    On = 1,
-    Reset = 4,
+// A change of the display: its part and, for the parts that say which or how many, the detail. A part
+// alone stands for the change with no detail.
+struct DisplayChange {
+    constexpr DisplayChange(DisplayPart part, int32_t detail = 0) : part(part), detail(detail) {}
+    DisplayPart part;
+    int32_t detail;
 };
 
 // Which way a palette fade goes.
@@ -38,34 +57,25 @@ enum class PaletteFade : int32_t {
     Back,  // to the game's palette
 };
 
-// What the simulation asks of the front end above it. The front end fills the table whole at start-up
-// with InstallFrontEndServices; until then every entry is the null form named beside it, which is how
+// What the simulation asks of the front end above it. The front end fills the table whole, in one
+// place, at start-up; until then every entry is the null form named beside it, which is how
 // a game with no screen behaves. Callers never test an entry.
 struct FrontEndServices {
-    // A part of the display changed and wants redrawing; the null form does nothing.
-    void (*display_changed)(DisplayPart part);
+    // Something changed for the display (DisplayPart): the front end redraws or shows it as it sees
+    // fit. The null form does nothing.
+    void (*display_changed)(DisplayChange change);
+    // The two notices of the sidebar that carry what the front end cannot read back from the sides:
     // The sidebar offers an item of a kind (the ObjectKind numbering; 24 a special weapon) on its
-    // strip; the null form does nothing.
+    // strip. Which items the sides' rules offer, and in what order (the order of the strip), is known
+    // only as each is offered. The null form does nothing.
     void (*sidebar_add)(int32_t id, int32_t kind);
-    // The sidebar drops the entries that no factory of the player's side can build any longer; the
-    // null form does nothing.
-    void (*sidebar_recheck)();
     // The player's side started producing a type of a kind in the factory (its pool index); the
-    // sidebar's entry shows that factory's progress. The null form does nothing.
+    // sidebar's entry of that type shows the factory's progress. The type is the one the player asked
+    // for, which a factory taken up again does not hold. The null form does nothing.
     void (*sidebar_set_factory)(int32_t id, int32_t kind, int32_t factory);
-    // The player's production of a kind was abandoned; the null form does nothing.
-    void (*sidebar_abandon)(int32_t kind);
-    // A heavy blow or blast shakes the screen the number of times; the null form does nothing.
-    void (*shake_screen)(int32_t times);
     // The player's death-announcement setting: whether a civilian's death is spoken; the null form
     // says no.
     bool (*death_announce)();
-    // A multiplayer scenario has been read: the radar shows the list of players; the null form does
-    // nothing.
-    void (*show_player_names)();
-    // A saved game has been loaded: the sidebar's buttons start again, the whole display is redrawn and
-    // a pending placement takes up its cursor again; the null form does nothing.
-    void (*after_load)();
 
     // The objects' calls upward.
     // The screen's palette fades toward white or back over a number of ticks (a nuclear or ion
@@ -162,19 +172,7 @@ struct FrontEndServices {
     // nothing.
     void (*draw_planned_path)(GameObject& object);
 
-    // The sides' calls upward: the radar, the battlefield's modes and the end of a multiplayer game.
-    // The radar's state; the null form says it was never opened.
-    RadarState (*radar_state)();
-    // Switches the radar; the null form does nothing.
-    void (*radar_activate)(RadarControl control);
-    // The battlefield's sell mode is switched off (nothing when it is off or a placement is pending);
-    // the null form does nothing.
-    void (*sell_mode_off)();
-    // The special-weapon targeting cursor goes back to the plain one; the null form does nothing.
-    void (*special_targeting_off)();
-    // The local player's side was defeated and the whole map is revealed to him: the front end clears
-    // the picture it keeps of the battlefield, to draw every cell anew. The null form does nothing.
-    void (*enter_observer)();
+    // The sides' call upward at the end of a multiplayer game.
     // A multiplayer game is over, won or lost by the local player: its result and the round's score
     // rows are recorded. The null form does nothing, and the game plays on.
     void (*end_multiplayer_game)(bool player_won);
@@ -195,5 +193,6 @@ struct FrontEndServices {
 const FrontEndServices& FrontEnd();
 // The table with every entry in its null form.
 const FrontEndServices& NullFrontEndServices();
-// Replaces the whole table. An entry given as null keeps its null form, so no caller meets one.
+// Replaces the whole table, which holds every entry: a table that fills only some starts from
+// NullFrontEndServices(), so that no caller meets a null entry.
 void InstallFrontEndServices(const FrontEndServices& services);

@@ -242,14 +242,7 @@ void Radar(House& house) {
     const bool can_show = (Owns(house, CensusClass::Building, kCommType, false) ||
                            Owns(house, CensusClass::Building, kEyeType, false)) &&
                           PowerRatio(house) >= kFullPower;
-    const RadarState state = FrontEnd().radar_state();
-    if (state == RadarState::Shown) {
-        if (!can_show) FrontEnd().radar_activate(RadarControl::Off);
-    } else if (can_show) {
-        FrontEnd().radar_activate(RadarControl::On);
-    } else if (state == RadarState::Closed) {
-        FrontEnd().radar_activate(RadarControl::Reset);
-    }
+    FrontEnd().display_changed({DisplayPart::RadarAvailability, can_show ? 1 : 0});
 }
 
 }  // namespace
@@ -272,7 +265,8 @@ void RunHouseAI(House& house) {
     AiStep(house);
     MaintenanceStep(house);
     // Nothing is left to sell.
-    if (&house == PlayerHouse && house.Census(CensusClass::Building).all == 0) FrontEnd().sell_mode_off();
+    if (&house == PlayerHouse && house.Census(CensusClass::Building).all == 0)
+        FrontEnd().display_changed(DisplayPart::NothingToSell);
     Announcements(house);
     if (house.flag_location != 0) RedrawHouseFlag(house);
     bool time_flag = false;
@@ -291,7 +285,7 @@ void RunHouseAI(House& house) {
 }
 
 void OfferPlayerBuildables() {
-    FrontEnd().sidebar_recheck();
+    FrontEnd().display_changed(DisplayPart::Buildables);
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) BuildingPool.LiveObjectAt(i)->UpdateBuildables();
 }
 

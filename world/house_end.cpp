@@ -117,7 +117,7 @@ void DeclareHouseDefeated(House& house) {
         // The defeated player looks on: every cell counts as seen, and his chat and orders read the
         // side's defeat.
         RevealWholeMap = true;
-        FrontEnd().enter_observer();
+        FrontEnd().display_changed(DisplayPart::WholeMapRevealed);
         FrontEnd().display_changed(DisplayPart::WholeScreen);
         SideMessage(kDefeatedText, house, nullptr, 600);
     } else if (house.IsHuman()) {

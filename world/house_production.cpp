@@ -96,7 +96,7 @@ int32_t CancelProduction(House& house, int32_t kind) {
     Factory* factory = nullptr;
     if (const int32_t refused = FactoryOfKind(house, kind, slot, factory)) return refused;
     if (&house == PlayerHouse) {
-        FrontEnd().sidebar_abandon(kind);
+        FrontEnd().display_changed({DisplayPart::ProductionAbandoned, kind});
         if (kind == 7 || kind == 8) EndPendingPlacement();
     }
     AbandonFactory(*factory);

@@ -82,7 +82,7 @@ int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon) {
             break;
         }
     }
-    if (&house == PlayerHouse) FrontEnd().special_targeting_off();
+    if (&house == PlayerHouse) FrontEnd().display_changed(DisplayPart::SpecialWeaponFired);
     UseCharge(*charge, &house == PlayerHouse);
     house.Set(HouseFlag::kRecheckBuildables, true);
     return 1;

@@ -620,7 +620,7 @@ bool ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build) {
         OfferPlayerBuildables();
     }
     ScenarioSetupDepth = 0;
-    FrontEnd().after_load();
+    FrontEnd().display_changed(DisplayPart::GameLoaded);
     return true;
 }
 

@@ -98,7 +98,7 @@ void FinishScenarioRead() {
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) BuildingPool.LiveObjectAt(i)->UpdateBuildables();
     if (TacticalMapBase* map = GameTacticalMap()) map->CenterOnOwnForces();
     if (GameMap != nullptr) GameMap->FlagToRedraw(true);
-    if (IsMultiplayer()) FrontEnd().show_player_names();
+    if (IsMultiplayer()) FrontEnd().display_changed(DisplayPart::PlayerList);
     --ScenarioSetupDepth;
 }
 

@@ -285,6 +285,9 @@ class DefeatedPlayer : public DemoArchivesOnDisc {
         // test's battlefield for redrawing.
         TheMessageList.Reset(0, 0, 0, 0, 0);
         CloseArchives();
+        // The display took its shapes and cursors from the archives that go now: the next test that
+        // installs the display sets it up anew.
+        GameMap = nullptr;
         DemoArchivesOnDisc::TearDown();
         EndTestSession();  // the network game's settings go with the test
     }

@@ -53,10 +53,27 @@ constexpr const char* kBaseBuilt =
     "6100 capture %DIR%/right.png\n"
     "6200 click left 299 102\n"   // a soldier, first of the right strip
     "8200 click left 299 102\n";  // and a second one once the first has left
+// The power plant started, put on hold and abandoned with two right clicks, then started again from
+// its freed entry, built and placed.
+constexpr const char* kAbandonedAndBuilt =
+    "310 click left 264 102\n"   // the power plant, first of the left strip
+    "400 click right 264 102\n"  // on hold
+    "420 click right 264 102\n"  // abandoned: the money paid so far comes back
+    "440 move 120 190\n"         // the pointer off the sidebar
+    "480 capture %DIR%/abandoned.png\n"
+    "500 click left 264 102\n"    // started again
+    "3300 click left 264 102\n"   // ready: to the placement cursor
+    "3320 move 218 130\n"         // right of the barracks that stands
+    "3340 click left 218 130\n";  // put down
 constexpr const char* kQuit = "10100 quit\n";
+// The idle game's sidebar at the same time, the pointer where the abandoned game's stands.
+constexpr const char* kIdleCaptured =
+    "440 move 120 190\n"
+    "480 capture %DIR%/idle.png\n";
 // The first mission's money (20 hundreds) and the prices of a power plant, a barracks and a soldier.
 constexpr int kStartingMoney = 2000;
 constexpr int kPaid = 300 + 300 + 2 * 100;
+constexpr int kPowerPlantPrice = 300;
 
 class SidebarRun : public RunFolderTest {
   protected:
@@ -119,6 +136,39 @@ TEST_F(SidebarRun, ABaseBuiltFromTheSidebarCostsWhatItsClicksCost) {
     ASSERT_EQ(screen.height, 200);
     ExpectGolden(screen, 240, 77, 80, 123, "sidebar_first_mission");
     ExpectGolden(screen, 0, 0, 320, 8, "tab_bar_first_mission");
+}
+
+TEST_F(SidebarRun, AnAbandonedProductionFreesItsEntryAndCostsNothing) {
+    std::string idle_log;
+    std::thread idle_game([&] { idle_log = Play("idle", kIdleCaptured); });
+    const Summary built = ReadSummary(Play("abandoned", kAbandonedAndBuilt));
+    idle_game.join();
+    const Summary idle = ReadSummary(idle_log);
+    ASSERT_GE(built.credits, 0) << "no summary line";
+    ASSERT_GE(idle.credits, 0) << "no summary line";
+    // What the first start had paid came back (the side's spending counts it): the plant cost its
+    // price once, and it stands, for a click starts production only from an entry the abandon freed.
+    EXPECT_GT(built.spent, kPowerPlantPrice);
+    EXPECT_LT(built.spent, 2 * kPowerPlantPrice);
+    EXPECT_EQ(built.credits, kStartingMoney + built.harvested - kPowerPlantPrice);
+    EXPECT_EQ(built.buildings, idle.buildings + 1);
+
+    // Just after the abandon the strips show what the idle game's show: the plant's entry has no clock
+    // left. (The plant's help box still stands at the strip's left edge.)
+    platform::IndexedImage abandoned, untouched;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPngFile(dir_ + "/abandoned.png", abandoned, &error)) << error;
+    ASSERT_TRUE(platform::ReadPngFile(dir_ + "/idle.png", untouched, &error)) << error;
+    ASSERT_EQ(abandoned.width, untouched.width);
+    ASSERT_EQ(abandoned.height, untouched.height);
+    int differing = 0;
+    for (int y = 77; y < abandoned.height; ++y) {
+        for (int x = 250; x < abandoned.width; ++x) {
+            const size_t at = static_cast<size_t>(y * abandoned.width + x);
+            if (abandoned.pixels[at] != untouched.pixels[at]) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the strips differ from the idle game's";
 }
 
 }  // namespace

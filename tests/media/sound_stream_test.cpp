@@ -61,12 +61,14 @@ TEST_F(SoundTest, AShortFilePlaysAsOneBlock) {
 
 TEST_F(SoundTest, RefillThresholds) {
     WriteHostFile("LONG.AUD", RawFileOfSize(600000));
-    StreamLazyRefill = true;
-    const int t = AudioFileStream("LONG.AUD", 255, 0);
-    ASSERT_EQ(Trackers[t].blocksBuffered, 18);
-    SoundService();  // 18 buffered: at or above 16, nothing is read
-    EXPECT_EQ(Trackers[t].blocksBuffered, 18);
-    StreamLazyRefill = false;
+    int t = -1;
+    {
+        const LazyStreamRefill lazy;
+        t = AudioFileStream("LONG.AUD", 255, 0);
+        ASSERT_EQ(Trackers[t].blocksBuffered, 18);
+        SoundService();  // 18 buffered: at or above 16, nothing is read
+        EXPECT_EQ(Trackers[t].blocksBuffered, 18);
+    }
     SoundService();  // below 29: up to 30 buffered
     EXPECT_EQ(Trackers[t].blocksBuffered, 30);
     EXPECT_NE(Trackers[t].fileHandle, -1);

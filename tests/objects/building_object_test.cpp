@@ -306,10 +306,10 @@ TEST_F(BuildingObjectTest, PlayerBuildingsTellThePowerBarAndTheSidebar) {
     static std::vector<bool> off_map_during_recheck;
     off_map_during_recheck.clear();
     FrontEndServices screen = NullFrontEndServices();
-    screen.display_changed = [](DisplayPart part) {
-        if (part == DisplayPart::PowerBar) calls.push_back("power bar");
+    screen.display_changed = [](DisplayChange change) {
+        if (change.part == DisplayPart::PowerBar) calls.push_back("power bar");
+        if (change.part == DisplayPart::Buildables) off_map_during_recheck.push_back(leaving->IsOffMap());
     };
-    screen.sidebar_recheck = [] { off_map_during_recheck.push_back(leaving->IsOffMap()); };
     InstallFrontEndServices(screen);
 
     Building* mine = Standing(BuildingId::kPyle, 0, 10, 10);

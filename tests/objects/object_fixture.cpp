@@ -60,8 +60,8 @@ void ObjectTest::SetUp() {
 
     kept_front_end_ = FrontEnd();
     FrontEndServices front_end = NullFrontEndServices();
-    front_end.display_changed = [](DisplayPart part) {
-        if (part == DisplayPart::TacticalMap) Record("redraw");
+    front_end.display_changed = [](DisplayChange change) {
+        if (change.part == DisplayPart::TacticalMap) Record("redraw");
     };
     front_end.coord_to_pixel = [](Coordinate coord, int32_t& x, int32_t& y) {
         x = CoordX(coord) >> 8;

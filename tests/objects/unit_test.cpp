@@ -418,7 +418,9 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
         log.push_back("blast " + std::to_string(damage) + " " + std::to_string(warhead));
     });
     FrontEndServices shaking = NullFrontEndServices();
-    shaking.shake_screen = [](int32_t amount) { log.push_back("shake " + std::to_string(amount)); };
+    shaking.display_changed = [](DisplayChange change) {
+        if (change.part == DisplayPart::Shake) log.push_back("shake " + std::to_string(change.detail));
+    };
     InstallFrontEndServices(shaking);
     // The computer side whose end the radar vehicle's loss schedules.
     ResetHousePool();

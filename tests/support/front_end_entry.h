@@ -9,6 +9,6 @@
 template <typename Entry>
 void SetFrontEndEntry(Entry FrontEndServices::*entry, std::type_identity_t<Entry> given) {
     FrontEndServices services = FrontEnd();
-    services.*entry = given;
+    services.*entry = given != nullptr ? given : NullFrontEndServices().*entry;
     InstallFrontEndServices(services);
 }

@@ -246,8 +246,10 @@ class LogicPassTest : public testing::Test {
 TEST_F(LogicPassTest, RunsEveryPartInOrderAndObjectsRemovingThemselvesSkipNothing) {
     PassWorld world;
     ThePassWorld = &world;
-    SetFrontEndEntry(&FrontEndServices::sidebar_recheck,
-                     [] { Calls().push_back("side 2's AI: " + ThePassWorld->Marks()); });
+    SetFrontEndEntry(&FrontEndServices::display_changed, [](DisplayChange change) {
+        if (change.part == DisplayPart::Buildables)
+            Calls().push_back("side 2's AI: " + ThePassWorld->Marks());
+    });
     LogicList logic;
     LayerObject a(0, 'a'), b(0, 'b'), c(0, 'c'), d(0, 'd');
     for (LayerObject* object : {&a, &b, &c, &d}) {
@@ -263,6 +265,7 @@ TEST_F(LogicPassTest, RunsEveryPartInOrderAndObjectsRemovingThemselvesSkipNothin
               "team waits, side 0 uncounted, side 2 uncounted, side 4 uncounted, factory waits");
     RunLogicPass(logic);
     ThePassWorld = nullptr;
+    SetFrontEndEntry(&FrontEndServices::display_changed, nullptr);
     // The teams, the objects' AI, the census, the map's growth, the factories, then each side's AI in
     // the order of their ids (side 3, which does not exist, is passed over).
     const std::vector<std::string> expected = {

@@ -34,8 +34,8 @@ class MapObjectClassTest : public MapTest {
     void SetUp() override {
         MapTest::SetUp();
         Redraws() = 0;
-        SetFrontEndEntry(&FrontEndServices::display_changed, [](DisplayPart part) {
-            if (part == DisplayPart::TacticalMap) ++Redraws();
+        SetFrontEndEntry(&FrontEndServices::display_changed, [](DisplayChange change) {
+            if (change.part == DisplayPart::TacticalMap) ++Redraws();
         });
         w2_ = SolidIcons(4);
         SetTemplateShape(2, w2_.data());

@@ -10,6 +10,7 @@
 #include "core/surface.h"
 #include "core/text_window.h"
 #include "interface/cursor_layer.h"
+#include "interface/game_flow_install.h"
 #include "interface/shape_drawing.h"
 #include "objects/aircraft_type.h"
 #include "objects/anim_type.h"
@@ -75,7 +76,7 @@ bool ScenarioMapCapture::Start(const std::string& folder, const std::string& sce
         return false;
     }
     StartHeadlessWorld(&MapDisplay());
-    InstallMapDisplay();
+    InstallFrontEnd(FrontEndScope::MapPicture);
     std::string fault;
     if (!ReadScenarioByName(scenario, fault)) {
         error = scenario + ": " + fault;

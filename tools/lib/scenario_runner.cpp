@@ -439,13 +439,8 @@ void StartWorldAsTheGame(const char* missing_archive) {
     char* arguments[] = {program, nullptr};
     ParseCommandLine(1, arguments);
     LoadOptions();
-    if (missing_archive != nullptr) {
-        StartHeadlessWorld(nullptr);
-    } else {
-        StartHeadlessWorld(&MapDisplay());
-        InstallMapDisplay();
-    }
-    InstallGameOptionHooks();
+    StartHeadlessWorld(missing_archive != nullptr ? nullptr : &MapDisplay());
+    InstallFrontEnd(FrontEndScope::GameSpeedRun);
 }
 
 // A single-player scenario's name as game selection makes it from the scenario's number and side,
