@@ -22,9 +22,7 @@
 // A side's record and the pool of the sides, its alliances, the look-ups of a side by id, its colours,
 // and the scenario's side sections.
 
-HouseTypedPool HousePool;
-uint32_t HouseStandingChanges = 0;
-House* PlayerHouse = nullptr;
+HouseState TheHouses;
 
 namespace {
 constexpr int32_t kAllianceFormedText = 673;
@@ -224,9 +222,11 @@ void FreeHouse(House* house) {
     HousePool.FreeToPool(house);
 }
 
-void ResetHousePool() {
+void ResetHouseState() {
     if (HousePool.Capacity() == 0) HousePool.SetPoolCapacity(kHousePoolCapacity);
+    // The pool applies what waits of the threat as it empties, so nothing waits past this.
     HousePool.ResetPool();
+    TheHouses.book = {};
     SetPlayerHouse(nullptr);
     ClearHouseTriggerLists();
 }
@@ -239,11 +239,10 @@ House* FirstLiveHouseOf(int32_t id) {
     return nullptr;
 }
 
-constinit HouseIdIndex HousesByIdIndex;
-
 void RemakeHouseIdIndex() {
-    for (int32_t id = 0; id < kHouseTypeCount; ++id) HousesByIdIndex.by_id[id] = FirstLiveHouseOf(id);
-    HousesByIdIndex.made_at = HousePool.LiveSetChanges();
+    HouseIdIndex& index = TheHouses.book.by_id;
+    for (int32_t id = 0; id < kHouseTypeCount; ++id) index.by_id[id] = FirstLiveHouseOf(id);
+    index.made_at = HousePool.LiveSetChanges();
 }
 
 int32_t HouseColorOf(int32_t id) {

@@ -12,13 +12,13 @@ class TestSides {
   public:
     TestSides() = default;
     explicit TestSides(std::initializer_list<int32_t> ids) { Make(ids); }
-    ~TestSides() { ResetHousePool(); }
+    ~TestSides() { ResetHouseState(); }
     TestSides(const TestSides&) = delete;
     TestSides& operator=(const TestSides&) = delete;
 
     // Empties the pool and makes the sides anew.
     static void Make(std::initializer_list<int32_t> ids) {
-        ResetHousePool();
+        ResetHouseState();
         for (int32_t id : ids) AllocateHouse(id);
     }
     static House& Side(int32_t id) { return *HouseOfTypeId(id); }

@@ -421,7 +421,7 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     shaking.shake_screen = [](int32_t amount) { log.push_back("shake " + std::to_string(amount)); };
     InstallFrontEndServices(shaking);
     // The computer side whose end the radar vehicle's loss schedules.
-    ResetHousePool();
+    ResetHouseState();
     House* side = AllocateHouse(1);
     ASSERT_NE(side, nullptr);
     struct Case {
@@ -463,7 +463,7 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     EmptyObjectLists();
     ResetAnimPool();
     if (anim_capacity == 0) AnimPool.ReleasePool();  // the tests after this one find the pool as it was
-    ResetHousePool();
+    ResetHouseState();
 }
 
 TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
