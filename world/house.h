@@ -169,8 +169,8 @@ struct House {
     ThreatTable threat;
     int32_t reserved_pair[2];
     uint16_t nuke_cell;
-    uint32_t
-        allies;  // written through FormAlliance, BreakAlliance and the record (see NoteHouseStandingChanged)
+    // Written through FormAlliance, BreakAlliance and the record (see NoteHouseStandingChanged).
+    uint32_t allies;
     FrameCountdown maintenance;  // 900-frame step
     FrameCountdown ai_step;      // 90-frame step
     FrameCountdown time_step;    // 90-frame "Time" trigger step
@@ -238,7 +238,7 @@ struct HouseIdIndex {
 // stamps tell.
 struct PendingSpreads {
     uint32_t recipients = 0;
-    uint32_t standing = ~0u;               // HouseState::standing_changes when the sides were found
+    uint32_t standing = ~0u;               // HouseBook::standing_changes when the sides were found
     uint64_t pool_changes = ~uint64_t{0};  // the pool's live set they were found in
     int32_t count = 0;                     // regions listed
     int16_t regions[ThreatTable::kCount];  // the listed regions, in the order of their first spread
@@ -283,21 +283,16 @@ void FreeHouse(House* house);
 // Empties the pool (giving it its capacity first), gives the rest of the sides' state its starting
 // values and empties every side's trigger list.
 void ResetHouseState();
-// The first live side of a HouseType id in the pool's live-list order, null none.
-House* FirstLiveHouseOf(int32_t id);
 void RemakeHouseIdIndex();
 inline House* const* HousesById() {
     const HouseIdIndex& index = TheHouses.book.by_id;
     if (index.made_at != HousePool.LiveSetChanges()) RemakeHouseIdIndex();
     return index.by_id;
 }
-// The live side of a HouseType id, null none.
+// The live side of a HouseType id; null for an id outside 0..kHouseTypeCount - 1 or without a side.
 inline House* HouseAt(int32_t id) {
-    if (id < 0 || id >= kHouseTypeCount) return FirstLiveHouseOf(id);
-    return HousesById()[id];
+    return static_cast<uint32_t>(id) < static_cast<uint32_t>(kHouseTypeCount) ? HousesById()[id] : nullptr;
 }
-// The live side of a house type id from 0 to kHouseTypeCount - 1; null for any other id or none.
-inline House* HouseOfTypeId(int32_t id) { return id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr; }
 // The first colour of the side of a house type id, 0 when there is no such side.
 int32_t HouseColorOf(int32_t id);
 void InitHousesOnce();
@@ -343,24 +338,17 @@ void FormAlliance(House& house, int32_t id);
 void BreakAlliance(House& house, int32_t id);
 
 // The objects' questions about a side by its HouseType id. An id with no side (-1, or a side not in
-// the pool) answers as no side: allied with nobody, not human, not defeated, no money, acting like
-// no side (-1), owning nothing; what would change it does nothing.
+// the pool) answers as no side: allied with nobody, not human, acting like no side (-1), without
+// colours. Other questions look the side up with HouseAt and ask it.
 inline bool HousesAllied(int32_t a, int32_t b) {
-    const House* house = HouseOfTypeId(a);
+    const House* house = HouseAt(a);
     return house != nullptr && IsAlliedWithId(*house, b);
 }
 inline bool HouseIsHuman(int32_t id) {
-    const House* house = HouseOfTypeId(id);
+    const House* house = HouseAt(id);
     return house != nullptr && house->IsHuman();
 }
 int32_t HouseActsLike(int32_t id);
-bool HouseIsDefeated(int32_t id);
-int32_t HouseMoney(int32_t id);
-void HouseSpend(int32_t id, int32_t credits);
-bool HouseOwnsBuildingType(int32_t id, int32_t building_type);
-// The player discovered one of the side's objects: its "House Discov." event is pending.
-void MarkHouseDiscovered(int32_t id);
-void SetHouseLastKiller(int32_t id, int32_t killer);
 // The side's own colour remap (its special one for a flash); null for no side.
 const uint8_t* HouseColorRemapOf(int32_t id, bool special);
 

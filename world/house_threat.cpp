@@ -135,8 +135,8 @@ void SpreadThreat(House& house, int32_t value, int32_t region) {
 }
 
 void ApplyPendingThreat() {
-    while (TheHouses.book.pending_owners != 0)
-        ApplyPendingFrom(std::countr_zero(TheHouses.book.pending_owners));
+    const uint32_t& owners = TheHouses.book.pending_owners;
+    while (owners != 0) ApplyPendingFrom(std::countr_zero(owners));
 }
 
 bool ThreatWaits() { return TheHouses.book.pending_owners != 0; }

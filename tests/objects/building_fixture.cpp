@@ -157,7 +157,7 @@ Combatant* BuildingTest::MakeUnit(const FakeCombatType& type, int32_t house) {
 }
 
 House& BuildingTest::Side(int32_t id) {
-    House* side = HouseOfTypeId(id);
+    House* side = HouseAt(id);
     if (side == nullptr) side = AllocateHouse(id);
     EXPECT_NE(side, nullptr) << id;
     return *side;

@@ -21,7 +21,7 @@ class TestSides {
         ResetHouseState();
         for (int32_t id : ids) AllocateHouse(id);
     }
-    static House& Side(int32_t id) { return *HouseOfTypeId(id); }
+    static House& Side(int32_t id) { return *HouseAt(id); }
     static void SetHuman(int32_t id, bool human = true) { Side(id).Set(HouseFlag::kHuman, human); }
     // Both sides take each other as allies.
     static void Ally(int32_t a, int32_t b) {
