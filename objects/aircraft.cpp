@@ -317,7 +317,9 @@ bool Aircraft::LeaveAtMapEdge() {
     if (mission != Mission::Retreat) return false;
     while (GameObject* passenger = CargoDetachFirst(cargo)) {
         if (type_->id == AircraftId::kCargoPlane && passenger->IsCombatObject()) {
-            HouseSpend(owner, -static_cast<CombatObject*>(passenger)->CombatTypeOf()->cost);
+            if (House* side = HouseAt(owner)) {
+                ChargeMoney(*side, -static_cast<CombatObject*>(passenger)->CombatTypeOf()->cost);
+            }
         }
         if (IsEvacuee(passenger)) {
             if (House* house = HouseAt(owner)) house->Set(HouseFlag::kCiviliansEvacuated, true);

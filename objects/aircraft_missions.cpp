@@ -596,7 +596,8 @@ int32_t Aircraft::MissionGuard() {
     const int32_t scenario = static_cast<int32_t>(ScenarioNumber);
     const int32_t side = HouseActsLike(owner);
     if (GameType == GameMode::Single && scenario == 7 && side == 0) return 300;
-    const int32_t money = HouseMoney(owner);
+    const House* house = HouseAt(owner);
+    const int32_t money = house != nullptr ? MoneyOnHand(*house) : 0;
     bool at_repair = false;
     if (GameMap != nullptr && CellOnMap(CoordToCell(coord))) {
         const GameObject* under = CellBuildingOccupier(GameMap->CellAt(CoordToCell(coord)));

@@ -221,7 +221,7 @@ bool Building::RemoveFromMap() {
     if (IsOffMap() || !GameRunning) return false;
     if (type->product_kind != 0) CountFactories(owner, type->product_kind, -1);
     HouseChanged(owner);
-    if (House* side = HouseOfTypeId(owner)) {
+    if (House* side = HouseAt(owner)) {
         side->power_output -= PowerOutput();
         side->power_drain -= static_cast<int32_t>(type->drain);
         ChangeStorageCapacity(*side, StorageExcess::Returned, -static_cast<int32_t>(type->storage));
@@ -420,7 +420,7 @@ int32_t Building::DrawFrame() const {
     if (strength <= 1) return -1;  // the shape's last frame
     if (id == BuildingId::kWeap) return below_half ? 1 : 0;
     if (id == BuildingId::kSilo) {
-        const House* side = HouseOfTypeId(owner);
+        const House* side = HouseAt(owner);
         const int32_t capacity = side != nullptr ? side->capacity : 0;
         const int32_t stored = side != nullptr ? side->stored : 0;
         int32_t fill = capacity != 0 ? stored * 5 / capacity : 0;
@@ -477,11 +477,11 @@ void Building::PowerFollowsStrength() {
     last_strength = strength;
     const int32_t after = PowerOutput();
     if (after == before) return;
-    if (House* side = HouseOfTypeId(owner)) side->power_output += after - before;
+    if (House* side = HouseAt(owner)) side->power_output += after - before;
 }
 
 int32_t Building::PipCount() const {
-    const House* side = HouseOfTypeId(owner);
+    const House* side = HouseAt(owner);
     const int32_t capacity = side != nullptr ? side->capacity : 0;
     const int32_t stored = side != nullptr ? side->stored : 0;
     const int32_t fraction = stored == 0 ? 0 : capacity == 0 ? stored : stored * 256 / capacity;
@@ -516,8 +516,8 @@ void Building::StepComputerDecisions() {
     const int32_t level = BuildLevel;
     const int32_t threshold = level <= 6 ? 64 : level <= 10 ? 128 : 192;
     if (type->HasCombatFlag(CombatTypeFlag::kRepairable) && HealthRatio() <= threshold) {
-        const int32_t money = HouseMoney(owner);
-        if (money >= 1000) {
+        const House* side = HouseAt(owner);
+        if (side != nullptr && MoneyOnHand(*side) >= 1000) {
             Repair(1);
         } else if (HasCombatFlag(CombatFlag::kAttacked) && level > 2 && RandomBetween(0, 50) < level &&
                    trigger == nullptr && type->id != BuildingId::kTmpl) {
@@ -530,10 +530,9 @@ void Building::StepComputerDecisions() {
         if (exit_countdown.RunOut() && !FactoryIsRunning(*factory)) ReleaseFactory(true);
         return;
     }
-    House* side = HouseOfTypeId(owner);
+    House* side = HouseAt(owner);
     const bool allowed = side != nullptr && side->Has(HouseFlag::kProductionAllowed);
-    const int32_t money = HouseMoney(owner);
-    if (!allowed || money <= 10) return;
+    if (!allowed || MoneyOnHand(*side) <= 10) return;
     const int32_t pick = PickAiProduction(*side, type->product_kind);
     if (pick < 0) return;
     factory = AllocateFactory();
@@ -738,7 +737,7 @@ bool Building::TogglePrimary() {
 }
 
 void Building::OnConstructed(bool captured) {
-    House* side = HouseOfTypeId(owner);
+    House* side = HouseAt(owner);
     if (side != nullptr) {
         side->power_drain += static_cast<int32_t>(type->drain);
         ChangeStorageCapacity(*side, StorageExcess::ToCredits, static_cast<int32_t>(type->storage));

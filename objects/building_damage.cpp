@@ -23,7 +23,7 @@ void HouseChanged(int32_t house) {
 }
 
 void Credit(int32_t house, int32_t amount) {
-    if (House* side = HouseOfTypeId(house)) AddCredits(*side, amount);
+    if (House* side = HouseAt(house)) AddCredits(*side, amount);
 }
 
 CombatObject* MakeInfantry(int32_t type, int32_t house) { return CreateInfantry(type, house); }
@@ -39,7 +39,7 @@ bool PlaceSurvivor(CombatObject* man, Coordinate at) {
 }
 
 int32_t HouseStorageFraction(int32_t house) {
-    const House* side = HouseOfTypeId(house);
+    const House* side = HouseAt(house);
     const int32_t capacity = side != nullptr ? side->capacity : 0;
     const int32_t stored = side != nullptr ? side->stored : 0;
     if (stored == 0) return 0;
@@ -229,12 +229,13 @@ void Building::RepairTick() {
     SetBuildingFlag(BuildingFlag::kRepairBlink, !HasBuildingFlag(BuildingFlag::kRepairBlink));
     Redraw();
     const int32_t cost = type->RepairCost();
-    const int32_t money = HouseMoney(owner);
+    House* side = HouseAt(owner);
+    const int32_t money = side != nullptr ? MoneyOnHand(*side) : 0;
     if (money < cost) {
         SetBuildingFlag(BuildingFlag::kRepairing, false);
         return;
     }
-    HouseSpend(owner, cost);
+    if (side != nullptr) ChargeMoney(*side, cost);
     const int32_t next = strength + type->RepairStep();
     if (next >= type->max_strength) {
         strength = type->max_strength;
@@ -384,7 +385,7 @@ bool Building::CaptureBy(int32_t house) {
     if (old == LocalPlayerHouseId()) PowerBarAndMapChanged();
     // 3.
     int32_t set_aside = 0;
-    if (House* side = HouseOfTypeId(old)) {
+    if (House* side = HouseAt(old)) {
         side->power_output -= PowerOutput();
         side->power_drain -= static_cast<int32_t>(type->drain);
         // What no longer fits is handed back rather than paid out, as it goes to the new owner.
@@ -421,7 +422,7 @@ bool Building::CaptureBy(int32_t house) {
         PutSmudgeIntoCells(bib, CellToCoord(bib_cell), static_cast<int8_t>(house));
     }
     // 8.
-    if (House* side = HouseOfTypeId(house); set_aside != 0 && side != nullptr) StoreHarvest(*side, set_aside);
+    if (House* side = HouseAt(house); set_aside != 0 && side != nullptr) StoreHarvest(*side, set_aside);
     if (type->product_kind != 0) CountFactories(house, type->product_kind, 1);
     Repair(0);
     OnConstructed(true);
@@ -433,7 +434,7 @@ bool Building::CaptureBy(int32_t house) {
 void Building::DetachAll(bool all) {
     ReleaseFactory(true);
     const int32_t kind = type->product_kind;
-    House* side = HouseOfTypeId(owner);
+    House* side = HouseAt(owner);
     const uint32_t mask = kind != 0 && side != nullptr ? ProducingOwnerMask(*side, kind) : 0;
     if (mask != 0) {
         bool other = false;

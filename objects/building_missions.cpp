@@ -19,7 +19,7 @@ void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
 
 // A side's power output x 256 / drain; full power when the side is missing.
 int32_t PowerRatio(int32_t house) {
-    const House* side = HouseOfTypeId(house);
+    const House* side = HouseAt(house);
     return static_cast<int32_t>(side != nullptr ? ::PowerRatio(*side) : kFullPower);
 }
 
@@ -302,7 +302,7 @@ int32_t Building::MissionHarvest() {
                 SpecialOptions = saved;
                 if (harvester != nullptr) {
                     const int32_t value = OffloadBale(*harvester);
-                    if (House* side = HouseOfTypeId(owner)) StoreHarvest(*side, value);
+                    if (House* side = HouseAt(owner)) StoreHarvest(*side, value);
                 }
                 const bool more = harvester != nullptr && CarriesMineral(*harvester);
                 if (!more) {

@@ -41,7 +41,7 @@ void SpringTrigger(GameObject& object, TriggerEventId event) {
             object.LookAround();
         } else {
             SpringTrigger(object, TriggerEventId::Discovered);
-            MarkHouseDiscovered(object.owner);
+            if (House* side = HouseAt(object.owner)) side->Set(HouseFlag::kDiscovered, true);
         }
         object.discovery |= DiscoveryFlag::kByPlayer;
     } else {
@@ -371,9 +371,9 @@ RadioMessage CombatObject::ReceiveRadio(RadioObject* from, RadioMessage message,
         case RadioMessage::RepairOneStep:
             if (HealthRatio() < 256) {
                 const int32_t price = std::max(CombatTypeOf()->RepairCost(), 1);
-                const int32_t money = HouseMoney(owner);
-                if (money >= price) {
-                    HouseSpend(owner, price);
+                House* side = HouseAt(owner);
+                if (side != nullptr && MoneyOnHand(*side) >= price) {
+                    ChargeMoney(*side, price);
                     const int32_t step = CombatTypeOf()->RepairStep();
                     strength = static_cast<uint16_t>(strength + (step > 0 ? step : 1));
                 }
@@ -441,7 +441,8 @@ void CombatObject::ClearDiscovered() {
 
 bool CombatObject::Select() {
     const int32_t player = LocalPlayerHouseId();
-    const bool player_defeated = HouseIsDefeated(player);
+    const House* player_side = HouseAt(player);
+    const bool player_defeated = player_side != nullptr && player_side->IsDefeated();
     if (!IsDiscoveredByPlayer() && owner != player && !player_defeated) return false;
     if (!RadioObject::Select()) return false;
     if (IsOwnedByPlayer() && AllowVoice) VoiceSelect();
@@ -453,7 +454,7 @@ bool CombatObject::CaptureBy(int32_t house) {
     SpringTrigger(*this, TriggerEventId::PlayerEnters);  // a capture springs the Player Enters event
     RecordKill(nullptr);
     RecordHouseCapture(house, owner, Kind() == ObjectKind::Building);
-    SetHouseLastKiller(owner, house);
+    if (House* side = HouseAt(owner)) side->last_killer = static_cast<int8_t>(house);
     DetachAll(false);
     owner = house;
     SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId());
@@ -469,7 +470,7 @@ void CombatObject::RecordKill(GameObject* killer) {
     if (killer != nullptr) {
         CombatObject* credited = AsCombatObject(killer);
         if (credited != nullptr) credited->CreditKill();
-        SetHouseLastKiller(owner, killer->Owner());
+        if (House* side = HouseAt(owner)) side->last_killer = static_cast<int8_t>(killer->Owner());
     }
     const bool building = Kind() == ObjectKind::Building;
     RecordHouseLoss(owner, killer != nullptr ? killer->Owner() : -1, building, !building || CountsAsLoss());
@@ -502,7 +503,9 @@ int32_t CombatObject::CrewType() const {
 }
 
 CombatObject* CombatObject::FindDockBuilding(int32_t building_type, bool allied) {
-    if (!HouseOwnsBuildingType(owner, building_type)) return nullptr;
+    const House* side = HouseAt(owner);
+    if (side == nullptr || (side->Census(CensusClass::Building).all & CensusBit(building_type)) == 0)
+        return nullptr;
     const ObjectPool* pool = PoolOfKind(TargetKind::Building);
     if (pool == nullptr) return nullptr;
     CombatObject* best = nullptr;

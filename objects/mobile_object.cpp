@@ -515,7 +515,7 @@ RadioMessage MobileUnit::ReceiveRadio(RadioObject* from, RadioMessage message, i
 void MobileUnit::Sell(int32_t confirm) {
     if (!confirm) return;
     if (IsOwnedByPlayer()) PlaySoundAt(kSoundCashTurn, coord);
-    HouseSpend(owner, -RefundAmount());
+    if (House* side = HouseAt(owner)) ChargeMoney(*side, -RefundAmount());
     StopEverything();
     RemoveFromMap();
     delete this;

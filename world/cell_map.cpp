@@ -76,7 +76,7 @@ int32_t CellDistance(CellNumber a, CellNumber b) {
 int32_t RegionOfCell(CellNumber cell) { return (cell & 63) / 4 + ((cell >> 6) / 4) * 18 + 19; }
 
 int32_t RegionThreat(int8_t house, CellNumber cell) {
-    const House* side = HouseOfTypeId(house);
+    const House* side = HouseAt(house);
     const int32_t region = RegionOfCell(cell);
     ApplyPendingThreat();
     const int32_t threat =

@@ -154,7 +154,7 @@ void ScatterCellObjects(Cell& cell, Coordinate from, bool forced) {
         if (!everyone) {
             if (!object->IsCombatObject()) continue;
             const int8_t owner = static_cast<int8_t>(object->Owner());
-            const House* house = HouseOfTypeId(owner);
+            const House* house = HouseAt(owner);
             if (house != nullptr && house->IsHuman()) continue;
         }
         object->Scatter(from, forced);

@@ -22,9 +22,7 @@
 // A side's record and the pool of the sides, its alliances, the look-ups of a side by id, its colours,
 // and the scenario's side sections.
 
-HouseTypedPool HousePool;
-uint32_t HouseStandingChanges = 0;
-House* PlayerHouse = nullptr;
+HouseState TheHouses;
 
 namespace {
 constexpr int32_t kAllianceFormedText = 673;
@@ -224,30 +222,28 @@ void FreeHouse(House* house) {
     HousePool.FreeToPool(house);
 }
 
-void ResetHousePool() {
+void ResetHouseState() {
     if (HousePool.Capacity() == 0) HousePool.SetPoolCapacity(kHousePoolCapacity);
+    // The pool applies what waits of the threat as it empties, so nothing waits past this.
     HousePool.ResetPool();
+    TheHouses.book = {};
     SetPlayerHouse(nullptr);
     ClearHouseTriggerLists();
 }
 
-House* FirstLiveHouseOf(int32_t id) {
-    for (int32_t i = 0; i < HousePool.LiveCount(); ++i) {
-        House* house = HousePool.LiveObjectAt(i);
-        if (house->Id() == id) return house;
-    }
-    return nullptr;
-}
-
-constinit HouseIdIndex HousesByIdIndex;
-
 void RemakeHouseIdIndex() {
-    for (int32_t id = 0; id < kHouseTypeCount; ++id) HousesByIdIndex.by_id[id] = FirstLiveHouseOf(id);
-    HousesByIdIndex.made_at = HousePool.LiveSetChanges();
+    // The first live side of each id in the live list's order.
+    HouseIdIndex& index = TheHouses.book.by_id;
+    std::fill(std::begin(index.by_id), std::end(index.by_id), nullptr);
+    for (int32_t i = HousePool.LiveCount() - 1; i >= 0; --i) {
+        House* house = HousePool.LiveObjectAt(i);
+        index.by_id[house->Id()] = house;
+    }
+    index.made_at = HousePool.LiveSetChanges();
 }
 
 int32_t HouseColorOf(int32_t id) {
-    const House* house = HouseOfTypeId(id);
+    const House* house = HouseAt(id);
     return house != nullptr ? house->type->color1 : 0;
 }
 
@@ -302,39 +298,12 @@ void BreakAlliance(House& house, int32_t id) {
 // ---- Questions by id ----
 
 int32_t HouseActsLike(int32_t id) {
-    const House* house = HouseOfTypeId(id);
+    const House* house = HouseAt(id);
     return house != nullptr ? house->act_like : -1;
 }
 
-bool HouseIsDefeated(int32_t id) {
-    const House* house = HouseOfTypeId(id);
-    return house != nullptr && house->IsDefeated();
-}
-
-int32_t HouseMoney(int32_t id) {
-    const House* house = HouseOfTypeId(id);
-    return house != nullptr ? MoneyOnHand(*house) : 0;
-}
-
-void HouseSpend(int32_t id, int32_t credits) {
-    if (House* house = HouseOfTypeId(id)) ChargeMoney(*house, credits);
-}
-
-bool HouseOwnsBuildingType(int32_t id, int32_t building_type) {
-    const House* house = HouseOfTypeId(id);
-    return house != nullptr && (house->Census(CensusClass::Building).all & CensusBit(building_type)) != 0;
-}
-
-void MarkHouseDiscovered(int32_t id) {
-    if (House* house = HouseOfTypeId(id)) house->Set(HouseFlag::kDiscovered, true);
-}
-
-void SetHouseLastKiller(int32_t id, int32_t killer) {
-    if (House* house = HouseOfTypeId(id)) house->last_killer = static_cast<int8_t>(killer);
-}
-
 const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
-    const House* house = HouseOfTypeId(id);
+    const House* house = HouseAt(id);
     return house != nullptr ? HouseColorRemap(*house, true, special) : nullptr;
 }
 

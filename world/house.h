@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cassert>
 #include <cstdint>
 
+#include "core/debug_check.h"
 #include "core/game_build.h"
 #include "objects/object_kind.h"
 #include "objects/object_pool.h"
@@ -74,34 +74,36 @@ void ApplyPendingThreat();
 // Counts every change of a side's human flag or alliances that goes through Set, FormAlliance,
 // BreakAlliance or the record, so that the sides a spread of threat reaches are found again only
 // after one. Code that writes `flags` or `allies` otherwise calls NoteHouseStandingChanged.
-extern uint32_t HouseStandingChanges;
-inline void NoteHouseStandingChanged() { ++HouseStandingChanges; }
+inline void NoteHouseStandingChanged();
 
 // True while a spread of threat from a side waits (the debug build's check of the tables' readers).
 bool ThreatWaits();
+inline void CheckNoThreatWaits() {
+    DebugCheck("a threat table is read while spreads of threat wait", [] { return !ThreatWaits(); });
+}
 
 // A side's threat by region. The spreads from the sides wait apart until the threat is next read: a
-// reader of the values calls ApplyPendingThreat first (the debug build asserts that nothing waits at
+// reader of the values calls ApplyPendingThreat first (the debug build checks that nothing waits at
 // each element and walk).
 class ThreatTable {
   public:
     static constexpr int32_t kCount = kThreatRegions * kThreatRegions;
 
     int32_t& operator[](int32_t region) {
-        assert(!ThreatWaits());
+        CheckNoThreatWaits();
         return values_[region];
     }
     const int32_t& operator[](int32_t region) const {
-        assert(!ThreatWaits());
+        CheckNoThreatWaits();
         return values_[region];
     }
     int32_t* begin() {
-        assert(!ThreatWaits());
+        CheckNoThreatWaits();
         return values_;
     }
     int32_t* end() { return values_ + kCount; }
     const int32_t* begin() const {
-        assert(!ThreatWaits());
+        CheckNoThreatWaits();
         return values_;
     }
     const int32_t* end() const { return values_ + kCount; }
@@ -167,7 +169,8 @@ struct House {
     ThreatTable threat;
     int32_t reserved_pair[2];
     uint16_t nuke_cell;
-    uint32_t allies;  // written through FormAlliance, BreakAlliance and the record (see HouseStandingChanges)
+    // Written through FormAlliance, BreakAlliance and the record (see NoteHouseStandingChanged).
+    uint32_t allies;
     FrameCountdown maintenance;  // 900-frame step
     FrameCountdown ai_step;      // 90-frame step
     FrameCountdown time_step;    // 90-frame "Time" trigger step
@@ -221,9 +224,52 @@ class HouseTypedPool final : public TypedPool<House> {
         TypedPool<House>::ResetPool();
     }
 };
-extern HouseTypedPool HousePool;
-// The local player's side, null none. PlayerHouseIndex follows it (SetPlayerHouse keeps them equal).
-extern House* PlayerHouse;
+// Every object that moves asks about each side several times (threat, alliances), so the sides are
+// looked up in a table by id, made again from the live list whenever the pool's live set changes.
+// A side's id is its type's, fixed when it is made or read.
+struct HouseIdIndex {
+    House* by_id[kHouseTypeCount] = {};
+    uint64_t made_at = ~uint64_t{0};
+};
+
+// The spreads of one side's threat that wait (see SpreadThreatFromSide), with the sides they go to.
+// The sums are kept as unsigned numbers, so that they wrap as the tables' own sums would. The sides
+// are found again after any change of the sides' standing or of the pool's live set, which the two
+// stamps tell.
+struct PendingSpreads {
+    uint32_t recipients = 0;
+    uint32_t standing = ~0u;               // HouseBook::standing_changes when the sides were found
+    uint64_t pool_changes = ~uint64_t{0};  // the pool's live set they were found in
+    int32_t count = 0;                     // regions listed
+    int16_t regions[ThreatTable::kCount];  // the listed regions, in the order of their first spread
+    bool listed[ThreatTable::kCount] = {};
+    uint32_t sums[ThreatTable::kCount][3] = {};  // whole, half, quarter
+};
+
+// What the sides keep for a game beside their pool, each at its starting value.
+struct HouseBook {
+    // The local player's side, null none. PlayerHouseIndex follows it (SetPlayerHouse keeps them
+    // equal).
+    House* player = nullptr;
+    HouseIdIndex by_id;
+    // See NoteHouseStandingChanged.
+    uint32_t standing_changes = 0;
+    PendingSpreads pending[kHouseTypeCount];
+    uint32_t pending_owners = 0;  // a bit by owner id with regions listed
+};
+
+// The sides of a game: their pool and what they keep beside it, put back by ResetHouseState as the
+// game begins (ResetGameState, world/world_state.h).
+struct HouseState {
+    HouseTypedPool pool;
+    HouseBook book;
+};
+extern HouseState TheHouses;
+
+inline HouseTypedPool& HousePool = TheHouses.pool;
+inline House*& PlayerHouse = TheHouses.book.player;
+inline void NoteHouseStandingChanged() { ++TheHouses.book.standing_changes; }
+
 void SetPlayerHouse(House* house);
 // The HouseType id of the local player's side, -1 without one.
 inline int32_t LocalPlayerHouse() { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; }
@@ -234,30 +280,19 @@ bool PlayerDefeatedInMultiplayer();
 // Pool operations. AllocateHouse constructs the side for the id; null when the pool is full.
 House* AllocateHouse(int32_t id);
 void FreeHouse(House* house);
-// Empties the pool (giving it its capacity first) and every side's trigger list.
-void ResetHousePool();
-// The first live side of a HouseType id in the pool's live-list order, null none.
-House* FirstLiveHouseOf(int32_t id);
-// Every object that moves asks about each side several times (threat, alliances), so the sides are
-// looked up in a table by id, made again from the live list whenever the pool's live set changes.
-// A side's id is its type's, fixed when it is made or read.
-struct HouseIdIndex {
-    House* by_id[kHouseTypeCount] = {};
-    uint64_t made_at = ~uint64_t{0};
-};
-extern HouseIdIndex HousesByIdIndex;
+// Empties the pool (giving it its capacity first), gives the rest of the sides' state its starting
+// values and empties every side's trigger list.
+void ResetHouseState();
 void RemakeHouseIdIndex();
 inline House* const* HousesById() {
-    if (HousesByIdIndex.made_at != HousePool.LiveSetChanges()) RemakeHouseIdIndex();
-    return HousesByIdIndex.by_id;
+    const HouseIdIndex& index = TheHouses.book.by_id;
+    if (index.made_at != HousePool.LiveSetChanges()) RemakeHouseIdIndex();
+    return index.by_id;
 }
-// The live side of a HouseType id, null none.
+// The live side of a HouseType id; null for an id outside 0..kHouseTypeCount - 1 or without a side.
 inline House* HouseAt(int32_t id) {
-    if (id < 0 || id >= kHouseTypeCount) return FirstLiveHouseOf(id);
-    return HousesById()[id];
+    return static_cast<uint32_t>(id) < static_cast<uint32_t>(kHouseTypeCount) ? HousesById()[id] : nullptr;
 }
-// The live side of a house type id from 0 to kHouseTypeCount - 1; null for any other id or none.
-inline House* HouseOfTypeId(int32_t id) { return id >= 0 && id < kHouseTypeCount ? HouseAt(id) : nullptr; }
 // The first colour of the side of a house type id, 0 when there is no such side.
 int32_t HouseColorOf(int32_t id);
 void InitHousesOnce();
@@ -303,24 +338,17 @@ void FormAlliance(House& house, int32_t id);
 void BreakAlliance(House& house, int32_t id);
 
 // The objects' questions about a side by its HouseType id. An id with no side (-1, or a side not in
-// the pool) answers as no side: allied with nobody, not human, not defeated, no money, acting like
-// no side (-1), owning nothing; what would change it does nothing.
+// the pool) answers as no side: allied with nobody, not human, acting like no side (-1), without
+// colours. Other questions look the side up with HouseAt and ask it.
 inline bool HousesAllied(int32_t a, int32_t b) {
-    const House* house = HouseOfTypeId(a);
+    const House* house = HouseAt(a);
     return house != nullptr && IsAlliedWithId(*house, b);
 }
 inline bool HouseIsHuman(int32_t id) {
-    const House* house = HouseOfTypeId(id);
+    const House* house = HouseAt(id);
     return house != nullptr && house->IsHuman();
 }
 int32_t HouseActsLike(int32_t id);
-bool HouseIsDefeated(int32_t id);
-int32_t HouseMoney(int32_t id);
-void HouseSpend(int32_t id, int32_t credits);
-bool HouseOwnsBuildingType(int32_t id, int32_t building_type);
-// The player discovered one of the side's objects: its "House Discov." event is pending.
-void MarkHouseDiscovered(int32_t id);
-void SetHouseLastKiller(int32_t id, int32_t killer);
 // The side's own colour remap (its special one for a flash); null for no side.
 const uint8_t* HouseColorRemapOf(int32_t id, bool special);
 

@@ -1,7 +1,6 @@
 #include "world/house.h"
 
 #include <bit>
-#include <cassert>
 
 // A side's threat by region: what its enemies' objects spread into it, and the spreads that wait.
 
@@ -77,26 +76,11 @@ uint32_t SpreadRecipients(int32_t owner) {
     }
 }
 
-// The spreads of one side's threat that wait, with the sides they go to. The sums are kept as
-// unsigned numbers, so that they wrap as the tables' own sums would. The sides are found again after
-// any change of the sides' standing or of the pool's live set, which the two stamps tell.
-struct PendingSpreads {
-    uint32_t recipients = 0;
-    uint32_t standing = ~0u;               // HouseStandingChanges when the sides were found
-    uint64_t pool_changes = ~uint64_t{0};  // the pool's live set they were found in
-    int32_t count = 0;                     // regions listed
-    int16_t regions[ThreatTable::kCount];  // the listed regions, in the order of their first spread
-    bool listed[ThreatTable::kCount] = {};
-    uint32_t sums[ThreatTable::kCount][3] = {};  // whole, half, quarter
-};
-
-PendingSpreads ThePendingSpreads[kHouseTypeCount];
-uint32_t PendingOwners = 0;  // a bit by owner id with regions listed
-
 void ApplyPendingFrom(int32_t owner) {
-    PendingSpreads& pending = ThePendingSpreads[owner];
-    PendingOwners &= ~(1u << owner);
-    assert(pending.pool_changes == HousePool.LiveSetChanges());
+    PendingSpreads& pending = TheHouses.book.pending[owner];
+    TheHouses.book.pending_owners &= ~(1u << owner);
+    DebugCheck("spreads of threat wait for sides found in another live set of the pool",
+               [&] { return pending.pool_changes == HousePool.LiveSetChanges(); });
     House* const* sides = HousesById();
     for (int32_t n = 0; n < pending.count; ++n) {
         const int32_t region = pending.regions[n];
@@ -117,11 +101,12 @@ void ApplyPendingFrom(int32_t owner) {
 // Adds one spread to the sums of its region, listing the region at its first spread.
 [[gnu::always_inline]] inline void AddPendingSpread(PendingSpreads& pending, int32_t owner, int32_t value,
                                                     int32_t region) {
-    assert(pending.recipients == SpreadRecipients(owner));
+    DebugCheck("the sides a spread of threat reaches changed without a note of their standing",
+               [&] { return pending.recipients == SpreadRecipients(owner); });
     if (!pending.listed[region]) {
         pending.listed[region] = true;
         pending.regions[pending.count++] = static_cast<int16_t>(region);
-        PendingOwners |= 1u << owner;
+        TheHouses.book.pending_owners |= 1u << owner;
     }
     const ThreatShares shares(value);
     uint32_t* const sums = pending.sums[region];
@@ -134,11 +119,11 @@ void ApplyPendingFrom(int32_t owner) {
 // found again, and what waits for other sides goes to them first. Kept out of line, so that the
 // common spread keeps no registers.
 [[gnu::noinline]] void SpreadAfterNewStanding(int32_t owner, int32_t value, int32_t region) {
-    PendingSpreads& pending = ThePendingSpreads[owner];
+    PendingSpreads& pending = TheHouses.book.pending[owner];
     const uint32_t recipients = SpreadRecipients(owner);
     if (pending.count != 0 && pending.recipients != recipients) ApplyPendingFrom(owner);
     pending.recipients = recipients;
-    pending.standing = HouseStandingChanges;
+    pending.standing = TheHouses.book.standing_changes;
     pending.pool_changes = HousePool.LiveSetChanges();
     AddPendingSpread(pending, owner, value, region);
 }
@@ -150,18 +135,20 @@ void SpreadThreat(House& house, int32_t value, int32_t region) {
 }
 
 void ApplyPendingThreat() {
-    while (PendingOwners != 0) ApplyPendingFrom(std::countr_zero(PendingOwners));
+    const uint32_t& owners = TheHouses.book.pending_owners;
+    while (owners != 0) ApplyPendingFrom(std::countr_zero(owners));
 }
 
-bool ThreatWaits() { return PendingOwners != 0; }
+bool ThreatWaits() { return TheHouses.book.pending_owners != 0; }
 
 void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
     if (value == 0) return;  // an object of no threat adds nothing anywhere
     if (static_cast<uint32_t>(owner) >= kHouseTypeCount ||
         static_cast<uint32_t>(region) >= ThreatTable::kCount)
         return ApplySpreadFromSide(owner, value, region);
-    PendingSpreads& pending = ThePendingSpreads[owner];
-    if (pending.standing != HouseStandingChanges || pending.pool_changes != HousePool.LiveSetChanges())
+    PendingSpreads& pending = TheHouses.book.pending[owner];
+    if (pending.standing != TheHouses.book.standing_changes ||
+        pending.pool_changes != HousePool.LiveSetChanges())
         return SpreadAfterNewStanding(owner, value, region);
     AddPendingSpread(pending, owner, value, region);
 }

@@ -71,8 +71,8 @@ void ResetGameState() {
 
     SizeObjectPools();
     // The pools are emptied in this order (a reset frees no element one by one, so the order only
-    // keeps the sides first: ResetHousePool lets go of the player's side and the side trigger lists).
-    ResetHousePool();
+    // keeps the sides first: ResetHouseState lets go of the player's side and the side trigger lists).
+    ResetHouseState();
     ResetSelectedList();
     ResetAnimPool();
     BuildingPool.ResetPool();

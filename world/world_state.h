@@ -8,8 +8,8 @@
 // - a scenario's file: `TheScenario` (world/scenario.h), reset as the reading of a scenario begins.
 // - a game (a scenario read from its file, or a saved game loaded): `TheGame` (world/game_state.h), the
 //   placement cursor's pending building, the cells' triggers, the map's cells, the logic list and the
-//   draw layers, every object pool (each given its capacity first) and the base plan, all put back by
-//   `ResetGameState`. A scenario's read, a load and a test's set-up call it; nothing else puts that
+//   draw layers, every object pool (each given its capacity first), the sides' state (`TheHouses`,
+//   world/house.h) and the base plan, all put back by `ResetGameState`. A scenario's read, a load and a test's set-up call it; nothing else puts that
 //   state back.
 //
 // State added to one of these lifetimes goes into its struct, so that its reset covers it.

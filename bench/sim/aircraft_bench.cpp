@@ -47,7 +47,7 @@ struct Raid {
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
         // Two computer sides, each allied with itself only.
-        ResetHousePool();
+        ResetHouseState();
         for (int32_t id : {0, 1}) AllocateHouse(id);
         // What is placed joins the logic list that whole-map target scans go through.
         ObjectLogicList.Clear();

@@ -22,7 +22,7 @@ void SetUpBase() {
     GameRunning = true;
     BuildingPool.SetPoolCapacity(300);
     // Two computer sides, rich enough never to run out.
-    ResetHousePool();
+    ResetHouseState();
     for (int32_t id : {0, 1}) AllocateHouse(id)->credits = 100000;
     BuildLevel = 8;
     // 300 buildings on a grid of 3 x 3 cell plots: towers and power plants of both houses side by side.

@@ -73,7 +73,7 @@ struct Battlefield {
         map.SetMapBounds(1, 1, 62, 62);
         EmptyObjectLists();
         // Sides 0 to 2, each allied with itself only.
-        ResetHousePool();
+        ResetHouseState();
         for (int32_t id : {0, 1, 2}) AllocateHouse(id);
         player.Make(0);
         GameRunning = true;

@@ -16,7 +16,7 @@ namespace {
 struct World {
     World() {
         SeedRandomNumbers(1);
-        ResetHousePool();
+        ResetHouseState();
         ReadHouses("");
         // 300 vehicles of every type in turn, off the map, of the two sides, on a busy mission.
         UnitPool.SetPoolCapacity(300);
@@ -47,7 +47,7 @@ struct World {
     ~World() {
         UnitPool.ResetPool();
         ResetTeamTypePool();
-        ResetHousePool();
+        ResetHouseState();
     }
 };
 

@@ -29,7 +29,7 @@ struct World {
         EmptyLists();
         GameRunning = true;
         SeedRandomNumbers(1);
-        ResetHousePool();
+        ResetHouseState();
         ReadHouses("");
         ResetTeamPool();
         ResetTeamTypePool();

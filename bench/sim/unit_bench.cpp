@@ -32,7 +32,7 @@ struct Battle {
         map.Init();
         map.SetMapBounds(1, 1, 62, 62);
         // Two computer sides, each allied with itself only.
-        ResetHousePool();
+        ResetHouseState();
         for (int32_t id : {0, 1}) AllocateHouse(id);
         GameType = GameMode::Ipx;  // two computer sides: every vehicle may choose any enemy
         GameRunning = true;

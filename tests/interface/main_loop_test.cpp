@@ -78,7 +78,6 @@ class MainLoopTest : public testing::Test {
         InstallGameWorld(&Map);
         // An empty world: the objects and sides a scenario of an earlier test left would play too.
         ResetGameState();
-        PlayerHouse = nullptr;
         GameType = GameMode::Single;
         GameRunning = true;
         GameFrame = 0;

@@ -34,7 +34,7 @@ class MultiplayerRounds : public testing::Test {
         MultiplayerScoreRound = 0;
     }
     void TearDown() override {
-        ResetHousePool();
+        ResetHouseState();
         PlayerCount = 0;
         MultiplayerScoreRound = 0;
         ResetMultiplayerScores();
@@ -45,7 +45,7 @@ class MultiplayerRounds : public testing::Test {
     // A round played by the players, its kills counted against side 4, recorded in the current slot;
     // then the slot moves on as the score screen's sequence moves it.
     static void PlayRound(const std::vector<Player>& players) {
-        ResetHousePool();
+        ResetHouseState();
         PlayerCount = static_cast<int32_t>(players.size());
         for (size_t i = 0; i < players.size(); ++i) {
             const Player& p = players[i];
@@ -101,7 +101,7 @@ TEST_F(MultiplayerRounds, EachPlayerKeepsItsRowByNameWithItsKillsAndWins) {
 }
 
 TEST_F(MultiplayerRounds, TheGamesEndSetsTheFlagAndFillsTheRound) {
-    ResetHousePool();
+    ResetHouseState();
     House* const house = AllocateHouse(4);
     ASSERT_NE(house, nullptr);
     house->units_killed[6] = 12;
@@ -116,7 +116,7 @@ TEST_F(MultiplayerRounds, TheGamesEndSetsTheFlagAndFillsTheRound) {
 }
 
 TEST_F(MultiplayerRounds, NamesOfEveryLengthStayInsideTheirRow) {
-    ResetHousePool();
+    ResetHouseState();
     ASSERT_NE(AllocateHouse(4), nullptr);
     PlayerCount = 1;
     PlayerIds[0] = 0x10;

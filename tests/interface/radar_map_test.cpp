@@ -333,7 +333,7 @@ TEST_F(RadarTest, ClicksWithNothingSelectedMoveTheViewOrZoom) {
 }
 
 TEST(RadarPlayers, TheListCutsLongNamesAndCountsBothKillTables) {
-    ResetHousePool();
+    ResetHouseState();
     struct Player {
         int32_t house, scheme, side;
         const char* name;
@@ -371,7 +371,7 @@ TEST(RadarPlayers, TheListCutsLongNamesAndCountsBothKillTables) {
     EXPECT_EQ(rows[1].style, 0x16u);
     EXPECT_STREQ(rows[2].name, "Ninechars");
     EXPECT_EQ(rows[2].score, 42);
-    ResetHousePool();
+    ResetHouseState();
     std::memset(PlayerIds, 0, sizeof PlayerIds);
     for (auto& name : PlayerNames) name[0] = '\0';
 }

@@ -19,13 +19,13 @@ class TauntTest : public InterfaceTest {
   protected:
     void SetUp() override {
         InterfaceTest::SetUp();
-        ResetHousePool();
+        ResetHouseState();
         TheMessageList.Reset(0, 0, 6, 21, 7);
         Multiplayer.LastChatLine[0] = '\0';
     }
     void TearDown() override {
         TheMessageList.Reset(0, 0, 6, 21, 7);
-        ResetHousePool();
+        ResetHouseState();
         InterfaceTest::TearDown();
     }
     static std::string LastLine() {

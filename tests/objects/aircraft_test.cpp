@@ -60,7 +60,7 @@ class AircraftTest : public ::testing::Test {
         ResetAnimPool();
         BulletPool.ResetPool();
         AircraftPool.ResetPool();
-        ResetHousePool();
+        ResetHouseState();
         InfantryPool.ResetPool();
         BuildingPool.ResetPool();
         RecordAttachedAnims(nullptr);

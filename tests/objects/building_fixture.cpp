@@ -58,7 +58,7 @@ void BuildingTest::SetUp() {
     ASSERT_TRUE(infantry_.SetPoolCapacity(64));
     ASSERT_TRUE(aircraft_.SetPoolCapacity(8));
     ASSERT_TRUE(BuildingPool.SetPoolCapacity(300));
-    ResetHousePool();
+    ResetHouseState();
     ResetFactoryPool();
     // The objects the buildings make (harvesters, helicopters, survivors, products) are real.
     if (InfantryPool.Capacity() == 0) {
@@ -102,14 +102,14 @@ void BuildingTest::TearDown() {
     ResetInfantryPool();
     ResetUnitPool();
     ResetAircraftPool();
-    ResetHousePool();
+    ResetHouseState();
     units_.ResetPool();
     infantry_.ResetPool();
     aircraft_.ResetPool();
     RecordAttachedAnims(nullptr);
     EmptyObjectLists();
     player_side_.Release();
-    ResetHousePool();
+    ResetHouseState();
     BuildLevel = 0;
     SpecialOptions = 0;
     GameType = GameMode::Single;
@@ -157,7 +157,7 @@ Combatant* BuildingTest::MakeUnit(const FakeCombatType& type, int32_t house) {
 }
 
 House& BuildingTest::Side(int32_t id) {
-    House* side = HouseOfTypeId(id);
+    House* side = HouseAt(id);
     if (side == nullptr) side = AllocateHouse(id);
     EXPECT_NE(side, nullptr) << id;
     return *side;

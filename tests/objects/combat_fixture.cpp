@@ -133,7 +133,7 @@ void CombatTest::TearDown() {
     RecordAttachedAnims(nullptr);
     EmptyObjectLists();
     player_side_.Release();
-    ResetHousePool();
+    ResetHouseState();
     ResetEventQueues();
     GameRunning = false;
     world_.End();

@@ -53,7 +53,7 @@ class FactoryTest : public ::testing::Test {
         GameFrame = 0;
         GameType = GameMode::Single;
         GameRunning = true;
-        ResetHousePool();
+        ResetHouseState();
         ResetFactoryPool();
         house_ = AllocateHouse(kHouseGoodGuy);
         house_->credits = 100000;
@@ -61,7 +61,7 @@ class FactoryTest : public ::testing::Test {
     }
     void TearDown() override {
         ResetFactoryPool();
-        ResetHousePool();
+        ResetHouseState();
         GameRunning = false;
     }
     // Runs the factory until it completes or `frames` have passed; the frames taken.

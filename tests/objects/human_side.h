@@ -9,14 +9,14 @@
 class HumanSide {
   public:
     HumanSide(int32_t id, int32_t level) : level_(BuildLevel) {
-        ResetHousePool();
+        ResetHouseState();
         house_ = AllocateHouse(id);
         if (house_ != nullptr) house_->Set(HouseFlag::kHuman, true);
         BuildLevel = level;
     }
     ~HumanSide() {
         BuildLevel = level_;
-        ResetHousePool();
+        ResetHouseState();
     }
     HumanSide(const HumanSide&) = delete;
     HumanSide& operator=(const HumanSide&) = delete;

@@ -65,7 +65,7 @@ class InfantryTest : public ::testing::Test {
         AnimPool.ResetPool();
         units_.ResetPool();
         EmptyObjectLists();
-        ResetHousePool();
+        ResetHouseState();
         WatchExplosions(nullptr);
         GameRunning = false;
         world_.End();

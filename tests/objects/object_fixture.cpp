@@ -48,7 +48,7 @@ void ObjectTest::SetUp() {
     calls.clear();
     pixel_visible = true;
     world_.Begin(map_);
-    ResetHousePool();
+    ResetHouseState();
     SetPlayer(0);
     EmptyObjectLists();
     GameRunning = true;
@@ -77,7 +77,7 @@ void ObjectTest::TearDown() {
     ResetSelectedList();
     EmptyObjectLists();
     player_.Release();
-    ResetHousePool();
+    ResetHouseState();
     GameRunning = false;
     world_.End();
 }

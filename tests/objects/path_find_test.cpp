@@ -97,7 +97,7 @@ class GridMember : public MobileUnit {
 class PathFindTest : public ::testing::Test {
   protected:
     void SetUp() override { GameType = GameMode::Single; }
-    void TearDown() override { ResetHousePool(); }
+    void TearDown() override { ResetHouseState(); }
     PathRecord* Find(CellNumber goal, int32_t max_result = 4) {
         path_.fill(0xAA);
         return FindPath(mover_, goal, path_.data(), 200, max_result);

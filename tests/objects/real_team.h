@@ -17,7 +17,7 @@ class RealTeam {
     RealTeam(int32_t house_id, std::initializer_list<const CombatType*> member_types) {
         ResetTeamPool();
         ResetTeamTypePool();
-        ResetHousePool();
+        ResetHouseState();
         House* house = AllocateHouse(house_id);
         if (TeamTypePool.Capacity() == 0) TeamTypePool.SetPoolCapacity(kTeamTypePoolCapacity);
         TeamType* type = AllocateTeamType();
@@ -33,7 +33,7 @@ class RealTeam {
     ~RealTeam() {
         ResetTeamPool();
         ResetTeamTypePool();
-        ResetHousePool();
+        ResetHouseState();
     }
     RealTeam(const RealTeam&) = delete;
     RealTeam& operator=(const RealTeam&) = delete;

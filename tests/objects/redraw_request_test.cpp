@@ -145,7 +145,7 @@ TEST_F(RedrawRequestTest, EveryChangeOfAPictureMarksTheCellsUnderIt) {
     ASSERT_NE(shell, nullptr);
     shell->AssignBulletTarget(far->AsTarget());
     ASSERT_TRUE(shell->PlaceOnMap(CellToCoord(CellXY(34, 10)), 64));
-    House& side = *HouseOfTypeId(0);
+    House& side = *HouseAt(0);
     const struct {
         const char* name;
         GameObject* object;

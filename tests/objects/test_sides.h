@@ -12,16 +12,16 @@ class TestSides {
   public:
     TestSides() = default;
     explicit TestSides(std::initializer_list<int32_t> ids) { Make(ids); }
-    ~TestSides() { ResetHousePool(); }
+    ~TestSides() { ResetHouseState(); }
     TestSides(const TestSides&) = delete;
     TestSides& operator=(const TestSides&) = delete;
 
     // Empties the pool and makes the sides anew.
     static void Make(std::initializer_list<int32_t> ids) {
-        ResetHousePool();
+        ResetHouseState();
         for (int32_t id : ids) AllocateHouse(id);
     }
-    static House& Side(int32_t id) { return *HouseOfTypeId(id); }
+    static House& Side(int32_t id) { return *HouseAt(id); }
     static void SetHuman(int32_t id, bool human = true) { Side(id).Set(HouseFlag::kHuman, human); }
     // Both sides take each other as allies.
     static void Ally(int32_t a, int32_t b) {

@@ -55,7 +55,7 @@ class UnitTest : public ::testing::Test {
         EmptyObjectLists();
         player_side_.Release();
         RecordAttachedAnims(nullptr);
-        ResetHousePool();
+        ResetHouseState();
         GameRunning = false;
         world_.End();
     }

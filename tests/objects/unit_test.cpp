@@ -423,7 +423,7 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     };
     InstallFrontEndServices(shaking);
     // The computer side whose end the radar vehicle's loss schedules.
-    ResetHousePool();
+    ResetHouseState();
     House* side = AllocateHouse(1);
     ASSERT_NE(side, nullptr);
     struct Case {
@@ -465,7 +465,7 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     EmptyObjectLists();
     ResetAnimPool();
     if (anim_capacity == 0) AnimPool.ReleasePool();  // the tests after this one find the pool as it was
-    ResetHousePool();
+    ResetHouseState();
 }
 
 TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {

@@ -32,7 +32,7 @@ class CrateTest : public MapTest {
     void SetUp() override {
         MapTest::SetUp();
         ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
-        ResetHousePool();
+        ResetHouseState();
         for (int32_t id : {0, 1, 2}) {
             House* side = AllocateHouse(id);
             ASSERT_NE(side, nullptr);
@@ -43,7 +43,7 @@ class CrateTest : public MapTest {
     }
     void TearDown() override {
         CrateDrops = CrateTimer{};
-        ResetHousePool();
+        ResetHouseState();
         ResetAnimPool();
         MapTest::TearDown();
     }

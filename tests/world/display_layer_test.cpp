@@ -151,7 +151,7 @@ std::vector<std::string>& PassCalls() {
 class PassWorld {
   public:
     PassWorld() {
-        ResetHousePool();
+        ResetHouseState();
         ResetTeamPool();
         ResetTeamTypePool();
         ResetFactoryPool();
@@ -184,7 +184,7 @@ class PassWorld {
         ResetTeamPool();
         ResetTeamTypePool();
         ResetInfantryPool();
-        ResetHousePool();
+        ResetHouseState();
     }
     PassWorld(const PassWorld&) = delete;
     PassWorld& operator=(const PassWorld&) = delete;

@@ -53,7 +53,7 @@ void HouseTest::SetUp() {
     RecordGameSounds([](const GameSoundCall& call) {
         if (call.kind == GameSoundKind::Speech) calls.push_back("speech " + std::to_string(call.id));
     });
-    ResetHousePool();
+    ResetHouseState();
     ResetFactoryPool();
     // A scenario read before leaves its base plan, which the computer sides' choices read.
     TheBasePlan.Clear();
@@ -67,8 +67,7 @@ void HouseTest::TearDown() {
     AircraftPool.ResetPool();
     BuildingPool.ResetPool();
     EmptyObjectLists();
-    ResetHousePool();
-    SetPlayerHouse(nullptr);
+    ResetHouseState();
     TheBasePlan.Clear();
     RecordGameSounds(nullptr);
     GameType = GameMode::Single;

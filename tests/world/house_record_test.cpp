@@ -175,7 +175,7 @@ TEST_F(HouseRecordTest, PoolBlockRoundTrip) {
     MemoryRecordStream stream;
     ASSERT_TRUE(HousePool.SavePool(stream));
     EXPECT_EQ(stream.Bytes().size(), 4u + 10u * (8u + kHouseRecordSize));
-    ResetHousePool();
+    ResetHouseState();
     MemoryRecordStream in(stream.Bytes());
     ASSERT_TRUE(HousePool.LoadPool(in));
     ASSERT_EQ(HousePool.LiveCount(), 10);

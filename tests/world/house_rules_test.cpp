@@ -14,6 +14,7 @@
 #include "tests/support/front_end_entry.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(HouseRulesTest, LoweringCapacity) {
     };
     for (const Case& c :
          {Case{StorageExcess::ToCredits, 0, 300, false}, Case{StorageExcess::Returned, 300, 0, true}}) {
-        ResetHousePool();
+        ResetHouseState();
         House& house = NewHouse(kHouseGoodGuy);
         house.capacity = 1000;
         house.stored = 700;
@@ -181,6 +182,30 @@ TEST_F(HouseRulesTest, ThreatReadersApplyWhatWaits) {
     EXPECT_EQ(good.threat[region], 80);
 }
 
+// A game's reset gives the sides' whole state back: no side and no player's side are left, nothing of
+// the threat waits, and a spread in the next game reaches the sides of that game.
+TEST_F(HouseRulesTest, TheGamesResetGivesBackTheSidesState) {
+    House& good = NewHouse(kHouseGoodGuy);
+    NewHouse(kHouseBadGuy);
+    SetPlayerHouse(&good);
+    SpreadThreatFromSide(kHouseBadGuy, 40, 100);
+    ASSERT_TRUE(ThreatWaits());
+
+    ResetGameState();
+    EXPECT_FALSE(ThreatWaits());
+    EXPECT_EQ(PlayerHouse, nullptr);
+    EXPECT_EQ(HousePool.LiveCount(), 0);
+    EXPECT_EQ(HouseAt(kHouseGoodGuy), nullptr);
+
+    House& next = NewHouse(kHouseNeutral);
+    NewHouse(kHouseBadGuy);
+    std::ranges::fill(next.threat, 0);
+    SpreadThreatFromSide(kHouseBadGuy, 40, 100);
+    ApplyPendingThreat();
+    EXPECT_EQ(next.threat[100], 40);
+    EXPECT_EQ(HouseAt(kHouseNeutral), &next);
+}
+
 // The spreads from a side wait until the threat is looked at; the tables must then read as if each
 // spread had gone at once into the sides it reached as they stood then: through the changes of a
 // side's human flag and alliances, of the pool's sides (one freed, one made in its place), spreads
@@ -231,7 +256,7 @@ TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
         {{Step::Free, kHouseNeutral}, {Step::Spread, kHouseBadGuy, 40, 100}, {Step::Make, kHouseNeutral}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
-        ResetHousePool();
+        ResetHouseState();
         for (int32_t id : kSides) NewHouse(id);
         // The tables as spreading at once gives them, kept in sides of their own outside the pool.
         std::vector<House> expected;
@@ -275,7 +300,7 @@ TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
         }
         look();
     }
-    ResetHousePool();
+    ResetHouseState();
 }
 
 // HouseAt answers from a table by id: it must follow every change of the pool, and with two sides of
@@ -298,7 +323,7 @@ TEST_F(HouseRulesTest, HouseAtFollowsThePool) {
 
     MemoryRecordStream stream;
     ASSERT_TRUE(HousePool.SavePool(stream));
-    ResetHousePool();
+    ResetHouseState();
     EXPECT_EQ(HouseAt(kHouseBadGuy), nullptr);
     ASSERT_TRUE(HousePool.LoadPool(stream));
     ASSERT_NE(HouseAt(kHouseBadGuy), nullptr);
@@ -614,7 +639,7 @@ TEST_F(HouseRulesTest, TypeAllowedTable) {
         {"side 0 level 2 acts as 1", 0, 0, U, 1, 2, 2, true, 0, 0, false},
     };
     for (const AllowCase& c : cases) {
-        ResetHousePool();
+        ResetHouseState();
         House& house = NewHouse(c.house);
         house.Set(HouseFlag::kHuman, c.human);
         house.Census(CensusClass::Building).on_map = c.owned_on_map;

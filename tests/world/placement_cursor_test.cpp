@@ -30,7 +30,7 @@ class PlacementCursorTest : public MapTest {
         PendingPlacement = nullptr;
         PendingPlacementType = nullptr;
         PendingPlacementHouse = kNoPendingHouse;
-        ResetHousePool();
+        ResetHouseState();
         MapTest::TearDown();
     }
 

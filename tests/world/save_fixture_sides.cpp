@@ -2,7 +2,7 @@
 #include "world/house.h"
 
 void MakeTestSides(int32_t player) {
-    ResetHousePool();
+    ResetHouseState();
     AllocateHouse(0);
     AllocateHouse(1);
     SetPlayerHouse(HouseAt(player));

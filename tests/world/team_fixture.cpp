@@ -57,8 +57,7 @@ void TeamTest::SetUp() {
     ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
     // Waypoints 0 to 25 along row 10 from column 10; the view's and the landing zone's are not set.
     for (int32_t i = 0; i < kWaypointCount; ++i) Waypoints[i] = static_cast<int16_t>(i < 26 ? 650 + i : -1);
-    ResetHousePool();
-    SetPlayerHouse(nullptr);
+    ResetHouseState();
     ResetTeamPool();
     ResetTeamTypePool();
     ResetTriggerPool();
@@ -75,8 +74,7 @@ void TeamTest::TearDown() {
     ResetObjectPools();
     ResetTeamTypePool();
     ResetTriggerPool();
-    ResetHousePool();
-    SetPlayerHouse(nullptr);
+    ResetHouseState();
     TheBasePlan.Clear();
     EmptyObjectLists();
     world_.End();
