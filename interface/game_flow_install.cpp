@@ -88,8 +88,6 @@ void InstallGameFlowServices() {
 
     // The battle screen's placement cursor is the one whose pending placement the sides end.
     SetActivePlacementCursor(MapDisplay().Placement());
-    // Selecting speaks unless a group selection holds the voices back.
-    AllowVoice = true;
 
     // The movies of a mission and the finales of the campaigns.
     // A scenario names "x" for no movie: a movie that is not there plays nothing, and the screen is

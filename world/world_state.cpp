@@ -10,6 +10,7 @@
 #include "objects/game_object.h"
 #include "objects/infantry.h"
 #include "objects/object_pool.h"
+#include "objects/objects_state.h"
 #include "objects/unit.h"
 #include "world/base_plan.h"
 #include "world/cell_map.h"
@@ -18,7 +19,7 @@
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/placement_cursor.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 #include "world/smudge.h"
 #include "world/team.h"
 #include "world/team_type.h"
@@ -73,17 +74,10 @@ void ResetGameState() {
     // The pools are emptied in this order (a reset frees no element one by one, so the order only
     // keeps the sides first: ResetHousePool lets go of the player's side and the side trigger lists).
     ResetHousePool();
-    ResetSelectedList();
-    ResetAnimPool();
-    BuildingPool.ResetPool();
-    ResetBulletPool();
-    ResetInfantryPool();
+    ResetObjectsState();
     ResetTerrainPool();
-    FactoryPool.ResetPool();
     ResetTeamTypePool();
     ResetTeamPool();
     ResetTriggerPool();
-    ResetUnitPool();
-    ResetAircraftPool();
     TheBasePlan.Clear();
 }
