@@ -642,8 +642,7 @@ TEST_F(UnitTest, VoicesDrawFromTheirOwnGenerator) {
     for (const auto& row : rows) {
         voices.clear();
         EXPECT_TRUE(tank->Select(row.reply));
-        EXPECT_TRUE(
-            tank->OrderMission(Mission::Move, kNoTarget, tank->AsTarget(), row.reply, VoiceReply::Silent));
+        EXPECT_TRUE(tank->OrderMission(Mission::Move, kNoTarget, tank->AsTarget(), row.reply));
         tank->Unselect();
         EXPECT_EQ(voices.size(), row.replies) << "spoken " << (row.reply == VoiceReply::Spoken);
     }
