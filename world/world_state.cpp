@@ -17,6 +17,7 @@
 #include "world/display_layer.h"
 #include "world/house.h"
 #include "world/logic_pass.h"
+#include "world/map_state.h"
 #include "world/overlay.h"
 #include "world/placement_cursor.h"
 #include "world/scenario_state.h"
@@ -64,18 +65,14 @@ void ResetGameState() {
     // The crate timer stops at this frame.
     StopCrateTimer();
 
-    std::fill(CellTriggers.Items(), CellTriggers.Items() + CellTriggers.Size(), nullptr);
     if (GameMap != nullptr) GameMap->Init();
-    ObjectLogicList.Init();
-    // The draw layers hold the objects about to be freed as well.
-    for (DisplayLayer& layer : DisplayLayers) layer.Init();
 
     SizeObjectPools();
     // The pools are emptied in this order (a reset frees no element one by one, so the order only
     // keeps the sides first: ResetHousePool lets go of the player's side and the side trigger lists).
     ResetHousePool();
+    ResetMapState();
     ResetObjectsState();
-    ResetTerrainPool();
     ResetTeamTypePool();
     ResetTeamPool();
     ResetTriggerPool();
