@@ -50,3 +50,13 @@ static_assert(kSpecialDefaults == 0x00380021u);
 
 // Whether the bit is set in the word in use.
 inline bool SpecialOptionOn(SpecialOption bit) { return (SpecialOptions & bit) != 0; }
+
+// Who a scatter moves. `ByOptions` asks the word: the occupiers of every side only while
+// kSpecialEveryoneScatters is on. A vehicle clearing its own way (and a refinery its apron, a saboteur
+// the building it charged) moves everyone whatever the word says, and so does every scatter that
+// follows from that one.
+enum class ScatterScope : uint8_t { ByOptions, Everyone };
+
+inline bool EveryoneScatters(ScatterScope scope) {
+    return scope == ScatterScope::Everyone || SpecialOptionOn(kSpecialEveryoneScatters);
+}

@@ -282,8 +282,6 @@ void InstallGameFlowServices() {
 
     // The battle screen's placement cursor is the one whose pending placement the sides end.
     SetActivePlacementCursor(MapDisplay().Placement());
-    // Selecting speaks unless a group selection holds the voices back.
-    AllowVoice = true;
 }
 
 void InstallGameServices() {

@@ -78,7 +78,7 @@ void SelectHomeBase() {
         Unit* unit = UnitPool.LiveObjectAt(i);
         if (!unit->IsOffMap() && unit->Owner() == player && unit->CombatTypeOf()->id == kMcvType) {
             UnselectAll();
-            unit->Select();
+            unit->Select(VoiceReply::Spoken);
             break;
         }
     }
@@ -88,7 +88,7 @@ void SelectHomeBase() {
         if (!building->IsOffMap() && building->Owner() == player &&
             building->CombatTypeOf()->id == kConstructionYardType) {
             UnselectAll();
-            building->Select();
+            building->Select(VoiceReply::Spoken);
             break;
         }
     }
@@ -198,7 +198,6 @@ void EditChatMessage(int32_t& key) {
 }
 
 void TeamKey(int32_t team, KeyModifier modifier) {
-    AllowVoice = true;
     if (modifier == KeyModifier::kCtrl) {
         ForEachPlayersMobile([team](MobileUnit& object) {
             uint8_t& number = TeamNumberOf(object);
@@ -214,13 +213,14 @@ void TeamKey(int32_t team, KeyModifier modifier) {
             // A selected building stays selected.
             if (mobile && TeamNumberOf(*static_cast<MobileUnit*>(first)) != team) UnselectAll();
         }
-        ForEachPlayersMobile([team](MobileUnit& object) {
+        // Only the first of the team to be selected answers.
+        VoiceReply reply = VoiceReply::Spoken;
+        ForEachPlayersMobile([team, &reply](MobileUnit& object) {
             if (TeamNumberOf(object) != team || object.IsSelected()) return;
-            if (object.Select()) AllowVoice = false;
+            if (object.Select(reply)) reply = VoiceReply::Silent;
         });
         if (modifier == KeyModifier::kAlt) MapDisplay().CenterOnSelection();
     }
-    AllowVoice = true;
 }
 
 void ViewBookmark(int32_t index, KeyModifier modifier) {
@@ -300,7 +300,7 @@ void ProcessKey(int32_t& key) {
                 modifier == KeyModifier::kNone ? map.NextObject(from) : map.PrevObject(from);
             if (next != nullptr) {
                 UnselectAll();
-                next->Select();
+                next->Select(VoiceReply::Spoken);
                 map.CenterOnSelection();
             }
             break;

@@ -86,17 +86,17 @@ void ReplayViewAndSelection() {
     const bool changed = sum != recorded_sum;
     if (changed) UnselectAll();
 
-    AllowVoice = true;
+    // The first object of the recorded selection answers.
+    VoiceReply reply = VoiceReply::Spoken;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t bytes[2];
         if (!ReadExactly(bytes, 2)) return EndPlayback();
         GameObject* const object = TargetToObject(ReadLittle16(bytes));
         if (object != nullptr && changed) {
-            object->Select();
-            AllowVoice = false;
+            object->Select(reply);
+            reply = VoiceReply::Silent;
         }
     }
-    AllowVoice = true;
     if (GameMap != nullptr) GameMap->Render();
 }
 

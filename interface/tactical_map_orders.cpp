@@ -268,7 +268,7 @@ void TacticalMap::MouseLeftRelease(CellNumber cell, int32_t x, int32_t y, GameOb
             if (object->IsSelected()) {
                 object->Unselect();
             } else {
-                object->Select();
+                object->Select(VoiceReply::Spoken);
             }
         } else {
             action = MouseAction::kSelect;
@@ -277,22 +277,20 @@ void TacticalMap::MouseLeftRelease(CellNumber cell, int32_t x, int32_t y, GameOb
     if ((action == MouseAction::kSelect && object != nullptr) ||
         (action == MouseAction::kNone && SelectableType(object) && !object->IsSelected())) {
         UnselectAll();
-        object->Select();
+        object->Select(VoiceReply::Spoken);
         SetDefaultCursor(0, false);
     }
     if (action != MouseAction::kNone && action != MouseAction::kSelect) {
         // Every selected object chooses its own order for the target; only the first answers aloud.
-        AllowVoice = true;
         for (int32_t i = 0; i < SelectedList.Count(); ++i) {
             GameObject* const selected = SelectedList[static_cast<uint32_t>(i)];
+            const VoiceReply reply = i == 0 ? VoiceReply::Spoken : VoiceReply::Silent;
             if (object != nullptr) {
-                selected->CommandOnObject(selected->ActionOnObject(object), object);
+                selected->CommandOnObject(selected->ActionOnObject(object), object, reply);
             } else {
-                selected->CommandOnCell(selected->ActionOnCell(cell), cell);
+                selected->CommandOnCell(selected->ActionOnCell(cell), cell, reply);
             }
-            AllowVoice = false;
         }
-        AllowVoice = true;
     }
     switch (action) {
         case MouseAction::kRepair:
@@ -383,7 +381,8 @@ void TacticalMap::SelectInBand(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
     const int32_t top = std::min(ay, by) + vy;
     const int32_t bottom = std::max(ay, by) + vy;
     UnselectAll();
-    AllowVoice = true;
+    // Only the first object the band selects answers.
+    VoiceReply reply = VoiceReply::Spoken;
     const int32_t player = LocalPlayerHouse();
     const DisplayLayer& ground = DisplayLayers[0];
     for (int32_t i = 0; i < ground.Count(); ++i) {
@@ -394,9 +393,8 @@ void TacticalMap::SelectInBand(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
         const int32_t cx = CoordX(centre);
         const int32_t cy = CoordY(centre);
         if (cx < left || cx > right || cy < top || cy > bottom) continue;
-        if (object->Select()) AllowVoice = false;
+        if (object->Select(reply)) reply = VoiceReply::Silent;
     }
-    AllowVoice = true;
 }
 
 void TacticalMap::RedrawBandCells() {

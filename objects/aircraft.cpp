@@ -15,8 +15,6 @@
 #include "world/game_state.h"
 #include "world/house.h"
 
-TypedPool<Aircraft> AircraftPool(TargetKind::Aircraft);
-
 namespace {
 
 constexpr int32_t kDoorStages = 4;
@@ -272,7 +270,7 @@ void Aircraft::ClimbOrDescend() {
             SetSpeed(0);
             if (contact != nullptr && destination == contact->AsTarget() &&
                 SendRadio(RadioMessage::ImAPassenger, contact) != RadioMessage::Roger) {
-                Scatter(0, true);
+                Scatter(0, true, ScatterScope::ByOptions);
             }
         }
     } else {
@@ -454,7 +452,7 @@ DamageResult Aircraft::TakeDamage(int32_t& damage, int32_t distance, int32_t war
     return result;
 }
 
-void Aircraft::Scatter(Coordinate /*threat*/, bool /*forced*/) {
+void Aircraft::Scatter(Coordinate /*threat*/, bool /*forced*/, ScatterScope /*scope*/) {
     if (IsLanding() || altitude == 0) TakeOffStep();
     EnterIdleMode(false);
 }
@@ -518,11 +516,11 @@ int32_t Aircraft::ActionOnCell(CellNumber cell) const {
     return action;
 }
 
-void Aircraft::CommandOnObject(int32_t action, GameObject* object) {
+void Aircraft::CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) {
     if (action == MouseAction::kEnter && object != nullptr)
-        OrderMission(Mission::Enter, kNoTarget, object->AsTarget());
-    if (action == MouseAction::kSelf) OrderMission(Mission::Unload, kNoTarget, kNoTarget);
-    MobileUnit::CommandOnObject(action, object);
+        OrderMission(Mission::Enter, kNoTarget, object->AsTarget(), reply);
+    if (action == MouseAction::kSelf) OrderMission(Mission::Unload, kNoTarget, kNoTarget, reply);
+    MobileUnit::CommandOnObject(action, object, reply);
 }
 
 RadioMessage Aircraft::ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) {
@@ -585,7 +583,7 @@ RadioMessage Aircraft::ReceiveRadio(RadioObject* from, RadioMessage message, int
             return RadioMessage::AttachToTransport;
         case RadioMessage::RunAway:
             if (IsLanding()) TakeOffStep();
-            Scatter(0, true);
+            Scatter(0, true, ScatterScope::ByOptions);
             break;
         case RadioMessage::PreparedToFight: {
             const bool ready = !TargetIsSet(target) &&

@@ -6,6 +6,7 @@
 #include "objects/flash_flight_fuse.h"
 #include "objects/mobile_object.h"
 #include "objects/object_pool.h"
+#include "objects/objects_state.h"
 
 // Flying units on the map. They never follow paths: each flies straight along its flight facing at a
 // fraction of its type's speed, climbs and descends between the ground (altitude 0) and flight height
@@ -65,9 +66,9 @@ class Aircraft final : public MobileUnit {
     const int16_t* OverlapCellList() const override;
     void Draw(int32_t x, int32_t y, int32_t window) override;
     bool MarkOnMap(MarkMode mode) override;
-    void CommandOnObject(int32_t action, GameObject* object) override;
+    void CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) override;
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
-    void Scatter(Coordinate threat, bool forced) override;
+    void Scatter(Coordinate threat, bool forced, ScatterScope scope) override;
     RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override;
     int32_t ScanRange(int32_t mode) const override;
     int32_t RearmTime(bool full) const override { return CombatObject::RearmTime(full) / 2; }
@@ -175,7 +176,7 @@ class Aircraft final : public MobileUnit {
     const AircraftType* type_ = nullptr;
 };
 
-extern TypedPool<Aircraft> AircraftPool;
+inline TypedPool<Aircraft>& AircraftPool = TheObjects.aircraft;
 
 // A new aircraft of the type for the house, off the map at flight height; null when the pool is full
 // or the type unknown.

@@ -29,7 +29,8 @@ void Speak(int32_t speech) { SaySpeech(speech); }
 void ScatterTargetCell(Target aim) {
     if (GameMap == nullptr) return;
     const CellNumber cell = TargetToCellNumber(aim);
-    if (CellOnMap(cell)) ScatterCellObjects(GameMap->CellAt(cell), TargetToCoord(aim), false);
+    if (CellOnMap(cell))
+        ScatterCellObjects(GameMap->CellAt(cell), TargetToCoord(aim), false, ScatterScope::ByOptions);
 }
 
 }  // namespace
@@ -472,7 +473,7 @@ int32_t Aircraft::MissionUnloadCargoPlane() {
                     arrived->SetCombatFlag(CombatFlag::kPlaced, true);
                     arrived->SetCombatFlag(CombatFlag::kArriving, false);
                 }
-                passenger->Scatter(0, true);
+                passenger->Scatter(0, true, ScatterScope::ByOptions);
             } else {
                 CargoAttach(cargo, passenger);
             }
@@ -615,7 +616,7 @@ int32_t Aircraft::MissionGuard() {
     }
     if (!IsArmed()) return 45;
     if (altitude == 0 && contact == nullptr) {
-        Scatter(0, true);
+        Scatter(0, true, ScatterScope::ByOptions);
         return 45;
     }
     return MobileUnit::MissionGuard();
@@ -627,7 +628,7 @@ int32_t Aircraft::MissionAreaGuard() {
         return 1;
     }
     if (HouseIsHuman(owner)) return 15;
-    if (altitude == 0 && contact == nullptr) Scatter(0, true);
+    if (altitude == 0 && contact == nullptr) Scatter(0, true, ScatterScope::ByOptions);
     if (TargetIsSet(target)) {
         AssignMission(Mission::Attack);
     } else {

@@ -18,8 +18,6 @@
 #include "world/game_state.h"
 #include "world/smudge.h"
 
-TypedPool<Anim> AnimPool(TargetKind::Animation);
-
 namespace {
 
 constexpr int32_t kBoatType = 15;

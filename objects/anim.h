@@ -5,6 +5,7 @@
 #include "objects/anim_type.h"
 #include "objects/game_object.h"
 #include "objects/object_pool.h"
+#include "objects/objects_state.h"
 
 // Animations on the map: each plays one AnimType, counts frames at the type's rate, loops, sounds
 // when it starts, does the type's work at its key frame, may follow (and burn) an object it is
@@ -109,7 +110,7 @@ class Anim final : public GameObject {
     Target coded_attached_ = 0;
 };
 
-extern TypedPool<Anim> AnimPool;
+inline TypedPool<Anim>& AnimPool = TheObjects.anims;
 
 // A new animation from the pool; null when the pool is full or the type unknown.
 Anim* CreateAnim(int32_t type_id, Coordinate coord, uint8_t delay = 0, uint8_t loops = 1, bool dark = false);

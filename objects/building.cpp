@@ -21,10 +21,6 @@
 #include "world/reinforce.h"
 #include "world/smudge.h"
 
-TypedPool<Building> BuildingPool(TargetKind::Building);
-uint8_t LastDemolishedType = 0;
-int32_t TempleStruck = 0;
-
 namespace {
 
 // An aircraft put down on its pad: its altitude becomes 0.
@@ -579,7 +575,7 @@ int32_t Building::ExitObject(GameObject* product) {
         }
         if (id == BuildingId::kProc) {
             if (kind != ObjectKind::Unit) {
-                object->Scatter(0, true);
+                object->Scatter(0, true, ScatterScope::ByOptions);
                 return 0;
             }
             ++ScenarioSetupDepth;
@@ -670,7 +666,7 @@ bool ClearCellsForPlacement(Building& factory, CellNumber cell, const Building& 
         if (occupier == nullptr) continue;
         any = true;
         if (HousesAllied(occupier->Owner(), factory.owner)) {
-            ScatterCellObjects(c, 0, true);
+            ScatterCellObjects(c, 0, true, ScatterScope::ByOptions);
         } else if (CombatObject* enemy = BuildingAsCombat(occupier)) {
             CallForHelp(factory, *enemy);
         }
@@ -805,15 +801,15 @@ int32_t Building::ActionOnCell(CellNumber cell) const {
     return action;
 }
 
-void Building::CommandOnObject(int32_t action, GameObject* object) {
+void Building::CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) {
     if (action == MouseAction::kAttack && object != nullptr) {
-        OrderMission(Mission::Attack, object->AsTarget(), kNoTarget);
+        OrderMission(Mission::Attack, object->AsTarget(), kNoTarget, reply);
     } else if (action == MouseAction::kSelf && type->Has(BuildingTypeFlag::kFactory)) {
         GameEvent event;
         QueueEvent(MakeTargetEvent(event, EventType::Primary, AsTarget()));
     }
 }
 
-void Building::CommandOnCell(int32_t action, CellNumber cell) {
-    if (action == MouseAction::kAttack) OrderMission(Mission::Attack, CellToTarget(cell), kNoTarget);
+void Building::CommandOnCell(int32_t action, CellNumber cell, VoiceReply reply) {
+    if (action == MouseAction::kAttack) OrderMission(Mission::Attack, CellToTarget(cell), kNoTarget, reply);
 }

@@ -6,6 +6,7 @@
 #include "objects/building_type.h"
 #include "objects/combat_object.h"
 #include "objects/object_pool.h"
+#include "objects/objects_state.h"
 #include "world/game_state.h"
 
 struct Factory;
@@ -21,11 +22,6 @@ constexpr uint8_t kCharging = 0x20;     // the obelisk's laser
 constexpr uint8_t kCharged = 0x40;      //
 constexpr uint8_t kForeign = 0x80;      // captured, or a factory built for another side's designs
 }  // namespace BuildingFlag
-
-// The last demolished building type (read by the win sequence) and whether the last building
-// destroyed was a temple struck by the missile's warhead.
-extern uint8_t LastDemolishedType;
-extern int32_t TempleStruck;
 
 // A structure on the map.
 class Building final : public CombatObject {
@@ -84,8 +80,8 @@ class Building final : public CombatObject {
     int32_t PipCount() const override;
     int32_t ActionOnObject(GameObject* object) const override;
     int32_t ActionOnCell(CellNumber cell) const override;
-    void CommandOnObject(int32_t action, GameObject* object) override;
-    void CommandOnCell(int32_t action, CellNumber cell) override;
+    void CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) override;
+    void CommandOnCell(int32_t action, CellNumber cell, VoiceReply reply) override;
 
     // Damage, repair, sale and capture.
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
@@ -217,7 +213,7 @@ class Building final : public CombatObject {
     bool AnswersRoger(RadioMessage message, int32_t* parameter = nullptr);
 };
 
-extern TypedPool<Building> BuildingPool;
+inline TypedPool<Building>& BuildingPool = TheObjects.buildings;
 
 // Empties the building pool when a scenario is cleared.
 void ResetBuildingPool();

@@ -144,7 +144,7 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
             if (PlaceSurvivor(chan, centre)) {
                 chan->trigger = FindTriggerByName("CHAN");
                 chan->strength = static_cast<uint16_t>(RandomBetween(5, chan->TypeOf()->max_strength));
-                chan->Scatter(0, true);
+                chan->Scatter(0, true, ScatterScope::ByOptions);
                 chan->AssignMission(Mission::AreaGuard);
             }
         }
@@ -166,7 +166,7 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
             civilian->infantry_flags |= InfantryState::kSurvivor;
         }
         man->strength = static_cast<uint16_t>(RandomBetween(5, man->TypeOf()->max_strength));
-        man->Scatter(0, true);
+        man->Scatter(0, true, ScatterScope::ByOptions);
         if (demolisher_object != nullptr && !HousesAllied(demolisher_object->Owner(), owner)) {
             man->AssignTarget(demolisher_object->AsTarget());
             man->AssignMission(Mission::Attack);
@@ -326,7 +326,7 @@ int32_t Building::MissionSelling() {
                     if (man == nullptr) continue;
                     const Coordinate at = MakeCoord(CoordX(CenterCoord()), CoordY(CenterCoord()) - 256);
                     if (!PlaceSurvivor(man, at)) continue;
-                    man->Scatter(0, true);
+                    man->Scatter(0, true, ScatterScope::ByOptions);
                     man->AssignMission(Mission::AreaGuard);
                 }
             }

@@ -108,7 +108,7 @@ RadioMessage Building::ReceiveRadio(RadioObject* from, RadioMessage message, int
                 if (id == BuildingId::kProc &&
                     TransmitRadio(RadioMessage::BackupIntoRefinery, nullptr, from) != RadioMessage::Roger &&
                     caller != nullptr) {
-                    caller->Scatter(0, true);
+                    caller->Scatter(0, true, ScatterScope::ByOptions);
                 }
             }
             if (parameter != nullptr) *parameter = place;
@@ -296,10 +296,8 @@ int32_t Building::MissionHarvest() {
         case 2:
             if (HasBuildingFlag(BuildingFlag::kAnimDone)) {
                 SetBuildingFlag(BuildingFlag::kAnimDone, false);
-                const uint32_t saved = SpecialOptions;
-                SpecialOptions |= kSpecialEveryoneScatters;
-                if (GameMap != nullptr) ScatterCellObjects(GameMap->CellAt(ExitApronCell()), 0, true);
-                SpecialOptions = saved;
+                if (GameMap != nullptr)
+                    ScatterCellObjects(GameMap->CellAt(ExitApronCell()), 0, true, ScatterScope::Everyone);
                 if (harvester != nullptr) {
                     const int32_t value = OffloadBale(*harvester);
                     if (House* side = HouseAt(owner)) StoreHarvest(*side, value);

@@ -15,8 +15,6 @@
 #include "world/game_state.h"
 #include "world/overlay.h"
 
-TypedPool<Bullet> BulletPool(TargetKind::Projectile);
-
 namespace {
 
 constexpr int32_t kAircraftReach = 128;

@@ -6,6 +6,7 @@
 #include "objects/flash_flight_fuse.h"
 #include "objects/game_object.h"
 #include "objects/object_pool.h"
+#include "objects/objects_state.h"
 
 // Projectiles in flight: made by a firing object, launched toward a target by PlaceOnMap, moved each
 // frame by AI until they detonate, and deleted after their explosion. They draw in the air layer,
@@ -89,7 +90,7 @@ class Bullet final : public GameObject {
     Target coded_firer_ = 0;
 };
 
-extern TypedPool<Bullet> BulletPool;
+inline TypedPool<Bullet>& BulletPool = TheObjects.bullets;
 
 // A new projectile of the type from the pool, not yet placed; null when the pool is full or the type
 // unknown.

@@ -17,8 +17,6 @@
 #include "world/house.h"
 #include "world/trigger.h"
 
-bool AllowVoice = false;
-
 namespace {
 
 bool IsKind(const GameObject* object, ObjectKind kind) { return object != nullptr && object->Kind() == kind; }
@@ -91,7 +89,8 @@ void CombatObject::StepCloak() {
                 } else {
                     DetachAll(false);
                 }
-                if (Kind() == ObjectKind::Unit && !HouseIsHuman(owner)) Scatter(0, true);
+                if (Kind() == ObjectKind::Unit && !HouseIsHuman(owner))
+                    Scatter(0, true, ScatterScope::ByOptions);
             }
             break;
         case CloakState::Cloaked:
@@ -325,8 +324,8 @@ bool CombatObject::RestoreMission() {
     return true;
 }
 
-bool CombatObject::OrderMission(Mission next, Target aim, Target destination) {
-    if (AllowVoice) {
+bool CombatObject::OrderMission(Mission next, Target aim, Target destination, VoiceReply reply) {
+    if (reply == VoiceReply::Spoken) {
         if (next == Mission::Attack) {
             VoiceAttack();
         } else {
@@ -439,13 +438,13 @@ void CombatObject::ClearDiscovered() {
     if (!HouseIsHuman(owner)) discovery &= static_cast<uint8_t>(~DiscoveryFlag::kByPlayer);
 }
 
-bool CombatObject::Select() {
+bool CombatObject::Select(VoiceReply reply) {
     const int32_t player = LocalPlayerHouseId();
     const House* player_side = HouseAt(player);
     const bool player_defeated = player_side != nullptr && player_side->IsDefeated();
     if (!IsDiscoveredByPlayer() && owner != player && !player_defeated) return false;
-    if (!RadioObject::Select()) return false;
-    if (IsOwnedByPlayer() && AllowVoice) VoiceSelect();
+    if (!RadioObject::Select(reply)) return false;
+    if (IsOwnedByPlayer() && reply == VoiceReply::Spoken) VoiceSelect();
     return true;
 }
 

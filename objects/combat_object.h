@@ -66,8 +66,6 @@ constexpr uint32_t kSideTwoOnly = 0x100;      // only objects of side type 2
 constexpr uint32_t kChosenBuildings = 0x200;  // only buildings whose type has flag bit 5
 }  // namespace ScanFlag
 
-// Set while an order may play its acknowledgement voice.
-extern bool AllowVoice;
 
 // Frames for which nobody calls for help again against the same attacker.
 constexpr int32_t kHelpCallPause = 225;
@@ -102,12 +100,12 @@ class CombatObject : public RadioObject {
     void ClearDiscovered() override;
     bool MarkOnMap(MarkMode mode) override;
     void Flash(int32_t count) override;
-    bool Select() override;
+    bool Select(VoiceReply reply) override;
     bool InRangeOfCoord(Coordinate coord, int32_t weapon) const override;
     // Final, so that the range tests of this level call it directly.
     int32_t WeaponRange(int32_t weapon) const final;
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
-    void Scatter(Coordinate /*threat*/, bool /*forced*/) override {}
+    void Scatter(Coordinate /*threat*/, bool /*forced*/, ScatterScope /*scope*/) override {}
     int32_t Value() const override;
     RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override;
     bool MarkDiscoveredBy(int32_t house) override;
@@ -136,7 +134,8 @@ class CombatObject : public RadioObject {
     virtual void VoiceSelect() {}
     virtual void VoiceMove() {}
     virtual void VoiceAttack() {}
-    virtual bool OrderMission(Mission mission, Target target, Target destination);
+    // Queues the order as the player's event, acknowledged aloud when `reply` is Spoken.
+    virtual bool OrderMission(Mission mission, Target target, Target destination, VoiceReply reply);
     virtual bool TargetSomethingNearby(uint32_t mode);
     virtual void StopEverything();
     // CanFireAt makes this test through InRangeOfLookedUp, without the virtual call.

@@ -6,8 +6,6 @@
 #include "world/game_state.h"
 #include "world/house.h"
 
-TypedPool<Factory> FactoryPool;
-
 Factory::Factory()
     : stage(0),
       countdown(0),

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "objects/object_pool.h"
+#include "objects/objects_state.h"
 #include "objects/record_stream.h"
 
 class GameObject;
@@ -75,7 +76,7 @@ struct Factory {
     void DecodePointers() {}
 };
 
-extern TypedPool<Factory> FactoryPool;
+inline TypedPool<Factory>& FactoryPool = TheObjects.factories;
 
 // Null when the pool is full.
 Factory* AllocateFactory();

@@ -26,9 +26,6 @@
 #include "world/team.h"
 #include "world/trigger.h"
 
-GrowingVector<GameObject*> SelectedList;
-int32_t ForcedPlacement = 0;
-GameObject* PendingPlacement = nullptr;
 const uint8_t* SelectShape = nullptr;
 const uint8_t* PipsShape = nullptr;
 
@@ -201,7 +198,7 @@ bool SelectRefusedWhilePlacing(GameVersion build) {
     return static_cast<int>(build) >= static_cast<int>(GameVersion::V119);
 }
 
-bool GameObject::Select() {
+bool GameObject::Select(VoiceReply /*reply*/) {
     const ObjectType* type = TypeOf();
     // 1.
     if (IsSelected() || !type->HasFlag(ObjectTypeFlag::kSelectable)) return false;

@@ -3,11 +3,13 @@
 #include <cstdint>
 
 #include "core/game_build.h"
+#include "core/special_options.h"
 #include "core/vector.h"
 #include "objects/coordinate.h"
 #include "objects/mission_id.h"
 #include "objects/object_kind.h"
 #include "objects/object_type.h"
+#include "objects/objects_state.h"
 #include "objects/radio_message.h"
 #include "objects/record_stream.h"
 
@@ -176,6 +178,10 @@ class OverlapMarks {
 };
 
 // The class every map object derives from.
+// Whether an order or a selection answers aloud: the player's own click on one object does, and of a
+// group only the first to take the order or the selection.
+enum class VoiceReply : uint8_t { Silent, Spoken };
+
 class GameObject : public Entity {
   public:
     // Off the map, coordinate -1, strength 255; the concrete classes then set the strength from their
@@ -230,10 +236,10 @@ class GameObject : public Entity {
     virtual bool MarkOnMap(MarkMode mode);
     // Asks for a redraw at the next render, once until the object has been drawn.
     virtual void MarkForRedraw();
-    virtual void CommandOnObject(int32_t /*action*/, GameObject* /*object*/) {}
-    virtual void CommandOnCell(int32_t /*action*/, CellNumber /*cell*/) {}
+    virtual void CommandOnObject(int32_t /*action*/, GameObject* /*object*/, VoiceReply /*reply*/) {}
+    virtual void CommandOnCell(int32_t /*action*/, CellNumber /*cell*/, VoiceReply /*reply*/) {}
     virtual void Flash(int32_t /*count*/) {}
-    virtual bool Select();
+    virtual bool Select(VoiceReply reply);
     virtual void Unselect();
     virtual bool InRangeOfCoord(Coordinate /*coord*/, int32_t /*weapon*/) const { return false; }
     // The range of a weapon (0 primary, 1 secondary) in 1/256 cell.
@@ -242,7 +248,8 @@ class GameObject : public Entity {
     virtual DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source);
     // The object's Target: each pooled class answers its kind with its pool index.
     virtual Target AsTarget() const { return kNoTarget; }
-    virtual void Scatter(Coordinate /*threat*/, bool /*forced*/) {}
+    // Moves away from `threat` (0: none), as far as `scope` lets an object of this side scatter.
+    virtual void Scatter(Coordinate /*threat*/, bool /*forced*/, ScatterScope /*scope*/) {}
     virtual bool CatchFire() { return false; }
     virtual void FireOut() {}
     // Worth as a target.
@@ -304,12 +311,11 @@ class GameObject : public Entity {
     Target coded_trigger = 0;
 };
 
-// The selected objects.
-extern GrowingVector<GameObject*> SelectedList;
-// While non-zero, placing an object skips its cell test.
-extern int32_t ForcedPlacement;
-// The building the player is placing, null none.
-extern GameObject* PendingPlacement;
+// The selected objects, the forced-placement depth and the building the player is placing (null
+// none), of the objects level's state.
+inline GrowingVector<GameObject*>& SelectedList = TheObjects.selected;
+inline int32_t& ForcedPlacement = TheObjects.forced_placement;
+inline GameObject*& PendingPlacement = TheObjects.pending_placement;
 // The data of "SELECT.SHP" and "PIPS.SHP", inside the cached archive body.
 extern const uint8_t* SelectShape;
 extern const uint8_t* PipsShape;

@@ -16,7 +16,7 @@ void PlaySoundNamed(const char* name, Coordinate coord);
 // The effect id of a name in the effect table, -1 when there is none.
 int32_t SoundEffectIdOf(const char* name);
 // A unit's voice reply, centred: `variation` tells the mixer which object speaks. The selection and
-// order operations call the replies only while `AllowVoice` is set.
+// order operations call the replies only when asked to answer (`VoiceReply::Spoken`).
 void PlayVoice(int32_t effect, int32_t variation);
 // Queues a spoken line by speech id (the engine keeps one waiting at a time).
 void SaySpeech(int32_t speech);

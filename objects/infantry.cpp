@@ -32,8 +32,6 @@
 #include <cstdlib>
 #include <string>
 
-TypedPool<Infantry> InfantryPool(TargetKind::Infantry);
-
 // clang-format off
 const InfantryActionRow InfantryActionControl[kInfantryActionCount] = {
     {true, 0}, {true, 0}, {true, 0}, {true, 2}, {true, 1}, {false, 2}, {true, 2}, {false, 3},
@@ -433,7 +431,7 @@ DamageResult Infantry::TakeDamage(int32_t& damage, int32_t distance, int32_t war
         return result;
     }
     // 5.
-    if (source != nullptr) Scatter(source->CenterCoord(), false);
+    if (source != nullptr) Scatter(source->CenterCoord(), false, ScatterScope::ByOptions);
     if (source != nullptr && fear < 100) {
         fear = IsFearful() ? 200 : 100;
     } else {
@@ -442,14 +440,14 @@ DamageResult Infantry::TakeDamage(int32_t& damage, int32_t distance, int32_t war
     return result;
 }
 
-void Infantry::Scatter(Coordinate threat, bool forced) {
+void Infantry::Scatter(Coordinate threat, bool forced, ScatterScope scope) {
     if (GameMap == nullptr || IsOffMap()) return;
     // 1.
     if (IsDriving() || TargetIsSet(destination)) forced = false;
     if (!IsFearful() && TargetIsSet(target) && !forced) return;
     if (!CanBeInterrupted()) return;
     // 2.
-    if (OwnerIsHuman() && !forced && team == nullptr && !SpecialOptionOn(kSpecialEveryoneScatters)) return;
+    if (OwnerIsHuman() && !forced && team == nullptr && !EveryoneScatters(scope)) return;
     if (!IsFearful() && !forced) return;
     // 3.
     int32_t start = 0;
@@ -560,7 +558,7 @@ int32_t Infantry::ActionOnObject(GameObject* object) const {
     return action;
 }
 
-void Infantry::CommandOnObject(int32_t action, GameObject* object) {
+void Infantry::CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) {
     // The order was chosen under other circumstances: it falls back to what it is made of.
     if (action != ActionOnObject(object)) {
         switch (action) {
@@ -570,7 +568,7 @@ void Infantry::CommandOnObject(int32_t action, GameObject* object) {
             default: action = MouseAction::kNone; break;
         }
     }
-    MobileUnit::CommandOnObject(action, object);
+    MobileUnit::CommandOnObject(action, object, reply);
 }
 
 void Infantry::AssignDestination(Target where) {
@@ -741,7 +739,7 @@ void Infantry::RandomIdleAction() {
     const bool computer = !OwnerIsHuman();
     // 1.
     if (IsFearful() && computer && fear > 10) {
-        Scatter(0, true);
+        Scatter(0, true, ScatterScope::ByOptions);
         return;
     }
     // 2.
@@ -777,7 +775,7 @@ void Infantry::RandomIdleAction() {
         case 7:
         case 8:
         case 9:
-            if (IsFearful() && computer) Scatter(0, true);
+            if (IsFearful() && computer) Scatter(0, true, ScatterScope::ByOptions);
             break;
         case 10: DoAction(InfantryAction::kGesture2, false); break;
         case 11: DoAction(InfantryAction::kGesture4, false); break;
@@ -802,7 +800,7 @@ void Infantry::OnCellEntered(bool arrived) {
         }
         if (!TargetIsSet(destination)) {
             EnterIdleMode(false);
-            if (building != nullptr) Scatter(0, true);
+            if (building != nullptr) Scatter(0, true, ScatterScope::ByOptions);
         }
     }
     // 2. At the transport it is boarding, standing in the same cell.
@@ -830,10 +828,7 @@ void Infantry::OnCellEntered(bool arrived) {
             destination = kNoTarget;
             Uncloak();
             rearm = static_cast<uint8_t>(RearmTime(false));
-            const uint32_t options = SpecialOptions;
-            SpecialOptions |= kSpecialEveryoneScatters;
-            Scatter(building->CenterCoord(), true);
-            SpecialOptions = options;
+            Scatter(building->CenterCoord(), true, ScatterScope::Everyone);
         }
     }
     // 4. Put down by a transport: clear of it now.
@@ -843,7 +838,7 @@ void Infantry::OnCellEntered(bool arrived) {
         DoAction(first_side ? InfantryAction::kGesture1 : InfantryAction::kGesture3, false);
         if (type_->id == InfantryId::kCommando) SoundAt(kSoundRockAndRoll, coord);
         if ((cell->occupancy & kOccupancySpots) == kOccupancySpots)
-            ScatterCellObjects(GameMap->CellAt(CoordToCell(coord)), 0, true);
+            ScatterCellObjects(GameMap->CellAt(CoordToCell(coord)), 0, true, ScatterScope::ByOptions);
     }
     // 5.
     if (arrived) CommenceMission();
@@ -882,7 +877,8 @@ void Infantry::AI() {
                !((IsDriving() || TargetIsSet(destination)) && SpecialOptionOn(kSpecialFireOnTheMove))) {
         if (type_->HasInfantryFlag(InfantryFlag::kCrawls)) DoAction(InfantryAction::kLieDown, false);
     }
-    if (IsFearful() && fear > 10 && !IsDriving() && !TargetIsSet(destination)) Scatter(1, false);
+    if (IsFearful() && fear > 10 && !IsDriving() && !TargetIsSet(destination))
+        Scatter(1, false, ScatterScope::ByOptions);
     // 5.
     if (!TargetIsSet(destination) && !IsProne() && (infantry_flags & InfantryState::kTaunt) &&
         action_timer.Remaining() == 0) {
@@ -911,7 +907,8 @@ void Infantry::AI() {
         const Target aim = target;
         FireAt(aim, 0);
         if (type_->primary == kFlameWeapon && GameMap != nullptr && TargetIsSet(aim)) {
-            ScatterCellObjects(GameMap->CellAt(TargetToCellNumber(aim)), coord, true);
+            ScatterCellObjects(GameMap->CellAt(TargetToCellNumber(aim)), coord, true,
+                               ScatterScope::ByOptions);
         }
     }
     // 7.

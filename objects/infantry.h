@@ -5,6 +5,7 @@
 #include "objects/infantry_type.h"
 #include "objects/mobile_object.h"
 #include "objects/object_pool.h"
+#include "objects/objects_state.h"
 
 // Soldiers and civilians on the map: movers that stand on one of five spots of a cell, draw from an
 // animation chosen by their current action, go prone under fire, panic, fight hand to hand, and die
@@ -81,7 +82,7 @@ class Infantry final : public MobileUnit {
     const int16_t* OverlapCellList() const override;
     void Draw(int32_t x, int32_t y, int32_t window) override;
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
-    void Scatter(Coordinate threat, bool forced) override;
+    void Scatter(Coordinate threat, bool forced, ScatterScope scope) override;
     RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override;
     void AssignMission(Mission next) override;
     void AssignTarget(Target target) override;
@@ -93,7 +94,7 @@ class Infantry final : public MobileUnit {
     // OutOfRange, without the rest of the checks, for a target out of range.
     FireResult FireCheck(const AimedTarget& aim) const;
     int32_t ActionOnObject(GameObject* object) const override;
-    void CommandOnObject(int32_t action, GameObject* object) override;
+    void CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) override;
     void AssignDestination(Target destination) override;
     void EnterIdleMode(bool initial) override;
     void RandomIdleAction() override;
@@ -184,7 +185,7 @@ class Infantry final : public MobileUnit {
     const InfantryType* type_ = nullptr;
 };
 
-extern TypedPool<Infantry> InfantryPool;
+inline TypedPool<Infantry>& InfantryPool = TheObjects.infantry;
 
 // A new infantry of the type for the house, off the map; null when the pool is full or the type
 // unknown.

@@ -312,38 +312,39 @@ bool MobileUnit::MarkOnMap(MarkMode mode) {
     return true;
 }
 
-void MobileUnit::CommandOnObject(int32_t action, GameObject* object) {
+void MobileUnit::CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) {
     if (object == nullptr) return;
     const Target aim = object->AsTarget();
     switch (action) {
         case MouseAction::kMove:
         case MouseAction::kNoMove:
-            if (IsPlayerControllable()) OrderMission(Mission::Move, kNoTarget, aim);
+            if (IsPlayerControllable()) OrderMission(Mission::Move, kNoTarget, aim, reply);
             break;
         case MouseAction::kEnter:
             if (IsPlayerControllable() && object->IsCombatObject() &&
                 static_cast<RadioObject*>(object)->contact == nullptr) {
-                OrderMission(Mission::Enter, kNoTarget, aim);
+                OrderMission(Mission::Enter, kNoTarget, aim, reply);
             }
             break;
-        case MouseAction::kSelf: OrderMission(Mission::Unload, kNoTarget, kNoTarget); break;
+        case MouseAction::kSelf: OrderMission(Mission::Unload, kNoTarget, kNoTarget, reply); break;
         case MouseAction::kAttack:
-            if (CanOrderAttack()) OrderMission(Mission::Attack, aim, kNoTarget);
+            if (CanOrderAttack()) OrderMission(Mission::Attack, aim, kNoTarget, reply);
             break;
         case MouseAction::kCapture:
-            if (IsPlayerControllable()) OrderMission(Mission::Capture, kNoTarget, aim);
+            if (IsPlayerControllable()) OrderMission(Mission::Capture, kNoTarget, aim, reply);
             break;
         case MouseAction::kSabotage:
-            if (IsPlayerControllable()) OrderMission(Mission::Sabotage, kNoTarget, aim);
+            if (IsPlayerControllable()) OrderMission(Mission::Sabotage, kNoTarget, aim, reply);
             break;
         case MouseAction::kAreaGuard:
-            if (CanOrderAttack() && IsPlayerControllable()) OrderMission(Mission::AreaGuard, aim, kNoTarget);
+            if (CanOrderAttack() && IsPlayerControllable())
+                OrderMission(Mission::AreaGuard, aim, kNoTarget, reply);
             break;
         default: break;
     }
 }
 
-void MobileUnit::CommandOnCell(int32_t action, CellNumber cell) {
+void MobileUnit::CommandOnCell(int32_t action, CellNumber cell, VoiceReply reply) {
     if (!CellOnMap(cell)) return;
     const Target aim = CellToTarget(cell);
     switch (action) {
@@ -352,10 +353,10 @@ void MobileUnit::CommandOnCell(int32_t action, CellNumber cell) {
             if (Kind() == ObjectKind::Aircraft && !CellVisibleToPlayer(cell)) {
                 break;
             }
-            OrderMission(Mission::Move, kNoTarget, aim);
+            OrderMission(Mission::Move, kNoTarget, aim, reply);
             break;
-        case MouseAction::kAttack: OrderMission(Mission::Attack, aim, kNoTarget); break;
-        case MouseAction::kHarvest: OrderMission(Mission::Harvest, kNoTarget, aim); break;
+        case MouseAction::kAttack: OrderMission(Mission::Attack, aim, kNoTarget, reply); break;
+        case MouseAction::kHarvest: OrderMission(Mission::Harvest, kNoTarget, aim, reply); break;
         default: break;
     }
 }
@@ -395,7 +396,7 @@ DamageResult MobileUnit::TakeDamage(int32_t& damage, int32_t distance, int32_t w
                 if (InRangeOfObject(source, 0)) {
                     AssignTarget(attacker);
                 } else if (SpecialOptionOn(kSpecialEveryoneScatters)) {
-                    Scatter(source->CenterCoord(), false);
+                    Scatter(source->CenterCoord(), false, ScatterScope::ByOptions);
                 }
             } else {
                 if (now == Mission::TimedHunt) {
@@ -409,7 +410,7 @@ DamageResult MobileUnit::TakeDamage(int32_t& damage, int32_t distance, int32_t w
     }
     if (!handled && !IsDriving() && !TargetIsSet(target) && !TargetIsSet(destination) &&
         Kind() != ObjectKind::Aircraft && SpecialOptionOn(kSpecialEveryoneScatters)) {
-        Scatter(source != nullptr ? source->CenterCoord() : 0, false);
+        Scatter(source != nullptr ? source->CenterCoord() : 0, false, ScatterScope::ByOptions);
     }
     return result;
 }
@@ -600,7 +601,7 @@ int32_t MobileUnit::MissionCapture() {
         EnterIdleMode(false);
         if (GameMap != nullptr && CellOnMap(CoordToCell(coord)) &&
             CellBuildingOccupier(GameMap->CellAt(CoordToCell(coord))) != nullptr) {
-            Scatter(0, true);
+            Scatter(0, true, ScatterScope::ByOptions);
         }
     }
     return 13;

@@ -195,13 +195,16 @@ Coordinate PlacedCoord(const PlacedStep& step, Coordinate end) {
 
 const TrackTables& Tables() { return kTrackTables; }
 
-// Runs `action` with special option bit 23 raised, so that every side's occupiers give way.
-template <typename Action>
-void WithScatterOption(Action action) {
+// Takes a crate lying in a cell the track crosses. What it sets off (a blast, a squad put down)
+// answers to the option of every side scattering as the move that reached it: raised for the crate's
+// sake alone when a scatter of everyone set that move going.
+int32_t PickUpCrossedCrate(Cell& cell, GameObject* taker, ScatterScope scope) {
+    if (scope == ScatterScope::ByOptions) return CellPickUpCrate(cell, taker);
     const uint32_t saved = SpecialOptions;
     SpecialOptions |= kSpecialEveryoneScatters;
-    action();
+    const int32_t result = CellPickUpCrate(cell, taker);
     SpecialOptions = saved;
+    return result;
 }
 
 Cell* MapCell(int32_t cell) {
@@ -311,7 +314,9 @@ bool TrackedVehicle::ApproachTarget() {
     return MobileUnit::ApproachTarget();
 }
 
-void TrackedVehicle::AssignDestination(Target where) {
+void TrackedVehicle::AssignDestination(Target where) { AssignDestination(where, ScatterScope::ByOptions); }
+
+void TrackedVehicle::AssignDestination(Target where, ScatterScope scope) {
     if (where == destination) return;
     GameObject* object = TargetToObject(where);
     if (object != nullptr && object->Kind() == ObjectKind::Building &&
@@ -339,7 +344,7 @@ void TrackedVehicle::AssignDestination(Target where) {
     }
     MobileUnit::AssignDestination(where);
     ClearPath();
-    if (!OnTrack() && !IsDriving() && TargetIsSet(where)) StartNextTrack();
+    if (!OnTrack() && !IsDriving() && TargetIsSet(where)) StartNextTrack(scope);
 }
 
 void TrackedVehicle::OnCellEntered(bool arrived) {
@@ -351,16 +356,15 @@ void TrackedVehicle::OnCellEntered(bool arrived) {
     MobileUnit::OnCellEntered(arrived);
 }
 
-void TrackedVehicle::CrushInCell(CellNumber cell, bool warn) {
+void TrackedVehicle::CrushInCell(CellNumber cell, bool warn, ScatterScope scope) {
     if (!Crushes()) return;
     Cell* place = MapCell(cell);
     if (place == nullptr) return;
     if (warn) {
         if ((place->occupancy & kOccupancySpots) != 0 &&
-            (SpecialOptionOn(kSpecialToughComputer) || SpecialOptionOn(kSpecialEveryoneScatters) ||
-             ScenarioNumber > 8) &&
+            (SpecialOptionOn(kSpecialToughComputer) || EveryoneScatters(scope) || ScenarioNumber > 8) &&
             !SpecialOptionOn(kSpecialGentleComputer)) {
-            ScatterCellObjects(*place, 0, true);
+            ScatterCellObjects(*place, 0, true, scope);
         }
         return;
     }
@@ -456,7 +460,7 @@ void TrackedVehicle::DriveSteps(int32_t units) {
                            (TypeId() == UnitTypeId::kHarvester || !HouseIsHuman(owner)) &&
                            MapCell(cell) != nullptr) {
                     Cell* blocker = MapCell(cell);
-                    WithScatterOption([blocker] { ScatterCellObjects(*blocker, 0, true); });
+                    ScatterCellObjects(*blocker, 0, true, ScatterScope::Everyone);
                 }
             }
         }
@@ -505,7 +509,7 @@ void TrackedVehicle::HandleBlocked(CellNumber cell, PassResult result) {
     }
     Cell* place = MapCell(cell);
     if (result == PassResult::FriendParked && place != nullptr) {
-        WithScatterOption([place] { ScatterCellObjects(*place, 0, true); });
+        ScatterCellObjects(*place, 0, true, ScatterScope::Everyone);
     }
     if (result == PassResult::HiddenEnemy && place != nullptr) UncloakCellObjects(*place);
     StopDrive();
@@ -524,11 +528,11 @@ void TrackedVehicle::NudgeParkedFriend(int32_t cell) {
     Cell* place = MapCell(cell);
     GameObject* near = place != nullptr ? CellObjectNearPoint(*place, 0, 0) : nullptr;
     if (near != nullptr && HousesAllied(owner, near->Owner())) {
-        WithScatterOption([place] { ScatterCellObjects(*place, 0, true); });
+        ScatterCellObjects(*place, 0, true, ScatterScope::Everyone);
     }
 }
 
-void TrackedVehicle::StartNextTrack() {
+void TrackedVehicle::StartNextTrack(ScatterScope scope) {
     if (!TargetIsSet(destination) && !HasPath()) {
         SetTrackedFlag(TrackedFlag::kHeadingHome, false);
         StopDrive();
@@ -590,7 +594,7 @@ void TrackedVehicle::StartNextTrack() {
     } else if (speed == 0) {
         SetSpeed(255);
     }
-    CrushInCell(static_cast<CellNumber>(next_cell), true);
+    CrushInCell(static_cast<CellNumber>(next_cell), true, scope);
     const int32_t second = path[1] != kPathEnd ? path[1] : first;
     const int32_t control_index = first * 8 + second;
     const TrackControl& control = TrackControls[static_cast<size_t>(control_index)];
@@ -603,7 +607,7 @@ void TrackedVehicle::StartNextTrack() {
     int32_t end_cell = next_cell;
     if (control.flags & TrackFlag::kCrossesCell) {
         if (Cell* middle = MapCell(next_cell)) {
-            if (middle->overlay >= 0 && CellPickUpCrate(*middle, this) == 0) {
+            if (middle->overlay >= 0 && PickUpCrossedCrate(*middle, this, scope) == 0) {
                 HandleBlocked(static_cast<CellNumber>(next_cell), PassResult::Blocked);
                 return;
             }
@@ -637,7 +641,7 @@ void TrackedVehicle::AI() {
     if (OnTrack()) {
         DriveFrame();
         if (IsActive() && !OnTrack() && (TargetIsSet(destination) || HasPath())) {
-            StartNextTrack();
+            StartNextTrack(ScatterScope::ByOptions);
             DriveFrame();
         }
         return;
@@ -651,7 +655,7 @@ void TrackedVehicle::AI() {
     }
     if (GetMission() == Mission::Guard && !TargetIsSet(destination)) return;
     if (TargetIsSet(destination) || HasPath()) {
-        StartNextTrack();
+        StartNextTrack(ScatterScope::ByOptions);
         DriveFrame();
     } else {
         StopDrive();

@@ -98,13 +98,15 @@ class TrackedVehicle : public MobileUnit {
     void AI() override;
     virtual void TurnTo(Facing facing);
     void StartTrack(int32_t control, Coordinate where);
-    // Crushes (or, warned, scatters) the infantry in the cell.
-    void CrushInCell(CellNumber cell, bool warn);
+    // Crushes (or, warned, scatters as far as `scope` lets it) the infantry in the cell.
+    void CrushInCell(CellNumber cell, bool warn, ScatterScope scope);
     virtual int32_t IsTracked() const { return 1; }
     int32_t CargoFullness() const override;
     int32_t OffloadBale() override;
     bool ApproachTarget() override;
     void AssignDestination(Target where) override;
+    // The same, for a scatter: the track it starts asks those in the way to scatter as `scope` says.
+    void AssignDestination(Target where, ScatterScope scope);
     using MobileUnit::OnCellEntered;
     void OnCellEntered(bool arrived) override;
     bool StartDrive(Coordinate where) override;
@@ -118,7 +120,9 @@ class TrackedVehicle : public MobileUnit {
     // TrackStepCoord of the step of the vehicle's track, 0 to 63, from a table of every control's steps.
     void StepCoordAt(int32_t step, Coordinate& where, Facing& body) const;
     void DriveAlongTrack();
-    void StartNextTrack();
+    // Starts the next track of the path (planning one first where there is none); those in the way
+    // are warned to scatter as `scope` says.
+    void StartNextTrack(ScatterScope scope);
 
     bool HasTrackedFlag(uint8_t flag) const { return (tracked_flags & flag) != 0; }
     void SetTrackedFlag(uint8_t flag, bool on) {

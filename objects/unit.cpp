@@ -29,8 +29,6 @@
 #include "world/section_keys.h"
 #include "world/trigger.h"
 
-TypedPool<Unit> UnitPool(TargetKind::Unit);
-
 // clang-format off
 const PixelOffset kRecoilOffsets[32] = {
     {0, 1}, {0, 1}, {0, 1}, {-1, 1}, {-1, 1}, {-1, 1}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, -1},
@@ -300,9 +298,9 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
                 survivor->strength =
                     static_cast<uint16_t>(RandomBetween(5, survivor->Type().max_strength / 2));
                 if (survivor->PlaceOnMap(where, 0)) {
-                    survivor->Scatter(0, true);
+                    survivor->Scatter(0, true, ScatterScope::ByOptions);
                     survivor->AssignMission(HouseIsHuman(owner) ? Mission::Guard : Mission::Hunt);
-                    if (was_selected) survivor->Select();
+                    if (was_selected) survivor->Select(VoiceReply::Spoken);
                 } else {
                     survivor->Delete();
                 }
@@ -313,8 +311,8 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
         } else {
             while (GameObject* passenger = CargoDetachFirst(cargo)) {
                 if (passenger->IsInfantry() && passenger->PlaceOnMap(where, 0)) {
-                    passenger->Scatter(0, true);
-                    if (was_selected) passenger->Select();
+                    passenger->Scatter(0, true, ScatterScope::ByOptions);
+                    if (was_selected) passenger->Select(VoiceReply::Spoken);
                 } else {
                     passenger->RecordKill(source);
                     DeletePassenger(passenger);
@@ -449,18 +447,18 @@ void Unit::OnCellEntered(bool arrived) {
                     CargoAttach(building->cargo, this);
                     return;
                 }
-                Scatter(0, true);
+                Scatter(0, true, ScatterScope::ByOptions);
             }
         } else if (HasCombatFlag(CombatFlag::kTethered) && contact != nullptr) {
             if (SendRadio(RadioMessage::ImClear, contact) == RadioMessage::RunAway) {
-                if (!TargetIsSet(destination)) Scatter(0, true);
+                if (!TargetIsSet(destination)) Scatter(0, true, ScatterScope::ByOptions);
             } else if (IsType(kHarvester)) {
                 if (TargetIsSet(home_target)) {
                     AssignMission(Mission::Harvest);
                     AssignDestination(home_target);
                     home_target = kNoTarget;
                 } else if (!TargetIsSet(destination)) {
-                    Scatter(0, true);
+                    Scatter(0, true, ScatterScope::ByOptions);
                 }
             }
         }
@@ -493,7 +491,7 @@ void Unit::OnCellEntered(bool arrived) {
             return;
         }
     }
-    CrushInCell(here, false);
+    CrushInCell(here, false, ScatterScope::ByOptions);
     if (!UnitIsLive(this)) return;
     if (HasMobileFlag(MobileFlag::kFullLook)) SetMobileFlag(MobileFlag::kFullLook, false);
     LookAround();
@@ -542,7 +540,7 @@ bool Unit::StopDrive() {
     return stopped;
 }
 
-void Unit::Scatter(Coordinate threat, bool forced) {
+void Unit::Scatter(Coordinate threat, bool forced, ScatterScope scope) {
     if (IsType(kGunboat) || IsType(kLandingCraft)) return;
     if (!forced && (TargetIsSet(target) || TargetIsSet(destination)) && RandomBetween(1, 4) != 1) return;
     int32_t base = 0;
@@ -557,7 +555,7 @@ void Unit::Scatter(Coordinate threat, bool forced) {
         const int32_t next = PathStepCell(here, direction);
         if (next < 0 || !InsideMapBounds(next)) continue;
         if (CanEnterCell(static_cast<CellNumber>(next), direction * 32) == PassResult::Free) {
-            AssignDestination(CellToTarget(static_cast<CellNumber>(next)));
+            AssignDestination(CellToTarget(static_cast<CellNumber>(next)), scope);
         }
     }
 }
@@ -743,7 +741,7 @@ int32_t Unit::ActionOnCell(CellNumber cell) const {
     return action;
 }
 
-void Unit::CommandOnObject(int32_t action, GameObject* object) {
+void Unit::CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) {
     if (action != ActionOnObject(object)) {
         if (action == MouseAction::kEnter) {
             action = MouseAction::kMove;
@@ -753,7 +751,7 @@ void Unit::CommandOnObject(int32_t action, GameObject* object) {
             action = MouseAction::kNone;
         }
     }
-    TargetingVehicle::CommandOnObject(action, object);
+    TargetingVehicle::CommandOnObject(action, object, reply);
 }
 
 FireResult Unit::CanFireAt(Target aim, int32_t weapon) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "objects/object_pool.h"
+#include "objects/objects_state.h"
 #include "objects/saved_record.h"
 #include "objects/turret_vehicle.h"
 #include "objects/unit_type.h"
@@ -48,9 +49,9 @@ class Unit final : public TargetingVehicle {
     const int16_t* OverlapCellList() const override;
     void Draw(int32_t x, int32_t y, int32_t window) override;
     void LookAround() override;
-    void CommandOnObject(int32_t action, GameObject* object) override;
+    void CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) override;
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
-    void Scatter(Coordinate threat, bool forced) override;
+    void Scatter(Coordinate threat, bool forced, ScatterScope scope) override;
     RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override;
     int32_t CrewType() const override;
     int32_t PickFreeAdjacentCell(GameObject* object, CellNumber& cell) override;
@@ -136,7 +137,7 @@ class Unit final : public TargetingVehicle {
     const UnitType* type_ = nullptr;
 };
 
-extern TypedPool<Unit> UnitPool;
+inline TypedPool<Unit>& UnitPool = TheObjects.units;
 
 // A new vehicle of the type for the house, off the map; null when the pool is full or the type is
 // unknown.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/special_options.h"
 #include "objects/coordinate.h"
 #include "objects/object_kind.h"
 
@@ -196,7 +197,9 @@ int32_t CellHarvest(Cell& cell, int32_t amount);
 int32_t CellGrowthStage(Cell& cell, bool randomize);
 bool CellPlaceFlag(Cell& cell, int8_t house);
 bool CellRemoveFlag(Cell& cell);
-void ScatterCellObjects(Cell& cell, Coordinate from, bool forced);
+// Asks the occupiers to scatter: the computer sides' combat objects, or every occupier when the
+// scope says so (EveryoneScatters).
+void ScatterCellObjects(Cell& cell, Coordinate from, bool forced, ScatterScope scope);
 void UncloakCellObjects(Cell& cell);
 void AdjustThreatNearCell(const Cell& cell, int32_t value, int8_t house);
 // 1 when the taker still stands (nothing happened, or the crate was applied); 0 after a free unit or

@@ -26,7 +26,6 @@ bool CellMappedForPlayer(CellNumber cell) {
 void RevealAroundForPlayer(CellNumber cell, int32_t radius) {
     if (GameMap != nullptr) GameMap->RevealAround(false, radius, cell);
 }
-Vector<Trigger*> CellTriggers;
 BitVector CellRedrawMap(kMapCellCount);
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/vector.h"
 #include "objects/coordinate.h"
 #include "objects/record_stream.h"
+#include "world/map_state.h"
 #include "world/screen_layer.h"
 
 class GameObject;
@@ -215,7 +216,7 @@ extern CellMap* GameMap;
 
 // The cell-trigger vector: one Trigger pointer per cell, counted only while the cell's flag 0x10 is
 // set. Sized by CellMap::OneTimeInit.
-extern Vector<Trigger*> CellTriggers;
+inline Vector<Trigger*>& CellTriggers = TheMap.cell_triggers;
 
 // The tactical map's cell redraw bits: one bit per cell, set by CellRedraw; the tactical map draws
 // the marked cells and clears them.

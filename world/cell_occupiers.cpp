@@ -148,8 +148,8 @@ void CellRedraw(Cell& cell, CellNumber number, bool forced) {
     }
 }
 
-void ScatterCellObjects(Cell& cell, Coordinate from, bool forced) {
-    const bool everyone = SpecialOptionOn(kSpecialEveryoneScatters);
+void ScatterCellObjects(Cell& cell, Coordinate from, bool forced, ScatterScope scope) {
+    const bool everyone = EveryoneScatters(scope);
     for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) {
         if (!everyone) {
             if (!object->IsCombatObject()) continue;
@@ -157,7 +157,7 @@ void ScatterCellObjects(Cell& cell, Coordinate from, bool forced) {
             const House* house = HouseAt(owner);
             if (house != nullptr && house->IsHuman()) continue;
         }
-        object->Scatter(from, forced);
+        object->Scatter(from, forced, scope);
     }
 }
 

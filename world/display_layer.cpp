@@ -5,9 +5,6 @@
 #include "objects/game_object.h"
 #include "objects/target.h"
 
-DisplayLayer DisplayLayers[kDisplayLayerCount];
-LogicList ObjectLogicList;
-
 void DisplayLayer::EncodePointers() {
     for (int32_t i = 0; i < Count(); ++i) {
         GameObject*& entry = (*this)[static_cast<uint32_t>(i)];

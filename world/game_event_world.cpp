@@ -125,7 +125,7 @@ void GameEventWorld::EnterIdleMode(Target object) {
 }
 
 void GameEventWorld::Scatter(Target object) {
-    if (GameObject* found = LiveObject(object)) found->Scatter(0, true);
+    if (GameObject* found = LiveObject(object)) found->Scatter(0, true, ScatterScope::ByOptions);
 }
 
 void GameEventWorld::ToggleRepair(Target object) {

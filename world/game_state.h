@@ -49,6 +49,11 @@ struct SessionState {
     // The type id of a building whose demolition charge ran out in the mission just won, 255 none: the
     // next mission of the campaign takes it away.
     uint8_t sabotaged_building_type = 255;
+    // The type id of the last building whose demolition charge went off, and whether the last building
+    // destroyed was a temple struck by the missile's warhead (the campaign's finale asks): they stand
+    // as the last game left them.
+    uint8_t last_demolished_type = 0;
+    int32_t temple_struck = 0;
 };
 extern SessionState TheSession;
 
@@ -68,6 +73,8 @@ inline int32_t& RecordOn = TheSession.record_on;
 inline int32_t& PlaybackOn = TheSession.playback_on;
 inline uint8_t& DialogRequest = TheSession.dialog_request;
 inline uint8_t& SabotagedBuildingType = TheSession.sabotaged_building_type;
+inline uint8_t& LastDemolishedType = TheSession.last_demolished_type;
+inline int32_t& TempleStruck = TheSession.temple_struck;
 
 // ---- The play of a game ----
 // The frame step's counters and flags. The game flow sets them as a game starts from the menu (frame

@@ -24,7 +24,6 @@
 #include "world/team_type.h"
 #include "world/trigger.h"
 
-
 namespace {
 // The warhead of the blasts that clear a flag home.
 constexpr int32_t kFlagGuardWarhead = 1;
@@ -118,7 +117,7 @@ void GuardFlagHome(House& house) {
     if (GameMap == nullptr || !GameMap->InMapBounds(house.flag_home)) return;
     GameObject* occupier = CellObjectNearPoint(GameMap->CellAt(house.flag_home), 0, 0);
     if (occupier == nullptr) return;
-    occupier->Scatter(0, true);
+    occupier->Scatter(0, true, ScatterScope::ByOptions);
     if (occupier->IsInfantry()) return;
     const auto* vehicle = dynamic_cast<const Unit*>(occupier);
     if (vehicle != nullptr && TargetIsSet(vehicle->destination)) return;

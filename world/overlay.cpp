@@ -62,8 +62,6 @@ const std::array<OverlayTypeRow, kOverlayTypeCount> OverlayTypeTable = {{
 }};
 // clang-format on
 
-int8_t OverlayPlacementOwner = kNoHouse;
-
 namespace {
 
 template <size_t... I>
@@ -79,7 +77,6 @@ std::array<OverlayType, kOverlayTypeCount>& Types() {
 
 }  // namespace
 
-TypedPool<Overlay> OverlayPool(TargetKind::None);
 static_assert(kPoolLayouts[5].record_size == Overlay::kRecordSize);
 
 OverlayType::OverlayType(int8_t typeId, const OverlayTypeRow& typeRow)

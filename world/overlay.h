@@ -10,6 +10,7 @@
 #include "objects/object_type.h"
 #include "world/cell.h"
 #include "world/game_state.h"
+#include "world/map_state.h"
 #include "world/theater.h"
 
 // Overlays: what lies on a cell above the ground template (concrete, walls and fences, the mineral in
@@ -163,15 +164,17 @@ class Overlay : public GameObject {
     const OverlayType* type_ = nullptr;
 };
 
-extern TypedPool<Overlay> OverlayPool;
-// The owner the overlay being placed gives a wall's cell; kNoHouse outside a placement.
-extern int8_t OverlayPlacementOwner;
+// The overlays' pool and the owner the overlay being placed gives a wall's cell, of the map level's
+// state.
+inline TypedPool<Overlay>& OverlayPool = TheMap.overlays;
+inline int8_t& OverlayPlacementOwner = TheMap.overlay_placement_owner;
 
 // An overlay of the type off the map; null for an unknown id or while the pool's element is taken.
 Overlay* AllocateOverlay(int8_t typeId);
 // Destroys an overlay (null: nothing) and frees its element.
 void FreeOverlay(Overlay* object);
-// Forgets every overlay and the placement owner (at a scenario reset).
+// Forgets every overlay and the placement owner, sizing the pool first where it has no capacity (a
+// game's start does it for every map pool through ResetMapState).
 void ResetOverlayPool();
 
 // Creates an overlay and puts it into the cell, the owner going to walls (CreateAndPlace of the

@@ -24,11 +24,60 @@ bool LoadEmptyPool(RecordStream& stream) {
 // Nothing of such a pool holds a pointer.
 void NoPointers() {}
 
-// One of this library's pools, by its global object.
-template <typename T, TypedPool<T>* P>
+// This library's pool of a class (a pool may stand in its level's state, so it is named by its class).
+template <typename T>
+TypedPool<T>& PoolOf();
+template <>
+TypedPool<TeamType>& PoolOf() {
+    return TeamTypePool;
+}
+template <>
+TypedPool<Team>& PoolOf() {
+    return TeamPool;
+}
+template <>
+TypedPool<Trigger>& PoolOf() {
+    return TriggerPool;
+}
+template <>
+TypedPool<Aircraft>& PoolOf() {
+    return AircraftPool;
+}
+template <>
+TypedPool<Anim>& PoolOf() {
+    return AnimPool;
+}
+template <>
+TypedPool<Building>& PoolOf() {
+    return BuildingPool;
+}
+template <>
+TypedPool<Bullet>& PoolOf() {
+    return BulletPool;
+}
+template <>
+TypedPool<Infantry>& PoolOf() {
+    return InfantryPool;
+}
+template <>
+TypedPool<Terrain>& PoolOf() {
+    return TerrainPool;
+}
+template <>
+TypedPool<Unit>& PoolOf() {
+    return UnitPool;
+}
+template <>
+TypedPool<Factory>& PoolOf() {
+    return FactoryPool;
+}
+
+// One of this library's pools.
+template <typename T>
 PoolSlot OwnPool() {
-    return {[](RecordStream& s) { return P->SavePool(s); }, [](RecordStream& s) { return P->LoadPool(s); },
-            [] { P->EncodePoolPointers(); }, [] { P->DecodePoolPointers(); }};
+    return {[](RecordStream& s) { return PoolOf<T>().SavePool(s); },
+            [](RecordStream& s) { return PoolOf<T>().LoadPool(s); }, [] { PoolOf<T>().EncodePoolPointers(); },
+            [] { PoolOf<T>().DecodePoolPointers(); }};
 }
 
 }  // namespace
@@ -36,18 +85,18 @@ PoolSlot OwnPool() {
 void SavedObjectPools(PoolSlot out[kSavedPoolCount]) {
     const PoolSlot empty{SaveEmptyPool, LoadEmptyPool, NoPointers, NoPointers};
     out[0] = {};
-    out[1] = OwnPool<TeamType, &TeamTypePool>();
-    out[2] = OwnPool<Team, &TeamPool>();
-    out[3] = OwnPool<Trigger, &TriggerPool>();
-    out[4] = OwnPool<Aircraft, &AircraftPool>();
-    out[5] = OwnPool<Anim, &AnimPool>();
-    out[6] = OwnPool<Building, &BuildingPool>();
-    out[7] = OwnPool<Bullet, &BulletPool>();
-    out[8] = OwnPool<Infantry, &InfantryPool>();
+    out[1] = OwnPool<TeamType>();
+    out[2] = OwnPool<Team>();
+    out[3] = OwnPool<Trigger>();
+    out[4] = OwnPool<Aircraft>();
+    out[5] = OwnPool<Anim>();
+    out[6] = OwnPool<Building>();
+    out[7] = OwnPool<Bullet>();
+    out[8] = OwnPool<Infantry>();
     out[9] = empty;
     out[10] = empty;
     out[11] = empty;
-    out[12] = OwnPool<Terrain, &TerrainPool>();
-    out[13] = OwnPool<Unit, &UnitPool>();
-    out[14] = OwnPool<Factory, &FactoryPool>();
+    out[12] = OwnPool<Terrain>();
+    out[13] = OwnPool<Unit>();
+    out[14] = OwnPool<Factory>();
 }

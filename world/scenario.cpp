@@ -26,11 +26,8 @@
 #include "world/terrain.h"
 #include "world/tile_template.h"
 #include "world/trigger.h"
-#include "world/world_text.h"
 #include "world/world_state.h"
-
-ScenarioChoice TheScenarioChoice;
-ScenarioState TheScenario;
+#include "world/world_text.h"
 
 namespace {
 

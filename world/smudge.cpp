@@ -34,8 +34,6 @@ const std::array<SmudgeTypeRow, kSmudgeTypeCount> SmudgeTypeTable = {{
 }};
 // clang-format on
 
-int8_t SmudgePlacementOwner = kNoHouse;
-
 namespace {
 
 int16_t OccupyListBuffer[4 * 2 + 1];
@@ -58,7 +56,6 @@ std::array<SmudgeType, kSmudgeTypeCount>& Types() {
 
 }  // namespace
 
-TypedPool<Smudge> SmudgePool(TargetKind::None);
 static_assert(kPoolLayouts[4].record_size == Smudge::kRecordSize);
 
 SmudgeType::SmudgeType(int8_t typeId, const SmudgeTypeRow& typeRow)

@@ -8,6 +8,7 @@
 #include "objects/object_pool.h"
 #include "objects/object_type.h"
 #include "world/cell.h"
+#include "world/map_state.h"
 #include "world/theater.h"
 
 // Smudges: the marks on the ground (craters, scorch marks, the concrete bibs in front of buildings).
@@ -122,15 +123,15 @@ class Smudge : public GameObject {
     const SmudgeType* type_ = nullptr;
 };
 
-extern TypedPool<Smudge> SmudgePool;
-// The owner the smudge being laid gives a bib's cells; kNoHouse outside a placement.
-extern int8_t SmudgePlacementOwner;
+// The smudges' pool and the owner the smudge being laid gives a bib's cells, of the map level's state.
+inline TypedPool<Smudge>& SmudgePool = TheMap.smudges;
+inline int8_t& SmudgePlacementOwner = TheMap.smudge_placement_owner;
 
 // A smudge of the type off the map; null for an unknown id or while the pool's element is taken.
 Smudge* AllocateSmudge(int8_t typeId);
 // Destroys a smudge (null: nothing) and frees its element.
 void FreeSmudge(Smudge* object);
-// Forgets every smudge (at a scenario reset).
+// Forgets every smudge and the placement owner, sizing the pool first where it has no capacity.
 void ResetSmudgePool();
 
 // Creates a smudge and lays it at the exact coordinate, the owner going to a bib's cells. True when

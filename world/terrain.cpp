@@ -80,7 +80,6 @@ std::array<TerrainType, kTerrainTypeCount>& Types() {
 
 }  // namespace
 
-TypedPool<Terrain> TerrainPool(TargetKind::Terrain);
 
 TerrainType::TerrainType(int8_t typeId, const TerrainTypeRow& row)
     : ObjectType(row.text, row.name,

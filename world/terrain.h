@@ -7,6 +7,7 @@
 #include "objects/game_object.h"
 #include "objects/object_pool.h"
 #include "objects/object_type.h"
+#include "world/map_state.h"
 #include "world/theater.h"
 
 // Terrain objects: the trees, tree clumps, blossom trees and rocks that stand on the map. Each
@@ -146,7 +147,7 @@ class Terrain : public GameObject {
     uint8_t state_ = 0;
 };
 
-extern TypedPool<Terrain> TerrainPool;
+inline TypedPool<Terrain>& TerrainPool = TheMap.terrain;
 
 // Allocates a terrain object of the type and puts it on the map at the cell's centre (no placing for
 // cell -1). Null when the pool is full, the id unknown, or the placement was refused (the object is

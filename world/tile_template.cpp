@@ -288,7 +288,6 @@ void MarkTemplateCells(uint8_t id, CellNumber cell, MarkMode mode) {
 
 }  // namespace
 
-TypedPool<Template> TemplatePool(TargetKind::Template);
 static_assert(kPoolLayouts[3].record_size == Template::kRecordSize);
 
 TileTemplateType::TileTemplateType(uint8_t typeId, const TemplateTypeRow& typeRow)

@@ -8,6 +8,7 @@
 #include "objects/object_pool.h"
 #include "objects/object_type.h"
 #include "world/cell.h"
+#include "world/map_state.h"
 #include "world/theater.h"
 
 // Tile templates: blocks of 24 × 24 icons, one to eight across and down, that make the ground of the
@@ -141,13 +142,13 @@ class Template : public GameObject {
     const TileTemplateType* type_ = nullptr;
 };
 
-extern TypedPool<Template> TemplatePool;
+inline TypedPool<Template>& TemplatePool = TheMap.templates;
 
 // A template of the type off the map; null for an unknown id or while the pool's element is taken.
 Template* AllocateTemplate(uint8_t typeId);
 // Destroys a template (null: nothing) and frees its element.
 void FreeTemplate(Template* object);
-// Forgets every template (at a scenario reset).
+// Forgets every template, sizing the pool first where it has no capacity.
 void ResetTemplatePool();
 
 // Creates a template at the cell and puts it down, which stamps it into the cells and deletes it.

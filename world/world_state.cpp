@@ -10,15 +10,17 @@
 #include "objects/game_object.h"
 #include "objects/infantry.h"
 #include "objects/object_pool.h"
+#include "objects/objects_state.h"
 #include "objects/unit.h"
 #include "world/base_plan.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
 #include "world/house.h"
 #include "world/logic_pass.h"
+#include "world/map_state.h"
 #include "world/overlay.h"
 #include "world/placement_cursor.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 #include "world/smudge.h"
 #include "world/team.h"
 #include "world/team_type.h"
@@ -63,27 +65,16 @@ void ResetGameState() {
     // The crate timer stops at this frame.
     StopCrateTimer();
 
-    std::fill(CellTriggers.Items(), CellTriggers.Items() + CellTriggers.Size(), nullptr);
     if (GameMap != nullptr) GameMap->Init();
-    ObjectLogicList.Init();
-    // The draw layers hold the objects about to be freed as well.
-    for (DisplayLayer& layer : DisplayLayers) layer.Init();
 
     SizeObjectPools();
     // The pools are emptied in this order (a reset frees no element one by one, so the order only
     // keeps the sides first: ResetHouseState lets go of the player's side and the side trigger lists).
     ResetHouseState();
-    ResetSelectedList();
-    ResetAnimPool();
-    BuildingPool.ResetPool();
-    ResetBulletPool();
-    ResetInfantryPool();
-    ResetTerrainPool();
-    FactoryPool.ResetPool();
+    ResetMapState();
+    ResetObjectsState();
     ResetTeamTypePool();
     ResetTeamPool();
     ResetTriggerPool();
-    ResetUnitPool();
-    ResetAircraftPool();
     TheBasePlan.Clear();
 }

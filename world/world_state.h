@@ -3,16 +3,21 @@
 // The lifetimes of the simulation's state, and the one place where each begins (HACKING.md, "The
 // lifetimes of the game's state"):
 //
-// - the run: `TheSession` (world/game_state.h) and `TheScenarioChoice` (world/scenario.h), kept from
-//   the start of the program to its end; `ResetSessionState` gives them their starting values again.
-// - a scenario's file: `TheScenario` (world/scenario.h), reset as the reading of a scenario begins.
+// - the run: `TheSession` (world/game_state.h) and `TheScenarioChoice` (world/scenario_state.h), kept
+//   from the start of the program to its end; `ResetSessionState` gives them their starting values again.
+// - a scenario's file: `TheScenario` (world/scenario_state.h), reset as the reading of a scenario begins.
 // - a game (a scenario read from its file, or a saved game loaded): `TheGame` (world/game_state.h), the
-//   placement cursor's pending building, the cells' triggers, the map's cells, the logic list and the
-//   draw layers, every object pool (each given its capacity first), the sides' state (`TheHouses`,
-//   world/house.h) and the base plan, all put back by `ResetGameState`. A scenario's read, a load and a test's set-up call it; nothing else puts that
-//   state back.
+//   map level's `TheMap` (world/map_state.h: its pools, the draw layers and the logic list, the cells'
+//   triggers), the objects level's `TheObjects` (objects/objects_state.h: its pools, the selection, the
+//   building on the placement cursor), the map's cells, the sides' state (`TheHouses`, world/house.h),
+//   the other pools (each given its capacity first) and the base plan, all put back by `ResetGameState`.
+//   A scenario's read, a load and a test's
+//   set-up call it; nothing else puts that state back.
 //
-// State added to one of these lifetimes goes into its struct, so that its reset covers it.
+// State added to one of these lifetimes goes into its struct, so that its reset covers it. Outside
+// them stand only the run's true singletons: scratch buffers that live during one call (the path
+// search's, the occupy lists', a removal's gathered lists) and what the run loads once (the type
+// tables, their shapes, the installed service tables and hooks).
 
 #include "world/game_state.h"
 

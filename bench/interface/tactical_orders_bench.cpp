@@ -85,7 +85,7 @@ void BM_MouseActionUnderMovingCursor(benchmark::State& state) {
     }
     TacticalMap& map = MapDisplay();
     UnselectAll();
-    if (GameObject* unit = map.NextObject(nullptr)) unit->Select();
+    if (GameObject* unit = map.NextObject(nullptr)) unit->Select(VoiceReply::Silent);
     int32_t step = 0;
     int32_t sink = 0;
     MeasureAgainst(

@@ -55,7 +55,6 @@ class TacticalOrders : public DemoArchivesOnDisc {
         OutgoingEventList.Reset();
         Sounds.clear();
         RecordGameSounds([](const GameSoundCall& call) { Sounds.push_back(call); });
-        AllowVoice = true;
         UnselectAll();
     }
     void TearDown() override {

@@ -224,7 +224,7 @@ TEST_F(BattlefieldLines, ASelectedVehiclesPlannedPathIsDrawnWithTheOption) {
     const uint8_t path[] = {2, 2, 3, 4, 5};
     std::fill(std::begin(tank->path), std::end(tank->path), kPathEnd);
     std::copy(std::begin(path), std::end(path), tank->path);
-    ASSERT_TRUE(tank->Select());
+    ASSERT_TRUE(tank->Select(VoiceReply::Spoken));
 
     struct Row {
         bool option;

@@ -62,15 +62,15 @@ TEST_F(KeyCommands, DigitsMakeSelectAddAndLookAtTeams) {
     ASSERT_GE(mobiles.size(), 4u);
     // Another of the player's objects is in team 1 already; ctrl+1 takes it out.
     mobiles[3]->spare_byte = 0;
-    mobiles[0]->Select();
-    mobiles[1]->Select();
-    mobiles[2]->Select();
+    mobiles[0]->Select(VoiceReply::Spoken);
+    mobiles[1]->Select(VoiceReply::Spoken);
+    mobiles[2]->Select(VoiceReply::Spoken);
     Press(kKey1 | kKeyCtrl);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(mobiles[static_cast<size_t>(i)]->spare_byte, 0) << i;
     EXPECT_EQ(mobiles[3]->spare_byte, 255);
     // 1 selects the team; only the first answers.
     UnselectAll();
-    mobiles[3]->Select();
+    mobiles[3]->Select(VoiceReply::Spoken);
     Sounds.clear();
     Press(kKey1);
     EXPECT_EQ(SelectedList.Count(), 3);
@@ -78,7 +78,7 @@ TEST_F(KeyCommands, DigitsMakeSelectAddAndLookAtTeams) {
     EXPECT_EQ(Voices(), 1);
     // Shift+1 adds the team to what is selected.
     UnselectAll();
-    mobiles[3]->Select();
+    mobiles[3]->Select(VoiceReply::Spoken);
     Press(kKey1 | kKeyShift);
     EXPECT_EQ(SelectedList.Count(), 4);
     // Alt+1 selects it and puts the view over it.
@@ -116,8 +116,8 @@ TEST_F(KeyCommands, StopGuardAndScatterGoToTheMobileObjectsOnly) {
         if (building->CanOrderAttack()) tower = building;
     }
     ASSERT_NE(tower, nullptr) << "the player's guard tower";
-    mobiles[0]->Select();
-    tower->Select();
+    mobiles[0]->Select(VoiceReply::Spoken);
+    tower->Select(VoiceReply::Spoken);
     ASSERT_EQ(SelectedList.Count(), 2);
     const Target unit = mobiles[0]->AsTarget();
     struct Row {
@@ -144,7 +144,7 @@ TEST_F(KeyCommands, AOffersAnAllianceToTheSideOfTheSelectionInMultiplayerOnly) {
     ASSERT_FALSE(enemies.empty());
     GameObject* enemy = enemies[0];
     enemy->MarkDiscoveredBy(LocalPlayerHouse());
-    ASSERT_TRUE(enemy->Select());
+    ASSERT_TRUE(enemy->Select(VoiceReply::Spoken));
     for (const GameMode type : {GameMode::Single, GameMode::Ipx}) {
         GameType = type;
         OutgoingEventList.Reset();
@@ -158,7 +158,7 @@ TEST_F(KeyCommands, AOffersAnAllianceToTheSideOfTheSelectionInMultiplayerOnly) {
     }
     // Not for the player's own side.
     UnselectAll();
-    Objects(ObjectKind::Unit, true)[0]->Select();
+    Objects(ObjectKind::Unit, true)[0]->Select(VoiceReply::Spoken);
     OutgoingEventList.Reset();
     Press(CommandKey::kAlly);
     EXPECT_EQ(OutgoingEventList.Count(), 0);

@@ -228,8 +228,8 @@ TEST_F(RecordingTest, TheReplayedSelectionChangesOnlyWhenItsSumDoes) {
     EXPECT_EQ(Voices, 1) << "only the first selection of a frame speaks";
 
     UnselectAll();
-    tank->Select();
-    soldier->Select();  // the player's own selection, in the other order
+    tank->Select(VoiceReply::Spoken);
+    soldier->Select(VoiceReply::Spoken);  // the player's own selection, in the other order
     const int voices = Voices;
     ReplayViewAndSelection();
     EXPECT_EQ(SelectedList.Count(), 2) << "an equal sum in another order changes nothing";

@@ -72,7 +72,7 @@ TEST_F(TacticalOrders, TheActionUnderTheMouseAndItsCursorAndHelp) {
     EXPECT_EQ(Map().ChooseMouseAction(CoordToCell(tank->coord), tank), MouseAction::kSelect);
     EXPECT_EQ(Map().ChooseMouseAction(open, nullptr), MouseAction::kNone);
     // With a tank selected, the tank decides.
-    ASSERT_TRUE(tank->Select());
+    ASSERT_TRUE(tank->Select(VoiceReply::Spoken));
     EXPECT_EQ(Map().ChooseMouseAction(open, nullptr), MouseAction::kMove);
     EXPECT_EQ(Map().ChooseMouseAction(CoordToCell(enemies[0]->coord), enemies[0]), MouseAction::kAttack);
     EXPECT_EQ(Map().ChooseMouseAction(CoordToCell(enemy_bases[0]->coord), enemy_bases[0]),
@@ -135,8 +135,8 @@ TEST_F(TacticalOrders, ReleasesBecomeTheirExactEvents) {
     const CellNumber other_wall = static_cast<CellNumber>(38 * 64 + 16);
 
     // A move: each selected object's own order, as MEGAMISSION events in the selection's order.
-    ASSERT_TRUE(tanks[0]->Select());
-    ASSERT_TRUE(tanks[1]->Select());
+    ASSERT_TRUE(tanks[0]->Select(VoiceReply::Spoken));
+    ASSERT_TRUE(tanks[1]->Select(VoiceReply::Spoken));
     Sounds.clear();
     ClickOn(Centre(open));
     std::vector<GameEvent> moves(2);
@@ -223,7 +223,7 @@ TEST_F(TacticalOrders, TheHarvesterHarvestsTheMineralAndEntersTheRefinery) {
     }
     ASSERT_NE(harvester, nullptr);
     ASSERT_NE(refinery, nullptr);
-    ASSERT_TRUE(harvester->Select());
+    ASSERT_TRUE(harvester->Select(VoiceReply::Spoken));
     Sounds.clear();
     // The rich field between the bases.
     const CellNumber mineral = static_cast<CellNumber>(19 * 64 + 30);

@@ -607,20 +607,21 @@ TEST_F(AircraftTest, VoicesDrawFromTheirOwnGenerator) {
         EXPECT_TRUE(voices[i + 1] == 20 || voices[i + 1] == 19 || voices[i + 1] == 32);
         EXPECT_TRUE(voices[i + 2] == 31 || voices[i + 2] == 30 || voices[i + 2] == 32 || voices[i + 2] == 21);
     }
-    // Selecting and ordering answer only while the one-voice flag of an order is set: the attack
-    // order with an attack reply, any other with a move reply.
+    // Selecting and ordering answer only when asked to: the attack order with an attack reply, any
+    // other with a move reply.
     const struct {
-        bool allow;
+        VoiceReply reply;
         Mission mission;
         size_t replies;
-    } rows[] = {{false, Mission::Attack, 0}, {true, Mission::Attack, 2}, {true, Mission::Move, 2}};
+    } rows[] = {{VoiceReply::Silent, Mission::Attack, 0},
+                {VoiceReply::Spoken, Mission::Attack, 2},
+                {VoiceReply::Spoken, Mission::Move, 2}};
     for (const auto& row : rows) {
         voices.clear();
-        AllowVoice = row.allow;
-        EXPECT_TRUE(heli->Select());
-        EXPECT_TRUE(heli->OrderMission(row.mission, kNoTarget, heli->AsTarget()));
+        EXPECT_TRUE(heli->Select(row.reply));
+        EXPECT_TRUE(heli->OrderMission(row.mission, kNoTarget, heli->AsTarget(), row.reply));
         heli->Unselect();
-        ASSERT_EQ(voices.size(), row.replies) << "allowed " << row.allow;
+        ASSERT_EQ(voices.size(), row.replies) << "spoken " << (row.reply == VoiceReply::Spoken);
         if (row.replies == 0) continue;
         const int32_t reply = voices[1];
         if (row.mission == Mission::Attack) {
@@ -629,7 +630,6 @@ TEST_F(AircraftTest, VoicesDrawFromTheirOwnGenerator) {
             EXPECT_TRUE(reply == 22 || reply == 19 || reply == 20) << reply;
         }
     }
-    AllowVoice = false;
     OutgoingEventList.Reset();
     RecordGameSounds(nullptr);
 }

@@ -73,7 +73,7 @@ TEST_F(CombatDrawTest, HealthBarBracketsAndPipsOfASelectedTransporter) {
     rider->next = civilian;
     apc->cargo.count = 2;
     apc->strength = 78;  // ratio 99: fair, (22 × 99 + 128) >> 8 = 9 pixels
-    ASSERT_TRUE(apc->Select());
+    ASSERT_TRUE(apc->Select(VoiceReply::Silent));
     calls.clear();
     apc->Draw(100, 100, 2);
 
@@ -98,7 +98,7 @@ TEST_F(CombatDrawTest, HealthBarBracketsAndPipsOfASelectedTransporter) {
 TEST_F(CombatDrawTest, EnemiesShowBracketsOnlyAndInfantryDrawHigher) {
     Combatant* enemy = Make(tank_, 1, 10, 10);
     enemy->discovery |= DiscoveryFlag::kByPlayer;
-    ASSERT_TRUE(enemy->Select());
+    ASSERT_TRUE(enemy->Select(VoiceReply::Silent));
     calls.clear();
     enemy->Draw(100, 100, 2);
     EXPECT_EQ(At(89, 89), 1);               // no health bar for an enemy
@@ -107,7 +107,7 @@ TEST_F(CombatDrawTest, EnemiesShowBracketsOnlyAndInfantryDrawHigher) {
 
     Combatant* trooper = Make(trooper_, 0, 12, 12);
     ViewClear(page_, 1);
-    ASSERT_TRUE(trooper->Select());
+    ASSERT_TRUE(trooper->Select(VoiceReply::Silent));
     trooper->Draw(100, 100, 2);
     EXPECT_EQ(At(88, 82), kHealthFrameColour);  // 6 pixels higher
 }
@@ -157,7 +157,7 @@ TEST_F(CombatDrawTest, MouseActionsOnObjectsAndCells) {
     Combatant* mine = Make(tank_, 0, 10, 10);
     Combatant* other = Make(tank_, 0, 11, 10);
     Combatant* enemy = Make(tank_, 1, 12, 10);
-    ASSERT_TRUE(mine->Select());
+    ASSERT_TRUE(mine->Select(VoiceReply::Silent));
     EXPECT_EQ(mine->ActionOnObject(nullptr), MouseAction::kNone);
     EXPECT_EQ(mine->ActionOnObject(mine), MouseAction::kSelf);
     EXPECT_EQ(mine->ActionOnObject(enemy), MouseAction::kAttack);

@@ -102,7 +102,6 @@ void CombatTest::SetUp() {
     GameFrame = 0;
     GameRunning = true;
     ForcedPlacement = 0;
-    AllowVoice = false;
     ResetSelectedList();
     SeedRandomNumbers(12345);
     ASSERT_TRUE(units_.SetPoolCapacity(64));

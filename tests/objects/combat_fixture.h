@@ -66,7 +66,7 @@ class Combatant : public CombatObject {
     FrameCountdown* HelpCountdown() override { return &help_countdown; }
     int32_t ReactionValue(Target) const override { return reaction; }
     int32_t PassengerPip() const override { return pip; }
-    void Scatter(Coordinate, bool forced) override { scattered += forced ? 1 : 0; }
+    void Scatter(Coordinate, bool forced, ScatterScope) override { scattered += forced ? 1 : 0; }
     int32_t CargoFullness() const override { return fullness; }
     // Stands in its cell's occupier list while marked down, as the concrete classes do.
     bool MarkOnMap(MarkMode mode) override;

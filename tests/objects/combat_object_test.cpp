@@ -412,7 +412,7 @@ TEST_F(CombatRecordsTest, DiscoveryByThePlayerAndByComputerSides) {
 
 TEST_F(CombatRecordsTest, OrdersBecomeEventsAndAFullListRefuses) {
     Combatant* mine = Make(tank_, 0, 10, 10);
-    EXPECT_TRUE(mine->OrderMission(Mission::Move, kNoTarget, CellToTarget(300)));
+    EXPECT_TRUE(mine->OrderMission(Mission::Move, kNoTarget, CellToTarget(300), VoiceReply::Silent));
     ASSERT_EQ(OutgoingEventList.Count(), 1);
     GameEvent expected;
     MakeMegaMissionEvent(expected, mine->AsTarget(), static_cast<uint8_t>(Mission::Move), kNoTarget,
@@ -422,7 +422,7 @@ TEST_F(CombatRecordsTest, OrdersBecomeEventsAndAFullListRefuses) {
                                    std::end(OutgoingEventList.At(0).bytes)),
               std::vector<uint8_t>(std::begin(expected.bytes), std::end(expected.bytes)));
     FillOutgoingLeaving(0);
-    EXPECT_FALSE(mine->OrderMission(Mission::Attack, CellToTarget(5), kNoTarget));
+    EXPECT_FALSE(mine->OrderMission(Mission::Attack, CellToTarget(5), kNoTarget, VoiceReply::Silent));
     EXPECT_EQ(OutgoingEventList.Count(), kOutgoingEventCapacity);
 }
 

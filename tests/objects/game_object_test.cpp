@@ -173,7 +173,7 @@ TEST_F(GameObjectTest, MarkOnMapModes) {
 
 TEST_F(GameObjectTest, RemoveFromMapLeavesTheCellsTheListsAndTheSelection) {
     TestObject* object = Placed(&type_);
-    ASSERT_TRUE(object->Select());
+    ASSERT_TRUE(object->Select(VoiceReply::Silent));
     EXPECT_TRUE(Overlaps(195, object));
     Calls().clear();
     EXPECT_TRUE(object->RemoveFromMap());
@@ -252,7 +252,7 @@ TEST_F(GameObjectTest, TakeDamageReportsTheKillAndTripsTheTrigger) {
 
     // The last holder: a trip now would spring it.
     object->trigger = trigger;
-    ASSERT_TRUE(object->Select());
+    ASSERT_TRUE(object->Select(VoiceReply::Silent));
     Calls().clear();
     damage = 1000;
     EXPECT_EQ(object->TakeDamage(damage, 0, 5, source), DamageResult::Destroyed);
@@ -277,30 +277,30 @@ TEST_F(GameObjectTest, SelectionBelongsToOneSide) {
     TestObject* second = Placed(&type_, 0);
     TestType leading(ObjectTypeFlag::kSelectable, 200, true);
     TestObject* leader = Placed(&leading, 0);
-    ASSERT_TRUE(first->Select());
-    EXPECT_FALSE(first->Select());
-    ASSERT_TRUE(second->Select());
-    ASSERT_TRUE(leader->Select());
+    ASSERT_TRUE(first->Select(VoiceReply::Silent));
+    EXPECT_FALSE(first->Select(VoiceReply::Silent));
+    ASSERT_TRUE(second->Select(VoiceReply::Silent));
+    ASSERT_TRUE(leader->Select(VoiceReply::Silent));
     ASSERT_EQ(SelectedList.Count(), 3);
     EXPECT_EQ(SelectedList[0], leader);  // types that lead go first
     EXPECT_EQ(SelectedList[1], first);
 
     TestObject* enemy = Placed(&type_, 3);
-    ASSERT_TRUE(enemy->Select());  // another side: the selection is emptied first
+    ASSERT_TRUE(enemy->Select(VoiceReply::Silent));  // another side: the selection is emptied first
     EXPECT_EQ(SelectedList.Count(), 1);
     EXPECT_FALSE(first->IsSelected());
     EXPECT_FALSE(leader->IsSelected());
     EXPECT_TRUE(enemy->IsSelected());
     // A foreign selection is emptied even for an object of the same foreign side.
     TestObject* enemy_too = Placed(&type_, 3);
-    ASSERT_TRUE(enemy_too->Select());
+    ASSERT_TRUE(enemy_too->Select(VoiceReply::Silent));
     EXPECT_EQ(SelectedList.Count(), 1);
 
     TestType fixed(0);
-    EXPECT_FALSE(Placed(&fixed)->Select());
+    EXPECT_FALSE(Placed(&fixed)->Select(VoiceReply::Silent));
 
     PendingPlacement = first;
-    EXPECT_EQ(second->Select(), !SelectRefusedWhilePlacing(GameBuild::Version()));
+    EXPECT_EQ(second->Select(VoiceReply::Silent), !SelectRefusedWhilePlacing(GameBuild::Version()));
     PendingPlacement = nullptr;  // the object goes with the test
     EXPECT_TRUE(SelectRefusedWhilePlacing(GameVersion::V122));
     EXPECT_TRUE(SelectRefusedWhilePlacing(GameVersion::V119));
@@ -310,14 +310,14 @@ TEST_F(GameObjectTest, SelectionBelongsToOneSide) {
 
 TEST_F(GameObjectTest, DetachAllKeepsThePlayersOwnSelection) {
     TestObject* own = Placed(&type_, 0);
-    ASSERT_TRUE(own->Select());
+    ASSERT_TRUE(own->Select(VoiceReply::Silent));
     own->DetachAll(false);
     EXPECT_TRUE(own->IsSelected());
     own->DetachAll(true);
     EXPECT_FALSE(own->IsSelected());
 
     SetPlayer(5);  // now the object is someone else's
-    ASSERT_TRUE(own->Select());
+    ASSERT_TRUE(own->Select(VoiceReply::Silent));
     own->DetachAll(false);
     EXPECT_FALSE(own->IsSelected());
 }
@@ -357,7 +357,7 @@ TEST_F(GameObjectTest, RenderDrawsMarkedObjectsWhenAsked) {
     EXPECT_FALSE(object->Render(true));
     PixelVisible() = true;
     SpecialOptions = kSpecialShowPaths;
-    ASSERT_TRUE(object->Select());
+    ASSERT_TRUE(object->Select(VoiceReply::Silent));
     Calls().clear();
     EXPECT_TRUE(object->Render(true));
     EXPECT_EQ(Calls(), (Lines{"path 2000", "draw 2000 2,3 window 2"}));

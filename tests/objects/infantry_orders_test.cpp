@@ -163,7 +163,7 @@ TEST_F(InfantryOrdersTest, ActionsOfferedOverObjects) {
     Infantry* commando = Man(InfantryId::kCommando, 0, 5, 40);
     Infantry* engineer = Man(InfantryId::kEngineer, 0, 6, 40);
     Infantry* rifleman = Man(InfantryId::kE1, 0, 7, 40);
-    ASSERT_TRUE(engineer->Select());
+    ASSERT_TRUE(engineer->Select(VoiceReply::Silent));
 
     struct Case {
         const char* what;
@@ -204,10 +204,11 @@ TEST_F(InfantryOrdersTest, OrdersFallBackWhenTheirGroundsAreGone) {
     Building* enemy_tower = Standing(BuildingId::kGtwr, 1, 10, 10);
     Transport* apc = Carrier(apc_, 0, 20, 30);
     Infantry* commando = Man(InfantryId::kCommando, 0, 5, 40);
-    commando->CommandOnObject(MouseAction::kSabotage, enemy_tower);
-    commando->CommandOnObject(MouseAction::kEnter, apc);  // the APC takes no passengers now
-    commando->CommandOnObject(MouseAction::kCapture, enemy_tower);
-    commando->CommandOnObject(MouseAction::kAreaGuard, enemy_tower);
+    commando->CommandOnObject(MouseAction::kSabotage, enemy_tower, VoiceReply::Silent);
+    commando->CommandOnObject(MouseAction::kEnter, apc,
+                              VoiceReply::Silent);  // the APC takes no passengers now
+    commando->CommandOnObject(MouseAction::kCapture, enemy_tower, VoiceReply::Silent);
+    commando->CommandOnObject(MouseAction::kAreaGuard, enemy_tower, VoiceReply::Silent);
     const std::vector<QueuedOrder> orders = QueuedOrders();
     ASSERT_EQ(orders.size(), 3u);
     EXPECT_EQ(orders[0].mission, Mission::Sabotage);

@@ -309,9 +309,9 @@ TEST_F(InfantryTest, FistFightKickKillsWithItsOwnDeath) {
 
 TEST_F(InfantryTest, HumanInfantryScattersOnlyWhenForcedOrInATeam) {
     Infantry* civilian = Place(8, 0, 10, 10);
-    civilian->Scatter(MakeCoord(9 * 256, 10 * 256), false);
+    civilian->Scatter(MakeCoord(9 * 256, 10 * 256), false, ScatterScope::ByOptions);
     EXPECT_FALSE(TargetIsSet(civilian->destination));
-    civilian->Scatter(MakeCoord(9 * 256, 10 * 256), true);
+    civilian->Scatter(MakeCoord(9 * 256, 10 * 256), true, ScatterScope::ByOptions);
     ASSERT_TRUE(TargetIsSet(civilian->destination));
     EXPECT_EQ(CellDistance(TargetToCellNumber(civilian->destination), 10 * 64 + 10), 1);
     EXPECT_EQ(civilian->queued_mission, Mission::Move);
@@ -561,7 +561,7 @@ TEST_F(InfantryTest, VehicleCrushesEnemyInfantry) {
     --ForcedPlacement;
     ASSERT_TRUE(enemy->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable));
     const uint8_t friendly_spot = static_cast<uint8_t>(1u << 4);
-    vehicle->CrushInCell(static_cast<CellNumber>(30 * 64 + 30), false);
+    vehicle->CrushInCell(static_cast<CellNumber>(30 * 64 + 30), false, ScatterScope::ByOptions);
     // The enemy is gone from its pool and its spot; the ally stands.
     EXPECT_EQ(InfantryPool.LiveCount(), 1);
     EXPECT_EQ(InfantryPool.LiveObjectAt(0), friendly);

@@ -161,7 +161,7 @@ TEST_F(TrackedTest, TrackChoiceFromThePath) {
     vehicle->path[0] = 0;
     vehicle->path[1] = 1;
     vehicle->path[2] = 0;
-    vehicle->StartNextTrack();
+    vehicle->StartNextTrack(ScatterScope::ByOptions);
     EXPECT_EQ(vehicle->track_control, 1);
     EXPECT_EQ(TrackControls[1].track, 3);
     EXPECT_EQ(vehicle->path[0], 0);
@@ -177,7 +177,7 @@ TEST_F(TrackedTest, TrackChoiceFromThePath) {
     vehicle->track_control = -1;
     vehicle->path[0] = 0;
     vehicle->path[1] = 4;
-    vehicle->StartNextTrack();
+    vehicle->StartNextTrack(ScatterScope::ByOptions);
     EXPECT_FALSE(vehicle->OnTrack());
     EXPECT_FALSE(vehicle->HasPath());
 }
@@ -189,7 +189,7 @@ TEST_F(TrackedTest, AtTheQuarterTurnsJumpPointAPathWithoutTrackFinishesTheTrack)
     vehicle->path[0] = 0;
     vehicle->path[1] = 2;
     vehicle->path[2] = 6;  // east then west: no track
-    vehicle->StartNextTrack();
+    vehicle->StartNextTrack(ScatterScope::ByOptions);
     ASSERT_EQ(TrackControls[static_cast<size_t>(vehicle->track_control)].track, 4);
     vehicle->SetSpeed(255);
     for (int32_t frame = 0; frame < 200 && vehicle->OnTrack(); ++frame) vehicle->DriveAlongTrack();
@@ -223,36 +223,37 @@ TEST_F(TrackedTest, CrushesEnemyInfantryButNotAllies) {
     enemy->coord = MakeCoord(30 * 256 + 128 + 100, 30 * 256 + 128);
     friendly->coord = MakeCoord(30 * 256 + 128 - 60, 30 * 256 + 128);
     const int32_t before = infantry_.LiveCount();
-    vehicle->CrushInCell(CellXY(30, 30), false);
+    vehicle->CrushInCell(CellXY(30, 30), false, ScatterScope::ByOptions);
     EXPECT_EQ(infantry_.LiveCount(), before - 1);
     EXPECT_TRUE(friendly->IsActive());
     // Not a crushing type: nothing happens.
     Combatant* second = Make(soldier, 1, 31, 30);
     vehicle->crusher = false;
-    vehicle->CrushInCell(CellXY(31, 30), false);
+    vehicle->CrushInCell(CellXY(31, 30), false, ScatterScope::ByOptions);
     EXPECT_TRUE(second->IsActive());
 }
 
 TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
     TestVehicle* vehicle = Vehicle(0, 10, 10);
-    vehicle->CommandOnCell(MouseAction::kMove, CellXY(12, 12));
+    vehicle->CommandOnCell(MouseAction::kMove, CellXY(12, 12), VoiceReply::Silent);
     ASSERT_EQ(QueuedOrders().size(), 1u);
     EXPECT_EQ(QueuedOrders()[0].object, vehicle->AsTarget());
     EXPECT_EQ(QueuedOrders()[0].mission, Mission::Move);
     EXPECT_EQ(QueuedOrders()[0].destination, CellToTarget(CellXY(12, 12)));
-    vehicle->CommandOnCell(MouseAction::kAttack, CellXY(13, 12));
+    vehicle->CommandOnCell(MouseAction::kAttack, CellXY(13, 12), VoiceReply::Silent);
     ASSERT_EQ(QueuedOrders().size(), 2u);
     EXPECT_EQ(QueuedOrders()[1].mission, Mission::Attack);
     EXPECT_EQ(QueuedOrders()[1].target, CellToTarget(CellXY(13, 12)));
     // The outgoing list is full: the order is refused.
     FillOutgoingLeaving(0);
-    EXPECT_FALSE(vehicle->OrderMission(Mission::Move, kNoTarget, CellToTarget(CellXY(1, 1))));
+    EXPECT_FALSE(
+        vehicle->OrderMission(Mission::Move, kNoTarget, CellToTarget(CellXY(1, 1)), VoiceReply::Silent));
     // Another side's vehicle cannot be ordered onto an object.
     ResetEventQueues();
     TestVehicle* other = Vehicle(1, 14, 14);
-    other->CommandOnObject(MouseAction::kMove, vehicle);
+    other->CommandOnObject(MouseAction::kMove, vehicle, VoiceReply::Silent);
     EXPECT_TRUE(QueuedOrders().empty());
-    vehicle->CommandOnObject(MouseAction::kMove, other);
+    vehicle->CommandOnObject(MouseAction::kMove, other, VoiceReply::Silent);
     ASSERT_EQ(QueuedOrders().size(), 1u);
     EXPECT_EQ(QueuedOrders()[0].destination, other->AsTarget());
 }

@@ -457,7 +457,7 @@ TEST_F(DeployTest, ThePlayersVehicleOffersToDeployWhereTheYardFits) {
         if (c.rock_column >= 0) Land(c.rock_column, c.rock_row, c.rock_column, c.rock_row, LandType::Rock);
         Unit* mcv = BaseVehicle(0);
         Unit* jeep = c.jeep_column >= 0 ? Place(UnitTypeId::kJeep, 0, c.jeep_column, c.jeep_row) : nullptr;
-        ASSERT_TRUE(mcv->Select());
+        ASSERT_TRUE(mcv->Select(VoiceReply::Silent));
         mcv->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
         const GameObject* const first = CellOf(20, 20).occupiers;
         const uint8_t occupancy = CellOf(20, 20).occupancy;

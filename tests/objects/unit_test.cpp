@@ -530,10 +530,11 @@ TEST_F(UnitTest, AGroupOrderThisVehicleCannotCarryOutBecomesItsOwn) {
     Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
     Unit* enemy = Place(UnitTypeId::kLightTank, 1, 25, 20);
     ASSERT_EQ(tank->ActionOnObject(enemy), MouseAction::kAttack);
-    tank->CommandOnObject(MouseAction::kCapture, enemy);    // a capture order to the group: attack
-    tank->CommandOnObject(MouseAction::kEnter, enemy);      // enter: move
-    tank->CommandOnObject(MouseAction::kAreaGuard, enemy);  // anything else: nothing
-    tank->CommandOnObject(MouseAction::kAttack, enemy);     // its own action stands
+    tank->CommandOnObject(MouseAction::kCapture, enemy,
+                          VoiceReply::Silent);  // a capture order to the group: attack
+    tank->CommandOnObject(MouseAction::kEnter, enemy, VoiceReply::Silent);        // enter: move
+    tank->CommandOnObject(MouseAction::kAreaGuard, enemy, VoiceReply::Silent);  // anything else: nothing
+    tank->CommandOnObject(MouseAction::kAttack, enemy, VoiceReply::Silent);     // its own action stands
     std::vector<Mission> ordered;
     for (const QueuedOrder& order : QueuedOrders()) ordered.push_back(order.mission);
     EXPECT_EQ(ordered, (std::vector<Mission>{Mission::Attack, Mission::Move, Mission::Attack}));
@@ -635,20 +636,18 @@ TEST_F(UnitTest, VoicesDrawFromTheirOwnGenerator) {
     for (const int32_t effect : voices) {
         EXPECT_TRUE(effect == 31 || effect == 30 || effect == 32 || effect == 21) << effect;
     }
-    // Selecting and ordering answer only while the one-voice flag of an order is set.
+    // Selecting and ordering answer only when asked to.
     const struct {
-        bool allow;
+        VoiceReply reply;
         size_t replies;
-    } rows[] = {{false, 0}, {true, 2}};
+    } rows[] = {{VoiceReply::Silent, 0}, {VoiceReply::Spoken, 2}};
     for (const auto& row : rows) {
         voices.clear();
-        AllowVoice = row.allow;
-        EXPECT_TRUE(tank->Select());
-        EXPECT_TRUE(tank->OrderMission(Mission::Move, kNoTarget, tank->AsTarget()));
+        EXPECT_TRUE(tank->Select(row.reply));
+        EXPECT_TRUE(tank->OrderMission(Mission::Move, kNoTarget, tank->AsTarget(), row.reply));
         tank->Unselect();
-        EXPECT_EQ(voices.size(), row.replies) << "allowed " << row.allow;
+        EXPECT_EQ(voices.size(), row.replies) << "spoken " << (row.reply == VoiceReply::Spoken);
     }
-    AllowVoice = false;
     OutgoingEventList.Reset();
     RecordGameSounds(nullptr);
 }

@@ -53,7 +53,7 @@ class TestObject : public GameObject {
         marks.push_back(mode);
         return true;
     }
-    void Scatter(Coordinate threat, bool) override { scattered.push_back(threat); }
+    void Scatter(Coordinate threat, bool, ScatterScope) override { scattered.push_back(threat); }
 
     TestType type;
     std::vector<MarkMode> marks;

@@ -1,0 +1,4 @@
+#include "world/scenario_state.h"
+
+ScenarioChoice TheScenarioChoice;
+ScenarioState TheScenario;
