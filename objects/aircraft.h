@@ -128,10 +128,11 @@ class Aircraft final : public MobileUnit {
     // Deletes the object and gives its slot back.
     void Delete() { delete this; }
 
-    // Saved games: the record fields of this level after the mobile level's, padded to kRecordSize.
-    // ReadRecord refuses a type, altitude or flight flag out of range and then leaves the type unset.
+    // Saved games: the record, the mobile levels' fields and then this level's, padded to kRecordSize.
+    // FinishRecord refuses a type, altitude or flight flag out of range and then leaves the type unset.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        MobileUnit::RecordFields(io, self);
         FlightPhysics::RecordFields(io, self.flight);
         io.U32(self.type_, TypeIdField<AircraftTypeAt, kAircraftTypeCount>{});
         FacingFields(io, self.body);
@@ -142,11 +143,7 @@ class Aircraft final : public MobileUnit {
         io.U8(self.reloads);
         io.PadTo(kRecordSize);
     }
-    void WriteRecord(RecordWriter& writer) const {
-        MobileUnit::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
 
     FlightPhysics flight{};
     FacingPair body{0, 0};  // the drawn facing; the combat level's facing is the flight direction

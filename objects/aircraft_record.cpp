@@ -8,9 +8,8 @@ static_assert(kMobileUnitRecordSize + kAircraftFieldBytes <= Aircraft::kRecordSi
 constexpr uint8_t kFlightFlagMask = FlightFlag::kLanding | FlightFlag::kTakingOff | FlightFlag::kAttackRun;
 }  // namespace
 
-bool Aircraft::ReadRecord(RecordReader& reader) {
-    const bool lower = MobileUnit::ReadRecord(reader);
-    RecordFields(reader, *this);
+bool Aircraft::FinishRecord(const RecordReader& reader) {
+    const bool lower = MobileUnit::FinishRecord(reader);
     if (!lower || !reader.Whole() || altitude < 0 || altitude > kFlightHeight ||
         (flight_flags & ~kFlightFlagMask) != 0) {
         owner = -1;  // never lived: its destructor leaves the side's books alone

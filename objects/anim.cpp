@@ -454,9 +454,7 @@ void Anim::DecodePointers() {
     attached_ = TargetToObject(coded_attached_);
 }
 
-bool Anim::ReadRecord(RecordReader& reader) {
-    GameObject::ReadRecord(reader);
-    RecordFields(reader, *this);
+bool Anim::FinishRecord(const RecordReader& reader) {
     if (!reader.Whole()) {
         type_ = nullptr;
         return false;

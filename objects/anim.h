@@ -51,9 +51,10 @@ class Anim final : public GameObject {
     virtual bool IsAnimation() const { return true; }
     virtual const int16_t* AnimCellList() const;
 
-    // The record fields after the object levels'; kRecordSize bytes in all.
+    // The record: the object levels' fields, then this class's; kRecordSize bytes in all.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        GameObject::RecordFields(io, self);
         io.U16(self.frame_);
         io.U8(self.countdown_);
         io.U8(self.rate_);
@@ -65,12 +66,8 @@ class Anim final : public GameObject {
         io.U8(self.delay_);
         io.U8(self.damage_fraction_);
     }
-    void WriteRecord(RecordWriter& writer) const {
-        GameObject::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
     // Refuses a record of no known type, and leaves it without one.
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
 
     // Destroys the animation and gives its slot back.
     void Delete();

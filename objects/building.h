@@ -123,9 +123,9 @@ class Building final : public CombatObject {
     // The frame the drawing would show now.
     int32_t DrawFrame() const;
 
-    // Saved games: the factory as its pool index plus 1 (0 none), and the record fields of this level
-    // after the combat level's, padded to kRecordSize. ReadRecord refuses a type, factory number, state,
-    // side or target out of range, and then leaves the type unset.
+    // Saved games: the factory as its pool index plus 1 (0 none), and the record: the combat levels'
+    // fields, then this level's, padded to kRecordSize. FinishRecord refuses a type, factory number,
+    // state, side or target out of range, and then leaves the type unset.
     void EncodePointers() override;
     void DecodePointers() override;
     // The factory number in 32 bits: one past the pool refuses the record.
@@ -140,6 +140,7 @@ class Building final : public CombatObject {
     };
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        CombatObject::RecordFields(io, self);
         io.U32(self.type, TypeIdField<BuildingTypeAt, kBuildingTypeCount>{});
         io.U32(self.coded_factory, FactoryNumberField{});
         io.U8(self.design_side);
@@ -153,11 +154,7 @@ class Building final : public CombatObject {
         CountdownFields(io, self.exit_countdown);
         io.PadTo(kRecordSize);
     }
-    void WriteRecord(RecordWriter& writer) const {
-        CombatObject::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
 
     const BuildingType* type;
     Factory* factory = nullptr;

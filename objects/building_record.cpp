@@ -31,9 +31,7 @@ bool Building::AnimStateField::Load(uint32_t raw, BuildingAnimState& state) {
     return true;
 }
 
-bool Building::ReadRecord(RecordReader& reader) {
-    CombatObject::ReadRecord(reader);
-    RecordFields(reader, *this);
+bool Building::FinishRecord(const RecordReader& reader) {
     factory = nullptr;
     // 255: no side (a building whose owner has no side object).
     const bool good = reader.Whole() && (design_side == 255 || RecordHouseInRange(design_side)) &&

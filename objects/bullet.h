@@ -45,9 +45,11 @@ class Bullet final : public GameObject {
     // The cells the projectile covers, relative to its cell, in a static buffer.
     virtual const int16_t* BulletCellList() const;
 
-    // The record fields after the object levels' (48 bytes in all; the rest of kRecordSize is 0).
+    // The record: the object levels' fields, then this class's (48 bytes in all; the rest of
+    // kRecordSize is 0). A record of no known type is refused.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        GameObject::RecordFields(io, self);
         FlightPhysics::RecordFields(io, self.flight);
         Fuse::RecordFields(io, self.fuse);
         io.U8(self.type_, TypeIdField<BulletTypeAt, kBulletTypeCount>{});
@@ -57,16 +59,6 @@ class Bullet final : public GameObject {
         io.U32(self.height);
         io.U8(self.vertical_speed);
         io.U16(self.target);
-    }
-    void WriteRecord(RecordWriter& writer) const {
-        GameObject::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    // Refuses a record of no known type.
-    bool ReadRecord(RecordReader& reader) {
-        GameObject::ReadRecord(reader);
-        RecordFields(reader, *this);
-        return reader.Whole();
     }
 
     // Destroys the projectile and gives its slot back.

@@ -206,9 +206,11 @@ class CombatObject : public RadioObject {
     bool EvaluateCellInBounds(int32_t& worth, CombatObject*& candidate, int32_t range_limit, Cell& cell,
                               uint32_t kind_mask, uint32_t flags) const;
 
-    // The record fields this level adds to the radio levels'; kCombatObjectRecordSize bytes in all.
+    // The record through this level: the radio levels' fields, then this level's;
+    // kCombatObjectRecordSize bytes in all.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        RadioObject::RecordFields(io, self);
         io.U8(self.flash.value);
         StageFields(io, self.anim_stage);
         io.U8(self.cargo.count);
@@ -229,14 +231,6 @@ class CombatObject : public RadioObject {
         io.U8(self.rearm);
         io.U32(self.ammo);
         io.U32(self.purchase_price);
-    }
-    void WriteRecord(RecordWriter& writer) const {
-        RadioObject::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    void ReadRecord(RecordReader& reader) {
-        RadioObject::ReadRecord(reader);
-        RecordFields(reader, *this);
     }
 
     // The cargo's first object as a Target while pointers are coded for a saved game.

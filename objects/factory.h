@@ -66,10 +66,8 @@ struct Factory {
         io.U32(self.special_item);
         io.U32(self.house, HouseField{});
     }
-    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
     // Refuses a stage past the last one or a side outside the table.
-    bool ReadRecord(RecordReader& reader) {
-        RecordFields(reader, *this);
+    bool FinishRecord(const RecordReader& reader) const {
         return !reader.Refused() && stage <= kFactoryStages;
     }
     void EncodePointers() {}

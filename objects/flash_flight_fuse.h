@@ -49,8 +49,6 @@ struct FlightPhysics {
         io.U32(self.accumulator);
         io.U8(self.speed);
     }
-    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
-    void ReadRecord(RecordReader& reader) { RecordFields(reader, *this); }
 };
 
 struct Fuse {
@@ -75,6 +73,4 @@ struct Fuse {
         io.U32(self.target);
         io.U16(self.last_distance);
     }
-    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
-    void ReadRecord(RecordReader& reader) { RecordFields(reader, *this); }
 };

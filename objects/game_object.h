@@ -78,8 +78,6 @@ class Entity {
         io.U8(self.active);
         io.Zero(4);  // the class identity: given back by the class on loading
     }
-    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
-    void ReadRecord(RecordReader& reader) { RecordFields(reader, *this); }
 
     Coordinate coord;
     uint8_t active;
@@ -281,21 +279,15 @@ class GameObject : public Entity {
     bool IsMarked() const { return HasFlag(ObjectFlag::kMarked); }
     bool IsSelected() const { return HasFlag(ObjectFlag::kSelected); }
 
-    // The record fields this level adds to Entity's; kGameObjectRecordSize bytes in all.
+    // The record through this level: Entity's fields, then this level's; kGameObjectRecordSize bytes
+    // in all.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        Entity::RecordFields(io, self);
         io.U8(self.flags);
         io.Coded(self.coded_next, self.next);
         io.Coded(self.coded_trigger, self.trigger);
         io.U16(self.strength);
-    }
-    void WriteRecord(RecordWriter& writer) const {
-        Entity::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    void ReadRecord(RecordReader& reader) {
-        Entity::ReadRecord(reader);
-        RecordFields(reader, *this);
     }
 
     uint8_t flags;
@@ -310,6 +302,16 @@ class GameObject : public Entity {
     Target coded_next = 0;
     Target coded_trigger = 0;
 };
+
+// The record of a map object that keeps nothing of its own but its type (a smudge, an overlay, a
+// template: each lives only while it lays itself into its cells): the object levels' fields, the type
+// through `TypeField` (a type id outside the table refuses the record), then zeros up to `kSize`.
+template <class TypeField, uint32_t kSize, class Io, class Self, class Type>
+void TypeOnlyRecordFields(Io& io, Self& self, Type& type) {
+    GameObject::RecordFields(io, self);
+    io.U32(type, TypeField{});
+    io.PadTo(kSize);
+}
 
 // The selected objects, the forced-placement depth and the building the player is placing (null
 // none), of the objects level's state.

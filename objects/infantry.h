@@ -119,10 +119,11 @@ class Infantry final : public MobileUnit {
     // pool as well.
     static void operator delete(void* element);
 
-    // Saved games: the record fields of this level after the mobile level's, padded to kRecordSize.
-    // ReadRecord refuses a type or action out of range and then leaves the type unset.
+    // Saved games: the record, the mobile levels' fields and then this level's, padded to kRecordSize.
+    // FinishRecord refuses a type or action out of range and then leaves the type unset.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        MobileUnit::RecordFields(io, self);
         io.U32(self.type_, TypeIdField<InfantryTypeAt, kInfantryTypeCount>{});
         io.U8(self.action);
         CountdownFields(io, self.action_timer);
@@ -130,11 +131,7 @@ class Infantry final : public MobileUnit {
         io.U8(self.fear);
         io.PadTo(kRecordSize);
     }
-    void WriteRecord(RecordWriter& writer) const {
-        MobileUnit::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
 
     const InfantryType& Type() const { return *type_; }
     bool IsProne() const { return (infantry_flags & InfantryState::kProne) != 0; }

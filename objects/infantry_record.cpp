@@ -2,9 +2,8 @@
 
 // The saved-game form of an infantry object. Its pointers are those of the levels below.
 
-bool Infantry::ReadRecord(RecordReader& reader) {
-    const bool lower = MobileUnit::ReadRecord(reader);
-    RecordFields(reader, *this);
+bool Infantry::FinishRecord(const RecordReader& reader) {
+    const bool lower = MobileUnit::FinishRecord(reader);
     if (!lower || !reader.Whole() || action < InfantryAction::kNone || action >= kInfantryActionCount) {
         owner = -1;  // never lived: its destructor leaves the side's books alone
         // A refused record leaves an object without a type, which its destructor leaves alone.

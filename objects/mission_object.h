@@ -55,22 +55,16 @@ class MissionObject : public GameObject {
     // Queues the suspended mission again; false when none is suspended.
     virtual bool RestoreMission();
 
-    // The record fields this level adds to the object levels'; kMissionObjectRecordSize bytes in all.
+    // The record through this level: the object levels' fields, then this level's;
+    // kMissionObjectRecordSize bytes in all.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        GameObject::RecordFields(io, self);
         io.U8(self.mission);
         io.U8(self.suspended_mission);
         io.U8(self.queued_mission);
         io.U8(self.mission_status);
         CountdownFields(io, self.mission_timer);
-    }
-    void WriteRecord(RecordWriter& writer) const {
-        GameObject::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    void ReadRecord(RecordReader& reader) {
-        GameObject::ReadRecord(reader);
-        RecordFields(reader, *this);
     }
 
     static constexpr int32_t kIdleFrames = 450;

@@ -718,9 +718,7 @@ void MobileUnit::DecodePointers() {
     spare_word = 0;
 }
 
-bool MobileUnit::ReadRecord(RecordReader& reader) {
-    CombatObject::ReadRecord(reader);
-    RecordFields(reader, *this);
+bool MobileUnit::FinishRecord(const RecordReader& reader) {
     // The team link: a member's Target (or none) and the joined mark.
     const auto link = static_cast<uint32_t>(spare_word);
     const auto next = static_cast<Target>(link & 0xFFFFu);

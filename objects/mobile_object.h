@@ -107,9 +107,11 @@ class MobileUnit : public CombatObject {
     void EncodePointers() override;
     void DecodePointers() override;
 
-    // The record fields this level adds to the combat levels'; kMobileUnitRecordSize bytes in all.
+    // The record through this level: the combat levels' fields, then this level's;
+    // kMobileUnitRecordSize bytes in all.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        CombatObject::RecordFields(io, self);
         io.U8(self.mobile_flags);
         io.U8(self.speed);
         io.U16(self.home_target);
@@ -124,12 +126,8 @@ class MobileUnit : public CombatObject {
         CountdownFields(io, self.second_countdown);
         io.U32(self.head_to);
     }
-    void WriteRecord(RecordWriter& writer) const {
-        CombatObject::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
     // False when a field read is out of its range; a refused object is left without an owner.
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
 
     // Plans a path to the destination into `path`; true when the object now has one.
     bool PlanPath();

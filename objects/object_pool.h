@@ -158,9 +158,16 @@ constexpr PoolLayout kPoolLayouts[15] = {
 // The layout row of a pool by its class name, null when there is none.
 const PoolLayout* PoolLayoutOf(const char* pool);
 
+// A record described by its class's RecordFields (objects/record_stream.h).
+template <typename T>
+concept DescribedRecord = requires(RecordWriter& writer, const T& record) {
+    T::RecordFields(writer, record);
+};
+
 // The pool of one class, with its live list. Saving and loading need of T: the record size
-// `T::kRecordSize`, `void WriteRecord (RecordWriter&) const`, `bool ReadRecord (RecordReader&)`
-// (false refuses the record), a constructor from NoInit, and EncodePointers / DecodePointers.
+// `T::kRecordSize`, the record's description `RecordFields` (or, for a record that walks its bytes
+// itself, `void WriteRecord (RecordWriter&) const` and `bool ReadRecord (RecordReader&)`, false
+// refusing the record), a constructor from NoInit, and EncodePointers / DecodePointers.
 template <typename T>
 class TypedPool : public ObjectPool {
   public:
@@ -242,7 +249,11 @@ bool TypedPool<T>::SavePool(RecordStream& stream) const {
         const T* element = LiveObjectAt(i);
         std::memset(record, 0, sizeof record);
         RecordWriter writer(record, sizeof record);
-        element->WriteRecord(writer);
+        if constexpr (DescribedRecord<T>) {
+            WriteRecordOf(writer, *element);
+        } else {
+            element->WriteRecord(writer);
+        }
         if (!stream.WriteU32(static_cast<uint32_t>(PoolIndexOf(element)))) return false;
         if (!stream.WriteU32(T::kRecordSize) || !stream.WriteAll(record, sizeof record)) return false;
     }
@@ -267,7 +278,13 @@ bool TypedPool<T>::LoadPool(RecordStream& stream) {
         std::memset(slot, 0, ElementSize());
         T* element = ::new (slot) T(NoInit{});
         RecordReader reader(record, sizeof record);
-        if (!element->ReadRecord(reader)) {
+        bool accepted = false;
+        if constexpr (DescribedRecord<T>) {
+            accepted = ReadRecordInto(reader, *element);
+        } else {
+            accepted = element->ReadRecord(reader);
+        }
+        if (!accepted) {
             element->~T();
             return false;
         }

@@ -27,19 +27,13 @@ class RadioObject : public MissionObject {
     void EncodePointers() override;
     void DecodePointers() override;
 
-    // The record fields this level adds to the mission levels'; kRadioObjectRecordSize bytes in all.
+    // The record through this level: the mission levels' fields, then this level's;
+    // kRadioObjectRecordSize bytes in all.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        MissionObject::RecordFields(io, self);
         io.U8(self.last_message);
         io.Coded(self.coded_contact, self.contact);
-    }
-    void WriteRecord(RecordWriter& writer) const {
-        MissionObject::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    void ReadRecord(RecordReader& reader) {
-        MissionObject::ReadRecord(reader);
-        RecordFields(reader, *this);
     }
 
     RadioMessage last_message;

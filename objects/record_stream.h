@@ -45,18 +45,21 @@ class MemoryRecordStream : public RecordStream {
     uint32_t read_position_ = 0;
 };
 
-// A saved record is described once, by a static member template of its level that lists the level's
-// fields in file order:
+// A saved record is described once, by a static member template of its class that lists the fields in
+// file order. A level that stands on another's record lists that level's fields first, so that the
+// description of a class is its whole record:
 //
 //     template <class Io, class Self>
 //     static void RecordFields(Io& io, Self& self) {
-//         io.U32(self.coord);   // 4 bytes
-//         io.U8(self.active);   // 1 byte
-//         io.Zero(4);           // 4 bytes the file holds as 0
+//         GameObject::RecordFields(io, self);  // the object levels' fields
+//         io.U32(self.timer);  // 4 bytes
+//         io.U8(self.state);   // 1 byte
+//         io.Zero(4);          // 4 bytes the file holds as 0
 //     }
 //
-// The save walks it with a RecordWriter over a const object, the load with a RecordReader over the
-// object being read, so the two cannot disagree on a field's place or width. The field kinds:
+// The save walks it with a RecordWriter over a const object (WriteRecordOf), the load with a
+// RecordReader over the object being read (ReadRecordInto), so the two cannot disagree on a field's
+// place or width. The field kinds:
 //   U8, U16, U32      a number or enum in that many bytes; the reader converts the raw value to the
 //                     member's type as a cast would (a member narrower than its field is refused at
 //                     compile time: such a field needs a conversion)
@@ -75,7 +78,10 @@ class MemoryRecordStream : public RecordStream {
 //                     record (the reader remembers it: Refused)
 //
 // The conversions several records share are below (TypeIdField, LowBitField); a record's own stand
-// in its header. A record's reader then adds the range checks that span fields (objects/saved_record.h).
+// in its header. A record's reader then adds the range checks that span fields (objects/saved_record.h)
+// in the class's `bool FinishRecord(const RecordReader&)`, which ReadRecordInto calls once the fields are
+// read: it judges the reader's faults as well, puts right what the record does not hold, and false
+// refuses the record. A class without one accepts a record read whole.
 
 // Fills a record buffer field by field from the start. Writes past the end are dropped and remembered.
 class RecordWriter {
@@ -263,3 +269,22 @@ struct LowBitField {
         return true;
     }
 };
+
+// The record of an object described by RecordFields, written into the writer's buffer.
+template <class Record>
+void WriteRecordOf(RecordWriter& writer, const Record& record) {
+    Record::RecordFields(writer, record);
+}
+
+// Reads the object's record from the reader's buffer and finishes it (see FinishRecord above); false
+// refuses the record.
+template <class Record>
+bool ReadRecordInto(RecordReader& reader, Record& record) {
+    Record::RecordFields(reader, record);
+    const RecordReader& read = reader;
+    if constexpr (requires { record.FinishRecord(read); }) {
+        return record.FinishRecord(read);
+    } else {
+        return read.Whole();
+    }
+}

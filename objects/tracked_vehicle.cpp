@@ -682,11 +682,10 @@ void TrackedVehicle::LandingCraftLeave() {
     AssignDestination(CellToTarget(static_cast<CellNumber>(bottom * 64 + column)));
 }
 
-bool TrackedVehicle::ReadRecord(RecordReader& reader) {
-    const bool lower = MobileUnit::ReadRecord(reader);
-    RecordFields(reader, *this);
+bool TrackedVehicle::FinishRecord(const RecordReader& reader) {
+    const bool lower = MobileUnit::FinishRecord(reader);
     const bool good = lower && reader.Whole() && load <= kHarvesterCapacity && track_control >= -1 &&
                       track_control < kTrackControlCount;
-    if (!good) owner = -1;  // see MobileUnit::ReadRecord
+    if (!good) owner = -1;  // see MobileUnit::FinishRecord
     return good;
 }

@@ -131,21 +131,18 @@ class TrackedVehicle : public MobileUnit {
     }
     bool OnTrack() const { return track_control >= 0; }
 
-    // The record fields this level adds to the mobile levels'.
+    // The record through this level: the mobile levels' fields, then this level's.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        MobileUnit::RecordFields(io, self);
         io.U8(self.load);
         io.U8(self.tracked_flags);
         io.U8(self.accumulator);
         io.U8(self.track_control);
         io.U8(self.track_step);
     }
-    void WriteRecord(RecordWriter& writer) const {
-        MobileUnit::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
     // False when a field is out of range.
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
     int32_t TypeId() const { return CombatTypeOf()->id; }
 
     uint8_t load = 0;

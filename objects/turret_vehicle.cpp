@@ -283,10 +283,9 @@ void TargetingVehicle::AI() {
     }
 }
 
-bool TurretVehicle::ReadRecord(RecordReader& reader) {
-    const bool lower = TrackedVehicle::ReadRecord(reader);
-    RecordFields(reader, *this);
+bool TurretVehicle::FinishRecord(const RecordReader& reader) {
+    const bool lower = TrackedVehicle::FinishRecord(reader);
     const bool good = lower && reader.Whole();
-    if (!good) owner = -1;  // see MobileUnit::ReadRecord
+    if (!good) owner = -1;  // see MobileUnit::FinishRecord
     return good;
 }

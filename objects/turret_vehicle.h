@@ -43,18 +43,15 @@ class TurretVehicle : public TrackedVehicle {
     // The facing shots leave by: the turret's, or the hull's without a turret.
     Facing AimingFacing() const { return HasTurret() ? turret.current : facing.current; }
 
-    // The record fields this level adds to the tracked levels' (kTurretVehicleRecordSize bytes in
-    // all). TargetingVehicle adds none.
+    // The record through this level: the tracked levels' fields, then this level's
+    // (kTurretVehicleRecordSize bytes in all). TargetingVehicle adds none.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        TrackedVehicle::RecordFields(io, self);
         CountdownFields(io, self.reload);
         FacingFields(io, self.turret);
     }
-    void WriteRecord(RecordWriter& writer) const {
-        TrackedVehicle::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
 
     FrameCountdown reload{0, 0};
     FacingPair turret{0, 0};

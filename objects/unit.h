@@ -111,20 +111,17 @@ class Unit final : public TargetingVehicle {
     void BodyShift(int32_t& dx, int32_t& dy) const;
     void TurretShift(int32_t& dx, int32_t& dy) const;
 
-    // Saved games: the record fields of this level after the turret level's, padded to kRecordSize.
-    // ReadRecord refuses a type or flag out of range and then leaves the type unset.
+    // Saved games: the record, the turret levels' fields and then this level's, padded to kRecordSize.
+    // FinishRecord refuses a type or flag out of range and then leaves the type unset.
     static constexpr uint32_t kRecordSize = 172;
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        TargetingVehicle::RecordFields(io, self);
         io.U32(self.type_, TypeIdField<UnitTypeAt, kUnitTypeCount>{});
         io.U8(self.carried_flag);
         io.PadTo(kRecordSize);
     }
-    void WriteRecord(RecordWriter& writer) const {
-        TargetingVehicle::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
 
     uint8_t carried_flag = kNoFlag;
 

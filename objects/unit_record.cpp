@@ -5,9 +5,8 @@
 
 static_assert(kTurretVehicleRecordSize + 5 <= Unit::kRecordSize);
 
-bool Unit::ReadRecord(RecordReader& reader) {
-    const bool lower = TargetingVehicle::ReadRecord(reader);
-    RecordFields(reader, *this);
+bool Unit::FinishRecord(const RecordReader& reader) {
+    const bool lower = TargetingVehicle::FinishRecord(reader);
     const bool flag_ok = carried_flag == kNoFlag || RecordHouseInRange(carried_flag);
     if (!lower || !reader.Whole() || !flag_ok) {
         owner = -1;  // never lived: its destructor leaves the side's books alone

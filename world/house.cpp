@@ -98,9 +98,9 @@ void House::WriteRecord(RecordWriter& w) const {
     w.Put8(act_like);
     w.Put32(flags);
     PutCountdown(w, harvester_delay);
-    ion_cannon.WriteRecord(w);
-    airstrike.WriteRecord(w);
-    nuclear_missile.WriteRecord(w);
+    WriteRecordOf(w, ion_cannon);
+    WriteRecordOf(w, airstrike);
+    WriteRecordOf(w, nuclear_missile);
     w.Put8(static_cast<uint8_t>(built_it));
     w.Put32(static_cast<uint32_t>(win_blockers));
     PutCountdown(w, strike);
@@ -148,9 +148,9 @@ bool House::ReadRecord(RecordReader& r) {
     act_like = r.Get8();
     flags = r.Get32();
     harvester_delay = GetCountdown(r);
-    ion_cannon.ReadRecord(r);
-    airstrike.ReadRecord(r);
-    nuclear_missile.ReadRecord(r);
+    ReadRecordInto(r, ion_cannon);
+    ReadRecordInto(r, airstrike);
+    ReadRecordInto(r, nuclear_missile);
     built_it = static_cast<int8_t>(r.Get8());
     win_blockers = static_cast<int32_t>(r.Get32());
     strike = GetCountdown(r);

@@ -138,21 +138,11 @@ class Overlay : public GameObject {
     // the overlay deletes itself; false for a refused wall.
     bool MarkOnMap(MarkMode mode) override;
 
-    // The record fields after the object level's; the last 6 bytes are unused.
+    // The record: the object levels' fields and the type; the last 6 bytes are unused.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
-        io.U32(self.type_, TypeIdField<OverlayTypeAt, kOverlayTypeCount>{});
-        io.PadTo(kRecordSize);
-    }
-    void WriteRecord(RecordWriter& writer) const {
-        GameObject::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    // False for a type id outside the table.
-    bool ReadRecord(RecordReader& reader) {
-        GameObject::ReadRecord(reader);
-        RecordFields(reader, *this);
-        return !reader.Refused();
+        TypeOnlyRecordFields<TypeIdField<OverlayTypeAt, kOverlayTypeCount>, kRecordSize>(io, self,
+                                                                                         self.type_);
     }
 
     const OverlayType* Type() const { return type_; }

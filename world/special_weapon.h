@@ -53,8 +53,6 @@ struct SpecialWeaponCharge {
         io.U8(self.hold_speech);
         io.U32(self.full_time);
     }
-    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
-    void ReadRecord(RecordReader& reader) { RecordFields(reader, *this); }
 };
 
 void InitCharge(SpecialWeaponCharge& charge, int32_t full_time, uint8_t ready, uint8_t charging,

@@ -157,8 +157,7 @@ const TeamMissionStep* Team::CurrentMission() const {
     return &type->missions[mission_index];
 }
 
-bool Team::ReadRecord(RecordReader& reader) {
-    RecordFields(reader, *this);
+bool Team::FinishRecord(const RecordReader& reader) {
     return !reader.Overflowed() && coded_house >= -1 && coded_house < kHouseTypeCount &&
            (coded_type == kNoTarget || TargetKindOf(coded_type) == TargetKind::TeamType);
 }

@@ -85,9 +85,8 @@ class Team : public Entity {
         io.Coded(self.coded_first, self.first_member);
         io.Bytes(self.recruited);
     }
-    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
     // Refuses a side outside the table, or a type that is no TeamType.
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
     void EncodePointers();
     void DecodePointers();
 

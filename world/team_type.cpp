@@ -171,8 +171,7 @@ bool TeamType::MemberField::Load(uint32_t reference, const CombatType*& type) co
     return !listed || type != nullptr;
 }
 
-bool TeamType::ReadRecord(RecordReader& reader) {
-    RecordFields(reader, *this);
+bool TeamType::FinishRecord(const RecordReader& reader) {
     ini_name[kTeamTypeNameLength] = '\0';
     if (!reader.Whole() || house < -1 || house >= kHouseTypeCount) return false;
     if (mission_count < 0 || mission_count > kTeamTypeMissions || member_count > kTeamTypeMembers)

@@ -118,9 +118,8 @@ class TeamType : public RootType {
         }
         io.Bytes(self.member_counts);
     }
-    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
     // Refuses a side, mission count, member count, mission or member type out of range.
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
     void EncodePointers() {}
     void DecodePointers() {}
 

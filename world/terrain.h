@@ -106,24 +106,16 @@ class Terrain : public GameObject {
     bool CatchFire() override;
     void FireOut() override;
 
-    // The record fields after the object level's (29 bytes in all; the rest of kRecordSize is 0).
+    // The record: the object levels' fields, then this class's (29 bytes in all; the rest of
+    // kRecordSize is 0). A type the table does not have refuses the record.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
+        GameObject::RecordFields(io, self);
         io.U16(self.frame_);
         io.U8(self.countdown_);
         io.U8(self.rate_);
         io.U32(self.type_, LookedUpTypeIdField<TerrainTypeAt>{});
         io.U8(self.state_);
-    }
-    void WriteRecord(RecordWriter& writer) const {
-        GameObject::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    // False for a type the table does not have.
-    bool ReadRecord(RecordReader& reader) {
-        GameObject::ReadRecord(reader);
-        RecordFields(reader, *this);
-        return !reader.Refused();
     }
 
     const TerrainType& Type() const { return *type_; }

@@ -116,21 +116,11 @@ class Template : public GameObject {
     bool MarkOnMap(MarkMode mode) override;
     Target AsTarget() const override;
 
-    // The record fields after the object level's; the last 6 bytes are unused.
+    // The record: the object levels' fields and the type; the last 6 bytes are unused.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
-        io.U32(self.type_, TypeIdField<TileTemplateTypeAt, kTemplateTypeCount>{});
-        io.PadTo(kRecordSize);
-    }
-    void WriteRecord(RecordWriter& writer) const {
-        GameObject::WriteRecord(writer);
-        RecordFields(writer, *this);
-    }
-    // False for a type id outside the table.
-    bool ReadRecord(RecordReader& reader) {
-        GameObject::ReadRecord(reader);
-        RecordFields(reader, *this);
-        return !reader.Refused();
+        TypeOnlyRecordFields<TypeIdField<TileTemplateTypeAt, kTemplateTypeCount>, kRecordSize>(io, self,
+                                                                                               self.type_);
     }
 
     const TileTemplateType* Type() const { return type_; }

@@ -247,8 +247,7 @@ void Trigger::operator delete(void* element) {
     TriggerPool.FreeToPool(element);
 }
 
-bool Trigger::ReadRecord(RecordReader& reader) {
-    RecordFields(reader, *this);
+bool Trigger::FinishRecord(const RecordReader& reader) {
     name[kTriggerNameLength] = '\0';
     return !reader.Overflowed() && event >= -1 && event < kTriggerEventCount && action >= -1 &&
            action < kTriggerActionCount && house >= -1 && house < kHouseTypeCount &&

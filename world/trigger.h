@@ -97,9 +97,8 @@ class Trigger {
         io.U32(self.data);
         io.Bytes(self.name);
     }
-    void WriteRecord(RecordWriter& writer) const { RecordFields(writer, *this); }
     // Refuses an event, action or side outside its table, or a team type that is no TeamType.
-    bool ReadRecord(RecordReader& reader);
+    bool FinishRecord(const RecordReader& reader);
     void EncodePointers();
     void DecodePointers();
 

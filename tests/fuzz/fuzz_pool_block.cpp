@@ -26,10 +26,6 @@ class BlockObject : public RadioObject {
     void Draw(int32_t, int32_t, int32_t) override {}
     bool IsCombatObject() const override { return true; }
     Target AsTarget() const override { return TargetOfPoolElement(TargetKind::Unit, this); }
-    bool ReadRecord(RecordReader& reader) {
-        RadioObject::ReadRecord(reader);
-        return !reader.Overflowed();
-    }
 };
 
 }  // namespace

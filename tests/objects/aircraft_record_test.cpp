@@ -105,7 +105,7 @@ TEST_F(AircraftRecordTest, ReaderRefusesValuesOutOfRange) {
         ASSERT_NE(slot, nullptr);
         auto* read = ::new (slot) Aircraft(NoInit{});
         RecordReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        const bool accepted = read->ReadRecord(reader);
+        const bool accepted = ReadRecordInto(reader, *read);
         EXPECT_EQ(accepted, c.accepted) << c.what;
         if (!accepted) {
             EXPECT_EQ(read->owner, -1) << c.what;

@@ -208,7 +208,7 @@ TEST_F(FactoryTest, RecordLayout) {
     factory->rate = 4;
     uint8_t bytes[28];
     RecordWriter writer(bytes, sizeof bytes);
-    factory->WriteRecord(writer);
+    WriteRecordOf(writer, *factory);
     EXPECT_EQ(writer.Position(), 28u);
     EXPECT_EQ(bytes[0], 0x02);
     EXPECT_EQ(bytes[1], 0x01);

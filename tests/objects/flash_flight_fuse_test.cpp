@@ -118,16 +118,16 @@ TEST(EmbeddedRecords, FlightAndFuseBytes) {
     RecordWriter writer(bytes, sizeof bytes);
     const FlightPhysics flight{-3, 0x2A};
     const Fuse fuse{7, 2, 0x11223344, 0xABCD};
-    flight.WriteRecord(writer);
-    fuse.WriteRecord(writer);
+    WriteRecordOf(writer, flight);
+    WriteRecordOf(writer, fuse);
     EXPECT_FALSE(writer.Overflowed());
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 13),
               (std::vector<uint8_t>{0xFD, 0xFF, 0xFF, 0xFF, 0x2A, 7, 2, 0x44, 0x33, 0x22, 0x11, 0xCD, 0xAB}));
     RecordReader reader(bytes, sizeof bytes);
     FlightPhysics flight_back{};
     Fuse fuse_back{};
-    flight_back.ReadRecord(reader);
-    fuse_back.ReadRecord(reader);
+    ReadRecordInto(reader, flight_back);
+    ReadRecordInto(reader, fuse_back);
     EXPECT_EQ(flight_back.accumulator, -3);
     EXPECT_EQ(fuse_back.last_distance, 0xABCD);
     EXPECT_EQ(fuse_back.target, 0x11223344u);

@@ -456,7 +456,7 @@ TEST_F(GameObjectTest, RecordOfTheObjectLevels) {
     object->EncodePointers();
     uint8_t record[kGameObjectRecordSize + 1] = {};
     RecordWriter writer(record, kGameObjectRecordSize);
-    object->WriteRecord(writer);
+    WriteRecordOf(writer, *object);
     EXPECT_FALSE(writer.Overflowed());
     EXPECT_EQ(writer.Position(), kGameObjectRecordSize);
     const std::vector<uint8_t> expected = {
@@ -472,7 +472,7 @@ TEST_F(GameObjectTest, RecordOfTheObjectLevels) {
 
     TestObject copy(NoInit{});
     RecordReader reader(record, kGameObjectRecordSize);
-    ASSERT_TRUE(copy.ReadRecord(reader));
+    ASSERT_TRUE(ReadRecordInto(reader, copy));
     copy.DecodePointers();
     EXPECT_EQ(copy.coord, 0x12345678u);
     EXPECT_EQ(copy.flags, 0x15);

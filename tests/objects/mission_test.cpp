@@ -194,7 +194,7 @@ TEST_F(MissionTest, RecordOfTheMissionLevel) {
     object.EncodePointers();
     uint8_t record[kMissionObjectRecordSize];
     RecordWriter writer(record, sizeof record);
-    object.WriteRecord(writer);
+    WriteRecordOf(writer, object);
     EXPECT_EQ(writer.Position(), kMissionObjectRecordSize);
     const std::vector<uint8_t> expected = {
         0x04, 0x03, 0x02, 0x01, 0x01, 0,    0,    0,    0,              // entity
@@ -206,7 +206,7 @@ TEST_F(MissionTest, RecordOfTheMissionLevel) {
 
     RecordingMissions copy(&type_);
     RecordReader reader(record, sizeof record);
-    copy.ReadRecord(reader);
+    ReadRecordInto(reader, copy);
     EXPECT_EQ(copy.mission, Mission::Hunt);
     EXPECT_EQ(copy.suspended_mission, Mission::None);
     EXPECT_EQ(copy.queued_mission, Mission::Attack);

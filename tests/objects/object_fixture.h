@@ -59,12 +59,6 @@ class TestObject : public GameObject {
     void DetachTarget(Target target, bool all) override;
     void RecordKill(GameObject* killer) override;
 
-    void WriteRecord(RecordWriter& writer) const { GameObject::WriteRecord(writer); }
-    bool ReadRecord(RecordReader& reader) {
-        GameObject::ReadRecord(reader);
-        return !reader.Overflowed();
-    }
-
     void SetOwner(int32_t owner) { owner_ = owner; }
     void SetType(const ObjectType* type) { type_ = type; }
 

@@ -122,14 +122,14 @@ TEST_F(RadioTest, RecordOfTheRadioLevel) {
     a->EncodePointers();
     uint8_t record[kRadioObjectRecordSize];
     RecordWriter writer(record, sizeof record);
-    a->WriteRecord(writer);
+    WriteRecordOf(writer, *a);
     EXPECT_EQ(writer.Position(), kRadioObjectRecordSize);
     const std::vector<uint8_t> radio_part(record + kMissionObjectRecordSize, record + sizeof record);
     EXPECT_EQ(radio_part, (std::vector<uint8_t>{24, 0x01, 0x20, 0, 0}));  // tether established, unit 1
 
     Radio* copy = Make();
     RecordReader reader(record, sizeof record);
-    copy->ReadRecord(reader);
+    ReadRecordInto(reader, *copy);
     EXPECT_EQ(copy->contact, nullptr);
     copy->DecodePointers();
     EXPECT_EQ(copy->contact, b);

@@ -34,7 +34,7 @@ void CheckRecordCases(TypedPool<T>& pool, const std::vector<uint8_t>& good,
         ASSERT_NE(slot, nullptr);
         T* read = ::new (slot) T(NoInit{});
         RecordReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        const bool accepted = read->ReadRecord(reader);
+        const bool accepted = ReadRecordInto(reader, *read);
         EXPECT_EQ(accepted, c.accepted) << c.what;
         if (!accepted) refused(*read, c.what);
         pool.FreeToPool(slot);
@@ -47,7 +47,7 @@ template <typename T>
 std::vector<uint8_t> RecordBytes(const T& object, uint8_t fill = 0xEE) {
     std::vector<uint8_t> bytes(T::kRecordSize, fill);
     RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    object.WriteRecord(writer);
+    WriteRecordOf(writer, object);
     EXPECT_FALSE(writer.Overflowed());
     EXPECT_EQ(writer.Position(), T::kRecordSize);
     return bytes;

@@ -204,4 +204,68 @@ TEST(RecordFields, AShortBufferOverflowsBothWays) {
     EXPECT_FALSE(reader.Whole());
 }
 
+// A level that finishes its read, a level above it that adds a field and no check, and a record
+// without a check of its own.
+struct LowerLevel {
+    uint32_t value = 0;
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U32(self.value);
+    }
+    // Runs once the whole record is read, so a level above that was cut short is refused too.
+    bool FinishRecord(const RecordReader& reader) const { return reader.Whole() && value != 0xFFFFFFFFu; }
+};
+struct UpperLevel : LowerLevel {
+    static constexpr uint32_t kRecordSize = 7;
+    uint16_t extra = 0;
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        LowerLevel::RecordFields(io, self);
+        io.U16(self.extra);
+        io.PadTo(kRecordSize);
+    }
+};
+struct UncheckedRecord {
+    uint16_t value = 0;
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U16(self.value);
+    }
+};
+
+TEST(RecordFields, TheWalkersTakeEveryLevelAndFinishTheRead) {
+    UpperLevel upper;
+    upper.value = 0x01020304;
+    upper.extra = 0x0506;
+    std::vector<uint8_t> bytes(UpperLevel::kRecordSize, 0xEE);
+    RecordWriter writer(bytes.data(), UpperLevel::kRecordSize);
+    WriteRecordOf(writer, upper);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x04, 0x03, 0x02, 0x01, 0x06, 0x05, 0x00}));
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"as written", bytes, true},
+        {"a value the lower level refuses", {0xFF, 0xFF, 0xFF, 0xFF, 0x06, 0x05, 0x00}, false},
+        {"the upper level cut short", {0x04, 0x03, 0x02, 0x01, 0x06}, false},
+    };
+    for (const Case& c : cases) {
+        UpperLevel read;
+        RecordReader reader(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        EXPECT_EQ(ReadRecordInto(reader, read), c.accepted) << c.what;
+    }
+
+    // Without a check of its own a record is accepted when it was read whole.
+    const uint8_t unchecked[] = {0x34, 0x12};
+    UncheckedRecord plain;
+    RecordReader whole(unchecked, sizeof unchecked);
+    EXPECT_TRUE(ReadRecordInto(whole, plain));
+    EXPECT_EQ(plain.value, 0x1234);
+    RecordReader cut(unchecked, 1);
+    EXPECT_FALSE(ReadRecordInto(cut, plain));
+}
+
 }  // namespace

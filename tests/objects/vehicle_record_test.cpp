@@ -118,7 +118,7 @@ TEST_F(VehicleRecordTest, LevelsAboveTheCombatLevelHaveTheirFixedLayout) {
     // A buffer one byte short is noticed, not overrun.
     std::vector<uint8_t> shorter(SavedVehicle::kRecordSize - 1);
     RecordWriter writer(shorter.data(), static_cast<uint32_t>(shorter.size()));
-    v->WriteRecord(writer);
+    WriteRecordOf(writer, *v);
     EXPECT_TRUE(writer.Overflowed());
 }
 
@@ -186,7 +186,7 @@ TEST_F(VehicleRecordTest, ReaderRefusesValuesOutOfRange) {
     // A record cut short is refused.
     RecordReader cut(good.data(), SavedVehicle::kRecordSize - 1);
     auto* read = ::new (vehicles_.AllocateFromPool()) SavedVehicle(NoInit{});
-    EXPECT_FALSE(read->ReadRecord(cut));
+    EXPECT_FALSE(ReadRecordInto(cut, *read));
 }
 
 }  // namespace

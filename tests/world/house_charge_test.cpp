@@ -114,7 +114,7 @@ TEST_F(ChargeTest, RecordLayout) {
     EnableCharge(ion_, true, false, false);
     uint8_t bytes[kChargeRecordSize];
     RecordWriter writer(bytes, sizeof bytes);
-    ion_.WriteRecord(writer);
+    WriteRecordOf(writer, ion_);
     EXPECT_EQ(writer.Position(), 28u);
     EXPECT_EQ(bytes[0], ChargeFlag::kPresent | ChargeFlag::kOneShot);
     EXPECT_EQ(bytes[4] | bytes[5] << 8, 1000);
@@ -125,7 +125,7 @@ TEST_F(ChargeTest, RecordLayout) {
     EXPECT_EQ(bytes[24] | bytes[25] << 8, 9000);
     SpecialWeaponCharge copy{};
     RecordReader reader(bytes, sizeof bytes);
-    copy.ReadRecord(reader);
+    ReadRecordInto(reader, copy);
     EXPECT_EQ(copy.full_time, 9000);
     EXPECT_EQ(copy.countdown.start, 1000);
     EXPECT_EQ(copy.flags, bytes[0]);

@@ -279,7 +279,7 @@ TEST_F(TeamRulesTest, RecordRoundTripsThroughItsBytes) {
     team->EncodePointers();
     uint8_t bytes[Team::kRecordSize] = {};
     RecordWriter writer(bytes, sizeof bytes);
-    team->WriteRecord(writer);
+    WriteRecordOf(writer, *team);
     EXPECT_EQ(writer.Position(), Team::kRecordSize);
     const auto u32 = [&](int at) {
         return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
@@ -301,7 +301,7 @@ TEST_F(TeamRulesTest, RecordRoundTripsThroughItsBytes) {
 
     Team loaded{NoInit{}};
     RecordReader reader(bytes, sizeof bytes);
-    ASSERT_TRUE(loaded.ReadRecord(reader));
+    ASSERT_TRUE(ReadRecordInto(reader, loaded));
     loaded.DecodePointers();
     EXPECT_EQ(loaded.type, &type);
     EXPECT_EQ(loaded.house, &house);
@@ -309,12 +309,13 @@ TEST_F(TeamRulesTest, RecordRoundTripsThroughItsBytes) {
     loaded.EncodePointers();
     uint8_t again[Team::kRecordSize] = {};
     RecordWriter rewriter(again, sizeof again);
-    loaded.WriteRecord(rewriter);
+    WriteRecordOf(rewriter, loaded);
     EXPECT_EQ(std::memcmp(bytes, again, sizeof bytes), 0);
 
     bytes[16] = 12;  // no such side
     RecordReader bad(bytes, sizeof bytes);
-    EXPECT_FALSE(Team{NoInit{}}.ReadRecord(bad));
+    Team refused{NoInit{}};
+    EXPECT_FALSE(ReadRecordInto(bad, refused));
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST_F(TeamTypeTest, RecordRoundTripsThroughItsBytes) {
     type.fourth = 9;
     uint8_t bytes[TeamType::kRecordSize] = {};
     RecordWriter writer(bytes, sizeof bytes);
-    type.WriteRecord(writer);
+    WriteRecordOf(writer, type);
     EXPECT_EQ(writer.Position(), TeamType::kRecordSize);
     EXPECT_FALSE(writer.Overflowed());
     EXPECT_EQ(std::memcmp(bytes, "ALPHA\0\0\0\0", 9), 0);
@@ -180,10 +180,10 @@ TEST_F(TeamTypeTest, RecordRoundTripsThroughItsBytes) {
 
     TeamType loaded{NoInit{}};
     RecordReader reader(bytes, sizeof bytes);
-    ASSERT_TRUE(loaded.ReadRecord(reader));
+    ASSERT_TRUE(ReadRecordInto(reader, loaded));
     uint8_t again[TeamType::kRecordSize] = {};
     RecordWriter rewriter(again, sizeof again);
-    loaded.WriteRecord(rewriter);
+    WriteRecordOf(rewriter, loaded);
     EXPECT_EQ(std::memcmp(bytes, again, sizeof bytes), 0);
     EXPECT_EQ(loaded.members[1], &tank_);
 
@@ -192,11 +192,13 @@ TEST_F(TeamTypeTest, RecordRoundTripsThroughItsBytes) {
     std::memcpy(bad, bytes, sizeof bad);
     bad[29] = 21;
     RecordReader bad_count(bad, sizeof bad);
-    EXPECT_FALSE(TeamType{NoInit{}}.ReadRecord(bad_count));
+    TeamType refused_count{NoInit{}};
+    EXPECT_FALSE(ReadRecordInto(bad_count, refused_count));
     std::memcpy(bad, bytes, sizeof bad);
     bad[134 + 4] = 99;
     RecordReader bad_member(bad, sizeof bad);
-    EXPECT_FALSE(TeamType{NoInit{}}.ReadRecord(bad_member));
+    TeamType refused_member{NoInit{}};
+    EXPECT_FALSE(ReadRecordInto(bad_member, refused_member));
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ TEST_F(TriggerTest, RecordRoundTripsThroughItsBytes) {
     trigger.EncodePointers();
     uint8_t bytes[Trigger::kRecordSize] = {};
     RecordWriter writer(bytes, sizeof bytes);
-    trigger.WriteRecord(writer);
+    WriteRecordOf(writer, trigger);
     EXPECT_EQ(writer.Position(), Trigger::kRecordSize);
     const uint8_t expected[Trigger::kRecordSize] = {
         static_cast<uint8_t>(TeamTypeToTarget(&type)),
@@ -325,13 +325,14 @@ TEST_F(TriggerTest, RecordRoundTripsThroughItsBytes) {
     EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
     Trigger loaded{NoInit{}};
     RecordReader reader(bytes, sizeof bytes);
-    ASSERT_TRUE(loaded.ReadRecord(reader));
+    ASSERT_TRUE(ReadRecordInto(reader, loaded));
     loaded.DecodePointers();
     EXPECT_EQ(loaded.team_type, &type);
     EXPECT_EQ(loaded.counter, -7);
     bytes[14] = 17;  // an action past the table
     RecordReader bad(bytes, sizeof bytes);
-    EXPECT_FALSE(Trigger{NoInit{}}.ReadRecord(bad));
+    Trigger refused{NoInit{}};
+    EXPECT_FALSE(ReadRecordInto(bad, refused));
 }
 
 }  // namespace
