@@ -145,6 +145,11 @@ class CombatObject : public RadioObject {
     virtual FireResult CanFireAt(Target target, int32_t weapon) const;
     // This level's CanFireAt and InRangeOfTarget for a target already looked up, so that a class whose
     // CanFireAt adds checks of its own looks its target up once for all of them.
+    // The fire checks are named for what they answer: CanFireAt... the whole answer, InRangeOf... the
+    // range test alone. ...LookedUp takes the target looked up (LookUpTarget); ...RangeFirst answers
+    // OutOfRange on the range test before any other check, for the frames, which act on no answer for a
+    // target out of range; ...FromCentre is given the shooter's type and its centre's distance from the
+    // target. A Soldier... or Vehicle... check is that class's own form of the check named after it.
     FireResult CanFireAtLookedUp(const AimedTarget& aim, int32_t weapon) const;
     bool InRangeOfLookedUp(const AimedTarget& aim, int32_t weapon) const;
     virtual Target FindTarget(uint32_t flags);

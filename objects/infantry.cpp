@@ -301,7 +301,7 @@ Coordinate Infantry::FiringCoord() const {
 }
 
 // Every soldier's frame asks this of its target: inline in the frame's fire check.
-[[gnu::always_inline]] inline bool Infantry::InRangeOfAimed(const AimedTarget& aim) const {
+[[gnu::always_inline]] inline bool Infantry::SoldierInRangeOfLookedUp(const AimedTarget& aim) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
     return WeaponRangeOfType(*type_, 0) + RangeBonusOf(aim.target, aim.object) >=
            CoordDistance(aim.coord, Infantry::FiringCoord());
@@ -312,13 +312,15 @@ Coordinate Infantry::FiringCoord() const {
 // works out while the soldier walks.
 // The target is copied for the full check only in range, so that the frame keeps the looked-up target
 // in registers and out of memory while it is out of range.
-[[gnu::always_inline]] inline FireResult Infantry::FrameFireCheck(const AimedTarget& aim) const {
-    if (!InRangeOfAimed(aim)) return FireResult::OutOfRange;
+[[gnu::always_inline]] inline FireResult Infantry::SoldierCanFireAtRangeFirst(const AimedTarget& aim) const {
+    if (!SoldierInRangeOfLookedUp(aim)) return FireResult::OutOfRange;
     const AimedTarget in_range{aim.target, aim.object, aim.coord};
-    return CanFireAtAimed(in_range, 0);
+    return SoldierCanFireAtLookedUp(in_range, 0);
 }
 
-FireResult Infantry::FireCheck(const AimedTarget& aim) const { return FrameFireCheck(aim); }
+FireResult Infantry::CanFireAtRangeFirst(const AimedTarget& aim) const {
+    return SoldierCanFireAtRangeFirst(aim);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Actions
@@ -616,10 +618,10 @@ Target Infantry::FindTarget(uint32_t flags_value) {
 }
 
 FireResult Infantry::CanFireAt(Target aim, int32_t weapon) const {
-    return CanFireAtAimed(LookUpTarget(aim), weapon);
+    return SoldierCanFireAtLookedUp(LookUpTarget(aim), weapon);
 }
 
-FireResult Infantry::CanFireAtAimed(const AimedTarget& aimed, int32_t weapon) const {
+FireResult Infantry::SoldierCanFireAtLookedUp(const AimedTarget& aimed, int32_t weapon) const {
     if (FiringNow()) return FireResult::Rearming;
     if (!TargetIsSet(aimed.target)) return FireResult::NoTarget;
     const bool driving = IsDriving();
@@ -888,7 +890,7 @@ void Infantry::AI() {
     }
     // 6.
     if (TargetIsSet(target) && type_->HasPrimaryWeapon()) {
-        const FireResult can = FrameFireCheck(LookUpTargetInline(target));
+        const FireResult can = SoldierCanFireAtRangeFirst(LookUpTargetInline(target));
         if (can == FireResult::Ok) {
             DoAction(IsProne() ? InfantryAction::kFireProne : InfantryAction::kFire, false);
             SetFiring(true);

@@ -92,7 +92,7 @@ class Infantry final : public MobileUnit {
     Coordinate FiringCoord() const override;
     // The answer of CanFireAt for the primary weapon where the frame acts on it (Ok, Cloaked);
     // OutOfRange, without the rest of the checks, for a target out of range.
-    FireResult FireCheck(const AimedTarget& aim) const;
+    FireResult CanFireAtRangeFirst(const AimedTarget& aim) const;
     int32_t ActionOnObject(GameObject* object) const override;
     void CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) override;
     void AssignDestination(Target destination) override;
@@ -152,12 +152,12 @@ class Infantry final : public MobileUnit {
 
   private:
     bool CanBeInterrupted() const;
-    // CanFireAt for a target already looked up.
-    FireResult CanFireAtAimed(const AimedTarget& aimed, int32_t weapon) const;
+    // CanFireAt for a target already looked up: the soldier's checks, then the combat level's.
+    FireResult SoldierCanFireAtLookedUp(const AimedTarget& aimed, int32_t weapon) const;
     // InRangeOfLookedUp for the primary weapon, through the soldier's own type and firing point.
-    bool InRangeOfAimed(const AimedTarget& aim) const;
-    // FireCheck, inline in the frame.
-    FireResult FrameFireCheck(const AimedTarget& aim) const;
+    bool SoldierInRangeOfLookedUp(const AimedTarget& aim) const;
+    // CanFireAtRangeFirst, inline in the frame.
+    FireResult SoldierCanFireAtRangeFirst(const AimedTarget& aim) const;
     // May this unarmed capturer head for the building on its own (single play spares the later
     // scenarios)?
     bool MayHeadForCapture(const GameObject& building) const;

@@ -181,9 +181,10 @@ GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
 
 void TurretVehicle::AI() { TurretFrame(*CombatTypeOf()); }
 
-[[gnu::always_inline]] inline bool TurretVehicle::InRangeAt(const AimedTarget& aim, int32_t weapon,
-                                                            const CombatType& type,
-                                                            int32_t centre_distance) const {
+[[gnu::always_inline]] inline bool TurretVehicle::InRangeOfLookedUpFromCentre(const AimedTarget& aim,
+                                                                              int32_t weapon,
+                                                                              const CombatType& type,
+                                                                              int32_t centre_distance) const {
     const int32_t range = WeaponRangeOfType(type, weapon) + RangeBonusOf(aim.target, aim.object);
     // A target farther than the muzzle's slack beyond the range from the centre is out of range of the
     // muzzle too.
@@ -191,23 +192,23 @@ void TurretVehicle::AI() { TurretFrame(*CombatTypeOf()); }
     return range >= CoordDistance(aim.coord, FiringCoord());
 }
 
-[[gnu::always_inline]] inline FireResult TargetingVehicle::FireCheckAt(const AimedTarget& aim, int32_t weapon,
-                                                                       const CombatType& type,
-                                                                       int32_t centre_distance) const {
+[[gnu::always_inline]] inline FireResult TargetingVehicle::CanFireAtRangeFirstFromCentre(
+    const AimedTarget& aim, int32_t weapon, const CombatType& type, int32_t centre_distance) const {
     // CanFireAt refuses a target out of range before it could answer Ok, MustFace or Cloaked, and
     // before the biting vehicles' check changes anything.
-    if (!InRangeAt(aim, weapon, type, centre_distance)) return FireResult::OutOfRange;
+    if (!InRangeOfLookedUpFromCentre(aim, weapon, type, centre_distance)) return FireResult::OutOfRange;
     return CanFireAt(aim.target, weapon);
 }
 
-bool TurretVehicle::InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const {
+bool TurretVehicle::VehicleInRangeOfLookedUp(const AimedTarget& aim, int32_t weapon) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
-    return InRangeAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
+    return InRangeOfLookedUpFromCentre(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
 }
 
-FireResult TargetingVehicle::FireCheck(const AimedTarget& aim, int32_t weapon) const {
+FireResult TargetingVehicle::CanFireAtRangeFirst(const AimedTarget& aim, int32_t weapon) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return FireResult::OutOfRange;
-    return FireCheckAt(aim, weapon, *CombatTypeOf(), CoordDistance(aim.coord, CenterCoord()));
+    return CanFireAtRangeFirstFromCentre(aim, weapon, *CombatTypeOf(),
+                                         CoordDistance(aim.coord, CenterCoord()));
 }
 
 // The targets a vehicle's frame looks up are nearly all vehicles and aircraft: read through their own
@@ -234,9 +235,9 @@ void TargetingVehicle::AI() {
     if (type.HasPrimaryWeapon() && TargetIsSet(target) && HasCombatFlag(CombatFlag::kPlaced)) {
         const int32_t centre_distance = CoordDistance(aimed.coord, centre);
         int32_t weapon = 0;
-        FireResult result = FireCheckAt(aimed, 0, type, centre_distance);
+        FireResult result = CanFireAtRangeFirstFromCentre(aimed, 0, type, centre_distance);
         if (result != FireResult::Ok && type.Weapon(1) != nullptr &&
-            FireCheckAt(aimed, 1, type, centre_distance) == FireResult::Ok) {
+            CanFireAtRangeFirstFromCentre(aimed, 1, type, centre_distance) == FireResult::Ok) {
             weapon = 1;
             result = FireResult::Ok;
         }

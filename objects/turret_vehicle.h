@@ -37,7 +37,7 @@ class TurretVehicle : public TrackedVehicle {
     // The muzzle point of the type's primary or secondary weapon.
     Coordinate MuzzleCoord(bool secondary) const;
     // InRangeOfLookedUp, with the muzzle point worked out only where the centre leaves it open.
-    bool InRangeOfAimed(const AimedTarget& aim, int32_t weapon) const;
+    bool VehicleInRangeOfLookedUp(const AimedTarget& aim, int32_t weapon) const;
     bool HasTurret() const { return CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kTurret); }
     bool IsHullLauncher() const { return (UnitFlags() & UnitTypeFlag::kHullLauncher) != 0; }
     // The facing shots leave by: the turret's, or the hull's without a turret.
@@ -60,10 +60,10 @@ class TurretVehicle : public TrackedVehicle {
     // The frame of this level and the ones below (AI) for the vehicle's type, inlined into the
     // targeting level's frame.
     inline void TurretFrame(const CombatType& type);
-    // InRangeOfAimed of a placed vehicle at a set target, for the vehicle's type and its centre's
+    // VehicleInRangeOfLookedUp of a placed vehicle at a set target, for the vehicle's type and its centre's
     // distance from the target (inlined into this level's range test and the frame's fire checks).
-    inline bool InRangeAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
-                          int32_t centre_distance) const;
+    inline bool InRangeOfLookedUpFromCentre(const AimedTarget& aim, int32_t weapon, const CombatType& type,
+                                            int32_t centre_distance) const;
 
   private:
     bool firing_secondary_ = false;
@@ -77,13 +77,13 @@ class TargetingVehicle : public TurretVehicle {
     void AI() override;
     // The answer of CanFireAt where the frame acts on it (Ok, MustFace, Cloaked); OutOfRange, without
     // the rest of the checks, for a target out of range.
-    FireResult FireCheck(const AimedTarget& aim, int32_t weapon) const;
+    FireResult CanFireAtRangeFirst(const AimedTarget& aim, int32_t weapon) const;
 
   private:
-    // FireCheck of a placed vehicle at a set target, for the vehicle's type and its centre's distance
-    // from the target (inlined into FireCheck and the frame).
-    inline FireResult FireCheckAt(const AimedTarget& aim, int32_t weapon, const CombatType& type,
-                                  int32_t centre_distance) const;
+    // CanFireAtRangeFirst of a placed vehicle at a set target, for the vehicle's type and its centre's
+    // distance from the target (inlined into CanFireAtRangeFirst and the frame).
+    inline FireResult CanFireAtRangeFirstFromCentre(const AimedTarget& aim, int32_t weapon,
+                                                    const CombatType& type, int32_t centre_distance) const;
 };
 
 // LookUpTarget as a vehicle's frame makes it: vehicles and aircraft read through their own pools

@@ -397,7 +397,7 @@ TEST_F(InfantryTest, TheFramesFireCheckActsWhereTheFullCheckDoes) {
                         aimed->coord = MoveCoord(distance, static_cast<Facing>(direction), soldier->coord);
                         const Target target = aimed->AsTarget();
                         const FireResult full = soldier->CanFireAt(target, 0);
-                        const FireResult quick = soldier->FireCheck(LookUpTarget(target));
+                        const FireResult quick = soldier->CanFireAtRangeFirst(LookUpTarget(target));
                         ++checks;
                         acted += acts(full);
                         if (acts(full) ? quick != full : acts(quick)) {

@@ -174,7 +174,7 @@ TEST_F(TurretTest, TheRangeTestFromTheCentreAnswersAsTheOneFromTheMuzzle) {
                         const bool full = vehicle->InRangeOfLookedUp(aimed, weapon);
                         ++checks;
                         in_range += full;
-                        if (vehicle->InRangeOfAimed(aimed, weapon) == full) return true;
+                        if (vehicle->VehicleInRangeOfLookedUp(aimed, weapon) == full) return true;
                         ADD_FAILURE() << "type " << int32_t{id} << ", facing " << facing << ", left " << left
                                       << ", weapon " << weapon << ", " << what << " at "
                                       << CoordX(aimed.coord) - CoordX(vehicle->CenterCoord()) << ","
@@ -254,7 +254,7 @@ TEST_F(TurretTest, TheFramesFireCheckActsWhereTheFullCheckDoes) {
                 enemy->coord = MoveCoord(distance, 64, tank->CenterCoord());
                 const Target target = enemy->AsTarget();
                 const FireResult full = tank->CanFireAt(target, weapon);
-                const FireResult quick = tank->FireCheck(LookUpTarget(target), weapon);
+                const FireResult quick = tank->CanFireAtRangeFirst(LookUpTarget(target), weapon);
                 acted += acts(full);
                 if (acts(full) ? quick != full : acts(quick)) {
                     ADD_FAILURE() << state.what << ", weapon " << weapon << ", distance " << distance
