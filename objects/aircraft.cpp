@@ -493,8 +493,8 @@ void Aircraft::VoiceSelect() { Voice(kSelectVoices, 6); }
 void Aircraft::VoiceMove() { Voice(kMoveVoices, 6); }
 void Aircraft::VoiceAttack() { Voice(kAttackVoices, 5); }
 
-int32_t Aircraft::ActionOnObject(GameObject* object) const {
-    int32_t action = MobileUnit::ActionOnObject(object);
+MouseAction::Code Aircraft::ActionOnObject(GameObject* object) const {
+    MouseAction::Code action = MobileUnit::ActionOnObject(object);
     if (action == MouseAction::kSelf && !(type_->IsTransporter() && cargo.count > 0))
         action = MouseAction::kNone;
     if (action == MouseAction::kAttack && !IsArmed()) action = MouseAction::kNone;
@@ -507,8 +507,8 @@ int32_t Aircraft::ActionOnObject(GameObject* object) const {
     return action;
 }
 
-int32_t Aircraft::ActionOnCell(CellNumber cell) const {
-    int32_t action = MobileUnit::ActionOnCell(cell);
+MouseAction::Code Aircraft::ActionOnCell(CellNumber cell) const {
+    MouseAction::Code action = MobileUnit::ActionOnCell(cell);
     if (action == MouseAction::kMove && GameType == GameMode::Single && !CellVisibleToPlayer(cell)) {
         action = MouseAction::kNoMove;
     }
@@ -516,7 +516,7 @@ int32_t Aircraft::ActionOnCell(CellNumber cell) const {
     return action;
 }
 
-void Aircraft::CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) {
+void Aircraft::CommandOnObject(MouseAction::Code action, GameObject* object, VoiceReply reply) {
     if (action == MouseAction::kEnter && object != nullptr)
         OrderMission(Mission::Enter, kNoTarget, object->AsTarget(), reply);
     if (action == MouseAction::kSelf) OrderMission(Mission::Unload, kNoTarget, kNoTarget, reply);

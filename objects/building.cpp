@@ -773,8 +773,8 @@ void Building::OnConstructed(bool captured) {
     }
 }
 
-int32_t Building::ActionOnObject(GameObject* object) const {
-    int32_t action = CombatObject::ActionOnObject(object);
+MouseAction::Code Building::ActionOnObject(GameObject* object) const {
+    MouseAction::Code action = CombatObject::ActionOnObject(object);
     if (action == MouseAction::kSelf) {
         const int32_t k = type->product_kind;
         bool keep = type->Has(BuildingTypeFlag::kFactory) && owner == LocalPlayerHouseId() &&
@@ -794,14 +794,14 @@ int32_t Building::ActionOnObject(GameObject* object) const {
     return action;
 }
 
-int32_t Building::ActionOnCell(CellNumber cell) const {
-    int32_t action = CombatObject::ActionOnCell(cell);
+MouseAction::Code Building::ActionOnCell(CellNumber cell) const {
+    MouseAction::Code action = CombatObject::ActionOnCell(cell);
     if (action == MouseAction::kMove) action = MouseAction::kNone;
     if (action == MouseAction::kAttack && type->id == BuildingId::kSam) action = MouseAction::kNone;
     return action;
 }
 
-void Building::CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) {
+void Building::CommandOnObject(MouseAction::Code action, GameObject* object, VoiceReply reply) {
     if (action == MouseAction::kAttack && object != nullptr) {
         OrderMission(Mission::Attack, object->AsTarget(), kNoTarget, reply);
     } else if (action == MouseAction::kSelf && type->Has(BuildingTypeFlag::kFactory)) {
@@ -810,6 +810,6 @@ void Building::CommandOnObject(int32_t action, GameObject* object, VoiceReply re
     }
 }
 
-void Building::CommandOnCell(int32_t action, CellNumber cell, VoiceReply reply) {
+void Building::CommandOnCell(MouseAction::Code action, CellNumber cell, VoiceReply reply) {
     if (action == MouseAction::kAttack) OrderMission(Mission::Attack, CellToTarget(cell), kNoTarget, reply);
 }

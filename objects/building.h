@@ -78,10 +78,10 @@ class Building final : public CombatObject {
     void OnConstructed(bool captured);
     int32_t PowerOutput() const;
     int32_t PipCount() const override;
-    int32_t ActionOnObject(GameObject* object) const override;
-    int32_t ActionOnCell(CellNumber cell) const override;
-    void CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) override;
-    void CommandOnCell(int32_t action, CellNumber cell, VoiceReply reply) override;
+    MouseAction::Code ActionOnObject(GameObject* object) const override;
+    MouseAction::Code ActionOnCell(CellNumber cell) const override;
+    void CommandOnObject(MouseAction::Code action, GameObject* object, VoiceReply reply) override;
+    void CommandOnCell(MouseAction::Code action, CellNumber cell, VoiceReply reply) override;
 
     // Damage, repair, sale and capture.
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;

@@ -12,7 +12,7 @@ bool CombatObject::KeyHeld(int32_t left, int32_t right) {
     return KeyIsDown(static_cast<uint16_t>(left)) || KeyIsDown(static_cast<uint16_t>(right));
 }
 
-int32_t CombatObject::ActionOnObject(GameObject* object) const {
+MouseAction::Code CombatObject::ActionOnObject(GameObject* object) const {
     if (object == nullptr) return MouseAction::kNone;
     const bool mine = IsOwnedByPlayer();
     if (object == this && SelectedList.Count() == 1 && mine) return MouseAction::kSelf;
@@ -41,7 +41,7 @@ int32_t CombatObject::ActionOnObject(GameObject* object) const {
     return MouseAction::kNone;
 }
 
-int32_t CombatObject::ActionOnCell(CellNumber cell) const {
+MouseAction::Code CombatObject::ActionOnCell(CellNumber cell) const {
     const bool alt = KeyHeld(kKeyLeftAlt, kKeyRightAlt);
     const bool ctrl = KeyHeld(kKeyLeftCtrl, kKeyRightCtrl);
     const bool shift = KeyHeld(kKeyLeftShift, kKeyRightShift);

@@ -84,8 +84,8 @@ class CombatObject : public RadioObject {
     // What this level answers of the roots.
     int32_t Owner() const override { return owner; }
     void AI() override;
-    int32_t ActionOnObject(GameObject* object) const override;
-    int32_t ActionOnCell(CellNumber cell) const override;
+    MouseAction::Code ActionOnObject(GameObject* object) const override;
+    MouseAction::Code ActionOnCell(CellNumber cell) const override;
     bool IsCombatObject() const override { return true; }
     uint8_t OwnerMaskByte() const override { return static_cast<uint8_t>(CombatTypeOf()->owners); }
     bool CanRepair() const override;

@@ -7,6 +7,7 @@
 #include "core/vector.h"
 #include "objects/coordinate.h"
 #include "objects/mission_id.h"
+#include "objects/mouse_action.h"
 #include "objects/object_kind.h"
 #include "objects/object_type.h"
 #include "objects/objects_state.h"
@@ -190,8 +191,8 @@ class GameObject : public Entity {
     virtual ObjectKind Kind() const { return ObjectKind::GameObject; }
 
     // Mouse action codes for the object or cell under the mouse; 0 none.
-    virtual int32_t ActionOnObject(GameObject* /*object*/) const { return 0; }
-    virtual int32_t ActionOnCell(CellNumber /*cell*/) const { return 0; }
+    virtual MouseAction::Code ActionOnObject(GameObject* /*object*/) const { return MouseAction::kNone; }
+    virtual MouseAction::Code ActionOnCell(CellNumber /*cell*/) const { return MouseAction::kNone; }
     // The draw layer: 0 ground, 1 surface, 2 air; -1 joins none.
     virtual int32_t Layer() const { return 0; }
     virtual bool IsInfantry() const { return false; }
@@ -234,8 +235,8 @@ class GameObject : public Entity {
     virtual bool MarkOnMap(MarkMode mode);
     // Asks for a redraw at the next render, once until the object has been drawn.
     virtual void MarkForRedraw();
-    virtual void CommandOnObject(int32_t /*action*/, GameObject* /*object*/, VoiceReply /*reply*/) {}
-    virtual void CommandOnCell(int32_t /*action*/, CellNumber /*cell*/, VoiceReply /*reply*/) {}
+    virtual void CommandOnObject(MouseAction::Code /*action*/, GameObject* /*object*/, VoiceReply /*reply*/) {}
+    virtual void CommandOnCell(MouseAction::Code /*action*/, CellNumber /*cell*/, VoiceReply /*reply*/) {}
     virtual void Flash(int32_t /*count*/) {}
     virtual bool Select(VoiceReply reply);
     virtual void Unselect();

@@ -529,8 +529,8 @@ bool Infantry::MayHeadForCapture(const GameObject& building) const {
            (TypeIdOf(building) != kGuardedBuildingType && PlayedScenario() < kFirstGuardedScenario);
 }
 
-int32_t Infantry::ActionOnObject(GameObject* object) const {
-    int32_t action = CombatObject::ActionOnObject(object);
+MouseAction::Code Infantry::ActionOnObject(GameObject* object) const {
+    MouseAction::Code action = CombatObject::ActionOnObject(object);
     if (action == MouseAction::kSelf) action = MouseAction::kNone;
     if (object == nullptr) return action;
     if (type_->id == InfantryId::kCommando && action == MouseAction::kAttack &&
@@ -560,7 +560,7 @@ int32_t Infantry::ActionOnObject(GameObject* object) const {
     return action;
 }
 
-void Infantry::CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) {
+void Infantry::CommandOnObject(MouseAction::Code action, GameObject* object, VoiceReply reply) {
     // The order was chosen under other circumstances: it falls back to what it is made of.
     if (action != ActionOnObject(object)) {
         switch (action) {

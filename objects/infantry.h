@@ -93,8 +93,8 @@ class Infantry final : public MobileUnit {
     // The answer of CanFireAt for the primary weapon where the frame acts on it (Ok, Cloaked);
     // OutOfRange, without the rest of the checks, for a target out of range.
     FireResult CanFireAtRangeFirst(const AimedTarget& aim) const;
-    int32_t ActionOnObject(GameObject* object) const override;
-    void CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) override;
+    MouseAction::Code ActionOnObject(GameObject* object) const override;
+    void CommandOnObject(MouseAction::Code action, GameObject* object, VoiceReply reply) override;
     void AssignDestination(Target destination) override;
     void EnterIdleMode(bool initial) override;
     void RandomIdleAction() override;

@@ -312,7 +312,7 @@ bool MobileUnit::MarkOnMap(MarkMode mode) {
     return true;
 }
 
-void MobileUnit::CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) {
+void MobileUnit::CommandOnObject(MouseAction::Code action, GameObject* object, VoiceReply reply) {
     if (object == nullptr) return;
     const Target aim = object->AsTarget();
     switch (action) {
@@ -344,7 +344,7 @@ void MobileUnit::CommandOnObject(int32_t action, GameObject* object, VoiceReply 
     }
 }
 
-void MobileUnit::CommandOnCell(int32_t action, CellNumber cell, VoiceReply reply) {
+void MobileUnit::CommandOnCell(MouseAction::Code action, CellNumber cell, VoiceReply reply) {
     if (!CellOnMap(cell)) return;
     const Target aim = CellToTarget(cell);
     switch (action) {

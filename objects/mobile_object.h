@@ -78,8 +78,8 @@ class MobileUnit : public CombatObject {
     // changed, otherwise. `body`, where given, is the body facing the step turns the object to, current
     // and desired.
     bool StepWithinCell(Coordinate to, const Facing* body = nullptr);
-    void CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) override;
-    void CommandOnCell(int32_t action, CellNumber cell, VoiceReply reply) override;
+    void CommandOnObject(MouseAction::Code action, GameObject* object, VoiceReply reply) override;
+    void CommandOnCell(MouseAction::Code action, CellNumber cell, VoiceReply reply) override;
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
     RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override;
     void Sell(int32_t confirm) override;

@@ -699,8 +699,8 @@ PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
 // ---------------------------------------------------------------------------------------------------
 // Orders
 
-int32_t Unit::ActionOnObject(GameObject* object) const {
-    int32_t action = TargetingVehicle::ActionOnObject(object);
+MouseAction::Code Unit::ActionOnObject(GameObject* object) const {
+    MouseAction::Code action = TargetingVehicle::ActionOnObject(object);
     if (object == nullptr) return action;
     if (action == MouseAction::kAttack && !CanOrderAttack()) {
         action = Crushes() && object->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable) ? MouseAction::kMove
@@ -731,8 +731,8 @@ int32_t Unit::ActionOnObject(GameObject* object) const {
     return action;
 }
 
-int32_t Unit::ActionOnCell(CellNumber cell) const {
-    const int32_t action = TargetingVehicle::ActionOnCell(cell);
+MouseAction::Code Unit::ActionOnCell(CellNumber cell) const {
+    const MouseAction::Code action = TargetingVehicle::ActionOnCell(cell);
     const Cell* place = UnitMapCell(cell);
     if (action == MouseAction::kMove && type_->IsHarvester() && place != nullptr &&
         place->land == LandType::Mineral) {
@@ -741,7 +741,7 @@ int32_t Unit::ActionOnCell(CellNumber cell) const {
     return action;
 }
 
-void Unit::CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) {
+void Unit::CommandOnObject(MouseAction::Code action, GameObject* object, VoiceReply reply) {
     if (action != ActionOnObject(object)) {
         if (action == MouseAction::kEnter) {
             action = MouseAction::kMove;

@@ -40,8 +40,8 @@ class Unit final : public TargetingVehicle {
     Coordinate TargetCoord() const override { return CenterCoord(); }
     PassResult CanEnterCell(CellNumber cell, int32_t facing) const override;
     void AI() override;
-    int32_t ActionOnObject(GameObject* object) const override;
-    int32_t ActionOnCell(CellNumber cell) const override;
+    MouseAction::Code ActionOnObject(GameObject* object) const override;
+    MouseAction::Code ActionOnCell(CellNumber cell) const override;
     bool IsPlayerControllable() const override;
     Coordinate SortCoord() const override;
     bool RemoveFromMap() override;
@@ -49,7 +49,7 @@ class Unit final : public TargetingVehicle {
     const int16_t* OverlapCellList() const override;
     void Draw(int32_t x, int32_t y, int32_t window) override;
     void LookAround() override;
-    void CommandOnObject(int32_t action, GameObject* object, VoiceReply reply) override;
+    void CommandOnObject(MouseAction::Code action, GameObject* object, VoiceReply reply) override;
     DamageResult TakeDamage(int32_t& damage, int32_t distance, int32_t warhead, GameObject* source) override;
     void Scatter(Coordinate threat, bool forced, ScatterScope scope) override;
     RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override;
