@@ -2,8 +2,8 @@
 // engines media and net side by side, the simulation world and objects, the front end interface and
 // multiplayer, the programs and launchers, the tools), no library includes the tools or the tests,
 // and inside the
-// platform and core layers no two modules (a header with its source) reach each other, so the order
-// of the modules can be read from their includes.
+// platform and core layers and the network engine no two modules (a header with its source) reach
+// each other, so the order of the modules can be read from their includes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +63,12 @@ std::string FolderOf(const std::string& module) {
     return module.substr(0, module.find('/'));
 }
 
+// The folders whose modules are ordered: none reaches another of its own folder back. The lower
+// folders among them never include the higher ones, so a cycle found stays within one folder.
+bool ModulesOrdered(const std::string& folder) {
+    return folder == "platform" || folder == "core" || folder == "net";
+}
+
 }  // namespace
 
 TEST(IncludeLayers, EveryIncludePointsDownTheLayers) {
@@ -85,9 +91,9 @@ TEST(IncludeLayers, EveryIncludePointsDownTheLayers) {
     }
 }
 
-TEST(IncludeLayers, NoTwoPlatformOrCoreModulesReachEachOther) {
+TEST(IncludeLayers, NoTwoPlatformCoreOrNetworkModulesReachEachOther) {
     const auto graph = IncludeGraph();
-    // Depth-first search for a back edge among the modules of the two lowest layers.
+    // Depth-first search for a back edge among the modules of the ordered folders.
     std::map<std::string, int> state;  // 0 unseen, 1 on the path, 2 done
     std::vector<std::string> path;
     std::string cycle;
@@ -97,7 +103,7 @@ TEST(IncludeLayers, NoTwoPlatformOrCoreModulesReachEachOther) {
         const auto found = graph.find(module);
         if (found != graph.end()) {
             for (const std::string& target : found->second) {
-                if (LayerOf(FolderOf(target)) > 1 || !cycle.empty()) continue;
+                if (!ModulesOrdered(FolderOf(target)) || !cycle.empty()) continue;
                 if (state[target] == 1) {
                     for (auto at = std::find(path.begin(), path.end(), target); at != path.end(); ++at)
                         cycle += *at + " -> ";
@@ -111,7 +117,7 @@ TEST(IncludeLayers, NoTwoPlatformOrCoreModulesReachEachOther) {
         state[module] = 2;
     };
     for (const auto& [module, includes] : graph) {
-        if (LayerOf(FolderOf(module)) <= 1 && state[module] == 0) visit(module);
+        if (ModulesOrdered(FolderOf(module)) && state[module] == 0) visit(module);
     }
     EXPECT_EQ(cycle, "");
 }
