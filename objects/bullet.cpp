@@ -41,8 +41,6 @@ Bullet* CreateBullet(int32_t type_id) {
     return ::new (slot) Bullet(type_id);
 }
 
-void ResetBulletPool() { BulletPool.ResetPool(); }
-
 Bullet::Bullet(int32_t type_id) : type_(BulletTypeAt(type_id)) {
     fuse.Clear();
     strength = type_->max_strength;

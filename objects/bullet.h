@@ -90,7 +90,6 @@ Bullet* CreateBullet(int32_t type_id);
 // A projectile of a type made without firer (strength 1), aimed at the target and placed at the
 // coordinate with a facing; false when none was made or placing failed.
 bool LaunchFreeProjectile(int32_t type_id, Target target, Coordinate at, Facing facing);
-void ResetBulletPool();
 // What firing needs to know of a projectile type.
 struct ProjectileTraits {
     bool homing = false;         // flag 4
