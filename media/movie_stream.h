@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "media/aud_codec.h"
-#include "media/movie_player.h"
+#include "media/movie_handle.h"
 #include "platform/sound_kit.h"
 
 // The decoding state of an open movie: the codebook and frame slot rings, the loader that reads frames

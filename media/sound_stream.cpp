@@ -11,27 +11,10 @@ namespace {
 
 constexpr int32_t kPreloadBlocksPerCall = 2;
 
-uint8_t* RingSlot(int32_t count) { return StreamRing + (count % kStreamBlockCount) * kStreamBlockSize; }
-
-// Gives the decoder the oldest buffered block as its next part.
-void HandOverBlock(SoundTracker& t) {
-    t.source.nextPart = RingSlot(t.blocksHandedOver);
-    --t.blocksBuffered;
-    ++t.blocksHandedOver;
-    t.source.nextPartSize = t.blocksBuffered == 0 ? t.lastBlockSize : kStreamBlockSize;
-}
-
-bool CanHandOver(const SoundTracker& t) { return t.source.nextPart == nullptr && t.blocksBuffered > 0; }
-
 void CloseFile(SoundTracker& t) {
     if (t.fileHandle == -1) return;
     HandleClose(t.fileHandle);
     t.fileHandle = -1;
-}
-
-// True when the driver volume of a tracker is scaled by the music volume.
-uint32_t DriverVolume(const SoundTracker& t) {
-    return (t.volume >> 8) * (t.Is(kTrackerStreamOwned) ? ScoreVolume : SoundVolume);
 }
 
 }  // namespace
@@ -208,101 +191,6 @@ void SoundService() {
             }
         } else {
             CloseFile(t);  // a stream whose tracker stopped (its end, an underrun or a stop) ends here
-        }
-    }
-}
-
-void SampleFillCallback(int driver, int code, int sample) {
-    platform::InterruptsOff off;
-    if (driver != DriverHandle || DriverHandle == -1) return;
-    SoundTracker* found = nullptr;
-    for (int i = 0; i < TrackerCount && found == nullptr; ++i) {
-        if (Trackers[i].Is(kTrackerPlaying) && Trackers[i].driverHandle == sample) found = &Trackers[i];
-    }
-    if (found == nullptr) return;
-    SoundTracker& t = *found;
-    if (code == 2) {
-        t.flags &= static_cast<uint8_t>(~kTrackerPlaying);
-        return;
-    }
-    if (code != 0) return;
-    if (t.pendingBytes <= 0) {
-        t.flags &= static_cast<uint8_t>(~kTrackerPlaying);  // nothing decoded in time: the sample ends
-        return;
-    }
-    platform::SoundSampleRecord record;
-    record.data = t.decodeBuffer[t.pendingBuffer];
-    record.lengthMinusOne = static_cast<uint32_t>(t.pendingBytes - 1);
-    t.pendingBytes = 0;
-    record.flags = t.driverFlags;
-    record.pitchStep = t.pitchStep;
-    record.channelMode = t.channelMode;
-    record.loop = false;
-    record.fill = SampleFillCallback;
-    record.volume = DriverVolume(t);
-    platform::SoundSetSampleVolume(DriverHandle, t.driverHandle, record.volume);
-    t.pendingBuffer ^= 1;
-    if (t.source.left > 0 || t.source.nextPart != nullptr || t.streamCallback != nullptr ||
-        t.blocksBuffered > 0) {
-        t.decodeDue = 1;
-        DecodePending = true;
-    }
-    platform::SoundContinueSample(DriverHandle, t.driverHandle, record);
-}
-
-void SoundMaintenance() {
-    platform::InterruptsOff off;
-    if (DecodePending && DriverHandle != -1 && MaintenanceNesting == 0) {
-        ++MaintenanceNesting;
-        DecodePending = false;
-        for (int i = 0; i < TrackerCount; ++i) {
-            SoundTracker& t = Trackers[i];
-            if (!t.Is(kTrackerPlaying)) continue;
-            if (t.decodeDue) {
-                if (t.Is(kTrackerBusy)) {
-                    DecodePending = true;  // the next tick tries again
-                } else {
-                    t.decodeDue = 0;
-                    t.pendingBytes =
-                        DecodeAudioBlock(&t.source, &t.adpcm, ChunkWorkBuffer,
-                                         t.decodeBuffer[t.pendingBuffer], kDecodeBlockSize, t.codec);
-                }
-            }
-            if (!t.Is(kTrackerBusy) && CanHandOver(t)) HandOverBlock(t);
-        }
-        --MaintenanceNesting;
-    }
-    if (MaintenanceNesting == 0) {
-        ++MaintenanceNesting;
-        for (int i = 0; i < TrackerCount; ++i) {
-            SoundTracker& t = Trackers[i];
-            if (!t.Is(kTrackerPlaying) || t.fadeStep == 0 || t.volume == 0) continue;
-            t.volume = t.fadeStep < t.volume ? t.volume - t.fadeStep : 0;
-            platform::SoundSetSampleVolume(DriverHandle, t.driverHandle, DriverVolume(t));
-        }
-        --MaintenanceNesting;
-    }
-}
-
-void EmptySoundTimerEvent() {}
-
-void LockSoundCode() {
-    platform::InterruptsOff off;
-    DriverHandle = -1;
-    DecodePending = false;
-    ChunkWorkBuffer = nullptr;
-    SoundVolume = 255;
-    ScoreVolume = 255;
-    MaintenanceNesting = 0;
-    TrackerCount = kMaxTrackers;
-}
-
-void UnlockSoundCode() {
-    platform::InterruptsOff off;
-    for (SoundTracker& t : Trackers) {
-        if (t.sample != nullptr && !t.Is(kTrackerStreamOwned)) {
-            UnlockMemory(t.sample, static_cast<uint32_t>(t.sampleLength));
-            t.sample = nullptr;
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// Streams and the interrupt-time service of the sound system (media/sound_system.h).
+// Streams of the sound system (media/sound_system.h).
 //
 // A stream reads an AUD file block by block (8,320 bytes) into the stream ring of 32 blocks, shared by
 // all streams, and plays it on one tracker: the main loop reads the file into the ring, the
@@ -25,15 +25,6 @@ int StreamFillCallback(int tracker);
 
 // Once per background pass: preloads, refills, stops faded trackers and closes finished streams.
 void SoundService();
-
-// Interrupt-time routines: the driver's fill routine and the 60 Hz maintenance (decoding and fades).
-void SampleFillCallback(int driver, int code, int sample);
-void SoundMaintenance();
-void EmptySoundTimerEvent();
-
-// Set the sound system's defaults; locking is a no-op on this platform.
-void LockSoundCode();
-void UnlockSoundCode();
 
 // Refill threshold of the ring: below it a refill starts.
 constexpr int32_t kRefillThreshold = 29;

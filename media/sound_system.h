@@ -6,8 +6,8 @@
 
 // The sound system: a few sample players (trackers) that hand the sound kit's driver 4,096-byte
 // blocks of decoded PCM from two decode buffers each. A sample in memory or a file stream plays on one
-// tracker; callers hold the tracker index (-1 none). Streams and the interrupt-time routines are in
-// media/sound_stream.h.
+// tracker; callers hold the tracker index (-1 none). Streams are in media/sound_stream.h, above this
+// module; the interrupt-time routines that serve both are here.
 //
 // The kit's fill routine and the 60 Hz maintenance run on the kit's threads under the interrupt lock;
 // the main loop takes the lock (platform::InterruptsOff) for every change of the tracker table, and
@@ -134,6 +134,23 @@ constexpr const char kTextNoMaintenance[] = "Unable to initialize the maintenanc
 // The overall volume a sample's own volume is scaled by: the effects' (SoundVolume) or, for a stream's
 // block, the music's (ScoreVolume).
 enum class SampleVolume : uint8_t { Sound, Score };
+
+// The stream ring's slots and their hand-over to a tracker's decoder, shared by the streams
+// (media/sound_stream.h) and the maintenance. RingSlot is the slot of the count-th block read;
+// CanHandOver is true when the decoder has no next part and a block is buffered, and HandOverBlock
+// gives it the oldest buffered block.
+uint8_t* RingSlot(int32_t count);
+bool CanHandOver(const SoundTracker& t);
+void HandOverBlock(SoundTracker& t);
+
+// Interrupt-time routines: the driver's fill routine and the 60 Hz maintenance (decoding and fades).
+void SampleFillCallback(int driver, int code, int sample);
+void SoundMaintenance();
+void EmptySoundTimerEvent();
+
+// Set the sound system's defaults; locking is a no-op on this platform.
+void LockSoundCode();
+void UnlockSoundCode();
 
 // Plays an AUD sample: a tracker by priority, then PlaySampleInTracker at the effects' volume. The
 // tracker index or -1.

@@ -1,9 +1,8 @@
 // The include graph of the sources: every include points down the layers (platform, core, the
 // engines media and net side by side, the simulation world and objects, the front end interface and
 // multiplayer, the programs and launchers, the tools), no library includes the tools or the tests,
-// and inside the
-// platform and core layers and the network engine no two modules (a header with its source) reach
-// each other, so the order of the modules can be read from their includes.
+// and inside the platform and core layers and the sound and network engines no two modules (a header
+// with its source) reach each other, so the order of the modules can be read from their includes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,7 +65,7 @@ std::string FolderOf(const std::string& module) {
 // The folders whose modules are ordered: none reaches another of its own folder back. The lower
 // folders among them never include the higher ones, so a cycle found stays within one folder.
 bool ModulesOrdered(const std::string& folder) {
-    return folder == "platform" || folder == "core" || folder == "net";
+    return folder == "platform" || folder == "core" || folder == "media" || folder == "net";
 }
 
 }  // namespace
@@ -91,7 +90,7 @@ TEST(IncludeLayers, EveryIncludePointsDownTheLayers) {
     }
 }
 
-TEST(IncludeLayers, NoTwoPlatformCoreOrNetworkModulesReachEachOther) {
+TEST(IncludeLayers, NoTwoModulesOfAnOrderedLibraryReachEachOther) {
     const auto graph = IncludeGraph();
     // Depth-first search for a back edge among the modules of the ordered folders.
     std::map<std::string, int> state;  // 0 unseen, 1 on the path, 2 done
