@@ -12,7 +12,7 @@
 #include "objects/unit_type.h"
 #include "world/base_plan.h"
 #include "world/cell_map.h"
-#include "world/event_queue.h"
+#include "world/event_lists.h"
 #include "world/front_end_services.h"
 #include "world/game_event.h"
 #include "world/house.h"

@@ -11,7 +11,7 @@
 #include "objects/object_pool.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
-#include "world/event_queue.h"
+#include "world/event_lists.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"

@@ -3,7 +3,7 @@
 #include "core/special_options.h"
 #include "world/front_end_services.h"
 #include "world/game_session.h"
-#include "world/lockstep.h"
+#include "world/lockstep_state.h"
 #include "world/world_text.h"
 
 namespace {

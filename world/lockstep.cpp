@@ -5,18 +5,12 @@
 
 #include "platform/timer_service.h"
 #include "world/event_execute.h"
-#include "world/event_queue.h"
+#include "world/event_lists.h"
 #include "world/front_end_services.h"
 #include "world/game_check.h"
 #include "world/game_session.h"
 #include "world/recording.h"
 #include "world/world_text.h"
-
-int32_t FrameLead = 3;
-PeerProgress PeerProgressList[kMaxPeers];
-uint16_t SentCommandCount = 0;
-bool ScenarioInSync = true;
-uint32_t RefusedRecords = 0;
 
 namespace {
 

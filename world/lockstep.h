@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/game_event.h"
+#include "world/lockstep_state.h"
 #include "world/lockstep_transport.h"
 
 // The lockstep frame step of a multiplayer game. Every machine runs the same frames: commands are
@@ -10,27 +11,6 @@
 // what its game check was, and each machine waits before a frame until every other player is close
 // enough and every command announced so far has arrived; then all execute the frame's events in
 // player order.
-
-// The lead of a multiplayer event, in frames. The multiplayer setup sets it at game start; during a
-// game only the RESPONSE_TIME event changes it.
-extern int32_t FrameLead;
-
-// How far another player has come: the frame it has reached (-1 before its first packet of the
-// game), the highest command count it has reported and the commands received from it.
-struct PeerProgress {
-    int32_t frame = -1;
-    uint16_t reported = 0;
-    uint16_t received = 0;
-};
-// One entry per connection in the transport's order (entries above a dropped connection move down);
-// a serial game uses the first.
-constexpr int kMaxPeers = 5;
-extern PeerProgress PeerProgressList[kMaxPeers];
-
-// The events this machine has sent in the game so far.
-extern uint16_t SentCommandCount;
-// Set at the start of the first frame; cleared when a FRAMESYNC arrives whose check differs.
-extern bool ScenarioInSync;
 
 // The text numbers of the lockstep's boxes.
 namespace lockstep_text {
@@ -44,23 +24,6 @@ constexpr int kQuit = 183;
 constexpr int kDoListFull = 685;
 constexpr int kChat = 337;
 }  // namespace lockstep_text
-
-// The least frame lead the host's RESPONSE_TIME may set.
-constexpr int kSerialLeadFloor = 5;
-constexpr int kNetworkLeadFloor = 2;
-// The frame leads of the game: a lead of 32 or more would reach past the game check history, so that
-// no FRAMEINFO of its could be compared. A record whose lead lies outside is refused.
-constexpr int kFrameLeadLeast = 1;
-constexpr int kFrameLeadMost = 31;
-// The farthest frame ahead of the current one that a peer's record may be stamped for: a peer runs at
-// most one lead ahead and stamps its events one lead further.
-constexpr int kFarthestRecordFrames = 2 * kFrameLeadMost + 2;
-
-// The records received from other players in this game that were refused: not the sender's own, of a
-// type this program never sends, one only the host sends from another player, a lead outside the
-// game's, or a frame that is past or farther ahead than the lockstep holds. Each is dropped alone
-// (a refused FRAMEINFO or FRAMESYNC takes its packet with it) and the game goes on.
-extern uint32_t RefusedRecords;
 
 // The multiplayer steps over the current transport.
 void StepEventsModem();

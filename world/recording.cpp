@@ -4,7 +4,7 @@
 
 #include "core/byte_order.h"
 #include "world/event_execute.h"
-#include "world/event_queue.h"
+#include "world/event_lists.h"
 #include "world/front_end_services.h"
 #include "world/game_check.h"
 #include "world/game_session.h"

@@ -29,31 +29,6 @@ constexpr int32_t kSaveRefusedText = 244;
 // The longest file a load accepts.
 constexpr uint32_t kSavedGameMaxSize = 16u << 20;
 
-// The scenario's state that a saved game keeps, as the scenario module holds it.
-constexpr int32_t kSavedMovieNameSize = 14;
-constexpr int32_t kSavedWaypointCount = 28;
-constexpr int32_t kSavedBookmarkCount = 4;
-constexpr int32_t kSavedBriefingSize = 512;
-struct SavedScenarioState {
-    SavedScenarioState() {
-        for (int16_t& waypoint : waypoints) waypoint = -1;
-        for (uint16_t& bookmark : bookmarks) bookmark = 0xFFFF;
-    }
-
-    int32_t scenario_number = 0;
-    int8_t direction = 0;
-    int8_t variant = 0;
-    int32_t carried_money = 0;
-    uint32_t carry_over_fraction = 0;
-    char win_movie[kSavedMovieNameSize] = {};
-    char lose_movie[kSavedMovieNameSize] = {};
-    char brief_movie[kSavedMovieNameSize] = {};
-    char action_movie[kSavedMovieNameSize] = {};
-    int16_t waypoints[kSavedWaypointCount];   // -1 unset
-    uint16_t bookmarks[kSavedBookmarkCount];  // 0xFFFF unset
-    char briefing[kSavedBriefingSize] = {};
-};
-
 // How a build ends the globals: builds 1.20 and later keep the Action movie name after the briefing,
 // the older ones end the briefing's block without it. Both go on with the generators and the state of
 // play, so the two layouts differ by the name's 14 bytes.
