@@ -9,7 +9,7 @@
 #include "world/cell_map.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
 

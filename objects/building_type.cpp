@@ -13,9 +13,10 @@
 #include "objects/object_pool.h"
 #include "objects/unit_type.h"
 #include "world/cell_map.h"
+#include "world/game_session.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 #include "world/smudge.h"
 
 const void* WeaponsFactoryDoorShape = nullptr;

@@ -25,7 +25,7 @@
 #include "world/house.h"
 #include "world/house_type.h"
 #include "world/overlay.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 #include "world/section_keys.h"
 #include "world/trigger.h"
 

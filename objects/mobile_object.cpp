@@ -14,7 +14,7 @@
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 #include "world/team.h"
 #include "world/trigger.h"
 

@@ -11,7 +11,7 @@
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/overlay.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "world/house.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "world/house.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 #include "world/tactical_map.h"
 #include "world/team.h"
 #include "world/team_type.h"

@@ -14,7 +14,7 @@
 #include "world/game_session.h"
 #include "world/house_parts.h"
 #include "world/map_arrival.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 #include "world/team.h"
 #include "world/trigger.h"
 #include "world/world_text.h"

@@ -12,7 +12,7 @@
 #include "objects/unit.h"
 #include "world/game_session.h"
 #include "world/house_parts.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 
 // What a side may build, and the census of the types it owns that those rules read.
 

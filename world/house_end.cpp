@@ -6,7 +6,7 @@
 #include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/house_parts.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 #include "world/trigger.h"
 
 // The end of a side: its scheduled win, loss or destruction, its defeat and deletion, and the kill and

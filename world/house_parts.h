@@ -6,9 +6,10 @@
 #include "objects/combat_type.h"
 #include "objects/game_object.h"
 #include "objects/target.h"
-#include "world/house.h"
 
 // What the sources of the sides share among themselves.
+
+class House;
 
 // Visits every live object of a pool kind that a side owns.
 template <typename Visit>

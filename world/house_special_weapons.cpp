@@ -11,7 +11,7 @@
 #include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/reinforce.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 
 // A side's special weapons: firing them, choosing their targets, and the pieces of the nuclear missile.
 

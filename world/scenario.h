@@ -8,7 +8,8 @@
 
 // A scenario: the INI file "SC" + side letter + number + direction + variant (".INI"), with its cell
 // map (".BIN") beside it. Reading one fills the whole world through the section readers of every
-// class; a multiplayer game then gives each player a side and every side its starting forces.
+// class; a multiplayer game then gives each player a side and every side its starting forces
+// (world/scenario_forces.h).
 
 // ---- Scenario files ----
 
@@ -47,35 +48,3 @@ int32_t SavedGameDisc(uint32_t number, int32_t side, bool multiplayer, GameVersi
 // Unless disc checks are off, makes `disc` the disc the game needs and asks for it; false when the
 // player refused it, and the program is then ended with exit code 255.
 bool RequireGameDisc(int32_t disc);
-
-// ---- Multiplayer sides and starting forces ----
-
-// False when the sides cannot be handed out (more players than sides, a colour outside 0-5).
-bool AssignMultiplayerHouses();
-void DropUnusedMultiHouses();
-void DrawHuntTimers();
-// False when no playable cell is left for a start (empty bounds, or bounds off the grid).
-bool CreateStartingForces();
-
-class GameObject;
-bool PlaceNearCell(GameObject* object, int32_t cell);
-void SpreadStartPositions(const int16_t* cells, int32_t n, int16_t* out);
-int32_t FarthestStartCell(const int16_t* chosen, int32_t chosen_count, const int16_t* candidates,
-                          int32_t candidate_count);
-int32_t JitterCell(int32_t cell, int32_t distance);
-int32_t CellInDirection(int32_t cell, int32_t direction, int32_t distance);
-
-// The starting-force rows: a build level and, for each of the two sides, a count and a type id.
-struct StartingForceRow {
-    uint32_t level;
-    int32_t count[2];
-    uint8_t type[2];
-};
-extern const StartingForceRow kStartingUnitRows[8];
-extern const StartingForceRow kStartingInfantryRows[5];
-// The repeat count of each row from 0 to `last` when `share` is dealt out one at a time.
-void DealStartingShares(int32_t share, int32_t last, int32_t* repeats);
-// The last row whose level is at most the build level.
-int32_t LastRowForLevel(const StartingForceRow* rows, int32_t count, int32_t level);
-// The multiplier of a side's forces.
-int32_t StartingForceMultiplier(bool computer, bool bases, int32_t house_count, int32_t player_count);

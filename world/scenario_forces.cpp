@@ -1,4 +1,6 @@
 // The sides of a multiplayer game and every side's starting forces.
+#include "world/scenario_forces.h"
+
 #include <cstring>
 
 #include "core/random.h"
@@ -11,7 +13,7 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/house.h"
-#include "world/scenario.h"
+#include "world/scenario_state.h"
 #include "world/tactical_map.h"
 
 namespace {
