@@ -9,15 +9,15 @@
 #include "core/random.h"
 #include "core/surface.h"
 #include "core/video_state.h"
+#include "interface/background_work.h"
 #include "interface/box_drawing.h"
 #include "interface/button.h"
 #include "interface/dialog_caption.h"
 #include "interface/display_steps.h"
 #include "interface/game_text.h"
-#include "interface/main_loop.h"
 #include "interface/message_list.h"
+#include "interface/multiplayer_state.h"
 #include "interface/text_print.h"
-#include "multiplayer/multiplayer_state.h"
 #include "platform/timer_service.h"
 #include "world/event_queue.h"
 #include "world/house.h"
@@ -133,7 +133,7 @@ bool SurrenderDialog() {
     bool answer = false;
     for (;;) {
         // The game goes on behind the box.
-        if (MainLoop()) break;
+        if (ProgramLoop().game_frame()) break;
         if (redraw) {
             redraw = false;
             MouseHide();

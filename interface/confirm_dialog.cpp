@@ -12,7 +12,6 @@
 #include "interface/button.h"
 #include "interface/dialog_caption.h"
 #include "interface/game_text.h"
-#include "interface/main_loop.h"
 #include "interface/text_print.h"
 #include "platform/timer_service.h"
 #include "world/game_session.h"
@@ -71,7 +70,7 @@ bool ConfirmDialog(const char* text) {
         // A multiplayer game cannot stop for the question: each pass plays one frame, and a game
         // that ends meanwhile answers no.
         if (multiplayer) {
-            if (MainLoop()) break;
+            if (ProgramLoop().game_frame()) break;
         } else {
             BackgroundCallback();
         }

@@ -66,6 +66,20 @@ struct FrontEndGameState {
 };
 extern FrontEndGameState TheFrontEndGame;
 
+// The run's and the game's flags under the names the program loop and the dialogs use.
+// The 768-byte palette the title and menu pictures load their colours into; allocated at the start.
+inline uint8_t*& PicturePalette = TheFrontEndRun.picture_palette;
+// The result of installing the mouse.
+inline bool& MousePresent = TheFrontEndRun.mouse_present;
+// Set when the window was closed: the game ends and the program loop returns.
+inline bool& QuitRequested = TheFrontEndRun.quit_requested;
+// The countdown of the frame, on the global tick clock: set to the game speed at every frame's start.
+inline TickCountdown& FrameTickCountdown = TheFrontEndRun.frame_countdown;
+// Set by the options menu's abort box; run after win and lose.
+inline bool& RestartRequested = TheFrontEndGame.restart_requested;
+// True while the program loop plays a game (its frames run, a dialog may be open over them).
+inline bool& GameSessionRunning = TheFrontEndGame.session_running;
+
 // The run begins: every field of TheFrontEndRun takes the value the program starts with.
 void ResetFrontEndRun();
 // A game begins: TheFrontEndGame takes its starting values.

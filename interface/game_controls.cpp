@@ -11,7 +11,6 @@
 #include "interface/game_options.h"
 #include "interface/game_text.h"
 #include "interface/gauge.h"
-#include "interface/main_loop.h"
 #include "interface/message_box.h"
 #include "interface/sound_controls.h"
 #include "interface/text_print.h"

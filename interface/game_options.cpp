@@ -11,11 +11,11 @@
 #include "core/palette.h"
 #include "core/special_options.h"
 #include "interface/command_line.h"
-#include "interface/game_init.h"
+#include "interface/multiplayer_state.h"
+#include "interface/run_files.h"
 #include "media/sound_effects.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
-#include "multiplayer/multiplayer_state.h"
 #include "platform/dos_files.h"
 #include "world/game_state.h"
 

@@ -92,6 +92,11 @@ class GameOptions {
 // The one set of options of the program.
 extern GameOptions Options;
 
+// The game speed in ticks of the 60 Hz clock per frame (4: 15 frames a second), and the options' game
+// speed under the name the frame uses.
+constexpr int32_t kDefaultGameSpeed = 4;
+inline int32_t& GameSpeed = Options.game_speed;
+
 // [Options] SlowPalette (1 unless the file says otherwise), read by the start-up.
 inline int32_t& SlowPaletteFlag = TheFrontEndRun.slow_palette;
 

@@ -19,13 +19,12 @@
 #include "interface/background_work.h"
 #include "interface/casualty_scenes.h"
 #include "interface/cursor_layer.h"
-#include "interface/game_init.h"
+#include "interface/front_end_state.h"
 #include "interface/game_text.h"
 #include "interface/hall_of_fame.h"
-#include "interface/main_loop.h"
 #include "interface/pixel_dissolve.h"
-#include "interface/program_entry.h"
 #include "interface/program_messages.h"
+#include "interface/run_files.h"
 #include "interface/screen_animation.h"
 #include "interface/shape_drawing.h"
 #include "interface/text_print.h"
@@ -34,7 +33,6 @@
 #include "media/sound_stream.h"
 #include "media/sound_system.h"
 #include "media/zva_animation.h"
-#include "multiplayer/serial_setup_screens.h"
 #include "objects/game_object.h"
 #include "platform/timer_service.h"
 #include "world/display_layer.h"
@@ -380,7 +378,7 @@ void WaitScoreKey() {
         // A headless run whose input script has ended can bring no key: the screen ends as a key would
         // end it.
         if (QuitRequested || (pass >= 20 && (KeyWaiting() || ScoreSkipRequested || NoInputCanCome()))) break;
-        if (GameType == GameMode::Modem || GameType == GameMode::NullModem) SerialScoreScreenKeepAlive();
+        if (GameType == GameMode::Modem || GameType == GameMode::NullModem) ProgramLoop().serial_score_keep_alive();
         AnimatedPause(1);
         if (pass < 20) KeyQueueClear();
         if (pass % 8 == 7 && PicturePalette != nullptr) {

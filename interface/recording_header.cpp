@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "multiplayer/multiplayer_settings.h"
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_settings.h"
+#include "interface/multiplayer_state.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
 #include "world/house_type.h"

@@ -13,13 +13,12 @@
 #include "interface/box_drawing.h"
 #include "interface/button.h"
 #include "interface/dialog_caption.h"
-#include "interface/game_init.h"
 #include "interface/list_box.h"
-#include "interface/main_loop.h"
 #include "interface/message_box.h"
-#include "interface/program_entry.h"
+#include "interface/run_files.h"
 #include "interface/text_field.h"
 #include "interface/text_print.h"
+#include "platform/dos_files.h"
 #include "platform/timer_service.h"
 #include "world/game_session.h"
 #include "world/save_game.h"
@@ -165,7 +164,7 @@ bool SaveGameDialog::Run() {
                 }
                 if (chosen == nullptr) continue;
                 if (chosen->file_time == SaveGameEntry::kEmptySlotTime &&
-                    FreeDiskSpace() < kSaveFreeSpaceNeeded) {
+                    platform::DiskFreeBytes(platform::kCurrentDrive) < kSaveFreeSpaceNeeded) {
                     Say(kTextNoRoom);
                     redraw = true;
                     continue;

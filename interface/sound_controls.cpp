@@ -12,7 +12,6 @@
 #include "interface/dialog_caption.h"
 #include "interface/game_options.h"
 #include "interface/gauge.h"
-#include "interface/main_loop.h"
 #include "interface/text_print.h"
 #include "platform/timer_service.h"
 #include "world/game_session.h"

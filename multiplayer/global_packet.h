@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_state.h"
 
 // The 46-byte message of the network's global channel, on which machines look for games, join them,
 // chat and sign off. Packed, little-endian:

@@ -6,7 +6,7 @@
 
 #include "core/random.h"
 #include "core/special_options.h"
-#include "interface/main_loop.h"
+#include "interface/game_options.h"
 #include "world/lockstep.h"
 #include "world/scenario.h"
 #include "world/world_text.h"

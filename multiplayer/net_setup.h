@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_state.h"
 #include "net/ipx_address.h"
 
 // What the network join and host dialogs share: their records of games and players, and the player

@@ -1,6 +1,6 @@
 #include "multiplayer/net_setup_driver.h"
 
-#include "multiplayer/multiplayer_settings.h"
+#include "interface/multiplayer_settings.h"
 
 namespace {
 

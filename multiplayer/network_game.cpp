@@ -12,8 +12,8 @@
 #include "interface/game_text.h"
 #include "interface/message_box.h"
 #include "interface/message_list.h"
+#include "interface/multiplayer_settings.h"
 #include "interface/text_print.h"
-#include "multiplayer/multiplayer_settings.h"
 #include "platform/timer_service.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
@@ -279,6 +279,12 @@ NetworkGame& TheNetworkGame() {
     static NetScreen screen;
     static NetworkGame game(*manager, Multiplayer, screen);
     return game;
+}
+
+void ServiceNetworkInBackground() {
+    NetworkGame& game = TheNetworkGame();
+    game.Manager().IpxServiceBackground();
+    if (!game.State().InNetSetup) game.HandlePlayPacket();
 }
 
 bool StartNetwork() {

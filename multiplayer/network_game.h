@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "interface/multiplayer_state.h"
 #include "multiplayer/global_packet.h"
-#include "multiplayer/multiplayer_state.h"
 #include "net/ipx_manager.h"
 
 // A network game's use of the global channel: the start and stop of the network for a game, the
@@ -144,6 +144,10 @@ class NetworkGame {
 NetworkGame& TheNetworkGame();
 bool StartNetwork();
 void StopNetwork();
+// The program's network game's share of the background work: its IPX manager serviced and, unless the
+// set-up screens run (they read the global channel themselves), one global-channel message handed to
+// its play handling.
+void ServiceNetworkInBackground();
 bool AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress& sender);
 void NetPlayerLeft(NetPlayerId id, int32_t reason);
 // The line of the check log at the end of a network game, for whoever measures the network: "network

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "multiplayer/multiplayer_settings.h"
+#include "interface/multiplayer_settings.h"
 #include "multiplayer/network_game.h"
 #include "multiplayer/serial_packet.h"
 #include "net/serial_link.h"

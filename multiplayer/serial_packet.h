@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_state.h"
 
 // The setup message of a serial or modem game: 75 bytes, little-endian, sent over the serial link.
 // A sender writes only the fields of its command; the rest keep what its last command left there.

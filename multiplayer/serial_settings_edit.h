@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "multiplayer/multiplayer_settings.h"
+#include "interface/multiplayer_settings.h"
 
 // What the serial settings dialog edits, without its screen: a copy of one SerialSettings with its
 // four choice lists (port, IRQ, baud, call-waiting prefix), the typed fields beside them, the

@@ -6,7 +6,7 @@
 
 #include "core/random.h"
 #include "core/special_options.h"
-#include "interface/main_loop.h"
+#include "interface/game_options.h"
 #include "interface/text_print.h"
 #include "multiplayer/net_setup.h"
 #include "world/game_session.h"

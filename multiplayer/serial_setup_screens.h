@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "multiplayer/multiplayer_settings.h"
+#include "interface/multiplayer_settings.h"
 
 // The screens of a serial or modem game's set-up, over the program's own serial game.
 

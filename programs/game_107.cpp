@@ -1,6 +1,6 @@
 // The game program, build 1.07.
 #include "core/game_build.h"
-#include "interface/program_entry.h"
+#include "flow/program_entry.h"
 
 const GameVersion kGameBuild = GameVersion::V107;
 

@@ -23,7 +23,7 @@ ROWS = [
     ("media", [("korvald_media", "media")]),
     ("net", [("korvald_net", "net")]),
     ("simulation", [("korvald_sim", "world"), ("korvald_sim", "objects")]),
-    ("front end", [("korvald_interface", "interface"), ("korvald_interface", "multiplayer")]),
+    ("front end", [("korvald_interface", "interface"), ("korvald_interface", "multiplayer"), ("korvald_interface", "flow")]),
 ]
 
 # Symbol types nm gives writable data: initialised, zeroed, small data, weak objects, unique globals.

@@ -9,7 +9,7 @@ import os
 import re
 import sys
 
-LIBRARIES = ["core", "media", "net", "world", "objects", "interface", "multiplayer", "programs"]
+LIBRARIES = ["core", "media", "net", "world", "objects", "interface", "multiplayer", "flow", "programs"]
 # Folders whose code counts as "filled by library code" (the tools fill some for the runner only).
 FILLERS = LIBRARIES
 

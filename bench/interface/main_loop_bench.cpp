@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/core/ratio.h"
+#include "flow/main_loop.h"
 #include "interface/background_work.h"
-#include "interface/main_loop.h"
 #include "objects/building.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"

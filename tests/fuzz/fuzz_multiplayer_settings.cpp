@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "multiplayer/multiplayer_settings.h"
+#include "interface/multiplayer_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<char> text;

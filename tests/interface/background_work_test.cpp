@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
+#include "flow/game_flow_install.h"
 #include "interface/game_text.h"
 #include "interface/message_list.h"
 #include "multiplayer/global_packet.h"
@@ -65,8 +66,11 @@ class BackgroundWorkTest : public testing::Test {
         Multiplayer.InNetSetup = false;
         CopyNetName(Multiplayer.GameName, "Host");
         GameType = GameMode::Ipx;
+        // The background work services the network game through the program's table.
+        InstallProgramLoopServices(GameProgramLoopServices());
     }
     void TearDown() override {
+        InstallProgramLoopServices(NullProgramLoopServices());
         Manager().IpxDeleteConnection(0x03);
         Manager().IpxDeleteConnection(0x14);
         TheMessageList.Reset(0, 0, 0, 0, 0);
@@ -230,3 +234,43 @@ TEST(BackgroundSerialWork, ServicesTheLinkOfASerialGameUnlessItsModemIsBusy) {
 }
 
 }  // namespace
+
+// A dialog's pass runs the program loop's frame in a multiplayer game and answers with it; in single
+// play it runs the background work only and answers with the window's close.
+TEST(DialogGamePass, RunsTheGameFrameOnlyInAMultiplayerGame) {
+    struct Case {
+        GameMode mode;
+        bool frame_over;
+        bool quit;
+        int frames;
+        bool answer;
+    };
+    const Case cases[] = {
+        {GameMode::Single, true, false, 0, false}, {GameMode::Single, false, true, 0, true},
+        {GameMode::Ipx, true, false, 1, true},     {GameMode::Ipx, false, true, 1, false},
+        {GameMode::Modem, false, false, 1, false}, {GameMode::NullModem, true, false, 1, true},
+    };
+    static int frames = 0;
+    static bool frame_over = false;
+    ProgramLoopServices counted = NullProgramLoopServices();
+    counted.game_frame = [] {
+        ++frames;
+        return frame_over;
+    };
+    InstallProgramLoopServices(counted);
+    const GameMode kept_mode = GameType;
+    SerialLink* const kept_link = ActiveSerialLink;
+    ActiveSerialLink = nullptr;
+    for (const Case& test : cases) {
+        frames = 0;
+        frame_over = test.frame_over;
+        GameType = test.mode;
+        QuitRequested = test.quit;
+        EXPECT_EQ(DialogGamePass(), test.answer) << "mode " << static_cast<int>(test.mode);
+        EXPECT_EQ(frames, test.frames) << "mode " << static_cast<int>(test.mode);
+    }
+    QuitRequested = false;
+    GameType = kept_mode;
+    ActiveSerialLink = kept_link;
+    InstallProgramLoopServices(NullProgramLoopServices());
+}

@@ -9,9 +9,9 @@
 
 #include "core/palette.h"
 #include "core/timer.h"
-#include "interface/game_init.h"
+#include "flow/game_init.h"
+#include "flow/program_entry.h"
 #include "interface/movie_calls.h"
-#include "interface/program_entry.h"
 #include "interface/screen_animation.h"
 #include "media/sound_system.h"
 #include "objects/building.h"

@@ -8,7 +8,7 @@
 #include "core/game_file.h"
 #include "core/mix_archive.h"
 #include "core/search_path.h"
-#include "interface/game_init.h"
+#include "flow/game_init.h"
 #include "interface/game_text.h"
 #include "interface/movie_calls.h"
 #include "platform/disc.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/palette.h"
+#include "flow/game_init.h"
 #include "interface/command_line.h"
-#include "interface/game_init.h"
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_state.h"
 #include "tests/support/file_fixture.h"
 #include "world/game_state.h"
 

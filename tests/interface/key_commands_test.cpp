@@ -1,4 +1,4 @@
-#include "interface/key_commands.h"
+#include "flow/key_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "core/timer.h"
 #include "interface/game_text.h"
 #include "interface/message_list.h"
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_state.h"
 #include "objects/building.h"
 #include "objects/combat_type.h"
 #include "objects/mobile_object.h"

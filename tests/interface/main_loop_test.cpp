@@ -11,11 +11,12 @@
 #include "core/palette.h"
 #include "core/random.h"
 #include "core/timer.h"
+#include "flow/game_flow_install.h"
+#include "flow/game_init.h"
+#include "flow/main_loop.h"
 #include "interface/check_log.h"
 #include "interface/confirm_dialog.h"
 #include "interface/cursor_layer.h"
-#include "interface/game_init.h"
-#include "interface/main_loop.h"
 #include "platform/settings.h"
 #include "platform/timer_service.h"
 #include "platform/vga.h"
@@ -76,6 +77,8 @@ class MainLoopTest : public testing::Test {
         tick_ = platform::RegisterTimerRoutine(TimerTick, 60);
         TickClock.Start();
         InstallGameWorld(&Map);
+        // The dialogs' passes run the program loop's frames, as in the game.
+        InstallProgramLoopServices(GameProgramLoopServices());
         // An empty world: the objects and sides a scenario of an earlier test left would play too.
         ResetGameState();
         GameType = GameMode::Single;
@@ -98,6 +101,7 @@ class MainLoopTest : public testing::Test {
         TimerSystemStop();
         QuitRequested = false;
         InstallFrontEndServices(NullFrontEndServices());
+        InstallProgramLoopServices(NullProgramLoopServices());
         ScenarioNumber = saved_scenario_;
         RequiredDisc = saved_disc_;
         if (own_palette_) {

@@ -13,14 +13,15 @@
 #include "core/keyboard.h"
 #include "core/memory.h"
 #include "core/timer.h"
+#include "flow/game_flow_install.h"
+#include "flow/game_init.h"
+#include "flow/game_selection.h"
+#include "flow/main_loop.h"
+#include "flow/program_entry.h"
 #include "interface/game_controls.h"
-#include "interface/game_init.h"
 #include "interface/game_options.h"
-#include "interface/game_selection.h"
 #include "interface/list_box.h"
-#include "interface/main_loop.h"
 #include "interface/options_menu.h"
-#include "interface/program_entry.h"
 #include "interface/save_game_dialog.h"
 #include "interface/sound_controls.h"
 #include "platform/timer_service.h"
@@ -259,6 +260,8 @@ TEST_F(MenusTest, TheAbortBoxQueuesTheExitOrAsksForTheRestart) {
 
 TEST_F(MenusTest, InAMultiplayerGameTheGameRunsOnBehindTheMenu) {
     GameType = GameMode::Ipx;
+    // The menu's passes run the program loop's frames through the program's table.
+    InstallProgramLoopServices(GameProgramLoopServices());
     OptionsButtonPlace places[kOptionsButtonCount];
     LayOutOptionsMenu(true, places);
     // Down from resume, the last button here, wraps to surrender and up from there back to resume;
@@ -268,6 +271,7 @@ TEST_F(MenusTest, InAMultiplayerGameTheGameRunsOnBehindTheMenu) {
     OptionsMenu();
     EXPECT_GE(GameFrame - frame, 3u);  // a frame for each pass that took a key
     EXPECT_EQ(OutgoingEventList.Count(), 0);
+    InstallProgramLoopServices(NullProgramLoopServices());
 }
 
 // The saved-game dialog over a folder of saved games with chosen times.

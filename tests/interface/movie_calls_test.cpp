@@ -10,7 +10,7 @@
 #include "core/game_file.h"
 #include "core/keyboard.h"
 #include "core/palette.h"
-#include "interface/game_init.h"
+#include "flow/game_init.h"
 #include "platform/vga.h"
 #include "platform/window_events.h"
 #include "tests/interface/interface_fixture.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "interface/game_init.h"
-#include "interface/main_loop.h"
+#include "flow/game_init.h"
+#include "flow/main_loop.h"
+#include "flow/program_entry.h"
 #include "interface/message_list.h"
-#include "interface/program_entry.h"
-#include "multiplayer/multiplayer_settings.h"
+#include "interface/multiplayer_settings.h"
 #include "multiplayer/net_host.h"
 #include "multiplayer/net_join.h"
 #include "multiplayer/network_game.h"

@@ -13,7 +13,7 @@
 #include "core/surface.h"
 #include "core/timer.h"
 #include "interface/cursor_layer.h"
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_state.h"
 #include "objects/game_sound.h"
 #include "tests/support/file_fixture.h"
 #include "tests/support/player_side.h"

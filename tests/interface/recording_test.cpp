@@ -9,7 +9,7 @@
 
 #include "core/byte_order.h"
 #include "core/special_options.h"
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_state.h"
 #include "objects/game_object.h"
 #include "objects/game_sound.h"
 #include "objects/infantry.h"

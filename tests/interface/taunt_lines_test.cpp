@@ -8,7 +8,7 @@
 #include "core/random.h"
 #include "interface/computer_taunts.h"
 #include "interface/message_list.h"
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_state.h"
 #include "tests/interface/interface_fixture.h"
 #include "world/house.h"
 

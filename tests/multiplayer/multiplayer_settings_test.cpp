@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "multiplayer/multiplayer_settings.h"
+#include "interface/multiplayer_settings.h"
 #include "multiplayer/net_setup_driver.h"
 #include "tests/support/file_fixture.h"
 #include "world/game_session.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/special_options.h"
-#include "interface/main_loop.h"
+#include "flow/main_loop.h"
 #include "multiplayer/net_host.h"
 #include "multiplayer/net_join.h"
 #include "multiplayer/network_transport.h"

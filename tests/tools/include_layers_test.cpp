@@ -1,8 +1,9 @@
 // The include graph of the sources: every include points down the layers (platform, core, the
-// engines media and net side by side, the simulation world and objects, the front end interface and
-// multiplayer, the programs and launchers, the tools), no library includes the tools or the tests,
-// and inside the platform and core layers and the sound and network engines no two modules (a header
-// with its source) reach each other, so the order of the modules can be read from their includes.
+// engines media and net side by side, the simulation world and objects, the front end's interface,
+// the multiplayer games above it and the program's flow above both, the programs and launchers, the
+// tools), no library includes the tools or the tests, and inside the platform and core layers and the
+// sound and network engines no two modules (a header with its source) reach each other, so the order
+// of the modules can be read from their includes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,18 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFolders[] = {"platform", "core",       "media",    "net",      "world",
-                                 "objects",  "interface",  "multiplayer", "programs", "launcher",
-                                 "tools/lib"};
+const char* const kFolders[] = {"platform",    "core", "media",    "net",      "world",    "objects",
+                                 "interface",   "multiplayer", "flow", "programs", "launcher", "tools/lib"};
 
 int LayerOf(const std::string& folder) {
     if (folder == "platform") return 0;
     if (folder == "core") return 1;
     if (folder == "media" || folder == "net") return 2;
     if (folder == "world" || folder == "objects") return 3;
-    if (folder == "interface" || folder == "multiplayer") return 4;
-    if (folder == "programs" || folder == "launcher") return 5;
-    return 6;
+    if (folder == "interface") return 4;
+    if (folder == "multiplayer") return 5;
+    if (folder == "flow") return 6;
+    if (folder == "programs" || folder == "launcher") return 7;
+    return 8;
 }
 
 // "core/video_mode" and the like: the module each file of the folders includes, by module.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "interface/game_options.h"
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_state.h"
 
 // The multiplayer sections of the settings file KORVALD.INI ([MultiPlayer], [SerialDefaults],
 // [InitStrings], [PhoneBook], and the debug section [SyncBug]) and the list of multiplayer scenarios

@@ -1,4 +1,4 @@
-#include "interface/program_entry.h"
+#include "flow/program_entry.h"
 
 #include <strings.h>
 
@@ -21,11 +21,11 @@
 #include "core/surface.h"
 #include "core/timer.h"
 #include "core/video_mode.h"
+#include "flow/game_init.h"
+#include "flow/main_loop.h"
 #include "interface/background_work.h"
 #include "interface/check_log.h"
 #include "interface/command_line.h"
-#include "interface/game_init.h"
-#include "interface/main_loop.h"
 #include "interface/movie_calls.h"
 #include "interface/program_messages.h"
 #include "media/sound_game_hooks.h"

@@ -1,4 +1,4 @@
-#include "interface/key_commands.h"
+#include "flow/key_commands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include "interface/cursor_layer.h"
 #include "interface/game_text.h"
 #include "interface/message_list.h"
+#include "interface/multiplayer_state.h"
 #include "interface/text_print.h"
 #include "multiplayer/global_packet.h"
-#include "multiplayer/multiplayer_state.h"
 #include "multiplayer/network_game.h"
 #include "net/serial_link.h"
 #include "objects/aircraft.h"

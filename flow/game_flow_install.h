@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interface/background_work.h"
+
 // How much of the front end stands above the simulation.
 enum class FrontEndScope {
     Game,          // the whole game
@@ -12,8 +14,13 @@ enum class FrontEndScope {
 // null forms.
 void InstallFrontEnd(FrontEndScope scope);
 
+// The table of the interface's calls to the program loop and the multiplayer games, as the game
+// fills it; InstallGameFlowServices installs it, a test that runs those levels may install it too.
+const ProgramLoopServices& GameProgramLoopServices();
+
 // The front end's whole install above the world: the sound engine's questions of the player's options
-// and texts, the front end's table, the battle screen's placement cursor and the selection's voices.
+// and texts, the front end's table, the interface's table of the program loop and the multiplayer
+// games, the battle screen's placement cursor and the selection's voices.
 // Game initialisation runs it once after installing the world.
 void InstallGameFlowServices();
 

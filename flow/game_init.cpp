@@ -1,4 +1,4 @@
-#include "interface/game_init.h"
+#include "flow/game_init.h"
 
 #include "core/special_options.h"
 #include "interface/cursor_layer.h"
@@ -28,21 +28,21 @@
 #include "core/string_table.h"
 #include "core/surface.h"
 #include "core/video_mode.h"
+#include "flow/game_flow_install.h"
+#include "flow/game_selection.h"
+#include "flow/program_entry.h"
 #include "interface/background_work.h"
 #include "interface/command_line.h"
 #include "interface/display_steps.h"
-#include "interface/game_flow_install.h"
-#include "interface/game_selection.h"
 #include "interface/message_box.h"
 #include "interface/movie_calls.h"
 #include "interface/multiplayer_score.h"
-#include "interface/program_entry.h"
+#include "interface/multiplayer_settings.h"
 #include "interface/program_messages.h"
 #include "media/music_themes.h"
 #include "media/sound_effects.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
-#include "multiplayer/multiplayer_settings.h"
 #include "objects/aircraft_type.h"
 #include "objects/anim_type.h"
 #include "objects/building_type.h"
@@ -59,12 +59,6 @@
 #include "world/tactical_map.h"
 #include "world/world_state.h"
 
-GameRunFiles RunFiles;
-uint8_t*& BlackPalette = RunFiles.black_palette;
-uint8_t*& WhitePalette = RunFiles.white_palette;
-uint8_t*& CurrentPalette = RunFiles.current_palette;
-uint8_t*& BasePalette = RunFiles.base_palette;
-
 namespace {
 
 constexpr int32_t kMouseScratchSize = 20000;
@@ -74,40 +68,6 @@ constexpr int32_t kTextDriveNotReady = 687;
 constexpr int32_t kTextNoCdDrive = 689;
 constexpr int kNoCdDrive = 1;
 constexpr int kDriveNotReady = 2;
-
-MixFile* Register(const char* name, bool hold) {
-    // The archive keeps the name pointer it is given, so every name lives as long as the archive.
-    RunFiles.archive_names.reserve(64);
-    RunFiles.archive_names.emplace_back(name);
-    MixFile* archive = new MixFile(RunFiles.archive_names.back().c_str());
-    RunFiles.archives.push_back(archive);
-    if (hold) archive->Cache();
-    return archive;
-}
-
-void LoadTypeShapes();
-
-}  // namespace
-
-void ReleaseGameArchives() {
-    SetGameStrings({});
-    ForgetGameFonts();
-    for (MixFile* archive : RunFiles.archives) delete archive;
-    for (uint8_t* palette : {BlackPalette, WhitePalette, CurrentPalette, BasePalette}) MemRelease(palette);
-    RunFiles = GameRunFiles{};
-    // Looked up again, the shapes come from the archives still held, or are null.
-    LoadTypeShapes();
-}
-
-namespace {
-
-// Takes an archive the start-up registered out of the run's list and registers it again.
-void RegisterAgain(MixFile*& archive, const char* name) {
-    if (archive == nullptr) return;
-    std::erase(RunFiles.archives, archive);
-    delete archive;
-    archive = Register(name, false);
-}
 
 // Frame 0 of the cursor shapes: a u16 count, then u32 offsets counted from byte 2.
 void SetFirstCursor() {
@@ -263,30 +223,30 @@ void FindDataDisc() {
 }
 
 void RegisterArchives() {
-    for (const std::string& name : platform::FindCurrentFiles("SC", ".MIX")) Register(name.c_str(), true);
+    for (const std::string& name : platform::FindCurrentFiles("SC", ".MIX")) RegisterRunArchive(name.c_str(), true);
     // 1.07 knows no SS archives.
     if (!GameBuild::Is107()) {
         for (const std::string& name : platform::FindCurrentFiles("SS", ".MIX"))
-            Register(name.c_str(), false);
+            RegisterRunArchive(name.c_str(), false);
     }
     if (RunFiles.general_mix != nullptr) {
         std::erase(RunFiles.archives, RunFiles.general_mix);
         delete RunFiles.general_mix;
     }
-    RunFiles.general_mix = Register("GENERAL.MIX", false);
-    Register("KORVALD.MIX", false);
-    Register("TRANSIT.MIX", false);
+    RunFiles.general_mix = RegisterRunArchive("GENERAL.MIX", false);
+    RegisterRunArchive("KORVALD.MIX", false);
+    RegisterRunArchive("TRANSIT.MIX", false);
     const bool newer = GameBuild::AtLeast(GameVersion::V120);
-    if (newer && !RunFiles.general_mix->IsRegistered()) RunFiles.general_mix = Register("GENERAL.MIX", false);
-    if (RunFiles.movies_mix == nullptr) RunFiles.movies_mix = Register("MOVIES.MIX", false);
+    if (newer && !RunFiles.general_mix->IsRegistered()) RunFiles.general_mix = RegisterRunArchive("GENERAL.MIX", false);
+    if (RunFiles.movies_mix == nullptr) RunFiles.movies_mix = RegisterRunArchive("MOVIES.MIX", false);
     MusicReady = true;
     if (newer && RunFiles.scores_mix == nullptr) {
-        RunFiles.scores_mix = Register("SCORES.MIX", false);
+        RunFiles.scores_mix = RegisterRunArchive("SCORES.MIX", false);
         TheThemePlayer.ScanThemeFiles();
     }
     GameFile speech("SPEECH.MIX");
-    if (speech.IsAvailable()) Register("SPEECH.MIX", false);
-    Register("SOUNDS.MIX", false);
+    if (speech.IsAvailable()) RegisterRunArchive("SPEECH.MIX", false);
+    RegisterRunArchive("SOUNDS.MIX", false);
 }
 
 void ShowTitle() {
@@ -311,47 +271,11 @@ void HoldLateArchives() {
     CacheMixFile("KORVALD.MIX");
     if (SoundCardId != 0 && NoDigitalSoundFlag == 0) {
         CacheMixFile("SOUNDS.MIX");
-        if (SpecialOptionOn(kSpecialChildSounds)) Register("ZOUNDS.MIX", true);
+        if (SpecialOptionOn(kSpecialChildSounds)) RegisterRunArchive("ZOUNDS.MIX", true);
     }
-}
-
-void LoadTypeShapes() {
-    LoadSelectionShapes();
-    LoadBuildingShapes(ArchivedBuildingShapes());
-    LoadBulletShapes();
-    LoadUnitShapes();
-    LoadInfantryShapes();
-    LoadAnimShapes();
-    LoadAircraftShapes();
 }
 
 }  // namespace
-
-void RegisterDiscArchivesAgain() {
-    RegisterAgain(RunFiles.movies_mix, "MOVIES.MIX");
-    RegisterAgain(RunFiles.general_mix, "GENERAL.MIX");
-    RegisterAgain(RunFiles.scores_mix, "SCORES.MIX");
-}
-
-const char* LanguageFileName(const char* name) {
-    static char buffer[16];
-    if (name == nullptr) return nullptr;
-    std::snprintf(buffer, sizeof buffer, "%s.ENG", name);
-    return buffer;
-}
-
-int VersionSuffix(char* buffer, size_t size) {
-    const char* suffix = ".22p ";
-    switch (GameBuild::Version()) {
-        case GameVersion::V122: suffix = ".22p "; break;
-        case GameVersion::V120: suffix = ".20 "; break;
-        case GameVersion::V119: suffix = ".19p "; break;
-        case GameVersion::V118: suffix = ".18p"; break;
-        case GameVersion::V107: suffix = ".07"; break;
-    }
-    if (buffer != nullptr && size > 0) std::snprintf(buffer, size, "%s", suffix);
-    return 1;
-}
 
 bool InitGame(int, char**) {
     SizeObjectPools();
@@ -363,7 +287,7 @@ bool InitGame(int, char**) {
 
     const int32_t disc = RequiredDisc;
     RequiredDisc = -2;
-    const MixFile* local = Register("LOCAL.MIX", true);
+    const MixFile* local = RegisterRunArchive("LOCAL.MIX", true);
     RequiredDisc = disc;
     if (!local->IsRegistered()) RefuseMissingArchive("LOCAL.MIX");
 

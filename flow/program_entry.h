@@ -21,10 +21,8 @@ constexpr uint32_t kRequiredMemory = 5000000;
 // 3 MiB, or 8 MiB for the builds up to 1.19.
 uint64_t RequiredDiskSpace();
 
-// The 768-byte palette the title and menu pictures load their colours into; allocated at the start.
-inline uint8_t*& PicturePalette = TheFrontEndRun.picture_palette;
-// The result of installing the mouse.
-inline bool& MousePresent = TheFrontEndRun.mouse_present;
+// The picture palette and the mouse's presence it sets stand in the run's state (PicturePalette,
+// MousePresent).
 
 // The game's main function; its result is the program's exit code.
 int ProgramMain(int argc, char** argv);

@@ -10,11 +10,6 @@
 
 class MixFile;
 
-// The game's one-time start-up, run as the first step of the program loop once the timer, keyboard,
-// sound and mouse are installed: the object pools, the palettes, the fonts, the cursor, the strings
-// file, the data disc, the MIX archives (the small ones held in memory), the title picture and the
-// one-time set-up of the display chain and of every object type.
-
 // What the start-up takes for the whole run: the palettes of the game screens, the archives it
 // registers (each with the name it keeps) and the strings file when it is read from a loose copy. The
 // program keeps them to its end; ReleaseGameArchives gives them back and leaves this as a run begins.
@@ -41,18 +36,20 @@ extern uint8_t*& WhitePalette;
 extern uint8_t*& CurrentPalette;
 extern uint8_t*& BasePalette;
 
+// Registers an archive of the run under a name it keeps (held in memory when `hold`).
+MixFile* RegisterRunArchive(const char* name, bool hold);
+
 // After a disc change: MOVIES.MIX, GENERAL.MIX and SCORES.MIX are registered again, so that they are
 // read from the new disc (those not registered before stay unregistered).
 void RegisterDiscArchivesAgain();
-
-// True when the game is ready. Ends the program without a mouse driver (exit code 1) and when no
-// data disc can be had (255).
-bool InitGame(int argc, char** argv);
 
 // Gives back the archives, the strings file and the palettes the start-up took, so that a start-up in
 // the same process begins with none (the program itself keeps them to its end). The fonts and the
 // objects' shapes taken from those archives are forgotten with them.
 void ReleaseGameArchives();
+
+// Looks every object type's shapes up in the archives registered.
+void LoadTypeShapes();
 
 // "NAME.ENG" in one static buffer, null for a null name.
 const char* LanguageFileName(const char* name);

@@ -1,11 +1,11 @@
-#include "multiplayer/multiplayer_state.h"
+#include "interface/multiplayer_state.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "core/game_build.h"
 #include "core/special_options.h"
-#include "interface/main_loop.h"
+#include "interface/game_options.h"
 #include "objects/building_type.h"
 #include "world/house.h"
 #include "world/scenario.h"

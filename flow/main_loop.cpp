@@ -1,4 +1,4 @@
-#include "interface/main_loop.h"
+#include "flow/main_loop.h"
 
 #include "core/draw_primitives.h"
 #include "core/keyboard.h"
@@ -6,23 +6,23 @@
 #include "core/palette.h"
 #include "core/surface.h"
 #include "core/video_state.h"
+#include "flow/game_init.h"
+#include "flow/game_selection.h"
+#include "flow/key_commands.h"
 #include "interface/background_work.h"
 #include "interface/check_log.h"
 #include "interface/computer_taunts.h"
 #include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
-#include "interface/game_init.h"
 #include "interface/game_options.h"
-#include "interface/game_selection.h"
-#include "interface/key_commands.h"
 #include "interface/message_list.h"
 #include "interface/mission_score.h"
+#include "interface/multiplayer_settings.h"
 #include "interface/options_menu.h"
 #include "interface/recording.h"
 #include "interface/scripted_result.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
-#include "multiplayer/multiplayer_settings.h"
 #include "multiplayer/network_setup_screens.h"
 #include "multiplayer/serial_setup_screens.h"
 #include "platform/timer_service.h"
@@ -36,7 +36,6 @@
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 
-int32_t& GameSpeed = Options.game_speed;
 
 namespace {
 
@@ -154,14 +153,6 @@ void CyclePalette() {
         changed = true;
     }
     if (changed) SetDisplayPalette(CurrentPalette);
-}
-
-bool DialogGamePass() {
-    if (IsMultiplayer()) return MainLoop();
-    BackgroundCallback();
-    // The window's close ends a single-player game from a dialog too: the dialog closes, and the main
-    // loop's next pass ends the game.
-    return QuitRequested;
 }
 
 void WaitForFrameEnd() {

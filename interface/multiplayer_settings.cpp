@@ -1,4 +1,4 @@
-#include "multiplayer/multiplayer_settings.h"
+#include "interface/multiplayer_settings.h"
 
 #include <strings.h>
 

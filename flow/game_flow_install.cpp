@@ -1,4 +1,4 @@
-#include "interface/game_flow_install.h"
+#include "flow/game_flow_install.h"
 
 #include "core/draw_primitives.h"
 #include "core/fatal.h"
@@ -6,28 +6,29 @@
 #include "core/mouse.h"
 #include "core/palette.h"
 #include "core/video_mode.h"
+#include "flow/game_init.h"
+#include "flow/main_loop.h"
+#include "flow/program_entry.h"
 #include "interface/background_work.h"
 #include "interface/battlefield_lines.h"
 #include "interface/campaign_finales.h"
 #include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
-#include "interface/game_init.h"
 #include "interface/game_options.h"
 #include "interface/game_text.h"
-#include "interface/main_loop.h"
 #include "interface/message_box.h"
 #include "interface/message_list.h"
 #include "interface/mission_score.h"
 #include "interface/movie_calls.h"
 #include "interface/multiplayer_score.h"
 #include "interface/name_lookups.h"
-#include "interface/program_entry.h"
 #include "interface/shape_drawing.h"
 #include "interface/territory_select.h"
 #include "interface/theater_colours.h"
 #include "media/music_themes.h"
 #include "media/sound_game_hooks.h"
 #include "multiplayer/network_game.h"
+#include "multiplayer/serial_setup_screens.h"
 #include "objects/anim.h"
 #include "objects/combat_object.h"
 #include "platform/process.h"
@@ -268,6 +269,15 @@ void InstallFrontEnd(FrontEndScope scope) {
     InstallFrontEndServices(headless);
 }
 
+const ProgramLoopServices& GameProgramLoopServices() {
+    static constexpr ProgramLoopServices kGame = {
+        .game_frame = MainLoop,
+        .service_network = ServiceNetworkInBackground,
+        .serial_score_keep_alive = SerialScoreScreenKeepAlive,
+    };
+    return kGame;
+}
+
 void InstallGameFlowServices() {
     // The sound engine's questions about the player's options and the texts; the simulation's answers
     // about the map and the view stay.
@@ -279,6 +289,9 @@ void InstallGameFlowServices() {
     InstallSoundGameServices(sound);
 
     InstallFrontEnd(FrontEndScope::Game);
+
+    // The interface's loops run the program loop's frame and the multiplayer games' share of the waits.
+    InstallProgramLoopServices(GameProgramLoopServices());
 
     // The battle screen's placement cursor is the one whose pending placement the sides end.
     SetActivePlacementCursor(MapDisplay().Placement());
