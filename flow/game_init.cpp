@@ -279,7 +279,6 @@ void HoldLateArchives() {
 
 bool InitGame(int, char**) {
     SizeObjectPools();
-    for (int16_t& waypoint : Waypoints) waypoint = -1;
     KeyFlagsClear(0x0DEE);
     KeyQueueClear();
     static uint8_t* scratch = static_cast<uint8_t*>(MemAllocate(kMouseScratchSize, kMemClear));

@@ -18,6 +18,7 @@
 #include "world/house.h"
 #include "world/house_ai.h"
 #include "world/overlay.h"
+#include "world/plans_state.h"
 #include "world/reinforce.h"
 #include "world/smudge.h"
 

@@ -14,8 +14,6 @@
 // ids, so the one function this file needs of it is declared here.
 int32_t BuildingTypeFromName(const char* name);
 
-BasePlan TheBasePlan;
-
 namespace {
 
 constexpr int32_t kBaseValueLength = 127;

@@ -39,7 +39,7 @@ struct BasePlan {
     uint8_t player_is_good_guy = 0;  // kept in saved games; no rule reads it
 };
 
-extern BasePlan TheBasePlan;
+// The game's plan is TheBasePlan (world/plans_state.h).
 
 // The flag from [BASIC] Player, then "Count" nodes (at most kBasePlanMaxNodes) from [Base] keys "000",
 // "001", ...; reading stops at the first missing key.

@@ -228,7 +228,6 @@ void ResetHouseState() {
     HousePool.ResetPool();
     TheHouses.book = {};
     SetPlayerHouse(nullptr);
-    ClearHouseTriggerLists();
 }
 
 void RemakeHouseIdIndex() {

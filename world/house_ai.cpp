@@ -18,6 +18,7 @@
 #include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/house.h"
+#include "world/plans_state.h"
 #include "world/reinforce.h"
 #include "world/scenario_forces.h"
 #include "world/team.h"

@@ -9,9 +9,6 @@
 #include "world/cell_map.h"
 #include "world/house.h"
 
-const ObjectType* PendingPlacementType = nullptr;
-uint8_t PendingPlacementHouse = kNoPendingHouse;
-
 namespace {
 
 // The eight neighbours of a footprint cell, in the order the territory test visits them.

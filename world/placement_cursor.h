@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "objects/coordinate.h"
+#include "world/plans_state.h"
 
 class GameObject;
 class ObjectType;
@@ -15,10 +16,8 @@ struct House;
 // needs of the view through PlacementView.
 
 // The finished building waiting to be placed is PendingPlacement (objects/game_object.h); its type and
-// the house placing it are kept beside it. The placement code and the PLACE event share the three.
-extern const ObjectType* PendingPlacementType;
-extern uint8_t PendingPlacementHouse;  // house id; kNoPendingHouse none
-constexpr uint8_t kNoPendingHouse = 255;
+// the house placing it are kept beside it, in the sides' plans (PendingPlacementType and
+// PendingPlacementHouse, world/plans_state.h). The placement code and the PLACE event share the three.
 
 // What the cursor needs of the tactical view that holds it.
 class PlacementView {

@@ -22,6 +22,7 @@
 #include "world/house_ai.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
+#include "world/plans_state.h"
 #include "world/save_game_pools.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"

@@ -19,6 +19,7 @@
 #include "world/house.h"
 #include "world/house_type.h"
 #include "world/overlay.h"
+#include "world/plans_state.h"
 #include "world/scenario_forces.h"
 #include "world/smudge.h"
 #include "world/tactical_map.h"

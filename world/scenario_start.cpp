@@ -22,6 +22,7 @@
 #include "world/logic_pass.h"
 #include "world/overlay.h"
 #include "world/placement_cursor.h"
+#include "world/plans_state.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"
 #include "world/team.h"

@@ -31,8 +31,6 @@ const TheaterRow TheaterTable[4] = {
     {"WINTER", "WINTER", "WIN"},
 };
 
-int16_t Waypoints[kWaypointCount] = {};
-
 int32_t WaypointCell(int32_t waypoint) {
     return waypoint >= 0 && waypoint < kWaypointCount ? Waypoints[waypoint] : -1;
 }

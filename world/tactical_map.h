@@ -5,6 +5,7 @@
 #include "objects/coordinate.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
+#include "world/plans_state.h"
 #include "world/theater.h"
 
 // The theater table, the waypoints and the simulation's half of the tactical-map level.
@@ -20,12 +21,10 @@ extern const TheaterRow TheaterTable[4];
 // The theater of an INI name, compared without regard to case; Theater::None when none matches.
 Theater TheaterFromName(const char* name);
 
-// The scenario's 28 waypoints: cell numbers, -1 none. Waypoint 26 is the first view's top-left cell,
-// 27 the landing zone of air arrivals.
-constexpr int32_t kWaypointCount = 28;
+// The scenario's 28 waypoints (Waypoints, in the sides' plans: world/plans_state.h): cell numbers, -1
+// none. Waypoint 26 is the first view's top-left cell, 27 the landing zone of air arrivals.
 constexpr int32_t kViewWaypoint = 26;
 constexpr int32_t kAirWaypoint = 27;
-extern int16_t Waypoints[kWaypointCount];
 // The cell of a waypoint, -1 when it is not set or outside the table.
 int32_t WaypointCell(int32_t waypoint);
 

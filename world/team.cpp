@@ -9,28 +9,19 @@
 #include "world/house.h"
 #include "world/tactical_map.h"
 
-TypedPool<Team> TeamPool(TargetKind::Team);
-
 namespace {
 
-// The team fields of each member object, by the member's pool and slot.
-struct MemberLink {
-    MobileUnit* next = nullptr;
-    bool joined = false;
-};
-constexpr int32_t kLinkSlots = 300;
-MemberLink UnitLinks[kLinkSlots];
-MemberLink InfantryLinks[kLinkSlots];
-MemberLink AircraftLinks[kLinkSlots];
+using MemberLink = TeamMemberLink;
 
+// The team fields of a member object, by its pool and slot.
 MemberLink* LinkOf(const GameObject& object) {
     const Target target = object.AsTarget();
     const uint32_t index = TargetIndexOf(target);
-    if (index >= static_cast<uint32_t>(kLinkSlots)) return nullptr;
+    if (index >= static_cast<uint32_t>(kTeamLinkSlots)) return nullptr;
     switch (TargetKindOf(target)) {
-        case TargetKind::Unit: return &UnitLinks[index];
-        case TargetKind::Infantry: return &InfantryLinks[index];
-        case TargetKind::Aircraft: return &AircraftLinks[index];
+        case TargetKind::Unit: return &ThePlans.unit_links[index];
+        case TargetKind::Infantry: return &ThePlans.infantry_links[index];
+        case TargetKind::Aircraft: return &ThePlans.aircraft_links[index];
         default: return nullptr;
     }
 }
@@ -181,15 +172,6 @@ Team* AllocateTeam(TeamType* type, House* house) {
 }
 
 void FreeTeam(Team* team) { delete team; }
-
-void ResetTeamPool() {
-    if (TeamPool.Capacity() == 0) TeamPool.SetPoolCapacity(kTeamPoolCapacity);
-    TeamPool.ResetPool();
-    for (uint8_t& count : TeamTypeLiveTeams) count = 0;
-    for (MemberLink* links : {UnitLinks, InfantryLinks, AircraftLinks}) {
-        for (int32_t i = 0; i < kLinkSlots; ++i) links[i] = MemberLink{};
-    }
-}
 
 void RecountTeamTypeTeams() {
     for (uint8_t& count : TeamTypeLiveTeams) count = 0;

@@ -118,11 +118,10 @@ class Team : public Entity {
     int8_t coded_house = -1;
 };
 
-extern TypedPool<Team> TeamPool;
+// The pool stands in the sides' plans (TeamPool: world/plans_state.h).
 
 Team* AllocateTeam(TeamType* type, House* house);
 void FreeTeam(Team* team);
-void ResetTeamPool();
 // Each team type's count of live teams made again from the live teams, as a loaded game needs it.
 void RecountTeamTypeTeams();
 // True when every team's member chain, followed from its first member, holds only its own members

@@ -13,9 +13,6 @@
 #include "world/house.h"
 #include "world/team.h"
 
-TypedPool<TeamType> TeamTypePool(TargetKind::TeamType);
-uint8_t TeamTypeLiveTeams[kTeamTypePoolCapacity] = {};
-
 namespace {
 
 constexpr const char* kTeamMissionNames[kTeamMissionCount] = {
@@ -193,11 +190,6 @@ TeamType* AllocateTeamType() {
 void FreeTeamType(TeamType* type) {
     if (type == nullptr || type->PoolIndex() < 0) return;
     delete type;
-}
-
-void ResetTeamTypePool() {
-    if (TeamTypePool.Capacity() == 0) TeamTypePool.SetPoolCapacity(kTeamTypePoolCapacity);
-    TeamTypePool.ResetPool();
 }
 
 void SetTeamTypeName(TeamType& type, const char* name) {

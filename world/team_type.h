@@ -9,6 +9,7 @@
 #include "objects/object_pool.h"
 #include "objects/object_type.h"
 #include "objects/record_stream.h"
+#include "world/plans_state.h"
 
 class Team;
 struct House;
@@ -52,7 +53,6 @@ constexpr uint8_t kReinforce = 1u << 7;    // keeps recruiting once running; reg
 constexpr int32_t kTeamTypeMembers = 5;
 constexpr int32_t kTeamTypeMissions = 20;
 constexpr int32_t kTeamTypeNameLength = 8;
-constexpr int32_t kTeamTypePoolCapacity = 40;
 
 struct TeamMissionStep {
     TeamMission mission;
@@ -137,13 +137,11 @@ class TeamType : public RootType {
     uint8_t member_counts[kTeamTypeMembers];
 };
 
-extern TypedPool<TeamType> TeamTypePool;
-// The live teams of each team-type slot.
-extern uint8_t TeamTypeLiveTeams[kTeamTypePoolCapacity];
+// The pool and the live teams of each team-type slot stand in the sides' plans (TeamTypePool,
+// TeamTypeLiveTeams: world/plans_state.h).
 
 TeamType* AllocateTeamType();
 void FreeTeamType(TeamType* type);
-void ResetTeamTypePool();
 void SetTeamTypeName(TeamType& type, const char* name);
 TeamType* FindTeamType(const char* name);
 Target TeamTypeToTarget(const TeamType* type);

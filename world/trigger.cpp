@@ -22,9 +22,6 @@
 #include "world/team_type.h"
 #include "world/terrain.h"
 
-TypedPool<Trigger> TriggerPool(TargetKind::Trigger);
-GrowingVector<Trigger*> HouseTriggerLists[kHouseTypeCount];
-
 namespace {
 
 constexpr const char* kEventNames[kTriggerEventCount] = {
@@ -266,11 +263,6 @@ Trigger* AllocateTrigger() {
 
 void FreeTrigger(Trigger* trigger) {
     if (IsLive(trigger)) delete trigger;
-}
-
-void ResetTriggerPool() {
-    if (TriggerPool.Capacity() == 0) TriggerPool.SetPoolCapacity(kTriggerPoolCapacity);
-    TriggerPool.ResetPool();
 }
 
 void ClearHouseTriggerLists() {

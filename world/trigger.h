@@ -8,6 +8,7 @@
 #include "objects/object_pool.h"
 #include "objects/record_stream.h"
 #include "world/house_type.h"
+#include "world/plans_state.h"
 
 class GameObject;
 class TeamType;
@@ -117,13 +118,11 @@ class Trigger {
     Target coded_team_type = kNoTarget;
 };
 
-extern TypedPool<Trigger> TriggerPool;
-// The triggers whose events belong to a side, one list per HouseType id.
-extern GrowingVector<Trigger*> HouseTriggerLists[kHouseTypeCount];
+// The pool and the sides' trigger lists stand in the sides' plans (TriggerPool, HouseTriggerLists:
+// world/plans_state.h).
 
 Trigger* AllocateTrigger();
 void FreeTrigger(Trigger* trigger);
-void ResetTriggerPool();
 void ClearHouseTriggerLists();
 // The side lists made again from the live triggers, in pool order (the order they were read in), as
 // a loaded game needs them.

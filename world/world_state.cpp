@@ -12,7 +12,6 @@
 #include "objects/object_pool.h"
 #include "objects/objects_state.h"
 #include "objects/unit.h"
-#include "world/base_plan.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
 #include "world/house.h"
@@ -20,6 +19,7 @@
 #include "world/map_state.h"
 #include "world/overlay.h"
 #include "world/placement_cursor.h"
+#include "world/plans_state.h"
 #include "world/scenario_state.h"
 #include "world/smudge.h"
 #include "world/team.h"
@@ -69,12 +69,9 @@ void ResetGameState() {
 
     SizeObjectPools();
     // The pools are emptied in this order (a reset frees no element one by one, so the order only
-    // keeps the sides first: ResetHouseState lets go of the player's side and the side trigger lists).
+    // keeps the sides first: ResetHouseState lets go of the player's side).
     ResetHouseState();
     ResetMapState();
     ResetObjectsState();
-    ResetTeamTypePool();
-    ResetTeamPool();
-    ResetTriggerPool();
-    TheBasePlan.Clear();
+    ResetPlansState();
 }

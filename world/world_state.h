@@ -9,8 +9,9 @@
 // - a game (a scenario read from its file, or a saved game loaded): `TheGame` (world/game_state.h), the
 //   map level's `TheMap` (world/map_state.h: its pools, the draw layers and the logic list, the cells'
 //   triggers), the objects level's `TheObjects` (objects/objects_state.h: its pools, the selection, the
-//   building on the placement cursor), the map's cells, the sides' state (`TheHouses`, world/house.h),
-//   the other pools (each given its capacity first) and the base plan, all put back by `ResetGameState`.
+//   building on the placement cursor), the map's cells, the sides (`TheHouses`, world/house.h) and the
+//   sides' plans (`ThePlans`, world/plans_state.h: the pools of team types, teams and triggers, the
+//   trigger lists, the base plan, the waypoints), all put back by `ResetGameState`.
 //   A scenario's read, a load and a test's
 //   set-up call it; nothing else puts that state back.
 //

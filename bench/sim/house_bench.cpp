@@ -25,7 +25,7 @@ struct World {
             if (unit != nullptr) unit->mission = Mission::Attack;
         }
         // The two sides that own the units ask, through autocreate team types, for 20 of every type.
-        ResetTeamTypePool();
+        ResetPlansState();
         for (int8_t house : {0, 1}) {
             for (int32_t first = 0; first < kUnitTypeCount; first += kTeamTypeMembers) {
                 TeamType* type = AllocateTeamType();
@@ -46,7 +46,7 @@ struct World {
     }
     ~World() {
         UnitPool.ResetPool();
-        ResetTeamTypePool();
+        ResetPlansState();
         ResetHouseState();
     }
 };

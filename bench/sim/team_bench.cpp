@@ -31,9 +31,7 @@ struct World {
         SeedRandomNumbers(1);
         ResetHouseState();
         ReadHouses("");
-        ResetTeamPool();
-        ResetTeamTypePool();
-        ResetTriggerPool();
+        ResetPlansState();
         InfantryPool.SetPoolCapacity(300);
         for (int32_t t = 0; t < kTeamTypePoolCapacity; ++t) {
             TeamType* type = AllocateTeamType();
@@ -71,9 +69,7 @@ struct World {
         for (int32_t frame = 0; frame < 10; ++frame) RunAllTeams(), ++GameFrame;
     }
     ~World() {
-        ResetTeamPool();
-        ResetTriggerPool();
-        ClearHouseTriggerLists();
+        ResetPlansState();
         InfantryPool.ResetPool();
         EmptyLists();
         GameRunning = false;

@@ -179,8 +179,7 @@ TEST_F(BuildingObjectTest, BarracksTriesItsExitCellsInOrder) {
 TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
     // The airfield's vehicle comes by a cargo plane of a temporary team; the vehicle made by the
     // factory goes.
-    ResetTeamTypePool();
-    ResetTeamPool();
+    ResetPlansState();
     Side(1);
     Building* afld = Place(BuildingId::kAfld, 1, 10, 10);
     Unit* product = CreateUnit(kHarvesterType, 1);
@@ -190,8 +189,7 @@ TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
     // A side that is not in the game gets nothing delivered, and its vehicle stays with the factory.
     Building* theirs = Place(BuildingId::kAfld, 3, 30, 10);
     EXPECT_EQ(theirs->ExitObject(CreateUnit(kHarvesterType, 3)), 0);
-    ResetTeamPool();
-    ResetTeamTypePool();
+    ResetPlansState();
 
     // The pad in the west half: the first aircraft lands, the second comes in from the west edge.
     Building* pad = Place(BuildingId::kHpad, 0, 10, 30);

@@ -5,6 +5,7 @@
 #include "objects/infantry_type.h"
 #include "tests/objects/building_fixture.h"
 #include "world/base_plan.h"
+#include "world/plans_state.h"
 
 using BuildingProductionTest = BuildingTest;
 

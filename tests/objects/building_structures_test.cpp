@@ -9,14 +9,14 @@ class BuildingStructuresTest : public BuildingTest {
   protected:
     void SetUp() override {
         BuildingTest::SetUp();
-        ResetTriggerPool();
+        ResetPlansState();
         trigger_ = AllocateTrigger();
         ASSERT_NE(trigger_, nullptr);
         SetTriggerName(*trigger_, "T1");
     }
     void TearDown() override {
         BuildingTest::TearDown();
-        ResetTriggerPool();
+        ResetPlansState();
     }
     static Building* At(CellNumber cell) {
         for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {

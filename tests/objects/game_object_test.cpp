@@ -36,7 +36,7 @@ class GameObjectTest : public ObjectTest {
                 pool->FreeToPool(object);
             }
         }
-        ResetTriggerPool();
+        ResetPlansState();
         ObjectTest::TearDown();
     }
 

@@ -6,17 +6,17 @@
 #include "objects/combat_type.h"
 #include "world/game_state.h"
 #include "world/house.h"
+#include "world/plans_state.h"
 #include "world/team.h"
 #include "world/team_type.h"
 
 // A team of a real side, whose type asks for up to nine of each member type given, for tests of
 // objects that leave their team. Members join as the scenario's set-up joins them (off the map too).
-// The team, team type and side pools are emptied when it goes.
+// The sides' plans (the team and team type pools among them) and the sides are emptied when it goes.
 class RealTeam {
   public:
     RealTeam(int32_t house_id, std::initializer_list<const CombatType*> member_types) {
-        ResetTeamPool();
-        ResetTeamTypePool();
+        ResetPlansState();
         ResetHouseState();
         House* house = AllocateHouse(house_id);
         if (TeamTypePool.Capacity() == 0) TeamTypePool.SetPoolCapacity(kTeamTypePoolCapacity);
@@ -31,8 +31,7 @@ class RealTeam {
         team_ = AllocateTeam(type, house);
     }
     ~RealTeam() {
-        ResetTeamPool();
-        ResetTeamTypePool();
+        ResetPlansState();
         ResetHouseState();
     }
     RealTeam(const RealTeam&) = delete;

@@ -3,16 +3,16 @@
 #include "world/trigger.h"
 
 // One real trigger of a name in an emptied trigger pool, for tests of the readers that attach triggers
-// to what they read by name (a trigger's name has at most four characters). The pool is emptied again
-// when it goes.
+// to what they read by name (a trigger's name has at most four characters). The sides' plans, the
+// trigger pool among them, are emptied again when it goes.
 class NamedTrigger {
   public:
     explicit NamedTrigger(const char* name) {
-        ResetTriggerPool();
+        ResetPlansState();
         trigger_ = AllocateTrigger();
         if (trigger_ != nullptr) SetTriggerName(*trigger_, name);
     }
-    ~NamedTrigger() { ResetTriggerPool(); }
+    ~NamedTrigger() { ResetPlansState(); }
     NamedTrigger(const NamedTrigger&) = delete;
     NamedTrigger& operator=(const NamedTrigger&) = delete;
 

@@ -33,6 +33,7 @@
 #include "world/house_ai.h"
 #include "world/logic_pass.h"
 #include "world/overlay.h"
+#include "world/plans_state.h"
 #include "world/save_game.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"

@@ -6,6 +6,7 @@
 #include "world/base_plan.h"
 #include "world/cell.h"
 #include "world/house_ai.h"
+#include "world/plans_state.h"
 
 // The building type table's look-up (its header and the side types' header both name the side ids).
 int32_t BuildingTypeFromName(const char* name);

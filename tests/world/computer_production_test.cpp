@@ -8,6 +8,7 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/house.h"
+#include "world/plans_state.h"
 #include "world/scenario_start.h"
 
 // The factories of computer sides in a whole world as the game installs it: what they build, and

@@ -152,8 +152,7 @@ class PassWorld {
   public:
     PassWorld() {
         ResetHouseState();
-        ResetTeamPool();
-        ResetTeamTypePool();
+        ResetPlansState();
         ResetFactoryPool();
         ResetInfantryPool();
         if (InfantryPool.Capacity() == 0) InfantryPool.SetPoolCapacity(kInfantryPoolCapacity);
@@ -181,8 +180,7 @@ class PassWorld {
     ~PassWorld() {
         SetPlayerHouse(nullptr);
         ResetFactoryPool();
-        ResetTeamPool();
-        ResetTeamTypePool();
+        ResetPlansState();
         ResetInfantryPool();
         ResetHouseState();
     }

@@ -26,17 +26,13 @@ class HouseAiTest : public HouseTest {
         HouseTest::SetUp();
         games_ended = 0;
         SeedRandomNumbers(12345);
-        ResetTeamPool();
-        ResetTeamTypePool();
-        ResetTriggerPool();
+        ResetPlansState();
         SetFrontEndEntry(&FrontEndServices::end_multiplayer_game, [](bool) { ++games_ended; });
         ReadHouses("");
     }
     void TearDown() override {
         InstallFrontEndServices(NullFrontEndServices());
-        ResetTeamPool();
-        ResetTeamTypePool();
-        ResetTriggerPool();
+        ResetPlansState();
         HouseTest::TearDown();
     }
 

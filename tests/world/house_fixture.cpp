@@ -9,6 +9,7 @@
 #include "world/base_plan.h"
 #include "world/game_session.h"
 #include "world/house_ai.h"
+#include "world/plans_state.h"
 
 std::vector<std::string> HouseTest::calls;
 

@@ -13,6 +13,7 @@
 #include "world/base_plan.h"
 #include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/plans_state.h"
 #include "world/save_game.h"
 #include "world/scenario.h"
 #include "world/tactical_map.h"

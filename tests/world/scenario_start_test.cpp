@@ -13,6 +13,7 @@
 #include "world/base_plan.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
+#include "world/plans_state.h"
 #include "world/save_game.h"
 #include "world/scenario_start.h"
 #include "world/world_text.h"

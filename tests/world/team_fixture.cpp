@@ -11,6 +11,7 @@
 #include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/house_ai.h"
+#include "world/plans_state.h"
 #include "world/tactical_map.h"
 
 std::vector<std::string> TeamTest::calls;
@@ -58,24 +59,15 @@ void TeamTest::SetUp() {
     // Waypoints 0 to 25 along row 10 from column 10; the view's and the landing zone's are not set.
     for (int32_t i = 0; i < kWaypointCount; ++i) Waypoints[i] = static_cast<int16_t>(i < 26 ? 650 + i : -1);
     ResetHouseState();
-    ResetTeamPool();
-    ResetTeamTypePool();
-    ResetTriggerPool();
-    TheBasePlan.Clear();
 }
 
 void TeamTest::TearDown() {
     InstallFrontEndServices(NullFrontEndServices());
-    for (int16_t& waypoint : Waypoints) waypoint = -1;
     RecordGameSounds(nullptr);
-    ResetTeamPool();
     GameRunning = false;
     // The animations go first, while the objects they stick to still stand.
     ResetObjectPools();
-    ResetTeamTypePool();
-    ResetTriggerPool();
     ResetHouseState();
-    TheBasePlan.Clear();
     EmptyObjectLists();
     world_.End();
 }

@@ -79,7 +79,7 @@ TEST_F(TeamTypeTest, ReadsTeamTypesBeforeTheOlderSection) {
     EXPECT_NE(FindTeamType("new"), nullptr);
     EXPECT_EQ(FindTeamType("OLD"), nullptr);
 
-    ResetTeamTypePool();
+    ResetPlansState();
     ReadTeamTypes("[Teams]\r\nOLD=BadGuy,1,0,0,0,0,5,3,4,99,E1:2,MTNK:1,E2\r\n");
     const TeamType* old = FindTeamType("OLD");
     ASSERT_NE(old, nullptr);
