@@ -115,6 +115,9 @@ class ThreatTable {
     int32_t values_[kCount];
 };
 
+// The HouseType record of an id (0..9), for the record's type field.
+inline HouseType* HouseTypeRecordAt(int32_t id) { return &HouseTypeAt(id); }
+
 struct House {
     static constexpr uint32_t kRecordSize = kHouseRecordSize;
 
@@ -191,10 +194,70 @@ struct House {
     const CensusMasks& Census(CensusClass kind) const { return census[static_cast<int32_t>(kind)]; }
     SpecialWeaponCharge* Charge(int32_t weapon);
 
-    // The HouseType pointer goes to the file as its id, the remap pointer as 0 (rebuilt from the
-    // scheme on load). A HouseType id outside 0..9 refuses the record.
-    void WriteRecord(RecordWriter& writer) const;
-    bool ReadRecord(RecordReader& reader);
+    // The saved record. The HouseType pointer goes to the file as its id, the remap pointer as 0
+    // (rebuilt from the scheme on load). A HouseType id outside 0..9 refuses the record. What waits
+    // of the threat is applied before the tables are written or read.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U32(self.type, TypeIdField<HouseTypeRecordAt, kHouseTypeCount>{});
+        io.U8(self.act_like);
+        io.U32(self.flags);
+        CountdownFields(io, self.harvester_delay);
+        SpecialWeaponCharge::RecordFields(io, self.ion_cannon);
+        SpecialWeaponCharge::RecordFields(io, self.airstrike);
+        SpecialWeaponCharge::RecordFields(io, self.nuclear_missile);
+        io.U8(self.built_it);
+        io.U32(self.win_blockers);
+        CountdownFields(io, self.strike);
+        CountdownFields(io, self.end_delay);
+        for (auto& masks : self.census) {
+            io.U32(masks.all);
+            io.U32(masks.on_map);
+            io.U32(masks.acc_all);
+            io.U32(masks.acc_on_map);
+        }
+        io.U32(self.total_spent);
+        io.U32(self.total_harvested);
+        io.U32(self.live_units);
+        io.U32(self.live_buildings);
+        io.U32(self.max_unit);
+        io.U32(self.max_building);
+        io.U32(self.stored);
+        io.U32(self.credits);
+        io.U32(self.starting_credits);
+        io.U32(self.capacity);
+        io.U32(self.aircraft_factories);
+        io.U32(self.infantry_factories);
+        io.U32(self.vehicle_factories);
+        io.U32(self.construction_factories);
+        io.U32(self.starting_units);
+        io.U32(self.power_output);
+        io.U32(self.power_drain);
+        io.U8(self.edge);
+        for (auto& slot : self.slots) io.U32(slot);
+        io.U16(self.flag_location);
+        io.U16(self.flag_home);
+        io.Zero(4);
+        io.U8(self.scheme);
+        io.Bytes(self.name);
+        for (auto& count : self.units_killed) io.U32(count);
+        io.U32(self.units_lost);
+        for (auto& count : self.buildings_killed) io.U32(count);
+        io.U32(self.buildings_lost);
+        io.U8(self.last_killer);
+        ApplyPendingThreat();
+        for (auto& value : self.threat) io.U32(value);
+        for (auto& value : self.reserved_pair) io.U32(value);
+        io.U16(self.nuke_cell);
+        io.U32(self.allies);
+        for (auto* countdown : {&self.maintenance, &self.ai_step, &self.time_step, &self.base_attacked,
+                                &self.low_power, &self.reserved_countdown, &self.storage_full}) {
+            CountdownFields(io, *countdown);
+        }
+    }
+    // Terminates the name, rebuilds the remap, counts the read alliances as a change of standing and
+    // refuses a production slot outside the factories' pool.
+    bool FinishRecord(const RecordReader& reader);
     void EncodePointers() {}
     void DecodePointers() {}
 };

@@ -11,7 +11,7 @@ namespace {
 std::vector<uint8_t> RecordOf(const House& house) {
     std::vector<uint8_t> bytes(kHouseRecordSize, 0xEE);
     RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    house.WriteRecord(writer);
+    WriteRecordOf(writer, house);
     EXPECT_EQ(writer.Position(), static_cast<uint32_t>(kHouseRecordSize));
     EXPECT_FALSE(writer.Overflowed());
     return bytes;
@@ -150,7 +150,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     const std::vector<uint8_t> again_in = RecordOf(house);
     House copy{NoInit{}};
     RecordReader reader(again_in.data(), kHouseRecordSize);
-    ASSERT_TRUE(copy.ReadRecord(reader));
+    ASSERT_TRUE(ReadRecordInto(reader, copy));
     EXPECT_EQ(RecordOf(copy), again_in);
     EXPECT_EQ(copy.type, &HouseTypeAt(1));
 }
@@ -161,12 +161,12 @@ TEST_F(HouseRecordTest, RefusesBadTypeAndSlot) {
     House copy{NoInit{}};
     bytes[0] = 10;
     RecordReader bad_type(bytes.data(), kHouseRecordSize);
-    EXPECT_FALSE(copy.ReadRecord(bad_type));
+    EXPECT_FALSE(ReadRecordInto(bad_type, copy));
     bytes[0] = 0;
     bytes[255] = 20;  // past the factory pool
     bytes[256] = bytes[257] = bytes[258] = 0;
     RecordReader bad_slot(bytes.data(), kHouseRecordSize);
-    EXPECT_FALSE(copy.ReadRecord(bad_slot));
+    EXPECT_FALSE(ReadRecordInto(bad_slot, copy));
 }
 
 TEST_F(HouseRecordTest, PoolBlockRoundTrip) {

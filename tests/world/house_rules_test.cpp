@@ -171,13 +171,13 @@ TEST_F(HouseRulesTest, ThreatReadersApplyWhatWaits) {
     SpreadThreatFromSide(kHouseBadGuy, 40, region);
     std::vector<uint8_t> saved(kHouseRecordSize);
     RecordWriter writer(saved.data(), kHouseRecordSize);
-    good.WriteRecord(writer);
+    WriteRecordOf(writer, good);
     EXPECT_FALSE(ThreatWaits());
     EXPECT_EQ(good.threat[region], 80);
 
     SpreadThreatFromSide(kHouseBadGuy, 40, region);
     RecordReader reader(saved.data(), kHouseRecordSize);
-    ASSERT_TRUE(good.ReadRecord(reader));
+    ASSERT_TRUE(ReadRecordInto(reader, good));
     ApplyPendingThreat();
     EXPECT_EQ(good.threat[region], 80);
 }
