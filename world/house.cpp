@@ -94,7 +94,7 @@ bool House::FinishRecord(const RecordReader& reader) {
 
 void SetPlayerHouse(House* house) {
     PlayerHouse = house;
-    const int32_t index = HousePoolIndex(house);
+    const int32_t index = SlotNumber(HouseSlotOf(house));
     PlayerHouseIndex = static_cast<uint8_t>(index < 0 ? 0 : index);
 }
 
@@ -143,7 +143,15 @@ int32_t HouseColorOf(int32_t id) {
 
 void InitHousesOnce() {}
 void HouseDetachTarget(House* /*house*/, Target /*target*/) {}
-int32_t HousePoolIndex(const House* house) { return house == nullptr ? -1 : HousePool.PoolIndexOf(house); }
+House* HouseInSlot(HouseSlot slot) {
+    const int32_t index = SlotNumber(slot);
+    if (index < 0 || index >= kHousePoolCapacity) return nullptr;
+    return HousePool.ObjectAtIndex(static_cast<uint32_t>(index));
+}
+
+HouseSlot HouseSlotOf(const House* house) {
+    return house == nullptr ? HouseSlot::kNone : static_cast<HouseSlot>(HousePool.PoolIndexOf(house));
+}
 
 // ---- Alliances ----
 

@@ -8,6 +8,7 @@
 #include "objects/object_pool.h"
 #include "objects/record_stream.h"
 #include "world/game_state.h"
+#include "world/house_slot.h"
 #include "world/house_type.h"
 #include "world/special_weapon.h"
 
@@ -360,8 +361,10 @@ inline House* HouseAt(int32_t id) {
 int32_t HouseColorOf(int32_t id);
 void InitHousesOnce();
 void HouseDetachTarget(House* house, Target target);
-// The pool index of a side, -1 for null.
-int32_t HousePoolIndex(const House* house);
+// The live side in a pool slot; null for kNone, a slot past the pool or a free one.
+House* HouseInSlot(HouseSlot slot);
+// The pool slot of a side, kNone for null.
+HouseSlot HouseSlotOf(const House* house);
 
 // Money and storage.
 int32_t MoneyOnHand(const House& house);

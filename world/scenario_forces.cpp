@@ -153,7 +153,7 @@ bool AssignMultiplayerHouses() {
         std::strncpy(house->name, PlayerNames[i], kHouseNameLength - 1);
         house->Set(HouseFlag::kHuman, true);
         AssignHouseColors(*house, MultiplayerCredits, PlayerIds[i] & 0x0F, color);
-        PlayerHouseOfIndex[i] = static_cast<uint8_t>(HousePoolIndex(house));
+        PlayerHouseOfIndex[i] = static_cast<uint8_t>(SlotNumber(HouseSlotOf(house)));
         if (PlayerIds[i] == PlayerId) SetPlayerHouse(house);
     }
     for (int32_t k = 0; k < MultiHouseCount; ++k) {
