@@ -277,7 +277,7 @@ MissionScores ComputeMissionScores(const ScoreInputs& in) {
 
 ScoreInputs GatherScoreInputs() {
     ScoreInputs in{};
-    const int32_t owner = HousePoolIndex(PlayerHouse);
+    const int32_t owner = LocalPlayerHouse();
     for (int i = 0; i < ObjectLogicList.Count(); ++i) {
         const GameObject* object = ObjectLogicList[static_cast<uint32_t>(i)];
         if (object != nullptr && owner >= 0 && object->Owner() == owner) ++in.own_objects;

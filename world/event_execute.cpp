@@ -44,11 +44,11 @@ bool ValidTarget(EventWorld& world, Target target) {
 }
 
 // The object of an order: a live combat object of the event's side.
-bool OwnLiveObject(EventWorld& world, Target object, int house) {
+bool OwnLiveObject(EventWorld& world, Target object, HouseSlot house) {
     return world.IsLiveCombatObject(object) && world.OwnerOf(object) == house;
 }
 
-void MegaMission(EventWorld& world, const GameEvent& event, int house) {
+void MegaMission(EventWorld& world, const GameEvent& event, HouseSlot house) {
     const Target object = event.U16(event_field::kObject);
     const int mission = event.U8(event_field::kMission);
     const Target attack = event.U16(event_field::kTarget);
@@ -77,11 +77,11 @@ void MegaMission(EventWorld& world, const GameEvent& event, int house) {
 }
 
 // IDLE and SCATTER: a live object of the side, on the map and not tethered.
-bool MayMoveAside(EventWorld& world, Target object, int house) {
+bool MayMoveAside(EventWorld& world, Target object, HouseSlot house) {
     return OwnLiveObject(world, object, house) && !world.IsOffMap(object) && !world.IsTethered(object);
 }
 
-void Special(EventWorld& world, const GameEvent& event, int house) {
+void Special(EventWorld& world, const GameEvent& event, HouseSlot house) {
     SpecialOptions = event.U32(kEventData);
     const char* name = world.HouseName(house);
     char line[160];
@@ -96,7 +96,8 @@ void Animation(EventWorld& world, const GameEvent& event) {
     const Coordinate coord = event.U32(event_field::kAnimCoord);
     if (type >= world.AnimTypeCount() || CoordX(coord) >= kMapCoordLimit || CoordY(coord) >= kMapCoordLimit)
         return;
-    const bool hidden = shown_to != 255 && shown_to != world.HouseTypeOf(PlayerHouseIndex) &&
+    const bool hidden = shown_to != 255 &&
+                        shown_to != world.HouseTypeOf(static_cast<HouseSlot>(PlayerHouseIndex)) &&
                         !SpecialOptionOn(kSpecialShowAllOrders);
     world.CreateAnim(type, coord, hidden);
 }
@@ -109,14 +110,17 @@ EventWorld* CurrentEventWorld() { return World; }
 void ExecuteEvent(const GameEvent& event) {
     if (!World) return;
     EventWorld& world = *World;
-    const int house = event.HouseIndex();
-    if (house >= kHouseLimit || !world.HouseExists(house)) return;
+    if (event.HouseIndex() >= kHouseLimit) return;
+    const auto house = static_cast<HouseSlot>(event.HouseIndex());
+    if (!world.HouseExists(house)) return;
     const Target object = event.U16(kEventData);
 
     switch (event.Type()) {
         case EventType::Ally: {
-            const int32_t other = event.I32(kEventData);
-            if (other < 0 || other >= kHouseLimit || !world.HouseExists(other)) return;
+            const int32_t index = event.I32(kEventData);
+            if (index < 0 || index >= kHouseLimit) return;
+            const auto other = static_cast<HouseSlot>(index);
+            if (!world.HouseExists(other)) return;
             if (world.IsAlliedWithHouse(house, other)) {
                 world.BreakAlliance(house, other);
             } else {

@@ -5,8 +5,9 @@
 #include "objects/coordinate.h"
 #include "objects/object_kind.h"
 #include "world/game_event.h"
+#include "world/house_slot.h"
 
-// What an executed event acts on: the sides (by pool index), the objects (by Target), the teams,
+// What an executed event acts on: the sides (by pool slot), the objects (by Target), the teams,
 // animations, the game options, the music and speech. The game fills it in over the pools and the
 // side records at start-up; tests fill it with a recording fake. ExecuteEvent checks every field of
 // the record before it calls anything here, the same way on every machine, so that a damaged or
@@ -16,21 +17,21 @@ class EventWorld {
     virtual ~EventWorld() = default;
 
     // Sides.
-    virtual bool HouseExists(int house) = 0;
-    virtual bool IsAlliedWithHouse(int house, int other) = 0;
-    virtual void FormAlliance(int house, int other) = 0;
-    virtual void BreakAlliance(int house, int other) = 0;
-    virtual void ScheduleHouseDestruction(int house) = 0;
-    virtual void PlaceFinishedObject(int house, CellNumber cell, ObjectKind kind) = 0;
-    virtual void StartProduction(int house, int32_t type_id, ObjectKind kind) = 0;
-    virtual void HoldProduction(int house, ObjectKind kind) = 0;
-    virtual void CancelProduction(int house, ObjectKind kind) = 0;
-    virtual void FireSpecialWeapon(int house, CellNumber cell, int weapon) = 0;
-    virtual void SellWallAt(int house, CellNumber cell) = 0;
-    virtual const char* HouseName(int house) = 0;
-    virtual int HouseColor(int house) = 0;
+    virtual bool HouseExists(HouseSlot house) = 0;
+    virtual bool IsAlliedWithHouse(HouseSlot house, HouseSlot other) = 0;
+    virtual void FormAlliance(HouseSlot house, HouseSlot other) = 0;
+    virtual void BreakAlliance(HouseSlot house, HouseSlot other) = 0;
+    virtual void ScheduleHouseDestruction(HouseSlot house) = 0;
+    virtual void PlaceFinishedObject(HouseSlot house, CellNumber cell, ObjectKind kind) = 0;
+    virtual void StartProduction(HouseSlot house, int32_t type_id, ObjectKind kind) = 0;
+    virtual void HoldProduction(HouseSlot house, ObjectKind kind) = 0;
+    virtual void CancelProduction(HouseSlot house, ObjectKind kind) = 0;
+    virtual void FireSpecialWeapon(HouseSlot house, CellNumber cell, int weapon) = 0;
+    virtual void SellWallAt(HouseSlot house, CellNumber cell) = 0;
+    virtual const char* HouseName(HouseSlot house) = 0;
+    virtual int HouseColor(HouseSlot house) = 0;
     // The HouseType id of a side.
-    virtual int HouseTypeOf(int house) = 0;
+    virtual int HouseTypeOf(HouseSlot house) = 0;
     // The number of types of a buildable kind (infantry, unit, aircraft, building); 0 for any other.
     virtual int32_t TypeCount(ObjectKind kind) = 0;
 
@@ -40,8 +41,8 @@ class EventWorld {
     virtual bool IsLiveBuilding(Target building) = 0;
     virtual bool ObjectExists(Target object) = 0;
     virtual ObjectKind KindOf(Target object) = 0;
-    // The pool index of the object's side.
-    virtual int OwnerOf(Target object) = 0;
+    // The pool slot of the object's side, kNone without one.
+    virtual HouseSlot OwnerOf(Target object) = 0;
     virtual bool IsTethered(Target object) = 0;
     virtual bool IsOffMap(Target object) = 0;
     virtual bool IsInTeam(Target object) = 0;

@@ -64,9 +64,9 @@ ObjectKind GameEventWorld::KindOf(Target object) {
     return found != nullptr ? found->Kind() : ObjectKind::GameObject;
 }
 
-int GameEventWorld::OwnerOf(Target object) {
+HouseSlot GameEventWorld::OwnerOf(Target object) {
     GameObject* found = LiveObject(object);
-    return found != nullptr ? found->Owner() : -1;
+    return found != nullptr ? HouseSlotOf(HouseAt(found->Owner())) : HouseSlot::kNone;
 }
 
 bool GameEventWorld::IsTethered(Target object) {

@@ -14,7 +14,7 @@ class GameEventWorld : public HouseEventWorld {
     bool IsLiveBuilding(Target building) override;
     bool ObjectExists(Target object) override;
     ObjectKind KindOf(Target object) override;
-    int OwnerOf(Target object) override;
+    HouseSlot OwnerOf(Target object) override;
     bool IsTethered(Target object) override;
     bool IsOffMap(Target object) override;
     bool IsInTeam(Target object) override;

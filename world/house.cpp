@@ -30,18 +30,6 @@ constexpr int32_t kAllianceBrokenText = 674;
 constexpr int32_t kMessageStyle = 0x4046;
 // A line of the message list holds 57 characters and its terminator.
 constexpr int32_t kMessageLineSize = 58;
-
-void PutCountdown(RecordWriter& writer, const FrameCountdown& countdown) {
-    writer.Put32(static_cast<uint32_t>(countdown.start));
-    writer.Put32(static_cast<uint32_t>(countdown.duration));
-}
-FrameCountdown GetCountdown(RecordReader& reader) {
-    FrameCountdown countdown;
-    countdown.start = static_cast<int32_t>(reader.Get32());
-    countdown.duration = static_cast<int32_t>(reader.Get32());
-    return countdown;
-}
-
 }  // namespace
 
 void SideMessage(int32_t text, const House& house, const char* second, int32_t ticks) {
@@ -57,9 +45,9 @@ House::House(int32_t id) {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     type = &HouseTypeAt(id);
     act_like = static_cast<uint8_t>(id);
-    InitCharge(ion_cannon, 9000, 27, 26, 26, 16);
-    InitCharge(airstrike, 7200, 34, kNoSpeech, 35, 35);
-    InitCharge(nuclear_missile, 12600, 28, kNoSpeech, 35, 16);
+    InitCharge(ion_cannon_, 9000, 27, 26, 26, 16);
+    InitCharge(airstrike_, 7200, 34, kNoSpeech, 35, 35);
+    InitCharge(nuclear_missile_, 12600, 28, kNoSpeech, 35, 16);
     for (int32_t& slot : slots) slot = -1;
     built_it = -1;
     reserved_pair[0] = -1;
@@ -74,7 +62,7 @@ House::House(int32_t id) {
     FormAlliance(*this, id);
     harvester_delay.Set(0);
     strike.Set(0);
-    end_delay.Set(0);
+    end_delay_.Set(0);
     maintenance.Set(900);
     ai_step.Set(90);
     time_step.Set(0);
@@ -86,112 +74,18 @@ House::House(int32_t id) {
 
 SpecialWeaponCharge* House::Charge(int32_t weapon) {
     switch (weapon) {
-        case kIonCannon: return &ion_cannon;
-        case kNuclearMissile: return &nuclear_missile;
-        case kAirstrike: return &airstrike;
+        case kIonCannon: return &ion_cannon_;
+        case kNuclearMissile: return &nuclear_missile_;
+        case kAirstrike: return &airstrike_;
         default: return nullptr;
     }
 }
 
-void House::WriteRecord(RecordWriter& w) const {
-    w.Put32(type->id);
-    w.Put8(act_like);
-    w.Put32(flags);
-    PutCountdown(w, harvester_delay);
-    WriteRecordOf(w, ion_cannon);
-    WriteRecordOf(w, airstrike);
-    WriteRecordOf(w, nuclear_missile);
-    w.Put8(static_cast<uint8_t>(built_it));
-    w.Put32(static_cast<uint32_t>(win_blockers));
-    PutCountdown(w, strike);
-    PutCountdown(w, end_delay);
-    for (const CensusMasks& masks : census) {
-        w.Put32(masks.all);
-        w.Put32(masks.on_map);
-        w.Put32(masks.acc_all);
-        w.Put32(masks.acc_on_map);
-    }
-    for (int32_t value :
-         {total_spent, total_harvested, live_units, live_buildings, max_unit, max_building, stored, credits,
-          starting_credits, capacity, aircraft_factories, infantry_factories, vehicle_factories,
-          construction_factories, starting_units, power_output, power_drain}) {
-        w.Put32(static_cast<uint32_t>(value));
-    }
-    w.Put8(edge);
-    for (int32_t slot : slots) w.Put32(static_cast<uint32_t>(slot));
-    w.Put16(flag_location);
-    w.Put16(flag_home);
-    w.Put32(0);
-    w.Put8(scheme);
-    w.PutBytes(name, kHouseNameLength);
-    for (int32_t count : units_killed) w.Put32(static_cast<uint32_t>(count));
-    w.Put32(static_cast<uint32_t>(units_lost));
-    for (int32_t count : buildings_killed) w.Put32(static_cast<uint32_t>(count));
-    w.Put32(static_cast<uint32_t>(buildings_lost));
-    w.Put8(static_cast<uint8_t>(last_killer));
-    ApplyPendingThreat();
-    for (int32_t value : threat) w.Put32(static_cast<uint32_t>(value));
-    w.Put32(static_cast<uint32_t>(reserved_pair[0]));
-    w.Put32(static_cast<uint32_t>(reserved_pair[1]));
-    w.Put16(nuke_cell);
-    w.Put32(allies);
-    for (const FrameCountdown* countdown : {&maintenance, &ai_step, &time_step, &base_attacked, &low_power,
-                                            &reserved_countdown, &storage_full}) {
-        PutCountdown(w, *countdown);
-    }
-}
-
-bool House::ReadRecord(RecordReader& r) {
-    const uint32_t id = r.Get32();
-    if (id >= static_cast<uint32_t>(kHouseTypeCount)) return false;
-    type = &HouseTypeAt(static_cast<int32_t>(id));
-    act_like = r.Get8();
-    flags = r.Get32();
-    harvester_delay = GetCountdown(r);
-    ReadRecordInto(r, ion_cannon);
-    ReadRecordInto(r, airstrike);
-    ReadRecordInto(r, nuclear_missile);
-    built_it = static_cast<int8_t>(r.Get8());
-    win_blockers = static_cast<int32_t>(r.Get32());
-    strike = GetCountdown(r);
-    end_delay = GetCountdown(r);
-    for (CensusMasks& masks : census) {
-        masks.all = r.Get32();
-        masks.on_map = r.Get32();
-        masks.acc_all = r.Get32();
-        masks.acc_on_map = r.Get32();
-    }
-    for (int32_t* value :
-         {&total_spent, &total_harvested, &live_units, &live_buildings, &max_unit, &max_building, &stored,
-          &credits, &starting_credits, &capacity, &aircraft_factories, &infantry_factories,
-          &vehicle_factories, &construction_factories, &starting_units, &power_output, &power_drain}) {
-        *value = static_cast<int32_t>(r.Get32());
-    }
-    edge = r.Get8();
-    for (int32_t& slot : slots) slot = static_cast<int32_t>(r.Get32());
-    flag_location = r.Get16();
-    flag_home = r.Get16();
-    r.Skip(4);
-    scheme = r.Get8();
-    r.GetBytes(name, kHouseNameLength);
+bool House::FinishRecord(const RecordReader& reader) {
+    if (!reader.Whole()) return false;
     name[kHouseNameLength - 1] = 0;
     remap = IsMultiplayer() ? SchemeRemap(scheme) : type->remap;
-    for (int32_t& count : units_killed) count = static_cast<int32_t>(r.Get32());
-    units_lost = static_cast<int32_t>(r.Get32());
-    for (int32_t& count : buildings_killed) count = static_cast<int32_t>(r.Get32());
-    buildings_lost = static_cast<int32_t>(r.Get32());
-    last_killer = static_cast<int8_t>(r.Get8());
-    ApplyPendingThreat();
-    for (int32_t& value : threat) value = static_cast<int32_t>(r.Get32());
-    reserved_pair[0] = static_cast<int32_t>(r.Get32());
-    reserved_pair[1] = static_cast<int32_t>(r.Get32());
-    nuke_cell = r.Get16();
-    allies = r.Get32();
     NoteHouseStandingChanged();
-    for (FrameCountdown* countdown : {&maintenance, &ai_step, &time_step, &base_attacked, &low_power,
-                                      &reserved_countdown, &storage_full}) {
-        *countdown = GetCountdown(r);
-    }
     for (int32_t slot : slots) {
         if (slot < -1 || slot >= kFactoryPoolCapacity) return false;
     }
@@ -200,7 +94,7 @@ bool House::ReadRecord(RecordReader& r) {
 
 void SetPlayerHouse(House* house) {
     PlayerHouse = house;
-    const int32_t index = HousePoolIndex(house);
+    const int32_t index = SlotNumber(HouseSlotOf(house));
     PlayerHouseIndex = static_cast<uint8_t>(index < 0 ? 0 : index);
 }
 
@@ -248,7 +142,15 @@ int32_t HouseColorOf(int32_t id) {
 
 void InitHousesOnce() {}
 void HouseDetachTarget(House* /*house*/, Target /*target*/) {}
-int32_t HousePoolIndex(const House* house) { return house == nullptr ? -1 : HousePool.PoolIndexOf(house); }
+House* HouseInSlot(HouseSlot slot) {
+    const int32_t index = SlotNumber(slot);
+    if (index < 0 || index >= kHousePoolCapacity) return nullptr;
+    return HousePool.ObjectAtIndex(static_cast<uint32_t>(index));
+}
+
+HouseSlot HouseSlotOf(const House* house) {
+    return house == nullptr ? HouseSlot::kNone : static_cast<HouseSlot>(HousePool.PoolIndexOf(house));
+}
 
 // ---- Alliances ----
 

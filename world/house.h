@@ -8,6 +8,7 @@
 #include "objects/object_pool.h"
 #include "objects/record_stream.h"
 #include "world/game_state.h"
+#include "world/house_slot.h"
 #include "world/house_type.h"
 #include "world/special_weapon.h"
 
@@ -115,6 +116,9 @@ class ThreatTable {
     int32_t values_[kCount];
 };
 
+// The HouseType record of an id (0..9), for the record's type field.
+inline HouseType* HouseTypeRecordAt(int32_t id) { return &HouseTypeAt(id); }
+
 struct House {
     static constexpr uint32_t kRecordSize = kHouseRecordSize;
 
@@ -127,13 +131,8 @@ struct House {
     uint8_t act_like;  // the HouseType id whose rules and pictures it follows
     uint32_t flags;
     FrameCountdown harvester_delay;
-    SpecialWeaponCharge ion_cannon;
-    SpecialWeaponCharge airstrike;
-    SpecialWeaponCharge nuclear_missile;
     int8_t built_it;  // BuildingType id just completed, -1 none
-    int32_t win_blockers;
     FrameCountdown strike;
-    FrameCountdown end_delay;
     CensusMasks census[4];
     int32_t total_spent;
     int32_t total_harvested;
@@ -156,8 +155,6 @@ struct House {
     int32_t power_drain;
     uint8_t edge;
     int32_t slots[kProductionSlots];  // Factory pool indexes, -1 none
-    uint16_t flag_location;           // Target of the flag's carrier or cell, 0 none
-    uint16_t flag_home;               // cell, 0 none
     const uint8_t* remap;
     uint8_t scheme;
     char name[kHouseNameLength];
@@ -168,7 +165,6 @@ struct House {
     int8_t last_killer;
     ThreatTable threat;
     int32_t reserved_pair[2];
-    uint16_t nuke_cell;
     // Written through FormAlliance, BreakAlliance and the record (see NoteHouseStandingChanged).
     uint32_t allies;
     FrameCountdown maintenance;  // 900-frame step
@@ -189,14 +185,116 @@ struct House {
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
     CensusMasks& Census(CensusClass kind) { return census[static_cast<int32_t>(kind)]; }
     const CensusMasks& Census(CensusClass kind) const { return census[static_cast<int32_t>(kind)]; }
-    SpecialWeaponCharge* Charge(int32_t weapon);
 
-    // The HouseType pointer goes to the file as its id, the remap pointer as 0 (rebuilt from the
-    // scheme on load). A HouseType id outside 0..9 refuses the record.
-    void WriteRecord(RecordWriter& writer) const;
-    bool ReadRecord(RecordReader& reader);
+    // Special weapons: the three charges (each worked by the charge operations, world/special_weapon.h),
+    // the charge of a weapon number (null for another number), and the cell the missile launched
+    // from the side's temple comes down on.
+    SpecialWeaponCharge& IonCannon() { return ion_cannon_; }
+    const SpecialWeaponCharge& IonCannon() const { return ion_cannon_; }
+    SpecialWeaponCharge& Airstrike() { return airstrike_; }
+    const SpecialWeaponCharge& Airstrike() const { return airstrike_; }
+    SpecialWeaponCharge& NuclearMissile() { return nuclear_missile_; }
+    const SpecialWeaponCharge& NuclearMissile() const { return nuclear_missile_; }
+    SpecialWeaponCharge* Charge(int32_t weapon);
+    uint16_t NukeCell() const { return nuke_cell_; }
+    void SetNukeCell(uint16_t cell) { nuke_cell_ = cell; }
+
+    // A side's end: the AllowWin triggers that still hold its win back, and the delay of its scheduled
+    // win, loss or destruction.
+    int32_t WinBlockers() const { return win_blockers_; }
+    void AddWinBlocker() { ++win_blockers_; }
+    void ReleaseWinBlocker() {
+        if (win_blockers_ > 0) --win_blockers_;
+    }
+    const FrameCountdown& EndDelay() const { return end_delay_; }
+    void SetEndDelay(int32_t frames) { end_delay_.Set(frames); }
+
+    // The flag of capture the flag: the Target of its carrier or its cell, and its home cell; 0 none.
+    uint16_t FlagLocation() const { return flag_location_; }
+    void SetFlagLocation(uint16_t location) { flag_location_ = location; }
+    uint16_t FlagHome() const { return flag_home_; }
+    void SetFlagHome(uint16_t cell) { flag_home_ = cell; }
+
+    // The saved record. The HouseType pointer goes to the file as its id, the remap pointer as 0
+    // (rebuilt from the scheme on load). A HouseType id outside 0..9 refuses the record. What waits
+    // of the threat is applied before the tables are written or read.
+    template <class Io, class Self>
+    static void RecordFields(Io& io, Self& self) {
+        io.U32(self.type, TypeIdField<HouseTypeRecordAt, kHouseTypeCount>{});
+        io.U8(self.act_like);
+        io.U32(self.flags);
+        CountdownFields(io, self.harvester_delay);
+        SpecialWeaponCharge::RecordFields(io, self.ion_cannon_);
+        SpecialWeaponCharge::RecordFields(io, self.airstrike_);
+        SpecialWeaponCharge::RecordFields(io, self.nuclear_missile_);
+        io.U8(self.built_it);
+        io.U32(self.win_blockers_);
+        CountdownFields(io, self.strike);
+        CountdownFields(io, self.end_delay_);
+        for (auto& masks : self.census) {
+            io.U32(masks.all);
+            io.U32(masks.on_map);
+            io.U32(masks.acc_all);
+            io.U32(masks.acc_on_map);
+        }
+        io.U32(self.total_spent);
+        io.U32(self.total_harvested);
+        io.U32(self.live_units);
+        io.U32(self.live_buildings);
+        io.U32(self.max_unit);
+        io.U32(self.max_building);
+        io.U32(self.stored);
+        io.U32(self.credits);
+        io.U32(self.starting_credits);
+        io.U32(self.capacity);
+        io.U32(self.aircraft_factories);
+        io.U32(self.infantry_factories);
+        io.U32(self.vehicle_factories);
+        io.U32(self.construction_factories);
+        io.U32(self.starting_units);
+        io.U32(self.power_output);
+        io.U32(self.power_drain);
+        io.U8(self.edge);
+        for (auto& slot : self.slots) io.U32(slot);
+        io.U16(self.flag_location_);
+        io.U16(self.flag_home_);
+        io.Zero(4);
+        io.U8(self.scheme);
+        io.Bytes(self.name);
+        for (auto& count : self.units_killed) io.U32(count);
+        io.U32(self.units_lost);
+        for (auto& count : self.buildings_killed) io.U32(count);
+        io.U32(self.buildings_lost);
+        io.U8(self.last_killer);
+        ApplyPendingThreat();
+        for (auto& value : self.threat) io.U32(value);
+        for (auto& value : self.reserved_pair) io.U32(value);
+        io.U16(self.nuke_cell_);
+        io.U32(self.allies);
+        for (auto* countdown : {&self.maintenance, &self.ai_step, &self.time_step, &self.base_attacked,
+                                &self.low_power, &self.reserved_countdown, &self.storage_full}) {
+            CountdownFields(io, *countdown);
+        }
+    }
+    // Terminates the name, rebuilds the remap, counts the read alliances as a change of standing and
+    // refuses a production slot outside the factories' pool.
+    bool FinishRecord(const RecordReader& reader);
+
     void EncodePointers() {}
     void DecodePointers() {}
+
+  private:
+    // Special weapons.
+    SpecialWeaponCharge ion_cannon_;
+    SpecialWeaponCharge airstrike_;
+    SpecialWeaponCharge nuclear_missile_;
+    uint16_t nuke_cell_;
+    // A side's end.
+    int32_t win_blockers_;
+    FrameCountdown end_delay_;
+    // The flag.
+    uint16_t flag_location_;
+    uint16_t flag_home_;
 };
 
 // The pool of the sides. What waits of the threat is applied before its live set changes, so that it
@@ -297,8 +395,10 @@ inline House* HouseAt(int32_t id) {
 int32_t HouseColorOf(int32_t id);
 void InitHousesOnce();
 void HouseDetachTarget(House* house, Target target);
-// The pool index of a side, -1 for null.
-int32_t HousePoolIndex(const House* house);
+// The live side in a pool slot; null for kNone, a slot past the pool or a free one.
+House* HouseInSlot(HouseSlot slot);
+// The pool slot of a side, kNone for null.
+HouseSlot HouseSlotOf(const House* house);
 
 // Money and storage.
 int32_t MoneyOnHand(const House& house);

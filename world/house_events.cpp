@@ -2,73 +2,64 @@
 
 #include "world/house.h"
 
-namespace {
+bool HouseEventWorld::HouseExists(HouseSlot house) { return HouseInSlot(house) != nullptr; }
 
-House* HouseOfIndex(int index) {
-    if (index < 0 || index >= kHousePoolCapacity) return nullptr;
-    return HousePool.ObjectAtIndex(static_cast<uint32_t>(index));
+bool HouseEventWorld::IsAlliedWithHouse(HouseSlot house, HouseSlot other) {
+    const House* side = HouseInSlot(house);
+    return side != nullptr && ::IsAlliedWithHouse(*side, HouseInSlot(other));
 }
 
-}  // namespace
-
-bool HouseEventWorld::HouseExists(int house) { return HouseOfIndex(house) != nullptr; }
-
-bool HouseEventWorld::IsAlliedWithHouse(int house, int other) {
-    const House* side = HouseOfIndex(house);
-    return side != nullptr && ::IsAlliedWithHouse(*side, HouseOfIndex(other));
-}
-
-void HouseEventWorld::FormAlliance(int house, int other) {
-    House* side = HouseOfIndex(house);
-    const House* ally = HouseOfIndex(other);
+void HouseEventWorld::FormAlliance(HouseSlot house, HouseSlot other) {
+    House* side = HouseInSlot(house);
+    const House* ally = HouseInSlot(other);
     if (side != nullptr && ally != nullptr) ::FormAlliance(*side, ally->Id());
 }
 
-void HouseEventWorld::BreakAlliance(int house, int other) {
-    House* side = HouseOfIndex(house);
-    const House* ally = HouseOfIndex(other);
+void HouseEventWorld::BreakAlliance(HouseSlot house, HouseSlot other) {
+    House* side = HouseInSlot(house);
+    const House* ally = HouseInSlot(other);
     if (side != nullptr && ally != nullptr) ::BreakAlliance(*side, ally->Id());
 }
 
-void HouseEventWorld::ScheduleHouseDestruction(int house) {
-    if (House* side = HouseOfIndex(house)) ::ScheduleHouseDestruction(*side);
+void HouseEventWorld::ScheduleHouseDestruction(HouseSlot house) {
+    if (House* side = HouseInSlot(house)) ::ScheduleHouseDestruction(*side);
 }
 
-void HouseEventWorld::PlaceFinishedObject(int house, CellNumber cell, ObjectKind kind) {
-    if (House* side = HouseOfIndex(house)) ::PlaceFinishedObject(*side, cell, static_cast<int32_t>(kind));
+void HouseEventWorld::PlaceFinishedObject(HouseSlot house, CellNumber cell, ObjectKind kind) {
+    if (House* side = HouseInSlot(house)) ::PlaceFinishedObject(*side, cell, static_cast<int32_t>(kind));
 }
 
-void HouseEventWorld::StartProduction(int house, int32_t type_id, ObjectKind kind) {
-    if (House* side = HouseOfIndex(house)) ::StartProduction(*side, type_id, static_cast<int32_t>(kind));
+void HouseEventWorld::StartProduction(HouseSlot house, int32_t type_id, ObjectKind kind) {
+    if (House* side = HouseInSlot(house)) ::StartProduction(*side, type_id, static_cast<int32_t>(kind));
 }
 
-void HouseEventWorld::HoldProduction(int house, ObjectKind kind) {
-    if (House* side = HouseOfIndex(house)) ::HoldProduction(*side, static_cast<int32_t>(kind));
+void HouseEventWorld::HoldProduction(HouseSlot house, ObjectKind kind) {
+    if (House* side = HouseInSlot(house)) ::HoldProduction(*side, static_cast<int32_t>(kind));
 }
 
-void HouseEventWorld::CancelProduction(int house, ObjectKind kind) {
-    if (House* side = HouseOfIndex(house)) ::CancelProduction(*side, static_cast<int32_t>(kind));
+void HouseEventWorld::CancelProduction(HouseSlot house, ObjectKind kind) {
+    if (House* side = HouseInSlot(house)) ::CancelProduction(*side, static_cast<int32_t>(kind));
 }
 
-void HouseEventWorld::FireSpecialWeapon(int house, CellNumber cell, int weapon) {
-    if (House* side = HouseOfIndex(house)) ::FireSpecialWeapon(*side, cell, weapon);
+void HouseEventWorld::FireSpecialWeapon(HouseSlot house, CellNumber cell, int weapon) {
+    if (House* side = HouseInSlot(house)) ::FireSpecialWeapon(*side, cell, weapon);
 }
 
-void HouseEventWorld::SellWallAt(int house, CellNumber cell) {
-    if (House* side = HouseOfIndex(house)) ::SellWallAt(*side, cell);
+void HouseEventWorld::SellWallAt(HouseSlot house, CellNumber cell) {
+    if (House* side = HouseInSlot(house)) ::SellWallAt(*side, cell);
 }
 
-const char* HouseEventWorld::HouseName(int house) {
-    const House* side = HouseOfIndex(house);
+const char* HouseEventWorld::HouseName(HouseSlot house) {
+    const House* side = HouseInSlot(house);
     return side != nullptr ? side->name : "";
 }
 
-int HouseEventWorld::HouseColor(int house) {
-    const House* side = HouseOfIndex(house);
+int HouseEventWorld::HouseColor(HouseSlot house) {
+    const House* side = HouseInSlot(house);
     return side != nullptr ? side->type->color1 : 0;
 }
 
-int HouseEventWorld::HouseTypeOf(int house) {
-    const House* side = HouseOfIndex(house);
+int HouseEventWorld::HouseTypeOf(HouseSlot house) {
+    const House* side = HouseInSlot(house);
     return side != nullptr ? side->Id() : -1;
 }

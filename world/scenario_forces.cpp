@@ -60,8 +60,8 @@ void PlaceBaseVehicle(House& house, int32_t start) {
                                 (MultiplayerBases && PlaceNearCell(mhq, start));
             if (!placed) delete mhq;
         }
-        house.flag_location = 0;
-        house.flag_home = 0;
+        house.SetFlagLocation(0);
+        house.SetFlagHome(0);
         return;
     }
     CombatObject* mcv = MakeObject(kUnitTypeKind, kMcvType, house.Id());
@@ -71,8 +71,8 @@ void PlaceBaseVehicle(House& house, int32_t start) {
         return;
     }
     // The flag goes to the vehicle after the old flag cells are cleared, so that it stays with it.
-    house.flag_location = 0;
-    house.flag_home = 0;
+    house.SetFlagLocation(0);
+    house.SetFlagHome(0);
     if (CaptureTheFlag()) HandFlagToUnit(house, false, mcv);
 }
 
@@ -155,7 +155,7 @@ bool AssignMultiplayerHouses() {
         std::strncpy(house->name, PlayerNames[i], kHouseNameLength - 1);
         house->Set(HouseFlag::kHuman, true);
         AssignHouseColors(*house, MultiplayerCredits, PlayerIds[i] & 0x0F, color);
-        PlayerHouseOfIndex[i] = static_cast<uint8_t>(HousePoolIndex(house));
+        PlayerHouseOfIndex[i] = static_cast<uint8_t>(SlotNumber(HouseSlotOf(house)));
         if (PlayerIds[i] == PlayerId) SetPlayerHouse(house);
     }
     for (int32_t k = 0; k < MultiHouseCount; ++k) {

@@ -84,19 +84,20 @@ void ClearFromObjects(TargetKind kind, const Trigger* trigger) {
 }
 
 void EnableAndShow(House& house, bool ready_for_player) {
-    EnableCharge(house.airstrike, false, true, false);
+    EnableCharge(house.Airstrike(), false, true, false);
     if (!ready_for_player) return;
-    ForceChargeReady(house.airstrike, true);
+    ForceChargeReady(house.Airstrike(), true);
     FrontEnd().sidebar_add(kAirstrike, kSpecialItemKind);
     FrontEnd().display_changed(DisplayPart::Strips);
 }
 
-void GrantOneShot(int32_t side, SpecialWeaponCharge House::*charge) {
+void GrantOneShot(int32_t side, int32_t weapon) {
     House* house = HouseAt(side);
     if (house == nullptr) return;
     const bool speak = PlayerHouse != nullptr && PlayerHouse->Id() == side;
-    EnableCharge(house->*charge, true, false, false);
-    ForceChargeReady(house->*charge, speak);
+    SpecialWeaponCharge& charge = *house->Charge(weapon);
+    EnableCharge(charge, true, false, false);
+    ForceChargeReady(charge, speak);
 }
 
 void Alert(House* house) {
@@ -151,10 +152,8 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
                 EnableAndShow(*PlayerHouse, TriggerSideIsPlayer(trigger));
             }
             return true;
-        case TriggerActionId::NuclearMissile:
-            GrantOneShot(kNuclearSide, &House::nuclear_missile);
-            return true;
-        case TriggerActionId::IonCannon: GrantOneShot(kIonSide, &House::ion_cannon); return true;
+        case TriggerActionId::NuclearMissile: GrantOneShot(kNuclearSide, kNuclearMissile); return true;
+        case TriggerActionId::IonCannon: GrantOneShot(kIonSide, kIonCannon); return true;
         case TriggerActionId::DestroyXxxx:
         case TriggerActionId::DestroyYyyy:
         case TriggerActionId::DestroyZzzz: {
@@ -185,7 +184,7 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
             }
             if (event == TriggerEventId::Destroyed) {
                 if (PlayerHouse != nullptr &&
-                    !(PlayerHouse->Has(HouseFlag::kWinScheduled) && PlayerHouse->win_blockers <= 0)) {
+                    !(PlayerHouse->Has(HouseFlag::kWinScheduled) && PlayerHouse->WinBlockers() <= 0)) {
                     ScheduleLoss(*PlayerHouse);
                 }
                 return true;
@@ -282,8 +281,8 @@ void ReleaseTrigger(Trigger& trigger) {
     if (!GameRunning || trigger.house == -1 || trigger.Action() != TriggerActionId::AllowWin) return;
     House* house = HouseAt(trigger.house);
     if (house == nullptr) return;
-    if (house->win_blockers > 0) --house->win_blockers;
-    house->end_delay.Set(kAllowWinDelay);
+    house->ReleaseWinBlocker();
+    house->SetEndDelay(kAllowWinDelay);
 }
 
 void DeleteTrigger(Trigger* trigger) {
@@ -503,7 +502,7 @@ void ReadTriggers(const char* ini_text) {
         HouseTriggerLists[trigger->house].Add(trigger);
         ++trigger->holders;
         if (trigger->Action() == TriggerActionId::AllowWin) {
-            if (House* house = HouseAt(trigger->house)) ++house->win_blockers;
+            if (House* house = HouseAt(trigger->house)) house->AddWinBlocker();
         }
     }
 }

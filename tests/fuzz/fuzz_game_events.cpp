@@ -22,30 +22,32 @@ namespace {
 // Every side, object and type exists; every operation does nothing.
 class OpenWorld : public EventWorld {
   public:
-    bool HouseExists(int) override { return true; }
-    bool IsAlliedWithHouse(int house, int other) override { return house == other; }
-    void FormAlliance(int, int) override {}
-    void BreakAlliance(int, int) override {}
-    void ScheduleHouseDestruction(int) override {}
-    void PlaceFinishedObject(int, CellNumber cell, ObjectKind) override {
+    bool HouseExists(HouseSlot) override { return true; }
+    bool IsAlliedWithHouse(HouseSlot house, HouseSlot other) override { return house == other; }
+    void FormAlliance(HouseSlot, HouseSlot) override {}
+    void BreakAlliance(HouseSlot, HouseSlot) override {}
+    void ScheduleHouseDestruction(HouseSlot) override {}
+    void PlaceFinishedObject(HouseSlot, CellNumber cell, ObjectKind) override {
         Check(cell == -1 || CellOnMap(cell));
     }
-    void StartProduction(int, int32_t type_id, ObjectKind) override { Check(type_id >= 0 && type_id < 30); }
-    void HoldProduction(int, ObjectKind) override {}
-    void CancelProduction(int, ObjectKind) override {}
-    void FireSpecialWeapon(int, CellNumber cell, int weapon) override {
+    void StartProduction(HouseSlot, int32_t type_id, ObjectKind) override {
+        Check(type_id >= 0 && type_id < 30);
+    }
+    void HoldProduction(HouseSlot, ObjectKind) override {}
+    void CancelProduction(HouseSlot, ObjectKind) override {}
+    void FireSpecialWeapon(HouseSlot, CellNumber cell, int weapon) override {
         Check(CellOnMap(cell) && weapon >= 1 && weapon <= 3);
     }
-    void SellWallAt(int, CellNumber cell) override { Check(CellOnMap(cell)); }
-    const char* HouseName(int) override { return "Side"; }
-    int HouseColor(int) override { return 0; }
-    int HouseTypeOf(int house) override { return house; }
+    void SellWallAt(HouseSlot, CellNumber cell) override { Check(CellOnMap(cell)); }
+    const char* HouseName(HouseSlot) override { return "Side"; }
+    int HouseColor(HouseSlot) override { return 0; }
+    int HouseTypeOf(HouseSlot house) override { return SlotNumber(house); }
     int32_t TypeCount(ObjectKind) override { return 30; }
     bool IsLiveCombatObject(Target t) override { return TargetKindOf(t) != TargetKind::Cell && t != 0; }
     bool IsLiveBuilding(Target t) override { return TargetKindOf(t) == TargetKind::Building; }
     bool ObjectExists(Target t) override { return t != 0; }
     ObjectKind KindOf(Target t) override { return static_cast<ObjectKind>(t >> 12); }
-    int OwnerOf(Target t) override { return t & 15; }
+    HouseSlot OwnerOf(Target t) override { return static_cast<HouseSlot>(t & 15); }
     bool IsTethered(Target t) override { return t & 16; }
     bool IsOffMap(Target t) override { return t & 32; }
     bool IsInTeam(Target t) override { return t & 64; }

@@ -95,12 +95,12 @@ TEST_F(GameEventWorldTest, BuildingsToggleRepairAndTheQueriesAnswerForFreedSlots
     const Target gone = soldier->AsTarget();
     EXPECT_TRUE(world.IsLiveCombatObject(gone));
     EXPECT_EQ(world.KindOf(gone), ObjectKind::Infantry);
-    EXPECT_EQ(world.OwnerOf(gone), good);
+    EXPECT_EQ(world.OwnerOf(gone), HouseSlotOf(HouseAt(good)));
     EXPECT_FALSE(world.IsOffMap(gone));
     delete soldier;
     EXPECT_FALSE(world.IsLiveCombatObject(gone));
     EXPECT_FALSE(world.ObjectExists(gone));
-    EXPECT_EQ(world.OwnerOf(gone), -1);
+    EXPECT_EQ(world.OwnerOf(gone), HouseSlot::kNone);
     EXPECT_TRUE(world.IsOffMap(gone));
     world.AssignMission(gone, static_cast<int>(Mission::Move));  // nothing to act on: no effect
     EXPECT_EQ(world.TypeCount(ObjectKind::UnitType), world.TypeCount(ObjectKind::Unit));

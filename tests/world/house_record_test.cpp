@@ -11,7 +11,7 @@ namespace {
 std::vector<uint8_t> RecordOf(const House& house) {
     std::vector<uint8_t> bytes(kHouseRecordSize, 0xEE);
     RecordWriter writer(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    house.WriteRecord(writer);
+    WriteRecordOf(writer, house);
     EXPECT_EQ(writer.Position(), static_cast<uint32_t>(kHouseRecordSize));
     EXPECT_FALSE(writer.Overflowed());
     return bytes;
@@ -67,13 +67,14 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.act_like = 0x44;
     house.flags = 0x05060708;
     house.harvester_delay = {0x11, 0x12};
-    house.ion_cannon.flags = 0x0D;
-    house.airstrike.countdown = {0x21, 0x22};
-    house.nuclear_missile.held_frames = 0x33;
+    house.IonCannon().flags = 0x0D;
+    house.Airstrike().countdown = {0x21, 0x22};
+    house.NuclearMissile().held_frames = 0x33;
     house.built_it = 0x15;
-    house.win_blockers = 0x16;
+    for (int i = 0; i < 0x16; ++i) house.AddWinBlocker();
     house.strike = {0x17, 0x18};
-    house.end_delay = {0x19, 0x1A};
+    GameFrame = 0x19;
+    house.SetEndDelay(0x1A);
     for (int k = 0; k < 4; ++k)
         house.census[k] = {0x100u + k * 4, 0x101u + k * 4, 0x102u + k * 4, 0x103u + k * 4};
     int32_t* ints[] = {&house.total_spent,
@@ -96,8 +97,8 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     for (int i = 0; i < 17; ++i) *ints[i] = 0x200 + i;
     house.edge = 0x2B;
     for (int i = 0; i < 5; ++i) house.slots[i] = 10 + i;
-    house.flag_location = 0x3031;
-    house.flag_home = 0x3233;
+    house.SetFlagLocation(0x3031);
+    house.SetFlagHome(0x3233);
     house.scheme = 0x34;
     std::strcpy(house.name, "Abcdefghijk");
     for (int i = 0; i < 10; ++i) house.units_killed[i] = 0x400 + i;
@@ -106,7 +107,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.buildings_lost = 0x50A;
     house.last_killer = 0x0B;
     for (int i = 0; i < 324; ++i) house.threat[i] = 0x10000 + i;
-    house.nuke_cell = 0x0FED;
+    house.SetNukeCell(0x0FED);
     house.allies = 0x3FF;
     house.storage_full = {0x61, 0x62};
 
@@ -150,7 +151,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     const std::vector<uint8_t> again_in = RecordOf(house);
     House copy{NoInit{}};
     RecordReader reader(again_in.data(), kHouseRecordSize);
-    ASSERT_TRUE(copy.ReadRecord(reader));
+    ASSERT_TRUE(ReadRecordInto(reader, copy));
     EXPECT_EQ(RecordOf(copy), again_in);
     EXPECT_EQ(copy.type, &HouseTypeAt(1));
 }
@@ -161,12 +162,12 @@ TEST_F(HouseRecordTest, RefusesBadTypeAndSlot) {
     House copy{NoInit{}};
     bytes[0] = 10;
     RecordReader bad_type(bytes.data(), kHouseRecordSize);
-    EXPECT_FALSE(copy.ReadRecord(bad_type));
+    EXPECT_FALSE(ReadRecordInto(bad_type, copy));
     bytes[0] = 0;
     bytes[255] = 20;  // past the factory pool
     bytes[256] = bytes[257] = bytes[258] = 0;
     RecordReader bad_slot(bytes.data(), kHouseRecordSize);
-    EXPECT_FALSE(copy.ReadRecord(bad_slot));
+    EXPECT_FALSE(ReadRecordInto(bad_slot, copy));
 }
 
 TEST_F(HouseRecordTest, PoolBlockRoundTrip) {

@@ -160,8 +160,8 @@ void SimWorld::AssignDestination(Target t, Target destination) {
         units[t].destination = CellToCoord(static_cast<CellNumber>(TargetIndexOf(destination)));
 }
 
-void SimWorld::ScheduleHouseDestruction(int house) {
-    executed.push_back("F" + std::to_string(GameFrame) + " destruct " + std::to_string(house));
+void SimWorld::ScheduleHouseDestruction(HouseSlot house) {
+    executed.push_back("F" + std::to_string(GameFrame) + " destruct " + std::to_string(SlotNumber(house)));
 }
 
 void SimWorld::PlayExitSpeech() { executed.push_back("F" + std::to_string(GameFrame) + " exit"); }

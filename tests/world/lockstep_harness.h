@@ -44,14 +44,16 @@ class SimWorld : public FakeEventWorld {
 
     bool IsLiveCombatObject(Target t) override { return units.count(t) != 0; }
     bool ObjectExists(Target t) override { return units.count(t) != 0; }
-    int OwnerOf(Target t) override { return units.count(t) ? units[t].owner : -1; }
+    HouseSlot OwnerOf(Target t) override {
+        return units.count(t) ? static_cast<HouseSlot>(units[t].owner) : HouseSlot::kNone;
+    }
     ObjectKind KindOf(Target) override { return ObjectKind::Unit; }
     bool IsTethered(Target) override { return false; }
     bool IsOffMap(Target) override { return false; }
     bool IsInTeam(Target) override { return false; }
     bool PlayerAlliedWith(Target) override { return false; }
     void AssignDestination(Target t, Target destination) override;
-    void ScheduleHouseDestruction(int house) override;
+    void ScheduleHouseDestruction(HouseSlot house) override;
     void PlayExitSpeech() override;
 };
 

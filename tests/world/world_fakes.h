@@ -31,30 +31,34 @@ class FakeEventWorld : public EventWorld {
     int house_count = 4;
     std::map<std::pair<int, int>, bool> allied;
 
-    bool HouseExists(int house) override { return house >= 0 && house < house_count; }
-    bool IsAlliedWithHouse(int house, int other) override { return allied[{house, other}]; }
-    void FormAlliance(int house, int other) override { Log("FormAlliance", house, other); }
-    void BreakAlliance(int house, int other) override { Log("BreakAlliance", house, other); }
-    void ScheduleHouseDestruction(int house) override { Log("ScheduleHouseDestruction", house); }
-    void PlaceFinishedObject(int house, CellNumber cell, ObjectKind kind) override {
+    bool HouseExists(HouseSlot house) override {
+        return SlotNumber(house) >= 0 && SlotNumber(house) < house_count;
+    }
+    bool IsAlliedWithHouse(HouseSlot house, HouseSlot other) override {
+        return allied[{SlotNumber(house), SlotNumber(other)}];
+    }
+    void FormAlliance(HouseSlot house, HouseSlot other) override { Log("FormAlliance", house, other); }
+    void BreakAlliance(HouseSlot house, HouseSlot other) override { Log("BreakAlliance", house, other); }
+    void ScheduleHouseDestruction(HouseSlot house) override { Log("ScheduleHouseDestruction", house); }
+    void PlaceFinishedObject(HouseSlot house, CellNumber cell, ObjectKind kind) override {
         Log("PlaceFinishedObject", house, cell, static_cast<int>(kind));
     }
-    void StartProduction(int house, int32_t type_id, ObjectKind kind) override {
+    void StartProduction(HouseSlot house, int32_t type_id, ObjectKind kind) override {
         Log("StartProduction", house, type_id, static_cast<int>(kind));
     }
-    void HoldProduction(int house, ObjectKind kind) override {
+    void HoldProduction(HouseSlot house, ObjectKind kind) override {
         Log("HoldProduction", house, static_cast<int>(kind));
     }
-    void CancelProduction(int house, ObjectKind kind) override {
+    void CancelProduction(HouseSlot house, ObjectKind kind) override {
         Log("CancelProduction", house, static_cast<int>(kind));
     }
-    void FireSpecialWeapon(int house, CellNumber cell, int weapon) override {
+    void FireSpecialWeapon(HouseSlot house, CellNumber cell, int weapon) override {
         Log("FireSpecialWeapon", house, cell, weapon);
     }
-    void SellWallAt(int house, CellNumber cell) override { Log("SellWallAt", house, cell); }
-    const char* HouseName(int) override { return "Blue"; }
-    int HouseColor(int house) override { return house + 10; }
-    int HouseTypeOf(int house) override { return house + 4; }
+    void SellWallAt(HouseSlot house, CellNumber cell) override { Log("SellWallAt", house, cell); }
+    const char* HouseName(HouseSlot) override { return "Blue"; }
+    int HouseColor(HouseSlot house) override { return SlotNumber(house) + 10; }
+    int HouseTypeOf(HouseSlot house) override { return SlotNumber(house) + 4; }
     int32_t TypeCount(ObjectKind kind) override { return kind == ObjectKind::Building ? 30 : 20; }
 
     bool IsLiveCombatObject(Target t) override {
@@ -67,7 +71,7 @@ class FakeEventWorld : public EventWorld {
     }
     bool ObjectExists(Target t) override { return objects.count(t) != 0; }
     ObjectKind KindOf(Target t) override { return objects[t].kind; }
-    int OwnerOf(Target t) override { return objects[t].owner; }
+    HouseSlot OwnerOf(Target t) override { return static_cast<HouseSlot>(objects[t].owner); }
     bool IsTethered(Target t) override { return objects[t].tethered; }
     bool IsOffMap(Target t) override { return objects[t].off_map; }
     bool IsInTeam(Target t) override { return objects[t].in_team; }
