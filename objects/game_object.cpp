@@ -7,6 +7,7 @@
 
 #include "core/debug_check.h"
 #include "core/mix_archive.h"
+#include "core/random.h"
 #include "core/special_options.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
@@ -18,11 +19,13 @@
 #include "objects/object_pool.h"
 #include "objects/target.h"
 #include "objects/unit.h"
+#include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/house.h"
+#include "world/map_arrival.h"
 #include "world/team.h"
 #include "world/trigger.h"
 
@@ -321,6 +324,13 @@ void DetachFromPool(const TypedPool<T>& pool, TargetKind kind, Target target, bo
     }
 }
 
+bool CellAccepts(GameObject* object, int32_t cell) {
+    const Cell& target = GameMap->CellAt(static_cast<CellNumber>(cell));
+    const GameObject* there = CellObjectNearPoint(target, 0, 0);
+    if (there != nullptr && !(there->IsInfantry() && object->IsInfantry())) return false;
+    return object->PlaceOnMap(CellToCoord(static_cast<CellNumber>(cell)), 0);
+}
+
 }  // namespace
 
 void BroadcastDetach(Target target, bool all) {
@@ -334,4 +344,22 @@ void BroadcastDetach(Target target, bool all) {
     DetachFromPool(BuildingPool, TargetKind::Building, target, all);
     DetachFromPool(BulletPool, TargetKind::Projectile, target, all);
     DetachFromPool(AnimPool, TargetKind::Animation, target, all);
+}
+
+bool PlaceNearCell(GameObject* object, int32_t cell) {
+    if (object == nullptr || GameMap == nullptr) return false;
+    if (GameMap->InMapBounds(cell) && CellAccepts(object, cell)) return true;
+    for (int32_t d = 1; d < 32; ++d) {
+        int32_t direction = RandomBetween(0, 7);
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            for (int32_t i = 0; i < 8; ++i) {
+                int32_t candidate = CellInDirection(cell, direction, d);
+                if (pass == 1) candidate = JitterCell(candidate, 1);
+                direction = (direction + 1) & 7;
+                if (candidate == cell) continue;
+                if (CellAccepts(object, candidate)) return true;
+            }
+        }
+    }
+    return false;
 }

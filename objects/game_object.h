@@ -333,3 +333,10 @@ void UnselectAll();
 void BroadcastDetach(Target target, bool all);
 // Whether Select refuses while the player is placing a building: builds from 1.19 on.
 bool SelectRefusedWhilePlacing(GameVersion build);
+
+// Places the object on the cell when it lies inside the map and takes it, else on a cell around it
+// that does (a cell takes an object when nothing stands at its centre, or infantry joins infantry):
+// rings of 1 to 31 cells, each tried in the eight directions from a random one, then again with each
+// cell moved by up to one at random. False when no cell took it. The starting forces and the computer's
+// sides place their new objects with it.
+bool PlaceNearCell(GameObject* object, int32_t cell);

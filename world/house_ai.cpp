@@ -20,7 +20,6 @@
 #include "world/house.h"
 #include "world/plans_state.h"
 #include "world/reinforce.h"
-#include "world/scenario_forces.h"
 #include "world/team.h"
 #include "world/team_type.h"
 #include "world/trigger.h"

@@ -126,6 +126,10 @@ class ArrivalSearch {
     const ArrivalView& view_;
 };
 
+int32_t Clamp(int32_t value, int32_t low, int32_t high) {
+    return value < low ? low : value > high ? high : value;
+}
+
 }  // namespace
 
 const char* EdgeSourceName(int32_t source) {
@@ -182,4 +186,44 @@ CellNumber FindEdgeCell(const CellMap& map, const ArrivalView& view, int32_t hou
         if (cell != 0 && !search.Occupied(cell)) return static_cast<CellNumber>(cell);
     }
     return 0;
+}
+
+int32_t JitterCell(int32_t cell, int32_t distance) {
+    int32_t column = cell % 64;
+    int32_t row = cell / 64;
+    const int32_t left = GameMap->MapX();
+    const int32_t right = GameMap->MapX() + GameMap->MapWidth() - 1;
+    const int32_t top = GameMap->MapY();
+    const int32_t bottom = GameMap->MapY() + GameMap->MapHeight() - 1;
+    int32_t offset = RandomBetween(0, distance);
+    if (RandomBetween(0, 1) == 0) {
+        column += offset;
+        if (column > right) column = right;
+    } else {
+        column -= offset;
+        if (column < left) column = left;
+    }
+    offset = RandomBetween(0, distance);
+    if (RandomBetween(0, 1) == 0) {
+        row += offset;
+        if (row > bottom) row = bottom;
+    } else {
+        row -= offset;
+        if (row < top) row = top;
+    }
+    return row * 64 + column;
+}
+
+int32_t CellInDirection(int32_t cell, int32_t direction, int32_t distance) {
+    static constexpr int8_t kColumnStep[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static constexpr int8_t kRowStep[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    int32_t column = cell % 64;
+    int32_t row = cell / 64;
+    if (direction >= 0 && direction < 8) {
+        column += kColumnStep[direction] * distance;
+        row += kRowStep[direction] * distance;
+    }
+    column = Clamp(column, GameMap->MapX(), GameMap->MapX() + GameMap->MapWidth() - 1);
+    row = Clamp(row, GameMap->MapY(), GameMap->MapY() + GameMap->MapHeight() - 1);
+    return row * 64 + column;
 }

@@ -44,3 +44,9 @@ constexpr int32_t kArrivalSearchTries = 64;
 
 // The entry cell for a house and a source, 0 when none is found.
 CellNumber FindEdgeCell(const CellMap& map, const ArrivalView& view, int32_t house, int32_t source);
+
+// Cells near a cell on the map in use (GameMap), kept inside its bounds: `distance` cells in one of
+// the eight directions (0 north, clockwise; another direction stays put), and a cell moved by up to
+// `distance` columns and rows at random.
+int32_t CellInDirection(int32_t cell, int32_t direction, int32_t distance);
+int32_t JitterCell(int32_t cell, int32_t distance);

@@ -7,12 +7,14 @@
 #include "core/special_options.h"
 #include "objects/aircraft.h"
 #include "objects/combat_object.h"
+#include "objects/game_object.h"
 #include "objects/infantry.h"
 #include "objects/object_kind.h"
 #include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/house.h"
+#include "world/map_arrival.h"
 #include "world/scenario_state.h"
 #include "world/tactical_map.h"
 
@@ -30,23 +32,12 @@ constexpr int32_t kStartCellTries = 201;
 
 bool CaptureTheFlag() { return SpecialOptionOn(kSpecialCaptureTheFlag); }
 
-int32_t Clamp(int32_t value, int32_t low, int32_t high) {
-    return value < low ? low : value > high ? high : value;
-}
-
 // An object of the other classes, by the ObjectKind number of its type.
 CombatObject* MakeObject(int32_t kind, int32_t type, int32_t house) {
     if (kind == static_cast<int32_t>(ObjectKind::InfantryType)) return CreateInfantry(type, house);
     if (kind == static_cast<int32_t>(ObjectKind::UnitType)) return CreateUnit(type, house);
     if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) return CreateAircraft(type, house);
     return nullptr;
-}
-
-bool CellAccepts(GameObject* object, int32_t cell) {
-    const Cell& target = GameMap->CellAt(static_cast<CellNumber>(cell));
-    const GameObject* there = CellObjectNearPoint(target, 0, 0);
-    if (there != nullptr && !(there->IsInfantry() && object->IsInfantry())) return false;
-    return object->PlaceOnMap(CellToCoord(static_cast<CellNumber>(cell)), 0);
 }
 
 // The side's base vehicle: an MHQ under capture the flag, or for a human side with bases an MCV.
@@ -256,24 +247,6 @@ bool CreateStartingForces() {
     return true;
 }
 
-bool PlaceNearCell(GameObject* object, int32_t cell) {
-    if (object == nullptr || GameMap == nullptr) return false;
-    if (GameMap->InMapBounds(cell) && CellAccepts(object, cell)) return true;
-    for (int32_t d = 1; d < 32; ++d) {
-        int32_t direction = RandomBetween(0, 7);
-        for (int32_t pass = 0; pass < 2; ++pass) {
-            for (int32_t i = 0; i < 8; ++i) {
-                int32_t candidate = CellInDirection(cell, direction, d);
-                if (pass == 1) candidate = JitterCell(candidate, 1);
-                direction = (direction + 1) & 7;
-                if (candidate == cell) continue;
-                if (CellAccepts(object, candidate)) return true;
-            }
-        }
-    }
-    return false;
-}
-
 void SpreadStartPositions(const int16_t* cells, int32_t n, int16_t* out) {
     if (n <= 0) return;
     int16_t left[kStartPointWaypoints + 2];
@@ -309,44 +282,4 @@ int32_t FarthestStartCell(const int16_t* chosen, int32_t chosen_count, const int
         }
     }
     return best;
-}
-
-int32_t JitterCell(int32_t cell, int32_t distance) {
-    int32_t column = cell % 64;
-    int32_t row = cell / 64;
-    const int32_t left = GameMap->MapX();
-    const int32_t right = GameMap->MapX() + GameMap->MapWidth() - 1;
-    const int32_t top = GameMap->MapY();
-    const int32_t bottom = GameMap->MapY() + GameMap->MapHeight() - 1;
-    int32_t offset = RandomBetween(0, distance);
-    if (RandomBetween(0, 1) == 0) {
-        column += offset;
-        if (column > right) column = right;
-    } else {
-        column -= offset;
-        if (column < left) column = left;
-    }
-    offset = RandomBetween(0, distance);
-    if (RandomBetween(0, 1) == 0) {
-        row += offset;
-        if (row > bottom) row = bottom;
-    } else {
-        row -= offset;
-        if (row < top) row = top;
-    }
-    return row * 64 + column;
-}
-
-int32_t CellInDirection(int32_t cell, int32_t direction, int32_t distance) {
-    static constexpr int8_t kColumnStep[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static constexpr int8_t kRowStep[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-    int32_t column = cell % 64;
-    int32_t row = cell / 64;
-    if (direction >= 0 && direction < 8) {
-        column += kColumnStep[direction] * distance;
-        row += kRowStep[direction] * distance;
-    }
-    column = Clamp(column, GameMap->MapX(), GameMap->MapX() + GameMap->MapWidth() - 1);
-    row = Clamp(row, GameMap->MapY(), GameMap->MapY() + GameMap->MapHeight() - 1);
-    return row * 64 + column;
 }

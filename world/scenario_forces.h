@@ -3,8 +3,7 @@
 #include <cstdint>
 
 // The sides of a multiplayer game and their starting forces, which a scenario's read hands out
-// (world/scenario.h), and the placing of an object on the nearest cell that takes it, which the
-// computer's sides use as well.
+// (world/scenario.h). The forces are placed with PlaceNearCell (objects/game_object.h).
 
 // False when the sides cannot be handed out (more players than sides, a colour outside 0-5).
 bool AssignMultiplayerHouses();
@@ -13,13 +12,9 @@ void DrawHuntTimers();
 // False when no playable cell is left for a start (empty bounds, or bounds off the grid).
 bool CreateStartingForces();
 
-class GameObject;
-bool PlaceNearCell(GameObject* object, int32_t cell);
 void SpreadStartPositions(const int16_t* cells, int32_t n, int16_t* out);
 int32_t FarthestStartCell(const int16_t* chosen, int32_t chosen_count, const int16_t* candidates,
                           int32_t candidate_count);
-int32_t JitterCell(int32_t cell, int32_t distance);
-int32_t CellInDirection(int32_t cell, int32_t direction, int32_t distance);
 
 // The starting-force rows: a build level and, for each of the two sides, a count and a type id.
 struct StartingForceRow {

@@ -7,6 +7,7 @@
 #include "tests/support/front_end_entry.h"
 #include "tests/world/scenario_fixture.h"
 #include "world/house.h"
+#include "world/map_arrival.h"
 #include "world/scenario_forces.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
