@@ -7,8 +7,7 @@
 #include "world/lockstep.h"
 #include "world/recording.h"
 
-EventRing<kOutgoingEventCapacity> OutgoingEventList;
-EventRing<kDoEventCapacity> DoEventList;
+EventLists TheEventLists;
 
 namespace {
 
@@ -126,6 +125,6 @@ void ProcessEventQueue() {
 }
 
 void ResetEventQueues() {
-    OutgoingEventList.Reset();
-    DoEventList.Reset();
+    TheEventLists.outgoing.Reset();
+    TheEventLists.do_list.Reset();
 }
