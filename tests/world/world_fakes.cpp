@@ -27,9 +27,7 @@ void ResetWorldState() {
     SentCommandCount = 0;
     ScenarioInSync = true;
     for (PeerProgress& progress : PeerProgressList) progress = PeerProgress();
-    GameCheck = 0;
-    std::fill(std::begin(GameCheckHistory), std::end(GameCheckHistory), 0);
-    ScenarioCheck = 0;
+    ClearGameChecks();
     InstallFrontEndServices(NullFrontEndServices());
     SetEventWorld(nullptr);
     SetLockstepTransport(nullptr);
