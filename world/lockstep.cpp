@@ -12,11 +12,9 @@
 #include "world/recording.h"
 #include "world/world_text.h"
 
-int32_t FrameLead = 3;
-PeerProgress PeerProgressList[kMaxPeers];
-uint16_t SentCommandCount = 0;
-bool ScenarioInSync = true;
-uint32_t RefusedRecords = 0;
+LockstepState TheLockstep;
+
+void ResetLockstepCounters() { TheLockstep.counters = {}; }
 
 namespace {
 
@@ -261,10 +259,7 @@ struct Step {
     // Frame 0: every machine sends FRAMESYNCs until it has heard from every other. False when the game
     // ended.
     bool FirstSynchronisation() {
-        for (PeerProgress& progress : PeerProgressList) progress = PeerProgress();
-        SentCommandCount = 0;
-        ScenarioInSync = true;
-        RefusedRecords = 0;
+        ResetLockstepCounters();
 
         uint32_t start = Now();
         uint32_t last_sync = start;

@@ -23,10 +23,7 @@ void ResetWorldState() {
     std::fill(std::begin(PlayerHouseOfIndex), std::end(PlayerHouseOfIndex), 0);
     RecordOn = 0;
     PlaybackOn = 0;
-    FrameLead = 3;
-    SentCommandCount = 0;
-    ScenarioInSync = true;
-    for (PeerProgress& progress : PeerProgressList) progress = PeerProgress();
+    TheLockstep = {};
     ClearGameChecks();
     InstallFrontEndServices(NullFrontEndServices());
     SetEventWorld(nullptr);
