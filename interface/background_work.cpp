@@ -12,7 +12,7 @@ namespace {
 void ServiceNetwork() {
     NetworkGame& game = TheNetworkGame();
     game.Manager().IpxServiceBackground();
-    if (!game.State().InNetSetup) game.HandlePlayPacket();
+    if (!game.State().Connection.InNetSetup) game.HandlePlayPacket();
 }
 
 }  // namespace
