@@ -149,7 +149,7 @@ void SendNetworkChat(NetworkGame& game, const MultiplayerState& state, const Ipx
     GlobalPacket packet = MakeGlobalPacket(GlobalCommand::Message, state.PlayerName);
     std::snprintf(packet.text, sizeof packet.text, "%s", text);
     packet.sender_id = state.PlayerId();
-    packet.game_crc = StringCrc(state.GameName);
+    packet.game_crc = StringCrc(state.Connection.GameName);
     IpxManager& manager = game.Manager();
     if (to.IsBroadcast()) {
         // To each player in turn, the manager serviced after each.
@@ -183,7 +183,8 @@ void EditChatMessage(int32_t& key) {
             const char* text = TheMessageList.EditText();
             if (text == nullptr) text = "";
             if (text[0] != '\0') {
-                std::snprintf(Multiplayer.LastChatLine, sizeof Multiplayer.LastChatLine, "%s", text);
+                std::snprintf(Multiplayer.Connection.LastChatLine, sizeof Multiplayer.Connection.LastChatLine,
+                              "%s", text);
             }
             if (GameType == GameMode::Modem || GameType == GameMode::NullModem) {
                 SendSerialChat(text);

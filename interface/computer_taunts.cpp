@@ -67,7 +67,7 @@ void SendComputerTaunt() {
     if (prefix == nullptr) prefix = "";
     char line[2 * kLastChatLineSize];
     if (TauntRandom(0, 3) == 2) {
-        char* chat = Multiplayer.LastChatLine;
+        char* chat = Multiplayer.Connection.LastChatLine;
         if (TauntRandom(0, 2) == 1) ShuffleWords(chat, TauntPick);
         if (chat[0] == '\0') return;
         std::snprintf(line, sizeof line, "%s %s", prefix, chat);

@@ -32,6 +32,25 @@ uint8_t PlayerTextColorOf(int32_t color);
 
 // The special-option bits the host's options set (the others pass through as the host has them).
 
+// What this machine holds of its link with the others while it sets up or plays a game with them.
+// Each part is given back where its part of the link begins or ends, as it always was: the game's name
+// empties as the network setup begins, as a joined game is left or turns this machine away, as the
+// host gives its game up and as the network stops; the setup flag stands while the network setup
+// runs; the host's setup, as it opens, frees every colour and picks the first scenario, a join takes
+// the scenario from the host's options and a serial setup keeps it within its list. The last chat line
+// stays from one game to the next.
+struct NetConnectionState {
+    // Position of the chosen scenario in the multiplayer scenario list, -1 when this machine lacks it.
+    int32_t ScenarioIndex = 0;
+    // The colours the host has handed out.
+    int32_t ColorTaken[kPlayerColorCount] = {};
+    // The game this machine hosts or has joined (empty none), and whether the network setup runs.
+    char GameName[kNetNameSize] = "";
+    bool InNetSetup = false;
+    // The last line of chat sent or received, which the computer's taunts answer.
+    char LastChatLine[kLastChatLineSize] = "";
+};
+
 struct MultiplayerState {
     char PlayerName[kNetNameSize] = "Noname";
     int32_t PreferredColor = 0;
@@ -50,18 +69,13 @@ struct MultiplayerState {
     int32_t GameSpeed = 4;
     uint32_t RandomSeed = 0;
 
-    // Position of the chosen scenario in the multiplayer scenario list, -1 when this machine lacks it.
-    int32_t ScenarioIndex = 0;
-    int32_t ColorTaken[kPlayerColorCount] = {};
+    NetConnectionState Connection;
 
-    // The network setup: the game this machine hosts or has joined (empty none), and its flags.
-    char GameName[kNetNameSize] = "";
-    bool InNetSetup = false;
+    // The network setup's flags.
     bool StealthMode = false;
     bool BridgeOn = false;
     IpxAddress BridgeAddress;
     bool OwnGameMessagesOnly = true;
-    char LastChatLine[kLastChatLineSize] = "";
     // The host's first dialog of the run loads the host defaults.
     bool FirstHostDefaults = true;
 

@@ -67,7 +67,7 @@ PlayerRow PlayerRowText(NetScreen& screen, const char* name, uint8_t house, int3
 std::vector<OptionLine> JoinOptionLines(NetScreen& screen, const MultiplayerState& state,
                                         const char* scenario) {
     std::vector<OptionLine> lines;
-    const bool missing = state.ScenarioIndex < 0;
+    const bool missing = state.Connection.ScenarioIndex < 0;
     lines.push_back({Pair(screen, text::kScenario, missing ? screen.Text(text::kScenarioMissing) : scenario),
                      159, 95, false, missing});
     lines.push_back({Pair(screen, text::kCredits, state.Credits), 159, 102, false, false});

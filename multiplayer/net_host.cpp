@@ -47,9 +47,9 @@ void NetHostSetup::Open() {
     }
     if (s.SpecialOptions & kSpecialCaptureTheFlag) s.ComputerPlayersOn = 0;
     FollowMineralOption(s);
-    s.ScenarioIndex = 0;
-    std::fill(std::begin(s.ColorTaken), std::end(s.ColorTaken), 0);
-    if (s.PlayerColor >= 0 && s.PlayerColor < kPlayerColorCount) s.ColorTaken[s.PlayerColor] = 1;
+    s.Connection.ScenarioIndex = 0;
+    std::fill(std::begin(s.Connection.ColorTaken), std::end(s.Connection.ColorTaken), 0);
+    if (s.PlayerColor >= 0 && s.PlayerColor < kPlayerColorCount) s.Connection.ColorTaken[s.PlayerColor] = 1;
     Randomize();
     s.RandomSeed = static_cast<uint32_t>(LibraryRandom());
     // Every machine plays at the host's game speed: the frame delays of the game logic follow it.
@@ -98,8 +98,8 @@ void StepOpponentsOption(MultiplayerState& state) {
 OpponentChoice NetHostSetup::Opponents() const { return OpponentsOf(state_); }
 
 void NetHostSetup::ChooseScenario(int32_t index) {
-    if (index == state_.ScenarioIndex) return;
-    state_.ScenarioIndex = index;
+    if (index == state_.Connection.ScenarioIndex) return;
+    state_.Connection.ScenarioIndex = index;
     send_options_ = true;
 }
 
@@ -163,7 +163,7 @@ void NetHostSetup::SendChat(const char* text) {
     GlobalPacket message = MakeGlobalPacket(GlobalCommand::Message, state_.PlayerName);
     std::snprintf(message.text, sizeof message.text, "%s", text);
     message.sender_id = state_.PlayerId();
-    message.game_crc = StringCrc(state_.GameName);
+    message.game_crc = StringCrc(state_.Connection.GameName);
     SendToPlayers(message);
     game_.ShowChat(message, kSetupChatTicks);
 }
@@ -181,15 +181,15 @@ void NetHostSetup::Cancel() {
     }
     SendToPlayers(sign_off);
     game_.ServiceUntilSent();
-    state_.GameName[0] = 0;
+    state_.Connection.GameName[0] = 0;
 }
 
 void NetHostSetup::SendOptions() {
     const MultiplayerState& s = state_;
     GlobalPacket options = MakeGlobalPacket(GlobalCommand::GameOptions, "");
     const std::vector<int32_t>& numbers = game_.ScenarioNumbers();
-    if (s.ScenarioIndex >= 0 && s.ScenarioIndex < static_cast<int32_t>(numbers.size()))
-        options.scenario = static_cast<uint8_t>(numbers[static_cast<size_t>(s.ScenarioIndex)]);
+    if (s.Connection.ScenarioIndex >= 0 && s.Connection.ScenarioIndex < static_cast<int32_t>(numbers.size()))
+        options.scenario = static_cast<uint8_t>(numbers[static_cast<size_t>(s.Connection.ScenarioIndex)]);
     options.credits = s.Credits;
     options.options = (s.BasesOn ? kOptionBases : 0) | (s.MineralOn ? kOptionMineral : 0) |
                       (s.CratesOn ? kOptionCrates : 0) | (s.ComputerPlayersOn ? kOptionComputerPlayers : 0);
@@ -202,9 +202,9 @@ void NetHostSetup::SendOptions() {
 }
 
 int32_t NetHostSetup::FreeColor(int32_t wanted) const {
-    if (wanted >= 0 && wanted < kPlayerColorCount && !state_.ColorTaken[wanted]) return wanted;
+    if (wanted >= 0 && wanted < kPlayerColorCount && !state_.Connection.ColorTaken[wanted]) return wanted;
     for (int32_t color = 0; color < kPlayerColorCount; ++color) {
-        if (!state_.ColorTaken[color]) return color;
+        if (!state_.Connection.ColorTaken[color]) return color;
     }
     return -1;
 }
@@ -232,7 +232,7 @@ HostResult NetHostSetup::HandleJoin(const GlobalPacket& packet, const IpxAddress
     player.house = packet.house;
     player.color = static_cast<uint8_t>(color);
     players_.push_back(player);
-    state_.ColorTaken[color] = 1;
+    state_.Connection.ColorTaken[color] = 1;
     GlobalPacket answer = MakeGlobalPacket(GlobalCommand::JoinAnswer, state_.PlayerName);
     answer.house = player.house;
     answer.color = color;
@@ -251,7 +251,7 @@ HostResult NetHostSetup::ProcessHostPackets() {
             for (size_t i = 0; i < players_.size(); ++i) {
                 if (std::strcmp(players_[i].name, packet.name) != 0 || players_[i].address.Differs(sender))
                     continue;
-                state_.ColorTaken[players_[i].color] = 0;
+                state_.Connection.ColorTaken[players_[i].color] = 0;
                 players_.erase(players_.begin() + static_cast<std::ptrdiff_t>(i));
                 break;
             }
@@ -296,8 +296,8 @@ int32_t NetHostSetup::Start() {
     MultiplayerState& s = state_;
     PlayerId = s.PlayerId();
     const std::vector<int32_t>& numbers = game_.ScenarioNumbers();
-    if (s.ScenarioIndex >= 0 && s.ScenarioIndex < static_cast<int32_t>(numbers.size()))
-        ScenarioNumber = static_cast<uint32_t>(numbers[static_cast<size_t>(s.ScenarioIndex)]);
+    if (s.Connection.ScenarioIndex >= 0 && s.Connection.ScenarioIndex < static_cast<int32_t>(numbers.size()))
+        ScenarioNumber = static_cast<uint32_t>(numbers[static_cast<size_t>(s.Connection.ScenarioIndex)]);
     FrameLead = StartFrameLead(game_.Manager().IpxGlobalResponseTime());
     GlobalPacket go = MakeGlobalPacket(GlobalCommand::Go, "");
     go.frame_lead = FrameLead;

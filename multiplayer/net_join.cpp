@@ -79,7 +79,7 @@ int32_t NetJoinSetup::NewGame() {
         if (SameNameAnyCase(entry.name, edited_name_)) return Refuse(setup_text::kGameNameTaken);
     }
     CopyNetName(state_data_.PlayerName, edited_name_);
-    CopyNetName(state_data_.GameName, edited_name_);
+    CopyNetName(state_data_.Connection.GameName, edited_name_);
     return 0;
 }
 
@@ -104,7 +104,7 @@ bool NetJoinSetup::Cancel() {
     game_.DoubleBroadcast(SignOffPacket());
     game_.ServiceUntilSent();
     if (!joined) return true;
-    state_data_.GameName[0] = 0;
+    state_data_.Connection.GameName[0] = 0;
     state_ = JoinState::Looking;
     asked_ = false;
     return false;
@@ -114,7 +114,7 @@ void NetJoinSetup::SendChat(const char* text) {
     GlobalPacket message = MakeGlobalPacket(GlobalCommand::Message, edited_name_);
     std::snprintf(message.text, sizeof message.text, "%s", text);
     message.sender_id = state_data_.PlayerId();
-    message.game_crc = StringCrc(state_data_.GameName);
+    message.game_crc = StringCrc(state_data_.Connection.GameName);
     for (const PlayerListEntry& player : players_) {
         game_.Send(message, true, player.address);
         game_.Manager().IpxService();
@@ -255,10 +255,10 @@ JoinResult NetJoinSetup::HandleOptions(const GlobalPacket& packet) {
     s.GameSpeed = packet.game_speed;
     s.SpecialOptions = packet.special_options;
     FollowMineralOption(s);
-    s.ScenarioIndex = -1;
+    s.Connection.ScenarioIndex = -1;
     const std::vector<int32_t>& numbers = game_.ScenarioNumbers();
     for (size_t i = 0; i < numbers.size(); ++i) {
-        if (numbers[i] == packet.scenario) s.ScenarioIndex = static_cast<int32_t>(i);
+        if (numbers[i] == packet.scenario) s.Connection.ScenarioIndex = static_cast<int32_t>(i);
     }
     options_received_ = true;
     return JoinResult::OptionsArrived;
@@ -312,7 +312,7 @@ JoinResult NetJoinSetup::ProcessJoinPackets() {
         case GlobalCommand::PlayerAnswer: return HandlePlayerAnswer(packet, sender);
         case GlobalCommand::JoinAnswer:
             if (state_ == JoinState::Accepted || !FromJoinedGame(sender)) return JoinResult::Nothing;
-            CopyNetName(state_data_.GameName, packet.name);
+            CopyNetName(state_data_.Connection.GameName, packet.name);
             state_data_.PlayerHouse = packet.house;
             state_data_.PlayerColor = packet.color;
             state_ = JoinState::Accepted;
@@ -321,7 +321,7 @@ JoinResult NetJoinSetup::ProcessJoinPackets() {
             if (state_ == JoinState::Refused || !FromJoinedGame(sender)) return JoinResult::Nothing;
             game_.DoubleBroadcast(SignOffPacket());
             game_.ServiceUntilSent();
-            state_data_.GameName[0] = 0;
+            state_data_.Connection.GameName[0] = 0;
             state_ = JoinState::Refused;
             asked_ = false;
             return JoinResult::StateChanged;
@@ -401,7 +401,7 @@ void NetJoinSetup::ForgetGame(size_t index) {
 int32_t NetJoinSetup::Finish() {
     MultiplayerState& s = state_data_;
     int32_t result = 0;
-    if (s.ScenarioIndex < 0) {
+    if (s.Connection.ScenarioIndex < 0) {
         RemoveOwnEntry();
         game_.Screen().MessageBox(setup_text::kScenarioMissing, setup_text::kOk);
         SignOffToPlayers();
@@ -409,7 +409,8 @@ int32_t NetJoinSetup::Finish() {
         game_.ServiceUntilSent();
         result = -1;
     } else {
-        ScenarioNumber = static_cast<uint32_t>(game_.ScenarioNumbers()[static_cast<size_t>(s.ScenarioIndex)]);
+        ScenarioNumber =
+            static_cast<uint32_t>(game_.ScenarioNumbers()[static_cast<size_t>(s.Connection.ScenarioIndex)]);
         PlayerId = s.PlayerId();
         std::vector<NetPlayerId> ids;
         std::vector<const char*> names;

@@ -14,8 +14,8 @@ bool NetSetupDriver(NetworkGame& game, NetSetupDialogs& dialogs) {
     game.Manager().IpxSetTiming(kSetupRetryDelay, -1, kSetupTimeOut);
     const bool stealth = state.StealthMode;
     state.StealthMode = false;
-    state.GameName[0] = 0;
-    state.InNetSetup = true;
+    state.Connection.GameName[0] = 0;
+    state.Connection.InNetSetup = true;
     ReadMultiplayerSettings();
 
     bool started = false;
@@ -32,6 +32,6 @@ bool NetSetupDriver(NetworkGame& game, NetSetupDialogs& dialogs) {
         ApplyMultiplayerOptions(state);
     }
     state.StealthMode = stealth;
-    state.InNetSetup = false;
+    state.Connection.InNetSetup = false;
     return started;
 }

@@ -80,7 +80,7 @@ void NetworkGame::StopNetwork() {
     DoubleBroadcast(MakeGlobalPacket(GlobalCommand::SignOff, state_.PlayerName));
     ServiceUntilSent();
     lockstep_buffer_.reset();
-    state_.GameName[0] = 0;
+    state_.Connection.GameName[0] = 0;
 }
 
 bool NetworkGame::ReceivePacket(GlobalPacket* packet, IpxAddress* sender) {
@@ -154,21 +154,21 @@ bool NetworkGame::AnswerGlobalQuery(const GlobalPacket& packet, const IpxAddress
     if (packet.command == GlobalCommand::GameQuery) {
         if (s.StealthMode) return false;
         // During the setup only the host answers.
-        if (s.PlayerName[0] && s.GameName[0] &&
-            (!s.InNetSetup || std::strcmp(s.PlayerName, s.GameName) == 0)) {
-            GlobalPacket answer = MakeGlobalPacket(GlobalCommand::GameAnswer, s.GameName);
+        if (s.PlayerName[0] && s.Connection.GameName[0] &&
+            (!s.Connection.InNetSetup || std::strcmp(s.PlayerName, s.Connection.GameName) == 0)) {
+            GlobalPacket answer = MakeGlobalPacket(GlobalCommand::GameAnswer, s.Connection.GameName);
             answer.version = ProtocolVersion();
-            answer.flags = s.InNetSetup ? kGameOpenFlag : 0;
+            answer.flags = s.Connection.InNetSetup ? kGameOpenFlag : 0;
             Send(answer, ack, sender);
         }
         return true;
     }
-    if (packet.command == GlobalCommand::PlayerQuery && s.GameName[0] && !s.StealthMode &&
-        std::strcmp(packet.name, s.GameName) == 0) {
+    if (packet.command == GlobalCommand::PlayerQuery && s.Connection.GameName[0] && !s.StealthMode &&
+        std::strcmp(packet.name, s.Connection.GameName) == 0) {
         GlobalPacket answer = MakeGlobalPacket(GlobalCommand::PlayerAnswer, s.PlayerName);
         answer.house = s.PlayerHouse;
         answer.color = s.PlayerColor;
-        answer.game_crc = StringCrc(s.GameName);
+        answer.game_crc = StringCrc(s.Connection.GameName);
         Send(answer, ack, sender);
         return true;
     }
@@ -255,7 +255,7 @@ void NetworkGame::HandlePlayPacket() {
             break;
         }
         case GlobalCommand::Message: {
-            if (state_.OwnGameMessagesOnly && packet.game_crc != StringCrc(state_.GameName)) break;
+            if (state_.OwnGameMessagesOnly && packet.game_crc != StringCrc(state_.Connection.GameName)) break;
             // A player's chat comes only from the address its connection stands for, and shows in its
             // colour; a name that is no player's speaks only where outside messages are let in.
             GlobalPacket chat = packet;
@@ -267,7 +267,8 @@ void NetworkGame::HandlePlayPacket() {
             ShowChat(chat, kPlayChatTicks);
             screen_.RedrawMap();
             if (packet.text[0])
-                std::snprintf(state_.LastChatLine, sizeof state_.LastChatLine, "%s", packet.text);
+                std::snprintf(state_.Connection.LastChatLine, sizeof state_.Connection.LastChatLine, "%s",
+                              packet.text);
             break;
         }
         default: AnswerGlobalQuery(packet, sender); break;
@@ -284,7 +285,7 @@ NetworkGame& TheNetworkGame() {
 void ServiceNetworkInBackground() {
     NetworkGame& game = TheNetworkGame();
     game.Manager().IpxServiceBackground();
-    if (!game.State().InNetSetup) game.HandlePlayPacket();
+    if (!game.State().Connection.InNetSetup) game.HandlePlayPacket();
 }
 
 bool StartNetwork() {

@@ -411,7 +411,7 @@ class JoinScreen {
         messages_.Draw();
         ViewFillBox(*CurrentDrawSurface, 18, 95, 299, 130, kAreaColor);
         if (Accepted() && setup_.OptionsReceived()) {
-            const int32_t index = state_.ScenarioIndex;
+            const int32_t index = state_.Connection.ScenarioIndex;
             const char* scenario = index >= 0 && index < static_cast<int32_t>(MultiScenarioNames.size())
                                        ? MultiScenarioNames[static_cast<size_t>(index)].c_str()
                                        : "";
@@ -555,7 +555,7 @@ class HostScreen {
         if (number == kKeyEscape && (key & kClick) == 0 && !credits_field_.HasFocus()) return Cancel();
         switch (key) {
             case kClick | 101:
-                if (scenarios_box_.CurrentRow() != state_.ScenarioIndex) {
+                if (scenarios_box_.CurrentRow() != state_.Connection.ScenarioIndex) {
                     setup_.ChooseScenario(scenarios_box_.CurrentRow());
                     setup_.SetCredits(FieldCredits());
                 }

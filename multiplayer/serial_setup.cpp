@@ -66,7 +66,8 @@ void SerialSetup::OpenHostOptions() {
     if (s.SpecialOptions & kSpecialCaptureTheFlag) s.ComputerPlayersOn = 0;
     FollowMineralOption(s);
     const int32_t scenarios = static_cast<int32_t>(game_.ScenarioNumbers().size());
-    if (s.ScenarioIndex < 0 || s.ScenarioIndex >= scenarios) s.ScenarioIndex = 0;
+    if (s.Connection.ScenarioIndex < 0 || s.Connection.ScenarioIndex >= scenarios)
+        s.Connection.ScenarioIndex = 0;
     Randomize();
     s.RandomSeed = static_cast<uint32_t>(LibraryRandom());
     s.GameSpeed = GameSpeed;
@@ -83,8 +84,8 @@ bool SerialSetup::TakeChanged() {
 OpponentChoice SerialSetup::Opponents() const { return OpponentsOf(state_); }
 
 void SerialSetup::ChooseScenario(int32_t index) {
-    if (index == state_.ScenarioIndex) return;
-    state_.ScenarioIndex = index;
+    if (index == state_.Connection.ScenarioIndex) return;
+    state_.Connection.ScenarioIndex = index;
     send_options_ = true;
 }
 
@@ -192,7 +193,7 @@ void SerialSetup::SendOptions() {
     out.PutU8(serial_field::kColor, static_cast<uint32_t>(state_.PlayerColor));
     if (host_) {
         const std::vector<int32_t>& numbers = game_.ScenarioNumbers();
-        const int32_t index = state_.ScenarioIndex;
+        const int32_t index = state_.Connection.ScenarioIndex;
         const int32_t number = index >= 0 && index < static_cast<int32_t>(numbers.size())
                                    ? numbers[static_cast<size_t>(index)]
                                    : 0;
@@ -347,11 +348,11 @@ SerialSetupEnd SerialSetup::JoinMessage(const SerialSetupPacket& packet) {
             s.SpecialOptions = packet.U32(serial_field::kSpecial);
             FollowMineralOption(s);
             s.GameSpeed = packet.I32(serial_field::kSpeed);
-            s.ScenarioIndex = -1;
+            s.Connection.ScenarioIndex = -1;
             const std::vector<int32_t>& numbers = game_.ScenarioNumbers();
             for (size_t i = 0; i < numbers.size(); ++i) {
                 if (numbers[i] == packet.U8(serial_field::kScenario))
-                    s.ScenarioIndex = static_cast<int32_t>(i);
+                    s.Connection.ScenarioIndex = static_cast<int32_t>(i);
             }
             if (other_color_ == s.PlayerColor) {
                 s.PlayerColor = (s.PlayerColor + 1) % kPlayerColorCount;
@@ -393,8 +394,8 @@ SerialSetupEnd SerialSetup::StartGame() {
     const NetPlayerId other = MakeNetPlayerId(other_color_, other_house_);
     WritePlayerTable({s.PlayerId(), other}, {s.PlayerName, other_name_});
     const std::vector<int32_t>& numbers = game_.ScenarioNumbers();
-    if (s.ScenarioIndex >= 0 && s.ScenarioIndex < static_cast<int32_t>(numbers.size()))
-        ScenarioNumber = static_cast<uint32_t>(numbers[static_cast<size_t>(s.ScenarioIndex)]);
+    if (s.Connection.ScenarioIndex >= 0 && s.Connection.ScenarioIndex < static_cast<int32_t>(numbers.size()))
+        ScenarioNumber = static_cast<uint32_t>(numbers[static_cast<size_t>(s.Connection.ScenarioIndex)]);
     game_.ServiceUntilSent(kEndLeast, kStartMost);
     game_.Link().SerialLinkFlushSends();
     return SerialSetupEnd::Started;

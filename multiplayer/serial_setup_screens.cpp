@@ -236,8 +236,9 @@ class SetupScreen {
         Link();
         if (host_) {
             for (const std::string& name : MultiScenarioNames) scenarios_.AddRow(name.c_str());
-            if (state_.ScenarioIndex >= 0 && state_.ScenarioIndex < scenarios_.RowCount())
-                scenarios_.SetCurrentRow(state_.ScenarioIndex);
+            if (state_.Connection.ScenarioIndex >= 0 &&
+                state_.Connection.ScenarioIndex < scenarios_.RowCount())
+                scenarios_.SetCurrentRow(state_.Connection.ScenarioIndex);
             std::snprintf(credits_, sizeof credits_, "%d", static_cast<int>(state_.Credits));
             credits_field_.SetText(credits_, sizeof credits_);
             ShowOptions();
@@ -455,7 +456,7 @@ class SetupScreen {
         };
         std::snprintf(line, sizeof line, "%s %s", setup_.OtherName(), Text(setup_.OtherHouse() ? 242 : 241));
         row(61, Text(316), line, PlayerTextColorOf(setup_.OtherColor()));
-        const int32_t index = state_.ScenarioIndex;
+        const int32_t index = state_.Connection.ScenarioIndex;
         if (index >= 0 && index < static_cast<int32_t>(MultiScenarioNames.size())) {
             row(68, Text(263), MultiScenarioNames[static_cast<size_t>(index)].c_str(), kLabelColor);
         } else {

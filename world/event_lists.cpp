@@ -5,8 +5,7 @@
 #include "world/game_check.h"
 #include "world/game_session.h"
 
-EventRing<kOutgoingEventCapacity> OutgoingEventList;
-EventRing<kDoEventCapacity> DoEventList;
+EventLists TheEventLists;
 
 namespace {
 
@@ -107,6 +106,6 @@ void RemoveExecutedHead() {
 }
 
 void ResetEventQueues() {
-    OutgoingEventList.Reset();
-    DoEventList.Reset();
+    TheEventLists.outgoing.Reset();
+    TheEventLists.do_list.Reset();
 }

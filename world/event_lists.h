@@ -54,8 +54,18 @@ class EventRing {
 
 constexpr int kOutgoingEventCapacity = 64;
 constexpr int kDoEventCapacity = 512;
-extern EventRing<kOutgoingEventCapacity> OutgoingEventList;
-extern EventRing<kDoEventCapacity> DoEventList;
+
+// The two rings of the play of a game (HACKING.md, "The lifetimes of the game's state"): a game's start
+// from the menu empties them (ResetEventQueues), and nothing else does. The names callers use stand
+// for the members.
+struct EventLists {
+    EventRing<kOutgoingEventCapacity> outgoing;
+    EventRing<kDoEventCapacity> do_list;
+};
+extern EventLists TheEventLists;
+
+inline EventRing<kOutgoingEventCapacity>& OutgoingEventList = TheEventLists.outgoing;
+inline EventRing<kDoEventCapacity>& DoEventList = TheEventLists.do_list;
 
 // Appends to a ring; a full ring drops the event, writes the queue-full line on the debug screen and
 // answers false.

@@ -3,15 +3,15 @@
 #include "core/random.h"
 #include "world/game_session.h"
 
-uint32_t GameCheck = 0;
-uint32_t GameCheckHistory[kGameCheckHistorySize] = {};
-uint32_t ScenarioCheck = 0;
+GameChecks TheGameChecks;
 
 namespace {
 GameCheckObjectsHook ObjectsHook = nullptr;
 }
 
 void SetGameCheckObjectsHook(GameCheckObjectsHook hook) { ObjectsHook = hook; }
+
+void ClearGameChecks() { TheGameChecks = {}; }
 
 void ChecksumGameState() {
     GameCheck = 0;

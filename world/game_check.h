@@ -9,13 +9,27 @@
 // The check value becomes its left rotation by one bit plus the value, modulo 2^32.
 inline void CrcStep(uint32_t* check, uint32_t value) { *check = (*check << 1 | *check >> 31) + value; }
 
-// The game check of the current frame, and the last 32 of them by GameFrame mod 32.
 constexpr int kGameCheckHistorySize = 32;
-extern uint32_t GameCheck;
-extern uint32_t GameCheckHistory[kGameCheckHistorySize];
 
-// The sum over the scenario files every machine read; compared in the first synchronisation.
-extern uint32_t ScenarioCheck;
+// The checks of the game being played (HACKING.md, "The lifetimes of the game's state"). Each frame
+// writes its check into the history, a load puts the saved history back and the scenario's read sums
+// its files; a game's start clears none of them, so ClearGameChecks is only for a test that begins
+// again from nothing. The names callers use stand for the members.
+struct GameChecks {
+    // The game check of the current frame, and the last 32 of them by GameFrame mod 32.
+    uint32_t current = 0;
+    uint32_t history[kGameCheckHistorySize] = {};
+    // The sum over the scenario files every machine read; compared in the first synchronisation.
+    uint32_t scenario = 0;
+};
+extern GameChecks TheGameChecks;
+
+inline uint32_t& GameCheck = TheGameChecks.current;
+inline uint32_t (&GameCheckHistory)[kGameCheckHistorySize] = TheGameChecks.history;
+inline uint32_t& ScenarioCheck = TheGameChecks.scenario;
+
+// Every check and the whole history back to 0.
+void ClearGameChecks();
 
 // The objects the game check covers: every live infantry (coordinate + body facing), then every live
 // unit (coordinate + body facing + turret facing), then every live building (coordinate + facing),

@@ -378,8 +378,8 @@ bool PlayerDefeatedInMultiplayer();
 // Pool operations. AllocateHouse constructs the side for the id; null when the pool is full.
 House* AllocateHouse(int32_t id);
 void FreeHouse(House* house);
-// Empties the pool (giving it its capacity first), gives the rest of the sides' state its starting
-// values and empties every side's trigger list.
+// Empties the pool (giving it its capacity first) and gives the rest of the sides' state its starting
+// values (the sides' trigger lists are the plans', world/plans_state.h).
 void ResetHouseState();
 void RemakeHouseIdIndex();
 inline House* const* HousesById() {

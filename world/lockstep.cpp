@@ -255,10 +255,7 @@ struct Step {
     // Frame 0: every machine sends FRAMESYNCs until it has heard from every other. False when the game
     // ended.
     bool FirstSynchronisation() {
-        for (PeerProgress& progress : PeerProgressList) progress = PeerProgress();
-        SentCommandCount = 0;
-        ScenarioInSync = true;
-        RefusedRecords = 0;
+        ResetLockstepCounters();
 
         uint32_t start = Now();
         uint32_t last_sync = start;

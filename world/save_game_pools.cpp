@@ -6,7 +6,10 @@
 #include "objects/bullet.h"
 #include "objects/factory.h"
 #include "objects/infantry.h"
+#include "objects/objects_state.h"
 #include "objects/unit.h"
+#include "world/map_state.h"
+#include "world/plans_state.h"
 #include "world/team.h"
 #include "world/team_type.h"
 #include "world/terrain.h"
@@ -24,60 +27,12 @@ bool LoadEmptyPool(RecordStream& stream) {
 // Nothing of such a pool holds a pointer.
 void NoPointers() {}
 
-// This library's pool of a class (a pool may stand in its level's state, so it is named by its class).
-template <typename T>
-TypedPool<T>& PoolOf();
-template <>
-TypedPool<TeamType>& PoolOf() {
-    return TeamTypePool;
-}
-template <>
-TypedPool<Team>& PoolOf() {
-    return TeamPool;
-}
-template <>
-TypedPool<Trigger>& PoolOf() {
-    return TriggerPool;
-}
-template <>
-TypedPool<Aircraft>& PoolOf() {
-    return AircraftPool;
-}
-template <>
-TypedPool<Anim>& PoolOf() {
-    return AnimPool;
-}
-template <>
-TypedPool<Building>& PoolOf() {
-    return BuildingPool;
-}
-template <>
-TypedPool<Bullet>& PoolOf() {
-    return BulletPool;
-}
-template <>
-TypedPool<Infantry>& PoolOf() {
-    return InfantryPool;
-}
-template <>
-TypedPool<Terrain>& PoolOf() {
-    return TerrainPool;
-}
-template <>
-TypedPool<Unit>& PoolOf() {
-    return UnitPool;
-}
-template <>
-TypedPool<Factory>& PoolOf() {
-    return FactoryPool;
-}
-
-// One of this library's pools.
-template <typename T>
+// One of this library's pools: a member of its level's state for the game.
+template <auto& State, auto Member>
 PoolSlot OwnPool() {
-    return {[](RecordStream& s) { return PoolOf<T>().SavePool(s); },
-            [](RecordStream& s) { return PoolOf<T>().LoadPool(s); }, [] { PoolOf<T>().EncodePoolPointers(); },
-            [] { PoolOf<T>().DecodePoolPointers(); }};
+    return {[](RecordStream& s) { return (State.*Member).SavePool(s); },
+            [](RecordStream& s) { return (State.*Member).LoadPool(s); },
+            [] { (State.*Member).EncodePoolPointers(); }, [] { (State.*Member).DecodePoolPointers(); }};
 }
 
 }  // namespace
@@ -85,18 +40,18 @@ PoolSlot OwnPool() {
 void SavedObjectPools(PoolSlot out[kSavedPoolCount]) {
     const PoolSlot empty{SaveEmptyPool, LoadEmptyPool, NoPointers, NoPointers};
     out[0] = {};
-    out[1] = OwnPool<TeamType>();
-    out[2] = OwnPool<Team>();
-    out[3] = OwnPool<Trigger>();
-    out[4] = OwnPool<Aircraft>();
-    out[5] = OwnPool<Anim>();
-    out[6] = OwnPool<Building>();
-    out[7] = OwnPool<Bullet>();
-    out[8] = OwnPool<Infantry>();
+    out[1] = OwnPool<ThePlans, &PlansState::team_types>();
+    out[2] = OwnPool<ThePlans, &PlansState::teams>();
+    out[3] = OwnPool<ThePlans, &PlansState::triggers>();
+    out[4] = OwnPool<TheObjects, &ObjectsState::aircraft>();
+    out[5] = OwnPool<TheObjects, &ObjectsState::anims>();
+    out[6] = OwnPool<TheObjects, &ObjectsState::buildings>();
+    out[7] = OwnPool<TheObjects, &ObjectsState::bullets>();
+    out[8] = OwnPool<TheObjects, &ObjectsState::infantry>();
     out[9] = empty;
     out[10] = empty;
     out[11] = empty;
-    out[12] = OwnPool<Terrain>();
-    out[13] = OwnPool<Unit>();
-    out[14] = OwnPool<Factory>();
+    out[12] = OwnPool<TheMap, &MapState::terrain>();
+    out[13] = OwnPool<TheObjects, &ObjectsState::units>();
+    out[14] = OwnPool<TheObjects, &ObjectsState::factories>();
 }

@@ -63,8 +63,8 @@ class BackgroundWorkTest : public testing::Test {
         PlayerIds[2] = 0x14;
         TheMessageList.Reset(0, 0, 10, 28, 7);
         Multiplayer.OwnGameMessagesOnly = true;
-        Multiplayer.InNetSetup = false;
-        CopyNetName(Multiplayer.GameName, "Host");
+        Multiplayer.Connection.InNetSetup = false;
+        CopyNetName(Multiplayer.Connection.GameName, "Host");
         GameType = GameMode::Ipx;
         // The background work services the network game through the program's table.
         InstallProgramLoopServices(GameProgramLoopServices());
@@ -132,7 +132,7 @@ TEST_F(BackgroundWorkTest, ChatFromAnotherGameNeedsOutsideMessagesAllowed) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{"ALICE: ours", "CAROL: hello"}));
     // A player's line shows in its connection's colour, an outsider's in the colour it gives.
     EXPECT_EQ(ShownColours(), (std::vector<int32_t>{PlayerTextColor[0x03 >> 4], PlayerTextColor[2]}));
-    EXPECT_STREQ(Multiplayer.LastChatLine, "hello");
+    EXPECT_STREQ(Multiplayer.Connection.LastChatLine, "hello");
 }
 
 TEST_F(BackgroundWorkTest, FieldsWithoutTheirEndAreCutInsideThem) {
@@ -185,10 +185,10 @@ TEST_F(BackgroundWorkTest, NetworkGamesTakeOneGlobalMessagePerCallExceptDuringTh
     for (int i = 0; i < 20; ++i) BackgroundCallback();
     EXPECT_TRUE(Shown().empty());  // single play leaves the network alone
     GameType = GameMode::Ipx;
-    Multiplayer.InNetSetup = true;
+    Multiplayer.Connection.InNetSetup = true;
     for (int i = 0; i < 20; ++i) BackgroundCallback();
     EXPECT_TRUE(Shown().empty());  // the setup screens read the channel themselves
-    Multiplayer.InNetSetup = false;
+    Multiplayer.Connection.InNetSetup = false;
     BackgroundCallback();
     EXPECT_EQ(Shown().size(), 1u);
     BackgroundCallback();

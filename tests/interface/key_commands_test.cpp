@@ -28,7 +28,8 @@ class KeyCommands : public TacticalOrders {
         TickClock.Set(100, false);
         GameType = GameMode::Single;
         DialogRequest = 0;
-        std::snprintf(Multiplayer.LastChatLine, sizeof Multiplayer.LastChatLine, "%s", "before");
+        std::snprintf(Multiplayer.Connection.LastChatLine, sizeof Multiplayer.Connection.LastChatLine, "%s",
+                      "before");
     }
     void TearDown() override {
         TheMessageList.Reset(0, 0, 0, 0, 0);
@@ -230,14 +231,14 @@ TEST_F(KeyCommands, TheChatLineOpensByGameTypeAndSendsOnEnter) {
             TickClock.Set(TickClock.Time() + 2, false);
             TheMessageList.Expire();
             EXPECT_FALSE(TheMessageList.IsEditing());
-            EXPECT_STREQ(Multiplayer.LastChatLine, "before");
+            EXPECT_STREQ(Multiplayer.Connection.LastChatLine, "before");
         }
     }
     // The open line takes the keys that would be commands; Enter sends and keeps the line.
     GameType = GameMode::NullModem;
     Press(kKeyF1);
     EXPECT_EQ(Press(kKeyEnter), 0);
-    EXPECT_STREQ(Multiplayer.LastChatLine, "before") << "an empty line leaves the last one";
+    EXPECT_STREQ(Multiplayer.Connection.LastChatLine, "before") << "an empty line leaves the last one";
     TickClock.Set(TickClock.Time() + 2, false);
     TheMessageList.Expire();
     Press(kKeyF1);
@@ -247,7 +248,7 @@ TEST_F(KeyCommands, TheChatLineOpensByGameTypeAndSendsOnEnter) {
     EXPECT_EQ(DialogRequest, 0) << "R was typed, not a command";
     EXPECT_STREQ(TheMessageList.EditText(), "ra");
     EXPECT_EQ(Press(kKeyEnter), 0);
-    EXPECT_STREQ(Multiplayer.LastChatLine, "ra");
+    EXPECT_STREQ(Multiplayer.Connection.LastChatLine, "ra");
 }
 
 }  // namespace

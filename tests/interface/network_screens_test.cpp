@@ -77,7 +77,7 @@ class NetworkScreensTest : public InterfaceTest {
             games_[i] = std::make_unique<NetworkGame>(*managers_[i], states_[i], *screens_[i]);
             ASSERT_TRUE(games_[i]->StartNetwork());
             managers_[i]->IpxSetTiming(30, -1, 600);
-            states_[i].InNetSetup = true;
+            states_[i].Connection.InNetSetup = true;
         }
         CopyNetName(states_[0].PlayerName, "Ada");
         CopyNetName(states_[1].PlayerName, "Bo");
@@ -135,7 +135,7 @@ class NetworkScreensTest : public InterfaceTest {
 };
 
 TEST_F(NetworkScreensTest, TheHostDialogAcceptsAPlayerShowsTheOptionsAndStarts) {
-    CopyNetName(states_[0].GameName, "Ada");
+    CopyNetName(states_[0].Connection.GameName, "Ada");
     NetJoinSetup joiner(*games_[1]);
     joiner.Open();
     int pass = 0;
@@ -185,7 +185,7 @@ TEST_F(NetworkScreensTest, TheHostDialogAcceptsAPlayerShowsTheOptionsAndStarts) 
 }
 
 TEST_F(NetworkScreensTest, TheJoinDialogFindsTheGameJoinsAndStartsWithTheHost) {
-    CopyNetName(states_[1].GameName, "Bo");
+    CopyNetName(states_[1].Connection.GameName, "Bo");
     NetHostSetup host(*games_[1]);
     host.Open();
     int pass = 0;
@@ -231,7 +231,7 @@ TEST_F(NetworkScreensTest, TheJoinDialogFindsTheGameJoinsAndStartsWithTheHost) {
     EXPECT_EQ(NetJoinDialog(*games_[0]), 0);
     EXPECT_EQ(shots, 4);
     EXPECT_TRUE(started);
-    EXPECT_STREQ(states_[0].GameName, "Bo");
+    EXPECT_STREQ(states_[0].Connection.GameName, "Bo");
     EXPECT_EQ(PlayerCount, 2);
 }
 

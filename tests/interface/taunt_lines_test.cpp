@@ -21,7 +21,7 @@ class TauntTest : public InterfaceTest {
         InterfaceTest::SetUp();
         ResetHouseState();
         TheMessageList.Reset(0, 0, 6, 21, 7);
-        Multiplayer.LastChatLine[0] = '\0';
+        Multiplayer.Connection.LastChatLine[0] = '\0';
     }
     void TearDown() override {
         TheMessageList.Reset(0, 0, 6, 21, 7);
@@ -82,7 +82,8 @@ TEST_F(TauntTest, TheTauntsOwnGeneratorRepeatsFromItsSeed) {
 
 TEST_F(TauntTest, TheLastChatLineIsRepeatedSometimes) {
     AllocateHouse(4);
-    std::snprintf(Multiplayer.LastChatLine, sizeof Multiplayer.LastChatLine, "%s", "you will fall!");
+    std::snprintf(Multiplayer.Connection.LastChatLine, sizeof Multiplayer.Connection.LastChatLine, "%s",
+                  "you will fall!");
     bool repeated = false;
     for (int i = 0; i < 200 && !repeated; ++i) {
         SendComputerTaunt();

@@ -14,9 +14,9 @@ class ChatLineTest : public testing::Test {
   protected:
     ChatLineTest() : net_(3) {}
     void SetUp() override {
-        for (int i = 0; i < 3; ++i) net_[i].state.InNetSetup = false;
+        for (int i = 0; i < 3; ++i) net_[i].state.Connection.InNetSetup = false;
         CopyNetName(net_[0].state.PlayerName, "Host");
-        CopyNetName(net_[0].state.GameName, "Host");
+        CopyNetName(net_[0].state.Connection.GameName, "Host");
         net_[0].state.PlayerColor = 2;
         ASSERT_TRUE(net_[0].manager->IpxCreateConnection(0x01, "Anna", net_.AddressOf(1)));
         ASSERT_TRUE(net_[0].manager->IpxCreateConnection(0x31, "Bert", net_.AddressOf(2)));

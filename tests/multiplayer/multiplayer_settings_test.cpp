@@ -229,7 +229,7 @@ class ScriptedDialogs : public NetSetupDialogs {
     ScriptedDialogs(std::vector<int> joins, std::vector<bool> hosts, const MultiplayerState& state)
         : joins_(std::move(joins)), hosts_(std::move(hosts)), state_(state) {}
     int JoinDialog() override {
-        seen_in_setup.push_back(state_.InNetSetup && !state_.StealthMode);
+        seen_in_setup.push_back(state_.Connection.InNetSetup && !state_.StealthMode);
         return joins_[calls_join_++];
     }
     bool HostDialog() override { return hosts_[calls_host_++]; }
@@ -247,7 +247,7 @@ TEST_F(MultiplayerSettingsFile, TheSetupDriverRunsTheDialogsInTurnAndSavesAStart
     NetScreen screen;
     NetworkGame game(*manager, Multiplayer, screen);
     Multiplayer.StealthMode = true;
-    CopyNetName(Multiplayer.GameName, "Old");
+    CopyNetName(Multiplayer.Connection.GameName, "Old");
 
     // Host, cancel the host dialog, host again and start: the settings are saved, the options given.
     ScriptedDialogs hosting({1, 1}, {false, true}, Multiplayer);
@@ -256,7 +256,7 @@ TEST_F(MultiplayerSettingsFile, TheSetupDriverRunsTheDialogsInTurnAndSavesAStart
     EXPECT_EQ(hosting.calls_join_, 2u);
     EXPECT_EQ(hosting.seen_in_setup, (std::vector<bool>{true, true}));
     EXPECT_TRUE(Multiplayer.StealthMode);
-    EXPECT_FALSE(Multiplayer.InNetSetup);
+    EXPECT_FALSE(Multiplayer.Connection.InNetSetup);
     EXPECT_EQ(MultiplayerCredits, 4321);
     EXPECT_FALSE(ReadHostFile("KORVALD.INI").empty());
 
@@ -265,7 +265,7 @@ TEST_F(MultiplayerSettingsFile, TheSetupDriverRunsTheDialogsInTurnAndSavesAStart
     ScriptedDialogs cancelled({-1}, {}, Multiplayer);
     EXPECT_FALSE(NetSetupDriver(game, cancelled));
     EXPECT_FALSE(std::filesystem::exists(HostPath("KORVALD.INI")));
-    EXPECT_STREQ(Multiplayer.GameName, "");
+    EXPECT_STREQ(Multiplayer.Connection.GameName, "");
     Multiplayer = MultiplayerState();
 }
 

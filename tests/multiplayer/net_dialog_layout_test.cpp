@@ -54,12 +54,12 @@ TEST(NetDialogLayout, TheJoinedPlayersViewOfTheOptions) {
     state.UnitCount = 9;
     state.TechLevel = 8;
     state.BasesOn = 1;
-    state.ScenarioIndex = 0;
+    state.Connection.ScenarioIndex = 0;
     std::vector<std::string> texts;
     for (const OptionLine& line : JoinOptionLines(screen, state, "Seven Hills")) texts.push_back(line.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"<263> Seven Hills", "<265> 2500", "<638> 9", "<639> **",
                                                "<266> <189>", "<268> <190>", "<267> <190>", "<269> <190>"}));
-    state.ScenarioIndex = -1;
+    state.Connection.ScenarioIndex = -1;
     state.SpecialOptions = kSpecialCaptureTheFlag;
     const std::vector<OptionLine> lines = JoinOptionLines(screen, state, nullptr);
     EXPECT_EQ(lines[0].text, "<263> <264>");

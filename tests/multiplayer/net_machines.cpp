@@ -24,7 +24,7 @@ NetMachines::NetMachines(int count) : network_(count) {
         machine->game = std::make_unique<NetworkGame>(*machine->manager, machine->state, *machine->screen);
         EXPECT_TRUE(machine->game->StartNetwork()) << i;
         machine->manager->IpxSetTiming(30, -1, 600);
-        machine->state.InNetSetup = true;
+        machine->state.Connection.InNetSetup = true;
         machines_.push_back(std::move(machine));
     }
 }

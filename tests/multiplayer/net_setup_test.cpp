@@ -86,7 +86,7 @@ TEST_F(NetSetupTest, TheHostAcceptsRefusesAndGivesColours) {
     JoinAndWait(1);
     EXPECT_EQ(Join(1).State(), JoinState::Accepted);
     EXPECT_EQ(net_[1].state.PlayerColor, 0);
-    EXPECT_STREQ(net_[1].state.GameName, "Host");
+    EXPECT_STREQ(net_[1].state.Connection.GameName, "Host");
     ASSERT_EQ(HostOf(0).Players().size(), 1u);
     EXPECT_EQ(HostOf(0).Players()[0].color, 0);
 
@@ -104,7 +104,7 @@ TEST_F(NetSetupTest, TheHostAcceptsRefusesAndGivesColours) {
     EXPECT_EQ(HostOf(0).Players().size(), 3u);
     JoinAndWait(4);
     EXPECT_EQ(Join(4).State(), JoinState::Refused);
-    EXPECT_STREQ(net_[4].state.GameName, "");
+    EXPECT_STREQ(net_[4].state.Connection.GameName, "");
     EXPECT_EQ(HostOf(0).Players().size(), 3u);
     // Every player has a colour of its own.
     std::vector<int> colors = {net_[0].state.PlayerColor};
@@ -214,8 +214,8 @@ TEST_F(NetSetupTest, OptionsReachTheJoinersAndOnlyTheHostStartsTheGame) {
     host.StepOpponents();  // capture the flag
     host.SetTechGauge(9);
     host.ChooseScenario(2);
-    ASSERT_TRUE(
-        net_.RoundsUntil([&] { return net_[2].state.Credits == 4500 && net_[2].state.ScenarioIndex == 2; }));
+    ASSERT_TRUE(net_.RoundsUntil(
+        [&] { return net_[2].state.Credits == 4500 && net_[2].state.Connection.ScenarioIndex == 2; }));
     const MultiplayerState& bert = net_[2].state;
     EXPECT_EQ(bert.UnitCount, 9);
     EXPECT_EQ(bert.BasesOn, 0);
@@ -305,7 +305,7 @@ TEST_F(NetSetupTest, AJoinerWithoutTheScenarioSignsOff) {
     EXPECT_GE(net_.Now() - accepted, 58u);
     ASSERT_TRUE(net_.RoundsUntil([&] { return Join(1).State() == JoinState::Starting; }));
     EXPECT_TRUE(Join(1).OptionsReceived());
-    EXPECT_EQ(net_[1].state.ScenarioIndex, -1);
+    EXPECT_EQ(net_[1].state.Connection.ScenarioIndex, -1);
     EXPECT_EQ(Join(1).Finish(), -1);
     EXPECT_EQ(net_[1].screen->boxes, (std::vector<int32_t>{setup_text::kScenarioMissing}));
     EXPECT_EQ(net_[1].manager->IpxConnectionCount(), 0);

@@ -70,9 +70,9 @@ TEST_F(NetworkGameTest, AnswerGlobalQueryDecisionTable) {
     for (const Case& c : cases) {
         MultiplayerState& s = net_[1].state;
         s.StealthMode = c.stealth;
-        s.InNetSetup = c.in_setup;
+        s.Connection.InNetSetup = c.in_setup;
         CopyNetName(s.PlayerName, c.player);
-        CopyNetName(s.GameName, c.game);
+        CopyNetName(s.Connection.GameName, c.game);
         s.PlayerHouse = 1;
         s.PlayerColor = 4;
         EXPECT_EQ(net_[1].game->AnswerGlobalQuery(Query(c.query, c.asked), net_.AddressOf(0)), c.handled)
@@ -96,7 +96,7 @@ TEST_F(NetworkGameTest, AnswerGlobalQueryDecisionTable) {
         }
     }
     // A machine's own query, heard through its broadcast, is answered without acknowledgement.
-    CopyNetName(net_[1].state.GameName, "Host");
+    CopyNetName(net_[1].state.Connection.GameName, "Host");
     net_[1].state.StealthMode = false;
     EXPECT_TRUE(
         net_[1].game->AnswerGlobalQuery(Query(GlobalCommand::PlayerQuery, "Host"), net_.AddressOf(1)));
@@ -111,8 +111,8 @@ TEST_F(NetworkGameTest, AnswerGlobalQueryDecisionTable) {
 class NetworkPlayTest : public NetworkGameTest {
   protected:
     void SetUp() override {
-        for (int i = 0; i < 3; ++i) net_[i].state.InNetSetup = false;
-        CopyNetName(net_[0].state.GameName, "Host");
+        for (int i = 0; i < 3; ++i) net_[i].state.Connection.InNetSetup = false;
+        CopyNetName(net_[0].state.Connection.GameName, "Host");
         const char* names[] = {"Host", "Anna", "Bert"};
         const uint8_t ids[] = {0x20, 0x01, 0x31};
         for (int i = 0; i < 3; ++i) {
@@ -191,7 +191,7 @@ TEST_F(NetworkPlayTest, ChatDuringPlayIsOurGamesUnlessAllAreShown) {
     // A player's line in its colour, whatever colour the line claims; an outsider's in the one it gives.
     EXPECT_EQ(net_[0].screen->lines[0].color, PlayerTextColor[0]);
     EXPECT_EQ(net_[0].screen->lines[2].color, PlayerTextColor[5]);
-    EXPECT_STREQ(net_[0].state.LastChatLine, "hello");
+    EXPECT_STREQ(net_[0].state.Connection.LastChatLine, "hello");
 }
 
 TEST_F(NetworkPlayTest, TheLockstepTransportUsesTheConnectionsAndTheLockstepBuffer) {
@@ -219,7 +219,7 @@ TEST_F(NetworkPlayTest, TheLockstepTransportUsesTheConnectionsAndTheLockstepBuff
     EXPECT_EQ(PlayerCount, 2);
     net_[0].game->StopNetwork();
     EXPECT_EQ(transport.MessageBuffer(), nullptr);
-    EXPECT_STREQ(net_[0].state.GameName, "");
+    EXPECT_STREQ(net_[0].state.Connection.GameName, "");
 }
 
 TEST_F(NetworkPlayTest, TheWaitingBoxIsDrawnOnTheVisibleScreenAndKeepsItsPlace) {

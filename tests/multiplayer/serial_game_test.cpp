@@ -251,7 +251,7 @@ TEST_F(SerialSetupTest, TheHostsOptionsGoOutAsTheirBytes) {
     Open(5, 2);
     MultiplayerState& s = states_[0];
     s.PlayerHouse = 1;
-    s.ScenarioIndex = 1;
+    s.Connection.ScenarioIndex = 1;
     s.Credits = 5000;
     s.BasesOn = 1;
     s.CratesOn = 1;

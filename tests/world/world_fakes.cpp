@@ -23,13 +23,8 @@ void ResetWorldState() {
     std::fill(std::begin(PlayerHouseOfIndex), std::end(PlayerHouseOfIndex), 0);
     RecordOn = 0;
     PlaybackOn = 0;
-    FrameLead = 3;
-    SentCommandCount = 0;
-    ScenarioInSync = true;
-    for (PeerProgress& progress : PeerProgressList) progress = PeerProgress();
-    GameCheck = 0;
-    std::fill(std::begin(GameCheckHistory), std::end(GameCheckHistory), 0);
-    ScenarioCheck = 0;
+    TheLockstep = {};
+    ClearGameChecks();
     InstallFrontEndServices(NullFrontEndServices());
     SetEventWorld(nullptr);
     SetLockstepTransport(nullptr);
