@@ -245,12 +245,6 @@ void FreeOverlay(Overlay* object) {
     if (object != nullptr) object->Delete();
 }
 
-void ResetOverlayPool() {
-    SizePoolOnFirstUse(OverlayPool, kPoolLayouts[5].capacity);
-    OverlayPool.ResetPool();
-    OverlayPlacementOwner = kNoHouse;
-}
-
 bool CreateOverlay(int8_t id, CellNumber cell, int8_t owner) {
     if (!CellOnMap(cell)) return false;
     Overlay* overlay = AllocateOverlay(id);

@@ -176,12 +176,6 @@ void FreeSmudge(Smudge* object) {
     if (object != nullptr) object->Delete();
 }
 
-void ResetSmudgePool() {
-    SizePoolOnFirstUse(SmudgePool, kPoolLayouts[4].capacity);
-    SmudgePool.ResetPool();
-    SmudgePlacementOwner = kNoHouse;
-}
-
 bool PlaceSmudge(int8_t id, Coordinate coord, int8_t owner) {
     if (coord == kNoCoordinate) return false;
     Smudge* smudge = AllocateSmudge(id);

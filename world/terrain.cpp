@@ -174,8 +174,6 @@ Terrain* CreateTerrain(int8_t typeId, CellNumber cell) {
     return terrain;
 }
 
-void ResetTerrainPool() { TerrainPool.ResetPool(); }
-
 Coordinate Terrain::CenterCoord() const {
     const Coordinate offset = type_ != nullptr ? type_->centreOffset : 0;
     return MakeCoord(CoordX(coord) + CoordX(offset), CoordY(coord) + CoordY(offset));

@@ -408,11 +408,6 @@ void FreeTemplate(Template* object) {
     if (object != nullptr) object->Delete();
 }
 
-void ResetTemplatePool() {
-    SizePoolOnFirstUse(TemplatePool, kPoolLayouts[3].capacity);
-    TemplatePool.ResetPool();
-}
-
 bool PlaceTemplate(uint8_t id, CellNumber cell) {
     if (!CellOnMap(cell)) return false;
     Template* placed = AllocateTemplate(id);

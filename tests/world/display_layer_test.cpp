@@ -154,8 +154,6 @@ class PassWorld {
         ResetHouseState();
         ResetTeamPool();
         ResetTeamTypePool();
-        ResetFactoryPool();
-        ResetInfantryPool();
         if (InfantryPool.Capacity() == 0) InfantryPool.SetPoolCapacity(kInfantryPoolCapacity);
         if (TeamTypePool.Capacity() == 0) TeamTypePool.SetPoolCapacity(kTeamTypePoolCapacity);
         if (TeamPool.Capacity() == 0) TeamPool.SetPoolCapacity(kTeamPoolCapacity);
@@ -180,10 +178,8 @@ class PassWorld {
     }
     ~PassWorld() {
         SetPlayerHouse(nullptr);
-        ResetFactoryPool();
         ResetTeamPool();
         ResetTeamTypePool();
-        ResetInfantryPool();
         ResetHouseState();
     }
     PassWorld(const PassWorld&) = delete;

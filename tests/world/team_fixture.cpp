@@ -15,18 +15,6 @@
 
 std::vector<std::string> TeamTest::calls;
 
-namespace {
-
-void ResetObjectPools() {
-    ResetAnimPool();
-    InfantryPool.ResetPool();
-    UnitPool.ResetPool();
-    AircraftPool.ResetPool();
-    BuildingPool.ResetPool();
-}
-
-}  // namespace
-
 void TeamTest::SetUp() {
     world_.Begin(map_);
     ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
@@ -70,8 +58,6 @@ void TeamTest::TearDown() {
     RecordGameSounds(nullptr);
     ResetTeamPool();
     GameRunning = false;
-    // The animations go first, while the objects they stick to still stand.
-    ResetObjectPools();
     ResetTeamTypePool();
     ResetTriggerPool();
     ResetHouseState();
