@@ -77,8 +77,6 @@ Aircraft* AsAircraft(GameObject* object) {
     return element == static_cast<void*>(object) ? static_cast<Aircraft*>(object) : nullptr;
 }
 
-void ResetAircraftPool() { AircraftPool.ResetPool(); }
-
 void* Aircraft::operator new(size_t /*size*/) noexcept { return AircraftPool.AllocateFromPool(); }
 
 void Aircraft::operator delete(void* element) {

@@ -181,5 +181,3 @@ Aircraft* CreateAircraft(int32_t type_id, int32_t house);
 // The object as an aircraft when it lives in the aircraft pool, else null: also the test whether an
 // aircraft that may have deleted itself (shot down, or gone off the map) is still there.
 Aircraft* AsAircraft(GameObject* object);
-// Forgets every aircraft; the pool keeps its room.
-void ResetAircraftPool();

@@ -9,6 +9,7 @@
 #include "objects/aircraft.h"
 #include "objects/building.h"
 #include "objects/type_flag_byte.h"
+#include "objects/type_table.h"
 #include "world/house.h"
 
 const void* LeftRotorShape = nullptr;
@@ -50,13 +51,8 @@ CombatTraits TraitsOf(int8_t id, const AircraftTypeRow& row) {
                         row.secondary};
 }
 
-template <size_t... I>
-std::array<AircraftType, sizeof...(I)> MakeTypes(std::index_sequence<I...>) {
-    return {AircraftType(static_cast<int8_t>(I), kRows[I])...};
-}
-
 std::array<AircraftType, kAircraftTypeCount> Types =
-    MakeTypes(std::make_index_sequence<kAircraftTypeCount>{});
+    TypesOfRows<AircraftType, int8_t, kAircraftTypeCount>(kRows);
 
 constexpr int16_t kOwnCell[] = {0, kCellListEnd};
 constexpr int16_t kNeighbours[] = {-63, -64, -65, -1, 1, 63, 64, 65, kCellListEnd};

@@ -104,8 +104,6 @@ Anim* CreateAnim(int32_t type_id, Coordinate coord, uint8_t delay, uint8_t loops
     return ::new (slot) Anim(type_id, coord, delay, loops, dark);
 }
 
-void ResetAnimPool() { AnimPool.ResetPool(); }
-
 Anim::Anim(int32_t type_id, Coordinate place, uint8_t delay, uint8_t loops, bool dark)
     : type_(AnimTypeAt(type_id)), delay_(delay) {
     type_->CompleteFrameCounts();

@@ -133,6 +133,5 @@ int32_t AnimTypeFromName(const char* name);
 Anim* CreateNamedAnim(const char* name, Coordinate coord, int32_t delay, int32_t loops, GameObject* to);
 // Every live animation attached to the object ends at the end of its current run.
 void DetachAnimsFrom(GameObject* object);
-void ResetAnimPool();
 // Marks an animation as not drawn on this machine.
 void HideAnimFromPlayer(Anim* anim);

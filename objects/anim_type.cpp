@@ -8,6 +8,7 @@
 #include "core/keyframe_shape.h"
 #include "core/mix_archive.h"
 #include "core/picture.h"
+#include "objects/type_table.h"
 
 namespace {
 
@@ -106,12 +107,7 @@ constexpr std::array<AnimTypeRow, kAnimTypeCount> kRows = {{
 }};
 // clang-format on
 
-template <size_t... I>
-std::array<AnimType, sizeof...(I)> MakeTypes(std::index_sequence<I...>) {
-    return {AnimType(static_cast<int8_t>(I), kRows[I])...};
-}
-
-std::array<AnimType, kAnimTypeCount> Types = MakeTypes(std::make_index_sequence<kAnimTypeCount>{});
+std::array<AnimType, kAnimTypeCount> Types = TypesOfRows<AnimType, int8_t, kAnimTypeCount>(kRows);
 
 }  // namespace
 

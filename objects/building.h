@@ -212,9 +212,6 @@ class Building final : public CombatObject {
 
 inline TypedPool<Building>& BuildingPool = TheObjects.buildings;
 
-// Empties the building pool when a scenario is cleared.
-void ResetBuildingPool();
-
 // The object as a combat object, null when it is none.
 inline CombatObject* BuildingAsCombat(GameObject* object) {
     return object != nullptr && object->IsCombatObject() ? static_cast<CombatObject*>(object) : nullptr;

@@ -4,8 +4,6 @@
 
 // The saved-game form of a building.
 
-void ResetBuildingPool() { BuildingPool.ResetPool(); }
-
 void Building::EncodePointers() {
     CombatObject::EncodePointers();
     const int32_t index = factory != nullptr ? FactoryPool.PoolIndexOf(factory) : -1;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "objects/anim_type.h"
+#include "objects/type_table.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ constexpr std::array<BulletTypeRow, kBulletTypeCount> kRows = {{
 }};
 // clang-format on
 
-template <size_t... I>
-std::array<BulletType, sizeof...(I)> MakeTypes(std::index_sequence<I...>) {
-    return {BulletType(static_cast<uint8_t>(I), kRows[I])...};
-}
-
-std::array<BulletType, kBulletTypeCount> Types = MakeTypes(std::make_index_sequence<kBulletTypeCount>{});
+std::array<BulletType, kBulletTypeCount> Types = TypesOfRows<BulletType, uint8_t, kBulletTypeCount>(kRows);
 
 }  // namespace
 

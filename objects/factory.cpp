@@ -51,11 +51,6 @@ void FreeFactory(Factory* factory) {
     FactoryPool.FreeToPool(factory);
 }
 
-void ResetFactoryPool() {
-    if (FactoryPool.Capacity() == 0) FactoryPool.SetPoolCapacity(kFactoryPoolCapacity);
-    FactoryPool.ResetPool();
-}
-
 void DestroyFactory(Factory& factory) {
     if (GameRunning) AbandonFactory(factory);
 }

@@ -79,7 +79,6 @@ inline TypedPool<Factory>& FactoryPool = TheObjects.factories;
 // Null when the pool is full.
 Factory* AllocateFactory();
 void FreeFactory(Factory* factory);
-void ResetFactoryPool();
 // While a game runs, abandons the job (refund) first.
 void DestroyFactory(Factory& factory);
 

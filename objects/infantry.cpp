@@ -104,8 +104,6 @@ Infantry* CreateInfantry(int32_t type_id, int32_t house) {
     return ::new (slot) Infantry(type_id, house);
 }
 
-void ResetInfantryPool() { InfantryPool.ResetPool(); }
-
 // The targets a soldier's frame looks up are nearly all vehicles and aircraft.
 [[gnu::always_inline]] inline AimedTarget LookUpTargetInline(Target target) {
     return LookUpTargetThrough(target, KindPool<Unit>{UnitPool, TargetKind::Unit},

@@ -187,7 +187,6 @@ inline TypedPool<Infantry>& InfantryPool = TheObjects.infantry;
 // A new infantry of the type for the house, off the map; null when the pool is full or the type
 // unknown.
 Infantry* CreateInfantry(int32_t type_id, int32_t house);
-void ResetInfantryPool();
 // LookUpTarget as a soldier's frame makes it: vehicles, aircraft and soldiers read through their own
 // pools (LookUpTargetIn).
 AimedTarget LookUpTargetOfSoldier(Target target);

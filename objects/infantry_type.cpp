@@ -8,6 +8,7 @@
 #include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/infantry.h"
+#include "objects/type_table.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
@@ -85,13 +86,8 @@ CombatTraits TraitsOf(int8_t id, const InfantryTypeRow& row) {
                         kNone};
 }
 
-template <size_t... I>
-std::array<InfantryType, sizeof...(I)> MakeTypes(std::index_sequence<I...>) {
-    return {InfantryType(static_cast<int8_t>(I), kRows[I])...};
-}
-
 std::array<InfantryType, kInfantryTypeCount> Types =
-    MakeTypes(std::make_index_sequence<kInfantryTypeCount>{});
+    TypesOfRows<InfantryType, int8_t, kInfantryTypeCount>(kRows);
 
 constexpr int16_t kOneCell[] = {0, kCellListEnd};
 constexpr int32_t kGenericCivilianText = 35;

@@ -121,8 +121,6 @@ Unit* CreateUnit(int32_t type_id, int32_t house) {
     return ::new (slot) Unit(type_id, house);
 }
 
-void ResetUnitPool() { UnitPool.ResetPool(); }
-
 Unit::Unit(int32_t type_id, int32_t house) : TargetingVehicle(house), type_(UnitTypeAt(type_id)) {
     strength = type_->max_strength;
     reload.Set(0);

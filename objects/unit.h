@@ -139,7 +139,6 @@ inline TypedPool<Unit>& UnitPool = TheObjects.units;
 // A new vehicle of the type for the house, off the map; null when the pool is full or the type is
 // unknown.
 Unit* CreateUnit(int32_t type_id, int32_t house);
-void ResetUnitPool();
 // Still in its pool slot: false once the vehicle has deleted itself. Only the pointer's value is read,
 // so it may be asked of a vehicle that is gone.
 inline bool UnitIsLive(const Unit* unit) {

@@ -11,6 +11,7 @@
 #include "core/special_options.h"
 #include "objects/building.h"
 #include "objects/type_flag_byte.h"
+#include "objects/type_table.h"
 #include "objects/unit.h"
 #include "world/game_state.h"
 #include "world/house.h"
@@ -119,12 +120,7 @@ CombatTraits TraitsOf(int8_t id, const UnitTypeRow& row) {
                         row.owners, row.primary,       row.secondary};
 }
 
-template <size_t... I>
-std::array<UnitType, sizeof...(I)> MakeTypes(std::index_sequence<I...>) {
-    return {UnitType(static_cast<int8_t>(I), kRows[I])...};
-}
-
-std::array<UnitType, kUnitTypeCount> Types = MakeTypes(std::make_index_sequence<kUnitTypeCount>{});
+std::array<UnitType, kUnitTypeCount> Types = TypesOfRows<UnitType, int8_t, kUnitTypeCount>(kRows);
 
 constexpr int16_t kOwnCell[] = {0, kCellListEnd};
 constexpr int16_t kGunboatCells[] = {0, -1, 1, kCellListEnd};

@@ -1,6 +1,7 @@
 #include "world/event_execute.h"
 
 #include "core/special_options.h"
+#include "core/text_style.h"
 #include "world/front_end_services.h"
 #include "world/game_session.h"
 #include "world/lockstep_state.h"
@@ -86,7 +87,7 @@ void Special(EventWorld& world, const GameEvent& event, HouseSlot house) {
     const char* name = world.HouseName(house);
     char line[160];
     FormatDataText(line, sizeof line, WorldText(kSpecialOptionsText), &name, 1, nullptr, 0);
-    FrontEnd().add_message(line, world.HouseColor(house), kSpecialMessageStyle, kSpecialMessageTicks);
+    FrontEnd().add_message(line, world.HouseColor(house), kPrintMessageLine, kSpecialMessageTicks);
     FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 

@@ -83,9 +83,8 @@ constexpr int kHouseLimit = 12;
 constexpr int32_t kMaxGameSpeed = 7;
 // The mission number of area guard.
 constexpr int kMissionAreaGuard = 9;
-// The message of a SPECIAL event: its text, print style and duration in ticks.
+// The message of a SPECIAL event: its text and duration in ticks (in the message line's style).
 constexpr int kSpecialOptionsText = 686;
-constexpr int kSpecialMessageStyle = 0x4046;
 constexpr int kSpecialMessageTicks = 1200;
 
 // Carries out one event on this machine. A record whose fields are out of range, whose objects are

@@ -6,6 +6,7 @@
 
 #include "core/ini_profile.h"
 #include "core/mix_archive.h"
+#include "core/text_style.h"
 #include "objects/combat_object.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
@@ -27,7 +28,6 @@ HouseState TheHouses;
 namespace {
 constexpr int32_t kAllianceFormedText = 673;
 constexpr int32_t kAllianceBrokenText = 674;
-constexpr int32_t kMessageStyle = 0x4046;
 // A line of the message list holds 57 characters and its terminator.
 constexpr int32_t kMessageLineSize = 58;
 }  // namespace
@@ -36,7 +36,7 @@ void SideMessage(int32_t text, const House& house, const char* second, int32_t t
     const char* const names[2] = {house.name, second != nullptr ? second : ""};
     char line[kMessageLineSize];
     FormatDataText(line, sizeof line, WorldText(text), names, 2, nullptr, 0);
-    FrontEnd().add_message(line, house.type->color1, kMessageStyle, ticks);
+    FrontEnd().add_message(line, house.type->color1, kPrintMessageLine, ticks);
 }
 
 // ---- Record and pool ----

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/text_style.h"
 #include "platform/timer_service.h"
 #include "world/event_execute.h"
 #include "world/event_lists.h"
@@ -37,7 +38,6 @@ constexpr uint8_t kSetupFirst = 100, kSetupLast = 106;
 constexpr uint8_t kSetupSignOff = 102, kSetupChat = 104, kSetupLeftA = 105, kSetupLeftB = 106;
 constexpr int kSetupNameAt = 1, kSetupIdAt = 18, kSetupTextAt = 46, kSetupColorAt = 74;
 constexpr int kSetupNameLength = 12;
-constexpr int kChatStyle = 0x4046;
 constexpr int kChatTicks = 600;
 
 // The last chat message received over the serial link.
@@ -95,7 +95,7 @@ struct Step {
         const char* strings[] = {name, message};
         char line[160];
         FormatDataText(line, sizeof line, WorldText(lockstep_text::kChat), strings, 2, nullptr, 0);
-        FrontEnd().add_message(line, packet[kSetupColorAt] >> 4, kChatStyle, kChatTicks);
+        FrontEnd().add_message(line, packet[kSetupColorAt] >> 4, kPrintMessageLine, kChatTicks);
         if (message[0]) std::memcpy(LastChatMessage, message, sizeof message);
     }
 

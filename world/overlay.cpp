@@ -6,6 +6,7 @@
 #include "core/mix_archive.h"
 #include "core/special_options.h"
 #include "objects/target.h"
+#include "objects/type_table.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
@@ -64,14 +65,9 @@ const std::array<OverlayTypeRow, kOverlayTypeCount> OverlayTypeTable = {{
 
 namespace {
 
-template <size_t... I>
-std::array<OverlayType, sizeof...(I)> BuildOverlayTypes(std::index_sequence<I...>) {
-    return {OverlayType(static_cast<int8_t>(I), OverlayTypeTable[I])...};
-}
-
 std::array<OverlayType, kOverlayTypeCount>& Types() {
     static std::array<OverlayType, kOverlayTypeCount> types =
-        BuildOverlayTypes(std::make_index_sequence<kOverlayTypeCount>());
+        TypesOfRows<OverlayType, int8_t, kOverlayTypeCount>(OverlayTypeTable);
     return types;
 }
 
@@ -245,20 +241,10 @@ void FreeOverlay(Overlay* object) {
     if (object != nullptr) object->Delete();
 }
 
-void ResetOverlayPool() {
-    SizePoolOnFirstUse(OverlayPool, kPoolLayouts[5].capacity);
-    OverlayPool.ResetPool();
-    OverlayPlacementOwner = kNoHouse;
-}
-
 bool CreateOverlay(int8_t id, CellNumber cell, int8_t owner) {
     if (!CellOnMap(cell)) return false;
-    Overlay* overlay = AllocateOverlay(id);
-    if (overlay == nullptr) return false;
-    OverlayPlacementOwner = owner;
-    PutDownAndRelease(OverlayPool, *overlay, CellToCoord(cell));
-    OverlayPlacementOwner = kNoHouse;
-    return true;
+    return PutDownWithOwner(OverlayPool, AllocateOverlay(id), OverlayPlacementOwner, owner,
+                            CellToCoord(cell));
 }
 
 void RequestConcrete(Cell& cell) { CreateOverlay(kOverlayConcrete, CellNumberOf(cell), kNoHouse); }

@@ -163,9 +163,6 @@ inline int8_t& OverlayPlacementOwner = TheMap.overlay_placement_owner;
 Overlay* AllocateOverlay(int8_t typeId);
 // Destroys an overlay (null: nothing) and frees its element.
 void FreeOverlay(Overlay* object);
-// Forgets every overlay and the placement owner, sizing the pool first where it has no capacity (a
-// game's start does it for every map pool through ResetMapState).
-void ResetOverlayPool();
 
 // Creates an overlay and puts it into the cell, the owner going to walls (CreateAndPlace of the
 // type). True when the pool had an element; false, creating nothing, for an unknown id, a cell off

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/mix_archive.h"
+#include "objects/type_table.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
@@ -43,14 +44,9 @@ bool IsCraterSmudge(int32_t id) {
     return row != nullptr && (row->flags & kSmudgeCrater);
 }
 
-template <size_t... I>
-std::array<SmudgeType, sizeof...(I)> BuildSmudgeTypes(std::index_sequence<I...>) {
-    return {SmudgeType(static_cast<int8_t>(I), SmudgeTypeTable[I])...};
-}
-
 std::array<SmudgeType, kSmudgeTypeCount>& Types() {
     static std::array<SmudgeType, kSmudgeTypeCount> types =
-        BuildSmudgeTypes(std::make_index_sequence<kSmudgeTypeCount>());
+        TypesOfRows<SmudgeType, int8_t, kSmudgeTypeCount>(SmudgeTypeTable);
     return types;
 }
 
@@ -176,20 +172,9 @@ void FreeSmudge(Smudge* object) {
     if (object != nullptr) object->Delete();
 }
 
-void ResetSmudgePool() {
-    SizePoolOnFirstUse(SmudgePool, kPoolLayouts[4].capacity);
-    SmudgePool.ResetPool();
-    SmudgePlacementOwner = kNoHouse;
-}
-
 bool PlaceSmudge(int8_t id, Coordinate coord, int8_t owner) {
     if (coord == kNoCoordinate) return false;
-    Smudge* smudge = AllocateSmudge(id);
-    if (smudge == nullptr) return false;
-    SmudgePlacementOwner = owner;
-    PutDownAndRelease(SmudgePool, *smudge, coord);
-    SmudgePlacementOwner = kNoHouse;
-    return true;
+    return PutDownWithOwner(SmudgePool, AllocateSmudge(id), SmudgePlacementOwner, owner, coord);
 }
 
 void RemoveBibFromCells(int8_t id, CellNumber cell) {

@@ -120,8 +120,6 @@ inline int8_t& SmudgePlacementOwner = TheMap.smudge_placement_owner;
 Smudge* AllocateSmudge(int8_t typeId);
 // Destroys a smudge (null: nothing) and frees its element.
 void FreeSmudge(Smudge* object);
-// Forgets every smudge and the placement owner, sizing the pool first where it has no capacity.
-void ResetSmudgePool();
 
 // Creates a smudge and lays it at the exact coordinate, the owner going to a bib's cells. True when
 // the pool had an element; false for an unknown id or no coordinate. Nothing is laid while no game

@@ -12,6 +12,7 @@
 #include "core/random.h"
 #include "objects/damage.h"
 #include "objects/target.h"
+#include "objects/type_table.h"
 #include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/game_state.h"
@@ -67,19 +68,13 @@ namespace {
 constexpr int16_t kOwnCell[] = {0, kCellListEnd};
 constexpr int16_t kNoCells[] = {kCellListEnd};
 
-template <size_t... I>
-std::array<TerrainType, sizeof...(I)> BuildTerrainTypes(std::index_sequence<I...>) {
-    return {TerrainType(static_cast<int8_t>(I), TerrainTypeTable[I])...};
-}
-
 std::array<TerrainType, kTerrainTypeCount>& Types() {
     static std::array<TerrainType, kTerrainTypeCount> types =
-        BuildTerrainTypes(std::make_index_sequence<kTerrainTypeCount>());
+        TypesOfRows<TerrainType, int8_t, kTerrainTypeCount>(TerrainTypeTable);
     return types;
 }
 
 }  // namespace
-
 
 TerrainType::TerrainType(int8_t typeId, const TerrainTypeRow& row)
     : ObjectType(row.text, row.name,
@@ -173,8 +168,6 @@ Terrain* CreateTerrain(int8_t typeId, CellNumber cell) {
     }
     return terrain;
 }
-
-void ResetTerrainPool() { TerrainPool.ResetPool(); }
 
 Coordinate Terrain::CenterCoord() const {
     const Coordinate offset = type_ != nullptr ? type_->centreOffset : 0;

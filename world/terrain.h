@@ -145,7 +145,6 @@ inline TypedPool<Terrain>& TerrainPool = TheMap.terrain;
 // cell -1). Null when the pool is full, the id unknown, or the placement was refused (the object is
 // then deleted at once).
 Terrain* CreateTerrain(int8_t typeId, CellNumber cell);
-void ResetTerrainPool();
 
 // The 9-byte radar block of the part of the object covering the cell, null outside its footprint
 // block.

@@ -9,6 +9,7 @@
 #include "core/ini_profile.h"
 #include "core/mix_archive.h"
 #include "objects/target.h"
+#include "objects/type_table.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
 #include "world/section_keys.h"
@@ -245,14 +246,9 @@ namespace {
 
 int16_t OccupyListBuffer[64 + 1];
 
-template <size_t... I>
-std::array<TileTemplateType, sizeof...(I)> BuildTemplateTypes(std::index_sequence<I...>) {
-    return {TileTemplateType(static_cast<uint8_t>(I), TemplateTypeTable[I])...};
-}
-
 std::array<TileTemplateType, kTemplateTypeCount>& Types() {
     static std::array<TileTemplateType, kTemplateTypeCount> types =
-        BuildTemplateTypes(std::make_index_sequence<kTemplateTypeCount>());
+        TypesOfRows<TileTemplateType, uint8_t, kTemplateTypeCount>(TemplateTypeTable);
     return types;
 }
 
@@ -406,11 +402,6 @@ Template* AllocateTemplate(uint8_t typeId) {
 
 void FreeTemplate(Template* object) {
     if (object != nullptr) object->Delete();
-}
-
-void ResetTemplatePool() {
-    SizePoolOnFirstUse(TemplatePool, kPoolLayouts[3].capacity);
-    TemplatePool.ResetPool();
 }
 
 bool PlaceTemplate(uint8_t id, CellNumber cell) {

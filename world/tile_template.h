@@ -138,8 +138,6 @@ inline TypedPool<Template>& TemplatePool = TheMap.templates;
 Template* AllocateTemplate(uint8_t typeId);
 // Destroys a template (null: nothing) and frees its element.
 void FreeTemplate(Template* object);
-// Forgets every template, sizing the pool first where it has no capacity.
-void ResetTemplatePool();
 
 // Creates a template at the cell and puts it down, which stamps it into the cells and deletes it.
 // True when the pool had an element; false for an unknown id or a cell off the map. Nothing is

@@ -6,6 +6,7 @@
 #include "objects/game_object.h"
 #include "objects/object_pool.h"
 #include "objects/record_stream.h"
+#include "world/cell.h"
 
 // What the map objects that live only while they write themselves into the cells (templates,
 // overlays, smudges) share. Each class has a pool of a single element, sized when it is first used;
@@ -41,4 +42,17 @@ void PutDownAndRelease(TypedPool<T>& pool, T& object, Coordinate coord) {
     const int32_t index = pool.PoolIndexOf(&object);
     object.PlaceOnMap(coord, 0);
     if (pool.SlotInUse(static_cast<uint32_t>(index))) DestroyInPool(pool, object);
+}
+
+// PutDownAndRelease with the owner that the object's placement hands on to its cells, kept in
+// `placement_owner` for the placement's length and no side's again after it. False, placing nothing,
+// for a null object (the pool gave no element).
+template <typename T>
+bool PutDownWithOwner(TypedPool<T>& pool, T* object, int8_t& placement_owner, int8_t owner,
+                      Coordinate coord) {
+    if (object == nullptr) return false;
+    placement_owner = owner;
+    PutDownAndRelease(pool, *object, coord);
+    placement_owner = kNoHouse;
+    return true;
 }

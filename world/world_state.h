@@ -4,7 +4,8 @@
 // lifetimes of the game's state"):
 //
 // - the run: `TheSession` (world/game_state.h) and `TheScenarioChoice` (world/scenario_state.h), kept
-//   from the start of the program to its end; `ResetSessionState` gives them their starting values again.
+//   from the start of the program to its end, which the game never resets; `ResetSessionState` gives
+//   them their starting values again for a test that played a session.
 // - a scenario's file: `TheScenario` (world/scenario_state.h), reset as the reading of a scenario begins.
 // - a game (a scenario read from its file, or a saved game loaded): `TheGame` (world/game_state.h), the
 //   map level's `TheMap` (world/map_state.h: its pools, the draw layers and the logic list, the cells'

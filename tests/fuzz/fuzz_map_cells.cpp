@@ -9,8 +9,8 @@
 #include "core/surface.h"
 #include "tools/lib/icon_set_writer.h"
 #include "world/cell_map.h"
-#include "world/display_layer.h"
 #include "world/game_state.h"
+#include "world/map_state.h"
 #include "world/overlay.h"
 #include "world/smudge.h"
 #include "world/terrain.h"
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     whole_map_changed = data[0] >= 128;
     changed_cells = 0;
     map.SetMapBounds(data[0] & 7, 1, 62, 62);
-    ResetTerrainPool();
+    ResetMapState();
     GameRunning = true;
     if (data[0] < 128) {
         const int32_t records = static_cast<int32_t>(std::min<size_t>((size - 1) / kCellRecordSize, 4096));
@@ -94,11 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         map.ValidateMap();
     }
     GameRunning = false;
-    // The terrain pool lets its objects go without taking them off the display layers, as a new
-    // scenario's start clears those: so does each input, else the layers grew with every input and
-    // each removal searched them all.
-    ResetTerrainPool();
-    for (DisplayLayer& layer : DisplayLayers) layer.Init();
-    ObjectLogicList.Init();
+    // The map's objects go as a new scenario's start lets them go, the display layers and the logic
+    // list with them: else the layers grew with every input and each removal searched them all.
+    ResetMapState();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "core/special_options.h"
 #include "core/timer.h"
 #include "core/video_mode.h"
+#include "flow/game_flow_install.h"
 #include "flow/game_init.h"
 #include "flow/program_entry.h"
 #include "interface/command_line.h"
@@ -335,4 +336,54 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
         SCOPED_TRACE(table.name);
         EXPECT_EQ(table.open, table.left_open) << "entries at these byte offsets are open";
     }
+}
+
+// Each scope of the front end fills its entries with the game's own and leaves every other entry in its
+// null form: the tools' scopes fill the map's drawing alone (and the game speed, for a run that plays
+// as the game does), so that nothing of the screens, boxes, sidebar or radar runs without a screen;
+// the game's scope fills every entry.
+TEST(FrontEndScopes, EachFillsItsEntriesWithTheGamesAndLeavesTheOthersInTheirNullForms) {
+    const FrontEndServices kept = FrontEnd();
+    InstallFrontEnd(FrontEndScope::Game);
+    const FrontEndServices game = FrontEnd();
+    const FrontEndServices null_forms = NullFrontEndServices();
+
+    std::vector<size_t> every_entry;
+    for (size_t at = 0; at < sizeof(FrontEndServices); at += kEntrySize) every_entry.push_back(at);
+    const std::vector<size_t> map_drawing = {
+        offsetof(FrontEndServices, coord_to_pixel), offsetof(FrontEndServices, draw_planned_path),
+        offsetof(FrontEndServices, draw_shape), offsetof(FrontEndServices, fade_table)};
+    std::vector<size_t> game_speed_run = map_drawing;
+    game_speed_run.push_back(offsetof(FrontEndServices, speed_scaled_delay));
+
+    struct Case {
+        const char* name;
+        FrontEndScope scope;
+        std::vector<size_t> filled;
+    };
+    const Case cases[] = {
+        {"game", FrontEndScope::Game, every_entry},
+        {"map picture", FrontEndScope::MapPicture, map_drawing},
+        {"game speed run", FrontEndScope::GameSpeedRun, game_speed_run},
+    };
+    const auto entry_of = [](const FrontEndServices& table, size_t at) {
+        uintptr_t value = 0;
+        std::memcpy(&value, reinterpret_cast<const unsigned char*>(&table) + at, kEntrySize);
+        return value;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallFrontEnd(c.scope);
+        const FrontEndServices installed = FrontEnd();
+        std::vector<size_t> open_expected;
+        for (size_t at : every_entry) {
+            const bool filled = std::find(c.filled.begin(), c.filled.end(), at) != c.filled.end();
+            if (!filled) open_expected.push_back(at);
+            EXPECT_EQ(entry_of(installed, at), entry_of(filled ? game : null_forms, at))
+                << "the entry at byte offset " << at;
+        }
+        EXPECT_EQ(OpenEntries(installed, &null_forms), open_expected)
+            << "entries at these byte offsets are open";
+    }
+    InstallFrontEndServices(kept);
 }

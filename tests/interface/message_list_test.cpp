@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/keyboard.h"
+#include "core/text_style.h"
 #include "core/timer.h"
 #include "interface/message_list.h"
 #include "tests/interface/interface_fixture.h"
@@ -40,14 +41,14 @@ class MessageListTest : public InterfaceTest {
 };
 
 TEST_F(MessageListTest, DuplicatesMergeAndLinesStackFromTheTop) {
-    TextLabel* first = list_.AddMessage("Allied", 5, 0x4046, 60);
+    TextLabel* first = list_.AddMessage("Allied", 5, kPrintMessageLine, 60);
     ASSERT_NE(first, nullptr);
     TickClock.Set(150, false);
     // The same text, colour and style is the same line, its time not renewed.
-    EXPECT_EQ(list_.AddMessage("Allied", 5, 0x4046, 600), first);
+    EXPECT_EQ(list_.AddMessage("Allied", 5, kPrintMessageLine, 600), first);
     EXPECT_EQ(first->userData, 160);
     // Another colour or style is another line.
-    EXPECT_NE(list_.AddMessage("Allied", 6, 0x4046, 60), first);
+    EXPECT_NE(list_.AddMessage("Allied", 6, kPrintMessageLine, 60), first);
     EXPECT_NE(list_.AddMessage("Allied", 5, 0x0046, 60), first);
     EXPECT_EQ(list_.MessageCount(), 3);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(list_.Line(i)->Y(), 8 + 7 * i);
@@ -60,7 +61,7 @@ TEST_F(MessageListTest, DuplicatesMergeAndLinesStackFromTheTop) {
 }
 
 TEST_F(MessageListTest, ASeventhLineDropsTheOldestButSparesTheEditLine) {
-    ASSERT_NE(list_.StartEdit(3, 0x4046, "To all:"), nullptr);
+    ASSERT_NE(list_.StartEdit(3, kPrintMessageLine, "To all:"), nullptr);
     for (const char* text : {"b", "c", "d", "e", "f", "g", "h"})
         ASSERT_NE(list_.AddMessage(text, 1, 0, -1), nullptr);
     EXPECT_EQ(Texts(), "To all:|d|e|f|g|h|");
@@ -100,8 +101,8 @@ TEST_F(MessageListTest, TheEditLineTypesBehindItsPrefixAndEndsOnEnterOrEsc) {
     int32_t key = kKeyA;
     EXPECT_EQ(list_.EditKey(key), MessageList::kEditNothing);
     EXPECT_EQ(key, kKeyA) << "without an edit line keys pass";
-    ASSERT_NE(list_.StartEdit(3, 0x4046, "To all:"), nullptr);
-    EXPECT_EQ(list_.StartEdit(3, 0x4046, "again"), nullptr);
+    ASSERT_NE(list_.StartEdit(3, kPrintMessageLine, "To all:"), nullptr);
+    EXPECT_EQ(list_.StartEdit(3, kPrintMessageLine, "again"), nullptr);
     EXPECT_STREQ(list_.EditText(), "");
     EXPECT_EQ(Type(kKeyBackspace), MessageList::kEditNothing) << "the prefix stays";
     EXPECT_EQ(Type(kKeyA), MessageList::kEditAdded);
@@ -124,7 +125,7 @@ TEST_F(MessageListTest, TheEditLineTypesBehindItsPrefixAndEndsOnEnterOrEsc) {
     EXPECT_EQ(list_.EditText(), nullptr);
     EXPECT_EQ(list_.MessageCount(), 0);
 
-    ASSERT_NE(list_.StartEdit(3, 0x4046, "To all:"), nullptr);
+    ASSERT_NE(list_.StartEdit(3, kPrintMessageLine, "To all:"), nullptr);
     EXPECT_EQ(Type(kKeyEscape), MessageList::kEditNothing);
     EXPECT_TRUE(list_.Expire());
     EXPECT_FALSE(list_.IsEditing());
@@ -135,7 +136,7 @@ TEST_F(MessageListTest, LongTextsAreCutToTheSlotAndALongPrefixLeavesRoomForLess)
     EXPECT_EQ(std::strlen(list_.AddMessage(long_text.c_str(), 1, 0, -1)->Text()), 57u);
     list_.Reset(0, 8, 6, 28, 7);
     const std::string prefix = "To " + std::string(40, 'n') + ":";  // 44 characters
-    ASSERT_NE(list_.StartEdit(3, 0x4046, prefix.c_str()), nullptr);
+    ASSERT_NE(list_.StartEdit(3, kPrintMessageLine, prefix.c_str()), nullptr);
     for (int32_t i = 0; i < 30; ++i) Type(kKeyA);
     EXPECT_EQ(std::strlen(list_.EditText()), 57u - prefix.size());
     EXPECT_EQ(std::strlen(list_.Line(0)->Text()), 57u);

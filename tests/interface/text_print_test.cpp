@@ -202,7 +202,7 @@ TEST_F(TextPrinting, StylesFontsTabsAndWrapsMatchTheirGoldenPicture) {
         PrintText("Dark", 240, y, 15, 0, font | 0x80);
         y += 12;
     }
-    PrintText("Centred", 160, y, 3, 0, 0x4116);
+    PrintText("Centred", 160, y, 3, 0, kPrintDialogCentred);
     PrintText("Right", 316, y, 5, 0, 0x5216);
     PrintText("Both", 40, y, 3, 0, 0x6016);
     y += 12;
@@ -227,7 +227,7 @@ TEST_F(TextPrinting, CaptionsChooseOrnamentsAndUnderlineTheirText) {
     DrawDialogBackground(160, 10, 140, 40);
     DrawDialogCaption(0, 160, 10, 140);
     // The caption's underline, centred on the box, and none without a caption.
-    PrintText(nullptr, 0, 0, 0, 0, 0x4116);
+    PrintText(nullptr, 0, 0, 0, 0, kPrintDialogCentred);
     const int32_t half = FontTextWidth(GameText(215)) / 2;
     EXPECT_EQ(Pixel(80 - half, 22), 3);
     EXPECT_EQ(Pixel(80 + half, 22), 3);

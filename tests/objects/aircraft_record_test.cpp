@@ -21,10 +21,6 @@ class AircraftRecordTest : public MobileRecordTest {
         MobileRecordTest::SetUp();
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
     }
-    void TearDown() override {
-        ResetAircraftPool();
-        MobileRecordTest::TearDown();
-    }
     static std::vector<uint8_t> Record(const Aircraft& aircraft) { return RecordBytes(aircraft); }
 };
 
@@ -58,7 +54,7 @@ TEST_F(AircraftRecordTest, RoundTripThroughTheSavedGamePoolBlock) {
 
     MemoryRecordStream stream;
     ASSERT_TRUE(block.save(stream));
-    ResetAircraftPool();
+    AircraftPool.ResetPool();
     EXPECT_EQ(AircraftPool.LiveCount(), 0);
     MemoryRecordStream in(stream.Bytes());
     ASSERT_TRUE(block.load(in));

@@ -56,13 +56,7 @@ class AircraftTest : public ::testing::Test {
     }
     void TearDown() override {
         InstallFrontEndServices(NullFrontEndServices());
-        // The animations go first, while the objects they stick to still stand.
-        ResetAnimPool();
-        BulletPool.ResetPool();
-        AircraftPool.ResetPool();
         ResetHouseState();
-        InfantryPool.ResetPool();
-        BuildingPool.ResetPool();
         RecordAttachedAnims(nullptr);
         EmptyObjectLists();
         player_side_.Release();

@@ -6,6 +6,7 @@
 
 #include "objects/aircraft.h"
 #include "objects/bullet.h"
+#include "objects/objects_state.h"
 #include "tests/objects/unit_fixture.h"
 
 namespace {
@@ -19,11 +20,6 @@ class BroadcastDetachTest : public UnitTest {
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
         ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
         ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
-    }
-    void TearDown() override {
-        BulletPool.ResetPool();
-        AircraftPool.ResetPool();
-        UnitTest::TearDown();
     }
 };
 
@@ -101,11 +97,7 @@ TEST_F(BroadcastDetachTest, EveryFieldThatNamesTheGoneObjectForgetsIt) {
         }
         EXPECT_EQ(h.soldier->target, c.field == "soldier target" ? kNoTarget : other->AsTarget());
 
-        ResetAnimPool();
-        BulletPool.ResetPool();
-        UnitPool.ResetPool();
-        InfantryPool.ResetPool();
-        BuildingPool.ResetPool();
+        ResetObjectsState();
         EmptyObjectLists();
         map_.Init();
         map_.SetMapBounds(1, 1, 62, 62);

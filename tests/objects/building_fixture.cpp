@@ -59,7 +59,6 @@ void BuildingTest::SetUp() {
     ASSERT_TRUE(aircraft_.SetPoolCapacity(8));
     ASSERT_TRUE(BuildingPool.SetPoolCapacity(300));
     ResetHouseState();
-    ResetFactoryPool();
     // The objects the buildings make (harvesters, helicopters, survivors, products) are real.
     if (InfantryPool.Capacity() == 0) {
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
@@ -90,18 +89,10 @@ void BuildingTest::SetUp() {
 }
 
 void BuildingTest::TearDown() {
-    // The animations go first, while the objects they stick to still stand.
-    ResetAnimPool();
-    BulletPool.ResetPool();
     RecordGameSounds(nullptr);
     InstallFrontEndServices(NullFrontEndServices());
     ResetSelectedList();
     GameRunning = false;
-    BuildingPool.ResetPool();
-    ResetFactoryPool();
-    ResetInfantryPool();
-    ResetUnitPool();
-    ResetAircraftPool();
     ResetHouseState();
     units_.ResetPool();
     infantry_.ResetPool();

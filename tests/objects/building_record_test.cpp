@@ -16,10 +16,6 @@ namespace {
 
 class BuildingRecordTest : public BuildingTest {
   protected:
-    void TearDown() override {
-        ResetFactoryPool();
-        BuildingTest::TearDown();
-    }
     static std::vector<uint8_t> Record(const Building& b) { return RecordBytes(b); }
     // Saves the building pool, empties it and loads it back; false when the load refused.
     static bool SaveAndLoad() {
@@ -27,7 +23,7 @@ class BuildingRecordTest : public BuildingTest {
         MemoryRecordStream stream;
         EXPECT_TRUE(BuildingPool.SavePool(stream));
         BuildingPool.DecodePoolPointers();
-        ResetBuildingPool();
+        BuildingPool.ResetPool();
         EXPECT_EQ(BuildingPool.LiveCount(), 0);
         MemoryRecordStream in(stream.Bytes());
         if (!BuildingPool.LoadPool(in)) return false;

@@ -120,9 +120,6 @@ void CombatTest::SetUp() {
 
 void CombatTest::TearDown() {
     KeyboardRemove();
-    // The animations go first, while the objects they stick to still stand.
-    ResetAnimPool();
-    BulletPool.ResetPool();
     RecordGameSounds(nullptr);
     ResetSelectedList();
     units_.ResetPool();

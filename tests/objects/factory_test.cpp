@@ -4,6 +4,7 @@
 
 #include "objects/combat_object.h"
 #include "objects/combat_type.h"
+#include "objects/objects_state.h"
 #include "objects/target.h"
 #include "world/house.h"
 
@@ -54,13 +55,13 @@ class FactoryTest : public ::testing::Test {
         GameType = GameMode::Single;
         GameRunning = true;
         ResetHouseState();
-        ResetFactoryPool();
+        ResetObjectsState();
         house_ = AllocateHouse(kHouseGoodGuy);
         house_->credits = 100000;
         house_->power_output = 100;
     }
     void TearDown() override {
-        ResetFactoryPool();
+        ResetObjectsState();
         ResetHouseState();
         GameRunning = false;
     }

@@ -21,10 +21,6 @@ class InfantryRecordTest : public MobileRecordTest {
         MobileRecordTest::SetUp();
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
     }
-    void TearDown() override {
-        ResetInfantryPool();
-        MobileRecordTest::TearDown();
-    }
     static std::vector<uint8_t> Record(const Infantry& infantry) { return RecordBytes(infantry); }
 };
 
@@ -51,7 +47,7 @@ TEST_F(InfantryRecordTest, RoundTripKeepsTheTypeFieldsAndContacts) {
 
     MemoryRecordStream stream;
     ASSERT_TRUE(InfantryPool.SavePool(stream));
-    ResetInfantryPool();
+    InfantryPool.ResetPool();
     MemoryRecordStream in(stream.Bytes());
     ASSERT_TRUE(InfantryPool.LoadPool(in));
     InfantryPool.DecodePoolPointers();

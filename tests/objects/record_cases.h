@@ -10,7 +10,7 @@
 #include "objects/mobile_object.h"
 #include "objects/object_pool.h"
 #include "objects/record_stream.h"
-#include "tests/support/object_lists.h"
+#include "tests/support/test_world.h"
 #include "world/cell_map.h"
 
 // A table of changed records for a class's ReadRecord: each case writes its bytes over a good record
@@ -54,16 +54,12 @@ std::vector<uint8_t> RecordBytes(const T& object, uint8_t fill = 0xEE) {
 }
 
 // A real cell map as the game's map and every hook of the object levels empty: what the record tests
-// of the moving classes start from. Each adds its own pool.
+// of the moving classes start from. Each sizes its own pool.
 class MobileRecordTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        GameMap = &map_;
-        map_.OneTimeInit();
-        map_.Init();
-        EmptyObjectLists();
-    }
-    void TearDown() override { GameMap = nullptr; }
+    void SetUp() override { world_.Begin(map_); }
+    void TearDown() override { world_.End(); }
 
     CellMap map_;
+    TestWorld world_;  // begun first in SetUp, ended last in TearDown
 };

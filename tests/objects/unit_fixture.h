@@ -46,12 +46,7 @@ class UnitTest : public ::testing::Test {
         });
     }
     void TearDown() override {
-        // The animations go first, while the objects they stick to still stand.
-        ResetAnimPool();
         RecordGameSounds(nullptr);
-        UnitPool.ResetPool();
-        InfantryPool.ResetPool();
-        BuildingPool.ResetPool();
         EmptyObjectLists();
         player_side_.Release();
         RecordAttachedAnims(nullptr);

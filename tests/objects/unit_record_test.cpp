@@ -20,10 +20,6 @@ class UnitRecordTest : public MobileRecordTest {
         MobileRecordTest::SetUp();
         ASSERT_TRUE(UnitPool.SetPoolCapacity(kUnitPoolCapacity));
     }
-    void TearDown() override {
-        ResetUnitPool();
-        MobileRecordTest::TearDown();
-    }
     static std::vector<uint8_t> Record(const Unit& unit) { return RecordBytes(unit); }
 };
 
@@ -48,7 +44,7 @@ TEST_F(UnitRecordTest, RoundTripKeepsTheTypeTheFlagAndTheLowerLevels) {
 
     MemoryRecordStream stream;
     ASSERT_TRUE(UnitPool.SavePool(stream));
-    ResetUnitPool();
+    UnitPool.ResetPool();
     MemoryRecordStream in(stream.Bytes());
     ASSERT_TRUE(UnitPool.LoadPool(in));
     UnitPool.DecodePoolPointers();

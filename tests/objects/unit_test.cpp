@@ -10,6 +10,7 @@
 #include "objects/cargo_hold.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
+#include "objects/objects_state.h"
 #include "objects/unit.h"
 #include "objects/unit_type.h"
 #include "tests/objects/queued_orders.h"
@@ -444,7 +445,7 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
         SCOPED_TRACE(c.what);
         log.clear();
         EmptyObjectLists();  // the last case's animations leave the draw layers with their pool
-        ResetAnimPool();
+        ResetObjectsState();
         Unit* unit = Place(c.type, 1, 30, 30);
         if (c.ammo != -2) unit->ammo = c.ammo;
         int32_t damage = 5000;
@@ -463,7 +464,7 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     InstallFrontEndServices(NullFrontEndServices());
     WatchExplosions(nullptr);
     EmptyObjectLists();
-    ResetAnimPool();
+    ResetObjectsState();
     if (anim_capacity == 0) AnimPool.ReleasePool();  // the tests after this one find the pool as it was
     ResetHouseState();
 }
@@ -485,9 +486,10 @@ TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
 
     // The player hears of the loss.
     EXPECT_EQ(log, (std::vector<std::string>{"speech 30", "sound 78"}));
-    // The animations leave the draw layers before their pool goes.
+    // The passengers go, and the animations leave the draw layers before the objects' pools are emptied.
+    while (InfantryPool.LiveCount() > 0) InfantryPool.LiveObjectAt(0)->Delete();
     EmptyObjectLists();
-    ResetAnimPool();
+    ResetObjectsState();
     if (anim_capacity == 0) AnimPool.ReleasePool();
     log.clear();
     Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);

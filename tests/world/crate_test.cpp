@@ -44,7 +44,6 @@ class CrateTest : public MapTest {
     void TearDown() override {
         CrateDrops = CrateTimer{};
         ResetHouseState();
-        ResetAnimPool();
         MapTest::TearDown();
     }
 

@@ -153,8 +153,6 @@ class PassWorld {
     PassWorld() {
         ResetHouseState();
         ResetPlansState();
-        ResetFactoryPool();
-        ResetInfantryPool();
         if (InfantryPool.Capacity() == 0) InfantryPool.SetPoolCapacity(kInfantryPoolCapacity);
         if (TeamTypePool.Capacity() == 0) TeamTypePool.SetPoolCapacity(kTeamTypePoolCapacity);
         if (TeamPool.Capacity() == 0) TeamPool.SetPoolCapacity(kTeamPoolCapacity);
@@ -179,9 +177,7 @@ class PassWorld {
     }
     ~PassWorld() {
         SetPlayerHouse(nullptr);
-        ResetFactoryPool();
         ResetPlansState();
-        ResetInfantryPool();
         ResetHouseState();
     }
     PassWorld(const PassWorld&) = delete;

@@ -218,7 +218,8 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     EXPECT_EQ(CoordToCell(AnimPool.LiveObjectAt(0)->coord), CoordToCell(dear->CenterCoord()));
     EXPECT_EQ(AnimPool.LiveObjectAt(0)->owner, 1);
     EXPECT_FALSE(enemy.IonCannon().IsReady());  // charging again
-    ResetAnimPool();
+    // The pool is emptied before it takes its capacity back.
+    AnimPool.ResetPool();
     GameRunning = false;
 }
 

@@ -55,18 +55,11 @@ void HouseTest::SetUp() {
         if (call.kind == GameSoundKind::Speech) calls.push_back("speech " + std::to_string(call.id));
     });
     ResetHouseState();
-    ResetFactoryPool();
     // A scenario read before leaves its base plan, which the computer sides' choices read.
     TheBasePlan.Clear();
 }
 
 void HouseTest::TearDown() {
-    ResetFactoryPool();
-    ResetAnimPool();
-    InfantryPool.ResetPool();
-    UnitPool.ResetPool();
-    AircraftPool.ResetPool();
-    BuildingPool.ResetPool();
     EmptyObjectLists();
     ResetHouseState();
     TheBasePlan.Clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_style.h"
 #include "house_fixture.h"
 #include "objects/record_stream.h"
 #include "objects/target.h"
@@ -393,7 +394,7 @@ TEST_F(HouseRulesTest, MultiplayerAllianceDropsTargetsAndSaysSo) {
     SetFrontEndEntry(&FrontEndServices::add_message,
                      [](const char* text, int32_t, int32_t style, int32_t ticks) {
                          lines.push_back(text);
-                         EXPECT_EQ(style, 0x4046);
+                         EXPECT_EQ(style, static_cast<int32_t>(kPrintMessageLine));
                          EXPECT_EQ(ticks, text[2] == '3' ? 1200 : 600);
                      });
     std::snprintf(HouseAt(4)->name, sizeof HouseAt(4)->name, "Ann");

@@ -43,9 +43,6 @@ class MapObjectClassTest : public MapTest {
     void TearDown() override {
         SetFrontEndEntry(&FrontEndServices::display_changed, nullptr);
         SetTemplateShape(2, nullptr);
-        ResetTemplatePool();
-        ResetOverlayPool();
-        ResetSmudgePool();
         MapTest::TearDown();
     }
 
@@ -209,7 +206,7 @@ TEST_F(MapObjectClassTest, RecordsHoldTheObjectLevelAndTheTypeId) {
     };
     EXPECT_EQ(stream.Bytes(), expected);
 
-    ResetTemplatePool();
+    TemplatePool.ResetPool();
     MemoryRecordStream reader(expected);
     ASSERT_TRUE(TemplatePool.LoadPool(reader));
     ASSERT_EQ(TemplatePool.LiveCount(), 1);
@@ -221,11 +218,9 @@ TEST_F(MapObjectClassTest, RecordsHoldTheObjectLevelAndTheTypeId) {
     // A type id past the table refuses the record, for each of the three classes.
     std::vector<uint8_t> bad = expected;
     bad[12 + 20] = 216;
-    ResetTemplatePool();
+    TemplatePool.ResetPool();
     MemoryRecordStream badTemplate(bad);
     EXPECT_FALSE(TemplatePool.LoadPool(badTemplate));
-    ResetOverlayPool();  // the pools take their single element here when nothing used them yet
-    ResetSmudgePool();
     bad[12 + 20] = 30;
     MemoryRecordStream badOverlay(bad);
     EXPECT_FALSE(OverlayPool.LoadPool(badOverlay));
@@ -243,7 +238,7 @@ TEST_F(MapObjectClassTest, RecordsHoldTheObjectLevelAndTheTypeId) {
     EXPECT_EQ(SmudgePool.LiveObjectAt(0)->Type(), SmudgeTypeAt(14));
 
     // Placements leave nothing to save: an empty block is the count alone.
-    ResetTemplatePool();
+    TemplatePool.ResetPool();
     MemoryRecordStream empty;
     ASSERT_TRUE(TemplatePool.SavePool(empty));
     EXPECT_EQ(empty.Bytes(), (std::vector<uint8_t>{0, 0, 0, 0}));

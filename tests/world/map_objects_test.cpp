@@ -181,11 +181,8 @@ class TerrainTest : public MapTest {
         Anims().clear();
     }
     void TearDown() override {
-        // The animations go first, while the objects they stick to still stand.
-        ResetAnimPool();
         RecordAttachedAnims(nullptr);
         WatchExplosions(nullptr);
-        ResetTerrainPool();
         SetTerrainShape(0, nullptr);
         SetTerrainShape(19, nullptr);
         MapTest::TearDown();

@@ -16,18 +16,6 @@
 
 std::vector<std::string> TeamTest::calls;
 
-namespace {
-
-void ResetObjectPools() {
-    ResetAnimPool();
-    InfantryPool.ResetPool();
-    UnitPool.ResetPool();
-    AircraftPool.ResetPool();
-    BuildingPool.ResetPool();
-}
-
-}  // namespace
-
 void TeamTest::SetUp() {
     world_.Begin(map_);
     ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
@@ -65,8 +53,6 @@ void TeamTest::TearDown() {
     InstallFrontEndServices(NullFrontEndServices());
     RecordGameSounds(nullptr);
     GameRunning = false;
-    // The animations go first, while the objects they stick to still stand.
-    ResetObjectPools();
     ResetHouseState();
     EmptyObjectLists();
     world_.End();
