@@ -182,7 +182,7 @@ struct TrackTables {
 constexpr TrackTables kTrackTables;
 
 // The step of a control's track as its flags place it (a vehicle on no control: the zero step).
-[[gnu::always_inline]] inline const PlacedStep& PlacedStepOf(int32_t control, int32_t step) {
+inline const PlacedStep& PlacedStepOf(int32_t control, int32_t step) {
     return kTrackTables
         .placed[control >= 0 && control < kTrackControlCount ? control : kTrackControlCount][step];
 }
