@@ -108,6 +108,11 @@ Target Aircraft::AsTarget() const { return TargetOfPoolElement(TargetKind::Aircr
 // ---------------------------------------------------------------------------------------------------
 // Position, layers and footprint.
 
+Coordinate Aircraft::TargetCoord() const {
+    const int32_t raise = (altitude * 256 - 12) / 24;
+    return MakeCoord(CoordX(coord), static_cast<uint32_t>(CoordY(coord) - raise));
+}
+
 Coordinate Aircraft::SortCoord() const { return MakeCoord(CoordX(coord), CoordY(coord) + 128u); }
 
 Coordinate Aircraft::FiringCoord() const { return MoveCoord(64, body.current, TargetCoord()); }

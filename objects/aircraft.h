@@ -48,12 +48,8 @@ class Aircraft final : public MobileUnit {
     ObjectKind Kind() const override { return ObjectKind::Aircraft; }
     const ObjectType* TypeOf() const override { return type_; }
     Target AsTarget() const override;
-    // Raised by the altitude. In the header: the frames that look a target up through the aircraft pool
-    // take it in.
-    Coordinate TargetCoord() const override {
-        const int32_t raise = (altitude * 256 - 12) / 24;
-        return MakeCoord(CoordX(coord), static_cast<uint32_t>(CoordY(coord) - raise));
-    }
+    // Raised by the altitude.
+    Coordinate TargetCoord() const override;
     Coordinate SortCoord() const override;
     Coordinate FiringCoord() const override;
     PassResult CanEnterCell(CellNumber cell, int32_t facing) const override;

@@ -469,7 +469,8 @@ int32_t Building::PowerOutput() const {
     return static_cast<int32_t>((product + 128) / 256);
 }
 
-void Building::PowerFollowsStrength() {
+void Building::StepPower() {
+    if (strength == last_strength) return;
     const int32_t before = PowerOutput();
     last_strength = strength;
     const int32_t after = PowerOutput();
@@ -495,8 +496,8 @@ void Building::ReleaseFactory(bool abandon) {
     factory = nullptr;
 }
 
-void Building::DeliverProduct() {
-    if (!exit_countdown.RunOut()) return;
+void Building::StepProduct() {
+    if (factory == nullptr || !exit_countdown.RunOut()) return;
     if (!FactoryHasCompleted(*factory)) return;
     switch (ExitObject(FactoryProduct(*factory))) {
         case 0: ReleaseFactory(true); break;

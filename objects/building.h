@@ -174,33 +174,13 @@ class Building final : public CombatObject {
     void LoadStage(BuildingAnimState state);
     // `slot` is the building's pool slot, which tells whether its life ended during the step.
     void StepAnimation(int32_t slot);
-    // The steps of the frame that have nothing to do on most frames say so inline, before the call
-    // of their work.
-    void StepPower() {
-        if (strength != last_strength) PowerFollowsStrength();
-    }
-    void StepObelisk() {
-        if (type->id == BuildingId::kObli && anim_state != BuildingAnimState::BuildUp) ChargeObelisk();
-    }
-    void StepRepair() {
-        if (HasBuildingFlag(BuildingFlag::kRepairing)) RepairTick();
-    }
-    void StepProduct() {
-        if (factory != nullptr) DeliverProduct();
-    }
+    void StepPower();
+    void StepObelisk();
+    void StepRepair();
+    void StepProduct();
     void StepComputerDecisions();
-    void StepDemolition() {
-        if (HasBuildingFlag(BuildingFlag::kCharge)) DetonateCharge();
-    }
-    void StepTurret() {
-        if (type->HasCombatFlag(CombatTypeFlag::kTurret)) TurnTurret();
-    }
-    void PowerFollowsStrength();
-    void ChargeObelisk();
-    void RepairTick();
-    void DeliverProduct();
-    void DetonateCharge();
-    void TurnTurret();
+    void StepDemolition();
+    void StepTurret();
     void ReleaseFactory(bool abandon);
     void SpawnSurvivors(GameObject* demolisher_object);
     int32_t SamAttack();

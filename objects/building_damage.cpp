@@ -191,8 +191,8 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
     }
 }
 
-void Building::DetonateCharge() {
-    if (!countdown.RunOut()) return;
+void Building::StepDemolition() {
+    if (!HasBuildingFlag(BuildingFlag::kCharge) || !countdown.RunOut()) return;
     SetBuildingFlag(BuildingFlag::kCharge, false);
     LastDemolishedType = static_cast<uint8_t>(type->id);
     GameObject* by = TargetToObject(demolisher);
@@ -224,8 +224,8 @@ void Building::Repair(int32_t control) {
     if (IsOwnedByPlayer()) Sound(sound, coord);
 }
 
-void Building::RepairTick() {
-    if (GameFrame % 15 != 0) return;
+void Building::StepRepair() {
+    if (!HasBuildingFlag(BuildingFlag::kRepairing) || GameFrame % 15 != 0) return;
     SetBuildingFlag(BuildingFlag::kRepairBlink, !HasBuildingFlag(BuildingFlag::kRepairBlink));
     Redraw();
     const int32_t cost = type->RepairCost();

@@ -567,7 +567,8 @@ GameObject* Building::FireAt(Target aim, int32_t weapon) {
     return shot;
 }
 
-void Building::ChargeObelisk() {
+void Building::StepObelisk() {
+    if (type->id != BuildingId::kObli || anim_state == BuildingAnimState::BuildUp) return;
     const bool charging = HasBuildingFlag(BuildingFlag::kCharging);
     const bool charged = HasBuildingFlag(BuildingFlag::kCharged);
     if (TargetIsSet(target) && PowerRatio(owner) >= 256) {
@@ -595,8 +596,9 @@ void Building::ChargeObelisk() {
     }
 }
 
-void Building::TurnTurret() {
-    if (mission == Mission::Construction || mission == Mission::Selling || facing.current == facing.desired) {
+void Building::StepTurret() {
+    if (!type->HasCombatFlag(CombatTypeFlag::kTurret) || mission == Mission::Construction ||
+        mission == Mission::Selling || facing.current == facing.desired) {
         return;
     }
     if (RotateFacing(facing, type->id == BuildingId::kSam ? 15 : 12)) Redraw();

@@ -343,6 +343,23 @@ BuildingType::BuildingType(const Row& row)
     for (int32_t state : {0, 1, 2, 4, 5}) anims[state] = {0, 1, 0};
 }
 
+int32_t BuildingSizeWidth(BuildingSize size) {
+    static constexpr int32_t kWidth[8] = {1, 2, 1, 2, 2, 3, 3, 4};
+    return kWidth[static_cast<uint8_t>(size) & 7];
+}
+
+int32_t BuildingSizeHeight(BuildingSize size) {
+    static constexpr int32_t kHeight[8] = {1, 1, 2, 2, 3, 2, 3, 2};
+    return kHeight[static_cast<uint8_t>(size) & 7];
+}
+
+void BuildingCentreOffset(BuildingSize size, int32_t& x, int32_t& y) {
+    static constexpr int32_t kX[8] = {128, 255, 128, 255, 255, 384, 384, 512};
+    static constexpr int32_t kY[8] = {128, 128, 255, 255, 384, 255, 384, 255};
+    x = kX[static_cast<uint8_t>(size) & 7];
+    y = kY[static_cast<uint8_t>(size) & 7];
+}
+
 const BuildingType* BuildingTypeAt(int32_t id) {
     return id >= 0 && id < kBuildingTypeCount ? types_by_id[id] : nullptr;
 }

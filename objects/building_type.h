@@ -22,27 +22,15 @@ enum class BuildingSize : uint8_t {
     S3x3 = 6,
     S4x2 = 7
 };
-// Every building's centre and sort key are worked out from these each frame, so they are inline.
-inline int32_t BuildingSizeWidth(BuildingSize size) {
-    static constexpr int32_t kWidth[8] = {1, 2, 1, 2, 2, 3, 3, 4};
-    return kWidth[static_cast<uint8_t>(size) & 7];
-}
-inline int32_t BuildingSizeHeight(BuildingSize size) {
-    static constexpr int32_t kHeight[8] = {1, 1, 2, 2, 3, 2, 3, 2};
-    return kHeight[static_cast<uint8_t>(size) & 7];
-}
+int32_t BuildingSizeWidth(BuildingSize size);
+int32_t BuildingSizeHeight(BuildingSize size);
 // A third of the height, Height * 256 / 3, in 1/256 cell.
 inline int32_t BuildingSizeThirdHeight(BuildingSize size) {
     static constexpr int32_t kThird[8] = {85, 85, 170, 170, 256, 170, 256, 170};
     return kThird[static_cast<uint8_t>(size) & 7];
 }
 // The offset from the top-left coordinate to the centre, x and y in 1/256 cell.
-inline void BuildingCentreOffset(BuildingSize size, int32_t& x, int32_t& y) {
-    static constexpr int32_t kX[8] = {128, 255, 128, 255, 255, 384, 384, 512};
-    static constexpr int32_t kY[8] = {128, 128, 255, 255, 384, 255, 384, 255};
-    x = kX[static_cast<uint8_t>(size) & 7];
-    y = kY[static_cast<uint8_t>(size) & 7];
-}
+void BuildingCentreOffset(BuildingSize size, int32_t& x, int32_t& y);
 
 // The animation loops of a building.
 enum class BuildingAnimState : uint8_t {

@@ -276,7 +276,7 @@ namespace {
 // ask the target of. A field that a DetachTarget comes to compare must be added here as well; the
 // debug build checks every object skipped.
 template <typename T>
-[[gnu::always_inline]] inline bool MayNameTarget(const T& object, Target target, bool all) {
+inline bool MayNameTarget(const T& object, Target target, bool all) {
     if constexpr (std::is_same_v<T, Bullet>) {
         return object.firer != nullptr || (all && object.target == target);
     } else if constexpr (std::is_same_v<T, Anim>) {

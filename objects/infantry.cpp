@@ -299,7 +299,7 @@ Coordinate Infantry::FiringCoord() const {
 }
 
 // Every soldier's frame asks this of its target: inline in the frame's fire check.
-[[gnu::always_inline]] inline bool Infantry::SoldierInRangeOfLookedUp(const AimedTarget& aim) const {
+inline bool Infantry::SoldierInRangeOfLookedUp(const AimedTarget& aim) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
     return WeaponRangeOfType(*type_, 0) + RangeBonusOf(aim.target, aim.object) >=
            CoordDistance(aim.coord, Infantry::FiringCoord());
@@ -310,7 +310,7 @@ Coordinate Infantry::FiringCoord() const {
 // works out while the soldier walks.
 // The target is copied for the full check only in range, so that the frame keeps the looked-up target
 // in registers and out of memory while it is out of range.
-[[gnu::always_inline]] inline FireResult Infantry::SoldierCanFireAtRangeFirst(const AimedTarget& aim) const {
+inline FireResult Infantry::SoldierCanFireAtRangeFirst(const AimedTarget& aim) const {
     if (!SoldierInRangeOfLookedUp(aim)) return FireResult::OutOfRange;
     const AimedTarget in_range{aim.target, aim.object, aim.coord};
     return SoldierCanFireAtLookedUp(in_range, 0);

@@ -182,7 +182,7 @@ struct TrackTables {
 constexpr TrackTables kTrackTables;
 
 // The step of a control's track as its flags place it (a vehicle on no control: the zero step).
-[[gnu::always_inline]] inline const PlacedStep& PlacedStepOf(int32_t control, int32_t step) {
+inline const PlacedStep& PlacedStepOf(int32_t control, int32_t step) {
     return kTrackTables
         .placed[control >= 0 && control < kTrackControlCount ? control : kTrackControlCount][step];
 }
@@ -470,7 +470,7 @@ void TrackedVehicle::DriveSteps(int32_t units) {
     accumulator = static_cast<uint8_t>(units);
 }
 
-[[gnu::always_inline]] inline void TrackedVehicle::DriveFrame() {
+void TrackedVehicle::DriveAlongTrack() {
     if (!OnTrack()) return;
     if (HasMobileFlag(MobileFlag::kRotating) && !CombatTypeOf()->HasCombatFlag(CombatTypeFlag::kTurret))
         return;
@@ -499,8 +499,6 @@ void TrackedVehicle::DriveSteps(int32_t units) {
         accumulator = static_cast<uint8_t>(units);
     }
 }
-
-void TrackedVehicle::DriveAlongTrack() { DriveFrame(); }
 
 void TrackedVehicle::HandleBlocked(CellNumber cell, PassResult result) {
     if (HouseIsHuman(owner) && GetMission() == Mission::Move && TargetIsSet(destination) &&
@@ -639,10 +637,10 @@ void TrackedVehicle::AI() {
     CombatFrame(true);
     if (!IsActive()) return;
     if (OnTrack()) {
-        DriveFrame();
+        DriveAlongTrack();
         if (IsActive() && !OnTrack() && (TargetIsSet(destination) || HasPath())) {
             StartNextTrack(ScatterScope::ByOptions);
-            DriveFrame();
+            DriveAlongTrack();
         }
         return;
     }
@@ -656,7 +654,7 @@ void TrackedVehicle::AI() {
     if (GetMission() == Mission::Guard && !TargetIsSet(destination)) return;
     if (TargetIsSet(destination) || HasPath()) {
         StartNextTrack(ScatterScope::ByOptions);
-        DriveFrame();
+        DriveAlongTrack();
     } else {
         StopDrive();
     }

@@ -119,6 +119,8 @@ class TrackedVehicle : public MobileUnit {
     void TrackStepCoord(const TrackStep& step, Coordinate& where, Facing& body) const;
     // TrackStepCoord of the step of the vehicle's track, 0 to 63, from a table of every control's steps.
     void StepCoordAt(int32_t step, Coordinate& where, Facing& body) const;
+    // The frame's drive at the vehicle's speed: a drive of plain steps within the cell here, the rest
+    // handed to DriveSteps.
     void DriveAlongTrack();
     // Starts the next track of the path (planning one first where there is none); those in the way
     // are warned to scatter as `scope` says.
@@ -152,9 +154,6 @@ class TrackedVehicle : public MobileUnit {
     uint8_t track_step = 0;
 
   private:
-    // DriveAlongTrack, inlined into the frame: the drive's speed and a drive of plain steps within the
-    // cell, the rest handed to DriveSteps.
-    inline void DriveFrame();
     // The drive of `units` (more than one step's) that meets a cell entry, track end or jump, or leaves
     // the cell.
     void DriveSteps(int32_t units);

@@ -181,10 +181,9 @@ GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
 
 void TurretVehicle::AI() { TurretFrame(*CombatTypeOf()); }
 
-[[gnu::always_inline]] inline bool TurretVehicle::InRangeOfLookedUpFromCentre(const AimedTarget& aim,
-                                                                              int32_t weapon,
-                                                                              const CombatType& type,
-                                                                              int32_t centre_distance) const {
+inline bool TurretVehicle::InRangeOfLookedUpFromCentre(const AimedTarget& aim, int32_t weapon,
+                                                       const CombatType& type,
+                                                       int32_t centre_distance) const {
     const int32_t range = WeaponRangeOfType(type, weapon) + RangeBonusOf(aim.target, aim.object);
     // A target farther than the muzzle's slack beyond the range from the centre is out of range of the
     // muzzle too.
@@ -192,8 +191,9 @@ void TurretVehicle::AI() { TurretFrame(*CombatTypeOf()); }
     return range >= CoordDistance(aim.coord, FiringCoord());
 }
 
-[[gnu::always_inline]] inline FireResult TargetingVehicle::CanFireAtRangeFirstFromCentre(
-    const AimedTarget& aim, int32_t weapon, const CombatType& type, int32_t centre_distance) const {
+inline FireResult TargetingVehicle::CanFireAtRangeFirstFromCentre(const AimedTarget& aim, int32_t weapon,
+                                                                  const CombatType& type,
+                                                                  int32_t centre_distance) const {
     // CanFireAt refuses a target out of range before it could answer Ok, MustFace or Cloaked, and
     // before the biting vehicles' check changes anything.
     if (!InRangeOfLookedUpFromCentre(aim, weapon, type, centre_distance)) return FireResult::OutOfRange;

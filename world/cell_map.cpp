@@ -172,18 +172,6 @@ void CellMap::RevealAround(bool incremental, int32_t radius, CellNumber cell) {
     const int32_t first = incremental && radius > 1 ? RevealRingEnd[radius - 2] : 0;
     const int32_t end = RevealRingEnd[radius];
     const int8_t house = static_cast<int8_t>(LocalPlayerHouse());
-    // A cell at least the radius from every side of the map has every offset within the radius land on
-    // the map in a column within the radius of its own: the tests below pass for all of them.
-    const int32_t column = cell & 63;
-    const int32_t row = cell >> 6;
-    if (column >= radius && column < 64 - radius && row >= radius && row < 64 - radius) {
-        for (int32_t i = first; i < end; ++i) {
-            const CellNumber target = static_cast<CellNumber>(cell + RevealOffsets[i]);
-            if (CellAt(target).flags & kCellMapped) continue;
-            RevealCell(target, house);
-        }
-        return;
-    }
     for (int32_t i = first; i < end; ++i) {
         const int32_t target = cell + RevealOffsets[i];
         if (!CellOnMap(target)) continue;

@@ -2,6 +2,16 @@
 
 #include <cstdint>
 
+void RemoveOverlapMark(Cell& cell, CellNumber number, GameObject* object) {
+    for (GameObject*& slot : cell.overlappers) {
+        if (slot == object) {
+            slot = nullptr;
+            object->overlap_marks.Remove(number);
+            return;
+        }
+    }
+}
+
 namespace {
 
 // CellAddOverlapper's work for an object that is not null: inline in the put, which makes nearly all

@@ -25,15 +25,7 @@ inline bool MarksMayBeInView(const CellMap::ViewMasks& view, const OverlapMarks&
 
 // CellRemoveOverlapper's work: frees the cell's slot that names the object, if one does, and takes the
 // cell out of the object's record.
-[[gnu::always_inline]] inline void RemoveOverlapMark(Cell& cell, CellNumber number, GameObject* object) {
-    for (GameObject*& slot : cell.overlappers) {
-        if (slot == object) {
-            slot = nullptr;
-            object->overlap_marks.Remove(number);
-            return;
-        }
-    }
-}
+void RemoveOverlapMark(Cell& cell, CellNumber number, GameObject* object);
 
 // The put's part in the cells of the object's overlap list `list` at `cell`. A cell that holds the
 // object's mark still keeps it as it is.

@@ -94,8 +94,8 @@ namespace {
 // delivered counts, except that a human side in a single-player game counts only combat objects the
 // player has discovered. An object known to be a combat object is asked nothing virtual.
 template <typename Object>
-[[gnu::always_inline]] inline void CountObject(const Object& object, CensusClass census,
-                                               const CombatType* type, House* house, bool multiplayer) {
+inline void CountObject(const Object& object, CensusClass census, const CombatType* type, House* house,
+                        bool multiplayer) {
     if (house == nullptr || type == nullptr) return;
     if (!multiplayer && house->IsHuman()) {
         bool hidden = false;

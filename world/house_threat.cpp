@@ -26,7 +26,7 @@ struct ThreatShares {
     }
 };
 
-[[gnu::always_inline]] inline void AddThreatShares(House& house, const ThreatShares& shares, int32_t region) {
+inline void AddThreatShares(House& house, const ThreatShares& shares, int32_t region) {
     static constexpr int32_t kOffsets[9] = {-19, -18, -17, -1, 0, 1, 17, 18, 19};
     static constexpr int32_t kShifts[9] = {2, 1, 2, 1, 0, 1, 2, 1, 2};
     int32_t* const threat = house.threat.Stored();
@@ -99,8 +99,7 @@ void ApplyPendingFrom(int32_t owner) {
 }
 
 // Adds one spread to the sums of its region, listing the region at its first spread.
-[[gnu::always_inline]] inline void AddPendingSpread(PendingSpreads& pending, int32_t owner, int32_t value,
-                                                    int32_t region) {
+inline void AddPendingSpread(PendingSpreads& pending, int32_t owner, int32_t value, int32_t region) {
     DebugCheck("the sides a spread of threat reaches changed without a note of their standing",
                [&] { return pending.recipients == SpreadRecipients(owner); });
     if (!pending.listed[region]) {
