@@ -1,9 +1,9 @@
 // The include graph of the sources: every include points down the layers (platform, core, the
 // engines media and net side by side, the simulation world and objects, the front end's interface,
 // the multiplayer games above it and the program's flow above both, the programs and launchers, the
-// tools), no library includes the tools or the tests, and inside the
-// platform and core layers and the network engine no two modules (a header with its source) reach
-// each other, so the order of the modules can be read from their includes.
+// tools), no library includes the tools or the tests, and inside the platform and core layers, the
+// network engine and the front end no two modules (a header with its source) reach each other, so
+// the order of the modules can be read from their includes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,9 +65,11 @@ std::string FolderOf(const std::string& module) {
 }
 
 // The folders whose modules are ordered: none reaches another of its own folder back. The lower
-// folders among them never include the higher ones, so a cycle found stays within one folder.
+// folders among them never include the higher ones, so a cycle found stays within one folder, or
+// within the front end's three.
 bool ModulesOrdered(const std::string& folder) {
-    return folder == "platform" || folder == "core" || folder == "net";
+    return folder == "platform" || folder == "core" || folder == "net" || folder == "interface" ||
+           folder == "multiplayer" || folder == "flow";
 }
 
 }  // namespace
@@ -92,7 +94,7 @@ TEST(IncludeLayers, EveryIncludePointsDownTheLayers) {
     }
 }
 
-TEST(IncludeLayers, NoTwoPlatformCoreOrNetworkModulesReachEachOther) {
+TEST(IncludeLayers, NoTwoPlatformCoreNetworkOrFrontEndModulesReachEachOther) {
     const auto graph = IncludeGraph();
     // Depth-first search for a back edge among the modules of the ordered folders.
     std::map<std::string, int> state;  // 0 unseen, 1 on the path, 2 done
