@@ -223,7 +223,8 @@ void FindDataDisc() {
 }
 
 void RegisterArchives() {
-    for (const std::string& name : platform::FindCurrentFiles("SC", ".MIX")) RegisterRunArchive(name.c_str(), true);
+    for (const std::string& name : platform::FindCurrentFiles("SC", ".MIX"))
+        RegisterRunArchive(name.c_str(), true);
     // 1.07 knows no SS archives.
     if (!GameBuild::Is107()) {
         for (const std::string& name : platform::FindCurrentFiles("SS", ".MIX"))
@@ -237,7 +238,8 @@ void RegisterArchives() {
     RegisterRunArchive("KORVALD.MIX", false);
     RegisterRunArchive("TRANSIT.MIX", false);
     const bool newer = GameBuild::AtLeast(GameVersion::V120);
-    if (newer && !RunFiles.general_mix->IsRegistered()) RunFiles.general_mix = RegisterRunArchive("GENERAL.MIX", false);
+    if (newer && !RunFiles.general_mix->IsRegistered())
+        RunFiles.general_mix = RegisterRunArchive("GENERAL.MIX", false);
     if (RunFiles.movies_mix == nullptr) RunFiles.movies_mix = RegisterRunArchive("MOVIES.MIX", false);
     MusicReady = true;
     if (newer && RunFiles.scores_mix == nullptr) {

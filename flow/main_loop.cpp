@@ -32,7 +32,6 @@
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 
-
 namespace {
 
 constexpr int32_t kPulseTicks = 7;

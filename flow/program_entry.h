@@ -13,7 +13,6 @@
 // mouse in that order, reads the settings file, runs the program loop and removes the services again
 // (the steps, the exit codes and the fatal exits stand in interface/program_services.h).
 
-
 // The figures the start checks against.
 constexpr uint32_t kRequiredMemory = 5000000;
 // 3 MiB, or 8 MiB for the builds up to 1.19.
@@ -24,8 +23,6 @@ uint64_t RequiredDiskSpace();
 
 // The game's main function; its result is the program's exit code.
 int ProgramMain(int argc, char** argv);
-
-
 
 // The host folder of the program's path: a DOS path ("c:\GAMES\GAME.122", either letter case) through
 // the drive map, any other through the host; "." for a path without a folder part.
@@ -39,4 +36,3 @@ uint64_t FreeDiskSpace();
 // byte. Returns the intro request (PlayIntro other than "No"); `slow_palette` receives [Options]
 // SlowPalette (1 in 1.07, which has no such key). A file that cannot be read whole is left alone.
 bool ReadAndMarkSettings(int32_t& slow_palette);
-

@@ -372,7 +372,8 @@ void WaitScoreKey() {
         // A headless run whose input script has ended can bring no key: the screen ends as a key would
         // end it.
         if (QuitRequested || (pass >= 20 && (KeyWaiting() || ScoreSkipRequested || NoInputCanCome()))) break;
-        if (GameType == GameMode::Modem || GameType == GameMode::NullModem) ProgramLoop().serial_score_keep_alive();
+        if (GameType == GameMode::Modem || GameType == GameMode::NullModem)
+            ProgramLoop().serial_score_keep_alive();
         AnimatedPause(1);
         if (pass < 20) KeyQueueClear();
         if (pass % 8 == 7 && PicturePalette != nullptr) {

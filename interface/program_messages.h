@@ -24,4 +24,3 @@ int32_t ProgramMessageBox(const char* text, int32_t button1, int32_t button2);
 // The console form: prints the text and its buttons and waits for a key; Esc chooses the second button,
 // any other key (or no input to come) the first.
 int32_t ConsoleProgramMessage(const char* text, int32_t button1, int32_t button2);
-

@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFolders[] = {"platform",    "core", "media",    "net",      "world",    "objects",
-                                 "interface",   "multiplayer", "flow", "programs", "launcher", "tools/lib"};
+const char* const kFolders[] = {"platform",  "core",        "media", "net",      "world",    "objects",
+                                "interface", "multiplayer", "flow",  "programs", "launcher", "tools/lib"};
 
 int LayerOf(const std::string& folder) {
     if (folder == "platform") return 0;
