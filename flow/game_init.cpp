@@ -30,7 +30,6 @@
 #include "core/video_mode.h"
 #include "flow/game_flow_install.h"
 #include "flow/game_selection.h"
-#include "flow/program_entry.h"
 #include "interface/background_work.h"
 #include "interface/command_line.h"
 #include "interface/display_steps.h"
@@ -39,6 +38,7 @@
 #include "interface/multiplayer_score.h"
 #include "interface/multiplayer_settings.h"
 #include "interface/program_messages.h"
+#include "interface/program_services.h"
 #include "media/music_themes.h"
 #include "media/sound_effects.h"
 #include "media/sound_game_hooks.h"
@@ -223,7 +223,8 @@ void FindDataDisc() {
 }
 
 void RegisterArchives() {
-    for (const std::string& name : platform::FindCurrentFiles("SC", ".MIX")) RegisterRunArchive(name.c_str(), true);
+    for (const std::string& name : platform::FindCurrentFiles("SC", ".MIX"))
+        RegisterRunArchive(name.c_str(), true);
     // 1.07 knows no SS archives.
     if (!GameBuild::Is107()) {
         for (const std::string& name : platform::FindCurrentFiles("SS", ".MIX"))
@@ -237,7 +238,8 @@ void RegisterArchives() {
     RegisterRunArchive("KORVALD.MIX", false);
     RegisterRunArchive("TRANSIT.MIX", false);
     const bool newer = GameBuild::AtLeast(GameVersion::V120);
-    if (newer && !RunFiles.general_mix->IsRegistered()) RunFiles.general_mix = RegisterRunArchive("GENERAL.MIX", false);
+    if (newer && !RunFiles.general_mix->IsRegistered())
+        RunFiles.general_mix = RegisterRunArchive("GENERAL.MIX", false);
     if (RunFiles.movies_mix == nullptr) RunFiles.movies_mix = RegisterRunArchive("MOVIES.MIX", false);
     MusicReady = true;
     if (newer && RunFiles.scores_mix == nullptr) {

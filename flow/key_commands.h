@@ -3,12 +3,11 @@
 #include <cstdint>
 
 #include "core/keyboard.h"
-#include "interface/front_end_state.h"
-#include "net/ipx_address.h"
+#include "multiplayer/chat_line.h"
 
-// The battle's key commands and the multiplayer chat line. The main loop hands every key the display
-// levels left over to ProcessKey. Orders that change the game leave as game events through the
-// outgoing event list; only the selection and the view change at once.
+// The battle's key commands. The main loop hands every key the display levels left over to ProcessKey,
+// which hands it to the multiplayer chat line first (multiplayer/chat_line.h). Orders that change the game
+// leave as game events through the outgoing event list; only the selection and the view change at once.
 
 // The keys of the commands.
 namespace CommandKey {
@@ -21,8 +20,8 @@ constexpr int32_t kGuard = kKeyG;
 constexpr int32_t kHomeBase = kKeyH;
 constexpr int32_t kScatter = kKeyX;
 constexpr int32_t kNextUnit = kKeyN;
-constexpr int32_t kFirstChat = kKeyF1;      // F1 and on: a line to one player, the last to all
-constexpr int32_t kFirstBookmark = kKeyF7;  // F7 to F10: the stored views
+constexpr int32_t kFirstChat = kFirstChatKey;  // F1 and on: a line to one player, the last to all
+constexpr int32_t kFirstBookmark = kKeyF7;     // F7 to F10: the stored views
 constexpr int32_t kLastBookmark = kKeyF10;
 }  // namespace CommandKey
 
@@ -32,22 +31,8 @@ KeyModifier ModifierOf(int32_t key);
 
 // Turns a key into its command; sets it to 0 when it used it up.
 void ProcessKey(int32_t& key);
-// The chat line's share of a key: a function key opens the line, an open line takes every key, and
-// Enter sends what was typed to the players.
-void EditChatMessage(int32_t& key);
 // The teams of the digit keys: select team n (none), add it to the selection (shift), select it and
 // look at it (alt), or make the selection team n (ctrl).
 void TeamKey(int32_t team, KeyModifier modifier);
 // The four stored views of F7 to F10: any modifier stores the view, none returns to it.
 void ViewBookmark(int32_t index, KeyModifier modifier);
-
-class NetworkGame;
-struct MultiplayerState;
-
-// Sends a typed line as a "Message" of the global channel from the player of `state`: to the one
-// address, or (the broadcast address) to each of the game's connections in turn.
-void SendNetworkChat(NetworkGame& game, const MultiplayerState& state, const IpxAddress& to,
-                     const char* text);
-
-// Where the open chat line goes: every player (the broadcast address) or one player's address.
-inline IpxAddress& ChatDestination = TheFrontEndGame.chat_destination;

@@ -6,20 +6,16 @@
 #include "core/palette.h"
 #include "core/surface.h"
 #include "core/video_state.h"
-#include "flow/game_init.h"
-#include "flow/game_selection.h"
 #include "flow/key_commands.h"
 #include "interface/background_work.h"
 #include "interface/check_log.h"
 #include "interface/computer_taunts.h"
 #include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
-#include "interface/game_options.h"
 #include "interface/message_list.h"
 #include "interface/mission_score.h"
-#include "interface/multiplayer_settings.h"
-#include "interface/options_menu.h"
 #include "interface/recording.h"
+#include "interface/run_files.h"
 #include "interface/scripted_result.h"
 #include "media/music_themes.h"
 #include "media/sound_system.h"
@@ -35,7 +31,6 @@
 #include "world/logic_pass.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
-
 
 namespace {
 
@@ -82,26 +77,6 @@ void RunEndSequences() {
     if (RestartRequested) {
         ClearEndFlags();
         AskRestartMission();
-    }
-}
-
-void ClearScreen() { DrawRoutineTable.clear(ScreenSurface, 0); }
-
-// The dialog a frame asked for: the options menu or the surrender question, with the help text gone
-// and the normal cursor meanwhile. Any other request stays.
-void RunDialogRequest() {
-    if (DialogRequest != 1 && DialogRequest != 2) return;
-    CursorLayer& display = MapDisplay();
-    display.ShowHelp(nullptr, 0, 0, 0, false);
-    display.SetCursorShape(0, false);
-    if (DialogRequest == 1) {
-        OptionsMenu();
-        display.RevertCursorShape();
-        DialogRequest = 0;
-    } else {
-        if (SurrenderDialog()) QueueSurrender();
-        DialogRequest = 0;
-        display.RevertCursorShape();
     }
 }
 
@@ -200,39 +175,4 @@ bool MainLoop() {
     WaitForFrameEnd();
     if (QuitRequested) GameRunning = false;
     return !GameRunning;
-}
-
-void RunGame(int argc, char** argv) {
-    if (!InitGame(argc, argv)) return;
-    bool fade_in = false;
-    for (;;) {
-        if (!SelectGame(fade_in)) {
-            // The player left the game: the multiplayer settings and lists go.
-            ResetMultiplayerSettings();
-            return;
-        }
-        fade_in = true;
-        ResetFrontEndGame();
-        ScenarioSetupDepth = 0;
-        FadeToPalette(CurrentPalette, 15, BackgroundCallback);
-        KeyQueueClear();
-        if (PlaybackOn != 0) {
-            MouseHide();
-        } else {
-            MouseShow();
-        }
-        GameSessionRunning = true;
-        while (!MainLoop()) RunDialogRequest();
-        GameSessionRunning = false;
-        if (GameType == GameMode::Ipx) EndNetworkGame();
-        FadeToPalette(BlackPalette, 30, BackgroundCallback);
-        ClearScreen();
-        if (GameType == GameMode::Modem || GameType == GameMode::NullModem) EndSerialGame();
-        if (PlaybackOn != 0) {
-            EndRecordingPlayback();
-            MouseShow();
-            GameType = GameMode::Single;
-            PlaybackOn = 0;
-        }
-    }
 }

@@ -6,14 +6,11 @@
 #include "interface/front_end_state.h"
 #include "interface/game_options.h"
 
-// The program loop and the frame. `RunGame` initialises the game once and then alternates between game
-// selection and play; `MainLoop` runs one frame: the game's logic once, then the wait for the frame
-// time, during which input, drawing, the palette animation and the background work go on at full rate.
+// The frame. `MainLoop` runs one frame: the game's logic once, then the wait for the frame time, during
+// which input, drawing, the palette animation and the background work go on at full rate. The program
+// loop around the frames is `RunGame` (flow/program_loop.h).
 // The flags and the game speed it reads stand in the run's and the game's state (QuitRequested,
 // RestartRequested, GameSessionRunning, FrameTickCountdown) and in the options (GameSpeed).
-
-// The program loop; returns when the player leaves or game initialisation fails.
-void RunGame(int argc, char** argv);
 
 // One frame; true when the game is over.
 bool MainLoop();

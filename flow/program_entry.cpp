@@ -21,13 +21,15 @@
 #include "core/surface.h"
 #include "core/timer.h"
 #include "core/video_mode.h"
-#include "flow/game_init.h"
 #include "flow/main_loop.h"
+#include "flow/program_loop.h"
 #include "interface/background_work.h"
 #include "interface/check_log.h"
 #include "interface/command_line.h"
+#include "interface/key_wait.h"
 #include "interface/movie_calls.h"
 #include "interface/program_messages.h"
+#include "interface/run_files.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
 #include "net/serial_link.h"
@@ -46,39 +48,6 @@ constexpr int32_t kCursorHeight = 24;
 constexpr uint64_t kMegabyte = 1048576;
 // Room for the PlayIntro line (and its section) the start may add to the settings text.
 constexpr size_t kSettingsRoom = 64;
-
-void Log(const char* step) { ProgramServiceLog().emplace_back(step); }
-
-void StartTimer() {
-    // Nothing in a running program moves the manual clock: a start in a process left on it (the game
-    // started inside another program) takes the virtual clock, which its own waits move, so that they
-    // pass, the logo movie's among them.
-    if (platform::CurrentClockMode() == platform::ClockMode::Manual) {
-        platform::SetClockMode(platform::ClockMode::Virtual);
-    }
-    TimerSystemStart(60, 1);
-    Log("+timer");
-}
-void StopTimer() {
-    TimerSystemStop();
-    Log("-timer");
-}
-void InstallKeyboard() {
-    KeyboardInstall(KeyboardBlockImage);
-    Log("+keyboard");
-}
-void RemoveKeyboard() {
-    KeyboardRemove();
-    Log("-keyboard");
-}
-void RemoveMouse() {
-    MouseRemove();
-    Log("-mouse");
-}
-void StopSound() {
-    SoundStop();
-    Log("-sound");
-}
 
 // The game's palette once the start-up has made it; until then the display's own.
 const uint8_t* MessagePalette() { return CurrentPalette != nullptr ? CurrentPalette : PaletteShadow; }
@@ -123,7 +92,7 @@ void ReadSound(const std::vector<char>& text) {
                    kSampleRate, settings.bits_per_sample, players, settings.reverse != 0);
         SoundStartedFlag = true;
     }
-    Log("+sound");
+    LogProgramService("+sound");
 }
 
 // The settings file, ended by a zero byte; false when it holds nothing to read.
@@ -153,7 +122,7 @@ ProgramRunEnd RunEnd;
 void EndProgram() {
     DrawRoutineTable.clear(ScreenSurface, 0);
     VideoModeSet(-1);
-    Log("video restored");
+    LogProgramService("video restored");
     MemErrorHandler = AbortWithMessage;
     ShutDownHook = nullptr;
     CloseFrameCheckLog();
@@ -197,11 +166,6 @@ class QuitEndsProgram {
 
 }  // namespace
 
-std::vector<std::string>& ProgramServiceLog() {
-    static std::vector<std::string> log;
-    return log;
-}
-
 uint64_t RequiredDiskSpace() { return (GameBuild::AtLeast(GameVersion::V120) ? 3 : 8) * kMegabyte; }
 
 uint64_t FreeDiskSpace() { return platform::DiskFreeBytes(platform::kCurrentDrive); }
@@ -227,32 +191,6 @@ bool ReadAndMarkSettings(int32_t& slow_palette) {
         platform::ReplaceFileWhole(kSettingsFileName, marked.data(), static_cast<uint32_t>(length));
     }
     return request;
-}
-
-void ShutDown() {
-    const bool serial = GameType == GameMode::Modem || GameType == GameMode::NullModem;
-    if (serial && ActiveSerialLink != nullptr) ActiveSerialLink->SetSerialIrqPriority(0);
-    VideoModeSet(-1);
-    Log("video restored");
-    RemoveKeyboard();
-    RemoveMouse();
-    StopSound();
-    StopTimer();
-}
-
-void ExitWithMessage(const char* text) {
-    std::printf("%s\n", text != nullptr ? text : "");
-    WaitForAnyKey();
-    ShutDown();
-    std::printf("%s\n", text != nullptr ? text : "");
-    ReportFatalEnd(kExitDamagedHeap, text);
-    platform::ExitProgram(kExitDamagedHeap);
-}
-
-void AbortWithMessage(const char* text) {
-    std::printf("%s\n", text != nullptr ? text : "");
-    ReportFatalEnd(kExitDamagedHeap, text);
-    platform::ExitProgram(kExitDamagedHeap);
 }
 
 int ProgramMain(int argc, char** argv) {
@@ -305,7 +243,7 @@ int ProgramMain(int argc, char** argv) {
         VideoModeSet(kVideoMode13);
     }
     MousePresent = MouseInstall(kCursorWidth, kCursorHeight);
-    if (MousePresent) Log("+mouse");
+    if (MousePresent) LogProgramService("+mouse");
 
     int32_t slow_palette = 1;
     if (ReadAndMarkSettings(slow_palette)) {

@@ -19,6 +19,7 @@
 #include "core/video_state.h"
 #include "interface/background_work.h"
 #include "interface/front_end_state.h"
+#include "interface/key_wait.h"
 #include "interface/mission_score.h"
 #include "interface/movie_calls.h"
 #include "interface/program_messages.h"

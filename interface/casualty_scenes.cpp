@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "core/draw_primitives.h"
 #include "core/font.h"
@@ -12,7 +13,6 @@
 #include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/video_mode.h"
-#include "interface/mission_score.h"
 #include "interface/screen_animation.h"
 #include "interface/shape_drawing.h"
 #include "interface/theater_colours.h"
@@ -180,6 +180,12 @@ void AdvanceRows(CasualtyFigure (&figures)[kFigureCount], const int32_t (&counts
 void ShowPanel() { ViewBlit(HiddenPage, VisiblePage, 0, 0, kPanelX, kPanelY, kPanelWidth, kPanelHeight, 0); }
 
 }  // namespace
+
+void PrintScoreCount(const char* format, int32_t value, int32_t limit, int32_t x, int32_t y) {
+    char text[24];
+    std::snprintf(text, sizeof text, format, std::min(value, limit));
+    TextBlitter(VisiblePage, text, x, y, FontColorMap()[1], kScoreBackground);
+}
 
 CasualtyBarLengths CasualtyBarLength(int32_t a, int32_t b) {
     const int32_t c = std::max({a, b, 1});

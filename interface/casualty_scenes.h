@@ -8,6 +8,13 @@
 // ticks "BEEPY6.AUD" at each step and hurries when a key is waiting. They draw on the screen with
 // the hidden page holding the screen's background.
 
+// The background colour of the score screens' figures.
+constexpr uint8_t kScoreBackground = 12;
+
+// Prints min(value, limit) with the printf format at (x, y) of the screen, in the current font
+// colour map on background colour 12.
+void PrintScoreCount(const char* format, int32_t value, int32_t limit, int32_t x, int32_t y);
+
 // Two bars at (172, y) and (172, y + 12): the first `a` long in the yellow shape, the second `b` in
 // the red one, with their numbers at x 297.
 void DrawCasualtyBars(const uint8_t* yellow, const uint8_t* red, int32_t a, int32_t b, int32_t y);

@@ -15,6 +15,7 @@
 #include "interface/box_drawing.h"
 #include "interface/button.h"
 #include "interface/dialog_caption.h"
+#include "interface/key_wait.h"
 #include "interface/program_messages.h"
 #include "interface/text_print.h"
 #include "platform/timer_service.h"

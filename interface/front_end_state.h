@@ -10,12 +10,12 @@
 // - one game: `TheFrontEndGame`, from the game's choice to its end; `ResetFrontEndGame` puts it back as
 //   the program loop starts a game.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "core/timer.h"
-#include "interface/program_messages.h"
 #include "net/ipx_address.h"
 
 class SerialLink;
@@ -26,6 +26,16 @@ struct PaletteCycle {
     TickCountdown rotation{kSystemClock, false};
     bool rising = false;
 };
+
+// A program message shown: the text, the buttons, whether it waits for its answer now, and the answer.
+struct ShownProgramMessage {
+    char text[96];
+    int32_t button1;
+    int32_t button2;
+    bool showing;    // the message waits for its answer now
+    int32_t answer;  // 0 the first button, 1 the second; -1 while it shows
+};
+constexpr size_t kShownProgramMessageLogSize = 16;
 
 struct FrontEndRunState {
     // The command line: a timed-out main menu plays the recording back; the IPX socket the network

@@ -19,7 +19,7 @@
 #include "interface/button.h"
 #include "interface/dialog_caption.h"
 #include "interface/game_text.h"
-#include "interface/program_messages.h"
+#include "interface/key_wait.h"
 #include "interface/text_print.h"
 #include "platform/timer_service.h"
 #include "platform/window.h"

@@ -22,6 +22,7 @@
 #include "interface/front_end_state.h"
 #include "interface/game_text.h"
 #include "interface/hall_of_fame.h"
+#include "interface/key_wait.h"
 #include "interface/pixel_dissolve.h"
 #include "interface/program_messages.h"
 #include "interface/run_files.h"
@@ -51,7 +52,6 @@ namespace {
 
 constexpr int32_t kFrameTime = 4;
 constexpr uint32_t kClampBeforeShift = 0xFFFFFF;
-constexpr uint8_t kScoreBackground = 12;
 constexpr int32_t kCountUpSteps = 160;
 constexpr int32_t kLastNamePosition = 10;
 constexpr uint8_t kCursorColour = 10;
@@ -295,12 +295,6 @@ ScoreInputs GatherScoreInputs() {
     return in;
 }
 
-void PrintScoreCount(const char* format, int32_t value, int32_t limit, int32_t x, int32_t y) {
-    char text[24];
-    std::snprintf(text, sizeof text, format, std::min(value, limit));
-    TextBlitter(VisiblePage, text, x, y, FontColorMap()[1], kScoreBackground);
-}
-
 void FormatScoreTime(int32_t minutes, char* text, int32_t size) {
     if (minutes < 60) {
         std::snprintf(text, static_cast<size_t>(size), GameText(593), minutes);
@@ -378,7 +372,8 @@ void WaitScoreKey() {
         // A headless run whose input script has ended can bring no key: the screen ends as a key would
         // end it.
         if (QuitRequested || (pass >= 20 && (KeyWaiting() || ScoreSkipRequested || NoInputCanCome()))) break;
-        if (GameType == GameMode::Modem || GameType == GameMode::NullModem) ProgramLoop().serial_score_keep_alive();
+        if (GameType == GameMode::Modem || GameType == GameMode::NullModem)
+            ProgramLoop().serial_score_keep_alive();
         AnimatedPause(1);
         if (pass < 20) KeyQueueClear();
         if (pass % 8 == 7 && PicturePalette != nullptr) {

@@ -69,9 +69,6 @@ void EnterHallOfFameName(char* name, int32_t x, int32_t y, const uint8_t* colour
 // Waits for a key (the first 20 passes ignore keys) while the colours 233 to 237 rotate.
 void WaitScoreKey();
 
-// Prints min(value, limit) with the printf format at (x, y) of the screen, in the current font
-// colour map on background colour 12.
-void PrintScoreCount(const char* format, int32_t value, int32_t limit, int32_t x, int32_t y);
 // The playing time at (275, 9): minutes below an hour, else hours and minutes (at most 9:59).
 void PrintScoreTime(int32_t minutes);
 // The text PrintScoreTime shows.

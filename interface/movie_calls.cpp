@@ -18,6 +18,7 @@
 #include "interface/background_work.h"
 #include "interface/game_options.h"
 #include "interface/game_text.h"
+#include "interface/key_wait.h"
 #include "interface/message_box.h"
 #include "interface/program_messages.h"
 #include "interface/run_files.h"

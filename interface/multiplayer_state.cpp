@@ -5,9 +5,7 @@
 
 #include "core/game_build.h"
 #include "core/special_options.h"
-#include "interface/game_options.h"
-#include "objects/building_type.h"
-#include "world/house.h"
+#include "interface/front_end_state.h"
 #include "world/scenario.h"
 
 MultiplayerState Multiplayer;
@@ -48,15 +46,4 @@ void FollowMineralOption(MultiplayerState& state) {
     } else {
         state.SpecialOptions &= ~(kSpecialMineralGrows | kSpecialMineralSpreads);
     }
-}
-
-void ApplyMultiplayerOptions(const MultiplayerState& state) {
-    MultiplayerCredits = state.Credits;
-    MultiplayerBases = state.BasesOn != 0;
-    MultiplayerCrates = state.CratesOn != 0;
-    MultiplayerAIPlayers = state.ComputerPlayersOn != 0;
-    BuildLevel = state.TechLevel;
-    MultiplayerUnitCount = state.UnitCount;
-    SpecialOptions = state.SpecialOptions;
-    GameSpeed = state.GameSpeed;
 }

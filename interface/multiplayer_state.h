@@ -8,8 +8,9 @@
 // The values every kind of multiplayer game shares on one machine: this player's name, side and
 // colour, the options the host chooses, and the flags of the network setup. The setup dialogs fill
 // them, the settings file keeps some of them, and the game start hands the options to the simulation
-// (ApplyMultiplayerOptions). The table of the running game's players (PlayerId, PlayerCount,
-// PlayerIds, PlayerNames, PlayerHouseIds) lives in the simulation, which reads it every frame.
+// (ApplyMultiplayerOptions, multiplayer/net_setup.h). The table of the running game's players
+// (PlayerId, PlayerCount, PlayerIds, PlayerNames, PlayerHouseIds) lives in the simulation, which reads
+// it every frame.
 
 // A player's colour in the high nibble, side in the low nibble.
 using NetPlayerId = uint8_t;
@@ -102,7 +103,3 @@ void CopyNetName(char (&out)[kNetNameSize], const char* name);
 
 // Sets or clears the mineral's special-option bits (19 and 20) with MineralOn.
 void FollowMineralOption(MultiplayerState& state);
-
-// Hands the options and this player's side and colour to the simulation for the game that starts,
-// and the host's game speed to this machine's options.
-void ApplyMultiplayerOptions(const MultiplayerState& state);

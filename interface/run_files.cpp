@@ -90,4 +90,3 @@ int VersionSuffix(char* buffer, size_t size) {
     if (buffer != nullptr && size > 0) std::snprintf(buffer, size, "%s", suffix);
     return 1;
 }
-

@@ -11,7 +11,6 @@
 #include "core/shape_draw.h"
 #include "core/surface.h"
 #include "core/text_window.h"
-#include "interface/cursor_layer.h"
 #include "interface/game_options.h"
 #include "interface/message_list.h"
 #include "interface/run_files.h"

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "core/special_options.h"
+#include "interface/game_options.h"
 #include "world/lockstep.h"
 #include "world/scenario.h"
 
@@ -36,3 +38,14 @@ int32_t StartFrameLead(uint32_t response_time) {
 }
 
 bool SameNameAnyCase(const char* a, const char* b) { return ::strcasecmp(a, b) == 0; }
+
+void ApplyMultiplayerOptions(const MultiplayerState& state) {
+    MultiplayerCredits = state.Credits;
+    MultiplayerBases = state.BasesOn != 0;
+    MultiplayerCrates = state.CratesOn != 0;
+    MultiplayerAIPlayers = state.ComputerPlayersOn != 0;
+    BuildLevel = state.TechLevel;
+    MultiplayerUnitCount = state.UnitCount;
+    SpecialOptions = state.SpecialOptions;
+    GameSpeed = state.GameSpeed;
+}

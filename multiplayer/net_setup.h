@@ -60,3 +60,7 @@ int32_t StartFrameLead(uint32_t response_time);
 
 // Names compared without regard to letter case.
 bool SameNameAnyCase(const char* a, const char* b);
+
+// Hands the options and this player's side and colour to the simulation for the game that starts,
+// and the host's game speed to this machine's options.
+void ApplyMultiplayerOptions(const MultiplayerState& state);

@@ -1,6 +1,7 @@
 #include "multiplayer/net_setup_driver.h"
 
 #include "interface/multiplayer_settings.h"
+#include "multiplayer/net_setup.h"
 
 namespace {
 

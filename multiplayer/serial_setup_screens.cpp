@@ -26,6 +26,7 @@
 #include "interface/front_end_state.h"
 #include "interface/game_text.h"
 #include "interface/gauge.h"
+#include "interface/key_wait.h"
 #include "interface/list_box.h"
 #include "interface/multiplayer_settings.h"
 #include "interface/program_messages.h"

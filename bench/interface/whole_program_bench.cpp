@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "flow/program_loop.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/x_display.h"

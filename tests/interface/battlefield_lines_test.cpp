@@ -12,6 +12,7 @@
 #include "core/video_mode.h"
 #include "core/video_state.h"
 #include "flow/game_flow_install.h"
+#include "interface/background_work.h"
 #include "interface/battlefield_lines.h"
 #include "interface/display_steps.h"
 #include "interface/message_list.h"
@@ -56,6 +57,7 @@ class BattlefieldLines : public TacticalOrders {
     void TearDown() override {
         SpecialOptions = special_;
         InstallFrontEndServices(NullFrontEndServices());
+        InstallProgramLoopServices(NullProgramLoopServices());
         TacticalOrders::TearDown();
     }
 
@@ -281,6 +283,7 @@ class DefeatedPlayer : public DemoArchivesOnDisc {
         GameRunning = false;
         GameType = GameMode::Single;
         InstallFrontEndServices(NullFrontEndServices());
+        InstallProgramLoopServices(NullProgramLoopServices());
         // The defeat messages go with the game: left in the list, they would mark the top of a later
         // test's battlefield for redrawing.
         TheMessageList.Reset(0, 0, 0, 0, 0);

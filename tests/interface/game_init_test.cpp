@@ -22,6 +22,7 @@
 #include "flow/game_flow_install.h"
 #include "flow/game_init.h"
 #include "flow/program_entry.h"
+#include "interface/background_work.h"
 #include "interface/command_line.h"
 #include "interface/game_text.h"
 #include "interface/movie_calls.h"
@@ -153,6 +154,7 @@ class GameInitTest : public FileTest {
         // The front end the start-up filled in goes too: a later headless test would otherwise play
         // the scenario's movies and boxes through it.
         InstallFrontEndServices(NullFrontEndServices());
+        InstallProgramLoopServices(NullProgramLoopServices());
         MemRelease(PicturePalette);
         PicturePalette = kept_picture_palette_;
         FileTest::TearDown();
@@ -311,12 +313,14 @@ TEST(GameInitNames, LanguageFileAndVersion) {
 
 }  // namespace
 
-// The game's start-up fills every entry of every table the simulation and the sound engine call up
-// through; the few entries the game leaves open are named with what happens without them.
+// The game's start-up fills every entry of every table the simulation, the sound engine and the
+// interface call up through; the few entries the game leaves open are named with what happens
+// without them.
 TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     // Whatever earlier tests filled goes, so that only the start-up fills the tables.
     InstallSoundGameServices(NullSoundGameServices());
     InstallFrontEndServices(NullFrontEndServices());
+    InstallProgramLoopServices(NullProgramLoopServices());
     GameMap = nullptr;  // a program's first start installs its map anew
     SetSearchPath("DATA");
     ASSERT_TRUE(InitGame(0, nullptr));
@@ -331,6 +335,7 @@ TEST_F(GameInitTest, TheStartUpFillsEveryServiceTable) {
     const Table tables[] = {
         {"SoundGame", OpenEntries(SoundGame(), &NullSoundGameServices()), {}},
         {"FrontEnd", OpenEntries(front_end, &null_front_end), {}},
+        {"ProgramLoop", OpenEntries(ProgramLoop(), &NullProgramLoopServices()), {}},
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.name);

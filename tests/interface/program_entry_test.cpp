@@ -14,6 +14,7 @@
 #include "flow/game_init.h"
 #include "flow/main_loop.h"
 #include "flow/program_entry.h"
+#include "interface/background_work.h"
 #include "interface/command_line.h"
 #include "interface/multiplayer_state.h"
 #include "media/sound_system.h"
@@ -42,6 +43,7 @@ class ProgramEntryTest : public FileTest {
         // palettes, and the front end it filled in.
         ReleaseGameArchives();
         InstallFrontEndServices(NullFrontEndServices());
+        InstallProgramLoopServices(NullProgramLoopServices());
         FileTest::TearDown();
     }
 

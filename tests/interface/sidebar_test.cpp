@@ -11,6 +11,7 @@
 #include "core/mix_archive.h"
 #include "core/surface.h"
 #include "flow/game_flow_install.h"
+#include "interface/background_work.h"
 #include "interface/cursor_layer.h"
 #include "interface/tab_bar.h"
 #include "interface/theater_colours.h"
@@ -71,6 +72,7 @@ class SidebarTest : public ScenarioFolder {
         GameRunning = false;
         // The game's own services go again: later tests of the battle would otherwise play through them.
         InstallFrontEndServices(NullFrontEndServices());
+        InstallProgramLoopServices(NullProgramLoopServices());
         InstallGameWorld();
         theater_.reset();
         ScenarioFolder::TearDown();

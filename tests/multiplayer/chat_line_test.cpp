@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/key_commands.h"
+#include "multiplayer/chat_line.h"
 #include "multiplayer/network_game.h"
 #include "tests/multiplayer/net_machines.h"
 

@@ -1,9 +1,9 @@
 // The include graph of the sources: every include points down the layers (platform, core, the
 // engines media and net side by side, the simulation world and objects, the front end's interface,
 // the multiplayer games above it and the program's flow above both, the programs and launchers, the
-// tools), no library includes the tools or the tests, and inside the platform and core layers and the
-// sound and network engines no two modules (a header with its source) reach each other, so the order
-// of the modules can be read from their includes.
+// tools), no library includes the tools or the tests, and inside the platform and core layers, the
+// sound and network engines and the front end no two modules (a header with its source) reach each
+// other, so the order of the modules can be read from their includes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFolders[] = {"platform",    "core", "media",    "net",      "world",    "objects",
-                                 "interface",   "multiplayer", "flow", "programs", "launcher", "tools/lib"};
+const char* const kFolders[] = {"platform",  "core",        "media", "net",      "world",    "objects",
+                                "interface", "multiplayer", "flow",  "programs", "launcher", "tools/lib"};
 
 int LayerOf(const std::string& folder) {
     if (folder == "platform") return 0;
@@ -65,9 +65,11 @@ std::string FolderOf(const std::string& module) {
 }
 
 // The folders whose modules are ordered: none reaches another of its own folder back. The lower
-// folders among them never include the higher ones, so a cycle found stays within one folder.
+// folders among them never include the higher ones, so a cycle found stays within one folder, or
+// within the front end's three.
 bool ModulesOrdered(const std::string& folder) {
-    return folder == "platform" || folder == "core" || folder == "media" || folder == "net";
+    return folder == "platform" || folder == "core" || folder == "media" || folder == "net" ||
+           folder == "interface" || folder == "multiplayer" || folder == "flow";
 }
 
 }  // namespace
