@@ -42,8 +42,9 @@ struct FrontEndRunState {
     // starts on (0: the manager's own).
     int32_t attract_on = 0;
     uint16_t ipx_socket_number = 0;
-    // The program entry: the 768-byte palette the title and menu pictures load their colours into,
-    // and the result of installing the mouse.
+    // The program entry: the 768-byte palette the title and menu pictures load their colours into
+    // (the program entry's allocation, which the next run's reset gives back), and the result of
+    // installing the mouse.
     uint8_t* picture_palette = nullptr;
     bool mouse_present = false;
     // [Options] SlowPalette (1 unless the file says otherwise), read by the start-up.

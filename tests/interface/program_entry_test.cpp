@@ -176,6 +176,19 @@ TEST_F(ProgramEntryTest, NormalEndRemovesMouseSoundKeyboardTimerInThatOrder) {
     EXPECT_EQ(platform::HostWorkingDirectory(), root_);  // the folder it was started from is given back
 }
 
+// A second run in the same process starts from the run's starting state: the picture palette the first
+// run took is given back (the sanitized build's leak check sees a block lost here), and the second
+// run installs and removes the same services in the same order.
+TEST_F(ProgramEntryTest, ASecondRunInTheProcessGivesBackWhatTheFirstTook) {
+    program_ = std::string(KORVALD_BUILD_DIR) + "/GAME.122";
+    ASSERT_EQ(Run({"-CDDATA"}), 0);
+    const Log first = ProgramServiceLog();
+    ReleaseGameArchives();
+    ProgramServiceLog().clear();
+    EXPECT_EQ(Run({"-CDDATA"}), 0);
+    EXPECT_EQ(ProgramServiceLog(), first);
+}
+
 // The settings file's write-back.
 class SettingsWriteBackTest : public FileTest {
   protected:
