@@ -34,6 +34,7 @@
 #include "world/house_ai.h"
 #include "world/scenario_start.h"
 #include "world/screen_layer.h"
+#include "world/world_state.h"
 
 // What the battle screen draws for the simulation, in the world as the game starts it (the scenario
 // read onto the game's map display with the world's install and then the front end's): the obelisk's
@@ -287,6 +288,8 @@ class DefeatedPlayer : public DemoArchivesOnDisc {
         // The defeat messages go with the game: left in the list, they would mark the top of a later
         // test's battlefield for redrawing.
         TheMessageList.Reset(0, 0, 0, 0, 0);
+        // The game read goes with the test: its sides, pools and waypoints start the next one afresh.
+        ResetGameState();
         CloseArchives();
         // The display took its shapes and cursors from the archives that go now: the next test that
         // installs the display sets it up anew.
