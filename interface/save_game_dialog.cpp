@@ -142,10 +142,11 @@ bool SaveGameDialog::Run() {
                     continue;
                 }
                 Say(kTextLoading, 0);
-                if (!ReadSavedGame(chosen->slot)) {
+                const LoadOutcome outcome = ReadSavedGame(chosen->slot);
+                if (outcome != LoadOutcome::Loaded) {
                     Say(kSaveRefusedText);
                     // A refusal after the reset has left an empty world: the dialog cannot stay over it.
-                    if (LastLoadResetWorld()) {
+                    if (outcome == LoadOutcome::RefusedAfterReset) {
                         world_lost_ = true;
                         return finish(false);
                     }

@@ -586,33 +586,25 @@ bool WriteGameTo(RecordStream& stream, const char* description, GameVersion buil
     return ok;
 }
 
-namespace {
-bool LoadResetTheWorld = false;
-}  // namespace
-
-bool LastLoadResetWorld() { return LoadResetTheWorld; }
-
-bool ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build) {
-    LoadResetTheWorld = false;
+LoadOutcome ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build) {
     // The whole file is read into memory first: the globals' tail is known by what is left.
     std::vector<uint8_t> bytes;
-    if (size > kSavedGameMaxSize) return false;
+    if (size > kSavedGameMaxSize) return LoadOutcome::Refused;
     bytes.resize(size);
-    if (!stream.ReadAll(bytes.data(), size)) return false;
+    if (!stream.ReadAll(bytes.data(), size)) return LoadOutcome::Refused;
     MemoryRecordStream in(std::move(bytes));
     uint8_t header[kSaveDescriptionField];
     uint32_t scenario = 0;
     uint8_t side = 0;
     uint32_t version = 0;
-    if (!in.ReadAll(header, sizeof header) || !in.ReadU32(scenario) || !Read8(in, side)) return false;
+    if (!in.ReadAll(header, sizeof header) || !in.ReadU32(scenario) || !Read8(in, side)) return LoadOutcome::Refused;
     // The version is checked before anything changes.
-    if (!in.ReadU32(version) || version != kSavedGameVersion) return false;
-    LoadResetTheWorld = true;
+    if (!in.ReadU32(version) || version != kSavedGameVersion) return LoadOutcome::Refused;
     ResetGameState();
-    if (!RequireGameDisc(SavedGameDisc(scenario, side, IsMultiplayer(), build))) return false;
+    if (!RequireGameDisc(SavedGameDisc(scenario, side, IsMultiplayer(), build))) return LoadOutcome::RefusedAfterReset;
     if (!ReadWorld(in, size, build)) {
         ResetGameState();
-        return false;
+        return LoadOutcome::RefusedAfterReset;
     }
     // The sidebar offers what the loaded side may build (its build level among the rules), quietly:
     // a save of a game in play loads with the strips it showed.
@@ -622,7 +614,7 @@ bool ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build) {
     }
     ScenarioSetupDepth = 0;
     FrontEnd().display_changed(DisplayPart::GameLoaded);
-    return true;
+    return LoadOutcome::Loaded;
 }
 
 bool SaveGameToPath(const std::string& path, const char* description) {
@@ -631,10 +623,9 @@ bool SaveGameToPath(const std::string& path, const char* description) {
     return WriteFile(path, stream.Bytes());
 }
 
-bool LoadGameFromPath(const std::string& path) {
-    LoadResetTheWorld = false;
+LoadOutcome LoadGameFromPath(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes, kSavedGameMaxSize)) return false;
+    if (!ReadFile(path, bytes, kSavedGameMaxSize)) return LoadOutcome::Refused;
     const uint32_t size = static_cast<uint32_t>(bytes.size());
     MemoryRecordStream stream(std::move(bytes));
     return ReadGameFrom(stream, size);
@@ -645,9 +636,9 @@ bool WriteSavedGame(int32_t slot, const char* description) {
     return SlotPath(slot, path) && SaveGameToPath(path, description);
 }
 
-bool ReadSavedGame(int32_t slot) {
+LoadOutcome ReadSavedGame(int32_t slot) {
     std::string path;
-    return SlotPath(slot, path) && LoadGameFromPath(path);
+    return SlotPath(slot, path) ? LoadGameFromPath(path) : LoadOutcome::Refused;
 }
 
 bool ReadSaveDescription(int32_t slot, char* description, int32_t& scenario, int32_t& side) {

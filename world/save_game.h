@@ -42,19 +42,21 @@ SavedGlobalsLayout SavedGlobalsLayoutOf(GameVersion build);
 // reset for a short header or another version, false after it (with the world reset again) for
 // anything else wrong.
 bool WriteGameTo(RecordStream& stream, const char* description, GameVersion build = GameBuild::Version());
-bool ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build = GameBuild::Version());
+
+// What a load did: the game loaded; the file refused before anything changed (missing, short, of
+// another version); or refused after the world was reset, which leaves an empty world rather than
+// the game that ran before it.
+enum class LoadOutcome : uint8_t { Loaded, Refused, RefusedAfterReset };
+LoadOutcome ReadGameFrom(RecordStream& stream, uint32_t size, GameVersion build = GameBuild::Version());
 
 // The same over a host file. The save goes to "<path>.tmp", renamed over `path` after a good close;
 // on any failure the temporary file is removed and `path` is untouched.
 bool SaveGameToPath(const std::string& path, const char* description);
-bool LoadGameFromPath(const std::string& path);
+LoadOutcome LoadGameFromPath(const std::string& path);
 
 // The game's slots: "SAVEGAME.%03d" (slot 0 to 999) on the current drive.
 bool WriteSavedGame(int32_t slot, const char* description);
-bool ReadSavedGame(int32_t slot);
-// True when the last load got past the header and version checks, so that the world was reset: a load
-// that failed then has left an empty world, not the game that ran before it.
-bool LastLoadResetWorld();
+LoadOutcome ReadSavedGame(int32_t slot);
 // The header of a slot for the load dialog: the description (at most kSaveDescriptionLength
 // characters and a zero, in `description`), the scenario and the side. True when the whole header
 // was read and the version is ours.

@@ -159,7 +159,7 @@ struct Battle {
 
     bool Restore() const {
         MemoryRecordStream stream(saved);
-        return ReadGameFrom(stream, static_cast<uint32_t>(saved.size()));
+        return ReadGameFrom(stream, static_cast<uint32_t>(saved.size())) == LoadOutcome::Loaded;
     }
 
     // The saved battle read back and running, as at the top of a round; false (the benchmark told) when

@@ -66,7 +66,7 @@ class ByteReader : public RecordStream {
 
 bool Load(const std::vector<uint8_t>& bytes) {
     ByteReader stream(bytes);
-    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size()));
+    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size())) == LoadOutcome::Loaded;
 }
 
 // A save into an empty stream with room for the valid file and more, so that it does not grow step

@@ -278,7 +278,7 @@ TEST_F(FirstMissionOnScreen, AGameSavedAndLoadedShowsTheSameScreen) {
     Request(-40, 20);
     MapDisplay().Render();
     ASSERT_NE(View(), before);
-    ASSERT_TRUE(LoadGameFromPath(path));
+    ASSERT_EQ(LoadGameFromPath(path), LoadOutcome::Loaded);
     EXPECT_EQ(Map().TacticalPosition(), position);
     MapDisplay().Render();
     EXPECT_EQ(View(), before);

@@ -129,7 +129,7 @@ void CheckCellsAndReload() {
         return;
     }
     MemoryRecordStream loaded(saved.Bytes());
-    if (!ReadGameFrom(loaded, static_cast<uint32_t>(saved.Bytes().size())))
+    if (ReadGameFrom(loaded, static_cast<uint32_t>(saved.Bytes().size())) != LoadOutcome::Loaded)
         Fault = "frame " + std::to_string(GameFrame) + ": the save does not load";
 }
 

@@ -110,7 +110,7 @@ Bytes SaveWorld() {
 
 bool LoadWorld(const Bytes& bytes) {
     MemoryRecordStream stream(bytes);
-    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size()));
+    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size())) == LoadOutcome::Loaded;
 }
 
 std::string Summary() {

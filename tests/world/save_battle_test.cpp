@@ -92,7 +92,7 @@ TEST_F(SaveBattleTest, LoadedBattleGoesOnWithTheSameChecks) {
     EXPECT_LT(InfantryPool.LiveCount(), start);  // the sides fought
 
     MemoryRecordStream in(saved.Bytes());
-    ASSERT_TRUE(ReadGameFrom(in, static_cast<uint32_t>(saved.Bytes().size())));
+    ASSERT_EQ(ReadGameFrom(in, static_cast<uint32_t>(saved.Bytes().size())), LoadOutcome::Loaded);
     EXPECT_EQ(GameFrame, frame);
     const std::vector<uint32_t> loaded = Run(1000);
     ASSERT_EQ(loaded.size(), uninterrupted.size());

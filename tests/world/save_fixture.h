@@ -9,6 +9,7 @@
 #include "core/game_build.h"
 #include "tests/support/test_world.h"
 #include "world/cell_map.h"
+#include "world/save_game.h"
 
 // A world for the saved-game tests: a cell map, the game's own pools, no scenario read (no number,
 // movies, waypoints or briefing), and every hook empty. The sides are made in a file of their own (the
@@ -34,6 +35,8 @@ class SaveGameTest : public ::testing::Test {
     static std::vector<uint8_t> Save(const char* description = "Battle",
                                      GameVersion build = GameBuild::Version());
     static bool Load(const std::vector<uint8_t>& bytes, GameVersion build = GameBuild::Version());
+    // What the load of `bytes` did (the world untouched, or reset, by a refusal).
+    static LoadOutcome LoadWithOutcome(const std::vector<uint8_t>& bytes);
     // True when nothing is left: every pool empty, the lists empty, every cell clear.
     static bool WorldIsEmpty();
 

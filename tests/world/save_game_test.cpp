@@ -433,7 +433,9 @@ TEST_F(SaveRefusalTest, EveryCutIsRefusedAndLeavesAConsistentWorld) {
         const uint32_t size = static_cast<uint32_t>(saved.size());
         // A header cut short is refused before anything changes.
         for (uint32_t length = 0; length < kHeaderSize; ++length) {
-            EXPECT_FALSE(Load(std::vector<uint8_t>(saved.begin(), saved.begin() + length))) << length;
+            EXPECT_EQ(LoadWithOutcome(std::vector<uint8_t>(saved.begin(), saved.begin() + length)),
+                      LoadOutcome::Refused)
+                << length;
         }
         EXPECT_EQ(Save("Battle", build), saved);
         // Past the header the world is reset again: nothing half read stays. The many cuts are loaded
@@ -489,7 +491,7 @@ TEST_F(SaveRefusalTest, ValuesOutOfRangeAreRefused) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = saved;
         std::memcpy(bytes.data() + c.at, c.bytes.data(), c.bytes.size());
-        EXPECT_FALSE(Load(bytes)) << c.what;
+        EXPECT_EQ(LoadWithOutcome(bytes), LoadOutcome::RefusedAfterReset) << c.what;
         EXPECT_TRUE(WorldIsEmpty()) << c.what;
     }
     // Bytes past the end of the globals are refused too.
@@ -503,7 +505,7 @@ TEST_F(SaveRefusalTest, AnotherVersionIsRefusedBeforeTheWorldChanges) {
     MakeBattle();
     std::vector<uint8_t> saved = Save();
     PutU32(saved, 49, 0x0100176C);
-    EXPECT_FALSE(Load(saved));
+    EXPECT_EQ(LoadWithOutcome(saved), LoadOutcome::Refused);
     EXPECT_EQ(InfantryPool.LiveCount(), 3);
     PutU32(saved, 49, 0x0100176D);
     EXPECT_EQ(Save(), saved);
@@ -559,9 +561,9 @@ TEST_F(SaveSlotTest, SlotsAreListedAndAFailedSaveKeepsTheOldOne) {
     EXPECT_EQ(Contents(slot), before);
     EXPECT_FALSE(std::filesystem::exists(slot + ".tmp"));
     ResetGameState();
-    ASSERT_TRUE(ReadSavedGame(7));
+    ASSERT_EQ(ReadSavedGame(7), LoadOutcome::Loaded);
     EXPECT_EQ(InfantryPool.LiveCount(), 3);
-    EXPECT_FALSE(ReadSavedGame(8));
+    EXPECT_EQ(ReadSavedGame(8), LoadOutcome::Refused);
     EXPECT_FALSE(WriteSavedGame(1000, "no such slot"));
 
     // Another version is not listed.

@@ -279,7 +279,7 @@ TEST_F(Campaign, AMissionBegunOrLoadedHasNoPlacementPending) {
              DoLoseSequence();
          }},
         {"the next mission after a win", [] { DoWinSequence(); }},
-        {"a saved game loaded", [] { EXPECT_TRUE(LoadGameFromPath("SAVE.TST")); }},
+        {"a saved game loaded", [] { EXPECT_EQ(LoadGameFromPath("SAVE.TST"), LoadOutcome::Loaded); }},
     };
     FakePlacementView view;
     PlacementCursor cursor(view);
@@ -321,7 +321,7 @@ TEST_F(Campaign, ALoadContinuesTheMissionThatWasSavedWhenItsLettersWereLeftToCha
         Begin(5, c.played);
         ASSERT_TRUE(SaveGameToPath("SAVE.TST", "chance"));
         std::snprintf(ScenarioName, sizeof ScenarioName, "SCG01EA");
-        ASSERT_TRUE(LoadGameFromPath("SAVE.TST"));
+        ASSERT_EQ(LoadGameFromPath("SAVE.TST"), LoadOutcome::Loaded);
         EXPECT_STREQ(ScenarioName, c.played);
         // The numbers kept give the same name again, without a draw.
         char again[kScenarioNameSize];

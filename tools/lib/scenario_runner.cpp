@@ -516,7 +516,7 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
     }
     if (!load_file.empty()) {
         if (!fs::exists(load_file)) return Fail(options.load_file, "no such file");
-        if (!LoadGameFromPath(load_file))
+        if (LoadGameFromPath(load_file) != LoadOutcome::Loaded)
             return Fail(options.load_file, "not a saved game of this version, or damaged");
     } else {
         ScenarioNumbersFromName(name);
