@@ -95,6 +95,10 @@ struct PlayState {
     // The win and lose flags the side AI sets; the main loop ends the scenario on them.
     bool win = false;
     bool lose = false;
+    // The mouse position the playback of a recording saw at its last step: a move from it ends the
+    // playback (from the second frame on).
+    int32_t playback_mouse_x = 0;
+    int32_t playback_mouse_y = 0;
 };
 extern PlayState ThePlay;
 

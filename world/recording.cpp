@@ -14,10 +14,6 @@ namespace {
 
 RecordingStream* Stream = nullptr;
 
-// The mouse position seen by the previous playback step.
-int32_t StoredMouseX = 0;
-int32_t StoredMouseY = 0;
-
 constexpr int kPlaybackLeadLimit = 32;
 
 void WriteI32(int32_t value) {
@@ -109,12 +105,12 @@ void PlaybackFrameEvents() {
     }
     int32_t x = 0, y = 0;
     FrontEnd().mouse_position(&x, &y);
-    if (GameFrame >= 1 && (x != StoredMouseX || y != StoredMouseY)) {
+    if (GameFrame >= 1 && (x != ThePlay.playback_mouse_x || y != ThePlay.playback_mouse_y)) {
         GameRunning = false;
         return;
     }
-    StoredMouseX = x;
-    StoredMouseY = y;
+    ThePlay.playback_mouse_x = x;
+    ThePlay.playback_mouse_y = y;
 
     const bool multiplayer = IsMultiplayer();
     // The single-player game never computed a check, so computing one here would draw a random
