@@ -511,7 +511,7 @@ void Unit::OnCellEntered(bool arrived) {
         if (carried_flag == LocalPlayerHouseId() && !IsOwnedByPlayer())
             RevealAroundForPlayer(here, type_->sight);
         const House* home = HouseAt(owner);
-        if (arrived && home != nullptr && home->flag_home == here) {
+        if (arrived && home != nullptr && home->FlagHome() == here) {
             House* flag_house = HouseAt(carried_flag);
             if (flag_house != nullptr) PlantHouseFlag(*flag_house, false, here);
             carried_flag = kNoFlag;

@@ -62,7 +62,7 @@ House::House(int32_t id) {
     FormAlliance(*this, id);
     harvester_delay.Set(0);
     strike.Set(0);
-    end_delay.Set(0);
+    end_delay_.Set(0);
     maintenance.Set(900);
     ai_step.Set(90);
     time_step.Set(0);

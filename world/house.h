@@ -135,9 +135,7 @@ struct House {
     SpecialWeaponCharge airstrike;
     SpecialWeaponCharge nuclear_missile;
     int8_t built_it;  // BuildingType id just completed, -1 none
-    int32_t win_blockers;
     FrameCountdown strike;
-    FrameCountdown end_delay;
     CensusMasks census[4];
     int32_t total_spent;
     int32_t total_harvested;
@@ -160,8 +158,6 @@ struct House {
     int32_t power_drain;
     uint8_t edge;
     int32_t slots[kProductionSlots];  // Factory pool indexes, -1 none
-    uint16_t flag_location;           // Target of the flag's carrier or cell, 0 none
-    uint16_t flag_home;               // cell, 0 none
     const uint8_t* remap;
     uint8_t scheme;
     char name[kHouseNameLength];
@@ -195,6 +191,22 @@ struct House {
     const CensusMasks& Census(CensusClass kind) const { return census[static_cast<int32_t>(kind)]; }
     SpecialWeaponCharge* Charge(int32_t weapon);
 
+    // A side's end: the AllowWin triggers that still hold its win back, and the delay of its scheduled
+    // win, loss or destruction.
+    int32_t WinBlockers() const { return win_blockers_; }
+    void AddWinBlocker() { ++win_blockers_; }
+    void ReleaseWinBlocker() {
+        if (win_blockers_ > 0) --win_blockers_;
+    }
+    const FrameCountdown& EndDelay() const { return end_delay_; }
+    void SetEndDelay(int32_t frames) { end_delay_.Set(frames); }
+
+    // The flag of capture the flag: the Target of its carrier or its cell, and its home cell; 0 none.
+    uint16_t FlagLocation() const { return flag_location_; }
+    void SetFlagLocation(uint16_t location) { flag_location_ = location; }
+    uint16_t FlagHome() const { return flag_home_; }
+    void SetFlagHome(uint16_t cell) { flag_home_ = cell; }
+
     // The saved record. The HouseType pointer goes to the file as its id, the remap pointer as 0
     // (rebuilt from the scheme on load). A HouseType id outside 0..9 refuses the record. What waits
     // of the threat is applied before the tables are written or read.
@@ -208,9 +220,9 @@ struct House {
         SpecialWeaponCharge::RecordFields(io, self.airstrike);
         SpecialWeaponCharge::RecordFields(io, self.nuclear_missile);
         io.U8(self.built_it);
-        io.U32(self.win_blockers);
+        io.U32(self.win_blockers_);
         CountdownFields(io, self.strike);
-        CountdownFields(io, self.end_delay);
+        CountdownFields(io, self.end_delay_);
         for (auto& masks : self.census) {
             io.U32(masks.all);
             io.U32(masks.on_map);
@@ -236,8 +248,8 @@ struct House {
         io.U32(self.power_drain);
         io.U8(self.edge);
         for (auto& slot : self.slots) io.U32(slot);
-        io.U16(self.flag_location);
-        io.U16(self.flag_home);
+        io.U16(self.flag_location_);
+        io.U16(self.flag_home_);
         io.Zero(4);
         io.U8(self.scheme);
         io.Bytes(self.name);
@@ -259,8 +271,17 @@ struct House {
     // Terminates the name, rebuilds the remap, counts the read alliances as a change of standing and
     // refuses a production slot outside the factories' pool.
     bool FinishRecord(const RecordReader& reader);
+
     void EncodePointers() {}
     void DecodePointers() {}
+
+  private:
+    // A side's end.
+    int32_t win_blockers_;
+    FrameCountdown end_delay_;
+    // The flag.
+    uint16_t flag_location_;
+    uint16_t flag_home_;
 };
 
 // The pool of the sides. What waits of the threat is applied before its live set changes, so that it

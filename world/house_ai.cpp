@@ -57,16 +57,16 @@ void AddToSpecialStrip(const House& house, int32_t weapon) {
 void ScheduledEnds(House& house) {
     const bool is_player = &house == PlayerHouse;
     if (!IsMultiplayer()) {
-        if (house.Has(HouseFlag::kWinScheduled) && house.end_delay.RunOut() && house.win_blockers <= 0) {
+        if (house.Has(HouseFlag::kWinScheduled) && house.EndDelay().RunOut() && house.WinBlockers() <= 0) {
             house.Set(HouseFlag::kWinScheduled, false);
             (is_player ? GameWinFlag : GameLoseFlag) = true;
         }
-        if (house.Has(HouseFlag::kLossScheduled) && house.end_delay.RunOut()) {
+        if (house.Has(HouseFlag::kLossScheduled) && house.EndDelay().RunOut()) {
             house.Set(HouseFlag::kLossScheduled, false);
             (is_player ? GameLoseFlag : GameWinFlag) = true;
         }
     }
-    if (house.Has(HouseFlag::kDestructScheduled) && house.end_delay.RunOut()) {
+    if (house.Has(HouseFlag::kDestructScheduled) && house.EndDelay().RunOut()) {
         house.Set(HouseFlag::kDestructScheduled, false);
         DestroyAllForces(house);
     }
@@ -114,8 +114,8 @@ void Creatures(House& house) {
 // Whatever stands on the side's flag home is told to move off; what cannot (a building, a vehicle
 // with nowhere to go) is blown away.
 void GuardFlagHome(House& house) {
-    if (GameMap == nullptr || !GameMap->InMapBounds(house.flag_home)) return;
-    GameObject* occupier = CellObjectNearPoint(GameMap->CellAt(house.flag_home), 0, 0);
+    if (GameMap == nullptr || !GameMap->InMapBounds(house.FlagHome())) return;
+    GameObject* occupier = CellObjectNearPoint(GameMap->CellAt(house.FlagHome()), 0, 0);
     if (occupier == nullptr) return;
     occupier->Scatter(0, true, ScatterScope::ByOptions);
     if (occupier->IsInfantry()) return;
@@ -130,7 +130,7 @@ void GuardFlagHome(House& house) {
 void AiStep(House& house) {
     if (!house.ai_step.RunOut()) return;
     if (TeamType* team_type = PickTeamToCreate(house, false)) CreateTeamFromType(team_type);
-    if (IsMultiplayer() && SpecialOptionOn(kSpecialCaptureTheFlag) && house.flag_home != 0)
+    if (IsMultiplayer() && SpecialOptionOn(kSpecialCaptureTheFlag) && house.FlagHome() != 0)
         GuardFlagHome(house);
     Creatures(house);
     house.ai_step.Set(90);
@@ -267,7 +267,7 @@ void RunHouseAI(House& house) {
     if (&house == PlayerHouse && house.Census(CensusClass::Building).all == 0)
         FrontEnd().display_changed(DisplayPart::NothingToSell);
     Announcements(house);
-    if (house.flag_location != 0) RedrawHouseFlag(house);
+    if (house.FlagLocation() != 0) RedrawHouseFlag(house);
     bool time_flag = false;
     if (house.time_step.RunOut()) {
         time_flag = true;

@@ -33,7 +33,7 @@ constexpr uint32_t kEndScheduled =
 
 void StartEndDelay(House& house) {
     // The build-1.07 rules switch of the command line (-o) lengthens the delay in the builds that know it.
-    house.end_delay.Set(ScheduledEndDelay(GameBuild::Version(), CompatibilityMode));
+    house.SetEndDelay(ScheduledEndDelay(GameBuild::Version(), CompatibilityMode));
 }
 
 }  // namespace

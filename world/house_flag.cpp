@@ -18,17 +18,17 @@ void DropHouseFlag(House& house, bool clear_home, Target flag) {
     } else if (auto* carrier = dynamic_cast<Unit*>(TargetToObject(flag))) {
         carrier->DetachFlag();
     }
-    if (house.flag_location == flag) house.flag_location = 0;
-    if (clear_home && house.flag_home != 0 && GameMap != nullptr) {
-        GameMap->CellAt(house.flag_home).overlay = kNoOverlay;
+    if (house.FlagLocation() == flag) house.SetFlagLocation(0);
+    if (clear_home && house.FlagHome() != 0 && GameMap != nullptr) {
+        GameMap->CellAt(house.FlagHome()).overlay = kNoOverlay;
         FrontEnd().display_changed(DisplayPart::WholeScreen);
-        house.flag_home = 0;
+        house.SetFlagHome(0);
     }
 }
 
 bool PlantHouseFlag(House& house, bool as_home, CellNumber cell) {
     if (GameMap == nullptr || !GameMap->InMapBounds(cell)) return false;
-    DropHouseFlag(house, as_home, house.flag_location);
+    DropHouseFlag(house, as_home, house.FlagLocation());
     const int8_t id = static_cast<int8_t>(house.Id());
     CellNumber placed = cell;
     bool done = CellPlaceFlag(GameMap->CellAt(cell), id);
@@ -51,16 +51,16 @@ bool PlantHouseFlag(House& house, bool as_home, CellNumber cell) {
         }
     }
     if (!done) return false;
-    house.flag_location = CellToTarget(placed);
-    if (as_home || house.flag_home == 0) {
+    house.SetFlagLocation(CellToTarget(placed));
+    if (as_home || house.FlagHome() == 0) {
         GameMap->CellAt(placed).overlay = kFlagPoleOverlay;
-        house.flag_home = placed;
+        house.SetFlagHome(placed);
     }
     return true;
 }
 
 void RedrawHouseFlag(const House& house) {
-    const Target flag = house.flag_location;
+    const Target flag = house.FlagLocation();
     if (TargetKindOf(flag) == TargetKind::Cell) {
         const CellNumber cell = TargetToCellNumber(flag);
         if (GameMap != nullptr && CellOnMap(cell)) CellRedraw(GameMap->CellAt(cell), cell, false);
@@ -71,8 +71,8 @@ void RedrawHouseFlag(const House& house) {
 
 bool HandFlagToUnit(House& house, bool clear_home, GameObject* unit) {
     if (unit == nullptr || unit->IsOffMap()) return false;
-    DropHouseFlag(house, clear_home, house.flag_location);
+    DropHouseFlag(house, clear_home, house.FlagLocation());
     if (auto* vehicle = dynamic_cast<Unit*>(unit)) vehicle->AttachFlag(house.Id());
-    house.flag_location = unit->AsTarget();
+    house.SetFlagLocation(unit->AsTarget());
     return true;
 }

@@ -58,8 +58,8 @@ void PlaceBaseVehicle(House& house, int32_t start) {
                                 (MultiplayerBases && PlaceNearCell(mhq, start));
             if (!placed) delete mhq;
         }
-        house.flag_location = 0;
-        house.flag_home = 0;
+        house.SetFlagLocation(0);
+        house.SetFlagHome(0);
         return;
     }
     CombatObject* mcv = MakeObject(kUnitTypeKind, kMcvType, house.Id());
@@ -69,8 +69,8 @@ void PlaceBaseVehicle(House& house, int32_t start) {
         return;
     }
     // The flag goes to the vehicle after the old flag cells are cleared, so that it stays with it.
-    house.flag_location = 0;
-    house.flag_home = 0;
+    house.SetFlagLocation(0);
+    house.SetFlagHome(0);
     if (CaptureTheFlag()) HandFlagToUnit(house, false, mcv);
 }
 

@@ -188,7 +188,7 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
             }
             if (event == TriggerEventId::Destroyed) {
                 if (PlayerHouse != nullptr &&
-                    !(PlayerHouse->Has(HouseFlag::kWinScheduled) && PlayerHouse->win_blockers <= 0)) {
+                    !(PlayerHouse->Has(HouseFlag::kWinScheduled) && PlayerHouse->WinBlockers() <= 0)) {
                     ScheduleLoss(*PlayerHouse);
                 }
                 return true;
@@ -290,8 +290,8 @@ void ReleaseTrigger(Trigger& trigger) {
     if (!GameRunning || trigger.house == -1 || trigger.Action() != TriggerActionId::AllowWin) return;
     House* house = HouseAt(trigger.house);
     if (house == nullptr) return;
-    if (house->win_blockers > 0) --house->win_blockers;
-    house->end_delay.Set(kAllowWinDelay);
+    house->ReleaseWinBlocker();
+    house->SetEndDelay(kAllowWinDelay);
 }
 
 void DeleteTrigger(Trigger* trigger) {
@@ -511,7 +511,7 @@ void ReadTriggers(const char* ini_text) {
         HouseTriggerLists[trigger->house].Add(trigger);
         ++trigger->holders;
         if (trigger->Action() == TriggerActionId::AllowWin) {
-            if (House* house = HouseAt(trigger->house)) ++house->win_blockers;
+            if (House* house = HouseAt(trigger->house)) house->AddWinBlocker();
         }
     }
 }

@@ -165,7 +165,7 @@ TEST_F(RedrawRequestTest, EveryChangeOfAPictureMarksTheCellsUnderIt) {
         {"a radar dish spinning", dish, [&] { dish->AI(); }},
         {"the side's flag on its carrier", carrier,
          [&] {
-             side.flag_location = carrier->AsTarget();
+             side.SetFlagLocation(carrier->AsTarget());
              RedrawHouseFlag(side);
          }},
         {"a silo's gauge", silo,

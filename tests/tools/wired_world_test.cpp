@@ -561,11 +561,11 @@ TEST_F(WiredWorld, TheFlagIsCarriedAndDropped) {
     ASSERT_TRUE(HandFlagToUnit(*other, false, carrier));
     EXPECT_TRUE(carrier->CarriesFlag());
     EXPECT_EQ(carrier->carried_flag, other->Id());
-    EXPECT_EQ(other->flag_location, carrier->AsTarget());
+    EXPECT_EQ(other->FlagLocation(), carrier->AsTarget());
     const CellNumber cell = CoordToCell(carrier->coord);
     ASSERT_TRUE(PlantHouseFlag(*other, false, cell));
     EXPECT_FALSE(carrier->CarriesFlag());
-    EXPECT_EQ(TargetKindOf(other->flag_location), TargetKind::Cell);
+    EXPECT_EQ(TargetKindOf(other->FlagLocation()), TargetKind::Cell);
 }
 
 // The EXIT event says its line before the game stops.

@@ -61,12 +61,13 @@ TEST_F(HouseAiTest, AllowWinBlocksAWinButNotALoss) {
     House& player = *HouseAt(0);
     SetPlayerHouse(&player);
     ScheduleWin(player);
-    player.win_blockers = 1;
+    player.AddWinBlocker();
     GameFrame = 100;
     RunHouseAI(player);
     EXPECT_FALSE(GameWinFlag);
     EXPECT_TRUE(player.Has(HouseFlag::kWinScheduled));
-    player.win_blockers = 0;
+    player.ReleaseWinBlocker();
+    EXPECT_EQ(player.WinBlockers(), 0);
     RunHouseAI(player);
     EXPECT_TRUE(GameWinFlag);
     EXPECT_FALSE(GameLoseFlag);
@@ -75,12 +76,13 @@ TEST_F(HouseAiTest, AllowWinBlocksAWinButNotALoss) {
     GameWinFlag = false;
     House& enemy = *HouseAt(1);
     ScheduleLoss(enemy);
-    enemy.win_blockers = 5;
+    for (int i = 0; i < 5; ++i) enemy.AddWinBlocker();
     GameFrame = 200;
     RunHouseAI(enemy);
     EXPECT_TRUE(GameWinFlag);
     ScheduleWin(enemy);
-    enemy.win_blockers = 0;
+    for (int i = 0; i < 5; ++i) enemy.ReleaseWinBlocker();
+    EXPECT_EQ(enemy.WinBlockers(), 0);
     GameFrame = 214;
     RunHouseAI(enemy);
     EXPECT_FALSE(GameLoseFlag);  // the 15-frame delay has not run out

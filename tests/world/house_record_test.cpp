@@ -71,9 +71,10 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.airstrike.countdown = {0x21, 0x22};
     house.nuclear_missile.held_frames = 0x33;
     house.built_it = 0x15;
-    house.win_blockers = 0x16;
+    for (int i = 0; i < 0x16; ++i) house.AddWinBlocker();
     house.strike = {0x17, 0x18};
-    house.end_delay = {0x19, 0x1A};
+    GameFrame = 0x19;
+    house.SetEndDelay(0x1A);
     for (int k = 0; k < 4; ++k)
         house.census[k] = {0x100u + k * 4, 0x101u + k * 4, 0x102u + k * 4, 0x103u + k * 4};
     int32_t* ints[] = {&house.total_spent,
@@ -96,8 +97,8 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     for (int i = 0; i < 17; ++i) *ints[i] = 0x200 + i;
     house.edge = 0x2B;
     for (int i = 0; i < 5; ++i) house.slots[i] = 10 + i;
-    house.flag_location = 0x3031;
-    house.flag_home = 0x3233;
+    house.SetFlagLocation(0x3031);
+    house.SetFlagHome(0x3233);
     house.scheme = 0x34;
     std::strcpy(house.name, "Abcdefghijk");
     for (int i = 0; i < 10; ++i) house.units_killed[i] = 0x400 + i;

@@ -696,7 +696,7 @@ TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
     EXPECT_TRUE(ScheduleLoss(house));
     EXPECT_FALSE(house.Has(HouseFlag::kWinScheduled));
     EXPECT_FALSE(ScheduleWin(house));
-    EXPECT_EQ(house.end_delay.duration, 15);
+    EXPECT_EQ(house.EndDelay().duration, 15);
 
     GainNukePiece(house, -1);
     house.flags &= ~HouseFlag::kNukePieces;
@@ -745,19 +745,19 @@ TEST_F(HouseRulesTest, HouseFlagsFindRoomNearby) {
     const CellNumber home = 10 * 64 + 10;
     EXPECT_FALSE(PlantHouseFlag(first, true, 0));  // outside the playable area
     ASSERT_TRUE(PlantHouseFlag(first, true, home));
-    EXPECT_EQ(first.flag_home, home);
-    EXPECT_EQ(first.flag_location, CellToTarget(home));
+    EXPECT_EQ(first.FlagHome(), home);
+    EXPECT_EQ(first.FlagLocation(), CellToTarget(home));
     EXPECT_EQ(map.CellAt(home).overlay, kFlagPoleOverlay);
 
     ASSERT_TRUE(PlantHouseFlag(second, false, home));  // taken: the first ring
-    const CellNumber placed = TargetToCellNumber(second.flag_location);
+    const CellNumber placed = TargetToCellNumber(second.FlagLocation());
     EXPECT_NE(placed, home);
     EXPECT_LE(CoordDistance(CellToCoord(placed), CellToCoord(home)), 384);
-    EXPECT_EQ(second.flag_home, placed);  // no home yet: this becomes it
+    EXPECT_EQ(second.FlagHome(), placed);  // no home yet: this becomes it
 
-    DropHouseFlag(first, true, first.flag_location);
-    EXPECT_EQ(first.flag_location, 0);
-    EXPECT_EQ(first.flag_home, 0);
+    DropHouseFlag(first, true, first.FlagLocation());
+    EXPECT_EQ(first.FlagLocation(), 0);
+    EXPECT_EQ(first.FlagHome(), 0);
     EXPECT_EQ(map.CellAt(home).overlay, kNoOverlay);
     EXPECT_FALSE(map.CellAt(home).flags & kCellHouseFlag);
 }

@@ -186,7 +186,7 @@ TEST_F(TriggerTest, DeleteLetsGoEverywhereAndReleasesAWinBlocker) {
     ReadTriggers("[Triggers]\r\nWAIT=Destroyed,Allow Win,0,BadGuy,None\r\n");
     Trigger* trigger = FindTriggerByName("wait");
     ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(house.win_blockers, 1);
+    EXPECT_EQ(house.WinBlockers(), 1);
     EXPECT_EQ(trigger->holders, 1);
     ASSERT_EQ(HouseTriggerLists[1].Count(), 1);
     MobileUnit* unit = Make(tank_, 1, 10, 10);
@@ -203,8 +203,8 @@ TEST_F(TriggerTest, DeleteLetsGoEverywhereAndReleasesAWinBlocker) {
     EXPECT_EQ(CellTriggers[static_cast<uint32_t>(cell)], nullptr);
     EXPECT_EQ(map_.CellAt(cell).flags & kCellHasTrigger, 0);
     EXPECT_EQ(HouseTriggerLists[1].Count(), 0);
-    EXPECT_EQ(house.win_blockers, 0);
-    EXPECT_EQ(house.end_delay.Remaining(), 60);
+    EXPECT_EQ(house.WinBlockers(), 0);
+    EXPECT_EQ(house.EndDelay().Remaining(), 60);
     EXPECT_EQ(TriggerPool.LiveCount(), 0);
 }
 
