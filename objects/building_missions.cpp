@@ -487,7 +487,7 @@ int32_t Building::MissionMissile() {
         case 3: {
             // Down on the side's pending strike.
             const House* side = HouseAt(owner);
-            const int32_t cell = side != nullptr ? side->nuke_cell : 0;
+            const int32_t cell = side != nullptr ? side->NukeCell() : 0;
             const Coordinate at = MakeCoord(static_cast<uint32_t>((cell % 64) * 256 + 128), 384);
             if (!LaunchFreeProjectile(14, CellToTarget(static_cast<CellNumber>(cell)), at, 128)) {
                 return 1;

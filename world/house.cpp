@@ -45,9 +45,9 @@ House::House(int32_t id) {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     type = &HouseTypeAt(id);
     act_like = static_cast<uint8_t>(id);
-    InitCharge(ion_cannon, 9000, 27, 26, 26, 16);
-    InitCharge(airstrike, 7200, 34, kNoSpeech, 35, 35);
-    InitCharge(nuclear_missile, 12600, 28, kNoSpeech, 35, 16);
+    InitCharge(ion_cannon_, 9000, 27, 26, 26, 16);
+    InitCharge(airstrike_, 7200, 34, kNoSpeech, 35, 35);
+    InitCharge(nuclear_missile_, 12600, 28, kNoSpeech, 35, 16);
     for (int32_t& slot : slots) slot = -1;
     built_it = -1;
     reserved_pair[0] = -1;
@@ -74,9 +74,9 @@ House::House(int32_t id) {
 
 SpecialWeaponCharge* House::Charge(int32_t weapon) {
     switch (weapon) {
-        case kIonCannon: return &ion_cannon;
-        case kNuclearMissile: return &nuclear_missile;
-        case kAirstrike: return &airstrike;
+        case kIonCannon: return &ion_cannon_;
+        case kNuclearMissile: return &nuclear_missile_;
+        case kAirstrike: return &airstrike_;
         default: return nullptr;
     }
 }

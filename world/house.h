@@ -131,9 +131,6 @@ struct House {
     uint8_t act_like;  // the HouseType id whose rules and pictures it follows
     uint32_t flags;
     FrameCountdown harvester_delay;
-    SpecialWeaponCharge ion_cannon;
-    SpecialWeaponCharge airstrike;
-    SpecialWeaponCharge nuclear_missile;
     int8_t built_it;  // BuildingType id just completed, -1 none
     FrameCountdown strike;
     CensusMasks census[4];
@@ -168,7 +165,6 @@ struct House {
     int8_t last_killer;
     ThreatTable threat;
     int32_t reserved_pair[2];
-    uint16_t nuke_cell;
     // Written through FormAlliance, BreakAlliance and the record (see NoteHouseStandingChanged).
     uint32_t allies;
     FrameCountdown maintenance;  // 900-frame step
@@ -189,7 +185,19 @@ struct House {
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
     CensusMasks& Census(CensusClass kind) { return census[static_cast<int32_t>(kind)]; }
     const CensusMasks& Census(CensusClass kind) const { return census[static_cast<int32_t>(kind)]; }
+
+    // Special weapons: the three charges (each worked by the charge operations, world/special_weapon.h),
+    // the charge of a weapon number (null for another number), and the cell the missile launched
+    // from the side's temple comes down on.
+    SpecialWeaponCharge& IonCannon() { return ion_cannon_; }
+    const SpecialWeaponCharge& IonCannon() const { return ion_cannon_; }
+    SpecialWeaponCharge& Airstrike() { return airstrike_; }
+    const SpecialWeaponCharge& Airstrike() const { return airstrike_; }
+    SpecialWeaponCharge& NuclearMissile() { return nuclear_missile_; }
+    const SpecialWeaponCharge& NuclearMissile() const { return nuclear_missile_; }
     SpecialWeaponCharge* Charge(int32_t weapon);
+    uint16_t NukeCell() const { return nuke_cell_; }
+    void SetNukeCell(uint16_t cell) { nuke_cell_ = cell; }
 
     // A side's end: the AllowWin triggers that still hold its win back, and the delay of its scheduled
     // win, loss or destruction.
@@ -216,9 +224,9 @@ struct House {
         io.U8(self.act_like);
         io.U32(self.flags);
         CountdownFields(io, self.harvester_delay);
-        SpecialWeaponCharge::RecordFields(io, self.ion_cannon);
-        SpecialWeaponCharge::RecordFields(io, self.airstrike);
-        SpecialWeaponCharge::RecordFields(io, self.nuclear_missile);
+        SpecialWeaponCharge::RecordFields(io, self.ion_cannon_);
+        SpecialWeaponCharge::RecordFields(io, self.airstrike_);
+        SpecialWeaponCharge::RecordFields(io, self.nuclear_missile_);
         io.U8(self.built_it);
         io.U32(self.win_blockers_);
         CountdownFields(io, self.strike);
@@ -261,7 +269,7 @@ struct House {
         ApplyPendingThreat();
         for (auto& value : self.threat) io.U32(value);
         for (auto& value : self.reserved_pair) io.U32(value);
-        io.U16(self.nuke_cell);
+        io.U16(self.nuke_cell_);
         io.U32(self.allies);
         for (auto* countdown : {&self.maintenance, &self.ai_step, &self.time_step, &self.base_attacked,
                                 &self.low_power, &self.reserved_countdown, &self.storage_full}) {
@@ -276,6 +284,11 @@ struct House {
     void DecodePointers() {}
 
   private:
+    // Special weapons.
+    SpecialWeaponCharge ion_cannon_;
+    SpecialWeaponCharge airstrike_;
+    SpecialWeaponCharge nuclear_missile_;
+    uint16_t nuke_cell_;
     // A side's end.
     int32_t win_blockers_;
     FrameCountdown end_delay_;

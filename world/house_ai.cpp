@@ -180,7 +180,7 @@ void Announcements(House& house) {
 void SpecialWeapons(House& house) {
     const bool speak = &house == PlayerHouse;
     const bool low = LowPower(house);
-    SpecialWeaponCharge& ion = house.ion_cannon;
+    SpecialWeaponCharge& ion = house.IonCannon();
     const bool has_eye = Owns(house, CensusClass::Building, kEyeType, true);
     if (ion.IsPresent()) {
         if (has_eye || ion.IsOneShot()) {
@@ -197,7 +197,7 @@ void SpecialWeapons(House& house) {
         AddToSpecialStrip(house, kIonCannon);
     }
 
-    SpecialWeaponCharge& nuke = house.nuclear_missile;
+    SpecialWeaponCharge& nuke = house.NuclearMissile();
     const bool has_temple = Owns(house, CensusClass::Building, kTempleType, true);
     if (nuke.IsPresent()) {
         if (has_temple || (nuke.IsOneShot() && IsMultiplayer())) {
@@ -213,7 +213,7 @@ void SpecialWeapons(House& house) {
         AddToSpecialStrip(house, kNuclearMissile);
     }
 
-    SpecialWeaponCharge& air = house.airstrike;
+    SpecialWeaponCharge& air = house.Airstrike();
     if (air.IsPresent()) {
         if (UpdateCharge(air, speak)) SpecialStripChanged(house);
         if (air.IsReady() && !house.IsHuman()) ChooseSpecialWeaponTarget(house, kAirstrike);

@@ -65,7 +65,7 @@ int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon) {
         case kIonCannon: IonBlast(house, cell); break;
         case kNuclearMissile:
             if (LaunchFromTemple(house, cell)) {
-                house.nuke_cell = cell;
+                house.SetNukeCell(cell);
                 house.Set(HouseFlag::kNukePieces, false);
             } else if (!IsMultiplayer()) {
                 return 0;

@@ -87,19 +87,20 @@ void ClearFromObjects(TargetKind kind, const Trigger* trigger) {
 }
 
 void EnableAndShow(House& house, bool ready_for_player) {
-    EnableCharge(house.airstrike, false, true, false);
+    EnableCharge(house.Airstrike(), false, true, false);
     if (!ready_for_player) return;
-    ForceChargeReady(house.airstrike, true);
+    ForceChargeReady(house.Airstrike(), true);
     FrontEnd().sidebar_add(kAirstrike, kSpecialItemKind);
     FrontEnd().display_changed(DisplayPart::Strips);
 }
 
-void GrantOneShot(int32_t side, SpecialWeaponCharge House::*charge) {
+void GrantOneShot(int32_t side, int32_t weapon) {
     House* house = HouseAt(side);
     if (house == nullptr) return;
     const bool speak = PlayerHouse != nullptr && PlayerHouse->Id() == side;
-    EnableCharge(house->*charge, true, false, false);
-    ForceChargeReady(house->*charge, speak);
+    SpecialWeaponCharge& charge = *house->Charge(weapon);
+    EnableCharge(charge, true, false, false);
+    ForceChargeReady(charge, speak);
 }
 
 void Alert(House* house) {
@@ -154,10 +155,8 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
                 EnableAndShow(*PlayerHouse, TriggerSideIsPlayer(trigger));
             }
             return true;
-        case TriggerActionId::NuclearMissile:
-            GrantOneShot(kNuclearSide, &House::nuclear_missile);
-            return true;
-        case TriggerActionId::IonCannon: GrantOneShot(kIonSide, &House::ion_cannon); return true;
+        case TriggerActionId::NuclearMissile: GrantOneShot(kNuclearSide, kNuclearMissile); return true;
+        case TriggerActionId::IonCannon: GrantOneShot(kIonSide, kIonCannon); return true;
         case TriggerActionId::DestroyXxxx:
         case TriggerActionId::DestroyYyyy:
         case TriggerActionId::DestroyZzzz: {

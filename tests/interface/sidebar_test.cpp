@@ -441,13 +441,13 @@ TEST_F(SidebarTest, AFullEventListLosesTheOrderButNotTheSpeech) {
 TEST_F(SidebarTest, SpecialWeaponsArmOnlyWhenCharged) {
     Begin(kBase, 50);
     House& side = *PlayerHouse;
-    EnableCharge(side.ion_cannon, false, false, false);
+    EnableCharge(side.IonCannon(), false, false, false);
     ASSERT_TRUE(Bar().AddToStrip(1, kSpecialWeaponKind));
     Spoken.clear();
     Click(1, 1, kInputLeftPress);
     EXPECT_EQ(Bar().TargetingMode(), 0);
-    EXPECT_EQ(Spoken, std::vector<int32_t>{side.ion_cannon.status_speech});
-    side.ion_cannon.Set(ChargeFlag::kReady, true);
+    EXPECT_EQ(Spoken, std::vector<int32_t>{side.IonCannon().status_speech});
+    side.IonCannon().Set(ChargeFlag::kReady, true);
     Spoken.clear();
     Click(1, 1, kInputLeftPress);
     EXPECT_EQ(Bar().TargetingMode(), 1);

@@ -178,9 +178,9 @@ TEST_F(WiredWorld, EveryCrateOutcomeDoesItsWork) {
         EXPECT_EQ(cell.overlay, kNoOverlay);
         switch (c.outcome) {
             case CrateOutcome::Unit: EXPECT_EQ(CountOf(side, false), units + 1); break;
-            case CrateOutcome::IonCannon: EXPECT_TRUE(player.ion_cannon.IsPresent()); break;
-            case CrateOutcome::NuclearMissile: EXPECT_TRUE(player.nuclear_missile.IsPresent()); break;
-            case CrateOutcome::Airstrike: EXPECT_TRUE(player.airstrike.IsPresent()); break;
+            case CrateOutcome::IonCannon: EXPECT_TRUE(player.IonCannon().IsPresent()); break;
+            case CrateOutcome::NuclearMissile: EXPECT_TRUE(player.NuclearMissile().IsPresent()); break;
+            case CrateOutcome::Airstrike: EXPECT_TRUE(player.Airstrike().IsPresent()); break;
             case CrateOutcome::Heal: EXPECT_EQ(taker->strength, taker->CombatTypeOf()->max_strength); break;
             case CrateOutcome::Cloak: EXPECT_TRUE(taker->HasCombatFlag(CombatFlag::kCloakable)); break;
             case CrateOutcome::Squad: EXPECT_GT(CountOf(side, true), infantry); break;
@@ -407,8 +407,8 @@ TEST_F(WiredWorld, TheIonCannonBlastsAndTheMissileFlies) {
     StartMultiplayer();
     House& side = *PlayerHouse;
     const CellNumber cell = static_cast<CellNumber>(30 * 64 + 30);
-    EnableCharge(side.ion_cannon, true, false, false);
-    ForceChargeReady(side.ion_cannon, false);
+    EnableCharge(side.IonCannon(), true, false, false);
+    ForceChargeReady(side.IonCannon(), false);
     const int32_t anims = AnimPool.LiveCount();
     EXPECT_EQ(FireSpecialWeapon(side, cell, kIonCannon), 1);
     ASSERT_EQ(AnimPool.LiveCount(), anims + 1);
@@ -416,14 +416,14 @@ TEST_F(WiredWorld, TheIonCannonBlastsAndTheMissileFlies) {
     EXPECT_EQ(CoordToCell(blast->coord), cell);
     EXPECT_EQ(blast->owner, side.Id());
 
-    EnableCharge(side.nuclear_missile, true, false, false);
-    ForceChargeReady(side.nuclear_missile, false);
+    EnableCharge(side.NuclearMissile(), true, false, false);
+    ForceChargeReady(side.NuclearMissile(), false);
     const int32_t bullets = BulletPool.LiveCount();
     EXPECT_EQ(FireSpecialWeapon(side, cell, kNuclearMissile), 1);
     ASSERT_EQ(BulletPool.LiveCount(), bullets + 1);
     const Bullet* missile = BulletPool.LiveObjectAt(BulletPool.LiveCount() - 1);
     EXPECT_EQ(missile->target, CellToTarget(cell));
-    EXPECT_FALSE(side.nuclear_missile.IsPresent());  // one shot, spent
+    EXPECT_FALSE(side.NuclearMissile().IsPresent());  // one shot, spent
 }
 
 // The player's temple launches the nuclear missile at the cell; the airstrike sends its bombers (three
@@ -443,16 +443,16 @@ TEST_F(WiredWorld, TheTempleLaunchesTheMissileAndTheAirstrikeSendsItsBombers) {
             placed = temple->PlaceOnMap(CellToCoord(static_cast<CellNumber>(corner + row * 64 + column)), 0);
     }
     ASSERT_TRUE(placed);
-    EnableCharge(side.nuclear_missile, true, false, false);
-    ForceChargeReady(side.nuclear_missile, false);
+    EnableCharge(side.NuclearMissile(), true, false, false);
+    ForceChargeReady(side.NuclearMissile(), false);
     EXPECT_EQ(FireSpecialWeapon(side, cell, kNuclearMissile), 1);
     EXPECT_EQ(temple->GetMission(), Mission::Missile);
-    EXPECT_EQ(side.nuke_cell, cell);
-    EXPECT_FALSE(side.nuclear_missile.IsPresent());
+    EXPECT_EQ(side.NukeCell(), cell);
+    EXPECT_FALSE(side.NuclearMissile().IsPresent());
 
     BuildLevel = 13;
-    EnableCharge(side.airstrike, false, false, false);
-    ForceChargeReady(side.airstrike, false);
+    EnableCharge(side.Airstrike(), false, false, false);
+    ForceChargeReady(side.Airstrike(), false);
     const int32_t before = AircraftPool.LiveCount();
     EXPECT_EQ(FireSpecialWeapon(side, cell, kAirstrike), 1);
     ASSERT_EQ(AircraftPool.LiveCount(), before + 3);

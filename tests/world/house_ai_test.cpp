@@ -205,12 +205,12 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     TakeCensus();
     GameFrame = 1;
     RunHouseAI(enemy);
-    ASSERT_TRUE(enemy.ion_cannon.IsPresent());
-    ForceChargeReady(enemy.ion_cannon, false);
+    ASSERT_TRUE(enemy.IonCannon().IsPresent());
+    ForceChargeReady(enemy.IonCannon(), false);
     TakeCensus();
     RunHouseAI(enemy);
     EXPECT_EQ(AnimPool.LiveCount(), 0);
-    EXPECT_TRUE(enemy.ion_cannon.IsReady());
+    EXPECT_TRUE(enemy.IonCannon().IsReady());
 
     CombatObject* cheap = Make(*BuildingTypeAt(BuildingId::kSilo), 0);
     CombatObject* dear = MakeAt(*BuildingTypeAt(BuildingId::kObli), 0, 10, 20);
@@ -221,7 +221,7 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     ASSERT_EQ(AnimPool.LiveCount(), 1);
     EXPECT_EQ(CoordToCell(AnimPool.LiveObjectAt(0)->coord), CoordToCell(dear->CenterCoord()));
     EXPECT_EQ(AnimPool.LiveObjectAt(0)->owner, 1);
-    EXPECT_FALSE(enemy.ion_cannon.IsReady());  // charging again
+    EXPECT_FALSE(enemy.IonCannon().IsReady());  // charging again
     ResetAnimPool();
     GameRunning = false;
 }
@@ -234,17 +234,17 @@ TEST_F(HouseAiTest, HumanNukeNeedsTempleAndPieces) {
     // The player's own objects count once discovered; the census is set here directly.
     HouseAt(0)->Census(CensusClass::Building).acc_on_map = CensusBit(20);
     RunHouseAI(*HouseAt(0));  // a computer side never gets it from a temple
-    EXPECT_FALSE(HouseAt(0)->nuclear_missile.IsPresent());
+    EXPECT_FALSE(HouseAt(0)->NuclearMissile().IsPresent());
 
     player.flags &= ~HouseFlag::kNukePiece2;
     player.Census(CensusClass::Building).acc_on_map = CensusBit(20);
     RunHouseAI(player);
-    EXPECT_FALSE(player.nuclear_missile.IsPresent());
+    EXPECT_FALSE(player.NuclearMissile().IsPresent());
     player.Set(HouseFlag::kNukePiece2, true);
     player.Census(CensusClass::Building).acc_on_map = CensusBit(20);
     RunHouseAI(player);
-    EXPECT_TRUE(player.nuclear_missile.IsPresent());
-    EXPECT_TRUE(player.nuclear_missile.IsOneShot());
+    EXPECT_TRUE(player.NuclearMissile().IsPresent());
+    EXPECT_TRUE(player.NuclearMissile().IsOneShot());
 }
 
 TEST_F(HouseAiTest, GrantedAirstrikeIsReadyAtOnce) {
@@ -253,7 +253,7 @@ TEST_F(HouseAiTest, GrantedAirstrikeIsReadyAtOnce) {
     player.Set(HouseFlag::kAirstrikeGranted, true);
     RunHouseAI(player);
     EXPECT_FALSE(player.Has(HouseFlag::kAirstrikeGranted));
-    EXPECT_TRUE(player.airstrike.IsReady());
+    EXPECT_TRUE(player.Airstrike().IsReady());
     EXPECT_EQ(calls.back(), "speech 34");
 }
 
@@ -318,17 +318,17 @@ TEST_F(HouseAiTest, FiringAndDeletingASide) {
     House& player = *HouseAt(0);
     SetPlayerHouse(&player);
     EXPECT_EQ(FireSpecialWeapon(player, 100, kNuclearMissile), 1);  // not ready
-    EnableCharge(player.nuclear_missile, true, false, false);
-    ForceChargeReady(player.nuclear_missile, false);
+    EnableCharge(player.NuclearMissile(), true, false, false);
+    ForceChargeReady(player.NuclearMissile(), false);
     EXPECT_EQ(FireSpecialWeapon(player, 100, kNuclearMissile), 0);  // no temple in single player
-    EXPECT_TRUE(player.nuclear_missile.IsReady());
+    EXPECT_TRUE(player.NuclearMissile().IsReady());
 
     BuildLevel = 13;
-    EnableCharge(player.airstrike, false, false, false);
-    ForceChargeReady(player.airstrike, false);
+    EnableCharge(player.Airstrike(), false, false, false);
+    ForceChargeReady(player.Airstrike(), false);
     EXPECT_EQ(FireSpecialWeapon(player, 5, kAirstrike), 1);
-    EXPECT_FALSE(player.airstrike.IsReady());
-    EXPECT_TRUE(player.airstrike.IsPresent());
+    EXPECT_FALSE(player.Airstrike().IsReady());
+    EXPECT_TRUE(player.Airstrike().IsPresent());
 
     // A side's triggers and team types (with their teams) go with it; another side's stay.
     for (int8_t house : {6, 7}) {

@@ -67,9 +67,9 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.act_like = 0x44;
     house.flags = 0x05060708;
     house.harvester_delay = {0x11, 0x12};
-    house.ion_cannon.flags = 0x0D;
-    house.airstrike.countdown = {0x21, 0x22};
-    house.nuclear_missile.held_frames = 0x33;
+    house.IonCannon().flags = 0x0D;
+    house.Airstrike().countdown = {0x21, 0x22};
+    house.NuclearMissile().held_frames = 0x33;
     house.built_it = 0x15;
     for (int i = 0; i < 0x16; ++i) house.AddWinBlocker();
     house.strike = {0x17, 0x18};
@@ -107,7 +107,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.buildings_lost = 0x50A;
     house.last_killer = 0x0B;
     for (int i = 0; i < 324; ++i) house.threat[i] = 0x10000 + i;
-    house.nuke_cell = 0x0FED;
+    house.SetNukeCell(0x0FED);
     house.allies = 0x3FF;
     house.storage_full = {0x61, 0x62};
 

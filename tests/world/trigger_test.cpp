@@ -247,17 +247,17 @@ TEST_F(TriggerTest, ActionsOnTheirHolders) {
     // An airstrike from a side trigger of the player's side is ready at once and on the strip.
     Trigger& strike = SideTrigger("AIR", "Time,Airstrike,1,GoodGuy,None");
     TripHouseTriggers(player, true);
-    EXPECT_TRUE(player.airstrike.IsPresent());
-    EXPECT_TRUE(player.airstrike.IsReady());
+    EXPECT_TRUE(player.Airstrike().IsPresent());
+    EXPECT_TRUE(player.Airstrike().IsReady());
     EXPECT_EQ(calls.back(), "strip 3 24");
     (void)strike;
     // The nuclear missile always goes to side 1 as a one-shot.
     Trigger& nuke = NewTrigger("NUKE", "Attacked,Nuclear Missile,0,GoodGuy,None");
     MobileUnit* holder = Make(tank_, 0, 20, 20);
     TripObjectTrigger(nuke, *holder, TriggerEventId::Attacked);
-    EXPECT_TRUE(enemy.nuclear_missile.IsOneShot());
-    EXPECT_TRUE(enemy.nuclear_missile.IsReady());
-    EXPECT_FALSE(player.nuclear_missile.IsPresent());
+    EXPECT_TRUE(enemy.NuclearMissile().IsOneShot());
+    EXPECT_TRUE(enemy.NuclearMissile().IsReady());
+    EXPECT_FALSE(player.NuclearMissile().IsPresent());
     // Cap=Win/Des=Lose: a capture wins, an attack does not spring it.
     Trigger& capture = NewTrigger("CAP", "Any,Cap=Win/Des=Lose,0,GoodGuy,None");
     EXPECT_FALSE(TripObjectTrigger(capture, *holder, TriggerEventId::Attacked));
