@@ -654,7 +654,7 @@ int32_t MobileUnit::MissionTimedHunt() {
         // The hunt countdown of a computer side is the House's reserved countdown; a side that has
         // lost a fifth of its starting force (counted once its multiplayer forces stand) hunts too.
         const House* house = HouseAt(owner);
-        bool hunt = HuntTimerMode == 1 && house != nullptr && house->reserved_countdown.RunOut();
+        bool hunt = HuntTimerMode == 1 && house != nullptr && house->HuntCountdown().RunOut();
         if (!hunt && house != nullptr) hunt = house->live_units < house->starting_units * 4 / 5;
         if (!hunt) hunt = RandomBetween(0, RandomBetween(0, MultiplayerBases ? 5000 : 1000)) == 1;
         if (hunt) {

@@ -60,16 +60,16 @@ House::House(int32_t id) {
     NoteHouseStandingChanged();
     if (StartsWithNukePieces(GameBuild::Version())) flags |= HouseFlag::kNukePieces;
     FormAlliance(*this, id);
-    harvester_delay.Set(0);
-    strike.Set(0);
+    harvester_delay_.Set(0);
+    strike_.Set(0);
     end_delay_.Set(0);
-    maintenance.Set(900);
-    ai_step.Set(90);
-    time_step.Set(0);
-    base_attacked.Set(1);
-    low_power.Set(1);
-    reserved_countdown.Set(1);
-    storage_full.Set(1);
+    maintenance_.Set(900);
+    ai_step_.Set(90);
+    time_step_.Set(0);
+    base_attacked_.Set(1);
+    low_power_.Set(1);
+    reserved_countdown_.Set(1);
+    storage_full_.Set(1);
 }
 
 SpecialWeaponCharge* House::Charge(int32_t weapon) {
@@ -233,10 +233,10 @@ void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t sche
 }
 
 void AnnounceBaseAttacked(House& house) {
-    if (!house.base_attacked.RunOut()) return;
+    if (!house.BaseAttackedPause().RunOut()) return;
     if (PlayerHouse == nullptr || house.type != PlayerHouse->type) return;
     SaySpeech(18);
-    house.base_attacked.Set(1800);
+    house.SetBaseAttackedPause(1800);
     TripHouseTriggersAttacked(house);
 }
 
@@ -274,7 +274,7 @@ void ReadHouses(const char* ini_text) {
         house->starting_credits = credits;
         char buffer[128];
         ProfileGetString(section, "Edge", "", buffer, sizeof buffer, ini_text);
-        house->edge = static_cast<uint8_t>(EdgeFromName(buffer));
+        house->SetEdge(static_cast<uint8_t>(EdgeFromName(buffer)));
         if (IsMultiplayer()) continue;
         ProfileGetString(section, "Allies", "", buffer, sizeof buffer, ini_text);
         if (buffer[0] == 0) {

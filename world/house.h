@@ -130,9 +130,7 @@ struct House {
     const HouseType* type;
     uint8_t act_like;  // the HouseType id whose rules and pictures it follows
     uint32_t flags;
-    FrameCountdown harvester_delay;
     int8_t built_it;  // BuildingType id just completed, -1 none
-    FrameCountdown strike;
     CensusMasks census[4];
     int32_t total_spent;
     int32_t total_harvested;
@@ -153,7 +151,6 @@ struct House {
     int32_t starting_units;
     int32_t power_output;
     int32_t power_drain;
-    uint8_t edge;
     int32_t slots[kProductionSlots];  // Factory pool indexes, -1 none
     const uint8_t* remap;
     uint8_t scheme;
@@ -167,13 +164,6 @@ struct House {
     int32_t reserved_pair[2];
     // Written through FormAlliance, BreakAlliance and the record (see NoteHouseStandingChanged).
     uint32_t allies;
-    FrameCountdown maintenance;  // 900-frame step
-    FrameCountdown ai_step;      // 90-frame step
-    FrameCountdown time_step;    // 90-frame "Time" trigger step
-    FrameCountdown base_attacked;
-    FrameCountdown low_power;
-    FrameCountdown reserved_countdown;
-    FrameCountdown storage_full;
 
     int32_t Id() const { return type->id; }
     bool Has(uint32_t flag) const { return (flags & flag) != 0; }
@@ -185,6 +175,32 @@ struct House {
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
     CensusMasks& Census(CensusClass kind) { return census[static_cast<int32_t>(kind)]; }
     const CensusMasks& Census(CensusClass kind) const { return census[static_cast<int32_t>(kind)]; }
+
+    // The AI's clocks: its 90-frame step, its 900-frame maintenance, its 90-frame step of the "Time"
+    // triggers, the wait for its next strike, the delay of its harvester's delivery, the pauses
+    // between its announcements (base attacked, low power, storage full) and the Timed Hunt's
+    // countdown. Each is restarted at the current frame for a count of frames.
+    const FrameCountdown& AiStep() const { return ai_step_; }
+    void SetAiStep(int32_t frames) { ai_step_.Set(frames); }
+    const FrameCountdown& Maintenance() const { return maintenance_; }
+    void SetMaintenance(int32_t frames) { maintenance_.Set(frames); }
+    const FrameCountdown& TimeStep() const { return time_step_; }
+    void SetTimeStep(int32_t frames) { time_step_.Set(frames); }
+    const FrameCountdown& Strike() const { return strike_; }
+    void SetStrike(int32_t frames) { strike_.Set(frames); }
+    const FrameCountdown& HarvesterDelay() const { return harvester_delay_; }
+    void SetHarvesterDelay(int32_t frames) { harvester_delay_.Set(frames); }
+    const FrameCountdown& BaseAttackedPause() const { return base_attacked_; }
+    void SetBaseAttackedPause(int32_t frames) { base_attacked_.Set(frames); }
+    const FrameCountdown& LowPowerPause() const { return low_power_; }
+    void SetLowPowerPause(int32_t frames) { low_power_.Set(frames); }
+    const FrameCountdown& StorageFullPause() const { return storage_full_; }
+    void SetStorageFullPause(int32_t frames) { storage_full_.Set(frames); }
+    const FrameCountdown& HuntCountdown() const { return reserved_countdown_; }
+    void SetHuntCountdown(int32_t frames) { reserved_countdown_.Set(frames); }
+    // The side's home edge (an EdgeSource), where its reinforcements come in.
+    uint8_t Edge() const { return edge_; }
+    void SetEdge(uint8_t edge) { edge_ = edge; }
 
     // Special weapons: the three charges (each worked by the charge operations, world/special_weapon.h),
     // the charge of a weapon number (null for another number), and the cell the missile launched
@@ -223,13 +239,13 @@ struct House {
         io.U32(self.type, TypeIdField<HouseTypeRecordAt, kHouseTypeCount>{});
         io.U8(self.act_like);
         io.U32(self.flags);
-        CountdownFields(io, self.harvester_delay);
+        CountdownFields(io, self.harvester_delay_);
         SpecialWeaponCharge::RecordFields(io, self.ion_cannon_);
         SpecialWeaponCharge::RecordFields(io, self.airstrike_);
         SpecialWeaponCharge::RecordFields(io, self.nuclear_missile_);
         io.U8(self.built_it);
         io.U32(self.win_blockers_);
-        CountdownFields(io, self.strike);
+        CountdownFields(io, self.strike_);
         CountdownFields(io, self.end_delay_);
         for (auto& masks : self.census) {
             io.U32(masks.all);
@@ -254,7 +270,7 @@ struct House {
         io.U32(self.starting_units);
         io.U32(self.power_output);
         io.U32(self.power_drain);
-        io.U8(self.edge);
+        io.U8(self.edge_);
         for (auto& slot : self.slots) io.U32(slot);
         io.U16(self.flag_location_);
         io.U16(self.flag_home_);
@@ -271,8 +287,8 @@ struct House {
         for (auto& value : self.reserved_pair) io.U32(value);
         io.U16(self.nuke_cell_);
         io.U32(self.allies);
-        for (auto* countdown : {&self.maintenance, &self.ai_step, &self.time_step, &self.base_attacked,
-                                &self.low_power, &self.reserved_countdown, &self.storage_full}) {
+        for (auto* countdown : {&self.maintenance_, &self.ai_step_, &self.time_step_, &self.base_attacked_,
+                                &self.low_power_, &self.reserved_countdown_, &self.storage_full_}) {
             CountdownFields(io, *countdown);
         }
     }
@@ -284,6 +300,17 @@ struct House {
     void DecodePointers() {}
 
   private:
+    // The AI.
+    FrameCountdown ai_step_;
+    FrameCountdown maintenance_;
+    FrameCountdown time_step_;
+    FrameCountdown strike_;
+    FrameCountdown harvester_delay_;
+    FrameCountdown base_attacked_;
+    FrameCountdown low_power_;
+    FrameCountdown storage_full_;
+    FrameCountdown reserved_countdown_;
+    uint8_t edge_;
     // Special weapons.
     SpecialWeaponCharge ion_cannon_;
     SpecialWeaponCharge airstrike_;

@@ -190,8 +190,7 @@ void DrawHuntTimers() {
     for (int32_t k = 0; k < MultiHouseCount; ++k) {
         House* house = HouseAt(kFirstMultiHouse + k);
         if (house == nullptr) continue;
-        house->reserved_countdown.Set(MultiplayerBases ? RandomBetween(10000, 14000)
-                                                       : RandomBetween(4000, 8000));
+        house->SetHuntCountdown(MultiplayerBases ? RandomBetween(10000, 14000) : RandomBetween(4000, 8000));
     }
 }
 

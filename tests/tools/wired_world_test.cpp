@@ -470,7 +470,7 @@ TEST_F(WiredWorld, TheTempleLaunchesTheMissileAndTheAirstrikeSendsItsBombers) {
 TEST_F(WiredWorld, ArrivingAircraftWithoutATeamHuntOrFlyIn) {
     StartSinglePlayer("SCG01EA");
     House& side = *HouseAt(1);
-    side.edge = static_cast<uint8_t>(EdgeSource::North);
+    side.SetEdge(static_cast<uint8_t>(EdgeSource::North));
     struct Case {
         int32_t type;
         Mission mission;
@@ -485,7 +485,7 @@ TEST_F(WiredWorld, ArrivingAircraftWithoutATeamHuntOrFlyIn) {
         type->member_count = 1;
         type->members[0] = AircraftTypeAt(c.type);
         type->member_counts[0] = 1;
-        side.edge = static_cast<uint8_t>(EdgeSource::Air);
+        side.SetEdge(static_cast<uint8_t>(EdgeSource::Air));
         const int32_t before = AircraftPool.LiveCount();
         EXPECT_TRUE(DeliverReinforcements(type));
         ASSERT_EQ(AircraftPool.LiveCount(), before + 1);
@@ -602,7 +602,7 @@ TEST_F(WiredWorld, ACreatureAppearsForTheCreatureSide) {
     // One chance in a thousand and one at each of the side's AI steps: try seeds until it comes.
     for (uint32_t seed = 0; seed < 5000 && count() == before; ++seed) {
         SeedRandomNumbers(seed);
-        creatures->ai_step.Set(0);
+        creatures->SetAiStep(0);
         RunHouseAI(*creatures);
     }
     ASSERT_EQ(count(), before + 1);

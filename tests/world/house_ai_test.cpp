@@ -133,10 +133,10 @@ TEST_F(HouseAiTest, StrikeWaveSizesByLevel) {
     const int32_t teams_made = TeamPool.LiveCount();
     EXPECT_GE(teams_made, 2);
     EXPECT_LE(teams_made, 4);
-    EXPECT_EQ(enemy.strike.start, 5);
-    EXPECT_EQ(enemy.strike.duration % 900, 0);
-    EXPECT_GE(enemy.strike.duration, 900 * 5);
-    EXPECT_LE(enemy.strike.duration, 900 * 20);
+    EXPECT_EQ(enemy.Strike().start, 5);
+    EXPECT_EQ(enemy.Strike().duration % 900, 0);
+    EXPECT_GE(enemy.Strike().duration, 900 * 5);
+    EXPECT_LE(enemy.Strike().duration, 900 * 20);
     RunHouseAI(enemy);
     EXPECT_EQ(TeamPool.LiveCount(), teams_made);  // the next wave waits
 }

@@ -66,13 +66,15 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     House& house = NewHouse(kHouseBadGuy);
     house.act_like = 0x44;
     house.flags = 0x05060708;
-    house.harvester_delay = {0x11, 0x12};
+    GameFrame = 0x11;
+    house.SetHarvesterDelay(0x12);
     house.IonCannon().flags = 0x0D;
     house.Airstrike().countdown = {0x21, 0x22};
     house.NuclearMissile().held_frames = 0x33;
     house.built_it = 0x15;
     for (int i = 0; i < 0x16; ++i) house.AddWinBlocker();
-    house.strike = {0x17, 0x18};
+    GameFrame = 0x17;
+    house.SetStrike(0x18);
     GameFrame = 0x19;
     house.SetEndDelay(0x1A);
     for (int k = 0; k < 4; ++k)
@@ -95,7 +97,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
                        &house.power_output,
                        &house.power_drain};
     for (int i = 0; i < 17; ++i) *ints[i] = 0x200 + i;
-    house.edge = 0x2B;
+    house.SetEdge(0x2B);
     for (int i = 0; i < 5; ++i) house.slots[i] = 10 + i;
     house.SetFlagLocation(0x3031);
     house.SetFlagHome(0x3233);
@@ -109,7 +111,8 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     for (int i = 0; i < 324; ++i) house.threat[i] = 0x10000 + i;
     house.SetNukeCell(0x0FED);
     house.allies = 0x3FF;
-    house.storage_full = {0x61, 0x62};
+    GameFrame = 0x61;
+    house.SetStorageFullPause(0x62);
 
     const std::vector<uint8_t> bytes = RecordOf(house);
     EXPECT_EQ(U32At(bytes, 0), 1u);

@@ -340,11 +340,11 @@ TEST_F(HouseRulesTest, ReadHousesDefaultsAndLimits) {
     EXPECT_EQ(good.max_building, 200);
     EXPECT_EQ(good.credits, 2500);
     EXPECT_EQ(good.starting_credits, 2500);
-    EXPECT_EQ(good.edge, 3);
+    EXPECT_EQ(good.Edge(), 3);
     EXPECT_TRUE(IsAlliedWithId(good, kHouseNeutral));  // GoodGuy without Allies
     const House& bad = *HouseAt(1);
     EXPECT_EQ(bad.max_unit, 150);
-    EXPECT_EQ(bad.edge, 0);
+    EXPECT_EQ(bad.Edge(), 0);
     EXPECT_EQ(bad.allies, (1u << 1) | (1u << 2) | (1u << 5));
     EXPECT_EQ(HouseAt(5)->allies, 1u << 5);
     for (int id = 0; id < 10; ++id) EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(id)), id);

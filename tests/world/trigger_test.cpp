@@ -146,7 +146,7 @@ TEST_F(TriggerTest, TwoSideTriggersSpringInOneFrame) {
 
 TEST_F(TriggerTest, FailedReinforcementKeepsTheTrigger) {
     House& house = NewHouse(1);
-    house.edge = 0;  // North, whose row above the map is all rock
+    house.SetEdge(0);  // North, whose row above the map is all rock
     for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellXY(column, 0)).land = LandType::Rock;
     NewTeamType("WAVE", "BadGuy,0,0,0,0,0,5,1,0,0,1,MTNK:2,1,Guard:5");
     Trigger& trigger = SideTrigger("RNF", "Time,Reinforce.,1,BadGuy,WAVE");
