@@ -382,7 +382,7 @@ bool Building::MarkDiscoveredBy(int32_t house) {
     if (!CombatObject::MarkDiscoveredBy(house)) return false;
     // A building just completed, for the side's "Built It" trigger event.
     if (House* side = HouseAt(owner); ScenarioSetupDepth == 0 && side != nullptr)
-        side->built_it = static_cast<int8_t>(type->id);
+        side->SetBuiltIt(static_cast<int8_t>(type->id));
     HouseChanged(owner);
     if (contact == nullptr && (house == owner || GameType != GameMode::Single) &&
         mission != Mission::Construction)

@@ -48,8 +48,8 @@ House::House(int32_t id) {
     InitCharge(ion_cannon_, 9000, 27, 26, 26, 16);
     InitCharge(airstrike_, 7200, 34, kNoSpeech, 35, 35);
     InitCharge(nuclear_missile_, 12600, 28, kNoSpeech, 35, 16);
-    for (int32_t& slot : slots) slot = -1;
-    built_it = -1;
+    for (int32_t& slot : slots_) slot = -1;
+    built_it_ = -1;
     reserved_pair[0] = -1;
     reserved_pair[1] = 0;
     last_killer = static_cast<int8_t>(id);
@@ -86,7 +86,7 @@ bool House::FinishRecord(const RecordReader& reader) {
     name[kHouseNameLength - 1] = 0;
     remap = IsMultiplayer() ? SchemeRemap(scheme) : type->remap;
     NoteHouseStandingChanged();
-    for (int32_t slot : slots) {
+    for (int32_t slot : slots_) {
         if (slot < -1 || slot >= kFactoryPoolCapacity) return false;
     }
     return true;

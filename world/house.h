@@ -130,7 +130,6 @@ struct House {
     const HouseType* type;
     uint8_t act_like;  // the HouseType id whose rules and pictures it follows
     uint32_t flags;
-    int8_t built_it;  // BuildingType id just completed, -1 none
     CensusMasks census[4];
     int32_t total_spent;
     int32_t total_harvested;
@@ -142,16 +141,11 @@ struct House {
     int32_t credits;
     int32_t starting_credits;
     int32_t capacity;
-    int32_t aircraft_factories;
-    int32_t infantry_factories;
-    int32_t vehicle_factories;
-    int32_t construction_factories;
     // The side's count of mobile objects once its multiplayer starting force stands, against which
     // its Timed Hunt units measure its losses; 0 (no such hunting) for every other side.
     int32_t starting_units;
     int32_t power_output;
     int32_t power_drain;
-    int32_t slots[kProductionSlots];  // Factory pool indexes, -1 none
     const uint8_t* remap;
     uint8_t scheme;
     char name[kHouseNameLength];
@@ -175,6 +169,22 @@ struct House {
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
     CensusMasks& Census(CensusClass kind) { return census[static_cast<int32_t>(kind)]; }
     const CensusMasks& Census(CensusClass kind) const { return census[static_cast<int32_t>(kind)]; }
+
+    // Production: the Factory pool index in each of the five slots (-1 none), the BuildingType id just
+    // completed (-1 none) for the "Built It" triggers, and the side's count of factories of each product
+    // kind.
+    int32_t FactoryIndex(int32_t slot) const { return slots_[slot]; }
+    void SetFactoryIndex(int32_t slot, int32_t index) { slots_[slot] = index; }
+    int8_t BuiltIt() const { return built_it_; }
+    void SetBuiltIt(int8_t type_id) { built_it_ = type_id; }
+    int32_t AircraftFactories() const { return aircraft_factories_; }
+    int32_t InfantryFactories() const { return infantry_factories_; }
+    int32_t VehicleFactories() const { return vehicle_factories_; }
+    int32_t ConstructionFactories() const { return construction_factories_; }
+    void AddAircraftFactories(int32_t delta) { aircraft_factories_ += delta; }
+    void AddInfantryFactories(int32_t delta) { infantry_factories_ += delta; }
+    void AddVehicleFactories(int32_t delta) { vehicle_factories_ += delta; }
+    void AddConstructionFactories(int32_t delta) { construction_factories_ += delta; }
 
     // The AI's clocks: its 90-frame step, its 900-frame maintenance, its 90-frame step of the "Time"
     // triggers, the wait for its next strike, the delay of its harvester's delivery, the pauses
@@ -243,7 +253,7 @@ struct House {
         SpecialWeaponCharge::RecordFields(io, self.ion_cannon_);
         SpecialWeaponCharge::RecordFields(io, self.airstrike_);
         SpecialWeaponCharge::RecordFields(io, self.nuclear_missile_);
-        io.U8(self.built_it);
+        io.U8(self.built_it_);
         io.U32(self.win_blockers_);
         CountdownFields(io, self.strike_);
         CountdownFields(io, self.end_delay_);
@@ -263,15 +273,15 @@ struct House {
         io.U32(self.credits);
         io.U32(self.starting_credits);
         io.U32(self.capacity);
-        io.U32(self.aircraft_factories);
-        io.U32(self.infantry_factories);
-        io.U32(self.vehicle_factories);
-        io.U32(self.construction_factories);
+        io.U32(self.aircraft_factories_);
+        io.U32(self.infantry_factories_);
+        io.U32(self.vehicle_factories_);
+        io.U32(self.construction_factories_);
         io.U32(self.starting_units);
         io.U32(self.power_output);
         io.U32(self.power_drain);
         io.U8(self.edge_);
-        for (auto& slot : self.slots) io.U32(slot);
+        for (auto& slot : self.slots_) io.U32(slot);
         io.U16(self.flag_location_);
         io.U16(self.flag_home_);
         io.Zero(4);
@@ -300,6 +310,13 @@ struct House {
     void DecodePointers() {}
 
   private:
+    // Production.
+    int32_t slots_[kProductionSlots];
+    int8_t built_it_;
+    int32_t aircraft_factories_;
+    int32_t infantry_factories_;
+    int32_t vehicle_factories_;
+    int32_t construction_factories_;
     // The AI.
     FrameCountdown ai_step_;
     FrameCountdown maintenance_;

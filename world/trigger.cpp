@@ -411,8 +411,8 @@ void TripSideEvents(Trigger& trigger, House& house, bool time_flag) {
     auto trip = [&](TriggerEventId event, int32_t value) {
         return TripHouseTrigger(trigger, value, id, event);
     };
-    if (house.built_it != -1 && trip(TriggerEventId::BuiltIt, house.built_it)) {
-        house.built_it = -1;
+    if (house.BuiltIt() != -1 && trip(TriggerEventId::BuiltIt, house.BuiltIt())) {
+        house.SetBuiltIt(-1);
         return;
     }
     if (house.Has(HouseFlag::kCiviliansEvacuated) && trip(TriggerEventId::CiviliansEvacuated, 0)) return;

@@ -343,7 +343,7 @@ TEST_F(SidebarTest, AFinishedSoldierLeavesByItselfAndAFinishedBuildingWaitsForIt
         for (const std::string& event : Events()) places.push_back(event);
         soldier_ready = soldier_ready || !places.empty();
         const Factory* job = FactoryPool.ObjectAtIndex(
-            static_cast<uint32_t>(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Building)]));
+            static_cast<uint32_t>(PlayerHouse->FactoryIndex(static_cast<int32_t>(ProductionSlot::Building))));
         building_ready = job != nullptr && FactoryHasCompleted(*job);
     }
     ASSERT_TRUE(soldier_ready);
@@ -354,7 +354,7 @@ TEST_F(SidebarTest, AFinishedSoldierLeavesByItselfAndAFinishedBuildingWaitsForIt
         EXPECT_NE(event.substr(0, 4), "7 8 ") << "no building is placed unasked";
     // Its click hands it to the placement cursor.
     const Factory* job = FactoryPool.ObjectAtIndex(
-        static_cast<uint32_t>(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Building)]));
+        static_cast<uint32_t>(PlayerHouse->FactoryIndex(static_cast<int32_t>(ProductionSlot::Building))));
     ASSERT_NE(job, nullptr);
     Click(0, kPowerPlant, kInputLeftPress);
     EXPECT_EQ(PendingPlacement, FactoryProduct(*job));
@@ -388,7 +388,7 @@ TEST_F(SidebarTest, ALostFactoryTakesItsEntriesAndRefundsItsTraining) {
         Pass();
     }
     EXPECT_EQ(CellOf(1, kSoldier), -1);
-    EXPECT_EQ(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Infantry)], -1);
+    EXPECT_EQ(PlayerHouse->FactoryIndex(static_cast<int32_t>(ProductionSlot::Infantry)), -1);
     EXPECT_EQ(MoneyOnHand(*PlayerHouse), 5000);
 }
 

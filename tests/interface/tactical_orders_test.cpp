@@ -447,7 +447,7 @@ class OrdersAsEvents : public TacticalOrders {
                     }
                 }
             }
-            const int32_t slot = PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Building)];
+            const int32_t slot = PlayerHouse->FactoryIndex(static_cast<int32_t>(ProductionSlot::Building));
             Factory* factory = slot >= 0 ? static_cast<Factory*>(FactoryPool.PoolElementAt(slot)) : nullptr;
             // The plant is bought at once: its factory jumps to the last stage (alike in both runs).
             if (factory != nullptr && GameFrame == kOrderFrame + 1) {

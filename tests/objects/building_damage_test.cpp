@@ -277,11 +277,11 @@ TEST_F(BuildingDamageTest, ACapturedFactoryRefundsTheSideThatPaidForItsJob) {
         if (c.own_factory) {
             b->factory = job;
         } else {
-            loser.slots[slot] = FactoryPool.PoolIndexOf(job);
+            loser.SetFactoryIndex(slot, FactoryPool.PoolIndexOf(job));
         }
         ASSERT_TRUE(b->CaptureBy(1 - c.owner));
         EXPECT_EQ(b->factory, nullptr);
-        EXPECT_EQ(loser.slots[slot], -1);
+        EXPECT_EQ(loser.FactoryIndex(slot), -1);
         EXPECT_EQ(FactoryPool.LiveCount(), 0);
         EXPECT_EQ(loser.credits, 1000 + spent);
         EXPECT_EQ(taker.credits, 500);

@@ -58,12 +58,12 @@ TEST_F(BuildingProductionTest, LosingTheLastFactoryCancelsItsProduction) {
     ASSERT_NE(job, nullptr);
     ASSERT_TRUE(SetProductType(*job, &side, InfantryTypeAt(0)));
     const int32_t slot = ProductionSlotOf(2);
-    side.slots[slot] = FactoryPool.PoolIndexOf(job);
+    side.SetFactoryIndex(slot, FactoryPool.PoolIndexOf(job));
     ASSERT_NE(ProducingOwnerMask(side, 2), 0u);
     first->RemoveFromMap();
-    EXPECT_EQ(side.slots[slot], FactoryPool.PoolIndexOf(job));
+    EXPECT_EQ(side.FactoryIndex(slot), FactoryPool.PoolIndexOf(job));
     second->RemoveFromMap();
-    EXPECT_EQ(side.slots[slot], -1);
+    EXPECT_EQ(side.FactoryIndex(slot), -1);
     EXPECT_EQ(FactoryPool.LiveCount(), 0);
 }
 

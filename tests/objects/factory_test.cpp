@@ -169,7 +169,8 @@ TEST_F(FactoryTest, HumanSideWithTwoFactoriesBuildsTwiceAsFast) {
     ProductType type(1000, 1080);
     Factory* factory = AllocateFactory();
     ASSERT_TRUE(SetProductType(*factory, house_, &type));
-    house_->vehicle_factories = 2;
+    ASSERT_EQ(house_->VehicleFactories(), 0);
+    house_->AddVehicleFactories(2);
     ASSERT_TRUE(StartFactory(*factory));
     EXPECT_EQ(RunUntilDone(*factory, 2000), 1080);  // a computer side counts one factory
     ASSERT_TRUE(FactoryTakeCompleted(*factory));

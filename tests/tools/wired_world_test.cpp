@@ -368,7 +368,7 @@ TEST_F(WiredWorld, ThePlayersProductsArePlaced) {
         const int32_t slot = ProductionSlotOf(kind);
         for (int32_t frame = 0; frame < 5000; ++frame) {
             const Factory* factory =
-                side.slots[slot] >= 0 ? FactoryPool.ObjectAtIndex(side.slots[slot]) : nullptr;
+                side.FactoryIndex(slot) >= 0 ? FactoryPool.ObjectAtIndex(side.FactoryIndex(slot)) : nullptr;
             if (factory == nullptr) return nullptr;
             if (FactoryHasCompleted(*factory)) return FactoryProduct(*factory);
             RunGameFrame();
@@ -381,7 +381,7 @@ TEST_F(WiredWorld, ThePlayersProductsArePlaced) {
     EXPECT_TRUE(soldier->IsOffMap());
     EXPECT_EQ(PlaceFinishedObject(side, static_cast<CellNumber>(-1), soldier_kind), 1);
     EXPECT_FALSE(soldier->IsOffMap());
-    EXPECT_EQ(side.slots[ProductionSlotOf(soldier_kind)], -1);
+    EXPECT_EQ(side.FactoryIndex(ProductionSlotOf(soldier_kind)), -1);
 
     const int32_t building_kind = static_cast<int32_t>(ObjectKind::BuildingType);
     ASSERT_EQ(StartProduction(side, BuildingId::kSilo, building_kind), 0);
@@ -398,7 +398,7 @@ TEST_F(WiredWorld, ThePlayersProductsArePlaced) {
         }
     }
     EXPECT_TRUE(placed);
-    EXPECT_EQ(side.slots[ProductionSlotOf(building_kind)], -1);
+    EXPECT_EQ(side.FactoryIndex(ProductionSlotOf(building_kind)), -1);
 }
 
 // The ion cannon's charge, fired, blasts the cell for its side; the multiplayer missile without a

@@ -300,7 +300,7 @@ TEST_F(HouseAiTest, ProductionSlots) {
     EXPECT_EQ(StartProduction(player, 1, 9), 2);
     EXPECT_EQ(HoldProduction(player, 3), 3);
     ASSERT_EQ(StartProduction(player, 1, 3), 0);
-    EXPECT_GE(player.slots[static_cast<int>(ProductionSlot::Vehicle)], 0);
+    EXPECT_GE(player.FactoryIndex(static_cast<int>(ProductionSlot::Vehicle)), 0);
     EXPECT_EQ(StartProduction(player, 1, 4), 3);  // running
     EXPECT_EQ(HoldProduction(player, 3), 0);
     EXPECT_EQ(StartProduction(player, 1, 3), 0);        // resumed
@@ -309,7 +309,7 @@ TEST_F(HouseAiTest, ProductionSlots) {
     GameRunning = true;
     EXPECT_EQ(CancelProduction(player, 3), 0);
     GameRunning = false;
-    EXPECT_EQ(player.slots[static_cast<int>(ProductionSlot::Vehicle)], -1);
+    EXPECT_EQ(player.FactoryIndex(static_cast<int>(ProductionSlot::Vehicle)), -1);
     EXPECT_EQ(UnitPool.LiveCount(), 0);
     EXPECT_EQ(player.credits, 5000);
 }

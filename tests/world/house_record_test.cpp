@@ -71,7 +71,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.IonCannon().flags = 0x0D;
     house.Airstrike().countdown = {0x21, 0x22};
     house.NuclearMissile().held_frames = 0x33;
-    house.built_it = 0x15;
+    house.SetBuiltIt(0x15);
     for (int i = 0; i < 0x16; ++i) house.AddWinBlocker();
     GameFrame = 0x17;
     house.SetStrike(0x18);
@@ -79,26 +79,27 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.SetEndDelay(0x1A);
     for (int k = 0; k < 4; ++k)
         house.census[k] = {0x100u + k * 4, 0x101u + k * 4, 0x102u + k * 4, 0x103u + k * 4};
-    int32_t* ints[] = {&house.total_spent,
-                       &house.total_harvested,
-                       &house.live_units,
-                       &house.live_buildings,
-                       &house.max_unit,
-                       &house.max_building,
-                       &house.stored,
-                       &house.credits,
-                       &house.starting_credits,
-                       &house.capacity,
-                       &house.aircraft_factories,
-                       &house.infantry_factories,
-                       &house.vehicle_factories,
-                       &house.construction_factories,
-                       &house.starting_units,
-                       &house.power_output,
-                       &house.power_drain};
-    for (int i = 0; i < 17; ++i) *ints[i] = 0x200 + i;
+    // The 17 counts in record order, from 0x200 on (the factory counts start at 0).
+    int32_t count = 0x200;
+    house.total_spent = count++;
+    house.total_harvested = count++;
+    house.live_units = count++;
+    house.live_buildings = count++;
+    house.max_unit = count++;
+    house.max_building = count++;
+    house.stored = count++;
+    house.credits = count++;
+    house.starting_credits = count++;
+    house.capacity = count++;
+    house.AddAircraftFactories(count++);
+    house.AddInfantryFactories(count++);
+    house.AddVehicleFactories(count++);
+    house.AddConstructionFactories(count++);
+    house.starting_units = count++;
+    house.power_output = count++;
+    house.power_drain = count++;
     house.SetEdge(0x2B);
-    for (int i = 0; i < 5; ++i) house.slots[i] = 10 + i;
+    for (int i = 0; i < 5; ++i) house.SetFactoryIndex(i, 10 + i);
     house.SetFlagLocation(0x3031);
     house.SetFlagHome(0x3233);
     house.scheme = 0x34;
@@ -150,7 +151,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     EXPECT_EQ(U32At(bytes, 1747), 0x62u);
 
     // Read back into a blank record: the same bytes come out again.
-    for (auto& slot : house.slots) slot = -1;
+    for (int32_t slot = 0; slot < kProductionSlots; ++slot) house.SetFactoryIndex(slot, -1);
     const std::vector<uint8_t> again_in = RecordOf(house);
     House copy{NoInit{}};
     RecordReader reader(again_in.data(), kHouseRecordSize);

@@ -84,8 +84,8 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         // Credits compares the credits, not the money on hand with the stored mineral.
         {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.credits = 4999, h.stored = 9000; }, false},
         {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.credits = 5000; }, true},
-        {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.built_it = 11; }, false},
-        {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.built_it = 12; }, true},
+        {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.SetBuiltIt(11); }, false},
+        {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.SetBuiltIt(12); }, true},
         {"# Bldgs Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.buildings_lost = 2; }, false},
         {"# Units Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.units_lost = 3; }, true},
         {"House Discov.,Autocreate,0,BadGuy,None", [](House&) {}, false},
@@ -109,7 +109,7 @@ TEST_F(TriggerTest, SideEventTestsTable) {
     for (const Case& c : cases) {
         house.credits = 0;
         house.stored = 0;
-        house.built_it = -1;
+        house.SetBuiltIt(-1);
         house.buildings_lost = house.units_lost = 0;
         house.flags = HouseFlag::kActive;
         for (CensusMasks& masks : house.census) masks = {};
@@ -122,7 +122,7 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         EXPECT_EQ(house.Has(HouseFlag::kAlerted), c.springs) << c.value;
         EXPECT_EQ(Live("CASE"), !c.springs) << c.value;
         if (c.springs && std::strncmp(c.value, "Built It", 8) == 0) {
-            EXPECT_EQ(house.built_it, -1);
+            EXPECT_EQ(house.BuiltIt(), -1);
         }
         if (c.springs && std::strncmp(c.value, "House", 5) == 0) {
             EXPECT_FALSE(house.Has(HouseFlag::kDiscovered));
