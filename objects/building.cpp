@@ -70,7 +70,7 @@ Building::Building(int32_t type_id, int32_t house)
       last_attacker(static_cast<uint8_t>(house)),
       exit_countdown{static_cast<int32_t>(GameFrame), 0} {
     design_side = static_cast<uint8_t>(SideOf(house));
-    if (House* side = HouseAt(house)) ++side->live_buildings;
+    if (House* side = HouseAt(house)) side->AddLiveBuildings(1);
     if (!type->HasCombatFlag(CombatTypeFlag::kDoubleShot)) discovery |= DiscoveryFlag::kDoubleShot;
     strength = type->max_strength;
     ammo = type->max_ammo;
@@ -88,7 +88,7 @@ Building::Building(int32_t type_id, int32_t house)
 
 Building::~Building() {
     if (GameRunning && type != nullptr) {
-        if (House* side = HouseAt(owner)) --side->live_buildings;
+        if (House* side = HouseAt(owner)) side->AddLiveBuildings(-1);
         RemoveFromMap();
     }
 }

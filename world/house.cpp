@@ -264,8 +264,8 @@ void ReadHouses(const char* ini_text) {
         House* house = AllocateHouse(id);
         if (house == nullptr) return;
         const char* section = HouseTypeAt(id).ini_name;
-        house->max_unit = AtLeast150(ProfileGetInt(section, "MaxUnit", 75, ini_text));
-        house->max_building = AtLeast150(ProfileGetInt(section, "MaxBuilding", 75, ini_text));
+        house->SetMaxUnit(AtLeast150(ProfileGetInt(section, "MaxUnit", 75, ini_text)));
+        house->SetMaxBuilding(AtLeast150(ProfileGetInt(section, "MaxBuilding", 75, ini_text)));
         // Hundreds of credits: a count too large for the 32-bit credits gives the most they hold.
         const int64_t hundreds = ProfileGetInt(section, "Credits", 0, ini_text);
         const int32_t credits =

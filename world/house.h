@@ -45,6 +45,8 @@ constexpr uint32_t kNukePieces = kNukePiece1 | kNukePiece2 | kNukePiece3;
 
 // The census masks: per class, the snapshot (all, on the map) and the accumulator (all, on the map).
 enum class CensusClass : int32_t { Building = 0, Unit = 1, Infantry = 2, Aircraft = 3 };
+constexpr CensusClass kCensusClasses[] = {CensusClass::Building, CensusClass::Unit, CensusClass::Infantry,
+                                          CensusClass::Aircraft};
 struct CensusMasks {
     uint32_t all;
     uint32_t on_map;
@@ -130,20 +132,12 @@ struct House {
     const HouseType* type;
     uint8_t act_like;  // the HouseType id whose rules and pictures it follows
     uint32_t flags;
-    CensusMasks census[4];
     int32_t total_spent;
     int32_t total_harvested;
-    int32_t live_units;
-    int32_t live_buildings;
-    int32_t max_unit;
-    int32_t max_building;
     int32_t stored;
     int32_t credits;
     int32_t starting_credits;
     int32_t capacity;
-    // The side's count of mobile objects once its multiplayer starting force stands, against which
-    // its Timed Hunt units measure its losses; 0 (no such hunting) for every other side.
-    int32_t starting_units;
     int32_t power_output;
     int32_t power_drain;
     const uint8_t* remap;
@@ -167,8 +161,25 @@ struct House {
     }
     bool IsHuman() const { return Has(HouseFlag::kHuman); }
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
-    CensusMasks& Census(CensusClass kind) { return census[static_cast<int32_t>(kind)]; }
-    const CensusMasks& Census(CensusClass kind) const { return census[static_cast<int32_t>(kind)]; }
+
+    // Build rules and census: the census masks of each class, the side's live units (every mobile
+    // object) and buildings against its limits, and its count of mobile objects once its multiplayer
+    // starting force stands, against which its Timed Hunt units measure its losses (0, no such
+    // hunting, for every other side).
+    CensusMasks& Census(CensusClass kind) { return census_[static_cast<int32_t>(kind)]; }
+    const CensusMasks& Census(CensusClass kind) const { return census_[static_cast<int32_t>(kind)]; }
+    int32_t LiveUnits() const { return live_units_; }
+    void SetLiveUnits(int32_t count) { live_units_ = count; }
+    void AddLiveUnits(int32_t delta) { live_units_ += delta; }
+    int32_t LiveBuildings() const { return live_buildings_; }
+    void SetLiveBuildings(int32_t count) { live_buildings_ = count; }
+    void AddLiveBuildings(int32_t delta) { live_buildings_ += delta; }
+    int32_t MaxUnit() const { return max_unit_; }
+    void SetMaxUnit(int32_t count) { max_unit_ = count; }
+    int32_t MaxBuilding() const { return max_building_; }
+    void SetMaxBuilding(int32_t count) { max_building_ = count; }
+    int32_t StartingUnits() const { return starting_units_; }
+    void SetStartingUnits(int32_t count) { starting_units_ = count; }
 
     // Production: the Factory pool index in each of the five slots (-1 none), the BuildingType id just
     // completed (-1 none) for the "Built It" triggers, and the side's count of factories of each product
@@ -257,7 +268,7 @@ struct House {
         io.U32(self.win_blockers_);
         CountdownFields(io, self.strike_);
         CountdownFields(io, self.end_delay_);
-        for (auto& masks : self.census) {
+        for (auto& masks : self.census_) {
             io.U32(masks.all);
             io.U32(masks.on_map);
             io.U32(masks.acc_all);
@@ -265,10 +276,10 @@ struct House {
         }
         io.U32(self.total_spent);
         io.U32(self.total_harvested);
-        io.U32(self.live_units);
-        io.U32(self.live_buildings);
-        io.U32(self.max_unit);
-        io.U32(self.max_building);
+        io.U32(self.live_units_);
+        io.U32(self.live_buildings_);
+        io.U32(self.max_unit_);
+        io.U32(self.max_building_);
         io.U32(self.stored);
         io.U32(self.credits);
         io.U32(self.starting_credits);
@@ -277,7 +288,7 @@ struct House {
         io.U32(self.infantry_factories_);
         io.U32(self.vehicle_factories_);
         io.U32(self.construction_factories_);
-        io.U32(self.starting_units);
+        io.U32(self.starting_units_);
         io.U32(self.power_output);
         io.U32(self.power_drain);
         io.U8(self.edge_);
@@ -310,6 +321,13 @@ struct House {
     void DecodePointers() {}
 
   private:
+    // Build rules and census.
+    CensusMasks census_[4];
+    int32_t live_units_;
+    int32_t live_buildings_;
+    int32_t max_unit_;
+    int32_t max_building_;
+    int32_t starting_units_;
     // Production.
     int32_t slots_[kProductionSlots];
     int8_t built_it_;

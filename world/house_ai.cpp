@@ -307,13 +307,13 @@ int32_t PickAiProduction(House& house, int32_t kind) {
         // The base plan is the player's opponent's: the player's own side, when the computer plays
         // it, builds no buildings from it (it would put them into the other side's base).
         if (&house == PlayerHouse) return -1;
-        if (house.live_buildings >= house.max_building) return -1;
+        if (house.LiveBuildings() >= house.MaxBuilding()) return -1;
         // The first building of the plan that is not standing.
         const BasePlanNode* node = NextBasePlanNode(TheBasePlan, -1);
         return node != nullptr ? node->type : -1;
     }
     if (!infantry && !vehicles) return -1;
-    if (static_cast<uint32_t>(house.live_units) >= static_cast<uint32_t>(house.max_unit)) return -1;
+    if (static_cast<uint32_t>(house.LiveUnits()) >= static_cast<uint32_t>(house.MaxUnit())) return -1;
     const ObjectKind type_kind = infantry ? ObjectKind::InfantryType : ObjectKind::UnitType;
     auto type_at = [&](int32_t id) { return CombatTypeOfKind(type_kind, id); };
     auto allowed = [&](int32_t id) {

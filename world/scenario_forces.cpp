@@ -243,12 +243,12 @@ bool CreateStartingForces() {
         const int32_t m =
             StartingForceMultiplier(!house->IsHuman(), MultiplayerBases, MultiHouseCount, PlayerCount);
         PlaceBaseVehicle(*house, start);
-        house->max_unit = MultiplayerUnitCount * m;
+        house->SetMaxUnit(MultiplayerUnitCount * m);
         PlaceRows(*house, kStartingUnitRows, last_unit, unit_repeats, start, m, kUnitTypeKind);
         PlaceRows(*house, kStartingInfantryRows, last_infantry, infantry_repeats, start, m,
                   kInfantryTypeKind);
         // The side's starting force, against which its timed hunters measure its losses.
-        house->starting_units = house->live_units;
+        house->SetStartingUnits(house->LiveUnits());
     }
     return true;
 }

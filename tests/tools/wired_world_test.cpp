@@ -348,11 +348,11 @@ TEST_F(WiredWorld, LiveUnitsAreCountedAndMaxUnitHolds) {
         for (int32_t i = 0; i < AircraftPool.LiveCount(); ++i)
             mobiles += AircraftPool.LiveObjectAt(i)->owner == side;
         EXPECT_GT(mobiles, 0);
-        EXPECT_EQ(house->live_units, mobiles);
+        EXPECT_EQ(house->LiveUnits(), mobiles);
     }
     House& computer = *HouseAt(1);
     ASSERT_FALSE(computer.IsHuman());
-    computer.max_unit = computer.live_units;
+    computer.SetMaxUnit(computer.LiveUnits());
     EXPECT_EQ(PickAiProduction(computer, static_cast<int32_t>(ObjectKind::InfantryType)), -1);
     EXPECT_EQ(PickAiProduction(computer, static_cast<int32_t>(ObjectKind::UnitType)), -1);
 }

@@ -89,7 +89,7 @@ TEST_F(CrateTest, WoodenCrateGivesMoneyInSinglePlayAndByDrawInMultiplayer) {
 
     // A house owning buildings gets money on the first coin: 100 × (1 + 0..19).
     GameType = GameMode::Ipx;
-    Side(0).live_buildings = 1;
+    Side(0).SetLiveBuildings(1);
     int moneyCrates = 0;
     for (uint32_t seed = 1; seed < 60; ++seed) {
         SeedRandomNumbers(seed);

@@ -262,7 +262,7 @@ TEST_F(HouseAiTest, PickAiProduction) {
     const UnitType& light = *UnitTypeAt(UnitTypeId::kLightTank);
     const UnitType& dear = *UnitTypeAt(UnitTypeId::kFlameTank);
     ASSERT_LT(light.Cost(), dear.Cost());
-    enemy.max_unit = 150;
+    enemy.SetMaxUnit(150);
     enemy.credits = dear.Cost();
 
     // A refinery and no harvester: a harvester first.
@@ -286,10 +286,10 @@ TEST_F(HouseAiTest, PickAiProduction) {
     enemy.credits = dear.Cost();
     for (int i = 0; i < 20; ++i) EXPECT_EQ(PickAiProduction(enemy, 3), dear.id);
 
-    enemy.live_units = 150;
+    enemy.SetLiveUnits(150);
     EXPECT_EQ(PickAiProduction(enemy, 3), -1);
     EXPECT_EQ(PickAiProduction(enemy, 5), -1);
-    enemy.max_building = 150;
+    enemy.SetMaxBuilding(150);
     EXPECT_EQ(PickAiProduction(enemy, 7), -1);  // no base plan
 }
 

@@ -78,15 +78,16 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     GameFrame = 0x19;
     house.SetEndDelay(0x1A);
     for (int k = 0; k < 4; ++k)
-        house.census[k] = {0x100u + k * 4, 0x101u + k * 4, 0x102u + k * 4, 0x103u + k * 4};
+        house.Census(static_cast<CensusClass>(k)) = {0x100u + k * 4, 0x101u + k * 4, 0x102u + k * 4,
+                                                     0x103u + k * 4};
     // The 17 counts in record order, from 0x200 on (the factory counts start at 0).
     int32_t count = 0x200;
     house.total_spent = count++;
     house.total_harvested = count++;
-    house.live_units = count++;
-    house.live_buildings = count++;
-    house.max_unit = count++;
-    house.max_building = count++;
+    house.SetLiveUnits(count++);
+    house.SetLiveBuildings(count++);
+    house.SetMaxUnit(count++);
+    house.SetMaxBuilding(count++);
     house.stored = count++;
     house.credits = count++;
     house.starting_credits = count++;
@@ -95,7 +96,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.AddInfantryFactories(count++);
     house.AddVehicleFactories(count++);
     house.AddConstructionFactories(count++);
-    house.starting_units = count++;
+    house.SetStartingUnits(count++);
     house.power_output = count++;
     house.power_drain = count++;
     house.SetEdge(0x2B);

@@ -336,14 +336,14 @@ TEST_F(HouseRulesTest, ReadHousesDefaultsAndLimits) {
         "[BadGuy]\r\nAllies=Neutral, Multi2\tbogus\r\nEdge=Nowhere\r\n");
     ASSERT_EQ(HousePool.LiveCount(), 10);
     const House& good = *HouseAt(0);
-    EXPECT_EQ(good.max_unit, 150);
-    EXPECT_EQ(good.max_building, 200);
+    EXPECT_EQ(good.MaxUnit(), 150);
+    EXPECT_EQ(good.MaxBuilding(), 200);
     EXPECT_EQ(good.credits, 2500);
     EXPECT_EQ(good.starting_credits, 2500);
     EXPECT_EQ(good.Edge(), 3);
     EXPECT_TRUE(IsAlliedWithId(good, kHouseNeutral));  // GoodGuy without Allies
     const House& bad = *HouseAt(1);
-    EXPECT_EQ(bad.max_unit, 150);
+    EXPECT_EQ(bad.MaxUnit(), 150);
     EXPECT_EQ(bad.Edge(), 0);
     EXPECT_EQ(bad.allies, (1u << 1) | (1u << 2) | (1u << 5));
     EXPECT_EQ(HouseAt(5)->allies, 1u << 5);
@@ -488,7 +488,7 @@ TEST_F(HouseRulesTest, CensusCountsEachClassByTheSameRules) {
             made.push_back(object);
         }
         // Making an object marks its class itself; only the census pass is looked at here.
-        for (CensusMasks& masks : side.census) masks = {};
+        for (CensusClass kind : kCensusClasses) side.Census(kind) = {};
         GameType = c.multiplayer ? GameMode::Ipx : GameMode::Single;
         TakeCensus();
         GameType = GameMode::Single;
@@ -515,7 +515,7 @@ TEST_F(HouseRulesTest, APlacedObjectMarksItsClassOfTheCensusAtOnce) {
     House& side = *HouseAt(1);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(testing::Message() << "class " << i);
-        for (CensusMasks& masks : side.census) masks = {};
+        for (CensusClass kind : kCensusClasses) side.Census(kind) = {};
         ASSERT_NE(Make(*types[i], side.Id()), nullptr);
         const CensusMasks& masks = side.Census(kCensusClasses[i]);
         const uint32_t bit = CensusBit(types[i]->id);
@@ -575,7 +575,7 @@ TEST_F(HouseRulesTest, CensusTakesEachObjectUntilItsSideAndTypeAreFull) {
         make(side.Id(), c.second);
         // Making an object marks its class itself; only the census pass is looked at here.
         for (int32_t id = 1; id <= n + 2; ++id) {
-            for (CensusMasks& masks : HouseAt(id)->census) masks = {};
+            for (CensusClass kind : kCensusClasses) HouseAt(id)->Census(kind) = {};
         }
         TakeCensus();
         ExpectCensusBits(side, c.counted, c.on_map);

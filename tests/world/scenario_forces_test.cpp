@@ -189,7 +189,7 @@ TEST_F(MultiplayerStart, TwoPlayersGetTheirSidesAndLevelFourInfantry) {
         ++sides;
         EXPECT_TRUE(house->IsHuman());
         EXPECT_EQ(house->credits, 3000);
-        EXPECT_EQ(house->max_unit, 10);
+        EXPECT_EQ(house->MaxUnit(), 10);
     }
     EXPECT_EQ(sides, 2);
     ASSERT_NE(PlayerHouse, nullptr);
@@ -211,7 +211,7 @@ TEST_F(MultiplayerStart, OneComputerSideWithThreeHumansGetsThreefoldForces) {
         if (HouseAt(id) != nullptr && !HouseAt(id)->IsHuman()) computer = id;
     }
     ASSERT_NE(computer, -1);
-    EXPECT_EQ(HouseAt(computer)->max_unit, 30);
+    EXPECT_EQ(HouseAt(computer)->MaxUnit(), 30);
     EXPECT_EQ(InfantryByOwner()[computer], 12);
     for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
         const Infantry* infantry = InfantryPool.LiveObjectAt(i);

@@ -112,7 +112,7 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         house.SetBuiltIt(-1);
         house.buildings_lost = house.units_lost = 0;
         house.flags = HouseFlag::kActive;
-        for (CensusMasks& masks : house.census) masks = {};
+        for (CensusClass kind : kCensusClasses) house.Census(kind) = {};
         house.Census(CensusClass::Building).all = CensusBit(0);
         house.Census(CensusClass::Building).on_map = CensusBit(0);
         c.prepare(house);
