@@ -288,7 +288,7 @@ ScoreInputs GatherScoreInputs() {
     in.buildings_lost_first = ReadScoreField(ScoreField::kBuildingsLostFirst);
     if (PlayerHouse != nullptr) {
         in.money = MoneyOnHand(*PlayerHouse);
-        in.starting_credits = PlayerHouse->starting_credits;
+        in.starting_credits = PlayerHouse->StartingCredits();
     }
     in.extra_credits =
         ReadScoreField(PlayerSide() == 0 ? ScoreField::kExtraCreditsFirst : ScoreField::kExtraCreditsSecond);

@@ -218,8 +218,8 @@ bool Building::RemoveFromMap() {
     if (type->product_kind != 0) CountFactories(owner, type->product_kind, -1);
     HouseChanged(owner);
     if (House* side = HouseAt(owner)) {
-        side->power_output -= PowerOutput();
-        side->power_drain -= static_cast<int32_t>(type->drain);
+        side->AddPowerOutput(-PowerOutput());
+        side->AddPowerDrain(-static_cast<int32_t>(type->drain));
         ChangeStorageCapacity(*side, StorageExcess::Returned, -static_cast<int32_t>(type->storage));
     }
     if (owner == LocalPlayerHouseId()) PowerBarAndMapChanged();
@@ -417,8 +417,8 @@ int32_t Building::DrawFrame() const {
     if (id == BuildingId::kWeap) return below_half ? 1 : 0;
     if (id == BuildingId::kSilo) {
         const House* side = HouseAt(owner);
-        const int32_t capacity = side != nullptr ? side->capacity : 0;
-        const int32_t stored = side != nullptr ? side->stored : 0;
+        const int32_t capacity = side != nullptr ? side->Capacity() : 0;
+        const int32_t stored = side != nullptr ? side->Stored() : 0;
         int32_t fill = capacity != 0 ? stored * 5 / capacity : 0;
         fill = fill < 0 ? 0 : fill > 4 ? 4 : fill;
         return f + fill + (below_half ? 5 : 0);
@@ -473,13 +473,13 @@ void Building::PowerFollowsStrength() {
     last_strength = strength;
     const int32_t after = PowerOutput();
     if (after == before) return;
-    if (House* side = HouseAt(owner)) side->power_output += after - before;
+    if (House* side = HouseAt(owner)) side->AddPowerOutput(after - before);
 }
 
 int32_t Building::PipCount() const {
     const House* side = HouseAt(owner);
-    const int32_t capacity = side != nullptr ? side->capacity : 0;
-    const int32_t stored = side != nullptr ? side->stored : 0;
+    const int32_t capacity = side != nullptr ? side->Capacity() : 0;
+    const int32_t stored = side != nullptr ? side->Stored() : 0;
     const int32_t fraction = stored == 0 ? 0 : capacity == 0 ? stored : stored * 256 / capacity;
     int64_t scaled = static_cast<int64_t>(fraction) * type->MaxPips();
     if (scaled > 0xFFFFFF) scaled = 0xFFFFFF;
@@ -735,7 +735,7 @@ bool Building::TogglePrimary() {
 void Building::OnConstructed(bool captured) {
     House* side = HouseAt(owner);
     if (side != nullptr) {
-        side->power_drain += static_cast<int32_t>(type->drain);
+        side->AddPowerDrain(static_cast<int32_t>(type->drain));
         ChangeStorageCapacity(*side, StorageExcess::ToCredits, static_cast<int32_t>(type->storage));
     }
     HouseChanged(owner);

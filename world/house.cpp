@@ -221,8 +221,8 @@ const uint8_t* HouseColorRemap(const House& house, bool own, bool special) {
 const uint8_t* FlagShape() { return RetrieveMixData("FLAGFLY.SHP"); }
 
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme) {
-    house.credits = credits;
-    house.starting_credits = credits;
+    house.SetCredits(credits);
+    house.SetStartingCredits(credits);
     house.act_like = static_cast<uint8_t>(side);
     if (scheme < 0 || scheme >= kColorSchemeCount) return;
     house.scheme = static_cast<uint8_t>(scheme);
@@ -270,8 +270,8 @@ void ReadHouses(const char* ini_text) {
         const int64_t hundreds = ProfileGetInt(section, "Credits", 0, ini_text);
         const int32_t credits =
             static_cast<int32_t>(std::clamp<int64_t>(hundreds * 100, INT32_MIN, INT32_MAX));
-        house->credits = credits;
-        house->starting_credits = credits;
+        house->SetCredits(credits);
+        house->SetStartingCredits(credits);
         char buffer[128];
         ProfileGetString(section, "Edge", "", buffer, sizeof buffer, ini_text);
         house->SetEdge(static_cast<uint8_t>(EdgeFromName(buffer)));

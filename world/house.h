@@ -132,14 +132,6 @@ struct House {
     const HouseType* type;
     uint8_t act_like;  // the HouseType id whose rules and pictures it follows
     uint32_t flags;
-    int32_t total_spent;
-    int32_t total_harvested;
-    int32_t stored;
-    int32_t credits;
-    int32_t starting_credits;
-    int32_t capacity;
-    int32_t power_output;
-    int32_t power_drain;
     const uint8_t* remap;
     uint8_t scheme;
     char name[kHouseNameLength];
@@ -161,6 +153,28 @@ struct House {
     }
     bool IsHuman() const { return Has(HouseFlag::kHuman); }
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
+
+    // Economy: the credits and the harvested mineral in store (together the money on hand, see
+    // MoneyOnHand) against the storage capacity, the credits the side started with, its totals spent
+    // and harvested, and its power output and drain.
+    int32_t Credits() const { return credits_; }
+    void SetCredits(int32_t credits) { credits_ = credits; }
+    int32_t Stored() const { return stored_; }
+    void SetStored(int32_t stored) { stored_ = stored; }
+    int32_t Capacity() const { return capacity_; }
+    void SetCapacity(int32_t capacity) { capacity_ = capacity; }
+    int32_t StartingCredits() const { return starting_credits_; }
+    void SetStartingCredits(int32_t credits) { starting_credits_ = credits; }
+    int32_t TotalSpent() const { return total_spent_; }
+    void AddTotalSpent(int32_t amount) { total_spent_ += amount; }
+    int32_t TotalHarvested() const { return total_harvested_; }
+    void AddTotalHarvested(int32_t value) { total_harvested_ += value; }
+    int32_t PowerOutput() const { return power_output_; }
+    void SetPowerOutput(int32_t output) { power_output_ = output; }
+    void AddPowerOutput(int32_t delta) { power_output_ += delta; }
+    int32_t PowerDrain() const { return power_drain_; }
+    void SetPowerDrain(int32_t drain) { power_drain_ = drain; }
+    void AddPowerDrain(int32_t delta) { power_drain_ += delta; }
 
     // Build rules and census: the census masks of each class, the side's live units (every mobile
     // object) and buildings against its limits, and its count of mobile objects once its multiplayer
@@ -274,23 +288,23 @@ struct House {
             io.U32(masks.acc_all);
             io.U32(masks.acc_on_map);
         }
-        io.U32(self.total_spent);
-        io.U32(self.total_harvested);
+        io.U32(self.total_spent_);
+        io.U32(self.total_harvested_);
         io.U32(self.live_units_);
         io.U32(self.live_buildings_);
         io.U32(self.max_unit_);
         io.U32(self.max_building_);
-        io.U32(self.stored);
-        io.U32(self.credits);
-        io.U32(self.starting_credits);
-        io.U32(self.capacity);
+        io.U32(self.stored_);
+        io.U32(self.credits_);
+        io.U32(self.starting_credits_);
+        io.U32(self.capacity_);
         io.U32(self.aircraft_factories_);
         io.U32(self.infantry_factories_);
         io.U32(self.vehicle_factories_);
         io.U32(self.construction_factories_);
         io.U32(self.starting_units_);
-        io.U32(self.power_output);
-        io.U32(self.power_drain);
+        io.U32(self.power_output_);
+        io.U32(self.power_drain_);
         io.U8(self.edge_);
         for (auto& slot : self.slots_) io.U32(slot);
         io.U16(self.flag_location_);
@@ -321,6 +335,15 @@ struct House {
     void DecodePointers() {}
 
   private:
+    // Economy.
+    int32_t credits_;
+    int32_t stored_;
+    int32_t capacity_;
+    int32_t starting_credits_;
+    int32_t total_spent_;
+    int32_t total_harvested_;
+    int32_t power_output_;
+    int32_t power_drain_;
     // Build rules and census.
     CensusMasks census_[4];
     int32_t live_units_;

@@ -163,7 +163,7 @@ void Announcements(House& house) {
     if (&house != PlayerHouse) return;
     if (house.StorageFullPause().RunOut() && house.Has(HouseFlag::kStorageFull)) {
         house.Set(HouseFlag::kStorageFull, false);
-        if (house.capacity - house.stored < 300 && house.capacity > 500 &&
+        if (house.Capacity() - house.Stored() < 300 && house.Capacity() > 500 &&
             (Owns(house, CensusClass::Building, kPowerPlantType, false) ||
              Owns(house, CensusClass::Building, kRefineryType, false))) {
             Speech(kSpeechStorageFull);
@@ -257,8 +257,8 @@ void RunHouseAI(House& house) {
     SnapshotCensus(house);
     ScheduledEnds(house);
     if (!IsMultiplayer() && ClampsPowerInSinglePlayer(GameBuild::Number())) {
-        if (house.power_output < 0) house.power_output = 0;
-        if (house.power_drain < 0) house.power_drain = 0;
+        if (house.PowerOutput() < 0) house.SetPowerOutput(0);
+        if (house.PowerDrain() < 0) house.SetPowerDrain(0);
     }
     StrikeWave(house);
     AiStep(house);

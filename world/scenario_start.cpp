@@ -192,7 +192,7 @@ void DoWinSequence() {
         ++ScenarioNumber;
         FrontEnd().clear_keys();
     }
-    CarriedMoney = PlayerHouse != nullptr ? PlayerHouse->credits : 0;
+    CarriedMoney = PlayerHouse != nullptr ? PlayerHouse->Credits() : 0;
     const uint32_t pieces = PlayerHouse != nullptr ? PlayerHouse->flags & HouseFlag::kNukePieces : 0;
     ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
     BeginScenario(ScenarioName, true);

@@ -431,7 +431,7 @@ void TripSideEvents(Trigger& trigger, House& house, bool time_flag) {
         if (no_units && trip(TriggerEventId::UnitsDestroyed, 0)) return;
         if (no_units && no_buildings && trip(TriggerEventId::AllDestroyed, 0)) return;
     }
-    if (trip(TriggerEventId::Credits, house.credits)) return;
+    if (trip(TriggerEventId::Credits, house.Credits())) return;
     if (time_flag && trip(TriggerEventId::Time, 0)) return;
     if ((house.Census(CensusClass::Building).all & kFactoryBuildings) == 0)
         trip(TriggerEventId::NoFactories, 0);

@@ -415,7 +415,7 @@ class OrdersAsEvents : public TacticalOrders {
         OutgoingEventList.Reset();
         UnselectAll();
         LookAt(kView);
-        PlayerHouse->credits += 5000;
+        PlayerHouse->SetCredits(PlayerHouse->Credits() + 5000);
         GameObject* yard = nullptr;
         for (GameObject* building : Objects(ObjectKind::Building, true)) {
             if (static_cast<Building*>(building)->CombatTypeOf()->id == BuildingTypeFromName("FACT"))

@@ -12,7 +12,7 @@ using BuildingProductionTest = BuildingTest;
 // up: the job goes and what was paid for it comes back.
 TEST_F(BuildingProductionTest, AProductThatCannotLeaveIsGivenUp) {
     House& side = Side(1);
-    side.credits = 1000;
+    side.SetCredits(1000);
     Building* yard = Standing(BuildingId::kFact, 1, 20, 20);
     Factory* job = AllocateFactory();
     ASSERT_NE(job, nullptr);
@@ -25,7 +25,7 @@ TEST_F(BuildingProductionTest, AProductThatCannotLeaveIsGivenUp) {
     Run(yard, 1);
     EXPECT_EQ(yard->factory, nullptr);
     EXPECT_EQ(FactoryPool.LiveCount(), 0);
-    EXPECT_EQ(side.credits, 1000 + tower->Cost());
+    EXPECT_EQ(side.Credits(), 1000 + tower->Cost());
 }
 
 TEST_F(BuildingProductionTest, BasePlanRetriesWhileItsCellsAreTaken) {

@@ -54,8 +54,8 @@ SideTally TallyOf(int32_t side) {
     for (int32_t victim = 0; victim < kHouseTypeCount; ++victim) {
         if (victim != side) tally.destroyed += house->units_killed[victim] + house->buildings_killed[victim];
     }
-    tally.spent = house->total_spent;
-    tally.harvested = house->total_harvested;
+    tally.spent = house->TotalSpent();
+    tally.harvested = house->TotalHarvested();
     return tally;
 }
 

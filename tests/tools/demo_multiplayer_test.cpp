@@ -224,7 +224,7 @@ TEST_F(DemoMultiplayer, SixSidesStartAtDistinctPositions) {
     for (const auto& [side, near] : starts_of_side) {
         EXPECT_EQ(near.size(), 1u) << "side " << side;
         starts.insert(*near.begin());
-        EXPECT_EQ(HouseAt(side)->credits, 3000);
+        EXPECT_EQ(HouseAt(side)->Credits(), 3000);
     }
     EXPECT_EQ(starts.size(), 6u);
     // The two players have a base vehicle each; the computer sides start without one.

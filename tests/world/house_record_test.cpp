@@ -80,25 +80,25 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     for (int k = 0; k < 4; ++k)
         house.Census(static_cast<CensusClass>(k)) = {0x100u + k * 4, 0x101u + k * 4, 0x102u + k * 4,
                                                      0x103u + k * 4};
-    // The 17 counts in record order, from 0x200 on (the factory counts start at 0).
+    // The 17 counts in record order, from 0x200 on (the totals and the factory counts start at 0).
     int32_t count = 0x200;
-    house.total_spent = count++;
-    house.total_harvested = count++;
+    house.AddTotalSpent(count++);
+    house.AddTotalHarvested(count++);
     house.SetLiveUnits(count++);
     house.SetLiveBuildings(count++);
     house.SetMaxUnit(count++);
     house.SetMaxBuilding(count++);
-    house.stored = count++;
-    house.credits = count++;
-    house.starting_credits = count++;
-    house.capacity = count++;
+    house.SetStored(count++);
+    house.SetCredits(count++);
+    house.SetStartingCredits(count++);
+    house.SetCapacity(count++);
     house.AddAircraftFactories(count++);
     house.AddInfantryFactories(count++);
     house.AddVehicleFactories(count++);
     house.AddConstructionFactories(count++);
     house.SetStartingUnits(count++);
-    house.power_output = count++;
-    house.power_drain = count++;
+    house.SetPowerOutput(count++);
+    house.SetPowerDrain(count++);
     house.SetEdge(0x2B);
     for (int i = 0; i < 5; ++i) house.SetFactoryIndex(i, 10 + i);
     house.SetFlagLocation(0x3031);
@@ -177,7 +177,7 @@ TEST_F(HouseRecordTest, RefusesBadTypeAndSlot) {
 
 TEST_F(HouseRecordTest, PoolBlockRoundTrip) {
     ReadHouses("");
-    HousePool.LiveObjectAt(3)->credits = 777;
+    HousePool.LiveObjectAt(3)->SetCredits(777);
     MemoryRecordStream stream;
     ASSERT_TRUE(HousePool.SavePool(stream));
     EXPECT_EQ(stream.Bytes().size(), 4u + 10u * (8u + kHouseRecordSize));
@@ -185,7 +185,7 @@ TEST_F(HouseRecordTest, PoolBlockRoundTrip) {
     MemoryRecordStream in(stream.Bytes());
     ASSERT_TRUE(HousePool.LoadPool(in));
     ASSERT_EQ(HousePool.LiveCount(), 10);
-    EXPECT_EQ(HouseAt(3)->credits, 777);
+    EXPECT_EQ(HouseAt(3)->Credits(), 777);
     EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(3)), 3);
 }
 

@@ -22,22 +22,22 @@ using HouseRulesTest = HouseTest;
 
 TEST_F(HouseRulesTest, MoneyAndStorage) {
     House& house = NewHouse(kHouseGoodGuy);
-    house.stored = 100;
-    house.credits = 1000;
+    house.SetStored(100);
+    house.SetCredits(1000);
     ChargeMoney(house, 300);
-    EXPECT_EQ(house.stored, 0);
-    EXPECT_EQ(house.credits, 800);
-    EXPECT_EQ(house.total_spent, 300);
+    EXPECT_EQ(house.Stored(), 0);
+    EXPECT_EQ(house.Credits(), 800);
+    EXPECT_EQ(house.TotalSpent(), 300);
     ChargeMoney(house, 1000);  // callers check first; credits may go below 0
-    EXPECT_EQ(house.credits, -200);
+    EXPECT_EQ(house.Credits(), -200);
     EXPECT_EQ(MoneyOnHand(house), -200);
 
-    house.capacity = 1000;
-    house.stored = 800;
+    house.SetCapacity(1000);
+    house.SetStored(800);
     StoreHarvest(house, 500);
-    EXPECT_EQ(house.stored, 1000);
+    EXPECT_EQ(house.Stored(), 1000);
     EXPECT_TRUE(house.Has(HouseFlag::kStorageFull));
-    EXPECT_EQ(house.total_harvested, 500);
+    EXPECT_EQ(house.TotalHarvested(), 500);
 }
 
 TEST_F(HouseRulesTest, LoweringCapacity) {
@@ -50,17 +50,17 @@ TEST_F(HouseRulesTest, LoweringCapacity) {
          {Case{StorageExcess::ToCredits, 0, 300, false}, Case{StorageExcess::Returned, 300, 0, true}}) {
         ResetHouseState();
         House& house = NewHouse(kHouseGoodGuy);
-        house.capacity = 1000;
-        house.stored = 700;
+        house.SetCapacity(1000);
+        house.SetStored(700);
         EXPECT_EQ(ChangeStorageCapacity(house, c.excess, -600), c.returned);
-        EXPECT_EQ(house.capacity, 400);
-        EXPECT_EQ(house.stored, 400);
-        EXPECT_EQ(house.credits, c.credits);
+        EXPECT_EQ(house.Capacity(), 400);
+        EXPECT_EQ(house.Stored(), 400);
+        EXPECT_EQ(house.Credits(), c.credits);
         EXPECT_EQ(house.Has(HouseFlag::kStorageFull), c.full);
     }
     House& house = *HouseAt(0);
     ChangeStorageCapacity(house, StorageExcess::ToCredits, -5000);
-    EXPECT_EQ(house.capacity, 0);
+    EXPECT_EQ(house.Capacity(), 0);
 }
 
 TEST_F(HouseRulesTest, SiloGaugeRedrawsOnlyWhenFifthsChange) {
@@ -70,8 +70,8 @@ TEST_F(HouseRulesTest, SiloGaugeRedrawsOnlyWhenFifthsChange) {
     // Placed and drawn: only the gauge's changes ask for a redraw now.
     for (CombatObject* building : {silo_building, plain})
         building->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
-    house.capacity = 1000;
-    house.stored = 0;
+    house.SetCapacity(1000);
+    house.SetStored(0);
     StoreHarvest(house, 100);  // 0 fifths to 0
     EXPECT_FALSE(silo_building->HasFlag(ObjectFlag::kRedraw));
     StoreHarvest(house, 150);  // 0 to 1
@@ -87,8 +87,8 @@ TEST_F(HouseRulesTest, PowerRatio) {
     };
     for (const Case& c : {Case{100, 0, 256}, Case{0, 50, 0}, Case{0, 0, 0}, Case{150, 200, 192},
                           Case{400, 100, 1024}, Case{-1, 100, 42949670u}}) {
-        house.power_output = c.output;
-        house.power_drain = c.drain;
+        house.SetPowerOutput(c.output);
+        house.SetPowerDrain(c.drain);
         EXPECT_EQ(PowerRatio(house), c.ratio) << c.output << "/" << c.drain;
     }
 }
@@ -338,8 +338,8 @@ TEST_F(HouseRulesTest, ReadHousesDefaultsAndLimits) {
     const House& good = *HouseAt(0);
     EXPECT_EQ(good.MaxUnit(), 150);
     EXPECT_EQ(good.MaxBuilding(), 200);
-    EXPECT_EQ(good.credits, 2500);
-    EXPECT_EQ(good.starting_credits, 2500);
+    EXPECT_EQ(good.Credits(), 2500);
+    EXPECT_EQ(good.StartingCredits(), 2500);
     EXPECT_EQ(good.Edge(), 3);
     EXPECT_TRUE(IsAlliedWithId(good, kHouseNeutral));  // GoodGuy without Allies
     const House& bad = *HouseAt(1);
@@ -710,7 +710,7 @@ TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
     EXPECT_TRUE(HasFullNuke(house));
 
     AssignHouseColors(house, 5000, 1, 3);
-    EXPECT_EQ(house.credits, 5000);
+    EXPECT_EQ(house.Credits(), 5000);
     EXPECT_EQ(house.act_like, 1);
     EXPECT_EQ(house.remap, SchemeRemap(3));
     EXPECT_EQ(HouseTypeAt(0).color1, 26);
@@ -732,9 +732,9 @@ TEST_F(HouseRulesTest, SellingAWall) {
     SellWallAt(house, 200);
     EXPECT_EQ(cell.overlay, kNoOverlay);
     EXPECT_EQ(cell.owner, kNoHouse);
-    EXPECT_EQ(house.credits, refund);
+    EXPECT_EQ(house.Credits(), refund);
     SellWallAt(house, 200);  // nothing left
-    EXPECT_EQ(house.credits, refund);
+    EXPECT_EQ(house.Credits(), refund);
 }
 
 TEST_F(HouseRulesTest, HouseFlagsFindRoomNearby) {

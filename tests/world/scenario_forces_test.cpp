@@ -188,7 +188,7 @@ TEST_F(MultiplayerStart, TwoPlayersGetTheirSidesAndLevelFourInfantry) {
         if (house == nullptr) continue;
         ++sides;
         EXPECT_TRUE(house->IsHuman());
-        EXPECT_EQ(house->credits, 3000);
+        EXPECT_EQ(house->Credits(), 3000);
         EXPECT_EQ(house->MaxUnit(), 10);
     }
     EXPECT_EQ(sides, 2);

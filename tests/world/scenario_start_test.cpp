@@ -143,7 +143,7 @@ TEST_F(Campaign, WinningSixAfterTheAirfieldWasBlownUpSkipsSeven) {
     Mission("SCG08EA");
     Begin(6, "SCG06EA");
     SabotagedBuildingType = 11;
-    PlayerHouse->credits = 4321;
+    PlayerHouse->SetCredits(4321);
     DoWinSequence();
     EXPECT_EQ(ScenarioNumber, 8u);
     EXPECT_STREQ(ScenarioName, "SCG08EA");

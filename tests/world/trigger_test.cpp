@@ -82,8 +82,9 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         bool springs;
     } const cases[] = {
         // Credits compares the credits, not the money on hand with the stored mineral.
-        {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.credits = 4999, h.stored = 9000; }, false},
-        {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.credits = 5000; }, true},
+        {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.SetCredits(4999), h.SetStored(9000); },
+         false},
+        {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.SetCredits(5000); }, true},
         {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.SetBuiltIt(11); }, false},
         {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.SetBuiltIt(12); }, true},
         {"# Bldgs Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.buildings_lost = 2; }, false},
@@ -107,8 +108,8 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         {"Time,Autocreate,1,GoodGuy,None", [](House&) {}, false},  // another side's trigger
     };
     for (const Case& c : cases) {
-        house.credits = 0;
-        house.stored = 0;
+        house.SetCredits(0);
+        house.SetStored(0);
         house.SetBuiltIt(-1);
         house.buildings_lost = house.units_lost = 0;
         house.flags = HouseFlag::kActive;
