@@ -440,8 +440,8 @@ void ShowMissionScore() {
                     {ScoreField::kUnitsLostCivilian, ScoreField::kBuildingsLostCivilian, 2}};
     for (const auto& c : counters) {
         const House* house = HouseAt(c.house);
-        WriteScoreField(c.units, house != nullptr ? house->units_lost : 0);
-        WriteScoreField(c.buildings, house != nullptr ? house->buildings_lost : 0);
+        WriteScoreField(c.units, house != nullptr ? house->UnitsLost() : 0);
+        WriteScoreField(c.buildings, house != nullptr ? house->BuildingsLost() : 0);
     }
     const MissionScores scores = ComputeMissionScores(GatherScoreInputs());
     const uint8_t* const yellow = side == 0 ? RetrieveMixData("BAR3YLW.SHP") : nullptr;

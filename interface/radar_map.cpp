@@ -643,7 +643,7 @@ int32_t RadarPlayerRows(RadarPlayerRow* rows, int32_t capacity) {
         row.style = defeated ? kPrintDialogFont : kPrintDialogText;
         row.score = 0;
         for (int32_t k = 0; k < kHouseTypeCount; ++k)
-            row.score += house->units_killed[k] + house->buildings_killed[k];
+            row.score += house->UnitsKilled(k) + house->BuildingsKilled(k);
     }
     return count;
 }

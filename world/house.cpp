@@ -52,7 +52,7 @@ House::House(int32_t id) {
     built_it_ = -1;
     reserved_pair[0] = -1;
     reserved_pair[1] = 0;
-    last_killer = static_cast<int8_t>(id);
+    last_killer_ = static_cast<int8_t>(id);
     std::snprintf(name, sizeof name, "%s", "Computer");
     remap = type->remap;
     scheme = type->scheme;

@@ -135,11 +135,6 @@ struct House {
     const uint8_t* remap;
     uint8_t scheme;
     char name[kHouseNameLength];
-    int32_t units_killed[kHouseTypeCount];
-    int32_t units_lost;
-    int32_t buildings_killed[kHouseTypeCount];
-    int32_t buildings_lost;
-    int8_t last_killer;
     ThreatTable threat;
     int32_t reserved_pair[2];
     // Written through FormAlliance, BreakAlliance and the record (see NoteHouseStandingChanged).
@@ -194,6 +189,23 @@ struct House {
     void SetMaxBuilding(int32_t count) { max_building_ = count; }
     int32_t StartingUnits() const { return starting_units_; }
     void SetStartingUnits(int32_t count) { starting_units_ = count; }
+
+    // Losses and kills: the side's units and buildings killed of each side (by HouseType id), its own
+    // units and buildings lost, and the HouseType id of the side that last killed one of its objects.
+    int32_t UnitsKilled(int32_t victim) const { return units_killed_[victim]; }
+    void SetUnitsKilled(int32_t victim, int32_t count) { units_killed_[victim] = count; }
+    void CountUnitKilled(int32_t victim) { ++units_killed_[victim]; }
+    int32_t BuildingsKilled(int32_t victim) const { return buildings_killed_[victim]; }
+    void SetBuildingsKilled(int32_t victim, int32_t count) { buildings_killed_[victim] = count; }
+    void CountBuildingKilled(int32_t victim) { ++buildings_killed_[victim]; }
+    int32_t UnitsLost() const { return units_lost_; }
+    void SetUnitsLost(int32_t count) { units_lost_ = count; }
+    void CountUnitLost() { ++units_lost_; }
+    int32_t BuildingsLost() const { return buildings_lost_; }
+    void SetBuildingsLost(int32_t count) { buildings_lost_ = count; }
+    void CountBuildingLost() { ++buildings_lost_; }
+    int8_t LastKiller() const { return last_killer_; }
+    void SetLastKiller(int8_t id) { last_killer_ = id; }
 
     // Production: the Factory pool index in each of the five slots (-1 none), the BuildingType id just
     // completed (-1 none) for the "Built It" triggers, and the side's count of factories of each product
@@ -312,11 +324,11 @@ struct House {
         io.Zero(4);
         io.U8(self.scheme);
         io.Bytes(self.name);
-        for (auto& count : self.units_killed) io.U32(count);
-        io.U32(self.units_lost);
-        for (auto& count : self.buildings_killed) io.U32(count);
-        io.U32(self.buildings_lost);
-        io.U8(self.last_killer);
+        for (auto& count : self.units_killed_) io.U32(count);
+        io.U32(self.units_lost_);
+        for (auto& count : self.buildings_killed_) io.U32(count);
+        io.U32(self.buildings_lost_);
+        io.U8(self.last_killer_);
         ApplyPendingThreat();
         for (auto& value : self.threat) io.U32(value);
         for (auto& value : self.reserved_pair) io.U32(value);
@@ -351,6 +363,12 @@ struct House {
     int32_t max_unit_;
     int32_t max_building_;
     int32_t starting_units_;
+    // Losses and kills.
+    int32_t units_killed_[kHouseTypeCount];
+    int32_t buildings_killed_[kHouseTypeCount];
+    int32_t units_lost_;
+    int32_t buildings_lost_;
+    int8_t last_killer_;
     // Production.
     int32_t slots_[kProductionSlots];
     int8_t built_it_;

@@ -168,17 +168,17 @@ void RecordHouseLoss(int32_t victim, int32_t killer, bool building, bool counts)
     House* winner = (killer >= 0 && killer < kHouseTypeCount) ? HouseAt(killer) : nullptr;
     if (lost != nullptr && counts) {
         if (building) {
-            ++lost->buildings_lost;
+            lost->CountBuildingLost();
         } else {
-            ++lost->units_lost;
+            lost->CountUnitLost();
         }
     }
-    if (lost != nullptr && winner != nullptr) lost->last_killer = static_cast<int8_t>(killer);
+    if (lost != nullptr && winner != nullptr) lost->SetLastKiller(static_cast<int8_t>(killer));
     if (winner != nullptr && victim >= 0 && victim < kHouseTypeCount) {
         if (building) {
-            ++winner->buildings_killed[victim];
+            winner->CountBuildingKilled(victim);
         } else {
-            ++winner->units_killed[victim];
+            winner->CountUnitKilled(victim);
         }
     }
 }
@@ -187,8 +187,8 @@ void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building) {
     House* capturer = (new_owner >= 0 && new_owner < kHouseTypeCount) ? HouseAt(new_owner) : nullptr;
     if (capturer == nullptr || old_owner < 0 || old_owner >= kHouseTypeCount) return;
     if (building) {
-        ++capturer->buildings_killed[old_owner];
+        capturer->CountBuildingKilled(old_owner);
     } else {
-        ++capturer->units_killed[old_owner];
+        capturer->CountUnitKilled(old_owner);
     }
 }

@@ -416,8 +416,8 @@ void TripSideEvents(Trigger& trigger, House& house, bool time_flag) {
         return;
     }
     if (house.Has(HouseFlag::kCiviliansEvacuated) && trip(TriggerEventId::CiviliansEvacuated, 0)) return;
-    if (trip(TriggerEventId::BuildingsLost, house.buildings_lost)) return;
-    if (trip(TriggerEventId::UnitsLost, house.units_lost)) return;
+    if (trip(TriggerEventId::BuildingsLost, house.BuildingsLost())) return;
+    if (trip(TriggerEventId::UnitsLost, house.UnitsLost())) return;
     if (house.Has(HouseFlag::kDiscovered) && trip(TriggerEventId::HouseDiscovered, 0)) {
         house.Set(HouseFlag::kDiscovered, false);
         return;

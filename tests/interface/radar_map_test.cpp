@@ -355,8 +355,8 @@ TEST(RadarPlayers, TheListCutsLongNamesAndCountsBothKillTables) {
         house->Set(HouseFlag::kDefeated, p.defeated);
         house->scheme = static_cast<uint8_t>(p.scheme);
         house->act_like = static_cast<uint8_t>(p.side);
-        house->units_killed[0] = p.unit_kills;
-        house->buildings_killed[3] = p.building_kills;
+        house->SetUnitsKilled(0, p.unit_kills);
+        house->SetBuildingsKilled(3, p.building_kills);
         PlayerIds[i] = MakeNetPlayerId(p.scheme, p.side);
         std::snprintf(PlayerNames[i], sizeof PlayerNames[i], "%s", p.name);
     }

@@ -105,11 +105,11 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.SetFlagHome(0x3233);
     house.scheme = 0x34;
     std::strcpy(house.name, "Abcdefghijk");
-    for (int i = 0; i < 10; ++i) house.units_killed[i] = 0x400 + i;
-    house.units_lost = 0x40A;
-    for (int i = 0; i < 10; ++i) house.buildings_killed[i] = 0x500 + i;
-    house.buildings_lost = 0x50A;
-    house.last_killer = 0x0B;
+    for (int i = 0; i < 10; ++i) house.SetUnitsKilled(i, 0x400 + i);
+    house.SetUnitsLost(0x40A);
+    for (int i = 0; i < 10; ++i) house.SetBuildingsKilled(i, 0x500 + i);
+    house.SetBuildingsLost(0x50A);
+    house.SetLastKiller(0x0B);
     for (int i = 0; i < 324; ++i) house.threat[i] = 0x10000 + i;
     house.SetNukeCell(0x0FED);
     house.allies = 0x3FF;

@@ -589,12 +589,12 @@ TEST_F(HouseRulesTest, KillsAndLosses) {
     RecordHouseLoss(1, -1, false, true);
     RecordHouseLoss(1, 0, false, false);
     RecordHouseCapture(0, 2, true);
-    EXPECT_EQ(HouseAt(1)->buildings_lost, 1);
-    EXPECT_EQ(HouseAt(1)->units_lost, 1);
-    EXPECT_EQ(HouseAt(0)->buildings_killed[1], 1);
-    EXPECT_EQ(HouseAt(0)->units_killed[1], 1);
-    EXPECT_EQ(HouseAt(0)->buildings_killed[2], 1);
-    EXPECT_EQ(HouseAt(1)->last_killer, 0);
+    EXPECT_EQ(HouseAt(1)->BuildingsLost(), 1);
+    EXPECT_EQ(HouseAt(1)->UnitsLost(), 1);
+    EXPECT_EQ(HouseAt(0)->BuildingsKilled(1), 1);
+    EXPECT_EQ(HouseAt(0)->UnitsKilled(1), 1);
+    EXPECT_EQ(HouseAt(0)->BuildingsKilled(2), 1);
+    EXPECT_EQ(HouseAt(1)->LastKiller(), 0);
 }
 
 // The build rules: each row is one side, rules id, type and levels against the answer.

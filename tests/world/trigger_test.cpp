@@ -87,8 +87,8 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.SetCredits(5000); }, true},
         {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.SetBuiltIt(11); }, false},
         {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.SetBuiltIt(12); }, true},
-        {"# Bldgs Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.buildings_lost = 2; }, false},
-        {"# Units Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.units_lost = 3; }, true},
+        {"# Bldgs Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.SetBuildingsLost(2); }, false},
+        {"# Units Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.SetUnitsLost(3); }, true},
         {"House Discov.,Autocreate,0,BadGuy,None", [](House&) {}, false},
         {"House Discov.,Autocreate,0,BadGuy,None", [](House& h) { h.Set(HouseFlag::kDiscovered, true); },
          true},
@@ -111,7 +111,8 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         house.SetCredits(0);
         house.SetStored(0);
         house.SetBuiltIt(-1);
-        house.buildings_lost = house.units_lost = 0;
+        house.SetBuildingsLost(0);
+        house.SetUnitsLost(0);
         house.flags = HouseFlag::kActive;
         for (CensusClass kind : kCensusClasses) house.Census(kind) = {};
         house.Census(CensusClass::Building).all = CensusBit(0);
