@@ -709,7 +709,7 @@ void Building::UpdateBuildables() {
     }
     for (int32_t id = 0; id < count; ++id) {
         const CombatType* product = CombatTypeOfKind(static_cast<ObjectKind>(type->product_kind), id);
-        if (TypeAllowed(*side, side->act_like, product)) FrontEnd().sidebar_add(id, type->product_kind);
+        if (TypeAllowed(*side, side->ActLike(), product)) FrontEnd().sidebar_add(id, type->product_kind);
     }
 }
 

@@ -44,18 +44,18 @@ void SideMessage(int32_t text, const House& house, const char* second, int32_t t
 House::House(int32_t id) {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     type = &HouseTypeAt(id);
-    act_like = static_cast<uint8_t>(id);
+    act_like_ = static_cast<uint8_t>(id);
     InitCharge(ion_cannon_, 9000, 27, 26, 26, 16);
     InitCharge(airstrike_, 7200, 34, kNoSpeech, 35, 35);
     InitCharge(nuclear_missile_, 12600, 28, kNoSpeech, 35, 16);
     for (int32_t& slot : slots_) slot = -1;
     built_it_ = -1;
-    reserved_pair[0] = -1;
-    reserved_pair[1] = 0;
+    reserved_pair_[0] = -1;
+    reserved_pair_[1] = 0;
     last_killer_ = static_cast<int8_t>(id);
     std::snprintf(name, sizeof name, "%s", "Computer");
-    remap = type->remap;
-    scheme = type->scheme;
+    remap_ = type->remap;
+    scheme_ = type->scheme;
     flags = HouseFlag::kActive | HouseFlag::kRecheckBuildables;
     NoteHouseStandingChanged();
     if (StartsWithNukePieces(GameBuild::Version())) flags |= HouseFlag::kNukePieces;
@@ -84,7 +84,7 @@ SpecialWeaponCharge* House::Charge(int32_t weapon) {
 bool House::FinishRecord(const RecordReader& reader) {
     if (!reader.Whole()) return false;
     name[kHouseNameLength - 1] = 0;
-    remap = IsMultiplayer() ? SchemeRemap(scheme) : type->remap;
+    remap_ = IsMultiplayer() ? SchemeRemap(scheme_) : type->remap;
     NoteHouseStandingChanged();
     for (int32_t slot : slots_) {
         if (slot < -1 || slot >= kFactoryPoolCapacity) return false;
@@ -165,7 +165,7 @@ bool IsAlliedWithObject(const House& house, const GameObject* object) {
 void FormAlliance(House& house, int32_t id) {
     if (id == -1 || IsAlliedWithId(house, id)) return;
     if (ScenarioSetupDepth == 0 && (house.IsDefeated() || id == kHouseSpecial)) return;
-    house.allies |= CensusBit(id);
+    house.SetAllies(house.Allies() | CensusBit(id));
     NoteHouseStandingChanged();
     if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
     for (TargetKind kind :
@@ -186,10 +186,10 @@ void FormAlliance(House& house, int32_t id) {
 
 void BreakAlliance(House& house, int32_t id) {
     if (id == -1 || !IsAlliedWithId(house, id)) return;
-    house.allies &= ~CensusBit(id);
+    house.SetAllies(house.Allies() & ~CensusBit(id));
     NoteHouseStandingChanged();
     if (House* other = HouseAt(id); other != nullptr && IsAlliedWithId(*other, house.Id())) {
-        other->allies &= ~CensusBit(house.Id());
+        other->SetAllies(other->Allies() & ~CensusBit(house.Id()));
     }
     if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
     const House* other = HouseAt(id);
@@ -201,7 +201,7 @@ void BreakAlliance(House& house, int32_t id) {
 
 int32_t HouseActsLike(int32_t id) {
     const House* house = HouseAt(id);
-    return house != nullptr ? house->act_like : -1;
+    return house != nullptr ? house->ActLike() : -1;
 }
 
 const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
@@ -213,7 +213,7 @@ const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
 
 const uint8_t* HouseColorRemap(const House& house, bool own, bool special) {
     if (special) return HouseTypeAt(kHouseSpecial).remap;
-    if (IsMultiplayer()) return house.remap;
+    if (IsMultiplayer()) return house.Remap();
     if (own || house.Id() != kHouseBadGuy) return house.type->remap;
     return SchemeRemap(1);
 }
@@ -223,10 +223,10 @@ const uint8_t* FlagShape() { return RetrieveMixData("FLAGFLY.SHP"); }
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme) {
     house.SetCredits(credits);
     house.SetStartingCredits(credits);
-    house.act_like = static_cast<uint8_t>(side);
+    house.SetActLike(static_cast<uint8_t>(side));
     if (scheme < 0 || scheme >= kColorSchemeCount) return;
-    house.scheme = static_cast<uint8_t>(scheme);
-    house.remap = SchemeRemap(scheme);
+    house.SetScheme(static_cast<uint8_t>(scheme));
+    house.SetRemap(SchemeRemap(scheme));
     HouseType& type = HouseTypeAt(house.Id());
     type.color1 = kSchemeColors[scheme].color1;
     type.color2 = kSchemeColors[scheme].color2;

@@ -130,15 +130,9 @@ struct House {
     explicit House(int32_t id);
 
     const HouseType* type;
-    uint8_t act_like;  // the HouseType id whose rules and pictures it follows
     uint32_t flags;
-    const uint8_t* remap;
-    uint8_t scheme;
     char name[kHouseNameLength];
     ThreatTable threat;
-    int32_t reserved_pair[2];
-    // Written through FormAlliance, BreakAlliance and the record (see NoteHouseStandingChanged).
-    uint32_t allies;
 
     int32_t Id() const { return type->id; }
     bool Has(uint32_t flag) const { return (flags & flag) != 0; }
@@ -148,6 +142,18 @@ struct House {
     }
     bool IsHuman() const { return Has(HouseFlag::kHuman); }
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
+    // The HouseType id whose rules and pictures the side follows.
+    uint8_t ActLike() const { return act_like_; }
+    void SetActLike(uint8_t id) { act_like_ = id; }
+    // The side's colour scheme and its colour remap (see HouseColorRemap).
+    uint8_t Scheme() const { return scheme_; }
+    void SetScheme(uint8_t scheme) { scheme_ = scheme; }
+    const uint8_t* Remap() const { return remap_; }
+    void SetRemap(const uint8_t* remap) { remap_ = remap; }
+    // The alliances, a bit by HouseType id (CensusBit). A writer other than FormAlliance, BreakAlliance
+    // and the record calls NoteHouseStandingChanged.
+    uint32_t Allies() const { return allies_; }
+    void SetAllies(uint32_t allies) { allies_ = allies; }
 
     // Economy: the credits and the harvested mineral in store (together the money on hand, see
     // MoneyOnHand) against the storage capacity, the credits the side started with, its totals spent
@@ -284,7 +290,7 @@ struct House {
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
         io.U32(self.type, TypeIdField<HouseTypeRecordAt, kHouseTypeCount>{});
-        io.U8(self.act_like);
+        io.U8(self.act_like_);
         io.U32(self.flags);
         CountdownFields(io, self.harvester_delay_);
         SpecialWeaponCharge::RecordFields(io, self.ion_cannon_);
@@ -322,7 +328,7 @@ struct House {
         io.U16(self.flag_location_);
         io.U16(self.flag_home_);
         io.Zero(4);
-        io.U8(self.scheme);
+        io.U8(self.scheme_);
         io.Bytes(self.name);
         for (auto& count : self.units_killed_) io.U32(count);
         io.U32(self.units_lost_);
@@ -331,9 +337,9 @@ struct House {
         io.U8(self.last_killer_);
         ApplyPendingThreat();
         for (auto& value : self.threat) io.U32(value);
-        for (auto& value : self.reserved_pair) io.U32(value);
+        for (auto& value : self.reserved_pair_) io.U32(value);
         io.U16(self.nuke_cell_);
-        io.U32(self.allies);
+        io.U32(self.allies_);
         for (auto* countdown : {&self.maintenance_, &self.ai_step_, &self.time_step_, &self.base_attacked_,
                                 &self.low_power_, &self.reserved_countdown_, &self.storage_full_}) {
             CountdownFields(io, *countdown);
@@ -347,6 +353,12 @@ struct House {
     void DecodePointers() {}
 
   private:
+    // The side.
+    uint8_t act_like_;
+    uint8_t scheme_;
+    const uint8_t* remap_;
+    uint32_t allies_;
+    int32_t reserved_pair_[2];  // kept for the record, -1 and 0
     // Economy.
     int32_t credits_;
     int32_t stored_;
@@ -533,7 +545,7 @@ void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region);
 
 // Alliances.
 inline bool IsAlliedWithId(const House& house, int32_t id) {
-    return id != -1 && (house.allies & CensusBit(id)) != 0;
+    return id != -1 && (house.Allies() & CensusBit(id)) != 0;
 }
 bool IsAlliedWithHouse(const House& house, const House* other);
 bool IsAlliedWithObject(const House& house, const GameObject* object);

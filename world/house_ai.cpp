@@ -191,7 +191,7 @@ void SpecialWeapons(House& house) {
             house.Set(HouseFlag::kRecheckBuildables, true);
         }
         if (ion.IsReady() && !house.IsHuman()) ChooseSpecialWeaponTarget(house, kIonCannon);
-    } else if (has_eye && (house.act_like == kHouseGoodGuy || IsMultiplayer()) &&
+    } else if (has_eye && (house.ActLike() == kHouseGoodGuy || IsMultiplayer()) &&
                (house.IsHuman() || IsMultiplayer())) {
         EnableCharge(ion, false, speak, low);
         AddToSpecialStrip(house, kIonCannon);

@@ -125,7 +125,7 @@ bool SetUpSinglePlayer(const char* text) {
     const int32_t carried = CarryOverAmount(CarriedMoney, CarryOverFraction, CarryOverLimit);
     player->SetCredits(player->Credits() + carried);
     player->SetStartingCredits(player->StartingCredits() + carried);
-    if (SpecialOptionOn(kSpecialBonusMissions)) player->act_like = static_cast<uint8_t>(PlayerFaction);
+    if (SpecialOptionOn(kSpecialBonusMissions)) player->SetActLike(static_cast<uint8_t>(PlayerFaction));
     return true;
 }
 

@@ -76,7 +76,7 @@ void PlaceBaseVehicle(House& house, int32_t start) {
 
 void PlaceRows(House& house, const StartingForceRow* rows, int32_t last, const int32_t* repeats,
                int32_t start, int32_t multiplier, int32_t kind) {
-    const int32_t column = house.act_like == 0 ? 0 : 1;
+    const int32_t column = house.ActLike() == 0 ? 0 : 1;
     for (int32_t row = 0; row <= last; ++row) {
         const int32_t group = JitterCell(start, 4);
         for (int32_t r = 0; r < repeats[row] * multiplier; ++r) {

@@ -251,7 +251,7 @@ TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
     side->Census(CensusClass::Building).on_map = ~0u;
     std::vector<std::string> expected;
     for (int32_t id = 0; id < kInfantryTypeCount; ++id) {
-        if (TypeAllowed(*side, side->act_like, InfantryTypeAt(id)))
+        if (TypeAllowed(*side, side->ActLike(), InfantryTypeAt(id)))
             expected.push_back("strip " + std::to_string(id) + " 2");
     }
     ASSERT_FALSE(expected.empty());

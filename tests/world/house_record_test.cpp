@@ -59,12 +59,12 @@ TEST_F(HouseRecordTest, ConstructionDefaults) {
         EXPECT_EQ(U32At(bytes, 1695 + 8 * i), 500u) << i;
         EXPECT_EQ(U32At(bytes, 1699 + 8 * i), durations[i]) << i;
     }
-    EXPECT_EQ(house.remap, HouseTypeAt(0).remap);
+    EXPECT_EQ(house.Remap(), HouseTypeAt(0).remap);
 }
 
 TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     House& house = NewHouse(kHouseBadGuy);
-    house.act_like = 0x44;
+    house.SetActLike(0x44);
     house.flags = 0x05060708;
     GameFrame = 0x11;
     house.SetHarvesterDelay(0x12);
@@ -103,7 +103,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     for (int i = 0; i < 5; ++i) house.SetFactoryIndex(i, 10 + i);
     house.SetFlagLocation(0x3031);
     house.SetFlagHome(0x3233);
-    house.scheme = 0x34;
+    house.SetScheme(0x34);
     std::strcpy(house.name, "Abcdefghijk");
     for (int i = 0; i < 10; ++i) house.SetUnitsKilled(i, 0x400 + i);
     house.SetUnitsLost(0x40A);
@@ -112,7 +112,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.SetLastKiller(0x0B);
     for (int i = 0; i < 324; ++i) house.threat[i] = 0x10000 + i;
     house.SetNukeCell(0x0FED);
-    house.allies = 0x3FF;
+    house.SetAllies(0x3FF);
     GameFrame = 0x61;
     house.SetStorageFullPause(0x62);
 

@@ -136,9 +136,9 @@ TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
     House& special = NewHouse(kHouseSpecial);  // human; only the owner calls it an ally
     good.Set(HouseFlag::kHuman, true);
     special.Set(HouseFlag::kHuman, true);
-    good.allies |= CensusBit(kHouseBadGuy);
-    neutral.allies |= CensusBit(kHouseBadGuy);
-    bad.allies |= CensusBit(kHouseSpecial);
+    good.SetAllies(good.Allies() | CensusBit(kHouseBadGuy));
+    neutral.SetAllies(neutral.Allies() | CensusBit(kHouseBadGuy));
+    bad.SetAllies(bad.Allies() | CensusBit(kHouseSpecial));
     for (House* side : {&good, &bad, &neutral, &special}) std::ranges::fill(side->threat, 0);
 
     SpreadThreatFromSide(kHouseBadGuy, 40, 100);
@@ -345,15 +345,15 @@ TEST_F(HouseRulesTest, ReadHousesDefaultsAndLimits) {
     const House& bad = *HouseAt(1);
     EXPECT_EQ(bad.MaxUnit(), 150);
     EXPECT_EQ(bad.Edge(), 0);
-    EXPECT_EQ(bad.allies, (1u << 1) | (1u << 2) | (1u << 5));
-    EXPECT_EQ(HouseAt(5)->allies, 1u << 5);
+    EXPECT_EQ(bad.Allies(), (1u << 1) | (1u << 2) | (1u << 5));
+    EXPECT_EQ(HouseAt(5)->Allies(), 1u << 5);
     for (int id = 0; id < 10; ++id) EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(id)), id);
 }
 
 TEST_F(HouseRulesTest, ReadHousesMultiplayerIgnoresAllies) {
     GameType = GameMode::Ipx;
     ReadHouses("[GoodGuy]\r\nAllies=BadGuy\r\n");
-    EXPECT_EQ(HouseAt(0)->allies, 1u);
+    EXPECT_EQ(HouseAt(0)->Allies(), 1u);
 }
 
 TEST_F(HouseRulesTest, Alliances) {
@@ -711,8 +711,8 @@ TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
 
     AssignHouseColors(house, 5000, 1, 3);
     EXPECT_EQ(house.Credits(), 5000);
-    EXPECT_EQ(house.act_like, 1);
-    EXPECT_EQ(house.remap, SchemeRemap(3));
+    EXPECT_EQ(house.ActLike(), 1);
+    EXPECT_EQ(house.Remap(), SchemeRemap(3));
     EXPECT_EQ(HouseTypeAt(0).color1, 26);
     House& bad = NewHouse(kHouseBadGuy);
     EXPECT_EQ(HouseColorRemap(bad, false, false), SchemeRemap(1));
