@@ -33,17 +33,17 @@ constexpr int32_t kMessageLineSize = 58;
 }  // namespace
 
 void SideMessage(int32_t text, const House& house, const char* second, int32_t ticks) {
-    const char* const names[2] = {house.name, second != nullptr ? second : ""};
+    const char* const names[2] = {house.Name(), second != nullptr ? second : ""};
     char line[kMessageLineSize];
     FormatDataText(line, sizeof line, WorldText(text), names, 2, nullptr, 0);
-    FrontEnd().add_message(line, house.type->color1, kMessageStyle, ticks);
+    FrontEnd().add_message(line, house.Type().color1, kMessageStyle, ticks);
 }
 
 // ---- Record and pool ----
 
 House::House(int32_t id) {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
-    type = &HouseTypeAt(id);
+    type_ = &HouseTypeAt(id);
     act_like_ = static_cast<uint8_t>(id);
     InitCharge(ion_cannon_, 9000, 27, 26, 26, 16);
     InitCharge(airstrike_, 7200, 34, kNoSpeech, 35, 35);
@@ -53,12 +53,12 @@ House::House(int32_t id) {
     reserved_pair_[0] = -1;
     reserved_pair_[1] = 0;
     last_killer_ = static_cast<int8_t>(id);
-    std::snprintf(name, sizeof name, "%s", "Computer");
-    remap_ = type->remap;
-    scheme_ = type->scheme;
-    flags = HouseFlag::kActive | HouseFlag::kRecheckBuildables;
+    std::snprintf(name_, sizeof name_, "%s", "Computer");
+    remap_ = type_->remap;
+    scheme_ = type_->scheme;
+    flags_ = HouseFlag::kActive | HouseFlag::kRecheckBuildables;
     NoteHouseStandingChanged();
-    if (StartsWithNukePieces(GameBuild::Version())) flags |= HouseFlag::kNukePieces;
+    if (StartsWithNukePieces(GameBuild::Version())) flags_ |= HouseFlag::kNukePieces;
     FormAlliance(*this, id);
     harvester_delay_.Set(0);
     strike_.Set(0);
@@ -81,10 +81,15 @@ SpecialWeaponCharge* House::Charge(int32_t weapon) {
     }
 }
 
+void House::SetName(const char* name) {
+    std::memset(name_, 0, sizeof name_);
+    std::strncpy(name_, name, kHouseNameLength - 1);
+}
+
 bool House::FinishRecord(const RecordReader& reader) {
     if (!reader.Whole()) return false;
-    name[kHouseNameLength - 1] = 0;
-    remap_ = IsMultiplayer() ? SchemeRemap(scheme_) : type->remap;
+    name_[kHouseNameLength - 1] = 0;
+    remap_ = IsMultiplayer() ? SchemeRemap(scheme_) : type_->remap;
     NoteHouseStandingChanged();
     for (int32_t slot : slots_) {
         if (slot < -1 || slot >= kFactoryPoolCapacity) return false;
@@ -138,7 +143,7 @@ void RemakeHouseIdIndex() {
 
 int32_t HouseColorOf(int32_t id) {
     const House* house = HouseAt(id);
-    return house != nullptr ? house->type->color1 : 0;
+    return house != nullptr ? house->Type().color1 : 0;
 }
 
 void InitHousesOnce() {}
@@ -180,7 +185,7 @@ void FormAlliance(House& house, int32_t id) {
         });
     }
     const House* ally = HouseAt(id);
-    SideMessage(kAllianceFormedText, house, ally != nullptr ? ally->name : HouseTypeAt(id).ini_name, 1200);
+    SideMessage(kAllianceFormedText, house, ally != nullptr ? ally->Name() : HouseTypeAt(id).ini_name, 1200);
     FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
@@ -193,7 +198,7 @@ void BreakAlliance(House& house, int32_t id) {
     }
     if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
     const House* other = HouseAt(id);
-    SideMessage(kAllianceBrokenText, house, other != nullptr ? other->name : HouseTypeAt(id).ini_name, 600);
+    SideMessage(kAllianceBrokenText, house, other != nullptr ? other->Name() : HouseTypeAt(id).ini_name, 600);
     FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
@@ -214,7 +219,7 @@ const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
 const uint8_t* HouseColorRemap(const House& house, bool own, bool special) {
     if (special) return HouseTypeAt(kHouseSpecial).remap;
     if (IsMultiplayer()) return house.Remap();
-    if (own || house.Id() != kHouseBadGuy) return house.type->remap;
+    if (own || house.Id() != kHouseBadGuy) return house.Type().remap;
     return SchemeRemap(1);
 }
 
@@ -234,7 +239,7 @@ void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t sche
 
 void AnnounceBaseAttacked(House& house) {
     if (!house.BaseAttackedPause().RunOut()) return;
-    if (PlayerHouse == nullptr || house.type != PlayerHouse->type) return;
+    if (PlayerHouse == nullptr || &house.Type() != &PlayerHouse->Type()) return;
     SaySpeech(18);
     house.SetBaseAttackedPause(1800);
     TripHouseTriggersAttacked(house);

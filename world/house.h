@@ -76,7 +76,8 @@ constexpr int32_t kHousePoolCapacity = 12;
 void ApplyPendingThreat();
 // Counts every change of a side's human flag or alliances that goes through Set, FormAlliance,
 // BreakAlliance or the record, so that the sides a spread of threat reaches are found again only
-// after one. Code that writes `flags` or `allies` otherwise calls NoteHouseStandingChanged.
+// after one. Code that writes the flags or the alliances through House::SetFlags or
+// House::SetAllies calls NoteHouseStandingChanged after it.
 inline void NoteHouseStandingChanged();
 
 // True while a spread of threat from a side waits (the debug build's check of the tables' readers).
@@ -129,16 +130,20 @@ struct House {
     // A side of a HouseType id with its construction defaults.
     explicit House(int32_t id);
 
-    const HouseType* type;
-    uint32_t flags;
-    char name[kHouseNameLength];
-    ThreatTable threat;
-
-    int32_t Id() const { return type->id; }
-    bool Has(uint32_t flag) const { return (flags & flag) != 0; }
+    // The side: its HouseType and its id, its name, and its flags (HouseFlag). A change of the human
+    // flag through Set counts as a change of standing; a writer of the whole flags calls
+    // NoteHouseStandingChanged.
+    const HouseType& Type() const { return *type_; }
+    int32_t Id() const { return type_->id; }
+    const char* Name() const { return name_; }
+    // The name, cut to kHouseNameLength - 1 letters, the rest of the field cleared.
+    void SetName(const char* name);
+    uint32_t Flags() const { return flags_; }
+    void SetFlags(uint32_t flags) { flags_ = flags; }
+    bool Has(uint32_t flag) const { return (flags_ & flag) != 0; }
     void Set(uint32_t flag, bool on) {
         if ((flag & HouseFlag::kHuman) != 0) NoteHouseStandingChanged();
-        flags = on ? (flags | flag) : (flags & ~flag);
+        flags_ = on ? (flags_ | flag) : (flags_ & ~flag);
     }
     bool IsHuman() const { return Has(HouseFlag::kHuman); }
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
@@ -154,6 +159,10 @@ struct House {
     // and the record calls NoteHouseStandingChanged.
     uint32_t Allies() const { return allies_; }
     void SetAllies(uint32_t allies) { allies_ = allies; }
+
+    // The side's threat by region (the AI's picture of where its enemies stand; see ThreatTable).
+    ThreatTable& Threat() { return threat_; }
+    const ThreatTable& Threat() const { return threat_; }
 
     // Economy: the credits and the harvested mineral in store (together the money on hand, see
     // MoneyOnHand) against the storage capacity, the credits the side started with, its totals spent
@@ -289,9 +298,9 @@ struct House {
     // of the threat is applied before the tables are written or read.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
-        io.U32(self.type, TypeIdField<HouseTypeRecordAt, kHouseTypeCount>{});
+        io.U32(self.type_, TypeIdField<HouseTypeRecordAt, kHouseTypeCount>{});
         io.U8(self.act_like_);
-        io.U32(self.flags);
+        io.U32(self.flags_);
         CountdownFields(io, self.harvester_delay_);
         SpecialWeaponCharge::RecordFields(io, self.ion_cannon_);
         SpecialWeaponCharge::RecordFields(io, self.airstrike_);
@@ -329,14 +338,14 @@ struct House {
         io.U16(self.flag_home_);
         io.Zero(4);
         io.U8(self.scheme_);
-        io.Bytes(self.name);
+        io.Bytes(self.name_);
         for (auto& count : self.units_killed_) io.U32(count);
         io.U32(self.units_lost_);
         for (auto& count : self.buildings_killed_) io.U32(count);
         io.U32(self.buildings_lost_);
         io.U8(self.last_killer_);
         ApplyPendingThreat();
-        for (auto& value : self.threat) io.U32(value);
+        for (auto& value : self.threat_) io.U32(value);
         for (auto& value : self.reserved_pair_) io.U32(value);
         io.U16(self.nuke_cell_);
         io.U32(self.allies_);
@@ -354,11 +363,16 @@ struct House {
 
   private:
     // The side.
+    const HouseType* type_;
+    uint32_t flags_;
+    char name_[kHouseNameLength];
     uint8_t act_like_;
     uint8_t scheme_;
     const uint8_t* remap_;
     uint32_t allies_;
     int32_t reserved_pair_[2];  // kept for the record, -1 and 0
+    // The threat.
+    ThreatTable threat_;
     // Economy.
     int32_t credits_;
     int32_t stored_;

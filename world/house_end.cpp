@@ -39,7 +39,7 @@ void StartEndDelay(House& house) {
 }  // namespace
 
 bool ScheduleHouseDestruction(House& house) {
-    if ((house.flags & kEndScheduled) == 0) {
+    if ((house.Flags() & kEndScheduled) == 0) {
         house.Set(HouseFlag::kDestructScheduled, true);
         StartEndDelay(house);
     }
@@ -47,7 +47,7 @@ bool ScheduleHouseDestruction(House& house) {
 }
 
 bool ScheduleWin(House& house) {
-    if ((house.flags & kEndScheduled) == 0) {
+    if ((house.Flags() & kEndScheduled) == 0) {
         house.Set(HouseFlag::kWinScheduled, true);
         StartEndDelay(house);
     }
@@ -121,7 +121,7 @@ void DeclareHouseDefeated(House& house) {
         FrontEnd().display_changed(DisplayPart::WholeScreen);
         SideMessage(kDefeatedText, house, nullptr, 600);
     } else if (house.IsHuman()) {
-        SideMessage(house.name[0] != 0 ? kDefeatedText : kDefeatedNamelessText, house, nullptr, 600);
+        SideMessage(house.Name()[0] != 0 ? kDefeatedText : kDefeatedNamelessText, house, nullptr, 600);
     }
     int32_t undefeated = 0;
     int32_t humans = 0;

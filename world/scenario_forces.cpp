@@ -149,8 +149,7 @@ bool AssignMultiplayerHouses() {
         color_used[color] = true;
         House* house = HouseAt(kFirstMultiHouse + k);
         if (house == nullptr) return false;
-        std::memset(house->name, 0, sizeof house->name);
-        std::strncpy(house->name, PlayerNames[i], kHouseNameLength - 1);
+        house->SetName(PlayerNames[i]);
         house->Set(HouseFlag::kHuman, true);
         AssignHouseColors(*house, MultiplayerCredits, PlayerIds[i] & 0x0F, color);
         PlayerHouseOfIndex[i] = static_cast<uint8_t>(SlotNumber(HouseSlotOf(house)));

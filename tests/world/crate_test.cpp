@@ -56,7 +56,7 @@ class CrateTest : public MapTest {
     }
     static House& Side(int32_t id) { return *HouseAt(id); }
     static int32_t NukePieces(int32_t id) {
-        const uint32_t pieces = Side(id).flags & HouseFlag::kNukePieces;
+        const uint32_t pieces = Side(id).Flags() & HouseFlag::kNukePieces;
         return static_cast<int32_t>(std::popcount(pieces));
     }
 };

@@ -103,7 +103,7 @@ TEST_F(HouseAiTest, MultiplayerIgnoresScheduledWinsButSelfDestructs) {
     EXPECT_TRUE(side.Has(HouseFlag::kWinScheduled));
     EXPECT_FALSE(GameWinFlag || GameLoseFlag);
 
-    side.flags &= ~HouseFlag::kWinScheduled;
+    side.Set(HouseFlag::kWinScheduled, false);
     ScheduleHouseDestruction(side);
     GameFrame = 200;
     RunHouseAI(side);
@@ -236,7 +236,7 @@ TEST_F(HouseAiTest, HumanNukeNeedsTempleAndPieces) {
     RunHouseAI(*HouseAt(0));  // a computer side never gets it from a temple
     EXPECT_FALSE(HouseAt(0)->NuclearMissile().IsPresent());
 
-    player.flags &= ~HouseFlag::kNukePiece2;
+    player.Set(HouseFlag::kNukePiece2, false);
     player.Census(CensusClass::Building).acc_on_map = CensusBit(20);
     RunHouseAI(player);
     EXPECT_FALSE(player.NuclearMissile().IsPresent());

@@ -65,7 +65,7 @@ TEST_F(HouseRecordTest, ConstructionDefaults) {
 TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     House& house = NewHouse(kHouseBadGuy);
     house.SetActLike(0x44);
-    house.flags = 0x05060708;
+    house.SetFlags(0x05060708);
     GameFrame = 0x11;
     house.SetHarvesterDelay(0x12);
     house.IonCannon().flags = 0x0D;
@@ -104,13 +104,13 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.SetFlagLocation(0x3031);
     house.SetFlagHome(0x3233);
     house.SetScheme(0x34);
-    std::strcpy(house.name, "Abcdefghijk");
+    house.SetName("Abcdefghijk");
     for (int i = 0; i < 10; ++i) house.SetUnitsKilled(i, 0x400 + i);
     house.SetUnitsLost(0x40A);
     for (int i = 0; i < 10; ++i) house.SetBuildingsKilled(i, 0x500 + i);
     house.SetBuildingsLost(0x50A);
     house.SetLastKiller(0x0B);
-    for (int i = 0; i < 324; ++i) house.threat[i] = 0x10000 + i;
+    for (int i = 0; i < 324; ++i) house.Threat()[i] = 0x10000 + i;
     house.SetNukeCell(0x0FED);
     house.SetAllies(0x3FF);
     GameFrame = 0x61;
@@ -158,7 +158,7 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     RecordReader reader(again_in.data(), kHouseRecordSize);
     ASSERT_TRUE(ReadRecordInto(reader, copy));
     EXPECT_EQ(RecordOf(copy), again_in);
-    EXPECT_EQ(copy.type, &HouseTypeAt(1));
+    EXPECT_EQ(&copy.Type(), &HouseTypeAt(1));
 }
 
 TEST_F(HouseRecordTest, RefusesBadTypeAndSlot) {

@@ -96,14 +96,14 @@ TEST_F(HouseRulesTest, PowerRatio) {
 TEST_F(HouseRulesTest, ThreatSpread) {
     House& house = NewHouse(kHouseGoodGuy);
     SpreadThreat(house, -100, 19);
-    EXPECT_EQ(house.threat[19], -100);
-    EXPECT_EQ(house.threat[18], -50);
-    EXPECT_EQ(house.threat[0], -25);
-    EXPECT_EQ(house.threat[38], -25);
-    EXPECT_EQ(house.threat[37], -50);
+    EXPECT_EQ(house.Threat()[19], -100);
+    EXPECT_EQ(house.Threat()[18], -50);
+    EXPECT_EQ(house.Threat()[0], -25);
+    EXPECT_EQ(house.Threat()[38], -25);
+    EXPECT_EQ(house.Threat()[37], -50);
     SpreadThreat(house, 7, 0);  // corner: no write before the map
-    EXPECT_EQ(house.threat[0], -18);
-    EXPECT_EQ(house.threat[1], -50 + 3);
+    EXPECT_EQ(house.Threat()[0], -18);
+    EXPECT_EQ(house.Threat()[1], -50 + 3);
 }
 
 // Each region, from both ends of the table and through its middle, gets the same spread: the whole
@@ -113,7 +113,7 @@ TEST_F(HouseRulesTest, ThreatSpreadReachesEveryRegionAlike) {
     House& house = NewHouse(kHouseGoodGuy);
     for (int32_t region : {0, 1, 17, 18, 19, 20, 160, 303, 304, 305, 306, 322, 323}) {
         for (int32_t value : {-101, 101}) {
-            std::ranges::fill(house.threat, 0);
+            std::ranges::fill(house.Threat(), 0);
             SpreadThreat(house, value, region);
             for (int32_t at = 0; at < kRegions; ++at) {
                 const int32_t step = at - region < 0 ? region - at : at - region;
@@ -121,7 +121,7 @@ TEST_F(HouseRulesTest, ThreatSpreadReachesEveryRegionAlike) {
                                          : step == 1 || step == 18  ? value / 2
                                          : step == 17 || step == 19 ? value / 4
                                                                     : 0;
-                EXPECT_EQ(house.threat[at], expected) << "region " << region << " at " << at;
+                EXPECT_EQ(house.Threat()[at], expected) << "region " << region << " at " << at;
             }
         }
     }
@@ -139,20 +139,20 @@ TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
     good.SetAllies(good.Allies() | CensusBit(kHouseBadGuy));
     neutral.SetAllies(neutral.Allies() | CensusBit(kHouseBadGuy));
     bad.SetAllies(bad.Allies() | CensusBit(kHouseSpecial));
-    for (House* side : {&good, &bad, &neutral, &special}) std::ranges::fill(side->threat, 0);
+    for (House* side : {&good, &bad, &neutral, &special}) std::ranges::fill(side->Threat(), 0);
 
     SpreadThreatFromSide(kHouseBadGuy, 40, 100);
     ApplyPendingThreat();
-    EXPECT_EQ(good.threat[100], 0);
-    EXPECT_EQ(bad.threat[100], 0);
-    EXPECT_EQ(neutral.threat[100], 40);
-    EXPECT_EQ(neutral.threat[101], 20);
-    EXPECT_EQ(special.threat[100], 40);
+    EXPECT_EQ(good.Threat()[100], 0);
+    EXPECT_EQ(bad.Threat()[100], 0);
+    EXPECT_EQ(neutral.Threat()[100], 40);
+    EXPECT_EQ(neutral.Threat()[101], 20);
+    EXPECT_EQ(special.Threat()[100], 40);
     SpreadThreatFromSide(-1, -40, 100);  // no owner: every side
     ApplyPendingThreat();
-    EXPECT_EQ(good.threat[100], -40);
-    EXPECT_EQ(bad.threat[100], -40);
-    EXPECT_EQ(neutral.threat[100], 0);
+    EXPECT_EQ(good.Threat()[100], -40);
+    EXPECT_EQ(bad.Threat()[100], -40);
+    EXPECT_EQ(neutral.Threat()[100], 0);
 }
 
 // Every reader of the tables applies what waits first: the region's threat that the path search asks
@@ -160,7 +160,7 @@ TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
 TEST_F(HouseRulesTest, ThreatReadersApplyWhatWaits) {
     House& good = NewHouse(kHouseGoodGuy);
     NewHouse(kHouseBadGuy);
-    std::ranges::fill(good.threat, 0);
+    std::ranges::fill(good.Threat(), 0);
     const CellNumber cell = CellXY(40, 40);
     const int32_t region = RegionOfCell(cell);
     SpreadThreatFromSide(kHouseBadGuy, 40, region);
@@ -173,13 +173,13 @@ TEST_F(HouseRulesTest, ThreatReadersApplyWhatWaits) {
     RecordWriter writer(saved.data(), kHouseRecordSize);
     WriteRecordOf(writer, good);
     EXPECT_FALSE(ThreatWaits());
-    EXPECT_EQ(good.threat[region], 80);
+    EXPECT_EQ(good.Threat()[region], 80);
 
     SpreadThreatFromSide(kHouseBadGuy, 40, region);
     RecordReader reader(saved.data(), kHouseRecordSize);
     ASSERT_TRUE(ReadRecordInto(reader, good));
     ApplyPendingThreat();
-    EXPECT_EQ(good.threat[region], 80);
+    EXPECT_EQ(good.Threat()[region], 80);
 }
 
 // A game's reset gives the sides' whole state back: no side and no player's side are left, nothing of
@@ -199,10 +199,10 @@ TEST_F(HouseRulesTest, TheGamesResetGivesBackTheSidesState) {
 
     House& next = NewHouse(kHouseNeutral);
     NewHouse(kHouseBadGuy);
-    std::ranges::fill(next.threat, 0);
+    std::ranges::fill(next.Threat(), 0);
     SpreadThreatFromSide(kHouseBadGuy, 40, 100);
     ApplyPendingThreat();
-    EXPECT_EQ(next.threat[100], 40);
+    EXPECT_EQ(next.Threat()[100], 40);
     EXPECT_EQ(HouseAt(kHouseNeutral), &next);
 }
 
@@ -267,8 +267,8 @@ TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
             for (int32_t id : kSides) {
                 House* side = HouseAt(id);
                 if (side == nullptr) continue;
-                const std::vector<int32_t> got(std::begin(side->threat), std::end(side->threat));
-                const int32_t* want = expected[static_cast<size_t>(id)].threat.Stored();
+                const std::vector<int32_t> got(std::begin(side->Threat()), std::end(side->Threat()));
+                const int32_t* want = expected[static_cast<size_t>(id)].Threat().Stored();
                 EXPECT_EQ(got, std::vector<int32_t>(want, want + ThreatTable::kCount)) << i << " side " << id;
             }
         };
@@ -291,7 +291,7 @@ TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
                 case Step::Unally: BreakAlliance(*side, action.b); break;
                 case Step::Free:
                     FreeHouse(side);
-                    std::memset(expected[static_cast<size_t>(action.a)].threat.Stored(), 0,
+                    std::memset(expected[static_cast<size_t>(action.a)].Threat().Stored(), 0,
                                 sizeof(ThreatTable));
                     break;
                 case Step::Make: NewHouse(action.a); break;
@@ -396,8 +396,8 @@ TEST_F(HouseRulesTest, MultiplayerAllianceDropsTargetsAndSaysSo) {
                          EXPECT_EQ(style, 0x4046);
                          EXPECT_EQ(ticks, text[2] == '3' ? 1200 : 600);
                      });
-    std::snprintf(HouseAt(4)->name, sizeof HouseAt(4)->name, "Ann");
-    std::snprintf(HouseAt(5)->name, sizeof HouseAt(5)->name, "Bo");
+    HouseAt(4)->SetName("Ann");
+    HouseAt(5)->SetName("Bo");
     const UnitType& tank = *UnitTypeAt(UnitTypeId::kMediumTank);
     CombatObject* shooter = Make(tank, 4);
     CombatObject* victim = Make(tank, 5);
@@ -699,7 +699,7 @@ TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
     EXPECT_EQ(house.EndDelay().duration, 15);
 
     GainNukePiece(house, -1);
-    house.flags &= ~HouseFlag::kNukePieces;
+    house.Set(HouseFlag::kNukePieces, false);
     GainNukePiece(house, -1);
     EXPECT_TRUE(house.Has(HouseFlag::kNukePiece3));
     GainNukePiece(house, -1);

@@ -194,7 +194,7 @@ TEST_F(MultiplayerStart, TwoPlayersGetTheirSidesAndLevelFourInfantry) {
     EXPECT_EQ(sides, 2);
     ASSERT_NE(PlayerHouse, nullptr);
     EXPECT_EQ(PlayerHouse->Id(), PlayerHouseIds[0]);
-    EXPECT_STREQ(PlayerHouse->name, "Player0");
+    EXPECT_STREQ(PlayerHouse->Name(), "Player0");
     // 4 infantry each (rows 0, 1, 2, 0: E1, E1, E2 or E3, E3), on playable cells near their start.
     const std::map<int32_t, int32_t> counts = InfantryByOwner();
     EXPECT_EQ(counts, (std::map<int32_t, int32_t>{{PlayerHouseIds[0], 4}, {PlayerHouseIds[1], 4}}));

@@ -113,7 +113,7 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         house.SetBuiltIt(-1);
         house.SetBuildingsLost(0);
         house.SetUnitsLost(0);
-        house.flags = HouseFlag::kActive;
+        house.SetFlags(HouseFlag::kActive);
         for (CensusClass kind : kCensusClasses) house.Census(kind) = {};
         house.Census(CensusClass::Building).all = CensusBit(0);
         house.Census(CensusClass::Building).on_map = CensusBit(0);
