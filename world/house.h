@@ -122,7 +122,8 @@ class ThreatTable {
 // The HouseType record of an id (0..9), for the record's type field.
 inline HouseType* HouseTypeRecordAt(int32_t id) { return &HouseTypeAt(id); }
 
-struct House {
+class House {
+  public:
     static constexpr uint32_t kRecordSize = kHouseRecordSize;
 
     // An empty record for a pool block to be read into.
@@ -159,10 +160,6 @@ struct House {
     // and the record calls NoteHouseStandingChanged.
     uint32_t Allies() const { return allies_; }
     void SetAllies(uint32_t allies) { allies_ = allies; }
-
-    // The side's threat by region (the AI's picture of where its enemies stand; see ThreatTable).
-    ThreatTable& Threat() { return threat_; }
-    const ThreatTable& Threat() const { return threat_; }
 
     // Economy: the credits and the harvested mineral in store (together the money on hand, see
     // MoneyOnHand) against the storage capacity, the credits the side started with, its totals spent
@@ -205,6 +202,45 @@ struct House {
     int32_t StartingUnits() const { return starting_units_; }
     void SetStartingUnits(int32_t count) { starting_units_ = count; }
 
+    // Production: the Factory pool index in each of the five slots (-1 none), the BuildingType id just
+    // completed (-1 none) for the "Built It" triggers, and the side's count of factories of each product
+    // kind.
+    int32_t FactoryIndex(int32_t slot) const { return slots_[slot]; }
+    void SetFactoryIndex(int32_t slot, int32_t index) { slots_[slot] = index; }
+    int8_t BuiltIt() const { return built_it_; }
+    void SetBuiltIt(int8_t type_id) { built_it_ = type_id; }
+    int32_t AircraftFactories() const { return aircraft_factories_; }
+    int32_t InfantryFactories() const { return infantry_factories_; }
+    int32_t VehicleFactories() const { return vehicle_factories_; }
+    int32_t ConstructionFactories() const { return construction_factories_; }
+    void AddAircraftFactories(int32_t delta) { aircraft_factories_ += delta; }
+    void AddInfantryFactories(int32_t delta) { infantry_factories_ += delta; }
+    void AddVehicleFactories(int32_t delta) { vehicle_factories_ += delta; }
+    void AddConstructionFactories(int32_t delta) { construction_factories_ += delta; }
+
+    // Special weapons: the three charges (each worked by the charge operations, world/special_weapon.h),
+    // the charge of a weapon number (null for another number), and the cell the missile launched
+    // from the side's temple comes down on.
+    SpecialWeaponCharge& IonCannon() { return ion_cannon_; }
+    const SpecialWeaponCharge& IonCannon() const { return ion_cannon_; }
+    SpecialWeaponCharge& Airstrike() { return airstrike_; }
+    const SpecialWeaponCharge& Airstrike() const { return airstrike_; }
+    SpecialWeaponCharge& NuclearMissile() { return nuclear_missile_; }
+    const SpecialWeaponCharge& NuclearMissile() const { return nuclear_missile_; }
+    SpecialWeaponCharge* Charge(int32_t weapon);
+    uint16_t NukeCell() const { return nuke_cell_; }
+    void SetNukeCell(uint16_t cell) { nuke_cell_ = cell; }
+
+    // A side's end: the AllowWin triggers that still hold its win back, and the delay of its scheduled
+    // win, loss or destruction.
+    int32_t WinBlockers() const { return win_blockers_; }
+    void AddWinBlocker() { ++win_blockers_; }
+    void ReleaseWinBlocker() {
+        if (win_blockers_ > 0) --win_blockers_;
+    }
+    const FrameCountdown& EndDelay() const { return end_delay_; }
+    void SetEndDelay(int32_t frames) { end_delay_.Set(frames); }
+
     // Losses and kills: the side's units and buildings killed of each side (by HouseType id), its own
     // units and buildings lost, and the HouseType id of the side that last killed one of its objects.
     int32_t UnitsKilled(int32_t victim) const { return units_killed_[victim]; }
@@ -222,21 +258,11 @@ struct House {
     int8_t LastKiller() const { return last_killer_; }
     void SetLastKiller(int8_t id) { last_killer_ = id; }
 
-    // Production: the Factory pool index in each of the five slots (-1 none), the BuildingType id just
-    // completed (-1 none) for the "Built It" triggers, and the side's count of factories of each product
-    // kind.
-    int32_t FactoryIndex(int32_t slot) const { return slots_[slot]; }
-    void SetFactoryIndex(int32_t slot, int32_t index) { slots_[slot] = index; }
-    int8_t BuiltIt() const { return built_it_; }
-    void SetBuiltIt(int8_t type_id) { built_it_ = type_id; }
-    int32_t AircraftFactories() const { return aircraft_factories_; }
-    int32_t InfantryFactories() const { return infantry_factories_; }
-    int32_t VehicleFactories() const { return vehicle_factories_; }
-    int32_t ConstructionFactories() const { return construction_factories_; }
-    void AddAircraftFactories(int32_t delta) { aircraft_factories_ += delta; }
-    void AddInfantryFactories(int32_t delta) { infantry_factories_ += delta; }
-    void AddVehicleFactories(int32_t delta) { vehicle_factories_ += delta; }
-    void AddConstructionFactories(int32_t delta) { construction_factories_ += delta; }
+    // The flag of capture the flag: the Target of its carrier or its cell, and its home cell; 0 none.
+    uint16_t FlagLocation() const { return flag_location_; }
+    void SetFlagLocation(uint16_t location) { flag_location_ = location; }
+    uint16_t FlagHome() const { return flag_home_; }
+    void SetFlagHome(uint16_t cell) { flag_home_ = cell; }
 
     // The AI's clocks: its 90-frame step, its 900-frame maintenance, its 90-frame step of the "Time"
     // triggers, the wait for its next strike, the delay of its harvester's delivery, the pauses
@@ -264,34 +290,9 @@ struct House {
     uint8_t Edge() const { return edge_; }
     void SetEdge(uint8_t edge) { edge_ = edge; }
 
-    // Special weapons: the three charges (each worked by the charge operations, world/special_weapon.h),
-    // the charge of a weapon number (null for another number), and the cell the missile launched
-    // from the side's temple comes down on.
-    SpecialWeaponCharge& IonCannon() { return ion_cannon_; }
-    const SpecialWeaponCharge& IonCannon() const { return ion_cannon_; }
-    SpecialWeaponCharge& Airstrike() { return airstrike_; }
-    const SpecialWeaponCharge& Airstrike() const { return airstrike_; }
-    SpecialWeaponCharge& NuclearMissile() { return nuclear_missile_; }
-    const SpecialWeaponCharge& NuclearMissile() const { return nuclear_missile_; }
-    SpecialWeaponCharge* Charge(int32_t weapon);
-    uint16_t NukeCell() const { return nuke_cell_; }
-    void SetNukeCell(uint16_t cell) { nuke_cell_ = cell; }
-
-    // A side's end: the AllowWin triggers that still hold its win back, and the delay of its scheduled
-    // win, loss or destruction.
-    int32_t WinBlockers() const { return win_blockers_; }
-    void AddWinBlocker() { ++win_blockers_; }
-    void ReleaseWinBlocker() {
-        if (win_blockers_ > 0) --win_blockers_;
-    }
-    const FrameCountdown& EndDelay() const { return end_delay_; }
-    void SetEndDelay(int32_t frames) { end_delay_.Set(frames); }
-
-    // The flag of capture the flag: the Target of its carrier or its cell, and its home cell; 0 none.
-    uint16_t FlagLocation() const { return flag_location_; }
-    void SetFlagLocation(uint16_t location) { flag_location_ = location; }
-    uint16_t FlagHome() const { return flag_home_; }
-    void SetFlagHome(uint16_t cell) { flag_home_ = cell; }
+    // The side's threat by region (the AI's picture of where its enemies stand; see ThreatTable).
+    ThreatTable& Threat() { return threat_; }
+    const ThreatTable& Threat() const { return threat_; }
 
     // The saved record. The HouseType pointer goes to the file as its id, the remap pointer as 0
     // (rebuilt from the scheme on load). A HouseType id outside 0..9 refuses the record. What waits
@@ -371,8 +372,6 @@ struct House {
     const uint8_t* remap_;
     uint32_t allies_;
     int32_t reserved_pair_[2];  // kept for the record, -1 and 0
-    // The threat.
-    ThreatTable threat_;
     // Economy.
     int32_t credits_;
     int32_t stored_;
@@ -389,12 +388,6 @@ struct House {
     int32_t max_unit_;
     int32_t max_building_;
     int32_t starting_units_;
-    // Losses and kills.
-    int32_t units_killed_[kHouseTypeCount];
-    int32_t buildings_killed_[kHouseTypeCount];
-    int32_t units_lost_;
-    int32_t buildings_lost_;
-    int8_t last_killer_;
     // Production.
     int32_t slots_[kProductionSlots];
     int8_t built_it_;
@@ -402,6 +395,23 @@ struct House {
     int32_t infantry_factories_;
     int32_t vehicle_factories_;
     int32_t construction_factories_;
+    // Special weapons.
+    SpecialWeaponCharge ion_cannon_;
+    SpecialWeaponCharge airstrike_;
+    SpecialWeaponCharge nuclear_missile_;
+    uint16_t nuke_cell_;
+    // A side's end.
+    int32_t win_blockers_;
+    FrameCountdown end_delay_;
+    // Losses and kills.
+    int32_t units_killed_[kHouseTypeCount];
+    int32_t buildings_killed_[kHouseTypeCount];
+    int32_t units_lost_;
+    int32_t buildings_lost_;
+    int8_t last_killer_;
+    // The flag.
+    uint16_t flag_location_;
+    uint16_t flag_home_;
     // The AI.
     FrameCountdown ai_step_;
     FrameCountdown maintenance_;
@@ -413,17 +423,8 @@ struct House {
     FrameCountdown storage_full_;
     FrameCountdown reserved_countdown_;
     uint8_t edge_;
-    // Special weapons.
-    SpecialWeaponCharge ion_cannon_;
-    SpecialWeaponCharge airstrike_;
-    SpecialWeaponCharge nuclear_missile_;
-    uint16_t nuke_cell_;
-    // A side's end.
-    int32_t win_blockers_;
-    FrameCountdown end_delay_;
-    // The flag.
-    uint16_t flag_location_;
-    uint16_t flag_home_;
+    // The threat.
+    ThreatTable threat_;
 };
 
 // The pool of the sides. What waits of the threat is applied before its live set changes, so that it

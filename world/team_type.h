@@ -11,7 +11,7 @@
 #include "objects/record_stream.h"
 
 class Team;
-struct House;
+class House;
 
 // A scenario's recipe for a team: its side, the vehicles, infantry and aircraft it needs and how
 // many of each, how urgent it is, how many such teams may live at once, and the script of missions
