@@ -85,7 +85,7 @@ void DisplayChanged(DisplayChange change) {
             const int32_t kind = change.detail;
             const int32_t slot = ProductionSlotOf(kind);
             if (PlayerHouse != nullptr && slot >= 0)
-                MapDisplay().AbandonFactory(PlayerHouse->slots[slot], kind);
+                MapDisplay().AbandonFactory(PlayerHouse->FactoryIndex(slot), kind);
             break;
         }
         case DisplayPart::RadarAvailability: FollowRadarAvailability(change.detail != 0); break;

@@ -30,7 +30,7 @@ int32_t PlayerObjectsOnMap(const Pool& pool) {
 void WritePlayerSummary() {
     if (PlayerHouse == nullptr) return;
     std::fprintf(CheckLog, "player credits %d spent %d harvested %d buildings %d infantry %d units %d\n",
-                 MoneyOnHand(*PlayerHouse), PlayerHouse->total_spent, PlayerHouse->total_harvested,
+                 MoneyOnHand(*PlayerHouse), PlayerHouse->TotalSpent(), PlayerHouse->TotalHarvested(),
                  PlayerObjectsOnMap(BuildingPool), PlayerObjectsOnMap(InfantryPool),
                  PlayerObjectsOnMap(UnitPool));
 }

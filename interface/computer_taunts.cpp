@@ -62,7 +62,7 @@ void SendComputerTaunt() {
         if (house != nullptr && !house->IsHuman() && !house->IsDefeated()) computer = house;
     }
     if (computer == nullptr) return;
-    const uint8_t colour = PlayerTextColorOf(computer->scheme);
+    const uint8_t colour = PlayerTextColorOf(computer->Scheme());
     const char* prefix = GameText(kTauntPrefix);
     if (prefix == nullptr) prefix = "";
     char line[2 * kLastChatLineSize];

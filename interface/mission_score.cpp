@@ -286,7 +286,7 @@ ScoreInputs GatherScoreInputs() {
     in.buildings_lost_first = ReadScoreField(ScoreField::kBuildingsLostFirst);
     if (PlayerHouse != nullptr) {
         in.money = MoneyOnHand(*PlayerHouse);
-        in.starting_credits = PlayerHouse->starting_credits;
+        in.starting_credits = PlayerHouse->StartingCredits();
     }
     in.extra_credits =
         ReadScoreField(PlayerSide() == 0 ? ScoreField::kExtraCreditsFirst : ScoreField::kExtraCreditsSecond);
@@ -433,8 +433,8 @@ void ShowMissionScore() {
                     {ScoreField::kUnitsLostCivilian, ScoreField::kBuildingsLostCivilian, 2}};
     for (const auto& c : counters) {
         const House* house = HouseAt(c.house);
-        WriteScoreField(c.units, house != nullptr ? house->units_lost : 0);
-        WriteScoreField(c.buildings, house != nullptr ? house->buildings_lost : 0);
+        WriteScoreField(c.units, house != nullptr ? house->UnitsLost() : 0);
+        WriteScoreField(c.buildings, house != nullptr ? house->BuildingsLost() : 0);
     }
     const MissionScores scores = ComputeMissionScores(GatherScoreInputs());
     const uint8_t* const yellow = side == 0 ? RetrieveMixData("BAR3YLW.SHP") : nullptr;

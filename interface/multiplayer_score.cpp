@@ -59,7 +59,7 @@ constexpr uint8_t kColoursD[16] = {0, 0, 236, 0, 235, 0, 234, 0, 233, 0, 0, 0, 0
 int32_t SideKills(const House& house) {
     int32_t kills = 0;
     for (int32_t victim = 0; victim < kHouseTypeCount; ++victim)
-        kills += house.units_killed[victim] + house.buildings_killed[victim];
+        kills += house.UnitsKilled(victim) + house.BuildingsKilled(victim);
     return kills;
 }
 

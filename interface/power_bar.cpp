@@ -37,7 +37,7 @@ bool PowerBarButton::Action(uint32_t flags, uint16_t& key) {
     if (!bar_.IsSidebarShown()) return false;
     bar_.SetCursorShape(0, false);
     const House* house = PlayerHouse;
-    const bool low = house != nullptr && PowerRatio(*house) < kFullPowerRatio && house->power_output > 0;
+    const bool low = house != nullptr && PowerRatio(*house) < kFullPowerRatio && house->PowerOutput() > 0;
     bar_.ShowHelp(GameText(low ? kHelpLowPower : kHelpPower), MouseX(), MouseY(), kHelpColour, false);
     Widget::Action(flags, key);
     return true;
@@ -110,9 +110,10 @@ bool PowerBar::Animate(int32_t target, int32_t& shown, int32_t& wobble, int16_t 
 
 void PowerBar::AI(int32_t& key, int32_t x, int32_t y) {
     if (IsSidebarShown() && PlayerHouse != nullptr) {
-        Track(PlayerHouse->power_output, last_output_, target_output_, shown_output_, output_wobble_,
+        Track(PlayerHouse->PowerOutput(), last_output_, target_output_, shown_output_, output_wobble_,
               output_step_);
-        Track(PlayerHouse->power_drain, last_drain_, target_drain_, shown_drain_, drain_wobble_, drain_step_);
+        Track(PlayerHouse->PowerDrain(), last_drain_, target_drain_, shown_drain_, drain_wobble_,
+              drain_step_);
         const bool output_moved = Animate(target_output_, shown_output_, output_wobble_, output_step_);
         const bool drain_moved = Animate(target_drain_, shown_drain_, drain_wobble_, drain_step_);
         if (output_moved || drain_moved) FlagPowerRedraw();
@@ -140,8 +141,8 @@ void PowerBar::Draw(bool complete) {
         const int32_t output = DrawnHeight(shown_output_, target_output_, output_wobble_, output_step_);
         const int32_t drain = DrawnHeight(shown_drain_, target_drain_, drain_wobble_, drain_step_);
         if (output != 0) {
-            const int32_t power = PlayerHouse != nullptr ? PlayerHouse->power_output : 0;
-            const int32_t used = PlayerHouse != nullptr ? PlayerHouse->power_drain : 0;
+            const int32_t power = PlayerHouse != nullptr ? PlayerHouse->PowerOutput() : 0;
+            const int32_t used = PlayerHouse != nullptr ? PlayerHouse->PowerDrain() : 0;
             const char* table = used > power * 2 ? "RED" : (used > power ? "YELLOW" : "GREEN");
             const uint8_t* colours = CurrentTheaterTable(table);
             if (colours != nullptr) ViewRemapRect(view, 241, kGaugeBottom - output, 5, output, colours);

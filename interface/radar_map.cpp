@@ -625,7 +625,7 @@ int32_t RadarPlayerRows(RadarPlayerRow* rows, int32_t capacity) {
         const char* name = GameText(kTextComputerPlayer);
         if (house->IsHuman()) {
             name = "";
-            const uint8_t wanted = MakeNetPlayerId(house->scheme, house->act_like);
+            const uint8_t wanted = MakeNetPlayerId(house->Scheme(), house->ActLike());
             for (int32_t i = 0; i < kPlayerTableSize; ++i) {
                 if (PlayerIds[i] == wanted) name = PlayerNames[i];
             }
@@ -639,11 +639,11 @@ int32_t RadarPlayerRows(RadarPlayerRow* rows, int32_t capacity) {
             std::snprintf(row.name, sizeof row.name, "%s", name);
         }
         const bool defeated = house->IsDefeated();
-        row.colour = defeated ? 13 : PlayerTextColorOf(house->scheme);
+        row.colour = defeated ? 13 : PlayerTextColorOf(house->Scheme());
         row.style = defeated ? kPrintDialogFont : kPrintDialogText;
         row.score = 0;
         for (int32_t k = 0; k < kHouseTypeCount; ++k)
-            row.score += house->units_killed[k] + house->buildings_killed[k];
+            row.score += house->UnitsKilled(k) + house->BuildingsKilled(k);
     }
     return count;
 }

@@ -44,7 +44,7 @@ uint16_t Report(int32_t id) { return static_cast<uint16_t>(kWidgetReport | id); 
 // The side's factory of a production kind, -1 none.
 int32_t CurrentFactoryOfKind(const House& house, int32_t kind) {
     const int32_t slot = ProductionSlotOf(kind);
-    return slot < 0 ? -1 : house.slots[slot];
+    return slot < 0 ? -1 : house.FactoryIndex(slot);
 }
 
 // Whether the player's side has a factory for an entry's type, one that is busy (in radio contact,

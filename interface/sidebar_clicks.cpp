@@ -96,7 +96,7 @@ void StripButton::ProductionAction(uint32_t flags, const SidebarEntry& entry) {
         sidebar.ShowHelp(GameText(type->FullName()), x_, y_, kHelpColour, true);
     }
     const int32_t slot = ProductionSlotOf(entry.kind);
-    const int32_t side_factory = slot < 0 ? -1 : PlayerHouse->slots[slot];
+    const int32_t side_factory = slot < 0 ? -1 : PlayerHouse->FactoryIndex(slot);
     Factory* job = EntryFactory(entry.factory);
     if ((flags & kInputRightPress) && job != nullptr) {
         // A building waiting to be placed is dropped from the cursor at once.

@@ -566,7 +566,7 @@ int32_t Aircraft::MissionRetreat() {
             return 15;
         case 1: {
             const House* house = HouseAt(owner);
-            const int32_t edge = house != nullptr ? house->edge : 0;
+            const int32_t edge = house != nullptr ? house->Edge() : 0;
             const auto heading = static_cast<Facing>((edge % 4) * 64);
             SetSpeed(255);
             SetDesiredFacing(facing, heading);

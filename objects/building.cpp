@@ -71,7 +71,7 @@ Building::Building(int32_t type_id, int32_t house)
       last_attacker(static_cast<uint8_t>(house)),
       exit_countdown{static_cast<int32_t>(GameFrame), 0} {
     design_side = static_cast<uint8_t>(SideOf(house));
-    if (House* side = HouseAt(house)) ++side->live_buildings;
+    if (House* side = HouseAt(house)) side->AddLiveBuildings(1);
     if (!type->HasCombatFlag(CombatTypeFlag::kDoubleShot)) discovery |= DiscoveryFlag::kDoubleShot;
     strength = type->max_strength;
     ammo = type->max_ammo;
@@ -89,7 +89,7 @@ Building::Building(int32_t type_id, int32_t house)
 
 Building::~Building() {
     if (GameRunning && type != nullptr) {
-        if (House* side = HouseAt(owner)) --side->live_buildings;
+        if (House* side = HouseAt(owner)) side->AddLiveBuildings(-1);
         RemoveFromMap();
     }
 }
@@ -219,8 +219,8 @@ bool Building::RemoveFromMap() {
     if (type->product_kind != 0) CountFactories(owner, type->product_kind, -1);
     HouseChanged(owner);
     if (House* side = HouseAt(owner)) {
-        side->power_output -= PowerOutput();
-        side->power_drain -= static_cast<int32_t>(type->drain);
+        side->AddPowerOutput(-PowerOutput());
+        side->AddPowerDrain(-static_cast<int32_t>(type->drain));
         ChangeStorageCapacity(*side, StorageExcess::Returned, -static_cast<int32_t>(type->storage));
     }
     if (owner == LocalPlayerHouseId()) PowerBarAndMapChanged();
@@ -383,7 +383,7 @@ bool Building::MarkDiscoveredBy(int32_t house) {
     if (!CombatObject::MarkDiscoveredBy(house)) return false;
     // A building just completed, for the side's "Built It" trigger event.
     if (House* side = HouseAt(owner); ScenarioSetupDepth == 0 && side != nullptr)
-        side->built_it = static_cast<int8_t>(type->id);
+        side->SetBuiltIt(static_cast<int8_t>(type->id));
     HouseChanged(owner);
     if (contact == nullptr && (house == owner || GameType != GameMode::Single) &&
         mission != Mission::Construction)
@@ -418,8 +418,8 @@ int32_t Building::DrawFrame() const {
     if (id == BuildingId::kWeap) return below_half ? 1 : 0;
     if (id == BuildingId::kSilo) {
         const House* side = HouseAt(owner);
-        const int32_t capacity = side != nullptr ? side->capacity : 0;
-        const int32_t stored = side != nullptr ? side->stored : 0;
+        const int32_t capacity = side != nullptr ? side->Capacity() : 0;
+        const int32_t stored = side != nullptr ? side->Stored() : 0;
         int32_t fill = capacity != 0 ? stored * 5 / capacity : 0;
         fill = fill < 0 ? 0 : fill > 4 ? 4 : fill;
         return f + fill + (below_half ? 5 : 0);
@@ -475,13 +475,13 @@ void Building::StepPower() {
     last_strength = strength;
     const int32_t after = PowerOutput();
     if (after == before) return;
-    if (House* side = HouseAt(owner)) side->power_output += after - before;
+    if (House* side = HouseAt(owner)) side->AddPowerOutput(after - before);
 }
 
 int32_t Building::PipCount() const {
     const House* side = HouseAt(owner);
-    const int32_t capacity = side != nullptr ? side->capacity : 0;
-    const int32_t stored = side != nullptr ? side->stored : 0;
+    const int32_t capacity = side != nullptr ? side->Capacity() : 0;
+    const int32_t stored = side != nullptr ? side->Stored() : 0;
     const int32_t fraction = stored == 0 ? 0 : capacity == 0 ? stored : stored * 256 / capacity;
     int64_t scaled = static_cast<int64_t>(fraction) * type->MaxPips();
     if (scaled > 0xFFFFFF) scaled = 0xFFFFFF;
@@ -711,7 +711,7 @@ void Building::UpdateBuildables() {
     }
     for (int32_t id = 0; id < count; ++id) {
         const CombatType* product = CombatTypeOfKind(static_cast<ObjectKind>(type->product_kind), id);
-        if (TypeAllowed(*side, side->act_like, product)) FrontEnd().sidebar_add(id, type->product_kind);
+        if (TypeAllowed(*side, side->ActLike(), product)) FrontEnd().sidebar_add(id, type->product_kind);
     }
 }
 
@@ -737,7 +737,7 @@ bool Building::TogglePrimary() {
 void Building::OnConstructed(bool captured) {
     House* side = HouseAt(owner);
     if (side != nullptr) {
-        side->power_drain += static_cast<int32_t>(type->drain);
+        side->AddPowerDrain(static_cast<int32_t>(type->drain));
         ChangeStorageCapacity(*side, StorageExcess::ToCredits, static_cast<int32_t>(type->storage));
     }
     HouseChanged(owner);

@@ -40,8 +40,8 @@ bool PlaceSurvivor(CombatObject* man, Coordinate at) {
 
 int32_t HouseStorageFraction(int32_t house) {
     const House* side = HouseAt(house);
-    const int32_t capacity = side != nullptr ? side->capacity : 0;
-    const int32_t stored = side != nullptr ? side->stored : 0;
+    const int32_t capacity = side != nullptr ? side->Capacity() : 0;
+    const int32_t stored = side != nullptr ? side->Stored() : 0;
     if (stored == 0) return 0;
     return capacity == 0 ? stored : static_cast<int32_t>(static_cast<int64_t>(stored) * 256 / capacity);
 }
@@ -386,8 +386,8 @@ bool Building::CaptureBy(int32_t house) {
     // 3.
     int32_t set_aside = 0;
     if (House* side = HouseAt(old)) {
-        side->power_output -= PowerOutput();
-        side->power_drain -= static_cast<int32_t>(type->drain);
+        side->AddPowerOutput(-PowerOutput());
+        side->AddPowerDrain(-static_cast<int32_t>(type->drain));
         // What no longer fits is handed back rather than paid out, as it goes to the new owner.
         set_aside =
             ChangeStorageCapacity(*side, StorageExcess::Returned, -static_cast<int32_t>(type->storage));

@@ -453,7 +453,7 @@ bool CombatObject::CaptureBy(int32_t house) {
     SpringTrigger(*this, TriggerEventId::PlayerEnters);  // a capture springs the Player Enters event
     RecordKill(nullptr);
     RecordHouseCapture(house, owner, Kind() == ObjectKind::Building);
-    if (House* side = HouseAt(owner)) side->last_killer = static_cast<int8_t>(house);
+    if (House* side = HouseAt(owner)) side->SetLastKiller(static_cast<int8_t>(house));
     DetachAll(false);
     owner = house;
     SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId());
@@ -469,7 +469,7 @@ void CombatObject::RecordKill(GameObject* killer) {
     if (killer != nullptr) {
         CombatObject* credited = AsCombatObject(killer);
         if (credited != nullptr) credited->CreditKill();
-        if (House* side = HouseAt(owner)) side->last_killer = static_cast<int8_t>(killer->Owner());
+        if (House* side = HouseAt(owner)) side->SetLastKiller(static_cast<int8_t>(killer->Owner()));
     }
     const bool building = Kind() == ObjectKind::Building;
     RecordHouseLoss(owner, killer != nullptr ? killer->Owner() : -1, building, !building || CountsAsLoss());

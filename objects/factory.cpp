@@ -91,10 +91,10 @@ int32_t StepsPerFrame(const Factory& factory) {
     if (factory.product == nullptr || !factory.house->IsHuman()) return 1;
     int32_t count = 1;
     switch (factory.product->Kind()) {
-        case ObjectKind::Infantry: count = factory.house->infantry_factories; break;
-        case ObjectKind::Unit: count = factory.house->vehicle_factories; break;
-        case ObjectKind::Aircraft: count = factory.house->aircraft_factories; break;
-        case ObjectKind::Building: count = factory.house->construction_factories; break;
+        case ObjectKind::Infantry: count = factory.house->InfantryFactories(); break;
+        case ObjectKind::Unit: count = factory.house->VehicleFactories(); break;
+        case ObjectKind::Aircraft: count = factory.house->AircraftFactories(); break;
+        case ObjectKind::Building: count = factory.house->ConstructionFactories(); break;
         default: break;
     }
     return count < 1 ? 1 : count;

@@ -8,7 +8,7 @@
 
 class GameObject;
 class ObjectType;
-struct House;
+class House;
 
 // One production job: an object (vehicle, infantry, aircraft or building) or a special item being
 // made for a side, paid for stage by stage. Progress runs in 108 stages whatever the product; the

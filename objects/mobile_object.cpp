@@ -60,14 +60,14 @@ MobileUnit::MobileUnit(int32_t owner_house) : CombatObject(owner_house) {
     path_countdown.Set(0);
     second_countdown.Set(0);
     // Every vehicle, soldier and aircraft counts toward its side's live units (MaxUnit).
-    if (House* house = HouseAt(owner_house)) ++house->live_units;
+    if (House* house = HouseAt(owner_house)) house->AddLiveUnits(1);
 }
 
 MobileUnit::MobileUnit(NoInit tag) : CombatObject(tag) {}
 
 MobileUnit::~MobileUnit() {
     if (!GameRunning || owner < 0) return;
-    if (House* house = HouseAt(owner)) --house->live_units;
+    if (House* house = HouseAt(owner)) house->AddLiveUnits(-1);
 }
 
 void MobileUnit::ClearPath() {
@@ -654,8 +654,8 @@ int32_t MobileUnit::MissionTimedHunt() {
         // The hunt countdown of a computer side is the House's reserved countdown; a side that has
         // lost a fifth of its starting force (counted once its multiplayer forces stand) hunts too.
         const House* house = HouseAt(owner);
-        bool hunt = HuntTimerMode == 1 && house != nullptr && house->reserved_countdown.RunOut();
-        if (!hunt && house != nullptr) hunt = house->live_units < house->starting_units * 4 / 5;
+        bool hunt = HuntTimerMode == 1 && house != nullptr && house->HuntCountdown().RunOut();
+        if (!hunt && house != nullptr) hunt = house->LiveUnits() < house->StartingUnits() * 4 / 5;
         if (!hunt) hunt = RandomBetween(0, RandomBetween(0, MultiplayerBases ? 5000 : 1000)) == 1;
         if (hunt) {
             AssignMission(Mission::Hunt);

@@ -78,8 +78,9 @@ int32_t RegionThreat(int8_t house, CellNumber cell) {
     const House* side = HouseAt(house);
     const int32_t region = RegionOfCell(cell);
     ApplyPendingThreat();
-    const int32_t threat =
-        side != nullptr && region >= 0 && region < kThreatRegions * kThreatRegions ? side->threat[region] : 0;
+    const int32_t threat = side != nullptr && region >= 0 && region < kThreatRegions * kThreatRegions
+                               ? side->Threat()[region]
+                               : 0;
     if (threat == 0 && CellOnMap(cell) && (GameMap->CellAt(cell).flags & kCellVisible)) return 1;
     return threat;
 }

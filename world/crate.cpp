@@ -78,7 +78,7 @@ int32_t Credits(int8_t house) {
 }
 int32_t BuildingCount(int8_t house) {
     const House* side = HouseAt(house);
-    return side != nullptr ? side->live_buildings : 0;
+    return side != nullptr ? side->LiveBuildings() : 0;
 }
 int32_t Cost(int32_t building) {
     const BuildingType* type = BuildingTypeAt(building);

@@ -33,43 +33,43 @@ constexpr int32_t kMessageLineSize = 58;
 }  // namespace
 
 void SideMessage(int32_t text, const House& house, const char* second, int32_t ticks) {
-    const char* const names[2] = {house.name, second != nullptr ? second : ""};
+    const char* const names[2] = {house.Name(), second != nullptr ? second : ""};
     char line[kMessageLineSize];
     FormatDataText(line, sizeof line, WorldText(text), names, 2, nullptr, 0);
-    FrontEnd().add_message(line, house.type->color1, kPrintMessageLine, ticks);
+    FrontEnd().add_message(line, house.Type().color1, kPrintMessageLine, ticks);
 }
 
 // ---- Record and pool ----
 
 House::House(int32_t id) {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
-    type = &HouseTypeAt(id);
-    act_like = static_cast<uint8_t>(id);
+    type_ = &HouseTypeAt(id);
+    act_like_ = static_cast<uint8_t>(id);
     InitCharge(ion_cannon_, 9000, 27, 26, 26, 16);
     InitCharge(airstrike_, 7200, 34, kNoSpeech, 35, 35);
     InitCharge(nuclear_missile_, 12600, 28, kNoSpeech, 35, 16);
-    for (int32_t& slot : slots) slot = -1;
-    built_it = -1;
-    reserved_pair[0] = -1;
-    reserved_pair[1] = 0;
-    last_killer = static_cast<int8_t>(id);
-    std::snprintf(name, sizeof name, "%s", "Computer");
-    remap = type->remap;
-    scheme = type->scheme;
-    flags = HouseFlag::kActive | HouseFlag::kRecheckBuildables;
+    for (int32_t& slot : slots_) slot = -1;
+    built_it_ = -1;
+    reserved_pair_[0] = -1;
+    reserved_pair_[1] = 0;
+    last_killer_ = static_cast<int8_t>(id);
+    std::snprintf(name_, sizeof name_, "%s", "Computer");
+    remap_ = type_->remap;
+    scheme_ = type_->scheme;
+    flags_ = HouseFlag::kActive | HouseFlag::kRecheckBuildables;
     NoteHouseStandingChanged();
-    if (StartsWithNukePieces(GameBuild::Version())) flags |= HouseFlag::kNukePieces;
+    if (StartsWithNukePieces(GameBuild::Version())) flags_ |= HouseFlag::kNukePieces;
     FormAlliance(*this, id);
-    harvester_delay.Set(0);
-    strike.Set(0);
+    harvester_delay_.Set(0);
+    strike_.Set(0);
     end_delay_.Set(0);
-    maintenance.Set(900);
-    ai_step.Set(90);
-    time_step.Set(0);
-    base_attacked.Set(1);
-    low_power.Set(1);
-    reserved_countdown.Set(1);
-    storage_full.Set(1);
+    maintenance_.Set(900);
+    ai_step_.Set(90);
+    time_step_.Set(0);
+    base_attacked_.Set(1);
+    low_power_.Set(1);
+    reserved_countdown_.Set(1);
+    storage_full_.Set(1);
 }
 
 SpecialWeaponCharge* House::Charge(int32_t weapon) {
@@ -81,12 +81,17 @@ SpecialWeaponCharge* House::Charge(int32_t weapon) {
     }
 }
 
+void House::SetName(const char* name) {
+    std::memset(name_, 0, sizeof name_);
+    std::strncpy(name_, name, kHouseNameLength - 1);
+}
+
 bool House::FinishRecord(const RecordReader& reader) {
     if (!reader.Whole()) return false;
-    name[kHouseNameLength - 1] = 0;
-    remap = IsMultiplayer() ? SchemeRemap(scheme) : type->remap;
+    name_[kHouseNameLength - 1] = 0;
+    remap_ = IsMultiplayer() ? SchemeRemap(scheme_) : type_->remap;
     NoteHouseStandingChanged();
-    for (int32_t slot : slots) {
+    for (int32_t slot : slots_) {
         if (slot < -1 || slot >= kFactoryPoolCapacity) return false;
     }
     return true;
@@ -137,7 +142,7 @@ void RemakeHouseIdIndex() {
 
 int32_t HouseColorOf(int32_t id) {
     const House* house = HouseAt(id);
-    return house != nullptr ? house->type->color1 : 0;
+    return house != nullptr ? house->Type().color1 : 0;
 }
 
 void InitHousesOnce() {}
@@ -164,7 +169,7 @@ bool IsAlliedWithObject(const House& house, const GameObject* object) {
 void FormAlliance(House& house, int32_t id) {
     if (id == -1 || IsAlliedWithId(house, id)) return;
     if (ScenarioSetupDepth == 0 && (house.IsDefeated() || id == kHouseSpecial)) return;
-    house.allies |= CensusBit(id);
+    house.SetAllies(house.Allies() | CensusBit(id));
     NoteHouseStandingChanged();
     if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
     for (TargetKind kind :
@@ -179,20 +184,20 @@ void FormAlliance(House& house, int32_t id) {
         });
     }
     const House* ally = HouseAt(id);
-    SideMessage(kAllianceFormedText, house, ally != nullptr ? ally->name : HouseTypeAt(id).ini_name, 1200);
+    SideMessage(kAllianceFormedText, house, ally != nullptr ? ally->Name() : HouseTypeAt(id).ini_name, 1200);
     FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
 void BreakAlliance(House& house, int32_t id) {
     if (id == -1 || !IsAlliedWithId(house, id)) return;
-    house.allies &= ~CensusBit(id);
+    house.SetAllies(house.Allies() & ~CensusBit(id));
     NoteHouseStandingChanged();
     if (House* other = HouseAt(id); other != nullptr && IsAlliedWithId(*other, house.Id())) {
-        other->allies &= ~CensusBit(house.Id());
+        other->SetAllies(other->Allies() & ~CensusBit(house.Id()));
     }
     if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
     const House* other = HouseAt(id);
-    SideMessage(kAllianceBrokenText, house, other != nullptr ? other->name : HouseTypeAt(id).ini_name, 600);
+    SideMessage(kAllianceBrokenText, house, other != nullptr ? other->Name() : HouseTypeAt(id).ini_name, 600);
     FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
@@ -200,7 +205,7 @@ void BreakAlliance(House& house, int32_t id) {
 
 int32_t HouseActsLike(int32_t id) {
     const House* house = HouseAt(id);
-    return house != nullptr ? house->act_like : -1;
+    return house != nullptr ? house->ActLike() : -1;
 }
 
 const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
@@ -212,30 +217,30 @@ const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
 
 const uint8_t* HouseColorRemap(const House& house, bool own, bool special) {
     if (special) return HouseTypeAt(kHouseSpecial).remap;
-    if (IsMultiplayer()) return house.remap;
-    if (own || house.Id() != kHouseBadGuy) return house.type->remap;
+    if (IsMultiplayer()) return house.Remap();
+    if (own || house.Id() != kHouseBadGuy) return house.Type().remap;
     return SchemeRemap(1);
 }
 
 const uint8_t* FlagShape() { return RetrieveMixData("FLAGFLY.SHP"); }
 
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme) {
-    house.credits = credits;
-    house.starting_credits = credits;
-    house.act_like = static_cast<uint8_t>(side);
+    house.SetCredits(credits);
+    house.SetStartingCredits(credits);
+    house.SetActLike(static_cast<uint8_t>(side));
     if (scheme < 0 || scheme >= kColorSchemeCount) return;
-    house.scheme = static_cast<uint8_t>(scheme);
-    house.remap = SchemeRemap(scheme);
+    house.SetScheme(static_cast<uint8_t>(scheme));
+    house.SetRemap(SchemeRemap(scheme));
     HouseType& type = HouseTypeAt(house.Id());
     type.color1 = kSchemeColors[scheme].color1;
     type.color2 = kSchemeColors[scheme].color2;
 }
 
 void AnnounceBaseAttacked(House& house) {
-    if (!house.base_attacked.RunOut()) return;
-    if (PlayerHouse == nullptr || house.type != PlayerHouse->type) return;
+    if (!house.BaseAttackedPause().RunOut()) return;
+    if (PlayerHouse == nullptr || &house.Type() != &PlayerHouse->Type()) return;
     SaySpeech(18);
-    house.base_attacked.Set(1800);
+    house.SetBaseAttackedPause(1800);
     TripHouseTriggersAttacked(house);
 }
 
@@ -263,17 +268,17 @@ void ReadHouses(const char* ini_text) {
         House* house = AllocateHouse(id);
         if (house == nullptr) return;
         const char* section = HouseTypeAt(id).ini_name;
-        house->max_unit = AtLeast150(ProfileGetInt(section, "MaxUnit", 75, ini_text));
-        house->max_building = AtLeast150(ProfileGetInt(section, "MaxBuilding", 75, ini_text));
+        house->SetMaxUnit(AtLeast150(ProfileGetInt(section, "MaxUnit", 75, ini_text)));
+        house->SetMaxBuilding(AtLeast150(ProfileGetInt(section, "MaxBuilding", 75, ini_text)));
         // Hundreds of credits: a count too large for the 32-bit credits gives the most they hold.
         const int64_t hundreds = ProfileGetInt(section, "Credits", 0, ini_text);
         const int32_t credits =
             static_cast<int32_t>(std::clamp<int64_t>(hundreds * 100, INT32_MIN, INT32_MAX));
-        house->credits = credits;
-        house->starting_credits = credits;
+        house->SetCredits(credits);
+        house->SetStartingCredits(credits);
         char buffer[128];
         ProfileGetString(section, "Edge", "", buffer, sizeof buffer, ini_text);
-        house->edge = static_cast<uint8_t>(EdgeFromName(buffer));
+        house->SetEdge(static_cast<uint8_t>(EdgeFromName(buffer)));
         if (IsMultiplayer()) continue;
         ProfileGetString(section, "Allies", "", buffer, sizeof buffer, ini_text);
         if (buffer[0] == 0) {

@@ -45,6 +45,8 @@ constexpr uint32_t kNukePieces = kNukePiece1 | kNukePiece2 | kNukePiece3;
 
 // The census masks: per class, the snapshot (all, on the map) and the accumulator (all, on the map).
 enum class CensusClass : int32_t { Building = 0, Unit = 1, Infantry = 2, Aircraft = 3 };
+constexpr CensusClass kCensusClasses[] = {CensusClass::Building, CensusClass::Unit, CensusClass::Infantry,
+                                          CensusClass::Aircraft};
 struct CensusMasks {
     uint32_t all;
     uint32_t on_map;
@@ -74,7 +76,8 @@ constexpr int32_t kHousePoolCapacity = 12;
 void ApplyPendingThreat();
 // Counts every change of a side's human flag or alliances that goes through Set, FormAlliance,
 // BreakAlliance or the record, so that the sides a spread of threat reaches are found again only
-// after one. Code that writes `flags` or `allies` otherwise calls NoteHouseStandingChanged.
+// after one. Code that writes the flags or the alliances through House::SetFlags or
+// House::SetAllies calls NoteHouseStandingChanged after it.
 inline void NoteHouseStandingChanged();
 
 // True while a spread of threat from a side waits (the debug build's check of the tables' readers).
@@ -119,7 +122,8 @@ class ThreatTable {
 // The HouseType record of an id (0..9), for the record's type field.
 inline HouseType* HouseTypeRecordAt(int32_t id) { return &HouseTypeAt(id); }
 
-struct House {
+class House {
+  public:
     static constexpr uint32_t kRecordSize = kHouseRecordSize;
 
     // An empty record for a pool block to be read into.
@@ -127,64 +131,92 @@ struct House {
     // A side of a HouseType id with its construction defaults.
     explicit House(int32_t id);
 
-    const HouseType* type;
-    uint8_t act_like;  // the HouseType id whose rules and pictures it follows
-    uint32_t flags;
-    FrameCountdown harvester_delay;
-    int8_t built_it;  // BuildingType id just completed, -1 none
-    FrameCountdown strike;
-    CensusMasks census[4];
-    int32_t total_spent;
-    int32_t total_harvested;
-    int32_t live_units;
-    int32_t live_buildings;
-    int32_t max_unit;
-    int32_t max_building;
-    int32_t stored;
-    int32_t credits;
-    int32_t starting_credits;
-    int32_t capacity;
-    int32_t aircraft_factories;
-    int32_t infantry_factories;
-    int32_t vehicle_factories;
-    int32_t construction_factories;
-    // The side's count of mobile objects once its multiplayer starting force stands, against which
-    // its Timed Hunt units measure its losses; 0 (no such hunting) for every other side.
-    int32_t starting_units;
-    int32_t power_output;
-    int32_t power_drain;
-    uint8_t edge;
-    int32_t slots[kProductionSlots];  // Factory pool indexes, -1 none
-    const uint8_t* remap;
-    uint8_t scheme;
-    char name[kHouseNameLength];
-    int32_t units_killed[kHouseTypeCount];
-    int32_t units_lost;
-    int32_t buildings_killed[kHouseTypeCount];
-    int32_t buildings_lost;
-    int8_t last_killer;
-    ThreatTable threat;
-    int32_t reserved_pair[2];
-    // Written through FormAlliance, BreakAlliance and the record (see NoteHouseStandingChanged).
-    uint32_t allies;
-    FrameCountdown maintenance;  // 900-frame step
-    FrameCountdown ai_step;      // 90-frame step
-    FrameCountdown time_step;    // 90-frame "Time" trigger step
-    FrameCountdown base_attacked;
-    FrameCountdown low_power;
-    FrameCountdown reserved_countdown;
-    FrameCountdown storage_full;
-
-    int32_t Id() const { return type->id; }
-    bool Has(uint32_t flag) const { return (flags & flag) != 0; }
+    // The side: its HouseType and its id, its name, and its flags (HouseFlag). A change of the human
+    // flag through Set counts as a change of standing; a writer of the whole flags calls
+    // NoteHouseStandingChanged.
+    const HouseType& Type() const { return *type_; }
+    int32_t Id() const { return type_->id; }
+    const char* Name() const { return name_; }
+    // The name, cut to kHouseNameLength - 1 letters, the rest of the field cleared.
+    void SetName(const char* name);
+    uint32_t Flags() const { return flags_; }
+    void SetFlags(uint32_t flags) { flags_ = flags; }
+    bool Has(uint32_t flag) const { return (flags_ & flag) != 0; }
     void Set(uint32_t flag, bool on) {
         if ((flag & HouseFlag::kHuman) != 0) NoteHouseStandingChanged();
-        flags = on ? (flags | flag) : (flags & ~flag);
+        flags_ = on ? (flags_ | flag) : (flags_ & ~flag);
     }
     bool IsHuman() const { return Has(HouseFlag::kHuman); }
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
-    CensusMasks& Census(CensusClass kind) { return census[static_cast<int32_t>(kind)]; }
-    const CensusMasks& Census(CensusClass kind) const { return census[static_cast<int32_t>(kind)]; }
+    // The HouseType id whose rules and pictures the side follows.
+    uint8_t ActLike() const { return act_like_; }
+    void SetActLike(uint8_t id) { act_like_ = id; }
+    // The side's colour scheme and its colour remap (see HouseColorRemap).
+    uint8_t Scheme() const { return scheme_; }
+    void SetScheme(uint8_t scheme) { scheme_ = scheme; }
+    const uint8_t* Remap() const { return remap_; }
+    void SetRemap(const uint8_t* remap) { remap_ = remap; }
+    // The alliances, a bit by HouseType id (CensusBit). A writer other than FormAlliance, BreakAlliance
+    // and the record calls NoteHouseStandingChanged.
+    uint32_t Allies() const { return allies_; }
+    void SetAllies(uint32_t allies) { allies_ = allies; }
+
+    // Economy: the credits and the harvested mineral in store (together the money on hand, see
+    // MoneyOnHand) against the storage capacity, the credits the side started with, its totals spent
+    // and harvested, and its power output and drain.
+    int32_t Credits() const { return credits_; }
+    void SetCredits(int32_t credits) { credits_ = credits; }
+    int32_t Stored() const { return stored_; }
+    void SetStored(int32_t stored) { stored_ = stored; }
+    int32_t Capacity() const { return capacity_; }
+    void SetCapacity(int32_t capacity) { capacity_ = capacity; }
+    int32_t StartingCredits() const { return starting_credits_; }
+    void SetStartingCredits(int32_t credits) { starting_credits_ = credits; }
+    int32_t TotalSpent() const { return total_spent_; }
+    void AddTotalSpent(int32_t amount) { total_spent_ += amount; }
+    int32_t TotalHarvested() const { return total_harvested_; }
+    void AddTotalHarvested(int32_t value) { total_harvested_ += value; }
+    int32_t PowerOutput() const { return power_output_; }
+    void SetPowerOutput(int32_t output) { power_output_ = output; }
+    void AddPowerOutput(int32_t delta) { power_output_ += delta; }
+    int32_t PowerDrain() const { return power_drain_; }
+    void SetPowerDrain(int32_t drain) { power_drain_ = drain; }
+    void AddPowerDrain(int32_t delta) { power_drain_ += delta; }
+
+    // Build rules and census: the census masks of each class, the side's live units (every mobile
+    // object) and buildings against its limits, and its count of mobile objects once its multiplayer
+    // starting force stands, against which its Timed Hunt units measure its losses (0, no such
+    // hunting, for every other side).
+    CensusMasks& Census(CensusClass kind) { return census_[static_cast<int32_t>(kind)]; }
+    const CensusMasks& Census(CensusClass kind) const { return census_[static_cast<int32_t>(kind)]; }
+    int32_t LiveUnits() const { return live_units_; }
+    void SetLiveUnits(int32_t count) { live_units_ = count; }
+    void AddLiveUnits(int32_t delta) { live_units_ += delta; }
+    int32_t LiveBuildings() const { return live_buildings_; }
+    void SetLiveBuildings(int32_t count) { live_buildings_ = count; }
+    void AddLiveBuildings(int32_t delta) { live_buildings_ += delta; }
+    int32_t MaxUnit() const { return max_unit_; }
+    void SetMaxUnit(int32_t count) { max_unit_ = count; }
+    int32_t MaxBuilding() const { return max_building_; }
+    void SetMaxBuilding(int32_t count) { max_building_ = count; }
+    int32_t StartingUnits() const { return starting_units_; }
+    void SetStartingUnits(int32_t count) { starting_units_ = count; }
+
+    // Production: the Factory pool index in each of the five slots (-1 none), the BuildingType id just
+    // completed (-1 none) for the "Built It" triggers, and the side's count of factories of each product
+    // kind.
+    int32_t FactoryIndex(int32_t slot) const { return slots_[slot]; }
+    void SetFactoryIndex(int32_t slot, int32_t index) { slots_[slot] = index; }
+    int8_t BuiltIt() const { return built_it_; }
+    void SetBuiltIt(int8_t type_id) { built_it_ = type_id; }
+    int32_t AircraftFactories() const { return aircraft_factories_; }
+    int32_t InfantryFactories() const { return infantry_factories_; }
+    int32_t VehicleFactories() const { return vehicle_factories_; }
+    int32_t ConstructionFactories() const { return construction_factories_; }
+    void AddAircraftFactories(int32_t delta) { aircraft_factories_ += delta; }
+    void AddInfantryFactories(int32_t delta) { infantry_factories_ += delta; }
+    void AddVehicleFactories(int32_t delta) { vehicle_factories_ += delta; }
+    void AddConstructionFactories(int32_t delta) { construction_factories_ += delta; }
 
     // Special weapons: the three charges (each worked by the charge operations, world/special_weapon.h),
     // the charge of a weapon number (null for another number), and the cell the missile launched
@@ -209,70 +241,117 @@ struct House {
     const FrameCountdown& EndDelay() const { return end_delay_; }
     void SetEndDelay(int32_t frames) { end_delay_.Set(frames); }
 
+    // Losses and kills: the side's units and buildings killed of each side (by HouseType id), its own
+    // units and buildings lost, and the HouseType id of the side that last killed one of its objects.
+    int32_t UnitsKilled(int32_t victim) const { return units_killed_[victim]; }
+    void SetUnitsKilled(int32_t victim, int32_t count) { units_killed_[victim] = count; }
+    void CountUnitKilled(int32_t victim) { ++units_killed_[victim]; }
+    int32_t BuildingsKilled(int32_t victim) const { return buildings_killed_[victim]; }
+    void SetBuildingsKilled(int32_t victim, int32_t count) { buildings_killed_[victim] = count; }
+    void CountBuildingKilled(int32_t victim) { ++buildings_killed_[victim]; }
+    int32_t UnitsLost() const { return units_lost_; }
+    void SetUnitsLost(int32_t count) { units_lost_ = count; }
+    void CountUnitLost() { ++units_lost_; }
+    int32_t BuildingsLost() const { return buildings_lost_; }
+    void SetBuildingsLost(int32_t count) { buildings_lost_ = count; }
+    void CountBuildingLost() { ++buildings_lost_; }
+    int8_t LastKiller() const { return last_killer_; }
+    void SetLastKiller(int8_t id) { last_killer_ = id; }
+
     // The flag of capture the flag: the Target of its carrier or its cell, and its home cell; 0 none.
     uint16_t FlagLocation() const { return flag_location_; }
     void SetFlagLocation(uint16_t location) { flag_location_ = location; }
     uint16_t FlagHome() const { return flag_home_; }
     void SetFlagHome(uint16_t cell) { flag_home_ = cell; }
 
+    // The AI's clocks: its 90-frame step, its 900-frame maintenance, its 90-frame step of the "Time"
+    // triggers, the wait for its next strike, the delay of its harvester's delivery, the pauses
+    // between its announcements (base attacked, low power, storage full) and the Timed Hunt's
+    // countdown. Each is restarted at the current frame for a count of frames.
+    const FrameCountdown& AiStep() const { return ai_step_; }
+    void SetAiStep(int32_t frames) { ai_step_.Set(frames); }
+    const FrameCountdown& Maintenance() const { return maintenance_; }
+    void SetMaintenance(int32_t frames) { maintenance_.Set(frames); }
+    const FrameCountdown& TimeStep() const { return time_step_; }
+    void SetTimeStep(int32_t frames) { time_step_.Set(frames); }
+    const FrameCountdown& Strike() const { return strike_; }
+    void SetStrike(int32_t frames) { strike_.Set(frames); }
+    const FrameCountdown& HarvesterDelay() const { return harvester_delay_; }
+    void SetHarvesterDelay(int32_t frames) { harvester_delay_.Set(frames); }
+    const FrameCountdown& BaseAttackedPause() const { return base_attacked_; }
+    void SetBaseAttackedPause(int32_t frames) { base_attacked_.Set(frames); }
+    const FrameCountdown& LowPowerPause() const { return low_power_; }
+    void SetLowPowerPause(int32_t frames) { low_power_.Set(frames); }
+    const FrameCountdown& StorageFullPause() const { return storage_full_; }
+    void SetStorageFullPause(int32_t frames) { storage_full_.Set(frames); }
+    const FrameCountdown& HuntCountdown() const { return reserved_countdown_; }
+    void SetHuntCountdown(int32_t frames) { reserved_countdown_.Set(frames); }
+    // The side's home edge (an EdgeSource), where its reinforcements come in.
+    uint8_t Edge() const { return edge_; }
+    void SetEdge(uint8_t edge) { edge_ = edge; }
+
+    // The side's threat by region (the AI's picture of where its enemies stand; see ThreatTable).
+    ThreatTable& Threat() { return threat_; }
+    const ThreatTable& Threat() const { return threat_; }
+
     // The saved record. The HouseType pointer goes to the file as its id, the remap pointer as 0
     // (rebuilt from the scheme on load). A HouseType id outside 0..9 refuses the record. What waits
     // of the threat is applied before the tables are written or read.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
-        io.U32(self.type, TypeIdField<HouseTypeRecordAt, kHouseTypeCount>{});
-        io.U8(self.act_like);
-        io.U32(self.flags);
-        CountdownFields(io, self.harvester_delay);
+        io.U32(self.type_, TypeIdField<HouseTypeRecordAt, kHouseTypeCount>{});
+        io.U8(self.act_like_);
+        io.U32(self.flags_);
+        CountdownFields(io, self.harvester_delay_);
         SpecialWeaponCharge::RecordFields(io, self.ion_cannon_);
         SpecialWeaponCharge::RecordFields(io, self.airstrike_);
         SpecialWeaponCharge::RecordFields(io, self.nuclear_missile_);
-        io.U8(self.built_it);
+        io.U8(self.built_it_);
         io.U32(self.win_blockers_);
-        CountdownFields(io, self.strike);
+        CountdownFields(io, self.strike_);
         CountdownFields(io, self.end_delay_);
-        for (auto& masks : self.census) {
+        for (auto& masks : self.census_) {
             io.U32(masks.all);
             io.U32(masks.on_map);
             io.U32(masks.acc_all);
             io.U32(masks.acc_on_map);
         }
-        io.U32(self.total_spent);
-        io.U32(self.total_harvested);
-        io.U32(self.live_units);
-        io.U32(self.live_buildings);
-        io.U32(self.max_unit);
-        io.U32(self.max_building);
-        io.U32(self.stored);
-        io.U32(self.credits);
-        io.U32(self.starting_credits);
-        io.U32(self.capacity);
-        io.U32(self.aircraft_factories);
-        io.U32(self.infantry_factories);
-        io.U32(self.vehicle_factories);
-        io.U32(self.construction_factories);
-        io.U32(self.starting_units);
-        io.U32(self.power_output);
-        io.U32(self.power_drain);
-        io.U8(self.edge);
-        for (auto& slot : self.slots) io.U32(slot);
+        io.U32(self.total_spent_);
+        io.U32(self.total_harvested_);
+        io.U32(self.live_units_);
+        io.U32(self.live_buildings_);
+        io.U32(self.max_unit_);
+        io.U32(self.max_building_);
+        io.U32(self.stored_);
+        io.U32(self.credits_);
+        io.U32(self.starting_credits_);
+        io.U32(self.capacity_);
+        io.U32(self.aircraft_factories_);
+        io.U32(self.infantry_factories_);
+        io.U32(self.vehicle_factories_);
+        io.U32(self.construction_factories_);
+        io.U32(self.starting_units_);
+        io.U32(self.power_output_);
+        io.U32(self.power_drain_);
+        io.U8(self.edge_);
+        for (auto& slot : self.slots_) io.U32(slot);
         io.U16(self.flag_location_);
         io.U16(self.flag_home_);
         io.Zero(4);
-        io.U8(self.scheme);
-        io.Bytes(self.name);
-        for (auto& count : self.units_killed) io.U32(count);
-        io.U32(self.units_lost);
-        for (auto& count : self.buildings_killed) io.U32(count);
-        io.U32(self.buildings_lost);
-        io.U8(self.last_killer);
+        io.U8(self.scheme_);
+        io.Bytes(self.name_);
+        for (auto& count : self.units_killed_) io.U32(count);
+        io.U32(self.units_lost_);
+        for (auto& count : self.buildings_killed_) io.U32(count);
+        io.U32(self.buildings_lost_);
+        io.U8(self.last_killer_);
         ApplyPendingThreat();
-        for (auto& value : self.threat) io.U32(value);
-        for (auto& value : self.reserved_pair) io.U32(value);
+        for (auto& value : self.threat_) io.U32(value);
+        for (auto& value : self.reserved_pair_) io.U32(value);
         io.U16(self.nuke_cell_);
-        io.U32(self.allies);
-        for (auto* countdown : {&self.maintenance, &self.ai_step, &self.time_step, &self.base_attacked,
-                                &self.low_power, &self.reserved_countdown, &self.storage_full}) {
+        io.U32(self.allies_);
+        for (auto* countdown : {&self.maintenance_, &self.ai_step_, &self.time_step_, &self.base_attacked_,
+                                &self.low_power_, &self.reserved_countdown_, &self.storage_full_}) {
             CountdownFields(io, *countdown);
         }
     }
@@ -284,6 +363,38 @@ struct House {
     void DecodePointers() {}
 
   private:
+    // The side.
+    const HouseType* type_;
+    uint32_t flags_;
+    char name_[kHouseNameLength];
+    uint8_t act_like_;
+    uint8_t scheme_;
+    const uint8_t* remap_;
+    uint32_t allies_;
+    int32_t reserved_pair_[2];  // kept for the record, -1 and 0
+    // Economy.
+    int32_t credits_;
+    int32_t stored_;
+    int32_t capacity_;
+    int32_t starting_credits_;
+    int32_t total_spent_;
+    int32_t total_harvested_;
+    int32_t power_output_;
+    int32_t power_drain_;
+    // Build rules and census.
+    CensusMasks census_[4];
+    int32_t live_units_;
+    int32_t live_buildings_;
+    int32_t max_unit_;
+    int32_t max_building_;
+    int32_t starting_units_;
+    // Production.
+    int32_t slots_[kProductionSlots];
+    int8_t built_it_;
+    int32_t aircraft_factories_;
+    int32_t infantry_factories_;
+    int32_t vehicle_factories_;
+    int32_t construction_factories_;
     // Special weapons.
     SpecialWeaponCharge ion_cannon_;
     SpecialWeaponCharge airstrike_;
@@ -292,9 +403,28 @@ struct House {
     // A side's end.
     int32_t win_blockers_;
     FrameCountdown end_delay_;
+    // Losses and kills.
+    int32_t units_killed_[kHouseTypeCount];
+    int32_t buildings_killed_[kHouseTypeCount];
+    int32_t units_lost_;
+    int32_t buildings_lost_;
+    int8_t last_killer_;
     // The flag.
     uint16_t flag_location_;
     uint16_t flag_home_;
+    // The AI.
+    FrameCountdown ai_step_;
+    FrameCountdown maintenance_;
+    FrameCountdown time_step_;
+    FrameCountdown strike_;
+    FrameCountdown harvester_delay_;
+    FrameCountdown base_attacked_;
+    FrameCountdown low_power_;
+    FrameCountdown storage_full_;
+    FrameCountdown reserved_countdown_;
+    uint8_t edge_;
+    // The threat.
+    ThreatTable threat_;
 };
 
 // The pool of the sides. What waits of the threat is applied before its live set changes, so that it
@@ -430,7 +560,7 @@ void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region);
 
 // Alliances.
 inline bool IsAlliedWithId(const House& house, int32_t id) {
-    return id != -1 && (house.allies & CensusBit(id)) != 0;
+    return id != -1 && (house.Allies() & CensusBit(id)) != 0;
 }
 bool IsAlliedWithHouse(const House& house, const House* other);
 bool IsAlliedWithObject(const House& house, const GameObject* object);

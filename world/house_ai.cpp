@@ -73,7 +73,7 @@ void ScheduledEnds(House& house) {
 }
 
 void StrikeWave(House& house) {
-    if (!house.Has(HouseFlag::kAlerted) || !house.strike.RunOut()) return;
+    if (!house.Has(HouseFlag::kAlerted) || !house.Strike().RunOut()) return;
     const int32_t teams = StrikeWaveSize(BuildLevel);
     for (int32_t i = 0; i < teams; ++i) {
         TeamType* team_type = PickTeamToCreate(house, true);
@@ -91,7 +91,7 @@ void StrikeWave(House& house) {
     } else {
         waves = RandomBetween(5, 20);
     }
-    house.strike.Set(900 * waves);
+    house.SetStrike(900 * waves);
 }
 
 void Creatures(House& house) {
@@ -128,12 +128,12 @@ void GuardFlagHome(House& house) {
 }
 
 void AiStep(House& house) {
-    if (!house.ai_step.RunOut()) return;
+    if (!house.AiStep().RunOut()) return;
     if (TeamType* team_type = PickTeamToCreate(house, false)) CreateTeamFromType(team_type);
     if (IsMultiplayer() && SpecialOptionOn(kSpecialCaptureTheFlag) && house.FlagHome() != 0)
         GuardFlagHome(house);
     Creatures(house);
-    house.ai_step.Set(90);
+    house.SetAiStep(90);
 }
 
 void LowPowerWear(House& house) {
@@ -149,31 +149,31 @@ void LowPowerWear(House& house) {
 }
 
 void MaintenanceStep(House& house) {
-    if (!house.maintenance.RunOut()) return;
-    if (house.Has(HouseFlag::kHarvesterDelivery) && house.harvester_delay.RunOut()) {
+    if (!house.Maintenance().RunOut()) return;
+    if (house.Has(HouseFlag::kHarvesterDelivery) && house.HarvesterDelay().RunOut()) {
         house.Set(HouseFlag::kHarvesterDelivery, false);
         SendTempTeamReinforcement(&house, CombatTypeOfKind(ObjectKind::UnitType, kHarvesterType), nullptr, -1,
                                   0);
     }
     if (LowPower(house)) LowPowerWear(house);
-    house.maintenance.Set(900);
+    house.SetMaintenance(900);
 }
 
 void Announcements(House& house) {
     if (&house != PlayerHouse) return;
-    if (house.storage_full.RunOut() && house.Has(HouseFlag::kStorageFull)) {
+    if (house.StorageFullPause().RunOut() && house.Has(HouseFlag::kStorageFull)) {
         house.Set(HouseFlag::kStorageFull, false);
-        if (house.capacity - house.stored < 300 && house.capacity > 500 &&
+        if (house.Capacity() - house.Stored() < 300 && house.Capacity() > 500 &&
             (Owns(house, CensusClass::Building, kPowerPlantType, false) ||
              Owns(house, CensusClass::Building, kRefineryType, false))) {
             Speech(kSpeechStorageFull);
-            house.storage_full.Set(kAnnouncementDelay);
+            house.SetStorageFullPause(kAnnouncementDelay);
         }
     }
-    if (house.low_power.RunOut() && LowPower(house) &&
+    if (house.LowPowerPause().RunOut() && LowPower(house) &&
         Owns(house, CensusClass::Building, kPowerPlantType, false)) {
         Speech(kSpeechLowPower);
-        house.low_power.Set(kAnnouncementDelay);
+        house.SetLowPowerPause(kAnnouncementDelay);
     }
 }
 
@@ -191,7 +191,7 @@ void SpecialWeapons(House& house) {
             house.Set(HouseFlag::kRecheckBuildables, true);
         }
         if (ion.IsReady() && !house.IsHuman()) ChooseSpecialWeaponTarget(house, kIonCannon);
-    } else if (has_eye && (house.act_like == kHouseGoodGuy || IsMultiplayer()) &&
+    } else if (has_eye && (house.ActLike() == kHouseGoodGuy || IsMultiplayer()) &&
                (house.IsHuman() || IsMultiplayer())) {
         EnableCharge(ion, false, speak, low);
         AddToSpecialStrip(house, kIonCannon);
@@ -257,8 +257,8 @@ void RunHouseAI(House& house) {
     SnapshotCensus(house);
     ScheduledEnds(house);
     if (!IsMultiplayer() && ClampsPowerInSinglePlayer(GameBuild::Number())) {
-        if (house.power_output < 0) house.power_output = 0;
-        if (house.power_drain < 0) house.power_drain = 0;
+        if (house.PowerOutput() < 0) house.SetPowerOutput(0);
+        if (house.PowerDrain() < 0) house.SetPowerDrain(0);
     }
     StrikeWave(house);
     AiStep(house);
@@ -269,9 +269,9 @@ void RunHouseAI(House& house) {
     Announcements(house);
     if (house.FlagLocation() != 0) RedrawHouseFlag(house);
     bool time_flag = false;
-    if (house.time_step.RunOut()) {
+    if (house.TimeStep().RunOut()) {
         time_flag = true;
-        house.time_step.Set(90);
+        house.SetTimeStep(90);
     }
     SpecialWeapons(house);
     MultiplayerDefeat(house);
@@ -307,13 +307,13 @@ int32_t PickAiProduction(House& house, int32_t kind) {
         // The base plan is the player's opponent's: the player's own side, when the computer plays
         // it, builds no buildings from it (it would put them into the other side's base).
         if (&house == PlayerHouse) return -1;
-        if (house.live_buildings >= house.max_building) return -1;
+        if (house.LiveBuildings() >= house.MaxBuilding()) return -1;
         // The first building of the plan that is not standing.
         const BasePlanNode* node = NextBasePlanNode(TheBasePlan, -1);
         return node != nullptr ? node->type : -1;
     }
     if (!infantry && !vehicles) return -1;
-    if (static_cast<uint32_t>(house.live_units) >= static_cast<uint32_t>(house.max_unit)) return -1;
+    if (static_cast<uint32_t>(house.LiveUnits()) >= static_cast<uint32_t>(house.MaxUnit())) return -1;
     const ObjectKind type_kind = infantry ? ObjectKind::InfantryType : ObjectKind::UnitType;
     auto type_at = [&](int32_t id) { return CombatTypeOfKind(type_kind, id); };
     auto allowed = [&](int32_t id) {

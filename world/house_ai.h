@@ -5,7 +5,7 @@
 #include "objects/object_kind.h"
 #include "world/game_state.h"
 
-struct House;
+class House;
 
 // One frame of a side: census snapshot, scheduled ends, power clamp, strike waves, the 90- and
 // 900-frame steps, announcements, the special weapons, multiplayer defeat, side triggers, the radar

@@ -165,7 +165,8 @@ void TakeCensus() {
 }
 
 void SnapshotCensus(House& house) {
-    for (CensusMasks& masks : house.census) {
+    for (CensusClass kind : kCensusClasses) {
+        CensusMasks& masks = house.Census(kind);
         masks.all = masks.acc_all;
         masks.on_map = masks.acc_on_map;
         masks.acc_all = 0;

@@ -15,55 +15,55 @@ namespace {
 constexpr int32_t kSiloType = 8;
 }  // namespace
 
-int32_t MoneyOnHand(const House& house) { return house.credits + house.stored; }
+int32_t MoneyOnHand(const House& house) { return house.Credits() + house.Stored(); }
 
 void ChargeMoney(House& house, int32_t amount) {
-    const int32_t old_stored = house.stored;
-    if (house.stored >= amount) {
-        house.stored -= amount;
+    const int32_t old_stored = house.Stored();
+    if (house.Stored() >= amount) {
+        house.SetStored(house.Stored() - amount);
     } else {
-        house.credits -= amount - house.stored;
-        house.stored = 0;
+        house.SetCredits(house.Credits() - (amount - house.Stored()));
+        house.SetStored(0);
     }
-    house.total_spent += amount;
-    RefreshStorageGauges(house, old_stored, house.capacity);
+    house.AddTotalSpent(amount);
+    RefreshStorageGauges(house, old_stored, house.Capacity());
 }
 
-void AddCredits(House& house, int32_t amount) { house.credits += amount; }
+void AddCredits(House& house, int32_t amount) { house.SetCredits(house.Credits() + amount); }
 
 void StoreHarvest(House& house, int32_t value) {
-    const int32_t old_stored = house.stored;
-    house.stored += value;
-    if (house.stored > house.capacity) {
-        house.stored = house.capacity;
+    const int32_t old_stored = house.Stored();
+    house.SetStored(house.Stored() + value);
+    if (house.Stored() > house.Capacity()) {
+        house.SetStored(house.Capacity());
         house.Set(HouseFlag::kStorageFull, true);
     }
-    house.total_harvested += value;
-    RefreshStorageGauges(house, old_stored, house.capacity);
+    house.AddTotalHarvested(value);
+    RefreshStorageGauges(house, old_stored, house.Capacity());
 }
 
 int32_t ChangeStorageCapacity(House& house, StorageExcess excess_goes, int32_t delta) {
-    const int32_t old_capacity = house.capacity;
-    house.capacity += delta;
-    if (house.capacity < 0) house.capacity = 0;
+    const int32_t old_capacity = house.Capacity();
+    house.SetCapacity(house.Capacity() + delta);
+    if (house.Capacity() < 0) house.SetCapacity(0);
     int32_t returned = 0;
-    if (house.stored > house.capacity) {
-        const int32_t excess = house.stored - house.capacity;
-        house.stored = house.capacity;
+    if (house.Stored() > house.Capacity()) {
+        const int32_t excess = house.Stored() - house.Capacity();
+        house.SetStored(house.Capacity());
         if (excess_goes == StorageExcess::Returned) {
             returned = excess;
             house.Set(HouseFlag::kStorageFull, true);
         } else {
-            house.credits += excess;
+            house.SetCredits(house.Credits() + excess);
         }
     }
-    RefreshStorageGauges(house, house.stored, old_capacity);
+    RefreshStorageGauges(house, house.Stored(), old_capacity);
     return returned;
 }
 
 void RefreshStorageGauges(House& house, int32_t old_stored, int32_t old_capacity) {
     const int32_t before = old_capacity != 0 ? old_stored * 5 / old_capacity : 0;
-    const int32_t after = house.capacity != 0 ? house.stored * 5 / house.capacity : 0;
+    const int32_t after = house.Capacity() != 0 ? house.Stored() * 5 / house.Capacity() : 0;
     if (before == after) return;
     ForEachOwned(TargetKind::Building, house.Id(), [](GameObject& building) {
         const CombatType* type = CombatTypeOf(building);
@@ -73,9 +73,9 @@ void RefreshStorageGauges(House& house, int32_t old_stored, int32_t old_capacity
 }
 
 uint32_t PowerRatio(const House& house) {
-    if (house.power_output == 0) return 0;
-    if (house.power_drain == 0) return kFullPower;
-    return static_cast<uint32_t>(house.power_output) * 256u / static_cast<uint32_t>(house.power_drain);
+    if (house.PowerOutput() == 0) return 0;
+    if (house.PowerDrain() == 0) return kFullPower;
+    return static_cast<uint32_t>(house.PowerOutput()) * 256u / static_cast<uint32_t>(house.PowerDrain());
 }
 
 // ---- Walls ----

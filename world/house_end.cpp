@@ -39,7 +39,7 @@ void StartEndDelay(House& house) {
 }  // namespace
 
 bool ScheduleHouseDestruction(House& house) {
-    if ((house.flags & kEndScheduled) == 0) {
+    if ((house.Flags() & kEndScheduled) == 0) {
         house.Set(HouseFlag::kDestructScheduled, true);
         StartEndDelay(house);
     }
@@ -47,7 +47,7 @@ bool ScheduleHouseDestruction(House& house) {
 }
 
 bool ScheduleWin(House& house) {
-    if ((house.flags & kEndScheduled) == 0) {
+    if ((house.Flags() & kEndScheduled) == 0) {
         house.Set(HouseFlag::kWinScheduled, true);
         StartEndDelay(house);
     }
@@ -121,7 +121,7 @@ void DeclareHouseDefeated(House& house) {
         FrontEnd().display_changed(DisplayPart::WholeScreen);
         SideMessage(kDefeatedText, house, nullptr, 600);
     } else if (house.IsHuman()) {
-        SideMessage(house.name[0] != 0 ? kDefeatedText : kDefeatedNamelessText, house, nullptr, 600);
+        SideMessage(house.Name()[0] != 0 ? kDefeatedText : kDefeatedNamelessText, house, nullptr, 600);
     }
     int32_t undefeated = 0;
     int32_t humans = 0;
@@ -168,17 +168,17 @@ void RecordHouseLoss(int32_t victim, int32_t killer, bool building, bool counts)
     House* winner = (killer >= 0 && killer < kHouseTypeCount) ? HouseAt(killer) : nullptr;
     if (lost != nullptr && counts) {
         if (building) {
-            ++lost->buildings_lost;
+            lost->CountBuildingLost();
         } else {
-            ++lost->units_lost;
+            lost->CountUnitLost();
         }
     }
-    if (lost != nullptr && winner != nullptr) lost->last_killer = static_cast<int8_t>(killer);
+    if (lost != nullptr && winner != nullptr) lost->SetLastKiller(static_cast<int8_t>(killer));
     if (winner != nullptr && victim >= 0 && victim < kHouseTypeCount) {
         if (building) {
-            ++winner->buildings_killed[victim];
+            winner->CountBuildingKilled(victim);
         } else {
-            ++winner->units_killed[victim];
+            winner->CountUnitKilled(victim);
         }
     }
 }
@@ -187,8 +187,8 @@ void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building) {
     House* capturer = (new_owner >= 0 && new_owner < kHouseTypeCount) ? HouseAt(new_owner) : nullptr;
     if (capturer == nullptr || old_owner < 0 || old_owner >= kHouseTypeCount) return;
     if (building) {
-        ++capturer->buildings_killed[old_owner];
+        capturer->CountBuildingKilled(old_owner);
     } else {
-        ++capturer->units_killed[old_owner];
+        capturer->CountUnitKilled(old_owner);
     }
 }

@@ -51,12 +51,12 @@ void HouseEventWorld::SellWallAt(HouseSlot house, CellNumber cell) {
 
 const char* HouseEventWorld::HouseName(HouseSlot house) {
     const House* side = HouseInSlot(house);
-    return side != nullptr ? side->name : "";
+    return side != nullptr ? side->Name() : "";
 }
 
 int HouseEventWorld::HouseColor(HouseSlot house) {
     const House* side = HouseInSlot(house);
-    return side != nullptr ? side->type->color1 : 0;
+    return side != nullptr ? side->Type().color1 : 0;
 }
 
 int HouseEventWorld::HouseTypeOf(HouseSlot house) {

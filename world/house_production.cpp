@@ -39,8 +39,8 @@ ObjectKind TypeKindOf(int32_t kind) {
 }
 
 Factory* SlotFactory(const House& house, int32_t slot) {
-    if (house.slots[slot] < 0) return nullptr;
-    return FactoryPool.ObjectAtIndex(static_cast<uint32_t>(house.slots[slot]));
+    if (house.FactoryIndex(slot) < 0) return nullptr;
+    return FactoryPool.ObjectAtIndex(static_cast<uint32_t>(house.FactoryIndex(slot)));
 }
 
 // The slot and factory of a production kind; 2 for a kind without a slot, 3 for an empty slot, else 0.
@@ -60,7 +60,7 @@ int32_t StartProduction(House& house, int32_t type_id, int32_t kind) {
     if (factory == nullptr) {
         factory = AllocateFactory();
         if (factory == nullptr) return 3;
-        house.slots[slot] = FactoryPool.PoolIndexOf(factory);
+        house.SetFactoryIndex(slot, FactoryPool.PoolIndexOf(factory));
         bool set_up = false;
         if (kind == kSpecialItemKind) {
             set_up = SetSpecialItem(*factory, &house, type_id);
@@ -69,7 +69,7 @@ int32_t StartProduction(House& house, int32_t type_id, int32_t kind) {
         }
         if (!set_up) {
             FreeFactory(factory);
-            house.slots[slot] = -1;
+            house.SetFactoryIndex(slot, -1);
             return 3;
         }
     } else if (FactoryIsRunning(*factory)) {
@@ -77,7 +77,7 @@ int32_t StartProduction(House& house, int32_t type_id, int32_t kind) {
     }
     StartFactory(*factory);
     if (&house == PlayerHouse) {
-        FrontEnd().sidebar_set_factory(type_id, kind, house.slots[slot]);
+        FrontEnd().sidebar_set_factory(type_id, kind, house.FactoryIndex(slot));
     }
     return 0;
 }
@@ -102,14 +102,14 @@ int32_t CancelProduction(House& house, int32_t kind) {
     AbandonFactory(*factory);
     DestroyFactory(*factory);
     FreeFactory(factory);
-    house.slots[slot] = -1;
+    house.SetFactoryIndex(slot, -1);
     return 0;
 }
 
 uint32_t ProducingOwnerMask(const House& house, int32_t kind) {
     const int32_t slot = ProductionSlotOf(kind);
-    if (slot < 0 || house.slots[slot] < 0) return 0;
-    const Factory* factory = FactoryPool.ObjectAtIndex(static_cast<uint32_t>(house.slots[slot]));
+    if (slot < 0 || house.FactoryIndex(slot) < 0) return 0;
+    const Factory* factory = FactoryPool.ObjectAtIndex(static_cast<uint32_t>(house.FactoryIndex(slot)));
     const GameObject* product = factory != nullptr ? FactoryProduct(*factory) : nullptr;
     return product != nullptr ? product->TypeOf()->OwnerMask() : 0;
 }
@@ -162,10 +162,10 @@ void CountFactories(int32_t id, int32_t kind, int32_t delta) {
     House* house = HouseAt(id);
     if (house == nullptr) return;
     switch (static_cast<ObjectKind>(kind)) {
-        case ObjectKind::AircraftType: house->aircraft_factories += delta; break;
-        case ObjectKind::InfantryType: house->infantry_factories += delta; break;
-        case ObjectKind::UnitType: house->vehicle_factories += delta; break;
-        case ObjectKind::BuildingType: house->construction_factories += delta; break;
+        case ObjectKind::AircraftType: house->AddAircraftFactories(delta); break;
+        case ObjectKind::InfantryType: house->AddInfantryFactories(delta); break;
+        case ObjectKind::UnitType: house->AddVehicleFactories(delta); break;
+        case ObjectKind::BuildingType: house->AddConstructionFactories(delta); break;
         default: break;
     }
 }

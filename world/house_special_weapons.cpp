@@ -124,5 +124,5 @@ void GainNukePiece(House& house, int32_t piece) {
 
 bool HasFullNuke(const House& house) {
     if (IsMultiplayer() || !house.IsHuman()) return true;
-    return (house.flags & HouseFlag::kNukePieces) == HouseFlag::kNukePieces;
+    return (house.Flags() & HouseFlag::kNukePieces) == HouseFlag::kNukePieces;
 }

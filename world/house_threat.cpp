@@ -29,7 +29,7 @@ struct ThreatShares {
 inline void AddThreatShares(House& house, const ThreatShares& shares, int32_t region) {
     static constexpr int32_t kOffsets[9] = {-19, -18, -17, -1, 0, 1, 17, 18, 19};
     static constexpr int32_t kShifts[9] = {2, 1, 2, 1, 0, 1, 2, 1, 2};
-    int32_t* const threat = house.threat.Stored();
+    int32_t* const threat = house.Threat().Stored();
     // Away from both ends of the table no offset needs the bounds test, and the nine sums are
     // written out.
     constexpr int32_t kReach = 19;

@@ -8,7 +8,7 @@
 
 class GameObject;
 class ObjectType;
-struct House;
+class House;
 
 // The placement of a finished building of the player: while one is pending, a footprint cursor under
 // the mouse marks the cells the building would cover (cell flag kCellPlacementGrid) and knows whether

@@ -204,7 +204,7 @@ bool DeliverReinforcements(TeamType* type) {
         if (carrier && member->Kind() != ObjectKind::AircraftType) last_ground_carrier = member;
     }
     const bool by_landing_craft = IsKind(last_ground_carrier, ObjectKind::UnitType, kLandingCraftType);
-    int32_t source = house->edge == kNoEdge ? -1 : house->edge;
+    int32_t source = house->Edge() == kNoEdge ? -1 : house->Edge();
     if (by_air) {
         source = static_cast<int32_t>(EdgeSource::Air);
     } else if (by_landing_craft) {
@@ -320,7 +320,7 @@ bool DeliverReinforcements(TeamType* type) {
                     continue;
                 }
                 SetupScope setup;
-                CellNumber entry = EdgeCellFor(house->Id(), house->edge);
+                CellNumber entry = EdgeCellFor(house->Id(), house->Edge());
                 if (IsKind(TypeOfObject(*aircraft), ObjectKind::AircraftType, kCargoPlaneType)) {
                     entry = CargoPlaneEntry(*house, entry);
                 }
@@ -361,7 +361,7 @@ bool SendTempTeamReinforcement(House* house, const CombatType* object_type, cons
         argument = EdgeCellFor(house->Id(), static_cast<int32_t>(EdgeSource::Air));
     };
     if (ground && transport == nullptr) {
-        if (house->edge == static_cast<uint8_t>(EdgeSource::South) && GameMap != nullptr) {
+        if (house->Edge() == static_cast<uint8_t>(EdgeSource::South) && GameMap != nullptr) {
             const int32_t row = MapTop() + MapHeight();
             bool found = false;
             for (int32_t column = MapLeft(); column <= MapLeft() + MapWidth() - 2 && !found; ++column) {
@@ -421,7 +421,7 @@ void CreateAircraftForHouse(House& house, int32_t aircraft_type, int32_t count, 
             return;
         }
         aircraft->SetCombatFlag(CombatFlag::kArriving, true);
-        const int32_t edge = house.edge > static_cast<uint8_t>(EdgeSource::West) ? 0 : house.edge;
+        const int32_t edge = house.Edge() > static_cast<uint8_t>(EdgeSource::West) ? 0 : house.Edge();
         const CellNumber entry = EdgeCellFor(house.Id(), edge);
         bool placed = false;
         {

@@ -8,7 +8,7 @@
 
 class CombatType;
 class TeamType;
-struct House;
+class House;
 
 // Reinforcements bring new objects onto the map for a side: the members of a TeamType, a single object
 // with an optional transport, or a flight of aircraft. The objects are made from their types, loaded

@@ -124,9 +124,9 @@ bool SetUpSinglePlayer(const char* text) {
     CarryOverFraction = static_cast<uint32_t>(percent) * 256u / 100u;
     CarryOverLimit = ProfileGetInt("Basic", "CarryOverCap", -1, text);
     const int32_t carried = CarryOverAmount(CarriedMoney, CarryOverFraction, CarryOverLimit);
-    player->credits += carried;
-    player->starting_credits += carried;
-    if (SpecialOptionOn(kSpecialBonusMissions)) player->act_like = static_cast<uint8_t>(PlayerFaction);
+    player->SetCredits(player->Credits() + carried);
+    player->SetStartingCredits(player->StartingCredits() + carried);
+    if (SpecialOptionOn(kSpecialBonusMissions)) player->SetActLike(static_cast<uint8_t>(PlayerFaction));
     return true;
 }
 

@@ -69,7 +69,7 @@ void PlaceBaseVehicle(House& house, int32_t start) {
 
 void PlaceRows(House& house, const StartingForceRow* rows, int32_t last, const int32_t* repeats,
                int32_t start, int32_t multiplier, int32_t kind) {
-    const int32_t column = house.act_like == 0 ? 0 : 1;
+    const int32_t column = house.ActLike() == 0 ? 0 : 1;
     for (int32_t row = 0; row <= last; ++row) {
         const int32_t group = JitterCell(start, 4);
         for (int32_t r = 0; r < repeats[row] * multiplier; ++r) {
@@ -142,8 +142,7 @@ bool AssignMultiplayerHouses() {
         color_used[color] = true;
         House* house = HouseAt(kFirstMultiHouse + k);
         if (house == nullptr) return false;
-        std::memset(house->name, 0, sizeof house->name);
-        std::strncpy(house->name, PlayerNames[i], kHouseNameLength - 1);
+        house->SetName(PlayerNames[i]);
         house->Set(HouseFlag::kHuman, true);
         AssignHouseColors(*house, MultiplayerCredits, PlayerIds[i] & 0x0F, color);
         PlayerHouseOfIndex[i] = static_cast<uint8_t>(SlotNumber(HouseSlotOf(house)));
@@ -183,8 +182,7 @@ void DrawHuntTimers() {
     for (int32_t k = 0; k < MultiHouseCount; ++k) {
         House* house = HouseAt(kFirstMultiHouse + k);
         if (house == nullptr) continue;
-        house->reserved_countdown.Set(MultiplayerBases ? RandomBetween(10000, 14000)
-                                                       : RandomBetween(4000, 8000));
+        house->SetHuntCountdown(MultiplayerBases ? RandomBetween(10000, 14000) : RandomBetween(4000, 8000));
     }
 }
 
@@ -237,12 +235,12 @@ bool CreateStartingForces() {
         const int32_t m =
             StartingForceMultiplier(!house->IsHuman(), MultiplayerBases, MultiHouseCount, PlayerCount);
         PlaceBaseVehicle(*house, start);
-        house->max_unit = MultiplayerUnitCount * m;
+        house->SetMaxUnit(MultiplayerUnitCount * m);
         PlaceRows(*house, kStartingUnitRows, last_unit, unit_repeats, start, m, kUnitTypeKind);
         PlaceRows(*house, kStartingInfantryRows, last_infantry, infantry_repeats, start, m,
                   kInfantryTypeKind);
         // The side's starting force, against which its timed hunters measure its losses.
-        house->starting_units = house->live_units;
+        house->SetStartingUnits(house->LiveUnits());
     }
     return true;
 }

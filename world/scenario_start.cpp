@@ -193,11 +193,12 @@ void DoWinSequence() {
         ++ScenarioNumber;
         FrontEnd().clear_keys();
     }
-    CarriedMoney = PlayerHouse != nullptr ? PlayerHouse->credits : 0;
-    const uint32_t pieces = PlayerHouse != nullptr ? PlayerHouse->flags & HouseFlag::kNukePieces : 0;
+    CarriedMoney = PlayerHouse != nullptr ? PlayerHouse->Credits() : 0;
+    const uint32_t pieces = PlayerHouse != nullptr ? PlayerHouse->Flags() & HouseFlag::kNukePieces : 0;
     ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
     BeginScenario(ScenarioName, true);
-    if (PlayerHouse != nullptr) PlayerHouse->flags = (PlayerHouse->flags & ~HouseFlag::kNukePieces) | pieces;
+    if (PlayerHouse != nullptr)
+        PlayerHouse->SetFlags((PlayerHouse->Flags() & ~HouseFlag::kNukePieces) | pieces);
     RemoveSabotagedBuilding();
     FrontEnd().render_map();
     FrontEnd().fade_to_game_palette(7);

@@ -10,7 +10,7 @@
 #include "world/team_type.h"
 
 class MobileUnit;
-struct House;
+class House;
 
 // A live group of vehicles, infantry and aircraft of one side built from a TeamType. It recruits the
 // side's free objects of the member types, gathers them round its centre, and once complete runs the

@@ -12,7 +12,7 @@
 #include "world/plans_state.h"
 
 class Team;
-struct House;
+class House;
 
 // A scenario's recipe for a team: its side, the vehicles, infantry and aircraft it needs and how
 // many of each, how urgent it is, how many such teams may live at once, and the script of missions

@@ -403,13 +403,13 @@ void TripSideEvents(Trigger& trigger, House& house, bool time_flag) {
     auto trip = [&](TriggerEventId event, int32_t value) {
         return TripHouseTrigger(trigger, value, id, event);
     };
-    if (house.built_it != -1 && trip(TriggerEventId::BuiltIt, house.built_it)) {
-        house.built_it = -1;
+    if (house.BuiltIt() != -1 && trip(TriggerEventId::BuiltIt, house.BuiltIt())) {
+        house.SetBuiltIt(-1);
         return;
     }
     if (house.Has(HouseFlag::kCiviliansEvacuated) && trip(TriggerEventId::CiviliansEvacuated, 0)) return;
-    if (trip(TriggerEventId::BuildingsLost, house.buildings_lost)) return;
-    if (trip(TriggerEventId::UnitsLost, house.units_lost)) return;
+    if (trip(TriggerEventId::BuildingsLost, house.BuildingsLost())) return;
+    if (trip(TriggerEventId::UnitsLost, house.UnitsLost())) return;
     if (house.Has(HouseFlag::kDiscovered) && trip(TriggerEventId::HouseDiscovered, 0)) {
         house.Set(HouseFlag::kDiscovered, false);
         return;
@@ -423,7 +423,7 @@ void TripSideEvents(Trigger& trigger, House& house, bool time_flag) {
         if (no_units && trip(TriggerEventId::UnitsDestroyed, 0)) return;
         if (no_units && no_buildings && trip(TriggerEventId::AllDestroyed, 0)) return;
     }
-    if (trip(TriggerEventId::Credits, house.credits)) return;
+    if (trip(TriggerEventId::Credits, house.Credits())) return;
     if (time_flag && trip(TriggerEventId::Time, 0)) return;
     if ((house.Census(CensusClass::Building).all & kFactoryBuildings) == 0)
         trip(TriggerEventId::NoFactories, 0);

@@ -12,7 +12,7 @@
 
 class GameObject;
 class TeamType;
-struct House;
+class House;
 
 // The scripted events of a scenario: when an event happens to what holds a trigger (an object, a cell
 // or a side), its action runs: the player wins or loses, a team is made or sent, reinforcements

@@ -23,7 +23,7 @@ void SetUpBase() {
     BuildingPool.SetPoolCapacity(300);
     // Two computer sides, rich enough never to run out.
     ResetHouseState();
-    for (int32_t id : {0, 1}) AllocateHouse(id)->credits = 100000;
+    for (int32_t id : {0, 1}) AllocateHouse(id)->SetCredits(100000);
     BuildLevel = 8;
     // 300 buildings on a grid of 3 x 3 cell plots: towers and power plants of both houses side by side.
     ++ScenarioSetupDepth;

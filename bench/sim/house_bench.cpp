@@ -40,8 +40,8 @@ struct World {
         }
         // Rich, and with room for more vehicles than the 150 each already has.
         for (int32_t id = 0; id < kHouseTypeCount; ++id) {
-            HouseAt(id)->credits = 100000;
-            HouseAt(id)->max_unit = 1000;
+            HouseAt(id)->SetCredits(100000);
+            HouseAt(id)->SetMaxUnit(1000);
         }
     }
     ~World() {

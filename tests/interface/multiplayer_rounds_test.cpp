@@ -51,8 +51,8 @@ class MultiplayerRounds : public testing::Test {
             const Player& p = players[i];
             House* const house = AllocateHouse(p.house);
             ASSERT_NE(house, nullptr);
-            house->units_killed[4] = p.unit_kills;
-            house->buildings_killed[5] = p.building_kills;
+            house->SetUnitsKilled(4, p.unit_kills);
+            house->SetBuildingsKilled(5, p.building_kills);
             house->Set(HouseFlag::kDefeated, p.defeated);
             PlayerIds[i] = static_cast<uint8_t>(p.color << 4);
             PlayerHouseIds[i] = static_cast<uint8_t>(p.house);
@@ -104,7 +104,7 @@ TEST_F(MultiplayerRounds, TheGamesEndSetsTheFlagAndFillsTheRound) {
     ResetHouseState();
     House* const house = AllocateHouse(4);
     ASSERT_NE(house, nullptr);
-    house->units_killed[6] = 12;
+    house->SetUnitsKilled(6, 12);
     PlayerCount = 1;
     PlayerIds[0] = 0x40;
     PlayerHouseIds[0] = 4;

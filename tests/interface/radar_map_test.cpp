@@ -353,10 +353,10 @@ TEST(RadarPlayers, TheListCutsLongNamesAndCountsBothKillTables) {
         ASSERT_NE(house, nullptr);
         house->Set(HouseFlag::kHuman, true);
         house->Set(HouseFlag::kDefeated, p.defeated);
-        house->scheme = static_cast<uint8_t>(p.scheme);
-        house->act_like = static_cast<uint8_t>(p.side);
-        house->units_killed[0] = p.unit_kills;
-        house->buildings_killed[3] = p.building_kills;
+        house->SetScheme(static_cast<uint8_t>(p.scheme));
+        house->SetActLike(static_cast<uint8_t>(p.side));
+        house->SetUnitsKilled(0, p.unit_kills);
+        house->SetBuildingsKilled(3, p.building_kills);
         PlayerIds[i] = MakeNetPlayerId(p.scheme, p.side);
         std::snprintf(PlayerNames[i], sizeof PlayerNames[i], "%s", p.name);
     }

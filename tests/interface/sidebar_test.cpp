@@ -145,11 +145,11 @@ TEST(PowerBarScale, EachHundredCoversASixthOfWhatIsStillFree) {
 TEST_F(SidebarTest, TheGaugeRisesAPixelAPassThenWobblesAndWaitsWhileHidden) {
     Begin(kBase);
     House& side = *PlayerHouse;
-    side.power_output = 0;
-    side.power_drain = 0;
+    side.SetPowerOutput(0);
+    side.SetPowerDrain(0);
     Bar().Activate(0);
     Pass();
-    side.power_output = 100;
+    side.SetPowerOutput(100);
     for (int32_t i = 0; i < 5; ++i) Pass();
     EXPECT_EQ(Bar().ShownOutputHeight(), 0) << "hidden, the gauge stays";
     Bar().Activate(1);
@@ -184,8 +184,8 @@ TEST_F(SidebarTest, TheColumnTakesTheColourOfTheBalance) {
     Bar().Activate(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drain);
-        PlayerHouse->power_output = c.output;
-        PlayerHouse->power_drain = c.drain;
+        PlayerHouse->SetPowerOutput(c.output);
+        PlayerHouse->SetPowerDrain(c.drain);
         for (int32_t i = 0; i < 150; ++i) Pass();
         Bar().PowerBar::Draw(true);
         EXPECT_EQ(ViewReadPixel(HiddenPage, 243, PowerBar::kGaugeBottom - 2), c.colour);
@@ -345,7 +345,7 @@ TEST_F(SidebarTest, AFinishedSoldierLeavesByItselfAndAFinishedBuildingWaitsForIt
         for (const std::string& event : Events()) places.push_back(event);
         soldier_ready = soldier_ready || !places.empty();
         const Factory* job = FactoryPool.ObjectAtIndex(
-            static_cast<uint32_t>(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Building)]));
+            static_cast<uint32_t>(PlayerHouse->FactoryIndex(static_cast<int32_t>(ProductionSlot::Building))));
         building_ready = job != nullptr && FactoryHasCompleted(*job);
     }
     ASSERT_TRUE(soldier_ready);
@@ -356,7 +356,7 @@ TEST_F(SidebarTest, AFinishedSoldierLeavesByItselfAndAFinishedBuildingWaitsForIt
         EXPECT_NE(event.substr(0, 4), "7 8 ") << "no building is placed unasked";
     // Its click hands it to the placement cursor.
     const Factory* job = FactoryPool.ObjectAtIndex(
-        static_cast<uint32_t>(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Building)]));
+        static_cast<uint32_t>(PlayerHouse->FactoryIndex(static_cast<int32_t>(ProductionSlot::Building))));
     ASSERT_NE(job, nullptr);
     Click(0, kPowerPlant, kInputLeftPress);
     EXPECT_EQ(PendingPlacement, FactoryProduct(*job));
@@ -390,7 +390,7 @@ TEST_F(SidebarTest, ALostFactoryTakesItsEntriesAndRefundsItsTraining) {
         Pass();
     }
     EXPECT_EQ(CellOf(1, kSoldier), -1);
-    EXPECT_EQ(PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Infantry)], -1);
+    EXPECT_EQ(PlayerHouse->FactoryIndex(static_cast<int32_t>(ProductionSlot::Infantry)), -1);
     EXPECT_EQ(MoneyOnHand(*PlayerHouse), 5000);
 }
 
@@ -470,10 +470,10 @@ TEST_F(SidebarTest, TheCreditsRollOnTheTickClock) {
     const Case cases[] = {{31, {1, 1, 1}, 31}, {10000, {143, 143, 143}, 0}, {-500, {}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.money);
-        PlayerHouse->credits = 0;
-        PlayerHouse->stored = 0;
+        PlayerHouse->SetCredits(0);
+        PlayerHouse->SetStored(0);
         credits.AI(true);
-        PlayerHouse->credits = c.money;
+        PlayerHouse->SetCredits(c.money);
         std::vector<int32_t> steps;
         int32_t passes = 0;
         while (credits.shown != credits.current || passes == 0) {
@@ -491,9 +491,9 @@ TEST_F(SidebarTest, TheCreditsRollOnTheTickClock) {
         }
     }
     // 10,000 moves by 143 until less than 4,576 is left, then by a 32nd of what is left.
-    PlayerHouse->credits = 0;
+    PlayerHouse->SetCredits(0);
     credits.AI(true);
-    PlayerHouse->credits = 10000;
+    PlayerHouse->SetCredits(10000);
     while (10000 - credits.shown >= 4576) credits.AI(false);
     const int32_t left = 10000 - credits.shown;
     credits.AI(false);

@@ -415,7 +415,7 @@ class OrdersAsEvents : public TacticalOrders {
         OutgoingEventList.Reset();
         UnselectAll();
         LookAt(kView);
-        PlayerHouse->credits += 5000;
+        PlayerHouse->SetCredits(PlayerHouse->Credits() + 5000);
         GameObject* yard = nullptr;
         for (GameObject* building : Objects(ObjectKind::Building, true)) {
             if (static_cast<Building*>(building)->CombatTypeOf()->id == BuildingTypeFromName("FACT"))
@@ -447,7 +447,7 @@ class OrdersAsEvents : public TacticalOrders {
                     }
                 }
             }
-            const int32_t slot = PlayerHouse->slots[static_cast<int32_t>(ProductionSlot::Building)];
+            const int32_t slot = PlayerHouse->FactoryIndex(static_cast<int32_t>(ProductionSlot::Building));
             Factory* factory = slot >= 0 ? static_cast<Factory*>(FactoryPool.PoolElementAt(slot)) : nullptr;
             // The plant is bought at once: its factory jumps to the last stage (alike in both runs).
             if (factory != nullptr && GameFrame == kOrderFrame + 1) {

@@ -196,7 +196,7 @@ TEST_F(BuildingDamageTest, SellingRefundsAndRemovesTheBuilding) {
         ++GameFrame;
     }
     EXPECT_FALSE(b->IsLive());
-    EXPECT_EQ(side.credits, RefundFor(300, 0, true));
+    EXPECT_EQ(side.Credits(), RefundFor(300, 0, true));
     EXPECT_EQ(Count("sound CASHTURN"), 1);
     EXPECT_GE(InfantryPool.LiveCount(), 1);  // 300 / 200 rounded up: two crew leave
     EXPECT_LE(InfantryPool.LiveCount(), 2);
@@ -219,34 +219,34 @@ TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
     House& loser = Side(1);
     Building* proc = Standing(BuildingId::kProc, 1, 10, 10);
     Run(proc, 1);
-    ASSERT_EQ(loser.power_output, 10);
-    ASSERT_EQ(loser.power_drain, 40);
-    ASSERT_EQ(loser.capacity, 1000);
+    ASSERT_EQ(loser.PowerOutput(), 10);
+    ASSERT_EQ(loser.PowerDrain(), 40);
+    ASSERT_EQ(loser.Capacity(), 1000);
     Combatant* harvester = MakeUnit(harvester_type, 1);
     CargoAttach(proc->cargo, harvester);
     // The mineral the loser can no longer store goes to the taker, up to what the taker can store
     // before the refinery's storage is his; the loser is not paid for it as well.
-    loser.stored = 600;
-    const int32_t loser_credits = loser.credits;
-    taker.capacity = 400;
+    loser.SetStored(600);
+    const int32_t loser_credits = loser.Credits();
+    taker.SetCapacity(400);
     EXPECT_FALSE(Standing(BuildingId::kGtwr, 2, 30, 30)->CaptureBy(0));  // not capturable
     EXPECT_FALSE(proc->CaptureBy(1));
     EXPECT_TRUE(proc->CaptureBy(0));
     EXPECT_EQ(proc->owner, 0);
     EXPECT_EQ(harvester->owner, 0);
     EXPECT_TRUE(proc->HasBuildingFlag(BuildingFlag::kForeign));
-    EXPECT_EQ(loser.power_output, 0);
-    EXPECT_EQ(loser.power_drain, 0);
-    EXPECT_EQ(loser.capacity, 0);
-    EXPECT_EQ(loser.stored, 0);
-    EXPECT_EQ(loser.credits, loser_credits);
+    EXPECT_EQ(loser.PowerOutput(), 0);
+    EXPECT_EQ(loser.PowerDrain(), 0);
+    EXPECT_EQ(loser.Capacity(), 0);
+    EXPECT_EQ(loser.Stored(), 0);
+    EXPECT_EQ(loser.Credits(), loser_credits);
     EXPECT_TRUE(loser.Has(HouseFlag::kStorageFull));
-    EXPECT_EQ(taker.stored, 400);
-    EXPECT_EQ(taker.power_drain, 40);
-    EXPECT_EQ(taker.capacity, 1400);
+    EXPECT_EQ(taker.Stored(), 400);
+    EXPECT_EQ(taker.PowerDrain(), 40);
+    EXPECT_EQ(taker.Capacity(), 1400);
     EXPECT_EQ(Count("speech 24"), 1);
     Run(proc, 1);
-    EXPECT_EQ(taker.power_output, 10);
+    EXPECT_EQ(taker.PowerOutput(), 10);
     EXPECT_EQ(UnitPool.LiveCount(), 0);  // a captured refinery brings no harvester
 }
 
@@ -267,8 +267,8 @@ TEST_F(BuildingDamageTest, ACapturedFactoryRefundsTheSideThatPaidForItsJob) {
         SCOPED_TRACE(c.owner);
         House& loser = Side(c.owner);
         House& taker = Side(1 - c.owner);
-        loser.credits = 1000;
-        taker.credits = 500;
+        loser.SetCredits(1000);
+        taker.SetCredits(500);
         Building* b = Standing(c.type, c.owner, 10 + 20 * c.owner, 10);
         Factory* job = AllocateFactory();
         ASSERT_NE(job, nullptr);
@@ -277,14 +277,14 @@ TEST_F(BuildingDamageTest, ACapturedFactoryRefundsTheSideThatPaidForItsJob) {
         if (c.own_factory) {
             b->factory = job;
         } else {
-            loser.slots[slot] = FactoryPool.PoolIndexOf(job);
+            loser.SetFactoryIndex(slot, FactoryPool.PoolIndexOf(job));
         }
         ASSERT_TRUE(b->CaptureBy(1 - c.owner));
         EXPECT_EQ(b->factory, nullptr);
-        EXPECT_EQ(loser.slots[slot], -1);
+        EXPECT_EQ(loser.FactoryIndex(slot), -1);
         EXPECT_EQ(FactoryPool.LiveCount(), 0);
-        EXPECT_EQ(loser.credits, 1000 + spent);
-        EXPECT_EQ(taker.credits, 500);
+        EXPECT_EQ(loser.Credits(), 1000 + spent);
+        EXPECT_EQ(taker.Credits(), 500);
     }
 }
 

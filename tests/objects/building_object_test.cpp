@@ -39,7 +39,7 @@ TEST_F(BuildingObjectTest, ConstructionRunsTheBuildUpThenGuards) {
     EXPECT_EQ(b->mission, Mission::Guard);
     EXPECT_EQ(b->anim_state, BuildingAnimState::Idle);
     EXPECT_EQ(b->facing.current, 208);
-    EXPECT_EQ(side.power_drain, 20);
+    EXPECT_EQ(side.PowerDrain(), 20);
     // During scenario set-up a building goes straight to its idle state.
     ++ScenarioSetupDepth;
     Building* c = Place(BuildingId::kGun, 1, 20, 10);
@@ -80,17 +80,17 @@ TEST_F(BuildingObjectTest, PowerFollowsStrength) {
     House& side = Side(1);
     Building* b = Place(BuildingId::kNuke, 1, 10, 10);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(side.power_output, 0);
+    EXPECT_EQ(side.PowerOutput(), 0);
     Run(b, 1);
-    EXPECT_EQ(side.power_output, 100);
+    EXPECT_EQ(side.PowerOutput(), 100);
     b->strength = 200;
     Run(b, 1);
-    EXPECT_EQ(side.power_output, 50);
+    EXPECT_EQ(side.PowerOutput(), 50);
     b->strength = 400;
     Run(b, 1);
-    EXPECT_EQ(side.power_output, 100);
+    EXPECT_EQ(side.PowerOutput(), 100);
     b->RemoveFromMap();
-    EXPECT_EQ(side.power_output, 0);
+    EXPECT_EQ(side.PowerOutput(), 0);
 }
 
 TEST_F(BuildingObjectTest, WallBecomesAnOverlayAndLeavesNoBuilding) {
@@ -116,8 +116,8 @@ TEST_F(BuildingObjectTest, RubbleAndDamagedFrames) {
     Building* fact = Place(BuildingId::kFact, 1, 20, 10);
     FinishBuildUp(silo);
     FinishBuildUp(fact);
-    Side(1).capacity = 1500;
-    Side(1).stored = 900;
+    Side(1).SetCapacity(1500);
+    Side(1).SetStored(900);
     EXPECT_EQ(silo->DrawFrame(), 3);
     silo->strength = 100;
     EXPECT_EQ(silo->DrawFrame(), 8);
@@ -220,24 +220,24 @@ TEST_F(BuildingObjectTest, RefineryComesWithAHarvesterOrItsPrice) {
     EXPECT_EQ(UnitPool.LiveObjectAt(0)->TypeId(), kHarvesterType);
     EXPECT_EQ(UnitPool.LiveObjectAt(0)->Owner(), 1);
     EXPECT_EQ(CoordToCell(UnitPool.LiveObjectAt(0)->coord), proc->ExitApronCell());
-    EXPECT_EQ(side.capacity, 1000);
+    EXPECT_EQ(side.Capacity(), 1000);
     // No unit to be had (the vehicle pool is full): the price is paid back.
     ASSERT_TRUE(UnitPool.Capacity() >= 1);
     while (CreateUnit(kHarvesterType, 2) != nullptr) {
     }
     Building* second = Place(BuildingId::kProc, 1, 30, 10);
     FinishBuildUp(second);
-    EXPECT_EQ(side.credits, 1400);
+    EXPECT_EQ(side.Credits(), 1400);
     // A player who paid only the refinery's own price gets no harvester.
     Building* bought = Place(BuildingId::kProc, 0, 30, 30);
     bought->purchase_price = 600;
     FinishBuildUp(bought);
-    EXPECT_EQ(player_side.credits, 0);
+    EXPECT_EQ(player_side.Credits(), 0);
     // Nor does a refinery of the scenario.
     ++ScenarioSetupDepth;
     Place(BuildingId::kProc, 1, 40, 40);
     --ScenarioSetupDepth;
-    EXPECT_EQ(side.credits, 1400);
+    EXPECT_EQ(side.Credits(), 1400);
 }
 
 TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
@@ -249,7 +249,7 @@ TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
     side->Census(CensusClass::Building).on_map = ~0u;
     std::vector<std::string> expected;
     for (int32_t id = 0; id < kInfantryTypeCount; ++id) {
-        if (TypeAllowed(*side, side->act_like, InfantryTypeAt(id)))
+        if (TypeAllowed(*side, side->ActLike(), InfantryTypeAt(id)))
             expected.push_back("strip " + std::to_string(id) + " 2");
     }
     ASSERT_FALSE(expected.empty());

@@ -13,7 +13,7 @@ using BuildingProductionTest = BuildingTest;
 // up: the job goes and what was paid for it comes back.
 TEST_F(BuildingProductionTest, AProductThatCannotLeaveIsGivenUp) {
     House& side = Side(1);
-    side.credits = 1000;
+    side.SetCredits(1000);
     Building* yard = Standing(BuildingId::kFact, 1, 20, 20);
     Factory* job = AllocateFactory();
     ASSERT_NE(job, nullptr);
@@ -26,7 +26,7 @@ TEST_F(BuildingProductionTest, AProductThatCannotLeaveIsGivenUp) {
     Run(yard, 1);
     EXPECT_EQ(yard->factory, nullptr);
     EXPECT_EQ(FactoryPool.LiveCount(), 0);
-    EXPECT_EQ(side.credits, 1000 + tower->Cost());
+    EXPECT_EQ(side.Credits(), 1000 + tower->Cost());
 }
 
 TEST_F(BuildingProductionTest, BasePlanRetriesWhileItsCellsAreTaken) {
@@ -59,12 +59,12 @@ TEST_F(BuildingProductionTest, LosingTheLastFactoryCancelsItsProduction) {
     ASSERT_NE(job, nullptr);
     ASSERT_TRUE(SetProductType(*job, &side, InfantryTypeAt(0)));
     const int32_t slot = ProductionSlotOf(2);
-    side.slots[slot] = FactoryPool.PoolIndexOf(job);
+    side.SetFactoryIndex(slot, FactoryPool.PoolIndexOf(job));
     ASSERT_NE(ProducingOwnerMask(side, 2), 0u);
     first->RemoveFromMap();
-    EXPECT_EQ(side.slots[slot], FactoryPool.PoolIndexOf(job));
+    EXPECT_EQ(side.FactoryIndex(slot), FactoryPool.PoolIndexOf(job));
     second->RemoveFromMap();
-    EXPECT_EQ(side.slots[slot], -1);
+    EXPECT_EQ(side.FactoryIndex(slot), -1);
     EXPECT_EQ(FactoryPool.LiveCount(), 0);
 }
 

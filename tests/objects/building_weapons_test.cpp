@@ -20,8 +20,8 @@ class BuildingWeaponsTest : public BuildingTest {
     }
     // The side's power ratio (output x 256 / drain) set through its books: 0 is no output at all.
     static void SetPowerRatio(int32_t house, int32_t ratio) {
-        Side(house).power_output = ratio;
-        Side(house).power_drain = 256;
+        Side(house).SetPowerOutput(ratio);
+        Side(house).SetPowerDrain(256);
     }
 };
 

@@ -370,11 +370,11 @@ TEST_F(CombatRecordsTest, KillsLossesAndCaptures) {
     Combatant* killer = Make(tank_, 0, 11, 10);
     victim->RecordKill(killer);
     EXPECT_EQ(killer->kill_count, 1);
-    EXPECT_EQ(enemy_side.last_killer, 0);
-    EXPECT_EQ(enemy_side.units_lost, 1);
-    EXPECT_EQ(player_side.units_killed[1], 1);
+    EXPECT_EQ(enemy_side.LastKiller(), 0);
+    EXPECT_EQ(enemy_side.UnitsLost(), 1);
+    EXPECT_EQ(player_side.UnitsKilled(1), 1);
 
-    enemy_side.last_killer = 1;
+    enemy_side.SetLastKiller(1);
     Combatant* hall = Make(hall_, 1, 14, 14);
     EXPECT_FALSE(hall->CaptureBy(1));
     EXPECT_TRUE(hall->CaptureBy(0));
@@ -382,11 +382,11 @@ TEST_F(CombatRecordsTest, KillsLossesAndCaptures) {
     EXPECT_TRUE(hall->IsOwnedByPlayer());
     // A capture is a lost building of the old side, a destroyed one of the taker's, and the taker
     // becomes the old side's last killer.
-    EXPECT_EQ(enemy_side.buildings_lost, 1);
-    EXPECT_EQ(player_side.buildings_killed[1], 1);
-    EXPECT_EQ(enemy_side.last_killer, 0);
-    EXPECT_EQ(enemy_side.units_lost, 1);
-    EXPECT_EQ(player_side.units_killed[1], 1);
+    EXPECT_EQ(enemy_side.BuildingsLost(), 1);
+    EXPECT_EQ(player_side.BuildingsKilled(1), 1);
+    EXPECT_EQ(enemy_side.LastKiller(), 0);
+    EXPECT_EQ(enemy_side.UnitsLost(), 1);
+    EXPECT_EQ(player_side.UnitsKilled(1), 1);
 }
 
 TEST_F(CombatRecordsTest, DiscoveryByThePlayerAndByComputerSides) {

@@ -57,8 +57,8 @@ class FactoryTest : public ::testing::Test {
         ResetHouseState();
         ResetObjectsState();
         house_ = AllocateHouse(kHouseGoodGuy);
-        house_->credits = 100000;
-        house_->power_output = 100;
+        house_->SetCredits(100000);
+        house_->SetPowerOutput(100);
     }
     void TearDown() override {
         ResetObjectsState();
@@ -104,15 +104,15 @@ TEST_F(FactoryTest, InstalmentsSumToThePrice) {
 
     for (int i = 0; i < 10; ++i) FactoryAI(*factory);
     EXPECT_EQ(FactoryStage(*factory), 1);
-    EXPECT_EQ(house_->total_spent, 9);  // 1000 / 107
+    EXPECT_EQ(house_->TotalSpent(), 9);  // 1000 / 107
     for (int i = 0; i < 10; ++i) FactoryAI(*factory);
-    EXPECT_EQ(house_->total_spent, 18);  // 991 / 106
+    EXPECT_EQ(house_->TotalSpent(), 18);  // 991 / 106
     EXPECT_TRUE(TestAndClearChanged(*factory));
     EXPECT_FALSE(TestAndClearChanged(*factory));
 
     EXPECT_EQ(RunUntilDone(*factory, 2000), 1060);
-    EXPECT_EQ(house_->total_spent, 1000);
-    EXPECT_EQ(house_->credits, 99000);
+    EXPECT_EQ(house_->TotalSpent(), 1000);
+    EXPECT_EQ(house_->Credits(), 99000);
     EXPECT_EQ(factory->balance, 0);
     EXPECT_FALSE(FactoryIsRunning(*factory));
     EXPECT_FALSE(StartFactory(*factory));  // complete
@@ -129,11 +129,11 @@ TEST_F(FactoryTest, WaitsWithoutMoney) {
     ProductType type(1000, 1080);
     Factory* factory = AllocateFactory();
     ASSERT_TRUE(SetProductType(*factory, house_, &type));
-    house_->credits = 9;
+    house_->SetCredits(9);
     ASSERT_TRUE(StartFactory(*factory));
     for (int i = 0; i < 10; ++i) FactoryAI(*factory);
     EXPECT_EQ(FactoryStage(*factory), 1);
-    EXPECT_EQ(house_->credits, 0);
+    EXPECT_EQ(house_->Credits(), 0);
     TestAndClearChanged(*factory);
     for (int i = 0; i < 30; ++i) FactoryAI(*factory);
     EXPECT_EQ(FactoryStage(*factory), 1);  // each attempt goes back a stage
@@ -147,7 +147,7 @@ TEST_F(FactoryTest, WaitsWithoutMoney) {
     EXPECT_FALSE(SuspendFactory(*factory));
     for (int i = 0; i < 50; ++i) FactoryAI(*factory);
     EXPECT_EQ(FactoryStage(*factory), 2);
-    house_->credits = 0;
+    house_->SetCredits(0);
     EXPECT_FALSE(StartFactory(*factory));
 }
 
@@ -158,9 +158,9 @@ TEST_F(FactoryTest, AbandonRefundsWhatWasPaid) {
     ASSERT_TRUE(StartFactory(*factory));
     while (FactoryStage(*factory) < 54) FactoryAI(*factory);
     const int32_t paid = 1000 - factory->balance;
-    EXPECT_EQ(house_->credits, 100000 - paid);
+    EXPECT_EQ(house_->Credits(), 100000 - paid);
     ASSERT_TRUE(AbandonFactory(*factory));
-    EXPECT_EQ(house_->credits, 100000);
+    EXPECT_EQ(house_->Credits(), 100000);
     EXPECT_EQ(units_.LiveCount(), 0);
     EXPECT_EQ(FactoryProduct(*factory), nullptr);
     EXPECT_FALSE(AbandonFactory(*factory));
@@ -170,7 +170,8 @@ TEST_F(FactoryTest, HumanSideWithTwoFactoriesBuildsTwiceAsFast) {
     ProductType type(1000, 1080);
     Factory* factory = AllocateFactory();
     ASSERT_TRUE(SetProductType(*factory, house_, &type));
-    house_->vehicle_factories = 2;
+    ASSERT_EQ(house_->VehicleFactories(), 0);
+    house_->AddVehicleFactories(2);
     ASSERT_TRUE(StartFactory(*factory));
     EXPECT_EQ(RunUntilDone(*factory, 2000), 1080);  // a computer side counts one factory
     ASSERT_TRUE(FactoryTakeCompleted(*factory));
@@ -188,7 +189,7 @@ TEST_F(FactoryTest, SpecialItemsAndFullPools) {
     ASSERT_TRUE(SetSpecialItem(*factory, house_, 3));
     ASSERT_TRUE(StartFactory(*factory));
     EXPECT_EQ(factory->rate, 41);  // 4500 frames
-    EXPECT_EQ(house_->total_spent, 0);
+    EXPECT_EQ(house_->TotalSpent(), 0);
 
     ProductType type(100, 1080);
     for (int i = 0; i < 4; ++i) ASSERT_NE(type.CreateObject(0), nullptr);

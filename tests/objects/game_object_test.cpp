@@ -56,7 +56,7 @@ class GameObjectTest : public ObjectTest {
     // sees it.
     int32_t WatchedThreat(CellNumber cell) const {
         ApplyPendingThreat();
-        return watcher_->threat[RegionOfCell(cell)];
+        return watcher_->Threat()[RegionOfCell(cell)];
     }
     static bool Overlaps(CellNumber cell, const GameObject* object) {
         const Cell& marked = GameMap->CellAt(cell);

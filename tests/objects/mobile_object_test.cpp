@@ -20,11 +20,11 @@ TEST_F(MobileTest, SidesCountTheirMobileObjects) {
     TestVehicle* first = Vehicle(0, 10, 10);
     Vehicle(0, 12, 10);
     Vehicle(1, 14, 10);
-    EXPECT_EQ(Side(0).live_units, 2);
-    EXPECT_EQ(Side(1).live_units, 1);
+    EXPECT_EQ(Side(0).LiveUnits(), 2);
+    EXPECT_EQ(Side(1).LiveUnits(), 1);
     first->RemoveFromMap();
     delete first;
-    EXPECT_EQ(Side(0).live_units, 1);
+    EXPECT_EQ(Side(0).LiveUnits(), 1);
 }
 
 TEST_F(MobileTest, HitsTurnComputerSidesToHuntAndHumanSidesToShootBack) {
@@ -62,11 +62,11 @@ TEST_F(MobileTest, HitsTurnComputerSidesToHuntAndHumanSidesToShootBack) {
 TEST_F(MobileTest, TimedHuntersHuntOnceAFifthOfTheForceIsLost) {
     TestVehicle* vehicle = Vehicle(1, 10, 10);
     vehicle->mission = Mission::TimedHunt;
-    Side(1).starting_units = 10;
-    Side(1).live_units = 9;
+    Side(1).SetStartingUnits(10);
+    Side(1).SetLiveUnits(9);
     vehicle->MissionTimedHunt();
     EXPECT_EQ(vehicle->GetMission(), Mission::TimedHunt);
-    Side(1).live_units = 7;
+    Side(1).SetLiveUnits(7);
     vehicle->MissionTimedHunt();
     EXPECT_EQ(vehicle->queued_mission == Mission::Hunt || vehicle->GetMission() == Mission::Hunt, true);
     // The player's units never hunt by themselves.

@@ -301,7 +301,7 @@ TEST_F(PathFindTest, ThreatenedTeamRouteRetriesWithLooserLimits) {
     House* side = HouseAt(0);
     ASSERT_NE(side, nullptr);
     ApplyPendingThreat();
-    for (int32_t& region_threat : side->threat) region_threat = 100;
+    for (int32_t& region_threat : side->Threat()) region_threat = 100;
     team->type->Set(TeamTypeFlag::kAvoidThreat, true);
     team->threat = 80;
     GridMember member(&member_type, mover_);

@@ -170,8 +170,8 @@ TEST_F(RedrawRequestTest, EveryChangeOfAPictureMarksTheCellsUnderIt) {
          }},
         {"a silo's gauge", silo,
          [&] {
-             side.capacity = 1000;
-             side.stored = 1000;
+             side.SetCapacity(1000);
+             side.SetStored(1000);
              RefreshStorageGauges(side, 0, 1000);
          }},
         {"a projectile's flight", shell, [&] { shell->AI(); }},

@@ -30,8 +30,8 @@ class TestSides {
     }
     // The side's credits; nothing harvested is stored.
     static void SetMoney(int32_t id, int32_t credits) {
-        Side(id).credits = credits;
-        Side(id).stored = 0;
+        Side(id).SetCredits(credits);
+        Side(id).SetStored(0);
     }
     static int32_t MoneyOf(int32_t id) { return MoneyOnHand(Side(id)); }
 };

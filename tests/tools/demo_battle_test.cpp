@@ -50,12 +50,12 @@ SideTally TallyOf(int32_t side) {
     CountObjects(UnitPool, side, tally);
     CountObjects(AircraftPool, side, tally);
     CountObjects(BuildingPool, side, tally);
-    tally.lost = house->units_lost + house->buildings_lost;
+    tally.lost = house->UnitsLost() + house->BuildingsLost();
     for (int32_t victim = 0; victim < kHouseTypeCount; ++victim) {
-        if (victim != side) tally.destroyed += house->units_killed[victim] + house->buildings_killed[victim];
+        if (victim != side) tally.destroyed += house->UnitsKilled(victim) + house->BuildingsKilled(victim);
     }
-    tally.spent = house->total_spent;
-    tally.harvested = house->total_harvested;
+    tally.spent = house->TotalSpent();
+    tally.harvested = house->TotalHarvested();
     return tally;
 }
 

@@ -224,7 +224,7 @@ TEST_F(DemoMultiplayer, SixSidesStartAtDistinctPositions) {
     for (const auto& [side, near] : starts_of_side) {
         EXPECT_EQ(near.size(), 1u) << "side " << side;
         starts.insert(*near.begin());
-        EXPECT_EQ(HouseAt(side)->credits, 3000);
+        EXPECT_EQ(HouseAt(side)->Credits(), 3000);
     }
     EXPECT_EQ(starts.size(), 6u);
     // The two players have a base vehicle each; the computer sides start without one.
@@ -247,8 +247,8 @@ TEST_F(DemoMultiplayer, ATimedHunterHuntsOnceAFifthOfItsForceIsLost) {
     for (int32_t id = 4; id < 10; ++id) {
         House* house = HouseAt(id);
         ASSERT_NE(house, nullptr);
-        EXPECT_GT(house->starting_units, 0) << "side " << id;
-        EXPECT_EQ(house->starting_units, house->live_units) << "side " << id;
+        EXPECT_GT(house->StartingUnits(), 0) << "side " << id;
+        EXPECT_EQ(house->StartingUnits(), house->LiveUnits()) << "side " << id;
         if (!house->IsHuman() && computer == nullptr) computer = house;
     }
     ASSERT_NE(computer, nullptr);
@@ -262,11 +262,11 @@ TEST_F(DemoMultiplayer, ATimedHunterHuntsOnceAFifthOfItsForceIsLost) {
     ASSERT_EQ(hunter->GetMission(), Mission::TimedHunt);
     HuntTimerMode = 0;
     // Losing less than a fifth keeps the guard; the rule needs count < start * 4 / 5.
-    const int32_t start = computer->starting_units;
+    const int32_t start = computer->StartingUnits();
     size_t lost = 0;
-    while (computer->live_units > start * 4 / 5 && lost + 1 < hunters.size())
+    while (computer->LiveUnits() > start * 4 / 5 && lost + 1 < hunters.size())
         delete hunters[hunters.size() - 1 - lost++];
-    ASSERT_EQ(computer->live_units, start * 4 / 5);
+    ASSERT_EQ(computer->LiveUnits(), start * 4 / 5);
     hunter->MissionTimedHunt();
     EXPECT_EQ(hunter->queued_mission, Mission::None);
     delete hunters[hunters.size() - 1 - lost];

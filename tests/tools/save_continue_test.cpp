@@ -123,7 +123,7 @@ std::string Summary() {
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {
         const House* house = HouseAt(id);
         if (house != nullptr)
-            text += std::string(" ") + house->type->ini_name + " " + std::to_string(MoneyOnHand(*house));
+            text += std::string(" ") + house->Type().ini_name + " " + std::to_string(MoneyOnHand(*house));
     }
     return text;
 }

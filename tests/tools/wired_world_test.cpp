@@ -348,11 +348,11 @@ TEST_F(WiredWorld, LiveUnitsAreCountedAndMaxUnitHolds) {
         for (int32_t i = 0; i < AircraftPool.LiveCount(); ++i)
             mobiles += AircraftPool.LiveObjectAt(i)->owner == side;
         EXPECT_GT(mobiles, 0);
-        EXPECT_EQ(house->live_units, mobiles);
+        EXPECT_EQ(house->LiveUnits(), mobiles);
     }
     House& computer = *HouseAt(1);
     ASSERT_FALSE(computer.IsHuman());
-    computer.max_unit = computer.live_units;
+    computer.SetMaxUnit(computer.LiveUnits());
     EXPECT_EQ(PickAiProduction(computer, static_cast<int32_t>(ObjectKind::InfantryType)), -1);
     EXPECT_EQ(PickAiProduction(computer, static_cast<int32_t>(ObjectKind::UnitType)), -1);
 }
@@ -368,7 +368,7 @@ TEST_F(WiredWorld, ThePlayersProductsArePlaced) {
         const int32_t slot = ProductionSlotOf(kind);
         for (int32_t frame = 0; frame < 5000; ++frame) {
             const Factory* factory =
-                side.slots[slot] >= 0 ? FactoryPool.ObjectAtIndex(side.slots[slot]) : nullptr;
+                side.FactoryIndex(slot) >= 0 ? FactoryPool.ObjectAtIndex(side.FactoryIndex(slot)) : nullptr;
             if (factory == nullptr) return nullptr;
             if (FactoryHasCompleted(*factory)) return FactoryProduct(*factory);
             RunGameFrame();
@@ -381,7 +381,7 @@ TEST_F(WiredWorld, ThePlayersProductsArePlaced) {
     EXPECT_TRUE(soldier->IsOffMap());
     EXPECT_EQ(PlaceFinishedObject(side, static_cast<CellNumber>(-1), soldier_kind), 1);
     EXPECT_FALSE(soldier->IsOffMap());
-    EXPECT_EQ(side.slots[ProductionSlotOf(soldier_kind)], -1);
+    EXPECT_EQ(side.FactoryIndex(ProductionSlotOf(soldier_kind)), -1);
 
     const int32_t building_kind = static_cast<int32_t>(ObjectKind::BuildingType);
     ASSERT_EQ(StartProduction(side, BuildingId::kSilo, building_kind), 0);
@@ -398,7 +398,7 @@ TEST_F(WiredWorld, ThePlayersProductsArePlaced) {
         }
     }
     EXPECT_TRUE(placed);
-    EXPECT_EQ(side.slots[ProductionSlotOf(building_kind)], -1);
+    EXPECT_EQ(side.FactoryIndex(ProductionSlotOf(building_kind)), -1);
 }
 
 // The ion cannon's charge, fired, blasts the cell for its side; the multiplayer missile without a
@@ -470,7 +470,7 @@ TEST_F(WiredWorld, TheTempleLaunchesTheMissileAndTheAirstrikeSendsItsBombers) {
 TEST_F(WiredWorld, ArrivingAircraftWithoutATeamHuntOrFlyIn) {
     StartSinglePlayer("SCG01EA");
     House& side = *HouseAt(1);
-    side.edge = static_cast<uint8_t>(EdgeSource::North);
+    side.SetEdge(static_cast<uint8_t>(EdgeSource::North));
     struct Case {
         int32_t type;
         Mission mission;
@@ -485,7 +485,7 @@ TEST_F(WiredWorld, ArrivingAircraftWithoutATeamHuntOrFlyIn) {
         type->member_count = 1;
         type->members[0] = AircraftTypeAt(c.type);
         type->member_counts[0] = 1;
-        side.edge = static_cast<uint8_t>(EdgeSource::Air);
+        side.SetEdge(static_cast<uint8_t>(EdgeSource::Air));
         const int32_t before = AircraftPool.LiveCount();
         EXPECT_TRUE(DeliverReinforcements(type));
         ASSERT_EQ(AircraftPool.LiveCount(), before + 1);
@@ -602,7 +602,7 @@ TEST_F(WiredWorld, ACreatureAppearsForTheCreatureSide) {
     // One chance in a thousand and one at each of the side's AI steps: try seeds until it comes.
     for (uint32_t seed = 0; seed < 5000 && count() == before; ++seed) {
         SeedRandomNumbers(seed);
-        creatures->ai_step.Set(0);
+        creatures->SetAiStep(0);
         RunHouseAI(*creatures);
     }
     ASSERT_EQ(count(), before + 1);

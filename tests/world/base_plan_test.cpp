@@ -148,7 +148,7 @@ TEST_F(BasePlanTest, SaveBlockBytesAndTheirChecks) {
 TEST_F(BasePlanTest, HooksServeTheComputersBuildingChoice) {
     TheBasePlan.nodes.Add({static_cast<int8_t>(proc_id), Coord(20, 21)});
     House& computer = NewHouse(1);
-    computer.max_building = 10;
+    computer.SetMaxBuilding(10);
     EXPECT_EQ(PickAiProduction(computer, 7), proc_id);
     const BasePlanNode* node = NextBasePlanNode(TheBasePlan, proc_id);
     ASSERT_NE(node, nullptr);

@@ -153,9 +153,9 @@ TEST_F(ComputerProduction, LosingTheLastBarracksCancelsTheTraining) {
     Frames(200);
     ASSERT_LT(MoneyOnHand(side), 2000);
     ASSERT_TRUE(BuildingPool.LiveObjectAt(0)->RemoveFromMap());
-    EXPECT_GE(side.slots[slot], 0);
+    EXPECT_GE(side.FactoryIndex(slot), 0);
     ASSERT_TRUE(BuildingPool.LiveObjectAt(1)->RemoveFromMap());
-    EXPECT_EQ(side.slots[slot], -1);
+    EXPECT_EQ(side.FactoryIndex(slot), -1);
     EXPECT_EQ(MoneyOnHand(side), 2000);
 }
 

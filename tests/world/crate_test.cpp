@@ -55,7 +55,7 @@ class CrateTest : public MapTest {
     }
     static House& Side(int32_t id) { return *HouseAt(id); }
     static int32_t NukePieces(int32_t id) {
-        const uint32_t pieces = Side(id).flags & HouseFlag::kNukePieces;
+        const uint32_t pieces = Side(id).Flags() & HouseFlag::kNukePieces;
         return static_cast<int32_t>(std::popcount(pieces));
     }
 };
@@ -82,22 +82,22 @@ TEST_F(CrateTest, WoodenCrateGivesMoneyInSinglePlayAndByDrawInMultiplayer) {
     TestObject taker(ObjectKind::Unit, false, 0);
     CrateCount = 1;
     EXPECT_EQ(CellPickUpCrate(CrateAt(kOverlayWoodCrate), &taker), 1);
-    EXPECT_EQ(Side(0).credits, 2000);
+    EXPECT_EQ(Side(0).Credits(), 2000);
     EXPECT_EQ(Anims(), std::vector<int32_t>{62});
     EXPECT_FALSE(CrateDrops.running);  // only in multiplayer
 
     // A house owning buildings gets money on the first coin: 100 × (1 + 0..19).
     GameType = GameMode::Ipx;
-    Side(0).live_buildings = 1;
+    Side(0).SetLiveBuildings(1);
     int moneyCrates = 0;
     for (uint32_t seed = 1; seed < 60; ++seed) {
         SeedRandomNumbers(seed);
-        Side(0).credits = 0;
+        Side(0).SetCredits(0);
         CrateDrops = CrateTimer{};
         CrateCount = 1;
         CellPickUpCrate(CrateAt(kOverlayWoodCrate), &taker);
         EXPECT_TRUE(CrateDrops.running);
-        const int32_t credits = Side(0).credits;
+        const int32_t credits = Side(0).Credits();
         if (credits == 0) continue;
         ++moneyCrates;
         EXPECT_EQ(credits % 100, 0);
@@ -135,9 +135,9 @@ TEST_F(CrateTest, FreeUnitForATakerNoUnitTypeFitsIsMoney) {
         if (ChooseCrateOutcome(kHouseNeutral, &taker) != CrateOutcome::Unit) continue;
         ++units;
         SeedRandomNumbers(seed);
-        Side(kHouseNeutral).credits = 0;
+        Side(kHouseNeutral).SetCredits(0);
         CellPickUpCrate(CrateAt(kOverlayWoodCrate), &taker);
-        ASSERT_GT(Side(kHouseNeutral).credits, 0) << seed;
+        ASSERT_GT(Side(kHouseNeutral).Credits(), 0) << seed;
     }
     EXPECT_GT(units, 0);
 }

@@ -158,7 +158,7 @@ class PassWorld {
         if (TeamPool.Capacity() == 0) TeamPool.SetPoolCapacity(kTeamPoolCapacity);
         for (const int32_t id : {0, 2, 4}) {
             House* house = AllocateHouse(id);
-            house->credits = 1000;
+            house->SetCredits(1000);
             CreateInfantry(0, id);
         }
         SetPlayerHouse(HouseAt(2));

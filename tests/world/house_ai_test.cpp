@@ -99,7 +99,7 @@ TEST_F(HouseAiTest, MultiplayerIgnoresScheduledWinsButSelfDestructs) {
     EXPECT_TRUE(side.Has(HouseFlag::kWinScheduled));
     EXPECT_FALSE(GameWinFlag || GameLoseFlag);
 
-    side.flags &= ~HouseFlag::kWinScheduled;
+    side.Set(HouseFlag::kWinScheduled, false);
     ScheduleHouseDestruction(side);
     GameFrame = 200;
     RunHouseAI(side);
@@ -129,10 +129,10 @@ TEST_F(HouseAiTest, StrikeWaveSizesByLevel) {
     const int32_t teams_made = TeamPool.LiveCount();
     EXPECT_GE(teams_made, 2);
     EXPECT_LE(teams_made, 4);
-    EXPECT_EQ(enemy.strike.start, 5);
-    EXPECT_EQ(enemy.strike.duration % 900, 0);
-    EXPECT_GE(enemy.strike.duration, 900 * 5);
-    EXPECT_LE(enemy.strike.duration, 900 * 20);
+    EXPECT_EQ(enemy.Strike().start, 5);
+    EXPECT_EQ(enemy.Strike().duration % 900, 0);
+    EXPECT_GE(enemy.Strike().duration, 900 * 5);
+    EXPECT_LE(enemy.Strike().duration, 900 * 20);
     RunHouseAI(enemy);
     EXPECT_EQ(TeamPool.LiveCount(), teams_made);  // the next wave waits
 }
@@ -142,8 +142,8 @@ TEST_F(HouseAiTest, LowPowerWearStopsAtHalfStrength) {
     const BuildingType& plant = *BuildingTypeAt(BuildingId::kAtwr);
     CombatObject* building = Make(plant, 1);
     CombatObject* weak = Make(plant, 1);
-    side.power_output = 50;
-    side.power_drain = 100;
+    side.SetPowerOutput(50);
+    side.SetPowerDrain(100);
     const int32_t half = plant.max_strength / 2;
     weak->strength = static_cast<uint16_t>(half);
     // Each wear is one point of warhead 2 against the building's armour.
@@ -162,7 +162,7 @@ TEST_F(HouseAiTest, LowPowerWearStopsAtHalfStrength) {
     EXPECT_GT((building->strength + wear) * 256 / plant.max_strength, 128);
     EXPECT_EQ(weak->strength, half);
 
-    side.power_output = 100;
+    side.SetPowerOutput(100);
     building->strength = static_cast<uint16_t>(plant.max_strength - 1);
     GameFrame += 900;
     RunHouseAI(side);
@@ -197,7 +197,7 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     const KeptPoolCapacity anim_capacity(AnimPool);
     ASSERT_TRUE(AnimPool.SetPoolCapacity(4));
     GameType = GameMode::Ipx;  // a computer side gets the ion cannon in multiplayer
-    enemy.power_output = 100;
+    enemy.SetPowerOutput(100);
     TakeCensus();
     GameFrame = 1;
     RunHouseAI(enemy);
@@ -227,13 +227,13 @@ TEST_F(HouseAiTest, HumanNukeNeedsTempleAndPieces) {
     House& player = *HouseAt(1);
     SetPlayerHouse(&player);
     player.Set(HouseFlag::kHuman, true);
-    player.power_output = 100;
+    player.SetPowerOutput(100);
     // The player's own objects count once discovered; the census is set here directly.
     HouseAt(0)->Census(CensusClass::Building).acc_on_map = CensusBit(20);
     RunHouseAI(*HouseAt(0));  // a computer side never gets it from a temple
     EXPECT_FALSE(HouseAt(0)->NuclearMissile().IsPresent());
 
-    player.flags &= ~HouseFlag::kNukePiece2;
+    player.Set(HouseFlag::kNukePiece2, false);
     player.Census(CensusClass::Building).acc_on_map = CensusBit(20);
     RunHouseAI(player);
     EXPECT_FALSE(player.NuclearMissile().IsPresent());
@@ -259,8 +259,8 @@ TEST_F(HouseAiTest, PickAiProduction) {
     const UnitType& light = *UnitTypeAt(UnitTypeId::kLightTank);
     const UnitType& dear = *UnitTypeAt(UnitTypeId::kFlameTank);
     ASSERT_LT(light.Cost(), dear.Cost());
-    enemy.max_unit = 150;
-    enemy.credits = dear.Cost();
+    enemy.SetMaxUnit(150);
+    enemy.SetCredits(dear.Cost());
 
     // A refinery and no harvester: a harvester first.
     enemy.Census(CensusClass::Building).on_map = CensusBit(7);
@@ -274,30 +274,30 @@ TEST_F(HouseAiTest, PickAiProduction) {
     std::set<int32_t> picks;
     for (int i = 0; i < 50; ++i) picks.insert(PickAiProduction(enemy, 3));
     EXPECT_EQ(picks, (std::set<int32_t>{light.id, dear.id}));
-    enemy.credits = dear.Cost() - 1;  // only the light one is affordable
+    enemy.SetCredits(dear.Cost() - 1);  // only the light one is affordable
     EXPECT_EQ(PickAiProduction(enemy, 4), light.id);
 
     // A live vehicle of the side in no team and on a busy mission lowers its type's need.
     auto* busy = static_cast<MissionObject*>(Make(light, 1));
     busy->mission = Mission::Attack;
-    enemy.credits = dear.Cost();
+    enemy.SetCredits(dear.Cost());
     for (int i = 0; i < 20; ++i) EXPECT_EQ(PickAiProduction(enemy, 3), dear.id);
 
-    enemy.live_units = 150;
+    enemy.SetLiveUnits(150);
     EXPECT_EQ(PickAiProduction(enemy, 3), -1);
     EXPECT_EQ(PickAiProduction(enemy, 5), -1);
-    enemy.max_building = 150;
+    enemy.SetMaxBuilding(150);
     EXPECT_EQ(PickAiProduction(enemy, 7), -1);  // no base plan
 }
 
 TEST_F(HouseAiTest, ProductionSlots) {
     House& player = *HouseAt(0);
-    player.credits = 5000;
-    player.power_output = 100;
+    player.SetCredits(5000);
+    player.SetPowerOutput(100);
     EXPECT_EQ(StartProduction(player, 1, 9), 2);
     EXPECT_EQ(HoldProduction(player, 3), 3);
     ASSERT_EQ(StartProduction(player, 1, 3), 0);
-    EXPECT_GE(player.slots[static_cast<int>(ProductionSlot::Vehicle)], 0);
+    EXPECT_GE(player.FactoryIndex(static_cast<int>(ProductionSlot::Vehicle)), 0);
     EXPECT_EQ(StartProduction(player, 1, 4), 3);  // running
     EXPECT_EQ(HoldProduction(player, 3), 0);
     EXPECT_EQ(StartProduction(player, 1, 3), 0);        // resumed
@@ -306,9 +306,9 @@ TEST_F(HouseAiTest, ProductionSlots) {
     GameRunning = true;
     EXPECT_EQ(CancelProduction(player, 3), 0);
     GameRunning = false;
-    EXPECT_EQ(player.slots[static_cast<int>(ProductionSlot::Vehicle)], -1);
+    EXPECT_EQ(player.FactoryIndex(static_cast<int>(ProductionSlot::Vehicle)), -1);
     EXPECT_EQ(UnitPool.LiveCount(), 0);
-    EXPECT_EQ(player.credits, 5000);
+    EXPECT_EQ(player.Credits(), 5000);
 }
 
 TEST_F(HouseAiTest, FiringAndDeletingASide) {

@@ -59,57 +59,62 @@ TEST_F(HouseRecordTest, ConstructionDefaults) {
         EXPECT_EQ(U32At(bytes, 1695 + 8 * i), 500u) << i;
         EXPECT_EQ(U32At(bytes, 1699 + 8 * i), durations[i]) << i;
     }
-    EXPECT_EQ(house.remap, HouseTypeAt(0).remap);
+    EXPECT_EQ(house.Remap(), HouseTypeAt(0).remap);
 }
 
 TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     House& house = NewHouse(kHouseBadGuy);
-    house.act_like = 0x44;
-    house.flags = 0x05060708;
-    house.harvester_delay = {0x11, 0x12};
+    house.SetActLike(0x44);
+    house.SetFlags(0x05060708);
+    GameFrame = 0x11;
+    house.SetHarvesterDelay(0x12);
     house.IonCannon().flags = 0x0D;
     house.Airstrike().countdown = {0x21, 0x22};
     house.NuclearMissile().held_frames = 0x33;
-    house.built_it = 0x15;
+    house.SetBuiltIt(0x15);
     for (int i = 0; i < 0x16; ++i) house.AddWinBlocker();
-    house.strike = {0x17, 0x18};
+    GameFrame = 0x17;
+    house.SetStrike(0x18);
     GameFrame = 0x19;
     house.SetEndDelay(0x1A);
     for (int k = 0; k < 4; ++k)
-        house.census[k] = {0x100u + k * 4, 0x101u + k * 4, 0x102u + k * 4, 0x103u + k * 4};
-    int32_t* ints[] = {&house.total_spent,
-                       &house.total_harvested,
-                       &house.live_units,
-                       &house.live_buildings,
-                       &house.max_unit,
-                       &house.max_building,
-                       &house.stored,
-                       &house.credits,
-                       &house.starting_credits,
-                       &house.capacity,
-                       &house.aircraft_factories,
-                       &house.infantry_factories,
-                       &house.vehicle_factories,
-                       &house.construction_factories,
-                       &house.starting_units,
-                       &house.power_output,
-                       &house.power_drain};
-    for (int i = 0; i < 17; ++i) *ints[i] = 0x200 + i;
-    house.edge = 0x2B;
-    for (int i = 0; i < 5; ++i) house.slots[i] = 10 + i;
+        house.Census(static_cast<CensusClass>(k)) = {0x100u + k * 4, 0x101u + k * 4, 0x102u + k * 4,
+                                                     0x103u + k * 4};
+    // The 17 counts in record order, from 0x200 on (the totals and the factory counts start at 0).
+    int32_t count = 0x200;
+    house.AddTotalSpent(count++);
+    house.AddTotalHarvested(count++);
+    house.SetLiveUnits(count++);
+    house.SetLiveBuildings(count++);
+    house.SetMaxUnit(count++);
+    house.SetMaxBuilding(count++);
+    house.SetStored(count++);
+    house.SetCredits(count++);
+    house.SetStartingCredits(count++);
+    house.SetCapacity(count++);
+    house.AddAircraftFactories(count++);
+    house.AddInfantryFactories(count++);
+    house.AddVehicleFactories(count++);
+    house.AddConstructionFactories(count++);
+    house.SetStartingUnits(count++);
+    house.SetPowerOutput(count++);
+    house.SetPowerDrain(count++);
+    house.SetEdge(0x2B);
+    for (int i = 0; i < 5; ++i) house.SetFactoryIndex(i, 10 + i);
     house.SetFlagLocation(0x3031);
     house.SetFlagHome(0x3233);
-    house.scheme = 0x34;
-    std::strcpy(house.name, "Abcdefghijk");
-    for (int i = 0; i < 10; ++i) house.units_killed[i] = 0x400 + i;
-    house.units_lost = 0x40A;
-    for (int i = 0; i < 10; ++i) house.buildings_killed[i] = 0x500 + i;
-    house.buildings_lost = 0x50A;
-    house.last_killer = 0x0B;
-    for (int i = 0; i < 324; ++i) house.threat[i] = 0x10000 + i;
+    house.SetScheme(0x34);
+    house.SetName("Abcdefghijk");
+    for (int i = 0; i < 10; ++i) house.SetUnitsKilled(i, 0x400 + i);
+    house.SetUnitsLost(0x40A);
+    for (int i = 0; i < 10; ++i) house.SetBuildingsKilled(i, 0x500 + i);
+    house.SetBuildingsLost(0x50A);
+    house.SetLastKiller(0x0B);
+    for (int i = 0; i < 324; ++i) house.Threat()[i] = 0x10000 + i;
     house.SetNukeCell(0x0FED);
-    house.allies = 0x3FF;
-    house.storage_full = {0x61, 0x62};
+    house.SetAllies(0x3FF);
+    GameFrame = 0x61;
+    house.SetStorageFullPause(0x62);
 
     const std::vector<uint8_t> bytes = RecordOf(house);
     EXPECT_EQ(U32At(bytes, 0), 1u);
@@ -147,13 +152,13 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     EXPECT_EQ(U32At(bytes, 1747), 0x62u);
 
     // Read back into a blank record: the same bytes come out again.
-    for (auto& slot : house.slots) slot = -1;
+    for (int32_t slot = 0; slot < kProductionSlots; ++slot) house.SetFactoryIndex(slot, -1);
     const std::vector<uint8_t> again_in = RecordOf(house);
     House copy{NoInit{}};
     RecordReader reader(again_in.data(), kHouseRecordSize);
     ASSERT_TRUE(ReadRecordInto(reader, copy));
     EXPECT_EQ(RecordOf(copy), again_in);
-    EXPECT_EQ(copy.type, &HouseTypeAt(1));
+    EXPECT_EQ(&copy.Type(), &HouseTypeAt(1));
 }
 
 TEST_F(HouseRecordTest, RefusesBadTypeAndSlot) {
@@ -172,7 +177,7 @@ TEST_F(HouseRecordTest, RefusesBadTypeAndSlot) {
 
 TEST_F(HouseRecordTest, PoolBlockRoundTrip) {
     ReadHouses("");
-    HousePool.LiveObjectAt(3)->credits = 777;
+    HousePool.LiveObjectAt(3)->SetCredits(777);
     MemoryRecordStream stream;
     ASSERT_TRUE(HousePool.SavePool(stream));
     EXPECT_EQ(stream.Bytes().size(), 4u + 10u * (8u + kHouseRecordSize));
@@ -180,7 +185,7 @@ TEST_F(HouseRecordTest, PoolBlockRoundTrip) {
     MemoryRecordStream in(stream.Bytes());
     ASSERT_TRUE(HousePool.LoadPool(in));
     ASSERT_EQ(HousePool.LiveCount(), 10);
-    EXPECT_EQ(HouseAt(3)->credits, 777);
+    EXPECT_EQ(HouseAt(3)->Credits(), 777);
     EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(3)), 3);
 }
 

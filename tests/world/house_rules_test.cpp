@@ -23,22 +23,22 @@ using HouseRulesTest = HouseTest;
 
 TEST_F(HouseRulesTest, MoneyAndStorage) {
     House& house = NewHouse(kHouseGoodGuy);
-    house.stored = 100;
-    house.credits = 1000;
+    house.SetStored(100);
+    house.SetCredits(1000);
     ChargeMoney(house, 300);
-    EXPECT_EQ(house.stored, 0);
-    EXPECT_EQ(house.credits, 800);
-    EXPECT_EQ(house.total_spent, 300);
+    EXPECT_EQ(house.Stored(), 0);
+    EXPECT_EQ(house.Credits(), 800);
+    EXPECT_EQ(house.TotalSpent(), 300);
     ChargeMoney(house, 1000);  // callers check first; credits may go below 0
-    EXPECT_EQ(house.credits, -200);
+    EXPECT_EQ(house.Credits(), -200);
     EXPECT_EQ(MoneyOnHand(house), -200);
 
-    house.capacity = 1000;
-    house.stored = 800;
+    house.SetCapacity(1000);
+    house.SetStored(800);
     StoreHarvest(house, 500);
-    EXPECT_EQ(house.stored, 1000);
+    EXPECT_EQ(house.Stored(), 1000);
     EXPECT_TRUE(house.Has(HouseFlag::kStorageFull));
-    EXPECT_EQ(house.total_harvested, 500);
+    EXPECT_EQ(house.TotalHarvested(), 500);
 }
 
 TEST_F(HouseRulesTest, LoweringCapacity) {
@@ -51,17 +51,17 @@ TEST_F(HouseRulesTest, LoweringCapacity) {
          {Case{StorageExcess::ToCredits, 0, 300, false}, Case{StorageExcess::Returned, 300, 0, true}}) {
         ResetHouseState();
         House& house = NewHouse(kHouseGoodGuy);
-        house.capacity = 1000;
-        house.stored = 700;
+        house.SetCapacity(1000);
+        house.SetStored(700);
         EXPECT_EQ(ChangeStorageCapacity(house, c.excess, -600), c.returned);
-        EXPECT_EQ(house.capacity, 400);
-        EXPECT_EQ(house.stored, 400);
-        EXPECT_EQ(house.credits, c.credits);
+        EXPECT_EQ(house.Capacity(), 400);
+        EXPECT_EQ(house.Stored(), 400);
+        EXPECT_EQ(house.Credits(), c.credits);
         EXPECT_EQ(house.Has(HouseFlag::kStorageFull), c.full);
     }
     House& house = *HouseAt(0);
     ChangeStorageCapacity(house, StorageExcess::ToCredits, -5000);
-    EXPECT_EQ(house.capacity, 0);
+    EXPECT_EQ(house.Capacity(), 0);
 }
 
 TEST_F(HouseRulesTest, SiloGaugeRedrawsOnlyWhenFifthsChange) {
@@ -71,8 +71,8 @@ TEST_F(HouseRulesTest, SiloGaugeRedrawsOnlyWhenFifthsChange) {
     // Placed and drawn: only the gauge's changes ask for a redraw now.
     for (CombatObject* building : {silo_building, plain})
         building->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
-    house.capacity = 1000;
-    house.stored = 0;
+    house.SetCapacity(1000);
+    house.SetStored(0);
     StoreHarvest(house, 100);  // 0 fifths to 0
     EXPECT_FALSE(silo_building->HasFlag(ObjectFlag::kRedraw));
     StoreHarvest(house, 150);  // 0 to 1
@@ -88,8 +88,8 @@ TEST_F(HouseRulesTest, PowerRatio) {
     };
     for (const Case& c : {Case{100, 0, 256}, Case{0, 50, 0}, Case{0, 0, 0}, Case{150, 200, 192},
                           Case{400, 100, 1024}, Case{-1, 100, 42949670u}}) {
-        house.power_output = c.output;
-        house.power_drain = c.drain;
+        house.SetPowerOutput(c.output);
+        house.SetPowerDrain(c.drain);
         EXPECT_EQ(PowerRatio(house), c.ratio) << c.output << "/" << c.drain;
     }
 }
@@ -97,14 +97,14 @@ TEST_F(HouseRulesTest, PowerRatio) {
 TEST_F(HouseRulesTest, ThreatSpread) {
     House& house = NewHouse(kHouseGoodGuy);
     SpreadThreat(house, -100, 19);
-    EXPECT_EQ(house.threat[19], -100);
-    EXPECT_EQ(house.threat[18], -50);
-    EXPECT_EQ(house.threat[0], -25);
-    EXPECT_EQ(house.threat[38], -25);
-    EXPECT_EQ(house.threat[37], -50);
+    EXPECT_EQ(house.Threat()[19], -100);
+    EXPECT_EQ(house.Threat()[18], -50);
+    EXPECT_EQ(house.Threat()[0], -25);
+    EXPECT_EQ(house.Threat()[38], -25);
+    EXPECT_EQ(house.Threat()[37], -50);
     SpreadThreat(house, 7, 0);  // corner: no write before the map
-    EXPECT_EQ(house.threat[0], -18);
-    EXPECT_EQ(house.threat[1], -50 + 3);
+    EXPECT_EQ(house.Threat()[0], -18);
+    EXPECT_EQ(house.Threat()[1], -50 + 3);
 }
 
 // Each region, from both ends of the table and through its middle, gets the same spread: the whole
@@ -114,7 +114,7 @@ TEST_F(HouseRulesTest, ThreatSpreadReachesEveryRegionAlike) {
     House& house = NewHouse(kHouseGoodGuy);
     for (int32_t region : {0, 1, 17, 18, 19, 20, 160, 303, 304, 305, 306, 322, 323}) {
         for (int32_t value : {-101, 101}) {
-            std::ranges::fill(house.threat, 0);
+            std::ranges::fill(house.Threat(), 0);
             SpreadThreat(house, value, region);
             for (int32_t at = 0; at < kRegions; ++at) {
                 const int32_t step = at - region < 0 ? region - at : at - region;
@@ -122,7 +122,7 @@ TEST_F(HouseRulesTest, ThreatSpreadReachesEveryRegionAlike) {
                                          : step == 1 || step == 18  ? value / 2
                                          : step == 17 || step == 19 ? value / 4
                                                                     : 0;
-                EXPECT_EQ(house.threat[at], expected) << "region " << region << " at " << at;
+                EXPECT_EQ(house.Threat()[at], expected) << "region " << region << " at " << at;
             }
         }
     }
@@ -137,23 +137,23 @@ TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
     House& special = NewHouse(kHouseSpecial);  // human; only the owner calls it an ally
     good.Set(HouseFlag::kHuman, true);
     special.Set(HouseFlag::kHuman, true);
-    good.allies |= CensusBit(kHouseBadGuy);
-    neutral.allies |= CensusBit(kHouseBadGuy);
-    bad.allies |= CensusBit(kHouseSpecial);
-    for (House* side : {&good, &bad, &neutral, &special}) std::ranges::fill(side->threat, 0);
+    good.SetAllies(good.Allies() | CensusBit(kHouseBadGuy));
+    neutral.SetAllies(neutral.Allies() | CensusBit(kHouseBadGuy));
+    bad.SetAllies(bad.Allies() | CensusBit(kHouseSpecial));
+    for (House* side : {&good, &bad, &neutral, &special}) std::ranges::fill(side->Threat(), 0);
 
     SpreadThreatFromSide(kHouseBadGuy, 40, 100);
     ApplyPendingThreat();
-    EXPECT_EQ(good.threat[100], 0);
-    EXPECT_EQ(bad.threat[100], 0);
-    EXPECT_EQ(neutral.threat[100], 40);
-    EXPECT_EQ(neutral.threat[101], 20);
-    EXPECT_EQ(special.threat[100], 40);
+    EXPECT_EQ(good.Threat()[100], 0);
+    EXPECT_EQ(bad.Threat()[100], 0);
+    EXPECT_EQ(neutral.Threat()[100], 40);
+    EXPECT_EQ(neutral.Threat()[101], 20);
+    EXPECT_EQ(special.Threat()[100], 40);
     SpreadThreatFromSide(-1, -40, 100);  // no owner: every side
     ApplyPendingThreat();
-    EXPECT_EQ(good.threat[100], -40);
-    EXPECT_EQ(bad.threat[100], -40);
-    EXPECT_EQ(neutral.threat[100], 0);
+    EXPECT_EQ(good.Threat()[100], -40);
+    EXPECT_EQ(bad.Threat()[100], -40);
+    EXPECT_EQ(neutral.Threat()[100], 0);
 }
 
 // Every reader of the tables applies what waits first: the region's threat that the path search asks
@@ -161,7 +161,7 @@ TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
 TEST_F(HouseRulesTest, ThreatReadersApplyWhatWaits) {
     House& good = NewHouse(kHouseGoodGuy);
     NewHouse(kHouseBadGuy);
-    std::ranges::fill(good.threat, 0);
+    std::ranges::fill(good.Threat(), 0);
     const CellNumber cell = CellXY(40, 40);
     const int32_t region = RegionOfCell(cell);
     SpreadThreatFromSide(kHouseBadGuy, 40, region);
@@ -174,13 +174,13 @@ TEST_F(HouseRulesTest, ThreatReadersApplyWhatWaits) {
     RecordWriter writer(saved.data(), kHouseRecordSize);
     WriteRecordOf(writer, good);
     EXPECT_FALSE(ThreatWaits());
-    EXPECT_EQ(good.threat[region], 80);
+    EXPECT_EQ(good.Threat()[region], 80);
 
     SpreadThreatFromSide(kHouseBadGuy, 40, region);
     RecordReader reader(saved.data(), kHouseRecordSize);
     ASSERT_TRUE(ReadRecordInto(reader, good));
     ApplyPendingThreat();
-    EXPECT_EQ(good.threat[region], 80);
+    EXPECT_EQ(good.Threat()[region], 80);
 }
 
 // A game's reset gives the sides' whole state back: no side and no player's side are left, nothing of
@@ -200,10 +200,10 @@ TEST_F(HouseRulesTest, TheGamesResetGivesBackTheSidesState) {
 
     House& next = NewHouse(kHouseNeutral);
     NewHouse(kHouseBadGuy);
-    std::ranges::fill(next.threat, 0);
+    std::ranges::fill(next.Threat(), 0);
     SpreadThreatFromSide(kHouseBadGuy, 40, 100);
     ApplyPendingThreat();
-    EXPECT_EQ(next.threat[100], 40);
+    EXPECT_EQ(next.Threat()[100], 40);
     EXPECT_EQ(HouseAt(kHouseNeutral), &next);
 }
 
@@ -268,8 +268,8 @@ TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
             for (int32_t id : kSides) {
                 House* side = HouseAt(id);
                 if (side == nullptr) continue;
-                const std::vector<int32_t> got(std::begin(side->threat), std::end(side->threat));
-                const int32_t* want = expected[static_cast<size_t>(id)].threat.Stored();
+                const std::vector<int32_t> got(std::begin(side->Threat()), std::end(side->Threat()));
+                const int32_t* want = expected[static_cast<size_t>(id)].Threat().Stored();
                 EXPECT_EQ(got, std::vector<int32_t>(want, want + ThreatTable::kCount)) << i << " side " << id;
             }
         };
@@ -292,7 +292,7 @@ TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
                 case Step::Unally: BreakAlliance(*side, action.b); break;
                 case Step::Free:
                     FreeHouse(side);
-                    std::memset(expected[static_cast<size_t>(action.a)].threat.Stored(), 0,
+                    std::memset(expected[static_cast<size_t>(action.a)].Threat().Stored(), 0,
                                 sizeof(ThreatTable));
                     break;
                 case Step::Make: NewHouse(action.a); break;
@@ -337,24 +337,24 @@ TEST_F(HouseRulesTest, ReadHousesDefaultsAndLimits) {
         "[BadGuy]\r\nAllies=Neutral, Multi2\tbogus\r\nEdge=Nowhere\r\n");
     ASSERT_EQ(HousePool.LiveCount(), 10);
     const House& good = *HouseAt(0);
-    EXPECT_EQ(good.max_unit, 150);
-    EXPECT_EQ(good.max_building, 200);
-    EXPECT_EQ(good.credits, 2500);
-    EXPECT_EQ(good.starting_credits, 2500);
-    EXPECT_EQ(good.edge, 3);
+    EXPECT_EQ(good.MaxUnit(), 150);
+    EXPECT_EQ(good.MaxBuilding(), 200);
+    EXPECT_EQ(good.Credits(), 2500);
+    EXPECT_EQ(good.StartingCredits(), 2500);
+    EXPECT_EQ(good.Edge(), 3);
     EXPECT_TRUE(IsAlliedWithId(good, kHouseNeutral));  // GoodGuy without Allies
     const House& bad = *HouseAt(1);
-    EXPECT_EQ(bad.max_unit, 150);
-    EXPECT_EQ(bad.edge, 0);
-    EXPECT_EQ(bad.allies, (1u << 1) | (1u << 2) | (1u << 5));
-    EXPECT_EQ(HouseAt(5)->allies, 1u << 5);
+    EXPECT_EQ(bad.MaxUnit(), 150);
+    EXPECT_EQ(bad.Edge(), 0);
+    EXPECT_EQ(bad.Allies(), (1u << 1) | (1u << 2) | (1u << 5));
+    EXPECT_EQ(HouseAt(5)->Allies(), 1u << 5);
     for (int id = 0; id < 10; ++id) EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(id)), id);
 }
 
 TEST_F(HouseRulesTest, ReadHousesMultiplayerIgnoresAllies) {
     GameType = GameMode::Ipx;
     ReadHouses("[GoodGuy]\r\nAllies=BadGuy\r\n");
-    EXPECT_EQ(HouseAt(0)->allies, 1u);
+    EXPECT_EQ(HouseAt(0)->Allies(), 1u);
 }
 
 TEST_F(HouseRulesTest, Alliances) {
@@ -397,8 +397,8 @@ TEST_F(HouseRulesTest, MultiplayerAllianceDropsTargetsAndSaysSo) {
                          EXPECT_EQ(style, static_cast<int32_t>(kPrintMessageLine));
                          EXPECT_EQ(ticks, text[2] == '3' ? 1200 : 600);
                      });
-    std::snprintf(HouseAt(4)->name, sizeof HouseAt(4)->name, "Ann");
-    std::snprintf(HouseAt(5)->name, sizeof HouseAt(5)->name, "Bo");
+    HouseAt(4)->SetName("Ann");
+    HouseAt(5)->SetName("Bo");
     const UnitType& tank = *UnitTypeAt(UnitTypeId::kMediumTank);
     CombatObject* shooter = Make(tank, 4);
     CombatObject* victim = Make(tank, 5);
@@ -489,7 +489,7 @@ TEST_F(HouseRulesTest, CensusCountsEachClassByTheSameRules) {
             made.push_back(object);
         }
         // Making an object marks its class itself; only the census pass is looked at here.
-        for (CensusMasks& masks : side.census) masks = {};
+        for (CensusClass kind : kCensusClasses) side.Census(kind) = {};
         GameType = c.multiplayer ? GameMode::Ipx : GameMode::Single;
         TakeCensus();
         GameType = GameMode::Single;
@@ -516,7 +516,7 @@ TEST_F(HouseRulesTest, APlacedObjectMarksItsClassOfTheCensusAtOnce) {
     House& side = *HouseAt(1);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(testing::Message() << "class " << i);
-        for (CensusMasks& masks : side.census) masks = {};
+        for (CensusClass kind : kCensusClasses) side.Census(kind) = {};
         ASSERT_NE(Make(*types[i], side.Id()), nullptr);
         const CensusMasks& masks = side.Census(kCensusClasses[i]);
         const uint32_t bit = CensusBit(types[i]->id);
@@ -576,7 +576,7 @@ TEST_F(HouseRulesTest, CensusTakesEachObjectUntilItsSideAndTypeAreFull) {
         make(side.Id(), c.second);
         // Making an object marks its class itself; only the census pass is looked at here.
         for (int32_t id = 1; id <= n + 2; ++id) {
-            for (CensusMasks& masks : HouseAt(id)->census) masks = {};
+            for (CensusClass kind : kCensusClasses) HouseAt(id)->Census(kind) = {};
         }
         TakeCensus();
         ExpectCensusBits(side, c.counted, c.on_map);
@@ -590,12 +590,12 @@ TEST_F(HouseRulesTest, KillsAndLosses) {
     RecordHouseLoss(1, -1, false, true);
     RecordHouseLoss(1, 0, false, false);
     RecordHouseCapture(0, 2, true);
-    EXPECT_EQ(HouseAt(1)->buildings_lost, 1);
-    EXPECT_EQ(HouseAt(1)->units_lost, 1);
-    EXPECT_EQ(HouseAt(0)->buildings_killed[1], 1);
-    EXPECT_EQ(HouseAt(0)->units_killed[1], 1);
-    EXPECT_EQ(HouseAt(0)->buildings_killed[2], 1);
-    EXPECT_EQ(HouseAt(1)->last_killer, 0);
+    EXPECT_EQ(HouseAt(1)->BuildingsLost(), 1);
+    EXPECT_EQ(HouseAt(1)->UnitsLost(), 1);
+    EXPECT_EQ(HouseAt(0)->BuildingsKilled(1), 1);
+    EXPECT_EQ(HouseAt(0)->UnitsKilled(1), 1);
+    EXPECT_EQ(HouseAt(0)->BuildingsKilled(2), 1);
+    EXPECT_EQ(HouseAt(1)->LastKiller(), 0);
 }
 
 // The build rules: each row is one side, rules id, type and levels against the answer.
@@ -700,7 +700,7 @@ TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
     EXPECT_EQ(house.EndDelay().duration, 15);
 
     GainNukePiece(house, -1);
-    house.flags &= ~HouseFlag::kNukePieces;
+    house.Set(HouseFlag::kNukePieces, false);
     GainNukePiece(house, -1);
     EXPECT_TRUE(house.Has(HouseFlag::kNukePiece3));
     GainNukePiece(house, -1);
@@ -711,9 +711,9 @@ TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
     EXPECT_TRUE(HasFullNuke(house));
 
     AssignHouseColors(house, 5000, 1, 3);
-    EXPECT_EQ(house.credits, 5000);
-    EXPECT_EQ(house.act_like, 1);
-    EXPECT_EQ(house.remap, SchemeRemap(3));
+    EXPECT_EQ(house.Credits(), 5000);
+    EXPECT_EQ(house.ActLike(), 1);
+    EXPECT_EQ(house.Remap(), SchemeRemap(3));
     EXPECT_EQ(HouseTypeAt(0).color1, 26);
     House& bad = NewHouse(kHouseBadGuy);
     EXPECT_EQ(HouseColorRemap(bad, false, false), SchemeRemap(1));
@@ -733,9 +733,9 @@ TEST_F(HouseRulesTest, SellingAWall) {
     SellWallAt(house, 200);
     EXPECT_EQ(cell.overlay, kNoOverlay);
     EXPECT_EQ(cell.owner, kNoHouse);
-    EXPECT_EQ(house.credits, refund);
+    EXPECT_EQ(house.Credits(), refund);
     SellWallAt(house, 200);  // nothing left
-    EXPECT_EQ(house.credits, refund);
+    EXPECT_EQ(house.Credits(), refund);
 }
 
 TEST_F(HouseRulesTest, HouseFlagsFindRoomNearby) {

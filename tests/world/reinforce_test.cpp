@@ -13,7 +13,7 @@ class ReinforceTest : public TeamTest {
   protected:
     House& Side(uint8_t edge) {
         House& house = NewHouse(1);
-        house.edge = edge;
+        house.SetEdge(edge);
         return house;
     }
     void WaterRow(int32_t row) {

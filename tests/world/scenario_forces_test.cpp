@@ -190,13 +190,13 @@ TEST_F(MultiplayerStart, TwoPlayersGetTheirSidesAndLevelFourInfantry) {
         if (house == nullptr) continue;
         ++sides;
         EXPECT_TRUE(house->IsHuman());
-        EXPECT_EQ(house->credits, 3000);
-        EXPECT_EQ(house->max_unit, 10);
+        EXPECT_EQ(house->Credits(), 3000);
+        EXPECT_EQ(house->MaxUnit(), 10);
     }
     EXPECT_EQ(sides, 2);
     ASSERT_NE(PlayerHouse, nullptr);
     EXPECT_EQ(PlayerHouse->Id(), PlayerHouseIds[0]);
-    EXPECT_STREQ(PlayerHouse->name, "Player0");
+    EXPECT_STREQ(PlayerHouse->Name(), "Player0");
     // 4 infantry each (rows 0, 1, 2, 0: E1, E1, E2 or E3, E3), on playable cells near their start.
     const std::map<int32_t, int32_t> counts = InfantryByOwner();
     EXPECT_EQ(counts, (std::map<int32_t, int32_t>{{PlayerHouseIds[0], 4}, {PlayerHouseIds[1], 4}}));
@@ -213,7 +213,7 @@ TEST_F(MultiplayerStart, OneComputerSideWithThreeHumansGetsThreefoldForces) {
         if (HouseAt(id) != nullptr && !HouseAt(id)->IsHuman()) computer = id;
     }
     ASSERT_NE(computer, -1);
-    EXPECT_EQ(HouseAt(computer)->max_unit, 30);
+    EXPECT_EQ(HouseAt(computer)->MaxUnit(), 30);
     EXPECT_EQ(InfantryByOwner()[computer], 12);
     for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
         const Infantry* infantry = InfantryPool.LiveObjectAt(i);

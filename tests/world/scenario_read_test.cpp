@@ -117,8 +117,8 @@ TEST_F(ScenarioRead, CarriedMoneyTakesTheShareAndTheCap) {
         CarriedMoney = 1000;
         ASSERT_TRUE(ReadScenarioIni("SCG04EA", true));
         ASSERT_NE(PlayerHouse, nullptr);
-        EXPECT_EQ(PlayerHouse->credits, expected) << basic;
-        EXPECT_EQ(PlayerHouse->starting_credits, expected) << basic;
+        EXPECT_EQ(PlayerHouse->Credits(), expected) << basic;
+        EXPECT_EQ(PlayerHouse->StartingCredits(), expected) << basic;
         EXPECT_TRUE(PlayerHouse->IsHuman());
     }
     CarriedMoney = 0;
@@ -390,7 +390,7 @@ TEST_F(ScenarioRead, TextWithLfLineEndsReadsAsWithCrLf) {
     ScenarioNumber = 8;
     ASSERT_TRUE(ReadScenarioFile("SCG08EA"));
     const int32_t crlfInfantry = InfantryPool.LiveCount();
-    const int32_t crlfCredits = PlayerHouse->credits;
+    const int32_t crlfCredits = PlayerHouse->Credits();
     ASSERT_GT(crlfInfantry, 0);
 
     std::vector<uint8_t> lf;
@@ -400,7 +400,7 @@ TEST_F(ScenarioRead, TextWithLfLineEndsReadsAsWithCrLf) {
     ASSERT_TRUE(ReadScenarioFile("SCG08EA"));
     EXPECT_EQ(InfantryPool.LiveCount(), crlfInfantry);
     EXPECT_EQ(BuildingPool.LiveCount(), 1);
-    EXPECT_EQ(PlayerHouse->credits, crlfCredits);
+    EXPECT_EQ(PlayerHouse->Credits(), crlfCredits);
     EXPECT_EQ(GameMap->MapX(), 4);
     EXPECT_EQ(GameMap->MapWidth(), 30);
 }
@@ -417,7 +417,7 @@ TEST_F(ScenarioRead, HugeCreditsSaturate) {
         ScenarioNumber = 4;
         CarriedMoney = 0;
         ASSERT_TRUE(ReadScenarioIni("SCG04EA", true)) << value;
-        EXPECT_EQ(PlayerHouse->credits, expected) << value;
+        EXPECT_EQ(PlayerHouse->Credits(), expected) << value;
     }
 }
 

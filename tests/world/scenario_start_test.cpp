@@ -144,7 +144,7 @@ TEST_F(Campaign, WinningSixAfterTheAirfieldWasBlownUpSkipsSeven) {
     Mission("SCG08EA");
     Begin(6, "SCG06EA");
     SabotagedBuildingType = 11;
-    PlayerHouse->credits = 4321;
+    PlayerHouse->SetCredits(4321);
     DoWinSequence();
     EXPECT_EQ(ScenarioNumber, 8u);
     EXPECT_STREQ(ScenarioName, "SCG08EA");
@@ -203,11 +203,11 @@ TEST_F(Campaign, NuclearPiecesGoIntoTheNextMission) {
     Mission("SCG03EA");
     Mission("SCG04EA");
     Begin(3, "SCG03EA");
-    PlayerHouse->flags &= ~(HouseFlag::kNukePiece2 | HouseFlag::kNukePiece3);
+    PlayerHouse->Set(HouseFlag::kNukePiece2 | HouseFlag::kNukePiece3, false);
     DoWinSequence();
     ASSERT_EQ(ScenarioNumber, 4u);
     ASSERT_NE(PlayerHouse, nullptr);
-    EXPECT_EQ(PlayerHouse->flags & HouseFlag::kNukePieces, HouseFlag::kNukePiece1);
+    EXPECT_EQ(PlayerHouse->Flags() & HouseFlag::kNukePieces, HouseFlag::kNukePiece1);
     EXPECT_TRUE(PlayerHouse->Has(HouseFlag::kRecheckBuildables));  // the other flags as the new side has them
 }
 

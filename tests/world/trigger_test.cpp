@@ -82,12 +82,13 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         bool springs;
     } const cases[] = {
         // Credits compares the credits, not the money on hand with the stored mineral.
-        {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.credits = 4999, h.stored = 9000; }, false},
-        {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.credits = 5000; }, true},
-        {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.built_it = 11; }, false},
-        {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.built_it = 12; }, true},
-        {"# Bldgs Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.buildings_lost = 2; }, false},
-        {"# Units Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.units_lost = 3; }, true},
+        {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.SetCredits(4999), h.SetStored(9000); },
+         false},
+        {"Credits,Autocreate,5000,BadGuy,None", [](House& h) { h.SetCredits(5000); }, true},
+        {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.SetBuiltIt(11); }, false},
+        {"Built It,Autocreate,12,BadGuy,None", [](House& h) { h.SetBuiltIt(12); }, true},
+        {"# Bldgs Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.SetBuildingsLost(2); }, false},
+        {"# Units Dstr.,Autocreate,3,BadGuy,None", [](House& h) { h.SetUnitsLost(3); }, true},
         {"House Discov.,Autocreate,0,BadGuy,None", [](House&) {}, false},
         {"House Discov.,Autocreate,0,BadGuy,None", [](House& h) { h.Set(HouseFlag::kDiscovered, true); },
          true},
@@ -107,12 +108,13 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         {"Time,Autocreate,1,GoodGuy,None", [](House&) {}, false},  // another side's trigger
     };
     for (const Case& c : cases) {
-        house.credits = 0;
-        house.stored = 0;
-        house.built_it = -1;
-        house.buildings_lost = house.units_lost = 0;
-        house.flags = HouseFlag::kActive;
-        for (CensusMasks& masks : house.census) masks = {};
+        house.SetCredits(0);
+        house.SetStored(0);
+        house.SetBuiltIt(-1);
+        house.SetBuildingsLost(0);
+        house.SetUnitsLost(0);
+        house.SetFlags(HouseFlag::kActive);
+        for (CensusClass kind : kCensusClasses) house.Census(kind) = {};
         house.Census(CensusClass::Building).all = CensusBit(0);
         house.Census(CensusClass::Building).on_map = CensusBit(0);
         c.prepare(house);
@@ -122,7 +124,7 @@ TEST_F(TriggerTest, SideEventTestsTable) {
         EXPECT_EQ(house.Has(HouseFlag::kAlerted), c.springs) << c.value;
         EXPECT_EQ(Live("CASE"), !c.springs) << c.value;
         if (c.springs && std::strncmp(c.value, "Built It", 8) == 0) {
-            EXPECT_EQ(house.built_it, -1);
+            EXPECT_EQ(house.BuiltIt(), -1);
         }
         if (c.springs && std::strncmp(c.value, "House", 5) == 0) {
             EXPECT_FALSE(house.Has(HouseFlag::kDiscovered));
@@ -146,7 +148,7 @@ TEST_F(TriggerTest, TwoSideTriggersSpringInOneFrame) {
 
 TEST_F(TriggerTest, FailedReinforcementKeepsTheTrigger) {
     House& house = NewHouse(1);
-    house.edge = 0;  // North, whose row above the map is all rock
+    house.SetEdge(0);  // North, whose row above the map is all rock
     for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellXY(column, 0)).land = LandType::Rock;
     NewTeamType("WAVE", "BadGuy,0,0,0,0,0,5,1,0,0,1,MTNK:2,1,Guard:5");
     Trigger& trigger = SideTrigger("RNF", "Time,Reinforce.,1,BadGuy,WAVE");

@@ -357,7 +357,7 @@ void PrintSummary(const char* result) {
     // Each side's money as its player sees it: the credits and the harvest stored in its silos.
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {
         const House* house = HouseAt(id);
-        if (house != nullptr) std::printf(" %s %d", house->type->ini_name, MoneyOnHand(*house));
+        if (house != nullptr) std::printf(" %s %d", house->Type().ini_name, MoneyOnHand(*house));
     }
     std::printf(" result %s\n", result);
 }
