@@ -47,6 +47,7 @@
 #include "world/house.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -121,8 +122,10 @@ class GameInitTest : public FileTest {
         FileTest::SetUp();
         RequiredDisc = -1;
         // Each test is a program's first start: the display takes its shapes and cursors from the
-        // archives this start registers, not from those an earlier test freed.
+        // archives this start registers, not from those an earlier test freed, and the game's state
+        // stands as the program builds it (no scenario an earlier test read leaves its waypoints).
         GameMap = nullptr;
+        ResetGameState();
         PackArchive("LOCAL.MIX",
                     {{"KORVALD.ENG", Strings("ARCHIVED")}, {"TEMPERAT.PAL", std::vector<uint8_t>(768, 9)}});
         for (const char* name : {"SC01.MIX", "SCZZ.MIX", "SS01.MIX"})
