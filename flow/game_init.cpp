@@ -1,10 +1,5 @@
 #include "flow/game_init.h"
 
-#include "core/special_options.h"
-#include "interface/cursor_layer.h"
-#include "interface/game_text.h"
-#include "interface/text_print.h"
-
 #include <strings.h>
 
 #include <cstdio>
@@ -25,6 +20,7 @@
 #include "core/mouse.h"
 #include "core/picture.h"
 #include "core/search_path.h"
+#include "core/special_options.h"
 #include "core/string_table.h"
 #include "core/surface.h"
 #include "core/video_mode.h"
@@ -32,31 +28,25 @@
 #include "flow/game_selection.h"
 #include "interface/background_work.h"
 #include "interface/command_line.h"
+#include "interface/cursor_layer.h"
 #include "interface/display_steps.h"
+#include "interface/game_text.h"
 #include "interface/message_box.h"
 #include "interface/movie_calls.h"
 #include "interface/multiplayer_score.h"
 #include "interface/multiplayer_settings.h"
 #include "interface/program_messages.h"
 #include "interface/program_services.h"
+#include "interface/text_print.h"
 #include "media/music_themes.h"
 #include "media/sound_effects.h"
 #include "media/sound_game_hooks.h"
 #include "media/sound_system.h"
-#include "objects/aircraft_type.h"
-#include "objects/anim_type.h"
-#include "objects/building_type.h"
-#include "objects/bullet_type.h"
-#include "objects/game_object.h"
-#include "objects/infantry_type.h"
-#include "objects/unit_type.h"
 #include "platform/dos_files.h"
 #include "platform/process.h"
 #include "world/game_world.h"
-#include "world/house.h"
 #include "world/house_type.h"
 #include "world/scenario_start.h"
-#include "world/tactical_map.h"
 #include "world/world_state.h"
 
 namespace {

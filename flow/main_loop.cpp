@@ -27,7 +27,6 @@
 #include "world/event_queue.h"
 #include "world/game_session.h"
 #include "world/house.h"
-#include "world/house_ai.h"
 #include "world/logic_pass.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"

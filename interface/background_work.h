@@ -21,7 +21,8 @@ void BackgroundCallback();
 // What the interface's loops ask of the levels above it: the program loop's frame and the multiplayer
 // games' share of the waits. The program's install fills the table whole (InstallGameFlowServices);
 // until then every entry is the null form named beside it, which is how a program without those
-// levels behaves. Callers never test an entry; tests may install a table of their own.
+// levels behaves: the tools' headless runs keep the null forms, as they run no dialog and no wait of
+// a multiplayer game. Callers never test an entry; tests may install a table of their own.
 struct ProgramLoopServices {
     // One frame of the running game, as the program loop runs it; true when the game is over. The
     // null form runs none and answers that the game is over.

@@ -24,7 +24,6 @@
 #include "interface/hall_of_fame.h"
 #include "interface/key_wait.h"
 #include "interface/pixel_dissolve.h"
-#include "interface/program_messages.h"
 #include "interface/run_files.h"
 #include "interface/screen_animation.h"
 #include "interface/shape_drawing.h"
@@ -40,7 +39,6 @@
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/scenario.h"
-#include "world/scenario_start.h"
 #include "world/tactical_map.h"
 
 const uint8_t kScoreColoursA[16] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 33, 47};

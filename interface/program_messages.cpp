@@ -2,15 +2,9 @@
 
 #include <cstdio>
 
-#include "core/keyboard.h"
-#include "core/timer.h"
 #include "interface/game_text.h"
 #include "interface/key_wait.h"
 #include "interface/message_box.h"
-#include "interface/run_files.h"
-#include "platform/input_script.h"
-#include "platform/timer_service.h"
-#include "platform/window.h"
 
 namespace {
 

@@ -55,9 +55,9 @@ class EventRing {
 constexpr int kOutgoingEventCapacity = 64;
 constexpr int kDoEventCapacity = 512;
 
-// The two rings of the play of a game (HACKING.md, "The lifetimes of the game's state"): a game's start
-// from the menu empties them (ResetEventQueues), and nothing else does. The names callers use stand
-// for the members.
+// The two rings of the play of a game (HACKING.md, "The lifetimes of the game's state"): in the game a
+// start from the menu empties them (ResetEventQueues), and nothing else does; the scenario runner
+// empties them as its run begins. The names callers use stand for the members.
 struct EventLists {
     EventRing<kOutgoingEventCapacity> outgoing;
     EventRing<kDoEventCapacity> do_list;

@@ -11,7 +11,6 @@
 #include "objects/infantry.h"
 #include "objects/object_kind.h"
 #include "objects/unit.h"
-#include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/house.h"
 #include "world/map_arrival.h"

@@ -264,12 +264,8 @@ void FreeTrigger(Trigger* trigger) {
     if (IsLive(trigger)) delete trigger;
 }
 
-void ClearHouseTriggerLists() {
-    for (GrowingVector<Trigger*>& list : HouseTriggerLists) list.Clear();
-}
-
 void RelistHouseTriggers() {
-    ClearHouseTriggerLists();
+    for (GrowingVector<Trigger*>& list : HouseTriggerLists) list.Clear();
     for (int32_t i = 0; i < TriggerPool.LiveCount(); ++i) {
         Trigger* trigger = TriggerPool.LiveObjectAt(i);
         if (trigger->house >= 0 && trigger->house < kHouseTypeCount)

@@ -123,7 +123,6 @@ class Trigger {
 
 Trigger* AllocateTrigger();
 void FreeTrigger(Trigger* trigger);
-void ClearHouseTriggerLists();
 // The side lists made again from the live triggers, in pool order (the order they were read in), as
 // a loaded game needs them.
 void RelistHouseTriggers();

@@ -28,6 +28,7 @@
 #include "core/game_file.h"
 #include "core/random.h"
 #include "core/search_path.h"
+#include "interface/run_files.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
@@ -126,7 +127,7 @@ struct Battle {
         InstallGameWorld();
         // The object types as the game loads them before its first scenario (no archive is held here,
         // so no pictures): the buildings animate as they do in the game.
-        LoadObjectTypeShapes();
+        LoadTypeShapes();
         GameRunning = true;
         ScenarioNumber = 9;
         std::snprintf(ScenarioName, sizeof ScenarioName, "SCG09EA");

@@ -23,6 +23,13 @@ struct SetupCase {
 
 class TextPrinting : public InterfaceTest {};
 
+// The shared style words are the values the game's screens and messages have always passed.
+static_assert(kPrintDialogFont == 0x0016);
+static_assert(kPrintDialogText == 0x4016);
+static_assert(kPrintDialogCentred == 0x4116);
+static_assert(kPrintDialogRight == 0x4216);
+static_assert(kPrintMessageLine == 0x4046);
+
 TEST_F(TextPrinting, StyleWordsChooseColoursFontAndSpacing) {
     constexpr uint8_t kFore = 7, kBack = 9;
     const SetupCase cases[] = {

@@ -11,6 +11,7 @@
 #include "core/text_window.h"
 #include "flow/game_flow_install.h"
 #include "interface/cursor_layer.h"
+#include "interface/run_files.h"
 #include "interface/shape_drawing.h"
 #include "objects/aircraft_type.h"
 #include "objects/anim_type.h"
@@ -35,22 +36,12 @@ constexpr int32_t kGridCells = 64;  // the map grid is 64 cells square
 
 }  // namespace
 
-void LoadObjectTypeShapes() {
-    LoadSelectionShapes();
-    LoadBuildingShapes(ArchivedBuildingShapes());
-    LoadBulletShapes();
-    LoadUnitShapes();
-    LoadInfantryShapes();
-    LoadAnimShapes();
-    LoadAircraftShapes();
-}
-
 const char* HoldGameArchivesAndShapes() {
     const char* missing = nullptr;
     for (const char* archive : {"LOCAL.MIX", "KORVALD.MIX"}) {
         if (!CacheMixFile(archive) && missing == nullptr) missing = archive;
     }
-    LoadObjectTypeShapes();
+    LoadTypeShapes();
     return missing;
 }
 
@@ -61,7 +52,7 @@ bool PlayableMapFitsTheGrid(const CellMap& map) {
 
 ScenarioMapCapture::~ScenarioMapCapture() {
     data_.Close();
-    LoadObjectTypeShapes();
+    LoadTypeShapes();
     LoadTheaterShapes(CurrentTheater);
 }
 

@@ -18,11 +18,6 @@ class CellMap;
 // drawn by the display's tactical level into one off-screen page (24 pixels a cell, every cell shown
 // as revealed), as an indexed picture with the theater's palette.
 
-// The objects' one-time shape loads from the archives held in memory: selection marks, buildings
-// (and their theater shapes when a theater is loaded), projectiles, vehicles, infantry, animations
-// and aircraft.
-void LoadObjectTypeShapes();
-
 // The archives the game holds in memory from its start (LOCAL.MIX and KORVALD.MIX), where the folder
 // in use has them, and every object type's shapes loaded from them, as the game loads them before its
 // first scenario. Besides the pictures this sets what play takes from the shapes and their table (the

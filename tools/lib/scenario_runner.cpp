@@ -22,6 +22,7 @@
 #include "interface/cursor_layer.h"
 #include "interface/game_options.h"
 #include "interface/recording.h"
+#include "interface/run_files.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
 #include "objects/building.h"
@@ -476,7 +477,7 @@ struct ShapesForgottenAfterRun {
     ShapesForgottenAfterRun() = default;
     ShapesForgottenAfterRun(const ShapesForgottenAfterRun&) = delete;
     ShapesForgottenAfterRun& operator=(const ShapesForgottenAfterRun&) = delete;
-    ~ShapesForgottenAfterRun() { LoadObjectTypeShapes(); }
+    ~ShapesForgottenAfterRun() { LoadTypeShapes(); }
 };
 
 }  // namespace
