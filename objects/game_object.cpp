@@ -19,7 +19,6 @@
 #include "world/game_state.h"
 #include "world/house.h"
 #include "world/map_arrival.h"
-#include "world/team.h"
 #include "world/trigger.h"
 
 const uint8_t* SelectShape = nullptr;

@@ -8,7 +8,6 @@
 #include "objects/game_object.h"
 #include "world/cell_map.h"
 #include "world/overlay.h"
-#include "world/smudge.h"
 #include "world/tile_template.h"
 
 namespace {

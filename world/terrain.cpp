@@ -1,6 +1,5 @@
 #include "world/terrain.h"
 #include "objects/anim.h"
-#include "world/house.h"
 
 #include <cstdio>
 #include <cstring>
