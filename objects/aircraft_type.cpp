@@ -7,7 +7,6 @@
 
 #include "core/mix_archive.h"
 #include "objects/type_flag_byte.h"
-#include "world/house.h"
 
 const void* LeftRotorShape = nullptr;
 const void* RightRotorShape = nullptr;

@@ -14,7 +14,6 @@
 #include "world/cell_map.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
-#include "world/house.h"
 #include "world/scenario_state.h"
 #include "world/smudge.h"
 

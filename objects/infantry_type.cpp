@@ -9,7 +9,6 @@
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
-#include "world/house.h"
 
 namespace {
 

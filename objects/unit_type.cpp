@@ -11,7 +11,6 @@
 #include "core/special_options.h"
 #include "objects/type_flag_byte.h"
 #include "world/game_state.h"
-#include "world/house.h"
 
 namespace {
 
