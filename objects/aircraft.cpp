@@ -636,3 +636,8 @@ void Aircraft::Draw(int32_t x, int32_t y, int32_t window) {
     }
     MobileUnit::Draw(x, y - altitude, window);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Making the objects of a type.
+
+GameObject* AircraftType::CreateObject(int32_t house) const { return CreateAircraft(id, house); }

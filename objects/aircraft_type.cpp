@@ -6,11 +6,8 @@
 #include <utility>
 
 #include "core/mix_archive.h"
-#include "objects/aircraft.h"
-#include "objects/building.h"
 #include "objects/type_flag_byte.h"
 #include "objects/type_table.h"
-#include "world/house.h"
 
 const void* LeftRotorShape = nullptr;
 const void* RightRotorShape = nullptr;
@@ -73,8 +70,6 @@ int32_t AircraftType::MaxPips() const {
     return HasPrimaryWeapon() ? 5 : 0;
 }
 
-GameObject* AircraftType::CreateObject(int32_t house) const { return CreateAircraft(id, house); }
-
 const int16_t* AircraftType::OccupyCellList(bool /*placement*/) const { return kOwnCell; }
 
 const int16_t* AircraftType::OverlapCellList() const { return kNeighbours; }
@@ -85,21 +80,6 @@ int32_t AircraftType::RepairCost() const {
     int64_t value = static_cast<int64_t>(cost / half) * 102 + 128;
     if (value > 0xFFFFFF) value = 0xFFFFFF;
     return static_cast<int32_t>(value / 256);
-}
-
-Building* AircraftType::FindFactory(int32_t house, bool check_allowed) const {
-    Building* found = nullptr;
-    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
-        Building* b = BuildingPool.LiveObjectAt(i);
-        if (b == nullptr || b->IsOffMap() || b->owner != house) continue;
-        if (b->GetMission() == Mission::Selling) continue;
-        if ((owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::AircraftType)) continue;
-        if (check_allowed && !SideMayBuild(house, b->design_side, *this)) continue;
-        if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
-        found = b;
-    }
-    return found;
 }
 
 const AircraftType* AircraftTypeAt(int32_t id) {

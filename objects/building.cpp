@@ -3,9 +3,11 @@
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/aircraft.h"
+#include "objects/aircraft_type.h"
 #include "objects/coordinate_math.h"
 #include "objects/factory.h"
 #include "objects/game_sound.h"
+#include "objects/infantry_type.h"
 #include "objects/target.h"
 #include "objects/type_tables.h"
 #include "objects/unit.h"
@@ -814,4 +816,75 @@ void Building::CommandOnObject(MouseAction::Code action, GameObject* object, Voi
 
 void Building::CommandOnCell(MouseAction::Code action, CellNumber cell, VoiceReply reply) {
     if (action == MouseAction::kAttack) OrderMission(Mission::Attack, CellToTarget(cell), kNoTarget, reply);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Making buildings from their type, and the factories each type is built in.
+
+bool BuildingType::CreateAndPlace(int32_t house, CellNumber cell) const {
+    Building* building = new Building(id, house);
+    if (building == nullptr) return false;
+    if (!building->PlaceOnMap(CellToCoord(cell), 0)) {
+        delete building;
+        return false;
+    }
+    return true;
+}
+
+GameObject* BuildingType::CreateObject(int32_t house) const {
+    return new Building(id, house < 0 ? 2 : house);
+}
+
+Building* BuildingType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
+    for (int32_t i = BuildingPool.LiveCount() - 1; i >= 0; --i) {
+        Building* b = BuildingPool.LiveObjectAt(i);
+        if (b == nullptr || b->IsOffMap() || b->owner != house) continue;
+        if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::BuildingType)) continue;
+        if (b->GetMission() == Mission::Selling) continue;
+        if ((owners & (1u << (b->design_side & 15))) == 0) continue;
+        const House* side = HouseAt(house);
+        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, b->design_side, id))) {
+            continue;
+        }
+        if (!even_if_busy && b->contact != nullptr) continue;
+        return b;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The factory of one side that builds a unit, infantry or aircraft type: its primary one, else the last
+// found. A factory being sold never counts, nor one whose design side the type does not belong to, nor
+// (unless `check_allowed` is false) one whose side may not build the type; `even_if_busy` false skips
+// one busy with a product; `live_only` skips a building that is not live.
+Building* FindFactoryOf(const CombatType& type, ObjectKind product, int32_t house, bool check_allowed,
+                        bool even_if_busy, bool live_only) {
+    Building* found = nullptr;
+    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
+        Building* b = BuildingPool.LiveObjectAt(i);
+        if (b == nullptr || (live_only && !b->IsLive()) || b->IsOffMap() || b->owner != house) continue;
+        if (b->Type()->product_kind != static_cast<uint8_t>(product)) continue;
+        if (b->GetMission() == Mission::Selling) continue;
+        if ((type.owners & (1u << (b->design_side & 15))) == 0) continue;
+        if (check_allowed && !SideMayBuild(house, b->design_side, type)) continue;
+        if (!even_if_busy && b->contact != nullptr) continue;
+        if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
+        found = b;
+    }
+    return found;
+}
+
+}  // namespace
+
+Building* UnitType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
+    return FindFactoryOf(*this, ObjectKind::UnitType, house, check_allowed, even_if_busy, true);
+}
+
+Building* InfantryType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
+    return FindFactoryOf(*this, ObjectKind::InfantryType, house, check_allowed, even_if_busy, false);
+}
+
+Building* AircraftType::FindFactory(int32_t house, bool check_allowed) const {
+    return FindFactoryOf(*this, ObjectKind::AircraftType, house, check_allowed, true, false);
 }

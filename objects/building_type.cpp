@@ -9,13 +9,11 @@
 #include "core/mix_archive.h"
 #include "core/special_options.h"
 #include "objects/aircraft_type.h"
-#include "objects/building.h"
 #include "objects/object_pool.h"
 #include "objects/unit_type.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"
 #include "world/game_state.h"
-#include "world/house.h"
 #include "world/scenario_state.h"
 #include "world/smudge.h"
 
@@ -399,20 +397,6 @@ void BuildingType::Dimensions(int32_t& width, int32_t& height) const {
     height = Height() * 24 - Height() * 24 / 5;
 }
 
-bool BuildingType::CreateAndPlace(int32_t house, CellNumber cell) const {
-    Building* building = new Building(id, house);
-    if (building == nullptr) return false;
-    if (!building->PlaceOnMap(CellToCoord(cell), 0)) {
-        delete building;
-        return false;
-    }
-    return true;
-}
-
-GameObject* BuildingType::CreateObject(int32_t house) const {
-    return new Building(id, house < 0 ? 2 : house);
-}
-
 int32_t BuildingType::OwnCost() const {
     if (CompatibilityMode && id == BuildingId::kGun && IsMultiplayer()) return 250;
     if (id == BuildingId::kHpad) return cost - AircraftCost(kOrcaType);
@@ -487,23 +471,6 @@ bool BuildingType::CanPlaceAtWithout(CellNumber cell, const GameObject* lifted) 
         if (!IsCellClearWithout(GameMap->CellAt(static_cast<CellNumber>(at)), lifted)) return false;
     }
     return true;
-}
-
-Building* BuildingType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
-    for (int32_t i = BuildingPool.LiveCount() - 1; i >= 0; --i) {
-        Building* b = BuildingPool.LiveObjectAt(i);
-        if (b == nullptr || b->IsOffMap() || b->owner != house) continue;
-        if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::BuildingType)) continue;
-        if (b->GetMission() == Mission::Selling) continue;
-        if ((owners & (1u << (b->design_side & 15))) == 0) continue;
-        const House* side = HouseAt(house);
-        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, b->design_side, id))) {
-            continue;
-        }
-        if (!even_if_busy && b->contact != nullptr) continue;
-        return b;
-    }
-    return nullptr;
 }
 
 void BuildingType::SetAnimControl(int32_t rate, int32_t count, int32_t first, int32_t state) {

@@ -5,7 +5,6 @@
 
 #include "core/random.h"
 #include "objects/anim.h"
-#include "objects/combat_object.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
 #include "objects/target.h"

@@ -9,6 +9,7 @@
 #include "objects/flash_flight_fuse.h"
 #include "objects/mouse_action.h"
 #include "objects/radio_object.h"
+#include "objects/saved_record.h"
 #include "objects/stage_timer.h"
 #include "world/game_state.h"
 
@@ -313,3 +314,10 @@ void KillPassengers(CombatObject& object, GameObject* killer);
 // Draws a frame of a shape as the object's cloak level shows it.
 void DrawCloaked(const CombatObject& object, const uint8_t* shape, int32_t frame, int32_t x, int32_t y,
                  int32_t window);
+
+// The fields of the object, mission, radio and combat levels of a record just read that index
+// something later: the owner, the missions, the targets and the coded pointers (the next link, the
+// trigger, the radio contact, the first passenger). The coded pointers are protected members of the
+// levels, so the derived reader passes them in.
+bool CombatLevelsInRange(const CombatObject& object, Target coded_next, Target coded_trigger,
+                         Target coded_contact);

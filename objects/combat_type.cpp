@@ -1,8 +1,6 @@
 #include "objects/combat_type.h"
 
 #include "objects/combat_rules.h"
-#include "world/game_state.h"
-#include "world/house.h"
 
 namespace {
 
@@ -30,9 +28,3 @@ CombatType::CombatType(int32_t full_name, const char* ini_name, const ObjectType
       owners(traits.owners),
       primary(traits.primary),
       secondary(traits.secondary) {}
-
-int32_t CombatType::BuildTime(int32_t house) const {
-    const ObjectKind kind = Kind();
-    return BuildTimeFor(OwnCost(), kind == ObjectKind::BuildingType, kind == ObjectKind::UnitType, owners,
-                        GameType == GameMode::Single, SpecialOptions, house == LocalPlayerHouse());
-}

@@ -1,6 +1,8 @@
 #include "objects/factory.h"
 
 #include "objects/combat_object.h"
+#include "objects/combat_rules.h"
+#include "objects/combat_type.h"
 #include "objects/object_type.h"
 #include "objects/target.h"
 #include "world/game_state.h"
@@ -123,6 +125,13 @@ int32_t FactoryStageCharge(const Factory& factory) {
     if (factory.product == nullptr) return 0;
     if (factory.stage >= kFactoryStages) return factory.balance;
     return factory.balance / (kFactoryStages - factory.stage);
+}
+
+// A type's production time for the factory of a side.
+int32_t CombatType::BuildTime(int32_t house) const {
+    const ObjectKind kind = Kind();
+    return BuildTimeFor(OwnCost(), kind == ObjectKind::BuildingType, kind == ObjectKind::UnitType, owners,
+                        GameType == GameMode::Single, SpecialOptions, house == LocalPlayerHouse());
 }
 
 int32_t FactoryRate(int32_t build_time, uint32_t power_ratio) {

@@ -1120,3 +1120,21 @@ void ReadInfantrySection(const char* scenario_text) {
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Making the objects of a type.
+
+GameObject* InfantryType::CreateObject(int32_t house) const { return CreateInfantry(id, house); }
+
+bool InfantryType::CreateAndPlace(int32_t house, CellNumber cell) const {
+    if (!CellOnMap(cell) || GameMap == nullptr) return false;
+    Infantry* infantry = CreateInfantry(id, house);
+    if (infantry == nullptr) return false;
+    const Cell& at = GameMap->CellAt(cell);
+    const Coordinate spot = CellFreeSpot(at, false, CellToCoord(cell));
+    if (spot == 0 || !infantry->PlaceOnMap(spot, 64)) {
+        infantry->Delete();
+        return false;
+    }
+    return true;
+}

@@ -138,7 +138,7 @@ class Infantry final : public MobileUnit {
     bool IsFearful() const { return type_->HasInfantryFlag(InfantryFlag::kFearful); }
     // A civilian who is not a survivor: his death is announced as a civilian's, and his evacuation
     // counts for his side.
-    bool IsCivilianEvacuee() const {
+    bool IsCivilianEvacuee() const override {
         return type_->HasInfantryFlag(InfantryFlag::kCivilianVoice) &&
                (infantry_flags & InfantryState::kSurvivor) == 0;
     }

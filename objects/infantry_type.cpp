@@ -6,13 +6,10 @@
 
 #include "core/mix_archive.h"
 #include "core/special_options.h"
-#include "objects/building.h"
-#include "objects/infantry.h"
 #include "objects/type_table.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/game_state.h"
-#include "world/house.h"
 
 namespace {
 
@@ -115,37 +112,6 @@ int32_t InfantryType::FrameOf(int32_t action, int32_t step, int32_t direction) c
     const InfantryFrames& row = (*frames)[static_cast<size_t>(action)];
     const int32_t count = row.count > 0 ? row.count : 1;
     return row.first + step % count + row.per_direction * direction;
-}
-
-GameObject* InfantryType::CreateObject(int32_t house) const { return CreateInfantry(id, house); }
-
-Building* InfantryType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
-    Building* found = nullptr;
-    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
-        Building* b = BuildingPool.LiveObjectAt(i);
-        if (b == nullptr || b->IsOffMap() || b->owner != house || b->GetMission() == Mission::Selling)
-            continue;
-        if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::InfantryType)) continue;
-        if ((owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (check_allowed && !SideMayBuild(house, b->design_side, *this)) continue;
-        if (!even_if_busy && b->contact != nullptr) continue;
-        if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
-        found = b;
-    }
-    return found;
-}
-
-bool InfantryType::CreateAndPlace(int32_t house, CellNumber cell) const {
-    if (!CellOnMap(cell) || GameMap == nullptr) return false;
-    Infantry* infantry = CreateInfantry(id, house);
-    if (infantry == nullptr) return false;
-    const Cell& at = GameMap->CellAt(cell);
-    const Coordinate spot = CellFreeSpot(at, false, CellToCoord(cell));
-    if (spot == 0 || !infantry->PlaceOnMap(spot, 64)) {
-        infantry->Delete();
-        return false;
-    }
-    return true;
 }
 
 const int16_t* InfantryType::OccupyCellList(bool /*placement*/) const { return kOneCell; }

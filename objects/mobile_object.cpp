@@ -6,7 +6,6 @@
 #include "objects/bullet.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
-#include "objects/infantry.h"
 #include "objects/saved_record.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
@@ -422,8 +421,7 @@ void MobileUnit::RespondToAttack(GameObject* attacker) {
         return;
     }
     const bool announce = FrontEnd().death_announce();
-    const auto* infantry = dynamic_cast<const Infantry*>(this);
-    if (infantry != nullptr && infantry->IsCivilianEvacuee()) {
+    if (IsCivilianEvacuee()) {
         if (announce) Speak(kSpeechCivilianDead);
         return;
     }

@@ -96,6 +96,9 @@ class MobileUnit : public CombatObject {
     bool RestoreMission() override;
     void StopEverything() override;
     void RespondToAttack(GameObject* attacker) override;
+    // A civilian who is not a survivor, whose death is announced as a civilian's: only infantry can be
+    // one.
+    virtual bool IsCivilianEvacuee() const { return false; }
     Target FindTarget(uint32_t flags) override;
     void AssignDestination(Target destination) override;
     using CombatObject::OnCellEntered;

@@ -27,12 +27,3 @@ inline bool RecordTargetOfKind(Target target, TargetKind kind) {
 
 // The house ids a record may name: -1 (none) and the slots of the House pool.
 inline bool RecordHouseInRange(int32_t house) { return house >= -1 && house < kPoolLayouts[14].capacity; }
-
-class CombatObject;
-
-// The fields of the object, mission, radio and combat levels of a record just read that index
-// something later: the owner, the missions, the targets and the coded pointers (the next link, the
-// trigger, the radio contact, the first passenger). The coded pointers are protected members of the
-// levels, so the derived reader passes them in.
-bool CombatLevelsInRange(const CombatObject& object, Target coded_next, Target coded_trigger,
-                         Target coded_contact);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "objects/mobile_object.h"
+#include "objects/unit_type.h"
 
 // The ground-vehicle level: it moves a vehicle from cell to cell along precomputed tracks (sequences
 // of sub-cell positions, each with a body facing) for straight runs, diagonal runs, curves through two
@@ -60,23 +61,6 @@ constexpr uint8_t kLeavingMap = 0x02;
 constexpr uint8_t kHeadingHome = 0x04;  // moving toward its destination
 constexpr uint8_t kShortTurn = 0x08;    // on a short-turn track
 }  // namespace TrackedFlag
-
-// Unit type ids this level treats apart.
-namespace UnitTypeId {
-constexpr int32_t kHeavyTank = 0;
-constexpr int32_t kMediumTank = 1;
-constexpr int32_t kLightTank = 2;
-constexpr int32_t kFlameTank = 4;
-constexpr int32_t kCarrier = 6;
-constexpr int32_t kJeep = 8;
-constexpr int32_t kBuggy = 9;
-constexpr int32_t kHarvester = 10;
-constexpr int32_t kArtillery = 11;
-constexpr int32_t kRocketLauncher = 12;
-constexpr int32_t kLandingCraft = 13;
-constexpr int32_t kGunboat = 15;
-constexpr int32_t kBike = 17;
-}  // namespace UnitTypeId
 
 constexpr int32_t kHarvesterCapacity = 28;
 constexpr int32_t kBaleWorthHuman = 25;

@@ -999,3 +999,19 @@ void ReadUnits(const char* scenario_text) {
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Making the objects of a type.
+
+bool UnitType::CreateAndPlace(int32_t house, CellNumber cell) const {
+    if (!CellOnMap(cell)) return false;
+    Unit* unit = CreateUnit(id, house);
+    if (unit == nullptr) return false;
+    if (!unit->PlaceOnMap(CellToCoord(cell), static_cast<Facing>(RandomBetween(0, 254)))) {
+        unit->Delete();
+        return false;
+    }
+    return true;
+}
+
+GameObject* UnitType::CreateObject(int32_t house) const { return CreateUnit(id, house); }

@@ -9,12 +9,9 @@
 #include "core/mix_archive.h"
 #include "core/random.h"
 #include "core/special_options.h"
-#include "objects/building.h"
 #include "objects/type_flag_byte.h"
 #include "objects/type_table.h"
-#include "objects/unit.h"
 #include "world/game_state.h"
-#include "world/house.h"
 
 namespace {
 
@@ -154,19 +151,6 @@ void UnitType::Dimensions(int32_t& width, int32_t& height) const {
     height = width;
 }
 
-bool UnitType::CreateAndPlace(int32_t house, CellNumber cell) const {
-    if (!CellOnMap(cell)) return false;
-    Unit* unit = CreateUnit(id, house);
-    if (unit == nullptr) return false;
-    if (!unit->PlaceOnMap(CellToCoord(cell), static_cast<Facing>(RandomBetween(0, 254)))) {
-        unit->Delete();
-        return false;
-    }
-    return true;
-}
-
-GameObject* UnitType::CreateObject(int32_t house) const { return CreateUnit(id, house); }
-
 const int16_t* UnitType::OccupyCellList(bool /*placement*/) const {
     return id == kGunboat ? kGunboatCells : kOwnCell;
 }
@@ -176,22 +160,6 @@ int32_t UnitType::RepairCost() const {
     if (quarter == 0) return 0;
     const int64_t value = (static_cast<int64_t>(cost / quarter) * 102 + 128) / 256;
     return static_cast<int32_t>(value & 0xFFFFFF);
-}
-
-Building* UnitType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
-    Building* found = nullptr;
-    for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
-        Building* b = BuildingPool.LiveObjectAt(i);
-        if (b == nullptr || !b->IsLive() || b->IsOffMap() || b->owner != house) continue;
-        if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::UnitType)) continue;
-        if (b->GetMission() == Mission::Selling) continue;
-        if ((owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (check_allowed && !SideMayBuild(house, b->design_side, *this)) continue;
-        if (!even_if_busy && b->contact != nullptr) continue;
-        if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
-        found = b;
-    }
-    return found;
 }
 
 const UnitType* UnitTypeAt(int32_t id) { return MutableUnitTypeAt(id); }

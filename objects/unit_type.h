@@ -4,8 +4,6 @@
 #include <cstdint>
 
 #include "objects/combat_type.h"
-#include "objects/tracked_vehicle.h"
-#include "objects/turret_vehicle.h"
 
 class Building;
 
@@ -15,13 +13,26 @@ class Building;
 
 constexpr int32_t kUnitTypeCount = 22;
 
-// Type ids beyond those the tracked and turret levels name.
+// The unit type ids the code treats apart.
 namespace UnitTypeId {
+constexpr int32_t kHeavyTank = 0;
+constexpr int32_t kMediumTank = 1;
+constexpr int32_t kLightTank = 2;
 constexpr int32_t kStealthTank = 3;
+constexpr int32_t kFlameTank = 4;
 constexpr int32_t kMineralVehicle = 5;  // the creature of the mineral fields; heals standing on them
+constexpr int32_t kCarrier = 6;
 constexpr int32_t kSamLauncher = 7;
+constexpr int32_t kJeep = 8;
+constexpr int32_t kBuggy = 9;
+constexpr int32_t kHarvester = 10;
+constexpr int32_t kArtillery = 11;
+constexpr int32_t kRocketLauncher = 12;
+constexpr int32_t kLandingCraft = 13;
 constexpr int32_t kRadarVehicle = 14;
+constexpr int32_t kGunboat = 15;
 constexpr int32_t kBaseVehicle = 16;
+constexpr int32_t kBike = 17;
 constexpr int32_t kTriceratops = 18;
 constexpr int32_t kTyrannosaur = 19;
 constexpr int32_t kRaptor = 20;

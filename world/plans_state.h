@@ -70,6 +70,11 @@ inline int16_t (&Waypoints)[kWaypointCount] = ThePlans.waypoints;
 inline const ObjectType*& PendingPlacementType = ThePlans.pending_placement_type;
 inline uint8_t& PendingPlacementHouse = ThePlans.pending_placement_house;  // house id; kNoPendingHouse none
 
+// The cell of a waypoint, -1 when it is not set or outside the table.
+inline int32_t WaypointCell(int32_t waypoint) {
+    return waypoint >= 0 && waypoint < kWaypointCount ? Waypoints[waypoint] : -1;
+}
+
 // Empties the pools of team types, teams and triggers, in that order (their capacities stay), the
 // teams' counts and links, the sides' trigger lists and the base plan (its flag stays), and clears the
 // waypoints and the pending placement's type and house.

@@ -14,6 +14,7 @@
 #include "world/cell_map.h"
 #include "world/house.h"
 #include "world/map_arrival.h"
+#include "world/plans_state.h"
 #include "world/scenario_state.h"
 #include "world/tactical_map.h"
 

@@ -5,7 +5,6 @@
 #include "objects/coordinate.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
-#include "world/plans_state.h"
 #include "world/theater.h"
 
 // The theater table, the waypoints and the simulation's half of the tactical-map level.
@@ -25,8 +24,6 @@ Theater TheaterFromName(const char* name);
 // none. Waypoint 26 is the first view's top-left cell, 27 the landing zone of air arrivals.
 constexpr int32_t kViewWaypoint = 26;
 constexpr int32_t kAirWaypoint = 27;
-// The cell of a waypoint, -1 when it is not set or outside the table.
-int32_t WaypointCell(int32_t waypoint);
 
 // Loads the shapes of a theater in the order the type classes expect: terrain, templates, overlays,
 // the buildings' theater shapes, smudges.

@@ -1,6 +1,5 @@
 #include "world/terrain.h"
 #include "objects/anim.h"
-#include "world/house.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +16,6 @@
 #include "world/front_end_services.h"
 #include "world/game_state.h"
 #include "world/section_keys.h"
-#include "world/trigger.h"
 
 namespace {
 
@@ -336,20 +334,4 @@ const uint8_t* TerrainRadarIcon(const Terrain& terrain, CellNumber cell) {
     if (dx < 0 || dy < 0 || dx >= width || dy >= height) return nullptr;
     const size_t at = 2 + static_cast<size_t>(dy * width + dx) * 9;
     return at + 9 <= icons.size() ? icons.data() + at : nullptr;
-}
-
-void ReadTerrains(const char* scenarioText) {
-    for (const SectionLine& line : ReadSectionLines("TERRAIN", scenarioText, "\r\n")) {
-        const size_t comma = line.value.find(',');
-        const std::string name = line.value.substr(0, comma);
-        const std::string triggerName = comma == std::string::npos ? "" : line.value.substr(comma + 1);
-        const int8_t id = TerrainTypeFromName(name.c_str());
-        if (id < 0 || !CellOnMap(line.keyNumber)) continue;
-        Terrain* terrain = CreateTerrain(id, static_cast<CellNumber>(line.keyNumber));
-        if (terrain == nullptr || terrain->IsOffMap()) continue;
-        Trigger* trigger = FindTriggerByName(triggerName.c_str());
-        if (trigger == nullptr) continue;
-        terrain->trigger = trigger;
-        ++trigger->holders;
-    }
 }

@@ -20,7 +20,6 @@
 #include "world/tactical_map.h"
 #include "world/team.h"
 #include "world/team_type.h"
-#include "world/terrain.h"
 
 namespace {
 

@@ -45,6 +45,7 @@
 #include "world/front_end_services.h"
 #include "world/game_event_world.h"
 #include "world/house.h"
+#include "world/plans_state.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"
 #include "world/world_state.h"

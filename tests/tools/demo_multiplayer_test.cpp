@@ -22,6 +22,7 @@
 #include "world/game_state.h"
 #include "world/game_world.h"
 #include "world/house.h"
+#include "world/plans_state.h"
 #include "world/scenario.h"
 #include "world/scenario_start.h"
 #include "world/tactical_map.h"

@@ -3,7 +3,8 @@
 // the multiplayer games above it and the program's flow above both, the programs and launchers, the
 // tools), no library includes the tools or the tests, and inside the platform and core layers, the
 // sound and network engines and the front end no two modules (a header with its source) reach each
-// other, so the order of the modules can be read from their includes.
+// other, so the order of the modules can be read from their includes; in the simulation only the
+// sides and the object classes that call them still reach each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +73,21 @@ bool ModulesOrdered(const std::string& folder) {
            folder == "interface" || folder == "multiplayer" || folder == "flow";
 }
 
+// The modules of the simulation whose includes still reach each other: the sides and the object
+// classes that call them. Every other module of world/ and objects/ (the game object, the cells, the
+// map and what lies on it, the types) reaches no module that reaches it back.
+const std::set<std::string> kSimulationTangle = {
+    "objects/aircraft", "objects/building", "objects/combat_object", "objects/factory",
+    "objects/infantry", "objects/mobile_object", "objects/path_find", "objects/tracked_vehicle",
+    "objects/turret_vehicle", "objects/unit", "world/base_plan", "world/crate", "world/footprint_keep",
+    "world/house", "world/house_ai", "world/house_parts", "world/logic_pass", "world/plans_state",
+    "world/reinforce", "world/team", "world/team_type", "world/trigger"};
+
+bool InSimulation(const std::string& module) {
+    const std::string folder = FolderOf(module);
+    return folder == "world" || folder == "objects";
+}
+
 }  // namespace
 
 TEST(IncludeLayers, EveryIncludePointsDownTheLayers) {
@@ -123,4 +139,22 @@ TEST(IncludeLayers, NoTwoModulesOfAnOrderedLibraryReachEachOther) {
         if (ModulesOrdered(FolderOf(module)) && state[module] == 0) visit(module);
     }
     EXPECT_EQ(cycle, "");
+}
+
+TEST(IncludeLayers, OnlyTheSidesAndTheirClassesOfTheSimulationReachEachOther) {
+    const auto graph = IncludeGraph();
+    for (const auto& [module, includes] : graph) {
+        if (!InSimulation(module) || kSimulationTangle.count(module) != 0) continue;
+        // Every simulation module reached from this one; the module itself must not be among them.
+        std::set<std::string> reached;
+        std::vector<std::string> pending(includes.begin(), includes.end());
+        while (!pending.empty()) {
+            const std::string next = pending.back();
+            pending.pop_back();
+            if (!InSimulation(next) || !reached.insert(next).second) continue;
+            const auto found = graph.find(next);
+            if (found != graph.end()) pending.insert(pending.end(), found->second.begin(), found->second.end());
+        }
+        EXPECT_EQ(reached.count(module), 0u) << module << " reaches a module that reaches it back";
+    }
 }
