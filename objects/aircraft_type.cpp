@@ -73,7 +73,7 @@ int32_t AircraftType::MaxPips() const {
     return HasPrimaryWeapon() ? 5 : 0;
 }
 
-GameObject* AircraftType::CreateObject(int32_t house) const { return CreateAircraft(id, house); }
+GameObject* AircraftType::CreateObject(HouseId house) const { return CreateAircraft(id, house); }
 
 const int16_t* AircraftType::OccupyCellList(bool /*placement*/) const { return kOwnCell; }
 
@@ -87,7 +87,7 @@ int32_t AircraftType::RepairCost() const {
     return static_cast<int32_t>(value / 256);
 }
 
-Building* AircraftType::FindFactory(int32_t house, bool check_allowed) const {
+Building* AircraftType::FindFactory(HouseId house, bool check_allowed) const {
     Building* found = nullptr;
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
         Building* b = BuildingPool.LiveObjectAt(i);
@@ -95,7 +95,7 @@ Building* AircraftType::FindFactory(int32_t house, bool check_allowed) const {
         if (b->GetMission() == Mission::Selling) continue;
         if ((owners & (1u << (b->design_side & 15))) == 0) continue;
         if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::AircraftType)) continue;
-        if (check_allowed && !SideMayBuild(house, b->design_side, *this)) continue;
+        if (check_allowed && !SideMayBuild(house, HouseIdOf(b->design_side), *this)) continue;
         if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
         found = b;
     }

@@ -35,9 +35,9 @@ Coordinate Offset(Coordinate c, int32_t dx, int32_t dy) {
 
 int32_t SpeedScaled(int32_t frames) { return FrontEnd().speed_scaled_delay(frames); }
 
-int32_t SideOf(int32_t house) { return HouseActsLike(house); }
+HouseId SideOf(HouseId house) { return HouseActsLike(house); }
 
-void HouseChanged(int32_t house) {
+void HouseChanged(HouseId house) {
     if (House* side = HouseAt(house)) side->Set(HouseFlag::kRecheckBuildables, true);
 }
 
@@ -64,7 +64,7 @@ inline bool LiveInSlot(const Building& building, int32_t index) {
 
 bool Building::IsLive() const { return LiveInSlot(*this, BuildingPool.PoolIndexOf(this)); }
 
-Building::Building(int32_t type_id, int32_t house)
+Building::Building(int32_t type_id, HouseId house)
     : CombatObject(house),
       type(BuildingTypeAt(type_id)),
       countdown{static_cast<int32_t>(GameFrame), 0},
@@ -76,15 +76,15 @@ Building::Building(int32_t type_id, int32_t house)
     strength = type->max_strength;
     ammo = type->max_ammo;
     const int8_t id = type->id;
-    if ((id == BuildingId::kAfld || id == BuildingId::kHand) && house != HouseTypeId::kBadGuy) {
-        design_side = HouseTypeId::kBadGuy;
+    if ((id == BuildingId::kAfld || id == BuildingId::kHand) && house != HouseId::kBadGuy) {
+        design_side = IndexOf(HouseId::kBadGuy);
         building_flags |= BuildingFlag::kForeign;
     }
-    if ((id == BuildingId::kWeap || id == BuildingId::kPyle) && house != HouseTypeId::kGoodGuy) {
-        design_side = HouseTypeId::kGoodGuy;
+    if ((id == BuildingId::kWeap || id == BuildingId::kPyle) && house != HouseId::kGoodGuy) {
+        design_side = IndexOf(HouseId::kGoodGuy);
         building_flags |= BuildingFlag::kForeign;
     }
-    SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId() && house != -1);
+    SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId() && house != HouseId::kNone);
 }
 
 Building::~Building() {
@@ -169,7 +169,7 @@ bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
     if (type->product_kind != 0) CountFactories(owner, type->product_kind, 1);
     HouseChanged(owner);
     last_strength = 0;
-    const int32_t player = LocalPlayerHouseId();
+    const HouseId player = LocalPlayerHouseId();
     const bool visible = CellVisibleToPlayer(cell);
     if ((!IsDiscoveredByPlayer() && visible) || GameType != GameMode::Single) MarkDiscoveredBy(player);
     if (!HouseIsHuman(owner)) MarkDiscoveredBy(owner);
@@ -379,7 +379,7 @@ void Building::LookAround() {
     RevealAroundForPlayer(CoordToCell(CenterCoord()), type->sight);
 }
 
-bool Building::MarkDiscoveredBy(int32_t house) {
+bool Building::MarkDiscoveredBy(HouseId house) {
     if (!CombatObject::MarkDiscoveredBy(house)) return false;
     // A building just completed, for the side's "Built It" trigger event.
     if (House* side = HouseAt(owner); ScenarioSetupDepth == 0 && side != nullptr)
@@ -687,7 +687,7 @@ bool PlacementTouchesBase(const Building& building, CellNumber cell, GameVersion
             const int32_t next = at + step;
             if (!CellOnMap(next)) continue;
             Cell& c = GameMap->CellAt(static_cast<CellNumber>(next));
-            if (c.owner == building.owner) return true;
+            if (HouseIdOf(c.owner) == building.owner) return true;
             for (GameObject* o = CellFirstOccupier(c); o != nullptr; o = o->next) {
                 if (o->Kind() == ObjectKind::Building && o->Owner() == building.owner && o != &building)
                     return true;
@@ -758,7 +758,7 @@ void Building::OnConstructed(bool captured) {
         }
     }
     if (type->id == BuildingId::kHpad && free_one) {
-        const int32_t kind = SideOf(owner) == 0 ? kOrcaType : kHeliType;
+        const int32_t kind = SideOf(owner) == HouseId::kGoodGuy ? kOrcaType : kHeliType;
         CombatObject* craft = CreateAircraft(kind, owner);
         if (craft == nullptr) return;
         SetDown(*craft);

@@ -399,7 +399,7 @@ void BuildingType::Dimensions(int32_t& width, int32_t& height) const {
     height = Height() * 24 - Height() * 24 / 5;
 }
 
-bool BuildingType::CreateAndPlace(int32_t house, CellNumber cell) const {
+bool BuildingType::CreateAndPlace(HouseId house, CellNumber cell) const {
     Building* building = new Building(id, house);
     if (building == nullptr) return false;
     if (!building->PlaceOnMap(CellToCoord(cell), 0)) {
@@ -409,8 +409,8 @@ bool BuildingType::CreateAndPlace(int32_t house, CellNumber cell) const {
     return true;
 }
 
-GameObject* BuildingType::CreateObject(int32_t house) const {
-    return new Building(id, house < 0 ? 2 : house);
+GameObject* BuildingType::CreateObject(HouseId house) const {
+    return new Building(id, IndexOf(house) < 0 ? HouseId::kNeutral : house);
 }
 
 int32_t BuildingType::OwnCost() const {
@@ -489,7 +489,7 @@ bool BuildingType::CanPlaceAtWithout(CellNumber cell, const GameObject* lifted) 
     return true;
 }
 
-Building* BuildingType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
+Building* BuildingType::FindFactory(HouseId house, bool check_allowed, bool even_if_busy) const {
     for (int32_t i = BuildingPool.LiveCount() - 1; i >= 0; --i) {
         Building* b = BuildingPool.LiveObjectAt(i);
         if (b == nullptr || b->IsOffMap() || b->owner != house) continue;
@@ -497,7 +497,7 @@ Building* BuildingType::FindFactory(int32_t house, bool check_allowed, bool even
         if (b->GetMission() == Mission::Selling) continue;
         if ((owners & (1u << (b->design_side & 15))) == 0) continue;
         const House* side = HouseAt(house);
-        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, b->design_side, id))) {
+        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, HouseIdOf(b->design_side), id))) {
             continue;
         }
         if (!even_if_busy && b->contact != nullptr) continue;

@@ -31,7 +31,7 @@ CombatType::CombatType(int32_t full_name, const char* ini_name, const ObjectType
       primary(traits.primary),
       secondary(traits.secondary) {}
 
-int32_t CombatType::BuildTime(int32_t house) const {
+int32_t CombatType::BuildTime(HouseId house) const {
     const ObjectKind kind = Kind();
     return BuildTimeFor(OwnCost(), kind == ObjectKind::BuildingType, kind == ObjectKind::UnitType, owners,
                         GameType == GameMode::Single, SpecialOptions, house == LocalPlayerHouse());

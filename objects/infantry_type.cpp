@@ -117,9 +117,9 @@ int32_t InfantryType::FrameOf(int32_t action, int32_t step, int32_t direction) c
     return row.first + step % count + row.per_direction * direction;
 }
 
-GameObject* InfantryType::CreateObject(int32_t house) const { return CreateInfantry(id, house); }
+GameObject* InfantryType::CreateObject(HouseId house) const { return CreateInfantry(id, house); }
 
-Building* InfantryType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
+Building* InfantryType::FindFactory(HouseId house, bool check_allowed, bool even_if_busy) const {
     Building* found = nullptr;
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
         Building* b = BuildingPool.LiveObjectAt(i);
@@ -127,7 +127,7 @@ Building* InfantryType::FindFactory(int32_t house, bool check_allowed, bool even
             continue;
         if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::InfantryType)) continue;
         if ((owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (check_allowed && !SideMayBuild(house, b->design_side, *this)) continue;
+        if (check_allowed && !SideMayBuild(house, HouseIdOf(b->design_side), *this)) continue;
         if (!even_if_busy && b->contact != nullptr) continue;
         if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
         found = b;
@@ -135,7 +135,7 @@ Building* InfantryType::FindFactory(int32_t house, bool check_allowed, bool even
     return found;
 }
 
-bool InfantryType::CreateAndPlace(int32_t house, CellNumber cell) const {
+bool InfantryType::CreateAndPlace(HouseId house, CellNumber cell) const {
     if (!CellOnMap(cell) || GameMap == nullptr) return false;
     Infantry* infantry = CreateInfantry(id, house);
     if (infantry == nullptr) return false;

@@ -13,7 +13,7 @@ bool MissionInRange(Mission mission) {
 
 bool CombatLevelsInRange(const CombatObject& object, Target coded_next, Target coded_trigger,
                          Target coded_contact) {
-    return RecordHouseInRange(object.owner) && MissionInRange(object.mission) &&
+    return RecordHouseInRange(IndexOf(object.owner)) && MissionInRange(object.mission) &&
            MissionInRange(object.suspended_mission) && MissionInRange(object.queued_mission) &&
            RecordTargetInRange(object.target) && RecordTargetInRange(object.suspended_target) &&
            RecordTargetInRange(object.coded_cargo) && RecordTargetInRange(coded_next) &&

@@ -154,7 +154,7 @@ void UnitType::Dimensions(int32_t& width, int32_t& height) const {
     height = width;
 }
 
-bool UnitType::CreateAndPlace(int32_t house, CellNumber cell) const {
+bool UnitType::CreateAndPlace(HouseId house, CellNumber cell) const {
     if (!CellOnMap(cell)) return false;
     Unit* unit = CreateUnit(id, house);
     if (unit == nullptr) return false;
@@ -165,7 +165,7 @@ bool UnitType::CreateAndPlace(int32_t house, CellNumber cell) const {
     return true;
 }
 
-GameObject* UnitType::CreateObject(int32_t house) const { return CreateUnit(id, house); }
+GameObject* UnitType::CreateObject(HouseId house) const { return CreateUnit(id, house); }
 
 const int16_t* UnitType::OccupyCellList(bool /*placement*/) const {
     return id == kGunboat ? kGunboatCells : kOwnCell;
@@ -178,7 +178,7 @@ int32_t UnitType::RepairCost() const {
     return static_cast<int32_t>(value & 0xFFFFFF);
 }
 
-Building* UnitType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
+Building* UnitType::FindFactory(HouseId house, bool check_allowed, bool even_if_busy) const {
     Building* found = nullptr;
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
         Building* b = BuildingPool.LiveObjectAt(i);
@@ -186,7 +186,7 @@ Building* UnitType::FindFactory(int32_t house, bool check_allowed, bool even_if_
         if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::UnitType)) continue;
         if (b->GetMission() == Mission::Selling) continue;
         if ((owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (check_allowed && !SideMayBuild(house, b->design_side, *this)) continue;
+        if (check_allowed && !SideMayBuild(house, HouseIdOf(b->design_side), *this)) continue;
         if (!even_if_busy && b->contact != nullptr) continue;
         if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
         found = b;
