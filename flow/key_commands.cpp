@@ -35,7 +35,7 @@ uint8_t& TeamNumberOf(MobileUnit& object) { return object.spare_byte; }
 // that is on the map.
 template <typename Visit>
 void ForEachPlayersMobile(Visit visit) {
-    const int32_t player = LocalPlayerHouse();
+    const HouseId player = LocalPlayerHouse();
     const auto walk = [&](auto& pool) {
         for (int32_t i = 0; i < pool.LiveCount(); ++i) {
             MobileUnit* object = pool.LiveObjectAt(i);
@@ -53,7 +53,7 @@ void QueueTarget(EventType type, const GameObject& object) {
 }
 
 void SelectHomeBase() {
-    const int32_t player = LocalPlayerHouse();
+    const HouseId player = LocalPlayerHouse();
     for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
         Unit* unit = UnitPool.LiveObjectAt(i);
         if (!unit->IsOffMap() && unit->Owner() == player && unit->CombatTypeOf()->id == kMcvType) {
@@ -154,7 +154,7 @@ void ProcessKey(int32_t& key) {
             if (IsMultiplayer() && SelectedList.Count() > 0 && !PlayerDefeated() &&
                 SelectedList[0]->Owner() != LocalPlayerHouse()) {
                 GameEvent event;
-                QueueEvent(MakeValueEvent(event, EventType::Ally, SelectedList[0]->Owner()));
+                QueueEvent(MakeValueEvent(event, EventType::Ally, IndexOf(SelectedList[0]->Owner())));
             }
             break;
         case CommandKey::kStop: {

@@ -35,7 +35,7 @@ constexpr uint16_t kKeepFighting = kWidgetReport | 101;
 
 bool IsEndMark(char c) { return c == '!' || c == '.' || c == '?'; }
 
-constexpr int32_t kFirstMultiplayerHouse = 4;
+constexpr int32_t kFirstMultiplayerHouse = IndexOf(HouseId::kMulti1);
 constexpr int32_t kTauntPrefix = 613;
 constexpr int32_t kFirstTaunt = 614;
 constexpr int32_t kTauntCount = 13;
@@ -58,7 +58,7 @@ int32_t TauntRandom(int32_t low, int32_t high) {
 void SendComputerTaunt() {
     const House* computer = nullptr;
     for (int32_t id = kFirstMultiplayerHouse; id <= MaxPlayers() + 3 && computer == nullptr; ++id) {
-        const House* house = HouseAt(id);
+        const House* house = HouseAt(HouseIdOf(id));
         if (house != nullptr && !house->IsHuman() && !house->IsDefeated()) computer = house;
     }
     if (computer == nullptr) return;

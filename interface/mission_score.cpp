@@ -74,7 +74,7 @@ uint32_t PercentOfRatio(uint32_t ratio) {
     return std::min<uint32_t>(ratio * 100 + 128, kClampBeforeShift) >> 8;
 }
 
-int32_t PlayerSide() { return PlayerHouse != nullptr && PlayerHouse->Id() == 1 ? 1 : 0; }
+int32_t PlayerSide() { return PlayerHouse != nullptr && PlayerHouse->Id() == HouseId::kBadGuy ? 1 : 0; }
 
 void Type(int32_t text, int32_t x, int32_t y, const uint8_t* map) {
     StartScreenAnimation(new TypewriterAnimation(text, x, y, map));
@@ -275,10 +275,10 @@ MissionScores ComputeMissionScores(const ScoreInputs& in) {
 
 ScoreInputs GatherScoreInputs() {
     ScoreInputs in{};
-    const int32_t owner = LocalPlayerHouse();
+    const HouseId owner = LocalPlayerHouse();
     for (int i = 0; i < ObjectLogicList.Count(); ++i) {
         const GameObject* object = ObjectLogicList[static_cast<uint32_t>(i)];
-        if (object != nullptr && owner >= 0 && object->Owner() == owner) ++in.own_objects;
+        if (object != nullptr && owner != HouseId::kNone && object->Owner() == owner) ++in.own_objects;
     }
     in.units_lost_first = ReadScoreField(ScoreField::kUnitsLostFirst);
     in.buildings_lost_first = ReadScoreField(ScoreField::kBuildingsLostFirst);
@@ -425,10 +425,10 @@ void ShowMissionScore() {
     // The House counters go into the record.
     const struct {
         ScoreField units, buildings;
-        int32_t house;
-    } counters[] = {{ScoreField::kUnitsLostSecond, ScoreField::kBuildingsLostSecond, 1},
-                    {ScoreField::kUnitsLostFirst, ScoreField::kBuildingsLostFirst, 0},
-                    {ScoreField::kUnitsLostCivilian, ScoreField::kBuildingsLostCivilian, 2}};
+        HouseId house;
+    } counters[] = {{ScoreField::kUnitsLostSecond, ScoreField::kBuildingsLostSecond, HouseId::kBadGuy},
+                    {ScoreField::kUnitsLostFirst, ScoreField::kBuildingsLostFirst, HouseId::kGoodGuy},
+                    {ScoreField::kUnitsLostCivilian, ScoreField::kBuildingsLostCivilian, HouseId::kNeutral}};
     for (const auto& c : counters) {
         const House* house = HouseAt(c.house);
         WriteScoreField(c.units, house != nullptr ? house->UnitsLost() : 0);

@@ -58,8 +58,7 @@ constexpr uint8_t kColoursD[16] = {0, 0, 236, 0, 235, 0, 234, 0, 233, 0, 0, 0, 0
 // What a side destroyed in the round: the units and the buildings of every other side.
 int32_t SideKills(const House& house) {
     int32_t kills = 0;
-    for (int32_t victim = 0; victim < kHouseTypeCount; ++victim)
-        kills += house.UnitsKilled(victim) + house.BuildingsKilled(victim);
+    for (HouseId victim : kHouseIds) kills += house.UnitsKilled(victim) + house.BuildingsKilled(victim);
     return kills;
 }
 
@@ -102,7 +101,7 @@ void RecordMultiplayerRound() {
         played[row - MultiplayerScores] = true;
         std::memcpy(row->name, name, sizeof row->name);
         row->colour = PlayerIds[i] >> 4;
-        const House* const house = HouseAt(PlayerHouseIds[i]);
+        const House* const house = HouseAt(HouseIdOf(PlayerHouseIds[i]));
         row->results[round] = house != nullptr ? SideKills(*house) : 0;
         if (house != nullptr && !house->IsDefeated()) ++row->wins;
     }

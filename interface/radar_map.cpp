@@ -242,9 +242,11 @@ void RadarMap::LookUpFrameShape() {
     // The frame is the player's side's, or the "Special" side's (RADAR.JP) in the bonus mode: it is
     // remembered by the side whose suffix it was loaded with, so that the mode's change loads it anew.
     const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
-    const int32_t house = bonus ? kHouseSpecial : PlayerHouse != nullptr ? PlayerHouse->Id() : 0;
-    if (house == frame_house_ && frame_shape_ != nullptr) return;
-    frame_house_ = house;
+    const HouseId house = bonus                    ? HouseId::kSpecial
+                          : PlayerHouse != nullptr ? PlayerHouse->Id()
+                                                   : HouseId::kGoodGuy;
+    if (::IndexOf(house) == frame_house_ && frame_shape_ != nullptr) return;
+    frame_house_ = ::IndexOf(house);
     char name[16];
     std::snprintf(name, sizeof name, "RADAR.%s", HouseTypeAt(house).tag);
     frame_shape_ = RetrieveMixData(name);
@@ -619,13 +621,14 @@ void RadarMap::DrawAnimationFrame() {
 
 int32_t RadarPlayerRows(RadarPlayerRow* rows, int32_t capacity) {
     int32_t count = 0;
-    for (int32_t id = kHouseMulti1; id < kHouseMulti1 + MaxPlayers() && count < capacity; ++id) {
-        const House* house = HouseAt(id);
+    for (int32_t id = IndexOf(HouseId::kMulti1);
+         id < IndexOf(HouseId::kMulti1) + MaxPlayers() && count < capacity; ++id) {
+        const House* house = HouseAt(HouseIdOf(id));
         if (house == nullptr) continue;
         const char* name = GameText(kTextComputerPlayer);
         if (house->IsHuman()) {
             name = "";
-            const uint8_t wanted = MakeNetPlayerId(house->Scheme(), house->ActLike());
+            const uint8_t wanted = MakeNetPlayerId(house->Scheme(), IndexOf(house->ActLike()));
             for (int32_t i = 0; i < kPlayerTableSize; ++i) {
                 if (PlayerIds[i] == wanted) name = PlayerNames[i];
             }
@@ -642,8 +645,7 @@ int32_t RadarPlayerRows(RadarPlayerRow* rows, int32_t capacity) {
         row.colour = defeated ? 13 : PlayerTextColorOf(house->Scheme());
         row.style = defeated ? kPrintDialogFont : kPrintDialogText;
         row.score = 0;
-        for (int32_t k = 0; k < kHouseTypeCount; ++k)
-            row.score += house->UnitsKilled(k) + house->BuildingsKilled(k);
+        for (HouseId k : kHouseIds) row.score += house->UnitsKilled(k) + house->BuildingsKilled(k);
     }
     return count;
 }
@@ -725,7 +727,7 @@ void RadarMap::SetMapBounds(int32_t x, int32_t y, int32_t width, int32_t height)
     TacticalMap::SetMapBounds(x, y, width, height);
 }
 
-bool RadarMap::RevealCell(CellNumber cell, int8_t house) {
+bool RadarMap::RevealCell(CellNumber cell, HouseId house) {
     if (!TacticalMap::RevealCell(cell, house)) return false;
     PlotCell(cell);
     return true;

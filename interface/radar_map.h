@@ -68,7 +68,7 @@ class RadarMap : public TacticalMap {
     void EncodePointers() override;
     void DecodePointers() override;
     void SetMapBounds(int32_t x, int32_t y, int32_t width, int32_t height) override;
-    bool RevealCell(CellNumber cell, int8_t house) override;
+    bool RevealCell(CellNumber cell, HouseId house) override;
     // Inside the radar's map picture the cell under the pixel; -1 elsewhere in the radar's box.
     CellNumber ClickToCell(int32_t x, int32_t y) override;
     void RefreshCells(CellNumber cell, const int16_t* offsets) override;

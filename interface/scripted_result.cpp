@@ -46,7 +46,8 @@ void DestroyPlayersEnemies() {
     int32_t count = 0;
     for (int32_t i = 0; i < HousePool.LiveCount() && count < kHousePoolCapacity; ++i) {
         House* house = HousePool.LiveObjectAt(i);
-        if (house == PlayerHouse || house->Id() == kHouseNeutral || IsAlliedWithHouse(*PlayerHouse, house))
+        if (house == PlayerHouse || house->Id() == HouseId::kNeutral ||
+            IsAlliedWithHouse(*PlayerHouse, house))
             continue;
         enemies[count++] = house;
     }

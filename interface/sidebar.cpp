@@ -51,7 +51,7 @@ int32_t CurrentFactoryOfKind(const House& house, int32_t kind) {
 // as a factory is while its product drives out) counting too.
 bool HasFactoryFor(const SidebarEntry& entry) {
     if (PlayerHouse == nullptr) return false;
-    const int32_t house = PlayerHouse->Id();
+    const HouseId house = PlayerHouse->Id();
     const auto id = static_cast<int8_t>(entry.id);
     const Building* factory = nullptr;
     switch (entry.kind) {

@@ -347,7 +347,7 @@ int32_t TacticalMap::ShroudEdgeIcon(CellNumber cell) const {
     return kShroudCornerFrames[corners];
 }
 
-bool TacticalMap::RevealCell(CellNumber cell, int8_t house) {
+bool TacticalMap::RevealCell(CellNumber cell, HouseId house) {
     if (house != LocalPlayerHouse() || !CellOnMap(cell)) return false;
     Cell& revealed = CellAt(cell);
     if (revealed.flags & kCellMapped) return false;

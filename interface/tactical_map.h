@@ -126,7 +126,7 @@ class TacticalMap : public TacticalMapBase, public PlacementView {
                                   bool small);
     // Maps a cell for the player's house and shows the edges around it; false for another house, a
     // cell off the map or one mapped already.
-    bool RevealCell(CellNumber cell, int8_t house) override;
+    bool RevealCell(CellNumber cell, HouseId house) override;
     // A display image read back asks for a complete redraw.
     bool ReadImage(RecordReader& reader) override;
 

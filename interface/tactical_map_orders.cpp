@@ -45,7 +45,7 @@ constexpr uint32_t kUnseenHelpScenarios = 4;  // shown below this scenario numbe
 constexpr int32_t kAlliedColour = 3;
 constexpr int32_t kNeutralColour = 14;
 constexpr int32_t kEnemyColour = 6;
-constexpr int32_t kNeutralHouse = 2;
+constexpr HouseId kNeutralHouse = HouseId::kNeutral;
 constexpr int32_t kEnemyInfantryText = 81;
 constexpr int32_t kEnemyUnitText = 82;
 constexpr int32_t kEnemyBuildingText = 83;
@@ -87,8 +87,9 @@ int32_t MouseHelpText(bool unseen, const GameObject* object, int32_t& colour) {
     }
     if (object == nullptr) return 0;
     const bool allied = PlayerHouse != nullptr && IsAlliedWithObject(*PlayerHouse, object);
-    const int32_t owner = object->Owner();
-    colour = allied ? kAlliedColour : (owner == -1 || owner == kNeutralHouse ? kNeutralColour : kEnemyColour);
+    const HouseId owner = object->Owner();
+    colour = allied ? kAlliedColour
+                    : (owner == HouseId::kNone || owner == kNeutralHouse ? kNeutralColour : kEnemyColour);
     if (object->Kind() == ObjectKind::Terrain && ScenarioNumber <= kTerrainHelpScenarios) return 0;
     // The enemy's forces go by what they are, not by their names.
     if (object->IsCombatObject() && !allied) {
@@ -217,7 +218,7 @@ int32_t TacticalMap::ChooseMouseAction(CellNumber cell, GameObject* object) {
         } else {
             const Cell& under = CellAt(cell);
             const bool own_wall = under.overlay != kNoOverlay && IsWallOverlay(under.overlay) &&
-                                  under.owner == LocalPlayerHouse();
+                                  HouseIdOf(under.owner) == LocalPlayerHouse();
             action = own_wall ? MouseAction::kSell : MouseAction::kNoSell;
         }
     }
@@ -383,7 +384,7 @@ void TacticalMap::SelectInBand(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
     UnselectAll();
     // Only the first object the band selects answers.
     VoiceReply reply = VoiceReply::Spoken;
-    const int32_t player = LocalPlayerHouse();
+    const HouseId player = LocalPlayerHouse();
     const DisplayLayer& ground = DisplayLayers[0];
     for (int32_t i = 0; i < ground.Count(); ++i) {
         GameObject* const object = ground[static_cast<uint32_t>(i)];

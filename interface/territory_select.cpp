@@ -335,7 +335,7 @@ void ShowTerritoryStats(int32_t country, int32_t x, int32_t y) {
     const uint8_t* const previous_font = FontSelect(GameFonts.score);
     const int32_t bx = x <= 128 ? 136 : 8;
     const int32_t by = y <= 100 ? 104 : 8;
-    const int32_t side = PlayerHouse != nullptr && PlayerHouse->Id() == 1 ? 1 : 0;
+    const int32_t side = PlayerHouse != nullptr && PlayerHouse->Id() == HouseId::kBadGuy ? 1 : 0;
     // The typed values must stay valid until their animations end.
     static char values[9][24];
     const int32_t* row = nullptr;
@@ -394,7 +394,7 @@ void ShowTerritoryStats(int32_t country, int32_t x, int32_t y) {
 }
 
 void TerritorySelectScreen() {
-    const int32_t side = PlayerHouse != nullptr && PlayerHouse->Id() == 1 ? 1 : 0;
+    const int32_t side = PlayerHouse != nullptr && PlayerHouse->Id() == HouseId::kBadGuy ? 1 : 0;
     const int32_t scenario = static_cast<int32_t>(ScenarioNumber);
     if (scenario >= CampaignLastScenario(side)) return;
     const TerritoryChoiceRow* const row = TerritoryRowFor(scenario, side);

@@ -65,7 +65,7 @@ void DrawRotor(const void* shape, int32_t frame, int32_t x, int32_t y, int32_t w
 
 }  // namespace
 
-Aircraft* CreateAircraft(int32_t type_id, int32_t house) {
+Aircraft* CreateAircraft(int32_t type_id, HouseId house) {
     if (AircraftTypeAt(type_id) == nullptr) return nullptr;
     return new Aircraft(type_id, house);
 }
@@ -85,7 +85,7 @@ void Aircraft::operator delete(void* element) {
     AircraftPool.FreeToPool(element);
 }
 
-Aircraft::Aircraft(int32_t type_id, int32_t house) : MobileUnit(house), type_(AircraftTypeAt(type_id)) {
+Aircraft::Aircraft(int32_t type_id, HouseId house) : MobileUnit(house), type_(AircraftTypeAt(type_id)) {
     sight_countdown.Set(0);
     if (!type_->HasCombatFlag(CombatTypeFlag::kDoubleShot)) discovery |= DiscoveryFlag::kDoubleShot;
     ammo = type_->max_ammo;
@@ -640,4 +640,4 @@ void Aircraft::Draw(int32_t x, int32_t y, int32_t window) {
 // ---------------------------------------------------------------------------------------------------
 // Making the objects of a type.
 
-GameObject* AircraftType::CreateObject(int32_t house) const { return CreateAircraft(id, house); }
+GameObject* AircraftType::CreateObject(HouseId house) const { return CreateAircraft(id, house); }

@@ -38,7 +38,7 @@ class Aircraft final : public MobileUnit {
   public:
     static constexpr uint32_t kRecordSize = 178;
 
-    Aircraft(int32_t type_id, int32_t house);
+    Aircraft(int32_t type_id, HouseId house);
     explicit Aircraft(NoInit tag);
     ~Aircraft() override;
     static void* operator new(size_t size) noexcept;
@@ -173,7 +173,7 @@ inline TypedPool<Aircraft>& AircraftPool = TheObjects.aircraft;
 
 // A new aircraft of the type for the house, off the map at flight height; null when the pool is full
 // or the type unknown.
-Aircraft* CreateAircraft(int32_t type_id, int32_t house);
+Aircraft* CreateAircraft(int32_t type_id, HouseId house);
 // The object as an aircraft when it lives in the aircraft pool, else null: also the test whether an
 // aircraft that may have deleted itself (shot down, or gone off the map) is still there.
 Aircraft* AsAircraft(GameObject* object);

@@ -595,8 +595,8 @@ int32_t Aircraft::MissionGuard() {
     }
     if (HouseIsHuman(owner)) return 15;
     const int32_t scenario = static_cast<int32_t>(ScenarioNumber);
-    const int32_t side = HouseActsLike(owner);
-    if (GameType == GameMode::Single && scenario == 7 && side == 0) return 300;
+    const HouseId side = HouseActsLike(owner);
+    if (GameType == GameMode::Single && scenario == 7 && side == HouseId::kGoodGuy) return 300;
     const House* house = HouseAt(owner);
     const int32_t money = house != nullptr ? MoneyOnHand(*house) : 0;
     bool at_repair = false;

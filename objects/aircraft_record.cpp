@@ -12,7 +12,7 @@ bool Aircraft::FinishRecord(const RecordReader& reader) {
     const bool lower = MobileUnit::FinishRecord(reader);
     if (!lower || !reader.Whole() || altitude < 0 || altitude > kFlightHeight ||
         (flight_flags & ~kFlightFlagMask) != 0) {
-        owner = -1;  // never lived: its destructor leaves the side's books alone
+        owner = HouseId::kNone;  // never lived: its destructor leaves the side's books alone
         // A refused record leaves an object without a type, which its destructor leaves alone.
         type_ = nullptr;
         return false;

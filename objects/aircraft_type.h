@@ -62,15 +62,15 @@ class AircraftType : public CombatType {
         height = 20;
     }
     // Aircraft are never placed from a type: always false.
-    bool CreateAndPlace(int32_t /*house*/, CellNumber /*cell*/) const override { return false; }
-    GameObject* CreateObject(int32_t house) const override;
+    bool CreateAndPlace(HouseId /*house*/, CellNumber /*cell*/) const override { return false; }
+    GameObject* CreateObject(HouseId house) const override;
     const int16_t* OccupyCellList(bool placement) const override;
     const int16_t* OverlapCellList() const override;
-    Building* FindFactory(int32_t house) const override { return FindFactory(house, true); }
+    Building* FindFactory(HouseId house) const override { return FindFactory(house, true); }
     // The house's live aircraft factory on the map, not being sold, of a design side in the owner
     // mask (and allowed to build this type when `check_allowed`): the primary one at once, else the
     // last found; null when none.
-    Building* FindFactory(int32_t house, bool check_allowed) const;
+    Building* FindFactory(HouseId house, bool check_allowed) const;
     int32_t RepairCost() const override;
     int32_t RepairStep() const override { return 2; }
 

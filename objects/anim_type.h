@@ -73,8 +73,8 @@ class AnimType : public ObjectType {
     AnimType(int8_t id, const AnimTypeRow& row);
 
     ObjectKind Kind() const override { return ObjectKind::AnimType; }
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t) const override { return nullptr; }
+    bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+    GameObject* CreateObject(HouseId) const override { return nullptr; }
 
     bool HasAnimFlag(uint8_t flag) const { return (anim_flags & flag) != 0; }
     // Fills frames (and then loop end) from the shape's frame count where they are still -1.

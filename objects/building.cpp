@@ -37,9 +37,9 @@ Coordinate Offset(Coordinate c, int32_t dx, int32_t dy) {
 
 int32_t SpeedScaled(int32_t frames) { return FrontEnd().speed_scaled_delay(frames); }
 
-int32_t SideOf(int32_t house) { return HouseActsLike(house); }
+HouseId SideOf(HouseId house) { return HouseActsLike(house); }
 
-void HouseChanged(int32_t house) {
+void HouseChanged(HouseId house) {
     if (House* side = HouseAt(house)) side->Set(HouseFlag::kRecheckBuildables, true);
 }
 
@@ -66,7 +66,7 @@ inline bool LiveInSlot(const Building& building, int32_t index) {
 
 bool Building::IsLive() const { return LiveInSlot(*this, BuildingPool.PoolIndexOf(this)); }
 
-Building::Building(int32_t type_id, int32_t house)
+Building::Building(int32_t type_id, HouseId house)
     : CombatObject(house),
       type(BuildingTypeAt(type_id)),
       countdown{static_cast<int32_t>(GameFrame), 0},
@@ -78,15 +78,15 @@ Building::Building(int32_t type_id, int32_t house)
     strength = type->max_strength;
     ammo = type->max_ammo;
     const int8_t id = type->id;
-    if ((id == BuildingId::kAfld || id == BuildingId::kHand) && house != HouseTypeId::kBadGuy) {
-        design_side = HouseTypeId::kBadGuy;
+    if ((id == BuildingId::kAfld || id == BuildingId::kHand) && house != HouseId::kBadGuy) {
+        design_side = IndexOf(HouseId::kBadGuy);
         building_flags |= BuildingFlag::kForeign;
     }
-    if ((id == BuildingId::kWeap || id == BuildingId::kPyle) && house != HouseTypeId::kGoodGuy) {
-        design_side = HouseTypeId::kGoodGuy;
+    if ((id == BuildingId::kWeap || id == BuildingId::kPyle) && house != HouseId::kGoodGuy) {
+        design_side = IndexOf(HouseId::kGoodGuy);
         building_flags |= BuildingFlag::kForeign;
     }
-    SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId() && house != -1);
+    SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId() && house != HouseId::kNone);
 }
 
 Building::~Building() {
@@ -171,7 +171,7 @@ bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
     if (type->product_kind != 0) CountFactories(owner, type->product_kind, 1);
     HouseChanged(owner);
     last_strength = 0;
-    const int32_t player = LocalPlayerHouseId();
+    const HouseId player = LocalPlayerHouseId();
     const bool visible = CellVisibleToPlayer(cell);
     if ((!IsDiscoveredByPlayer() && visible) || GameType != GameMode::Single) MarkDiscoveredBy(player);
     if (!HouseIsHuman(owner)) MarkDiscoveredBy(owner);
@@ -381,7 +381,7 @@ void Building::LookAround() {
     RevealAroundForPlayer(CoordToCell(CenterCoord()), type->sight);
 }
 
-bool Building::MarkDiscoveredBy(int32_t house) {
+bool Building::MarkDiscoveredBy(HouseId house) {
     if (!CombatObject::MarkDiscoveredBy(house)) return false;
     // A building just completed, for the side's "Built It" trigger event.
     if (House* side = HouseAt(owner); ScenarioSetupDepth == 0 && side != nullptr)
@@ -689,7 +689,7 @@ bool PlacementTouchesBase(const Building& building, CellNumber cell, GameVersion
             const int32_t next = at + step;
             if (!CellOnMap(next)) continue;
             Cell& c = GameMap->CellAt(static_cast<CellNumber>(next));
-            if (c.owner == building.owner) return true;
+            if (HouseIdOf(c.owner) == building.owner) return true;
             for (GameObject* o = CellFirstOccupier(c); o != nullptr; o = o->next) {
                 if (o->Kind() == ObjectKind::Building && o->Owner() == building.owner && o != &building)
                     return true;
@@ -760,7 +760,7 @@ void Building::OnConstructed(bool captured) {
         }
     }
     if (type->id == BuildingId::kHpad && free_one) {
-        const int32_t kind = SideOf(owner) == 0 ? kOrcaType : kHeliType;
+        const int32_t kind = SideOf(owner) == HouseId::kGoodGuy ? kOrcaType : kHeliType;
         CombatObject* craft = CreateAircraft(kind, owner);
         if (craft == nullptr) return;
         SetDown(*craft);
@@ -821,7 +821,7 @@ void Building::CommandOnCell(MouseAction::Code action, CellNumber cell, VoiceRep
 // ---------------------------------------------------------------------------------------------------
 // Making buildings from their type, and the factories each type is built in.
 
-bool BuildingType::CreateAndPlace(int32_t house, CellNumber cell) const {
+bool BuildingType::CreateAndPlace(HouseId house, CellNumber cell) const {
     Building* building = new Building(id, house);
     if (building == nullptr) return false;
     if (!building->PlaceOnMap(CellToCoord(cell), 0)) {
@@ -831,11 +831,11 @@ bool BuildingType::CreateAndPlace(int32_t house, CellNumber cell) const {
     return true;
 }
 
-GameObject* BuildingType::CreateObject(int32_t house) const {
-    return new Building(id, house < 0 ? 2 : house);
+GameObject* BuildingType::CreateObject(HouseId house) const {
+    return new Building(id, IndexOf(house) < 0 ? HouseId::kNeutral : house);
 }
 
-Building* BuildingType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
+Building* BuildingType::FindFactory(HouseId house, bool check_allowed, bool even_if_busy) const {
     for (int32_t i = BuildingPool.LiveCount() - 1; i >= 0; --i) {
         Building* b = BuildingPool.LiveObjectAt(i);
         if (b == nullptr || b->IsOffMap() || b->owner != house) continue;
@@ -843,7 +843,7 @@ Building* BuildingType::FindFactory(int32_t house, bool check_allowed, bool even
         if (b->GetMission() == Mission::Selling) continue;
         if ((owners & (1u << (b->design_side & 15))) == 0) continue;
         const House* side = HouseAt(house);
-        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, b->design_side, id))) {
+        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, HouseIdOf(b->design_side), id))) {
             continue;
         }
         if (!even_if_busy && b->contact != nullptr) continue;
@@ -858,7 +858,7 @@ namespace {
 // found. A factory being sold never counts, nor one whose design side the type does not belong to, nor
 // (unless `check_allowed` is false) one whose side may not build the type; `even_if_busy` false skips
 // one busy with a product; `live_only` skips a building that is not live.
-Building* FindFactoryOf(const CombatType& type, ObjectKind product, int32_t house, bool check_allowed,
+Building* FindFactoryOf(const CombatType& type, ObjectKind product, HouseId house, bool check_allowed,
                         bool even_if_busy, bool live_only) {
     Building* found = nullptr;
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
@@ -867,7 +867,7 @@ Building* FindFactoryOf(const CombatType& type, ObjectKind product, int32_t hous
         if (b->Type()->product_kind != static_cast<uint8_t>(product)) continue;
         if (b->GetMission() == Mission::Selling) continue;
         if ((type.owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (check_allowed && !SideMayBuild(house, b->design_side, type)) continue;
+        if (check_allowed && !SideMayBuild(house, HouseIdOf(b->design_side), type)) continue;
         if (!even_if_busy && b->contact != nullptr) continue;
         if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
         found = b;
@@ -877,14 +877,14 @@ Building* FindFactoryOf(const CombatType& type, ObjectKind product, int32_t hous
 
 }  // namespace
 
-Building* UnitType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
+Building* UnitType::FindFactory(HouseId house, bool check_allowed, bool even_if_busy) const {
     return FindFactoryOf(*this, ObjectKind::UnitType, house, check_allowed, even_if_busy, true);
 }
 
-Building* InfantryType::FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const {
+Building* InfantryType::FindFactory(HouseId house, bool check_allowed, bool even_if_busy) const {
     return FindFactoryOf(*this, ObjectKind::InfantryType, house, check_allowed, even_if_busy, false);
 }
 
-Building* AircraftType::FindFactory(int32_t house, bool check_allowed) const {
+Building* AircraftType::FindFactory(HouseId house, bool check_allowed) const {
     return FindFactoryOf(*this, ObjectKind::AircraftType, house, check_allowed, true, false);
 }

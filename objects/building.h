@@ -28,7 +28,7 @@ class Building final : public CombatObject {
   public:
     static constexpr uint32_t kRecordSize = 134;
 
-    Building(int32_t type_id, int32_t house);
+    Building(int32_t type_id, HouseId house);
     // For loading: the fields come from the record; without a type the destructor does nothing.
     explicit Building(NoInit tag)
         : CombatObject(tag),
@@ -65,7 +65,7 @@ class Building final : public CombatObject {
     void EnterIdleMode(bool initial) override;
     int32_t MissionConstruction() override;
     void LookAround() override;
-    bool MarkDiscoveredBy(int32_t house) override;
+    bool MarkDiscoveredBy(HouseId house) override;
     void Draw(int32_t x, int32_t y, int32_t window) override;
     void FireOut() override {}
 
@@ -90,7 +90,7 @@ class Building final : public CombatObject {
     bool CanSell() const override;
     int32_t RefundAmount() const override;
     int32_t CrewType() const override;
-    bool CaptureBy(int32_t house) override;
+    bool CaptureBy(HouseId house) override;
     void DetachAll(bool all) override;
     void DetachTarget(Target target, bool all) override;
     int32_t MissionSelling() override;

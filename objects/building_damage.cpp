@@ -18,15 +18,15 @@ namespace {
 
 void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
 
-void HouseChanged(int32_t house) {
+void HouseChanged(HouseId house) {
     if (House* side = HouseAt(house)) side->Set(HouseFlag::kRecheckBuildables, true);
 }
 
-void Credit(int32_t house, int32_t amount) {
+void Credit(HouseId house, int32_t amount) {
     if (House* side = HouseAt(house)) AddCredits(*side, amount);
 }
 
-CombatObject* MakeInfantry(int32_t type, int32_t house) { return CreateInfantry(type, house); }
+CombatObject* MakeInfantry(int32_t type, HouseId house) { return CreateInfantry(type, house); }
 
 // Places a survivor at the coordinate with the scenario counter raised; deletes it when it finds no
 // room. True when it stands.
@@ -38,7 +38,7 @@ bool PlaceSurvivor(CombatObject* man, Coordinate at) {
     return placed;
 }
 
-int32_t HouseStorageFraction(int32_t house) {
+int32_t HouseStorageFraction(HouseId house) {
     const House* side = HouseAt(house);
     const int32_t capacity = side != nullptr ? side->Capacity() : 0;
     const int32_t stored = side != nullptr ? side->Stored() : 0;
@@ -137,9 +137,9 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
     const Coordinate centre = CenterCoord();
     const int16_t* cells = type->OccupyCellList(false);
     // 1.
-    const int32_t player = LocalPlayerHouseId();
-    if (GameType == GameMode::Single && type->id == BuildingId::kMiss && HouseActsLike(player) == 1 &&
-        BuildLevel == 10) {
+    const HouseId player = LocalPlayerHouseId();
+    if (GameType == GameMode::Single && type->id == BuildingId::kMiss &&
+        HouseActsLike(player) == HouseId::kBadGuy && BuildLevel == 10) {
         if (CombatObject* chan = MakeInfantry(19, owner)) {
             if (PlaceSurvivor(chan, centre)) {
                 chan->trigger = FindTriggerByName("CHAN");
@@ -340,7 +340,7 @@ int32_t Building::MissionSelling() {
         }
         case 2: {
             if (!HasBuildingFlag(BuildingFlag::kAnimDone)) return 1;
-            const int32_t house = owner;
+            const HouseId house = owner;
             if (SpecialOptionOn(kSpecialMcvRedeploy) && type->id == BuildingId::kFact &&
                 HouseIsHuman(owner)) {
                 const int32_t ratio = HealthRatio();
@@ -373,14 +373,14 @@ int32_t Building::MissionSelling() {
     }
 }
 
-bool Building::CaptureBy(int32_t house) {
+bool Building::CaptureBy(HouseId house) {
     // 1.
     if (!type->Has(BuildingTypeFlag::kCapturable) || house == owner) return false;
-    const int32_t old = owner;
+    const HouseId old = owner;
     // 2.
     {
-        if (old == 0) SaySpeech(25);
-        if (old == 1) SaySpeech(24);
+        if (old == HouseId::kGoodGuy) SaySpeech(25);
+        if (old == HouseId::kBadGuy) SaySpeech(24);
     }
     if (old == LocalPlayerHouseId()) PowerBarAndMapChanged();
     // 3.

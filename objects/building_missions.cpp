@@ -18,7 +18,7 @@ namespace {
 void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
 
 // A side's power output x 256 / drain; full power when the side is missing.
-int32_t PowerRatio(int32_t house) {
+int32_t PowerRatio(HouseId house) {
     const House* side = HouseAt(house);
     return static_cast<int32_t>(side != nullptr ? ::PowerRatio(*side) : kFullPower);
 }

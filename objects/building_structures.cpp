@@ -36,9 +36,9 @@ void ReadStructures(const char* scenario_text) {
     for (const SectionLine& line : ReadSectionLines("STRUCTURES", scenario_text, "\r\n")) {
         const std::vector<std::string> fields = SplitFields(line.value);
         if (fields.size() < 2) continue;
-        const int32_t house = HouseTypeFromName(fields[0].c_str());
+        const HouseId house = HouseTypeFromName(fields[0].c_str());
         const int32_t type_id = BuildingTypeFromName(fields[1].c_str());
-        if (house < 0 || type_id < 0) continue;
+        if (house == HouseId::kNone || type_id < 0) continue;
         const int32_t cell = NumberOf(fields, 3);
         // A cell off the map would wrap the coordinate and put the building elsewhere.
         if (!CellOnMap(cell)) continue;

@@ -79,11 +79,6 @@ constexpr int8_t kWeap = 0, kGtwr = 1, kAtwr = 2, kObli = 3, kHq = 4, kGun = 5, 
 }  // namespace BuildingId
 constexpr int32_t kBuildingTypeCount = 65;
 
-// House type ids that rules name.
-namespace HouseTypeId {
-constexpr int32_t kGoodGuy = 0, kBadGuy = 1, kNeutral = 2;
-}
-
 // Unit and aircraft type ids the buildings make or price in.
 constexpr int32_t kHarvesterType = 10;
 constexpr int32_t kMcvType = 16;
@@ -108,12 +103,12 @@ class BuildingType : public CombatType {
     int32_t FullName() const override;
     int32_t MaxPips() const override;
     void Dimensions(int32_t& width, int32_t& height) const override;
-    bool CreateAndPlace(int32_t house, CellNumber cell) const override;
+    bool CreateAndPlace(HouseId house, CellNumber cell) const override;
     int32_t Cost() const override;
-    GameObject* CreateObject(int32_t house) const override;
+    GameObject* CreateObject(HouseId house) const override;
     const int16_t* OccupyCellList(bool with_bib) const override;
     const int16_t* OverlapCellList() const override;
-    Building* FindFactory(int32_t house) const override { return FindFactory(house, false, false); }
+    Building* FindFactory(HouseId house) const override { return FindFactory(house, false, false); }
     int32_t OwnCost() const override;
     int32_t RepairCost() const override;
     int32_t RepairStep() const override { return 5; }
@@ -128,7 +123,7 @@ class BuildingType : public CombatType {
     // Whether it would fit were `lifted` (an object standing where it would go) off the map.
     bool CanPlaceAtWithout(CellNumber cell, const GameObject* lifted) const;
     virtual const void* BuildupShape() const { return buildup_shape; }
-    Building* FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const;
+    Building* FindFactory(HouseId house, bool check_allowed, bool even_if_busy) const;
 
     // The bib under the building: its smudge type and the cell moved down to the bottom row; false when
     // the type has none (or the option for bib-less bases is on).

@@ -53,8 +53,8 @@ class BulletType : public ObjectType {
     BulletType(uint8_t id, const BulletTypeRow& row);
 
     ObjectKind Kind() const override { return ObjectKind::BulletType; }
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t) const override { return nullptr; }
+    bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+    GameObject* CreateObject(HouseId) const override { return nullptr; }
 
     bool HasBulletFlag(uint16_t flag) const { return (bullet_flags & flag) != 0; }
 

@@ -35,7 +35,7 @@ void CombatObject::Draw(int32_t x, int32_t y, int32_t window) {
     int32_t w = 0, h = 0;
     CombatTypeOf()->Dimensions(w, h);
 
-    const int32_t player = LocalPlayerHouseId();
+    const HouseId player = LocalPlayerHouseId();
     const bool friendly =
         owner == player || HousesAllied(owner, player) || SpecialOptionOn(kSpecialEveryHealthBar);
     PixelView view = WindowView(window);

@@ -32,7 +32,7 @@ void SpringTrigger(GameObject& object, TriggerEventId event) {
 // The rest of MarkDiscoveredBy for a side that had not discovered the object. Nearly every call finds
 // it discovered already (each step into a seen cell asks), and returns without the registers this
 // part needs saved.
-[[gnu::noinline]] bool MarkNewlyDiscovered(CombatObject& object, int32_t house, bool by_player) {
+[[gnu::noinline]] bool MarkNewlyDiscovered(CombatObject& object, HouseId house, bool by_player) {
     if (!HouseIsHuman(house) && object.mission == Mission::Ambush) object.AssignMission(Mission::Hunt);
     if (by_player) {
         if (object.owner == house) {
@@ -50,11 +50,12 @@ void SpringTrigger(GameObject& object, TriggerEventId event) {
 
 }  // namespace
 
-int32_t CombatObject::LocalPlayerHouseId() { return LocalPlayerHouse(); }
+HouseId CombatObject::LocalPlayerHouseId() { return LocalPlayerHouse(); }
 
-CombatObject::CombatObject(int32_t owner_house) : owner(owner_house) {
+CombatObject::CombatObject(HouseId owner_house) : owner(owner_house) {
     cloak_stage.Set(1, 0);
-    SetCombatFlag(CombatFlag::kPlayerOwned, owner_house != -1 && owner_house == LocalPlayerHouseId());
+    SetCombatFlag(CombatFlag::kPlayerOwned,
+                  owner_house != HouseId::kNone && owner_house == LocalPlayerHouseId());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -426,8 +427,8 @@ void CombatObject::OnCellEntered() {
     }
 }
 
-bool CombatObject::MarkDiscoveredBy(int32_t house) {
-    if (house == -1) return false;
+bool CombatObject::MarkDiscoveredBy(HouseId house) {
+    if (house == HouseId::kNone) return false;
     const bool by_player = house == LocalPlayerHouseId();
     if (by_player && IsDiscoveredByPlayer()) return false;
     if (!by_player && (discovery & DiscoveryFlag::kByComputer) != 0) return false;
@@ -439,7 +440,7 @@ void CombatObject::ClearDiscovered() {
 }
 
 bool CombatObject::Select(VoiceReply reply) {
-    const int32_t player = LocalPlayerHouseId();
+    const HouseId player = LocalPlayerHouseId();
     const House* player_side = HouseAt(player);
     const bool player_defeated = player_side != nullptr && player_side->IsDefeated();
     if (!IsDiscoveredByPlayer() && owner != player && !player_defeated) return false;
@@ -448,12 +449,12 @@ bool CombatObject::Select(VoiceReply reply) {
     return true;
 }
 
-bool CombatObject::CaptureBy(int32_t house) {
+bool CombatObject::CaptureBy(HouseId house) {
     if (house == owner) return false;
     SpringTrigger(*this, TriggerEventId::PlayerEnters);  // a capture springs the Player Enters event
     RecordKill(nullptr);
     RecordHouseCapture(house, owner, Kind() == ObjectKind::Building);
-    if (House* side = HouseAt(owner)) side->SetLastKiller(static_cast<int8_t>(house));
+    if (House* side = HouseAt(owner)) side->SetLastKiller(house);
     DetachAll(false);
     owner = house;
     SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId());
@@ -469,10 +470,11 @@ void CombatObject::RecordKill(GameObject* killer) {
     if (killer != nullptr) {
         CombatObject* credited = AsCombatObject(killer);
         if (credited != nullptr) credited->CreditKill();
-        if (House* side = HouseAt(owner)) side->SetLastKiller(static_cast<int8_t>(killer->Owner()));
+        if (House* side = HouseAt(owner)) side->SetLastKiller(killer->Owner());
     }
     const bool building = Kind() == ObjectKind::Building;
-    RecordHouseLoss(owner, killer != nullptr ? killer->Owner() : -1, building, !building || CountsAsLoss());
+    RecordHouseLoss(owner, killer != nullptr ? killer->Owner() : HouseId::kNone, building,
+                    !building || CountsAsLoss());
     FrontEnd().display_changed(DisplayPart::Radar);  // the radar's list of players counts the kills
 }
 
@@ -494,8 +496,8 @@ int32_t CombatObject::Value() const {
 }
 
 int32_t CombatObject::CrewType() const {
-    const int32_t side = HouseActsLike(owner);
-    if (side == 2) return RandomBetween(7, 15);
+    const HouseId side = HouseActsLike(owner);
+    if (side == HouseId::kNeutral) return RandomBetween(7, 15);
     if (CombatTypeOf()->HasPrimaryWeapon()) return 0;
     if (RandomBetween(0, 6) != 1) return 0;
     return RandomBetween(0, 1) != 0 ? 13 : 7;
@@ -562,7 +564,7 @@ bool MissionInRange(Mission mission) {
 
 bool CombatLevelsInRange(const CombatObject& object, Target coded_next, Target coded_trigger,
                          Target coded_contact) {
-    return RecordHouseInRange(object.owner) && MissionInRange(object.mission) &&
+    return RecordHouseInRange(IndexOf(object.owner)) && MissionInRange(object.mission) &&
            MissionInRange(object.suspended_mission) && MissionInRange(object.queued_mission) &&
            RecordTargetInRange(object.target) && RecordTargetInRange(object.suspended_target) &&
            RecordTargetInRange(object.coded_cargo) && RecordTargetInRange(coded_next) &&

@@ -78,12 +78,12 @@ struct Cell;
 
 class CombatObject : public RadioObject {
   public:
-    explicit CombatObject(int32_t owner_house);
+    explicit CombatObject(HouseId owner_house);
     // For loading: the fields come from the record.
     explicit CombatObject(NoInit tag) : RadioObject(tag) {}
 
     // What this level answers of the roots.
-    int32_t Owner() const override { return owner; }
+    HouseId Owner() const override { return owner; }
     void AI() override;
     MouseAction::Code ActionOnObject(GameObject* object) const override;
     MouseAction::Code ActionOnCell(CellNumber cell) const override;
@@ -109,7 +109,7 @@ class CombatObject : public RadioObject {
     void Scatter(Coordinate /*threat*/, bool /*forced*/, ScatterScope /*scope*/) override {}
     int32_t Value() const override;
     RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override;
-    bool MarkDiscoveredBy(int32_t house) override;
+    bool MarkDiscoveredBy(HouseId house) override;
     void OverrideMission(Mission mission, Target target, Target destination) override;
     bool RestoreMission() override;
     void EncodePointers() override;
@@ -156,7 +156,7 @@ class CombatObject : public RadioObject {
     virtual Target FindTarget(uint32_t flags);
     virtual void AssignTarget(Target target);
     virtual GameObject* FireAt(Target target, int32_t weapon);
-    virtual bool CaptureBy(int32_t house);
+    virtual bool CaptureBy(HouseId house);
     virtual const uint8_t* RemapTable() const;
     virtual void DrawPips(int32_t x, int32_t y, int32_t window);
     virtual void Uncloak();
@@ -249,7 +249,7 @@ class CombatObject : public RadioObject {
     uint16_t kill_count = 0;
     uint8_t combat_flags = 0;
     uint8_t discovery = 0;
-    int32_t owner = -1;  // house id
+    HouseId owner = HouseId::kNone;
     CloakState cloak = CloakState::Visible;
     StageTimer cloak_stage;
     Target target = kNoTarget;
@@ -260,7 +260,7 @@ class CombatObject : public RadioObject {
     int32_t purchase_price = 0;
 
   protected:
-    static int32_t LocalPlayerHouseId();
+    static HouseId LocalPlayerHouseId();
     // The frame of this level (AI), for a class that knows whether it steps its animation here: every
     // kind but the buildings, which step theirs themselves.
     void CombatFrame(bool steps_animation);

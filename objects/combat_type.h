@@ -53,7 +53,7 @@ class CombatType : public ObjectType {
     uint32_t OwnerMask() const override { return owners; }
     int32_t Cost() const override { return cost; }
     // Production time units for the factory; see BuildTimeFor.
-    int32_t BuildTime(int32_t house) const override;
+    int32_t BuildTime(HouseId house) const override;
     const void* IconShape() const override { return icon; }
     bool SelectsFirst() const override { return HasCombatFlag(CombatTypeFlag::kSelectsFirst); }
 

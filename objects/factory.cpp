@@ -29,12 +29,12 @@ bool Factory::ProductField::Load(uint32_t target, GameObject*& product) {
 }
 
 uint32_t Factory::HouseField::Save(const House* house) {
-    return house != nullptr ? static_cast<uint32_t>(house->Id()) : 0xFFFFFFFFu;
+    return house != nullptr ? static_cast<uint32_t>(IndexOf(house->Id())) : 0xFFFFFFFFu;
 }
 
 bool Factory::HouseField::Load(uint32_t id, House*& house) {
     const auto owner = static_cast<int32_t>(id);
-    house = owner == -1 ? nullptr : HouseAt(owner);
+    house = owner == -1 ? nullptr : HouseAt(HouseIdOf(owner));
     return owner == -1 || (owner >= 0 && owner < kHouseTypeCount);
 }
 
@@ -128,7 +128,7 @@ int32_t FactoryStageCharge(const Factory& factory) {
 }
 
 // A type's production time for the factory of a side.
-int32_t CombatType::BuildTime(int32_t house) const {
+int32_t CombatType::BuildTime(HouseId house) const {
     const ObjectKind kind = Kind();
     return BuildTimeFor(OwnCost(), kind == ObjectKind::BuildingType, kind == ObjectKind::UnitType, owners,
                         GameType == GameMode::Single, SpecialOptions, house == LocalPlayerHouse());

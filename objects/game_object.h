@@ -59,8 +59,8 @@ class Entity {
     explicit Entity(NoInit) {}
     virtual ~Entity() = default;
 
-    // The house id of the owner, -1 none.
-    virtual int32_t Owner() const { return -1; }
+    // The HouseType id of the owner, kNone none.
+    virtual HouseId Owner() const { return HouseId::kNone; }
     virtual Coordinate CenterCoord() const { return coord; }
     // The coordinate to aim at.
     virtual Coordinate TargetCoord() const { return coord; }
@@ -259,7 +259,7 @@ class GameObject : public Entity {
     // answers Static.
     virtual RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter);
     // True when a house is given (not -1); no other effect.
-    virtual bool MarkDiscoveredBy(int32_t house) { return house != -1; }
+    virtual bool MarkDiscoveredBy(HouseId house) { return house != HouseId::kNone; }
     // -1 toggle, 0 off, 1 on.
     virtual void Repair(int32_t /*control*/) {}
     virtual void Sell(int32_t /*control*/) {}

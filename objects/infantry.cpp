@@ -97,7 +97,7 @@ uint8_t ActionDelay(int32_t action) {
 
 }  // namespace
 
-Infantry* CreateInfantry(int32_t type_id, int32_t house) {
+Infantry* CreateInfantry(int32_t type_id, HouseId house) {
     if (InfantryTypeAt(type_id) == nullptr) return nullptr;
     void* slot = InfantryPool.AllocateFromPool();
     if (slot == nullptr) return nullptr;
@@ -113,7 +113,7 @@ Infantry* CreateInfantry(int32_t type_id, int32_t house) {
 
 AimedTarget LookUpTargetOfSoldier(Target target) { return LookUpTargetInline(target); }
 
-Infantry::Infantry(int32_t type_id, int32_t house) : MobileUnit(house), type_(InfantryTypeAt(type_id)) {
+Infantry::Infantry(int32_t type_id, HouseId house) : MobileUnit(house), type_(InfantryTypeAt(type_id)) {
     action_timer.Set(0);
     strength = type_->max_strength;
     ammo = type_->max_ammo;
@@ -271,8 +271,8 @@ PassResult Infantry::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
     if (count == 0 && (at.occupancy & kOccupiedByVehicle)) return PassResult::Blocked;
     // 5.
     const bool all_spots = (at.occupancy & kOccupancySpots) == kOccupancySpots;
-    if (at.infantryOwner != 255 && at.infantryOwner != static_cast<uint8_t>(owner)) {
-        if (HousesAllied(owner, static_cast<int8_t>(at.infantryOwner))) {
+    if (at.infantryOwner != 255 && at.infantryOwner != static_cast<uint8_t>(IndexOf(owner))) {
+        if (HousesAllied(owner, HouseIdOf(static_cast<int8_t>(at.infantryOwner)))) {
             if (all_spots) count = std::max(count, 2);
         } else {
             count = armed ? std::max(count, 3) : kBlocked;
@@ -834,7 +834,7 @@ void Infantry::OnCellEntered(bool arrived) {
     // 4. Put down by a transport: clear of it now.
     if (arrived && cell != nullptr && IsLeavingTransport()) {
         TransmitRadio(RadioMessage::ImClear, nullptr, nullptr);
-        const bool first_side = HouseActsLike(owner) == 0;
+        const bool first_side = HouseActsLike(owner) == HouseId::kGoodGuy;
         DoAction(first_side ? InfantryAction::kGesture1 : InfantryAction::kGesture3, false);
         if (type_->id == InfantryId::kCommando) SoundAt(kSoundRockAndRoll, coord);
         if ((cell->occupancy & kOccupancySpots) == kOccupancySpots)
@@ -1089,9 +1089,9 @@ void ReadInfantrySection(const char* scenario_text) {
                 fields[field] += c;
             }
         }
-        const int32_t house = HouseTypeFromName(fields[0].c_str());
+        const HouseId house = HouseTypeFromName(fields[0].c_str());
         const int32_t type = InfantryTypeFromName(fields[1].c_str());
-        if (house < 0 || type < 0) continue;
+        if (house == HouseId::kNone || type < 0) continue;
         const int32_t share = std::clamp(std::atoi(fields[2].c_str()), 0, 256);
         const int32_t cell = std::atoi(fields[3].c_str());
         const int32_t spot = std::atoi(fields[4].c_str());
@@ -1124,9 +1124,9 @@ void ReadInfantrySection(const char* scenario_text) {
 // ---------------------------------------------------------------------------------------------------
 // Making the objects of a type.
 
-GameObject* InfantryType::CreateObject(int32_t house) const { return CreateInfantry(id, house); }
+GameObject* InfantryType::CreateObject(HouseId house) const { return CreateInfantry(id, house); }
 
-bool InfantryType::CreateAndPlace(int32_t house, CellNumber cell) const {
+bool InfantryType::CreateAndPlace(HouseId house, CellNumber cell) const {
     if (!CellOnMap(cell) || GameMap == nullptr) return false;
     Infantry* infantry = CreateInfantry(id, house);
     if (infantry == nullptr) return false;

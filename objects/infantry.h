@@ -63,7 +63,7 @@ class Infantry final : public MobileUnit {
   public:
     static constexpr uint32_t kRecordSize = 167;
 
-    Infantry(int32_t type_id, int32_t house);
+    Infantry(int32_t type_id, HouseId house);
     explicit Infantry(NoInit tag);
     ~Infantry() override;
 
@@ -186,7 +186,7 @@ inline TypedPool<Infantry>& InfantryPool = TheObjects.infantry;
 
 // A new infantry of the type for the house, off the map; null when the pool is full or the type
 // unknown.
-Infantry* CreateInfantry(int32_t type_id, int32_t house);
+Infantry* CreateInfantry(int32_t type_id, HouseId house);
 // LookUpTarget as a soldier's frame makes it: vehicles, aircraft and soldiers read through their own
 // pools (LookUpTargetIn).
 AimedTarget LookUpTargetOfSoldier(Target target);

@@ -74,14 +74,14 @@ class InfantryType : public CombatType {
         width = 12;
         height = 16;
     }
-    GameObject* CreateObject(int32_t house) const override;
-    bool CreateAndPlace(int32_t house, CellNumber cell) const override;
+    GameObject* CreateObject(HouseId house) const override;
+    bool CreateAndPlace(HouseId house, CellNumber cell) const override;
     const int16_t* OccupyCellList(bool placement) const override;
-    Building* FindFactory(int32_t house) const override { return FindFactory(house, false, false); }
+    Building* FindFactory(HouseId house) const override { return FindFactory(house, false, false); }
     // The building that will train this type for the house: a live barracks of the house whose
     // designs the type belongs to, allowed to train it when `check_allowed`, without a radio contact
     // unless `even_if_busy`; the primary one at once, else the last in the live list. Null when none.
-    Building* FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const;
+    Building* FindFactory(HouseId house, bool check_allowed, bool even_if_busy) const;
 
     bool HasInfantryFlag(uint32_t flag) const { return (infantry_flags & flag) != 0; }
     bool IsCivilian() const { return HasCombatFlag(CombatTypeFlag::kGenericName); }

@@ -55,7 +55,7 @@ bool ProjectileHitsAircraft(int32_t weapon) {
 
 }  // namespace
 
-MobileUnit::MobileUnit(int32_t owner_house) : CombatObject(owner_house) {
+MobileUnit::MobileUnit(HouseId owner_house) : CombatObject(owner_house) {
     path_countdown.Set(0);
     second_countdown.Set(0);
     // Every vehicle, soldier and aircraft counts toward its side's live units (MaxUnit).
@@ -65,7 +65,7 @@ MobileUnit::MobileUnit(int32_t owner_house) : CombatObject(owner_house) {
 MobileUnit::MobileUnit(NoInit tag) : CombatObject(tag) {}
 
 MobileUnit::~MobileUnit() {
-    if (!GameRunning || owner < 0) return;
+    if (!GameRunning || IndexOf(owner) < 0) return;
     if (House* house = HouseAt(owner)) house->AddLiveUnits(-1);
 }
 
@@ -430,9 +430,9 @@ void MobileUnit::RespondToAttack(GameObject* attacker) {
         return;
     }
     if (announce) {
-        const int32_t side = HouseActsLike(owner);
-        if (side == 0) Speak(kSpeechSideZeroDead);
-        if (side == 1) Speak(kSpeechSideOneDead);
+        const HouseId side = HouseActsLike(owner);
+        if (side == HouseId::kGoodGuy) Speak(kSpeechSideZeroDead);
+        if (side == HouseId::kBadGuy) Speak(kSpeechSideOneDead);
     } else if (IsOwnedByPlayer()) {
         Speak(kSpeechUnitLost);
     }
@@ -730,6 +730,6 @@ bool MobileUnit::FinishRecord(const RecordReader& reader) {
            RecordTargetInRange(home_target) && RecordTargetInRange(destination) &&
            RecordTargetInRange(suspended_destination) && RecordTargetOfKind(coded_team, TargetKind::Team);
     // A refused object never lived: without an owner its destructor leaves the side's books alone.
-    if (!good) owner = -1;
+    if (!good) owner = HouseId::kNone;
     return good;
 }

@@ -38,7 +38,7 @@ constexpr uint32_t kMobileUnitRecordSize = kCombatObjectRecordSize + 50;
 
 class MobileUnit : public CombatObject {
   public:
-    explicit MobileUnit(int32_t owner_house);
+    explicit MobileUnit(HouseId owner_house);
     // For loading and resetting pools: a missing side is tolerated.
     explicit MobileUnit(NoInit tag);
     ~MobileUnit() override;

@@ -172,7 +172,7 @@ bool GameObject::Select(VoiceReply /*reply*/) {
     if (PendingPlacement != nullptr && SelectRefusedWhilePlacing(GameBuild::Version())) return false;
     // 4. A selection belongs to one side, the local player's.
     if (SelectedList.Count() > 0) {
-        const int32_t first_owner = SelectedList[0]->Owner();
+        const HouseId first_owner = SelectedList[0]->Owner();
         if (first_owner != Owner() || first_owner != LocalPlayerHouse()) UnselectAll();
     }
     // 5.

@@ -4,6 +4,7 @@
 
 #include "objects/coordinate.h"
 #include "objects/object_kind.h"
+#include "world/house_id.h"
 
 class Building;
 class GameObject;
@@ -71,15 +72,15 @@ class ObjectType : public RootType {
         width = 10;
         height = 10;
     }
-    virtual bool CreateAndPlace(int32_t house, CellNumber cell) const = 0;
+    virtual bool CreateAndPlace(HouseId house, CellNumber cell) const = 0;
     virtual int32_t Cost() const { return 0; }
-    virtual int32_t BuildTime(int32_t /*house*/) const { return 0; }
-    virtual GameObject* CreateObject(int32_t house) const = 0;
+    virtual int32_t BuildTime(HouseId /*house*/) const { return 0; }
+    virtual GameObject* CreateObject(HouseId house) const = 0;
     // Cell-offset lists ended by kCellListEnd: the cells an object occupies (its own by default) and
     // the cells its picture reaches into (none by default).
     virtual const int16_t* OccupyCellList(bool placement) const;
     virtual const int16_t* OverlapCellList() const;
-    virtual Building* FindFactory(int32_t /*house*/) const { return nullptr; }
+    virtual Building* FindFactory(HouseId /*house*/) const { return nullptr; }
     virtual const void* IconShape() const { return nullptr; }
     // True when objects of the type go to the head of the selection list; the combat types answer
     // from their flags.

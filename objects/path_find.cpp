@@ -106,7 +106,7 @@ int32_t PassageCost(const GameObject& object, int32_t cell, int32_t facing, int3
     if (result > max_result || result > 5) return 0;
     if (GameType == GameMode::Single && threat_limit != -1 && CellOnMap(SearchDestination) &&
         CellDistanceAndDelta(here, SearchDestination) > 5 &&
-        RegionThreat(static_cast<int8_t>(object.Owner()), here) > threat_limit) {
+        RegionThreat(object.Owner(), here) > threat_limit) {
         return 0;
     }
     return kPassageCost[result];

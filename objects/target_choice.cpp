@@ -69,7 +69,7 @@ bool CombatObject::EvaluateTarget(int32_t& worth, CombatObject* candidate, int32
         CombatTypeOf()->id == 10) {
         return false;
     }
-    if ((flags & ScanFlag::kSideTwoOnly) && candidate->owner != 2) return false;
+    if ((flags & ScanFlag::kSideTwoOnly) && candidate->owner != HouseId::kNeutral) return false;
     if ((flags & ScanFlag::kChosenBuildings) &&
         !(kind == ObjectKind::Building && (type->BuildingFlags() & kBuildingFlagBit5) != 0)) {
         return false;

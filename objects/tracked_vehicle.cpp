@@ -218,7 +218,7 @@ const TrackInfo& TrackAt(int32_t track) {
     return track > 0 && track < kTrackCount ? tables.info[track] : tables.info[0];
 }
 
-TrackedVehicle::TrackedVehicle(int32_t owner_house) : MobileUnit(owner_house) {}
+TrackedVehicle::TrackedVehicle(HouseId owner_house) : MobileUnit(owner_house) {}
 
 void TrackedVehicle::StepCoordAt(int32_t step, Coordinate& where, Facing& body) const {
     const PlacedStep& placed = PlacedStepOf(track_control, step);
@@ -684,6 +684,6 @@ bool TrackedVehicle::FinishRecord(const RecordReader& reader) {
     const bool lower = MobileUnit::FinishRecord(reader);
     const bool good = lower && reader.Whole() && load <= kHarvesterCapacity && track_control >= -1 &&
                       track_control < kTrackControlCount;
-    if (!good) owner = -1;  // see MobileUnit::FinishRecord
+    if (!good) owner = HouseId::kNone;  // see MobileUnit::FinishRecord
     return good;
 }

@@ -70,7 +70,7 @@ constexpr int32_t kSquishOverlay = 19;
 // What the concrete vehicle classes answer of their type.
 class TrackedVehicle : public MobileUnit {
   public:
-    explicit TrackedVehicle(int32_t owner_house);
+    explicit TrackedVehicle(HouseId owner_house);
     explicit TrackedVehicle(NoInit tag) : MobileUnit(tag) {}
 
     // The type's movement class (land speed column), rate of turn, own flag byte and crushing.

@@ -77,7 +77,7 @@ int32_t MuzzleSlackOf(int32_t type_id) { return kMuzzleSlack.slack[static_cast<u
 
 }  // namespace
 
-TurretVehicle::TurretVehicle(int32_t owner_house) : TrackedVehicle(owner_house) { reload.Set(0); }
+TurretVehicle::TurretVehicle(HouseId owner_house) : TrackedVehicle(owner_house) { reload.Set(0); }
 
 bool TurretVehicle::TurnTurretTo(Facing wanted) {
     if (!IsHullLauncher()) return true;
@@ -287,6 +287,6 @@ void TargetingVehicle::AI() {
 bool TurretVehicle::FinishRecord(const RecordReader& reader) {
     const bool lower = TrackedVehicle::FinishRecord(reader);
     const bool good = lower && reader.Whole();
-    if (!good) owner = -1;  // see MobileUnit::FinishRecord
+    if (!good) owner = HouseId::kNone;  // see MobileUnit::FinishRecord
     return good;
 }

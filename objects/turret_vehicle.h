@@ -21,7 +21,7 @@ constexpr int32_t kLauncherReload = 450;
 
 class TurretVehicle : public TrackedVehicle {
   public:
-    explicit TurretVehicle(int32_t owner_house);
+    explicit TurretVehicle(HouseId owner_house);
     explicit TurretVehicle(NoInit tag) : TrackedVehicle(tag), turret{0, 0} {}
 
     // True when aimed: at once for every type but the hull-turning launchers, which turn first.
@@ -71,7 +71,7 @@ class TurretVehicle : public TrackedVehicle {
 
 class TargetingVehicle : public TurretVehicle {
   public:
-    explicit TargetingVehicle(int32_t owner_house) : TurretVehicle(owner_house) {}
+    explicit TargetingVehicle(HouseId owner_house) : TurretVehicle(owner_house) {}
     explicit TargetingVehicle(NoInit tag) : TurretVehicle(tag) {}
 
     void AI() override;

@@ -114,14 +114,14 @@ void SeedUnitVoices(uint32_t seed) { voice_state = seed != 0 ? seed : 0x2545F491
 // ---------------------------------------------------------------------------------------------------
 // Life
 
-Unit* CreateUnit(int32_t type_id, int32_t house) {
+Unit* CreateUnit(int32_t type_id, HouseId house) {
     if (UnitTypeAt(type_id) == nullptr) return nullptr;
     void* slot = UnitPool.AllocateFromPool();
     if (slot == nullptr) return nullptr;
     return ::new (slot) Unit(type_id, house);
 }
 
-Unit::Unit(int32_t type_id, int32_t house) : TargetingVehicle(house), type_(UnitTypeAt(type_id)) {
+Unit::Unit(int32_t type_id, HouseId house) : TargetingVehicle(house), type_(UnitTypeAt(type_id)) {
     strength = type_->max_strength;
     reload.Set(0);
     ammo = type_->max_ammo;
@@ -502,15 +502,16 @@ void Unit::OnCellEntered(bool arrived) {
         }
     }
     const Cell* cell = UnitMapCell(here);
-    if (cell != nullptr && !CarriesFlag() && (cell->flags & kCellHouseFlag) != 0 && cell->owner != owner) {
-        if (House* flag_house = HouseAt(cell->owner)) HandFlagToUnit(*flag_house, false, this);
+    if (cell != nullptr && !CarriesFlag() && (cell->flags & kCellHouseFlag) != 0 &&
+        HouseIdOf(cell->owner) != owner) {
+        if (House* flag_house = HouseAt(HouseIdOf(cell->owner))) HandFlagToUnit(*flag_house, false, this);
     }
     if (CarriesFlag()) {
-        if (carried_flag == LocalPlayerHouseId() && !IsOwnedByPlayer())
+        if (HouseIdOf(carried_flag) == LocalPlayerHouseId() && !IsOwnedByPlayer())
             RevealAroundForPlayer(here, type_->sight);
         const House* home = HouseAt(owner);
         if (arrived && home != nullptr && home->FlagHome() == here) {
-            House* flag_house = HouseAt(carried_flag);
+            House* flag_house = HouseAt(HouseIdOf(carried_flag));
             if (flag_house != nullptr) PlantHouseFlag(*flag_house, false, here);
             carried_flag = kNoFlag;
             if (flag_house != nullptr) ScheduleHouseDestruction(*flag_house);
@@ -623,7 +624,7 @@ PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
             const bool breaks =
                 warhead != nullptr &&
                 ((overlay->flags & kOverlayWooden) != 0 ? warhead->wooden_walls : warhead->walls) != 0;
-            if (breaks && !HouseIsHuman(owner) && !HousesAllied(owner, place.owner))
+            if (breaks && !HouseIsHuman(owner) && !HousesAllied(owner, HouseIdOf(place.owner)))
                 return PassResult::Breakable;
             return PassResult::Blocked;
         }
@@ -688,7 +689,7 @@ PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
         return (place.occupancy & kOccupiedByVehicle) != 0 ? PassResult::FriendMoving : PassResult::Free;
     }
     if (place.occupancy == 0) return PassResult::Free;
-    if ((place.occupancy & kOccupiedByVehicle) != 0 || HousesAllied(owner, place.owner))
+    if ((place.occupancy & kOccupiedByVehicle) != 0 || HousesAllied(owner, HouseIdOf(place.owner)))
         return PassResult::FriendMoving;
     if (Crushes()) return PassResult::Free;
     return IsArmed() ? PassResult::Breakable : PassResult::Blocked;
@@ -766,7 +767,7 @@ FireResult Unit::CanFireAt(Target aim, int32_t weapon) const {
 
 void Unit::StopEverything() {
     if (CarriesFlag()) {
-        House* flag_house = HouseAt(carried_flag);
+        House* flag_house = HouseAt(HouseIdOf(carried_flag));
         carried_flag = kNoFlag;
         if (flag_house != nullptr) PlantHouseFlag(*flag_house, false, CoordToCell(coord));
     }
@@ -822,9 +823,9 @@ void Unit::VoiceAttack() {
     Speak(kAttackVoices, 5);
 }
 
-void Unit::AttachFlag(int32_t house) {
-    if (house == kNoFlag || house < 0 || CarriesFlag()) return;
-    carried_flag = static_cast<uint8_t>(house);
+void Unit::AttachFlag(HouseId house) {
+    if (IndexOf(house) == kNoFlag || IndexOf(house) < 0 || CarriesFlag()) return;
+    carried_flag = static_cast<uint8_t>(IndexOf(house));
     MarkOnMap(MarkMode::Changed);
 }
 
@@ -940,7 +941,7 @@ void Unit::Draw(int32_t x, int32_t y, int32_t window) {
     }
     if (CarriesFlag()) {
         const uint8_t* flag = FlagShape();
-        const uint8_t* remap = HouseColorRemapOf(carried_flag, false);
+        const uint8_t* remap = HouseColorRemapOf(HouseIdOf(carried_flag), false);
         if (flag != nullptr) {
             FrontEnd().draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x, y, window, 0x100 | 0x200,
                                   remap, nullptr);
@@ -963,9 +964,9 @@ void ReadUnits(const char* scenario_text) {
                 fields[field] += c;
             }
         }
-        const int32_t house = HouseTypeFromName(fields[0].c_str());
+        const HouseId house = HouseTypeFromName(fields[0].c_str());
         const int32_t type = UnitTypeFromName(fields[1].c_str());
-        if (house < 0 || type < 0) continue;
+        if (house == HouseId::kNone || type < 0) continue;
         const int64_t share = std::clamp<int64_t>(std::atoll(fields[2].c_str()), 0, 256);
         const int32_t cell = std::atoi(fields[3].c_str());
         const Facing facing_value = static_cast<Facing>(std::atoi(fields[4].c_str()));
@@ -1003,7 +1004,7 @@ void ReadUnits(const char* scenario_text) {
 // ---------------------------------------------------------------------------------------------------
 // Making the objects of a type.
 
-bool UnitType::CreateAndPlace(int32_t house, CellNumber cell) const {
+bool UnitType::CreateAndPlace(HouseId house, CellNumber cell) const {
     if (!CellOnMap(cell)) return false;
     Unit* unit = CreateUnit(id, house);
     if (unit == nullptr) return false;
@@ -1014,4 +1015,4 @@ bool UnitType::CreateAndPlace(int32_t house, CellNumber cell) const {
     return true;
 }
 
-GameObject* UnitType::CreateObject(int32_t house) const { return CreateUnit(id, house); }
+GameObject* UnitType::CreateObject(HouseId house) const { return CreateUnit(id, house); }

@@ -26,7 +26,7 @@ constexpr Coordinate kShoreUnloadPoints[4] = {0x800080, 0x400040, 0x4000C0, 0xC0
 
 class Unit final : public TargetingVehicle {
   public:
-    Unit(int32_t type_id, int32_t house);
+    Unit(int32_t type_id, HouseId house);
     explicit Unit(NoInit tag);
     ~Unit() override;
 
@@ -86,7 +86,7 @@ class Unit final : public TargetingVehicle {
     static void operator delete(void* element);
 
     // The flag of a side: taken when nothing is carried, and given up.
-    void AttachFlag(int32_t house);
+    void AttachFlag(HouseId house);
     void DetachFlag();
 
     // The harvester's search and work; the doors; the landing craft's beach and shore; deployment.
@@ -138,7 +138,7 @@ inline TypedPool<Unit>& UnitPool = TheObjects.units;
 
 // A new vehicle of the type for the house, off the map; null when the pool is full or the type is
 // unknown.
-Unit* CreateUnit(int32_t type_id, int32_t house);
+Unit* CreateUnit(int32_t type_id, HouseId house);
 // Still in its pool slot: false once the vehicle has deleted itself. Only the pointer's value is read,
 // so it may be asked of a vehicle that is gone.
 inline bool UnitIsLive(const Unit* unit) {

@@ -9,7 +9,7 @@ bool Unit::FinishRecord(const RecordReader& reader) {
     const bool lower = TargetingVehicle::FinishRecord(reader);
     const bool flag_ok = carried_flag == kNoFlag || RecordHouseInRange(carried_flag);
     if (!lower || !reader.Whole() || !flag_ok) {
-        owner = -1;  // never lived: its destructor leaves the side's books alone
+        owner = HouseId::kNone;  // never lived: its destructor leaves the side's books alone
         // A refused record leaves a vehicle without a type, which its destructor leaves alone.
         type_ = nullptr;
         return false;

@@ -98,17 +98,17 @@ class UnitType : public CombatType {
     ObjectKind Kind() const override { return ObjectKind::UnitType; }
     int32_t MaxPips() const override;
     void Dimensions(int32_t& width, int32_t& height) const override;
-    bool CreateAndPlace(int32_t house, CellNumber cell) const override;
-    GameObject* CreateObject(int32_t house) const override;
+    bool CreateAndPlace(HouseId house, CellNumber cell) const override;
+    GameObject* CreateObject(HouseId house) const override;
     const int16_t* OccupyCellList(bool placement) const override;
-    Building* FindFactory(int32_t house) const override { return FindFactory(house, false, false); }
+    Building* FindFactory(HouseId house) const override { return FindFactory(house, false, false); }
     int32_t RepairCost() const override;
     int32_t RepairStep() const override { return 4; }
     bool IsHarvester() const override { return HasOwnFlag(UnitOwnFlag::kHarvester); }
 
     // The live vehicle factory of the side that may build this type: the primary one at once, else
     // the last one found; null when none.
-    Building* FindFactory(int32_t house, bool check_allowed, bool even_if_busy) const;
+    Building* FindFactory(HouseId house, bool check_allowed, bool even_if_busy) const;
 
     bool HasOwnFlag(uint16_t flag) const { return (own_flags & flag) != 0; }
     bool IsCreature() const { return HasOwnFlag(UnitOwnFlag::kCreature); }

@@ -38,7 +38,7 @@ bool StandsOnNode(const GameObject* object, const BasePlanNode& node) {
 void ReadBasePlan(BasePlan& plan, const char* ini_text) {
     char value[kBaseValueLength + 1];
     ProfileGetString("BASIC", "Player", "GoodGuy", value, sizeof value, ini_text);
-    plan.player_is_good_guy = HouseTypeFromName(value) == kHouseGoodGuy ? 1 : 0;
+    plan.player_is_good_guy = HouseTypeFromName(value) == HouseId::kGoodGuy ? 1 : 0;
     const int32_t count = ProfileGetInt("Base", "Count", 0, ini_text);
     for (int32_t i = 0; i < count && i < kBasePlanMaxNodes; ++i) {
         char key[8];

@@ -8,6 +8,7 @@
 #include "core/special_options.h"
 #include "objects/coordinate.h"
 #include "objects/object_kind.h"
+#include "world/house_id.h"
 
 class GameObject;
 class Trigger;
@@ -195,13 +196,13 @@ void CellWallUpdate(Cell& cell);
 bool CellDamageWall(Cell& cell, int32_t damage);
 int32_t CellHarvest(Cell& cell, int32_t amount);
 int32_t CellGrowthStage(Cell& cell, bool randomize);
-bool CellPlaceFlag(Cell& cell, int8_t house);
+bool CellPlaceFlag(Cell& cell, HouseId house);
 bool CellRemoveFlag(Cell& cell);
 // Asks the occupiers to scatter: the computer sides' combat objects, or every occupier when the
 // scope says so (EveryoneScatters).
 void ScatterCellObjects(Cell& cell, Coordinate from, bool forced, ScatterScope scope);
 void UncloakCellObjects(Cell& cell);
-void AdjustThreatNearCell(const Cell& cell, int32_t value, int8_t house);
+void AdjustThreatNearCell(const Cell& cell, int32_t value, HouseId house);
 // 1 when the taker still stands (nothing happened, or the crate was applied); 0 after a free unit or
 // the special vehicle was placed, and after the infantry squad.
 int32_t CellPickUpCrate(Cell& cell, GameObject* object);

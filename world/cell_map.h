@@ -7,6 +7,7 @@
 #include "core/vector.h"
 #include "objects/coordinate.h"
 #include "objects/record_stream.h"
+#include "world/house_id.h"
 #include "world/map_state.h"
 #include "world/screen_layer.h"
 
@@ -84,7 +85,7 @@ class CellMap : public ScreenLayer {
         DebugCheck("a level plots the radar without setting plots_radar_",
                    [&] { return PlotReachesBase(cell); });
     }
-    virtual bool RevealCell(CellNumber cell, int8_t house);
+    virtual bool RevealCell(CellNumber cell, HouseId house);
     virtual void FlagTacticalRedraw() {}
 
     Cell& CellAt(CellNumber cell) { return (*this)[static_cast<uint16_t>(cell)]; }
@@ -224,7 +225,7 @@ extern BitVector CellRedrawMap;
 
 // Spreads an object's threat value (a negative value takes it back) into the other houses' threat
 // maps around the cell; a cell off the map spreads nothing.
-void AdjustThreatAroundCell(CellNumber cell, int32_t threat, int32_t house);
+void AdjustThreatAroundCell(CellNumber cell, int32_t threat, HouseId house);
 
 // The game map as the local player sees it: whether a cell is in sight now, whether it has been
 // mapped, and the cells around one revealed to him. Without a map no cell is seen and nothing is
@@ -237,7 +238,7 @@ void RevealAroundForPlayer(CellNumber cell, int32_t radius);
 int32_t CellDistance(CellNumber a, CellNumber b);
 // The cell's 4 × 4 threat region in an 18 × 18 grid with a border of one region.
 int32_t RegionOfCell(CellNumber cell);
-int32_t RegionThreat(int8_t house, CellNumber cell);
+int32_t RegionThreat(HouseId house, CellNumber cell);
 Cell& NeighbourCell(Cell& cell, int32_t facing);
 
 // The text window of the tactical view, which cell and object drawing clip to.

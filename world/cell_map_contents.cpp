@@ -27,7 +27,7 @@ void RevealAroundForPlayer(CellNumber cell, int32_t radius) {
     if (GameMap != nullptr) GameMap->RevealAround(false, radius, cell);
 }
 
-int32_t RegionThreat(int8_t house, CellNumber cell) {
+int32_t RegionThreat(HouseId house, CellNumber cell) {
     const House* side = HouseAt(house);
     const int32_t region = RegionOfCell(cell);
     ApplyPendingThreat();
@@ -38,7 +38,7 @@ int32_t RegionThreat(int8_t house, CellNumber cell) {
     return threat;
 }
 
-bool CellMap::RevealCell(CellNumber cell, int8_t house) {
+bool CellMap::RevealCell(CellNumber cell, HouseId house) {
     if (!CellOnMap(cell) || house != LocalPlayerHouse()) return false;
     Cell& revealed = CellAt(cell);
     if (revealed.flags & kCellMapped) return false;
@@ -51,7 +51,7 @@ void CellMap::RevealAround(bool incremental, int32_t radius, CellNumber cell) {
     if (!InMapBounds(cell) || radius <= 0 || radius > 10) return;
     const int32_t first = incremental && radius > 1 ? RevealRingEnd[radius - 2] : 0;
     const int32_t end = RevealRingEnd[radius];
-    const int8_t house = static_cast<int8_t>(LocalPlayerHouse());
+    const HouseId house = LocalPlayerHouse();
     for (int32_t i = first; i < end; ++i) {
         const int32_t target = cell + RevealOffsets[i];
         if (!CellOnMap(target)) continue;

@@ -191,7 +191,7 @@ void CellMap::GrowMinerals() {
 
 GameObject* CellMap::ClosestObject(Coordinate coord) {
     const CellNumber centre = CoordToCell(coord);
-    const int32_t player = LocalPlayerHouse();
+    const HouseId player = LocalPlayerHouse();
     GameObject* closest = nullptr;
     int32_t closestDistance = 0;
     for (const int16_t offset : kClosestOffsets) {

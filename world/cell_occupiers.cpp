@@ -32,8 +32,8 @@ uint8_t OccupancyBitOf(const GameObject* object) {
 }  // namespace
 
 void MarkDiscoveredByPlayer(GameObject* object) {
-    const int32_t player = LocalPlayerHouse();
-    if (player >= 0) object->MarkDiscoveredBy(player);
+    const HouseId player = LocalPlayerHouse();
+    if (player != HouseId::kNone) object->MarkDiscoveredBy(player);
 }
 
 GameObject* CellFirstOccupier(Cell& cell) {
@@ -153,7 +153,7 @@ void ScatterCellObjects(Cell& cell, Coordinate from, bool forced, ScatterScope s
     for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) {
         if (!everyone) {
             if (!object->IsCombatObject()) continue;
-            const int8_t owner = static_cast<int8_t>(object->Owner());
+            const HouseId owner = object->Owner();
             const House* house = HouseAt(owner);
             if (house != nullptr && house->IsHuman()) continue;
         }
@@ -165,7 +165,7 @@ void UncloakCellObjects(Cell& cell) {
     for (GameObject* object = cell.occupiers; object != nullptr; object = object->next) object->Shimmer();
 }
 
-void AdjustThreatNearCell(const Cell& cell, int32_t value, int8_t house) {
+void AdjustThreatNearCell(const Cell& cell, int32_t value, HouseId house) {
     SpreadThreatFromSide(house, value, RegionOfCell(CellNumberOf(cell)));
 }
 
@@ -199,7 +199,7 @@ void CellDraw(const Cell& cell, int32_t y, int32_t x) {
     }
     const uint8_t* flag = (cell.flags & kCellHouseFlag) ? FlagShape() : nullptr;
     if (flag != nullptr) {
-        const House* owner = cell.owner >= 0 && cell.owner < kHouseTypeCount ? HouseAt(cell.owner) : nullptr;
+        const House* owner = HouseAt(HouseIdOf(cell.owner));
         const uint8_t* remap = owner != nullptr ? HouseColorRemap(*owner, true, false) : nullptr;
         FrontEnd().draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x + 12, y + 12, kTacticalWindow,
                               remap != nullptr ? 0x120 : 0x20, remap, nullptr);

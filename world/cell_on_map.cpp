@@ -227,10 +227,10 @@ int32_t CellGrowthStage(Cell& cell, bool randomize) {
     return (cell.overlayData + 1) * 25;
 }
 
-bool CellPlaceFlag(Cell& cell, int8_t house) {
+bool CellPlaceFlag(Cell& cell, HouseId house) {
     if ((cell.flags & kCellHouseFlag) || !IsCellClear(cell)) return false;
     cell.flags |= kCellHouseFlag;
-    cell.owner = house;
+    cell.owner = static_cast<int8_t>(IndexOf(house));
     CellRedraw(cell, false);
     return true;
 }

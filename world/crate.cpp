@@ -33,7 +33,7 @@ constexpr int32_t kHarvester = 10;
 constexpr int32_t kMcv = 16;
 constexpr int32_t kVisceroid = 5;
 constexpr int32_t kUnitTypeCount = 22;
-constexpr int8_t kSpecialHouse = 3;
+constexpr HouseId kSpecialHouse = HouseId::kSpecial;
 
 // Animations.
 constexpr int32_t kAnimFireball = 0;
@@ -66,17 +66,17 @@ constexpr std::array<CrateOutcome, 34> kOutcomeTable = {
 // The infantry of the squad: E1 six times in twelve, E2 to E6, the axe man.
 constexpr std::array<int32_t, 12> kSquadTypes = {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6};
 
-bool OwnsType(int8_t house, CensusClass kind, int32_t type) {
+bool OwnsType(HouseId house, CensusClass kind, int32_t type) {
     const House* side = HouseAt(house);
     return side != nullptr && (side->Census(kind).all & CensusBit(type)) != 0;
 }
-bool Owns(int8_t house, int32_t building) { return OwnsType(house, CensusClass::Building, building); }
-bool OwnsUnit(int8_t house, int32_t unit) { return OwnsType(house, CensusClass::Unit, unit); }
-int32_t Credits(int8_t house) {
+bool Owns(HouseId house, int32_t building) { return OwnsType(house, CensusClass::Building, building); }
+bool OwnsUnit(HouseId house, int32_t unit) { return OwnsType(house, CensusClass::Unit, unit); }
+int32_t Credits(HouseId house) {
     const House* side = HouseAt(house);
     return side != nullptr ? MoneyOnHand(*side) : 0;
 }
-int32_t BuildingCount(int8_t house) {
+int32_t BuildingCount(HouseId house) {
     const House* side = HouseAt(house);
     return side != nullptr ? side->LiveBuildings() : 0;
 }
@@ -86,12 +86,12 @@ int32_t Cost(int32_t building) {
 }
 bool Bases() { return MultiplayerBases; }
 // Special weapons: 1 ion cannon, 2 nuclear missile, 3 airstrike.
-bool HasCharge(int8_t house, int32_t weapon) {
+bool HasCharge(HouseId house, int32_t weapon) {
     House* side = HouseAt(house);
     const SpecialWeaponCharge* charge = side != nullptr ? side->Charge(weapon) : nullptr;
     return charge != nullptr && charge->IsPresent();
 }
-bool MapRevealed(int8_t house) {
+bool MapRevealed(HouseId house) {
     const House* side = HouseAt(house);
     return side != nullptr && side->Has(HouseFlag::kMapRevealed);
 }
@@ -101,7 +101,7 @@ CombatObject* AsCombatObject(GameObject* object) {
 }
 
 // Every object of the logic list owned by the house back to its type's full strength.
-void HealHouse(int8_t house) {
+void HealHouse(HouseId house) {
     for (int32_t i = 0; i < ObjectLogicList.Count(); ++i) {
         GameObject* object = ObjectLogicList[i];
         if (object != nullptr && object->Owner() == house) object->strength = object->TypeOf()->max_strength;
@@ -132,7 +132,7 @@ void PlayerLooksAround() {
     }
 }
 
-void CreateInfantryAt(int32_t type, int8_t house, CellNumber cell) {
+void CreateInfantryAt(int32_t type, HouseId house, CellNumber cell) {
     Infantry* infantry = CreateInfantry(type, house);
     if (infantry == nullptr) return;
     if (!infantry->PlaceOnMap(CellToCoord(cell), 0)) delete infantry;
@@ -146,7 +146,7 @@ void Explode(Coordinate coord, int32_t damage, int32_t warhead) {
 
 // A house without buildings and without an MCV, rich enough for a refinery and a power plant, while
 // bases are on.
-bool DeservesMcv(int8_t house) {
+bool DeservesMcv(HouseId house) {
     return Bases() && BuildingCount(house) == 0 && !OwnsUnit(house, kMcv) &&
            Credits(house) > Cost(kRefinery) + Cost(kPowerPlant);
 }
@@ -159,10 +159,10 @@ bool UnitTypeFits(int32_t id, int32_t houseType) {
 }
 
 // The unit a free-unit crate gives the house; -1 when no unit type fits it.
-int32_t CrateUnitType(int8_t house) {
+int32_t CrateUnitType(HouseId house) {
     if (DeservesMcv(house)) return kMcv;
     if (Owns(house, kRefinery) && !OwnsUnit(house, kHarvester)) return kHarvester;
-    const int32_t houseType = house;
+    const int32_t houseType = IndexOf(house);
     bool anyFits = false;
     for (int32_t id = 0; id < kUnitTypeCount && !anyFits; ++id) anyFits = UnitTypeFits(id, houseType);
     if (!anyFits) return -1;
@@ -172,7 +172,7 @@ int32_t CrateUnitType(int8_t house) {
     }
 }
 
-bool Refused(CrateOutcome outcome, int8_t house, const GameObject* taker) {
+bool Refused(CrateOutcome outcome, HouseId house, const GameObject* taker) {
     switch (outcome) {
         case CrateOutcome::Reveal: return MapRevealed(house);
         case CrateOutcome::Airstrike: return HasCharge(house, 3);
@@ -184,7 +184,7 @@ bool Refused(CrateOutcome outcome, int8_t house, const GameObject* taker) {
 }
 
 // A unit for the house at the cell's centre: true when it stands there.
-bool PlaceUnit(int32_t unitType, int8_t house, Coordinate centre) {
+bool PlaceUnit(int32_t unitType, HouseId house, Coordinate centre) {
     Unit* unit = CreateUnit(unitType, house);
     if (unit == nullptr) return false;
     if (unit->PlaceOnMap(centre, 0)) return true;
@@ -192,7 +192,7 @@ bool PlaceUnit(int32_t unitType, int8_t house, Coordinate centre) {
     return false;
 }
 
-void GiveCharge(int8_t house, int32_t weapon, bool playerOwned) {
+void GiveCharge(HouseId house, int32_t weapon, bool playerOwned) {
     House* side = HouseAt(house);
     SpecialWeaponCharge* charge = side != nullptr ? side->Charge(weapon) : nullptr;
     if (charge == nullptr || !EnableCharge(*charge, true, side == PlayerHouse, false)) return;
@@ -201,7 +201,7 @@ void GiveCharge(int8_t house, int32_t weapon, bool playerOwned) {
 
 }  // namespace
 
-CrateOutcome ChooseCrateOutcome(int8_t house, const GameObject* taker) {
+CrateOutcome ChooseCrateOutcome(HouseId house, const GameObject* taker) {
     if (GameType == GameMode::Single) return CrateOutcome::Money;
     if (BuildingCount(house) > 0 && RandomBetween(0, 1) == 0) return CrateOutcome::Money;
     if (Owns(house, kConstructionYard) && !Owns(house, kRefinery) && Credits(house) < Cost(kRefinery)) {
@@ -222,9 +222,9 @@ int32_t CellPickUpCrate(Cell& cell, GameObject* object) {
     cell.overlay = kNoOverlay;
     cell.overlayData = 0;
     const Coordinate centre = CellCenterCoord(cell);
-    const int8_t house = static_cast<int8_t>(object->Owner());
+    const HouseId house = object->Owner();
     if (steel) {
-        if (house == 1) {
+        if (house == HouseId::kBadGuy) {
             if (House* side = HouseAt(house)) GainNukePiece(*side, -1);
             PlayAnim(kAnimPulse, centre);
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "objects/coordinate.h"
+#include "world/house_id.h"
 
 class GameObject;
 
@@ -26,7 +27,7 @@ enum class CrateOutcome : int32_t {
 };
 
 // The outcome a wooden crate gives the taker's house (the draws of the random generator included).
-CrateOutcome ChooseCrateOutcome(int8_t house, const GameObject* taker);
+CrateOutcome ChooseCrateOutcome(HouseId house, const GameObject* taker);
 
 // A mover heading into a cell takes the crate lying there. False when it must not drive on: what the
 // crate gave stands in the cell, or the crate's explosions destroyed the mover.

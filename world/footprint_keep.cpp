@@ -88,7 +88,7 @@ void CheckListedMark(const OverlapMarks& marks, CellNumber number) {
     // Whether the player already knows of the object (or there is no player), so that no cell the walk
     // visits reports a discovery.
     const bool told =
-        LocalPlayerHouse() < 0 ||
+        LocalPlayerHouse() == HouseId::kNone ||
         (object->IsCombatObject() && static_cast<const CombatObject*>(object)->IsDiscoveredByPlayer());
     if (!told) {
         for (int32_t i = 0; i < count; ++i) {

@@ -41,10 +41,10 @@ void SideMessage(int32_t text, const House& house, const char* second, int32_t t
 
 // ---- Record and pool ----
 
-House::House(int32_t id) {
+House::House(HouseId id) {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     type_ = &HouseTypeAt(id);
-    act_like_ = static_cast<uint8_t>(id);
+    act_like_ = static_cast<uint8_t>(IndexOf(id));
     InitCharge(ion_cannon_, 9000, 27, 26, 26, 16);
     InitCharge(airstrike_, 7200, 34, kNoSpeech, 35, 35);
     InitCharge(nuclear_missile_, 12600, 28, kNoSpeech, 35, 16);
@@ -107,7 +107,7 @@ bool PlayerDefeatedInMultiplayer() {
     return IsMultiplayer() && PlayerHouse != nullptr && PlayerHouse->IsDefeated();
 }
 
-House* AllocateHouse(int32_t id) {
+House* AllocateHouse(HouseId id) {
     if (HousePool.Capacity() == 0) HousePool.SetPoolCapacity(kHousePoolCapacity);
     void* slot = HousePool.AllocateFromPool();
     if (slot == nullptr) return nullptr;
@@ -135,12 +135,12 @@ void RemakeHouseIdIndex() {
     std::fill(std::begin(index.by_id), std::end(index.by_id), nullptr);
     for (int32_t i = HousePool.LiveCount() - 1; i >= 0; --i) {
         House* house = HousePool.LiveObjectAt(i);
-        index.by_id[house->Id()] = house;
+        index.by_id[IndexOf(house->Id())] = house;
     }
     index.made_at = HousePool.LiveSetChanges();
 }
 
-int32_t HouseColorOf(int32_t id) {
+int32_t HouseColorOf(HouseId id) {
     const House* house = HouseAt(id);
     return house != nullptr ? house->Type().color1 : 0;
 }
@@ -166,10 +166,10 @@ bool IsAlliedWithObject(const House& house, const GameObject* object) {
     return object != nullptr && IsAlliedWithId(house, object->Owner());
 }
 
-void FormAlliance(House& house, int32_t id) {
-    if (id == -1 || IsAlliedWithId(house, id)) return;
-    if (ScenarioSetupDepth == 0 && (house.IsDefeated() || id == kHouseSpecial)) return;
-    house.SetAllies(house.Allies() | CensusBit(id));
+void FormAlliance(House& house, HouseId id) {
+    if (id == HouseId::kNone || IsAlliedWithId(house, id)) return;
+    if (ScenarioSetupDepth == 0 && (house.IsDefeated() || id == HouseId::kSpecial)) return;
+    house.SetAllies(house.Allies() | CensusBit(IndexOf(id)));
     NoteHouseStandingChanged();
     if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
     for (TargetKind kind :
@@ -188,12 +188,12 @@ void FormAlliance(House& house, int32_t id) {
     FrontEnd().display_changed(DisplayPart::TacticalMap);
 }
 
-void BreakAlliance(House& house, int32_t id) {
-    if (id == -1 || !IsAlliedWithId(house, id)) return;
-    house.SetAllies(house.Allies() & ~CensusBit(id));
+void BreakAlliance(House& house, HouseId id) {
+    if (id == HouseId::kNone || !IsAlliedWithId(house, id)) return;
+    house.SetAllies(house.Allies() & ~CensusBit(IndexOf(id)));
     NoteHouseStandingChanged();
     if (House* other = HouseAt(id); other != nullptr && IsAlliedWithId(*other, house.Id())) {
-        other->SetAllies(other->Allies() & ~CensusBit(house.Id()));
+        other->SetAllies(other->Allies() & ~CensusBit(IndexOf(house.Id())));
     }
     if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
     const House* other = HouseAt(id);
@@ -203,12 +203,12 @@ void BreakAlliance(House& house, int32_t id) {
 
 // ---- Questions by id ----
 
-int32_t HouseActsLike(int32_t id) {
+HouseId HouseActsLike(HouseId id) {
     const House* house = HouseAt(id);
-    return house != nullptr ? house->ActLike() : -1;
+    return house != nullptr ? house->ActLike() : HouseId::kNone;
 }
 
-const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
+const uint8_t* HouseColorRemapOf(HouseId id, bool special) {
     const House* house = HouseAt(id);
     return house != nullptr ? HouseColorRemap(*house, true, special) : nullptr;
 }
@@ -216,9 +216,9 @@ const uint8_t* HouseColorRemapOf(int32_t id, bool special) {
 // ---- Colours and announcements ----
 
 const uint8_t* HouseColorRemap(const House& house, bool own, bool special) {
-    if (special) return HouseTypeAt(kHouseSpecial).remap;
+    if (special) return HouseTypeAt(HouseId::kSpecial).remap;
     if (IsMultiplayer()) return house.Remap();
-    if (own || house.Id() != kHouseBadGuy) return house.Type().remap;
+    if (own || house.Id() != HouseId::kBadGuy) return house.Type().remap;
     return SchemeRemap(1);
 }
 
@@ -227,7 +227,7 @@ const uint8_t* FlagShape() { return RetrieveMixData("FLAGFLY.SHP"); }
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme) {
     house.SetCredits(credits);
     house.SetStartingCredits(credits);
-    house.SetActLike(static_cast<uint8_t>(side));
+    house.SetActLike(HouseIdOf(side));
     if (scheme < 0 || scheme >= kColorSchemeCount) return;
     house.SetScheme(static_cast<uint8_t>(scheme));
     house.SetRemap(SchemeRemap(scheme));
@@ -264,7 +264,7 @@ int32_t AtLeast150(int32_t value) { return value >= 150 ? value : 150; }
 }  // namespace
 
 void ReadHouses(const char* ini_text) {
-    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+    for (HouseId id : kHouseIds) {
         House* house = AllocateHouse(id);
         if (house == nullptr) return;
         const char* section = HouseTypeAt(id).ini_name;
@@ -282,14 +282,14 @@ void ReadHouses(const char* ini_text) {
         if (IsMultiplayer()) continue;
         ProfileGetString(section, "Allies", "", buffer, sizeof buffer, ini_text);
         if (buffer[0] == 0) {
-            if (id == kHouseGoodGuy) FormAlliance(*house, kHouseNeutral);
+            if (id == HouseId::kGoodGuy) FormAlliance(*house, HouseId::kNeutral);
             continue;
         }
         char* save = nullptr;
         for (char* name = strtok_r(buffer, ", \t", &save); name != nullptr;
              name = strtok_r(nullptr, ", \t", &save)) {
-            const int32_t ally = HouseTypeFromName(name);
-            if (ally != -1) FormAlliance(*house, ally);
+            const HouseId ally = HouseTypeFromName(name);
+            if (ally != HouseId::kNone) FormAlliance(*house, ally);
         }
     }
 }

@@ -120,7 +120,7 @@ class ThreatTable {
 };
 
 // The HouseType record of an id (0..9), for the record's type field.
-inline HouseType* HouseTypeRecordAt(int32_t id) { return &HouseTypeAt(id); }
+inline HouseType* HouseTypeRecordAt(int32_t id) { return &HouseTypeAt(HouseIdOf(id)); }
 
 class House {
   public:
@@ -129,13 +129,13 @@ class House {
     // An empty record for a pool block to be read into.
     explicit House(NoInit) {}
     // A side of a HouseType id with its construction defaults.
-    explicit House(int32_t id);
+    explicit House(HouseId id);
 
     // The side: its HouseType and its id, its name, and its flags (HouseFlag). A change of the human
     // flag through Set counts as a change of standing; a writer of the whole flags calls
     // NoteHouseStandingChanged.
     const HouseType& Type() const { return *type_; }
-    int32_t Id() const { return type_->id; }
+    HouseId Id() const { return HouseIdOf(type_->id); }
     const char* Name() const { return name_; }
     // The name, cut to kHouseNameLength - 1 letters, the rest of the field cleared.
     void SetName(const char* name);
@@ -149,8 +149,8 @@ class House {
     bool IsHuman() const { return Has(HouseFlag::kHuman); }
     bool IsDefeated() const { return Has(HouseFlag::kDefeated); }
     // The HouseType id whose rules and pictures the side follows.
-    uint8_t ActLike() const { return act_like_; }
-    void SetActLike(uint8_t id) { act_like_ = id; }
+    HouseId ActLike() const { return HouseIdOf(act_like_); }
+    void SetActLike(HouseId id) { act_like_ = static_cast<uint8_t>(IndexOf(id)); }
     // The side's colour scheme and its colour remap (see HouseColorRemap).
     uint8_t Scheme() const { return scheme_; }
     void SetScheme(uint8_t scheme) { scheme_ = scheme; }
@@ -243,20 +243,20 @@ class House {
 
     // Losses and kills: the side's units and buildings killed of each side (by HouseType id), its own
     // units and buildings lost, and the HouseType id of the side that last killed one of its objects.
-    int32_t UnitsKilled(int32_t victim) const { return units_killed_[victim]; }
-    void SetUnitsKilled(int32_t victim, int32_t count) { units_killed_[victim] = count; }
-    void CountUnitKilled(int32_t victim) { ++units_killed_[victim]; }
-    int32_t BuildingsKilled(int32_t victim) const { return buildings_killed_[victim]; }
-    void SetBuildingsKilled(int32_t victim, int32_t count) { buildings_killed_[victim] = count; }
-    void CountBuildingKilled(int32_t victim) { ++buildings_killed_[victim]; }
+    int32_t UnitsKilled(HouseId victim) const { return units_killed_[IndexOf(victim)]; }
+    void SetUnitsKilled(HouseId victim, int32_t count) { units_killed_[IndexOf(victim)] = count; }
+    void CountUnitKilled(HouseId victim) { ++units_killed_[IndexOf(victim)]; }
+    int32_t BuildingsKilled(HouseId victim) const { return buildings_killed_[IndexOf(victim)]; }
+    void SetBuildingsKilled(HouseId victim, int32_t count) { buildings_killed_[IndexOf(victim)] = count; }
+    void CountBuildingKilled(HouseId victim) { ++buildings_killed_[IndexOf(victim)]; }
     int32_t UnitsLost() const { return units_lost_; }
     void SetUnitsLost(int32_t count) { units_lost_ = count; }
     void CountUnitLost() { ++units_lost_; }
     int32_t BuildingsLost() const { return buildings_lost_; }
     void SetBuildingsLost(int32_t count) { buildings_lost_ = count; }
     void CountBuildingLost() { ++buildings_lost_; }
-    int8_t LastKiller() const { return last_killer_; }
-    void SetLastKiller(int8_t id) { last_killer_ = id; }
+    HouseId LastKiller() const { return HouseIdOf(last_killer_); }
+    void SetLastKiller(HouseId id) { last_killer_ = static_cast<int8_t>(IndexOf(id)); }
 
     // The flag of capture the flag: the Target of its carrier or its cell, and its home cell; 0 none.
     uint16_t FlagLocation() const { return flag_location_; }
@@ -500,13 +500,13 @@ inline void NoteHouseStandingChanged() { ++TheHouses.book.standing_changes; }
 
 void SetPlayerHouse(House* house);
 // The HouseType id of the local player's side, -1 without one.
-inline int32_t LocalPlayerHouse() { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; }
+inline HouseId LocalPlayerHouse() { return PlayerHouse != nullptr ? PlayerHouse->Id() : HouseId::kNone; }
 // Whether the local player has been defeated in a multiplayer game and looks on (every object is then
 // drawn every time).
 bool PlayerDefeatedInMultiplayer();
 
 // Pool operations. AllocateHouse constructs the side for the id; null when the pool is full.
-House* AllocateHouse(int32_t id);
+House* AllocateHouse(HouseId id);
 void FreeHouse(House* house);
 // Empties the pool (giving it its capacity first) and gives the rest of the sides' state its starting
 // values (the sides' trigger lists are the plans', world/plans_state.h).
@@ -518,11 +518,12 @@ inline House* const* HousesById() {
     return index.by_id;
 }
 // The live side of a HouseType id; null for an id outside 0..kHouseTypeCount - 1 or without a side.
-inline House* HouseAt(int32_t id) {
-    return static_cast<uint32_t>(id) < static_cast<uint32_t>(kHouseTypeCount) ? HousesById()[id] : nullptr;
+inline House* HouseAt(HouseId id) {
+    const auto index = static_cast<uint32_t>(IndexOf(id));
+    return index < static_cast<uint32_t>(kHouseTypeCount) ? HousesById()[index] : nullptr;
 }
 // The first colour of the side of a house type id, 0 when there is no such side.
-int32_t HouseColorOf(int32_t id);
+int32_t HouseColorOf(HouseId id);
 void InitHousesOnce();
 void HouseDetachTarget(House* house, Target target);
 // The live side in a pool slot; null for kNone, a slot past the pool or a free one.
@@ -556,41 +557,41 @@ void SpreadThreat(House& house, int32_t value, int32_t region);
 // and the sums go into the tables when the threat is next looked at, or when the sides it goes to
 // change (a side's flags or alliances, or the pool's live set). A lift and a put within one region
 // thus cost nothing more.
-void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region);
+void SpreadThreatFromSide(HouseId owner, int32_t value, int32_t region);
 
 // Alliances.
-inline bool IsAlliedWithId(const House& house, int32_t id) {
-    return id != -1 && (house.Allies() & CensusBit(id)) != 0;
+inline bool IsAlliedWithId(const House& house, HouseId id) {
+    return id != HouseId::kNone && (house.Allies() & CensusBit(IndexOf(id))) != 0;
 }
 bool IsAlliedWithHouse(const House& house, const House* other);
 bool IsAlliedWithObject(const House& house, const GameObject* object);
-void FormAlliance(House& house, int32_t id);
-void BreakAlliance(House& house, int32_t id);
+void FormAlliance(House& house, HouseId id);
+void BreakAlliance(House& house, HouseId id);
 
 // The objects' questions about a side by its HouseType id. An id with no side (-1, or a side not in
-// the pool) answers as no side: allied with nobody, not human, acting like no side (-1), without
+// the pool) answers as no side: allied with nobody, not human, acting like no side (kNone), without
 // colours. Other questions look the side up with HouseAt and ask it.
-inline bool HousesAllied(int32_t a, int32_t b) {
+inline bool HousesAllied(HouseId a, HouseId b) {
     const House* house = HouseAt(a);
     return house != nullptr && IsAlliedWithId(*house, b);
 }
-inline bool HouseIsHuman(int32_t id) {
+inline bool HouseIsHuman(HouseId id) {
     const House* house = HouseAt(id);
     return house != nullptr && house->IsHuman();
 }
-int32_t HouseActsLike(int32_t id);
+HouseId HouseActsLike(HouseId id);
 // The side's own colour remap (its special one for a flash); null for no side.
-const uint8_t* HouseColorRemapOf(int32_t id, bool special);
+const uint8_t* HouseColorRemapOf(HouseId id, bool special);
 
 // Build rules: `id` is the HouseType id whose rules apply.
-bool TypeAllowed(const House& house, int32_t id, const CombatType* type);
-bool BuildingAllowed(const House& house, int32_t id, int32_t type_id);
-bool InfantryAllowed(const House& house, int32_t id, int32_t type_id);
-bool UnitAllowed(const House& house, int32_t id, int32_t type_id);
-bool AircraftAllowed(const House& house, int32_t id, int32_t type_id);
+bool TypeAllowed(const House& house, HouseId id, const CombatType* type);
+bool BuildingAllowed(const House& house, HouseId id, int32_t type_id);
+bool InfantryAllowed(const House& house, HouseId id, int32_t type_id);
+bool UnitAllowed(const House& house, HouseId id, int32_t type_id);
+bool AircraftAllowed(const House& house, HouseId id, int32_t type_id);
 // The factory check: the side of a HouseType id may build the type under the rules of `id`. An
 // owner without a side record has no rules to refuse it.
-bool SideMayBuild(int32_t side, int32_t id, const CombatType& type);
+bool SideMayBuild(HouseId side, HouseId id, const CombatType& type);
 
 // Census: every live unit, infantry, aircraft and building on the map ORs its type bit into its
 // side's accumulators; each side's AI step copies them into the snapshots.
@@ -633,8 +634,8 @@ bool StartsWithNukePieces(GameVersion build);
 
 // Kill and loss counts of an object's death (killer -1 none; `counts` false keeps the victim's loss
 // count) and of a capture.
-void RecordHouseLoss(int32_t victim, int32_t killer, bool building, bool counts);
-void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building);
+void RecordHouseLoss(HouseId victim, HouseId killer, bool building, bool counts);
+void RecordHouseCapture(HouseId new_owner, HouseId old_owner, bool building);
 
 // The house flag of capture the flag. Drop: the carrier drops it or its cell loses it, and with
 // `clear_home` the home pole goes too. Plant: at the cell or, when that cell is taken, on the nearest
@@ -659,7 +660,7 @@ void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t sche
 void AnnounceBaseAttacked(House& house);
 // The side's count of factories of a product kind (ObjectKind type numbering) changes by delta; a
 // missing side and other kinds count nothing.
-void CountFactories(int32_t id, int32_t kind, int32_t delta);
+void CountFactories(HouseId id, int32_t kind, int32_t delta);
 // The TeamType a side should create next, null none.
 TeamType* PickTeamToCreate(House& house, bool alerted);
 

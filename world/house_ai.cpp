@@ -95,7 +95,7 @@ void StrikeWave(House& house) {
 }
 
 void Creatures(House& house) {
-    if (!IsMultiplayer() || house.Id() != kHouseSpecial) return;
+    if (!IsMultiplayer() || house.Id() != HouseId::kSpecial) return;
     const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
     if (RandomBetween(0, bonus ? 450 : 1000) != 0) return;
     int32_t type = -1;
@@ -191,7 +191,7 @@ void SpecialWeapons(House& house) {
             house.Set(HouseFlag::kRecheckBuildables, true);
         }
         if (ion.IsReady() && !house.IsHuman()) ChooseSpecialWeaponTarget(house, kIonCannon);
-    } else if (has_eye && (house.ActLike() == kHouseGoodGuy || IsMultiplayer()) &&
+    } else if (has_eye && (house.ActLike() == HouseId::kGoodGuy || IsMultiplayer()) &&
                (house.IsHuman() || IsMultiplayer())) {
         EnableCharge(ion, false, speak, low);
         AddToSpecialStrip(house, kIonCannon);

@@ -35,9 +35,9 @@ uint32_t WithEquivalences(uint32_t owned) {
 
 }  // namespace
 
-bool TypeAllowed(const House& house, int32_t id, const CombatType* type) {
+bool TypeAllowed(const House& house, HouseId id, const CombatType* type) {
     if (type == nullptr || !type->HasCombatFlag(CombatTypeFlag::kBuildable)) return false;
-    if ((type->OwnerMask() & 0xFFFFu & CensusBit(id)) == 0) return false;
+    if ((type->OwnerMask() & 0xFFFFu & CensusBit(IndexOf(id))) == 0) return false;
     if (!house.IsHuman()) return true;
     const ObjectKind kind = type->Kind();
     const bool unit = kind == ObjectKind::UnitType;
@@ -47,21 +47,21 @@ bool TypeAllowed(const House& house, int32_t id, const CombatType* type) {
     int32_t level = BuildLevel;
     const bool multiplayer_rules = IsMultiplayer() || BonusRules();
     if (!multiplayer_rules) {
-        if (id == kHouseBadGuy && unit && type_id == 3 && level == 11) {
+        if (id == HouseId::kBadGuy && unit && type_id == 3 && level == 11) {
             prerequisites = CensusBit(22);
             level = type->scenario_level;
         }
-        if (id == kHouseGoodGuy && unit && ((type_id == 2 && level < 7) || (type_id == 7 && level < 9))) {
+        if (id == HouseId::kGoodGuy && unit && ((type_id == 2 && level < 7) || (type_id == 7 && level < 9))) {
             return false;
         }
-        if (id == kHouseBadGuy && unit && type_id == 6) return false;
-        if (house.Id() == kHouseGoodGuy && building && (type_id == 20 || type_id == 3)) return false;
-        if (house.Id() == kHouseBadGuy && ((unit && type_id == 7) || (building && type_id == 21)))
+        if (id == HouseId::kBadGuy && unit && type_id == 6) return false;
+        if (house.Id() == HouseId::kGoodGuy && building && (type_id == 20 || type_id == 3)) return false;
+        if (house.Id() == HouseId::kBadGuy && ((unit && type_id == 7) || (building && type_id == 21)))
             return false;
-        if (id == kHouseBadGuy && level >= 12 && building && type_id == 13) level = type->scenario_level;
-        if (id == kHouseBadGuy && building && type_id == 9) return false;
-        if (id == kHouseGoodGuy && level < 8 && building && type_id == 60) return false;
-        if (id == kHouseGoodGuy && level == 2) level = 1;
+        if (id == HouseId::kBadGuy && level >= 12 && building && type_id == 13) level = type->scenario_level;
+        if (id == HouseId::kBadGuy && building && type_id == 9) return false;
+        if (id == HouseId::kGoodGuy && level < 8 && building && type_id == 60) return false;
+        if (id == HouseId::kGoodGuy && level == 2) level = 1;
     }
     const uint32_t owned = WithEquivalences(house.Census(CensusClass::Building).on_map);
     if ((prerequisites & ~owned) != 0) return false;
@@ -69,19 +69,19 @@ bool TypeAllowed(const House& house, int32_t id, const CombatType* type) {
     return type->scenario_level <= level;
 }
 
-bool BuildingAllowed(const House& house, int32_t id, int32_t type_id) {
+bool BuildingAllowed(const House& house, HouseId id, int32_t type_id) {
     return TypeAllowed(house, id, CombatTypeOfKind(ObjectKind::BuildingType, type_id));
 }
-bool InfantryAllowed(const House& house, int32_t id, int32_t type_id) {
+bool InfantryAllowed(const House& house, HouseId id, int32_t type_id) {
     return TypeAllowed(house, id, CombatTypeOfKind(ObjectKind::InfantryType, type_id));
 }
-bool UnitAllowed(const House& house, int32_t id, int32_t type_id) {
+bool UnitAllowed(const House& house, HouseId id, int32_t type_id) {
     return TypeAllowed(house, id, CombatTypeOfKind(ObjectKind::UnitType, type_id));
 }
-bool AircraftAllowed(const House& house, int32_t id, int32_t type_id) {
+bool AircraftAllowed(const House& house, HouseId id, int32_t type_id) {
     return TypeAllowed(house, id, CombatTypeOfKind(ObjectKind::AircraftType, type_id));
 }
-bool SideMayBuild(int32_t side, int32_t id, const CombatType& type) {
+bool SideMayBuild(HouseId side, HouseId id, const CombatType& type) {
     const House* house = HouseAt(side);
     return house == nullptr || TypeAllowed(*house, id, &type);
 }
@@ -121,7 +121,7 @@ bool CountGamePool(const TypedPool<T>& pool, TargetKind kind, CensusClass census
     House* const* sides = HousesById();
     uint32_t full[kHouseTypeCount] = {};
     return ForEachInSteadyGamePool(pool, kind, [&](const T& object) {
-        const int32_t owner = object.CombatObject::Owner();
+        const int32_t owner = IndexOf(object.CombatObject::Owner());
         if (owner < 0 || owner >= kHouseTypeCount) return;
         const auto* type = static_cast<const CombatType*>(object.T::TypeOf());
         if (type == nullptr) return;
@@ -143,9 +143,9 @@ void CountAnyPool(TargetKind kind, CensusClass census, bool multiplayer) {
     for (int32_t i = 0; i < pool->LiveCount(); ++i) {
         const GameObject* object = pool->LiveMapObjectAt(i);
         if (object == nullptr || !object->IsActive() || object->IsArriving()) continue;
-        const int32_t owner = object->Owner();
+        const int32_t owner = IndexOf(object->Owner());
         if (owner < 0 || owner >= kHouseTypeCount) continue;
-        CountObject(*object, census, CombatTypeOf(*object), HouseAt(owner), multiplayer);
+        CountObject(*object, census, CombatTypeOf(*object), HouseAt(HouseIdOf(owner)), multiplayer);
     }
 }
 

@@ -64,7 +64,7 @@ bool ScheduleLoss(House& house) {
 }
 
 void DestroyAllForces(House& house) {
-    const int32_t owner = house.Id();
+    const HouseId owner = house.Id();
     auto blow_up = [](GameObject& object, int32_t rounds) {
         for (int32_t i = 0; i < rounds && object.IsActive() && !object.IsOffMap(); ++i) {
             ExplosionDamage(object.CenterCoord(), 32767, nullptr, 1);
@@ -128,14 +128,15 @@ void DeclareHouseDefeated(House& house) {
     bool all_allied = true;
     // Every multiplayer side in play counts, computer players' too: the players' sides are drawn at
     // random from all of them, so the first "player count" sides need not be the players'.
-    const int32_t last = kHouseMulti1 + MultiHouseCount;
-    for (int32_t id = kHouseMulti1; id < last && id < kHouseTypeCount; ++id) {
-        const House* side = HouseAt(id);
+    const int32_t first = IndexOf(HouseId::kMulti1);
+    const int32_t last = first + MultiHouseCount;
+    for (int32_t id = first; id < last && id < kHouseTypeCount; ++id) {
+        const House* side = HouseAt(HouseIdOf(id));
         if (side == nullptr || side->IsDefeated()) continue;
         ++undefeated;
         if (side->IsHuman()) ++humans;
-        for (int32_t other = kHouseMulti1; other < last && other < kHouseTypeCount; ++other) {
-            const House* peer = HouseAt(other);
+        for (int32_t other = first; other < last && other < kHouseTypeCount; ++other) {
+            const House* peer = HouseAt(HouseIdOf(other));
             if (peer != nullptr && !peer->IsDefeated() && !IsAlliedWithHouse(*side, peer)) all_allied = false;
         }
     }
@@ -148,7 +149,7 @@ void DeclareHouseDefeated(House& house) {
 
 void DeleteHouseAndAssets(House* house) {
     if (house == nullptr) return;
-    const int32_t owner = house->Id();
+    const HouseId owner = house->Id();
     static GameObject* doomed[300];
     for (TargetKind kind :
          {TargetKind::Unit, TargetKind::Infantry, TargetKind::Aircraft, TargetKind::Building}) {
@@ -163,9 +164,9 @@ void DeleteHouseAndAssets(House* house) {
     FreeHouse(house);
 }
 
-void RecordHouseLoss(int32_t victim, int32_t killer, bool building, bool counts) {
-    House* lost = (victim >= 0 && victim < kHouseTypeCount) ? HouseAt(victim) : nullptr;
-    House* winner = (killer >= 0 && killer < kHouseTypeCount) ? HouseAt(killer) : nullptr;
+void RecordHouseLoss(HouseId victim, HouseId killer, bool building, bool counts) {
+    House* lost = HouseAt(victim);
+    House* winner = HouseAt(killer);
     if (lost != nullptr && counts) {
         if (building) {
             lost->CountBuildingLost();
@@ -173,8 +174,8 @@ void RecordHouseLoss(int32_t victim, int32_t killer, bool building, bool counts)
             lost->CountUnitLost();
         }
     }
-    if (lost != nullptr && winner != nullptr) lost->SetLastKiller(static_cast<int8_t>(killer));
-    if (winner != nullptr && victim >= 0 && victim < kHouseTypeCount) {
+    if (lost != nullptr && winner != nullptr) lost->SetLastKiller(killer);
+    if (winner != nullptr && IsHouseType(victim)) {
         if (building) {
             winner->CountBuildingKilled(victim);
         } else {
@@ -183,9 +184,9 @@ void RecordHouseLoss(int32_t victim, int32_t killer, bool building, bool counts)
     }
 }
 
-void RecordHouseCapture(int32_t new_owner, int32_t old_owner, bool building) {
-    House* capturer = (new_owner >= 0 && new_owner < kHouseTypeCount) ? HouseAt(new_owner) : nullptr;
-    if (capturer == nullptr || old_owner < 0 || old_owner >= kHouseTypeCount) return;
+void RecordHouseCapture(HouseId new_owner, HouseId old_owner, bool building) {
+    House* capturer = HouseAt(new_owner);
+    if (capturer == nullptr || !IsHouseType(old_owner)) return;
     if (building) {
         capturer->CountBuildingKilled(old_owner);
     } else {

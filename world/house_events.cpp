@@ -61,5 +61,5 @@ int HouseEventWorld::HouseColor(HouseSlot house) {
 
 int HouseEventWorld::HouseTypeOf(HouseSlot house) {
     const House* side = HouseInSlot(house);
-    return side != nullptr ? side->Id() : -1;
+    return side != nullptr ? IndexOf(side->Id()) : -1;
 }

@@ -29,7 +29,7 @@ void DropHouseFlag(House& house, bool clear_home, Target flag) {
 bool PlantHouseFlag(House& house, bool as_home, CellNumber cell) {
     if (GameMap == nullptr || !GameMap->InMapBounds(cell)) return false;
     DropHouseFlag(house, as_home, house.FlagLocation());
-    const int8_t id = static_cast<int8_t>(house.Id());
+    const HouseId id = house.Id();
     CellNumber placed = cell;
     bool done = CellPlaceFlag(GameMap->CellAt(cell), id);
     if (!done) {

@@ -13,7 +13,7 @@ class House;
 
 // Visits every live object of a pool kind that a side owns.
 template <typename Visit>
-void ForEachOwned(TargetKind kind, int32_t owner, Visit visit) {
+void ForEachOwned(TargetKind kind, HouseId owner, Visit visit) {
     const ObjectPool* pool = PoolOfKind(kind);
     if (pool == nullptr) return;
     for (int32_t i = 0; i < pool->LiveCount(); ++i) {

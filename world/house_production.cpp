@@ -158,7 +158,7 @@ int32_t PlaceFinishedObject(House& house, CellNumber cell, int32_t kind) {
     return 1;
 }
 
-void CountFactories(int32_t id, int32_t kind, int32_t delta) {
+void CountFactories(HouseId id, int32_t kind, int32_t delta) {
     House* house = HouseAt(id);
     if (house == nullptr) return;
     switch (static_cast<ObjectKind>(kind)) {

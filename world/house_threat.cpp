@@ -55,11 +55,11 @@ inline void AddThreatShares(House& house, const ThreatShares& shares, int32_t re
 }
 
 // The sides (a bit by id) that a spread of the owner's threat reaches as the sides stand now.
-uint32_t SpreadRecipients(int32_t owner) {
+uint32_t SpreadRecipients(HouseId owner) {
     House* const* sides = HousesById();
     uint32_t recipients = 0;
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {
-        if (id == owner) continue;
+        if (id == IndexOf(owner)) continue;
         const House* side = sides[id];
         if (side == nullptr || (side->IsHuman() && IsAlliedWithId(*side, owner))) continue;
         recipients |= 1u << id;
@@ -67,7 +67,7 @@ uint32_t SpreadRecipients(int32_t owner) {
     return recipients;
 }
 
-[[gnu::noinline]] void ApplySpreadFromSide(int32_t owner, int32_t value, int32_t region) {
+[[gnu::noinline]] void ApplySpreadFromSide(HouseId owner, int32_t value, int32_t region) {
     const ThreatShares shares(value);
     House* const* sides = HousesById();
     const uint32_t recipients = SpreadRecipients(owner);
@@ -76,9 +76,9 @@ uint32_t SpreadRecipients(int32_t owner) {
     }
 }
 
-void ApplyPendingFrom(int32_t owner) {
-    PendingSpreads& pending = TheHouses.book.pending[owner];
-    TheHouses.book.pending_owners &= ~(1u << owner);
+void ApplyPendingFrom(HouseId owner) {
+    PendingSpreads& pending = TheHouses.book.pending[IndexOf(owner)];
+    TheHouses.book.pending_owners &= ~(1u << IndexOf(owner));
     DebugCheck("spreads of threat wait for sides found in another live set of the pool",
                [&] { return pending.pool_changes == HousePool.LiveSetChanges(); });
     House* const* sides = HousesById();
@@ -99,13 +99,13 @@ void ApplyPendingFrom(int32_t owner) {
 }
 
 // Adds one spread to the sums of its region, listing the region at its first spread.
-inline void AddPendingSpread(PendingSpreads& pending, int32_t owner, int32_t value, int32_t region) {
+inline void AddPendingSpread(PendingSpreads& pending, HouseId owner, int32_t value, int32_t region) {
     DebugCheck("the sides a spread of threat reaches changed without a note of their standing",
                [&] { return pending.recipients == SpreadRecipients(owner); });
     if (!pending.listed[region]) {
         pending.listed[region] = true;
         pending.regions[pending.count++] = static_cast<int16_t>(region);
-        TheHouses.book.pending_owners |= 1u << owner;
+        TheHouses.book.pending_owners |= 1u << IndexOf(owner);
     }
     const ThreatShares shares(value);
     uint32_t* const sums = pending.sums[region];
@@ -117,8 +117,8 @@ inline void AddPendingSpread(PendingSpreads& pending, int32_t owner, int32_t val
 // A spread after a change of the sides' standing or of the pool's live set: the sides it reaches are
 // found again, and what waits for other sides goes to them first. Kept out of line, so that the
 // common spread keeps no registers.
-[[gnu::noinline]] void SpreadAfterNewStanding(int32_t owner, int32_t value, int32_t region) {
-    PendingSpreads& pending = TheHouses.book.pending[owner];
+[[gnu::noinline]] void SpreadAfterNewStanding(HouseId owner, int32_t value, int32_t region) {
+    PendingSpreads& pending = TheHouses.book.pending[IndexOf(owner)];
     const uint32_t recipients = SpreadRecipients(owner);
     if (pending.count != 0 && pending.recipients != recipients) ApplyPendingFrom(owner);
     pending.recipients = recipients;
@@ -135,17 +135,17 @@ void SpreadThreat(House& house, int32_t value, int32_t region) {
 
 void ApplyPendingThreat() {
     const uint32_t& owners = TheHouses.book.pending_owners;
-    while (owners != 0) ApplyPendingFrom(std::countr_zero(owners));
+    while (owners != 0) ApplyPendingFrom(HouseIdOf(std::countr_zero(owners)));
 }
 
 bool ThreatWaits() { return TheHouses.book.pending_owners != 0; }
 
-void SpreadThreatFromSide(int32_t owner, int32_t value, int32_t region) {
+void SpreadThreatFromSide(HouseId owner, int32_t value, int32_t region) {
     if (value == 0) return;  // an object of no threat adds nothing anywhere
-    if (static_cast<uint32_t>(owner) >= kHouseTypeCount ||
+    if (static_cast<uint32_t>(IndexOf(owner)) >= kHouseTypeCount ||
         static_cast<uint32_t>(region) >= ThreatTable::kCount)
         return ApplySpreadFromSide(owner, value, region);
-    PendingSpreads& pending = TheHouses.book.pending[owner];
+    PendingSpreads& pending = TheHouses.book.pending[IndexOf(owner)];
     if (pending.standing != TheHouses.book.standing_changes ||
         pending.pool_changes != HousePool.LiveSetChanges())
         return SpreadAfterNewStanding(owner, value, region);

@@ -56,8 +56,9 @@ HouseType TableRow(int32_t id) {
     type.color1 = row.color1;
     type.color2 = row.color2;
     type.scheme = row.scheme;
-    type.remap =
-        (id == kHouseNeutral || id == kHouseSpecial) ? kNeutralRemap.data() : kRemaps[row.scheme].data();
+    type.remap = (HouseIdOf(id) == HouseId::kNeutral || HouseIdOf(id) == HouseId::kSpecial)
+                     ? kNeutralRemap.data()
+                     : kRemaps[row.scheme].data();
     type.letter = row.letter;
     return type;
 }
@@ -80,20 +81,20 @@ const uint8_t* SchemeRemap(int32_t scheme) {
 }
 const uint8_t* NeutralRemap() { return kNeutralRemap.data(); }
 
-HouseType& HouseTypeAt(int32_t id) { return TheHouseTypes[static_cast<size_t>(id)]; }
+HouseType& HouseTypeAt(HouseId id) { return TheHouseTypes[static_cast<size_t>(IndexOf(id))]; }
 
-int32_t HouseTypeFromName(const char* name) {
-    if (name == nullptr) return -1;
-    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
-        if (strcasecmp(TheHouseTypes[id].ini_name, name) == 0) return id;
+HouseId HouseTypeFromName(const char* name) {
+    if (name == nullptr) return HouseId::kNone;
+    for (HouseId id : kHouseIds) {
+        if (strcasecmp(TheHouseTypes[IndexOf(id)].ini_name, name) == 0) return id;
     }
-    return -1;
+    return HouseId::kNone;
 }
 
 void RecolorSpecialHouse(uint32_t special_options, bool bonus_mission_mode) {
     if ((special_options & (1u << 24)) == 0 || !bonus_mission_mode) return;
-    TheHouseTypes[kHouseSpecial].color1 = 123;
-    TheHouseTypes[kHouseSpecial].color2 = 127;
+    HouseTypeAt(HouseId::kSpecial).color1 = 123;
+    HouseTypeAt(HouseId::kSpecial).color2 = 127;
 }
 
 void ResetHouseTypes() { TheHouseTypes = MakeHouseTypes(); }

@@ -2,18 +2,16 @@
 
 #include <cstdint>
 
+#include "world/house_id.h"
+
 // The ten kinds of side a scenario may hold, with their names, tags, colours and colour remaps. A
 // multiplayer setup changes the colours of the side types it hands out, so the records are not const.
 
 constexpr int32_t kHouseTypeCount = 10;
-
-enum HouseTypeNumber : int8_t {
-    kHouseGoodGuy = 0,
-    kHouseBadGuy = 1,
-    kHouseNeutral = 2,
-    kHouseSpecial = 3,
-    kHouseMulti1 = 4,
-};
+// Whether an id names one of the ten (not kNone, nor a number read from outside them).
+constexpr bool IsHouseType(HouseId id) {
+    return static_cast<uint32_t>(IndexOf(id)) < static_cast<uint32_t>(kHouseTypeCount);
+}
 
 struct HouseType {
     uint8_t id;
@@ -42,10 +40,10 @@ struct SchemeColors {
 };
 extern const SchemeColors kSchemeColors[kColorSchemeCount];
 
-// No range check: callers pass 0..9.
-HouseType& HouseTypeAt(int32_t id);
-// The id whose INI name equals the text ignoring case; -1 for an unknown or null name.
-int32_t HouseTypeFromName(const char* name);
+// No range check: callers pass a side type, not kNone.
+HouseType& HouseTypeAt(HouseId id);
+// The id whose INI name equals the text ignoring case; kNone for an unknown or null name.
+HouseId HouseTypeFromName(const char* name);
 // The bonus-mission look of the "Special" side when option bit 24 and the mode are both set.
 void RecolorSpecialHouse(uint32_t special_options, bool bonus_mission_mode);
 // Puts the ten records back to their table values (a new game, and tests).

@@ -46,6 +46,6 @@ void RunLogicPass(LogicList& logic) {
     RunFactories();
     // The sides of the first house type ids that exist run their AI.
     for (int32_t id = 0; id < kHouseAiSteps; ++id) {
-        if (House* house = HouseAt(id)) RunHouseAI(*house);
+        if (House* house = HouseAt(HouseIdOf(id))) RunHouseAI(*house);
     }
 }

@@ -102,7 +102,7 @@ class ArrivalSearch {
         return cell;
     }
 
-    int32_t Visible(int32_t house) const {
+    int32_t Visible(HouseId house) const {
         const int32_t rows = (view_.view_height + 128) >> 8;
         const int32_t columns = (view_.view_width + 128) >> 8;
         const int32_t row = (view_.view_cell >> 6) + RandomBetween(0, rows - 1);
@@ -143,7 +143,7 @@ int32_t SourceFromName(const char* name) {
     return -1;
 }
 
-CellNumber FindEdgeCell(const CellMap& map, const ArrivalView& view, int32_t house, int32_t source) {
+CellNumber FindEdgeCell(const CellMap& map, const ArrivalView& view, HouseId house, int32_t source) {
     const ArrivalSearch search(map, view);
     for (int32_t attempt = 0; attempt < kArrivalSearchTries; ++attempt) {
         int32_t cell = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "objects/coordinate.h"
+#include "world/house_id.h"
 
 class CellMap;
 
@@ -36,14 +37,14 @@ struct ArrivalView {
     int32_t view_height = 0;
     int32_t air_waypoint = -1;  // the cell of waypoint 27, below 1 when not set
     int32_t theater = 0;
-    int32_t player_house = -1;
+    HouseId player_house = HouseId::kNone;
 };
 
 // The searches that would repeat without end on a crowded map give up after this many tries.
 constexpr int32_t kArrivalSearchTries = 64;
 
 // The entry cell for a house and a source, 0 when none is found.
-CellNumber FindEdgeCell(const CellMap& map, const ArrivalView& view, int32_t house, int32_t source);
+CellNumber FindEdgeCell(const CellMap& map, const ArrivalView& view, HouseId house, int32_t source);
 
 // Cells near a cell on the map in use (GameMap), kept inside its bounds: `distance` cells in one of
 // the eight directions (0 north, clockwise; another direction stays put), and a cell moved by up to

@@ -85,11 +85,11 @@ OverlayType::OverlayType(int8_t typeId, const OverlayTypeRow& typeRow)
       id(typeId),
       row(typeRow) {}
 
-bool OverlayType::CreateAndPlace(int32_t /*house*/, CellNumber cell) const {
+bool OverlayType::CreateAndPlace(HouseId /*house*/, CellNumber cell) const {
     return CreateOverlay(id, cell, kNoHouse);
 }
 
-GameObject* OverlayType::CreateObject(int32_t /*house*/) const { return AllocateOverlay(id); }
+GameObject* OverlayType::CreateObject(HouseId /*house*/) const { return AllocateOverlay(id); }
 
 void OverlayType::DrawOverlayIcon(int32_t frame, int32_t x, int32_t y) const {
     FrontEnd().draw_shape(static_cast<const uint8_t*>(shape_data), frame, x + 12, y + 12, kTacticalWindow,

@@ -70,9 +70,9 @@ class OverlayType : public ObjectType {
     Coordinate FixupCoord(Coordinate coord) const override { return coord & 0xFF00FF00; }
     // An Overlay of this type put into the cell without owner; true when the overlay pool had an
     // element.
-    bool CreateAndPlace(int32_t house, CellNumber cell) const override;
+    bool CreateAndPlace(HouseId house, CellNumber cell) const override;
     // An Overlay of this type off the map, null when the pool has no element.
-    GameObject* CreateObject(int32_t house) const override;
+    GameObject* CreateObject(HouseId house) const override;
 
     // Draws a frame of the shape centred in the cell whose top-left corner is at x, y.
     void DrawOverlayIcon(int32_t frame, int32_t x, int32_t y) const;

@@ -97,7 +97,7 @@ CellNumber PlacementCursor::SetPlacementCell(CellNumber cell) {
 
 bool PlacementCursor::PlacementTouchesOwnArea(const ObjectType* type) const {
     if (footprint_ == nullptr || type == nullptr || type->Kind() != ObjectKind::BuildingType) return true;
-    const int32_t house = PendingPlacementHouse;
+    const HouseId house = HouseIdOf(PendingPlacementHouse);
     for (const int16_t* offset = footprint_; *offset != kCellListEnd; ++offset) {
         const int32_t covered = cell_ + offset_ + *offset;
         if (!InPlayableArea(covered)) return false;
@@ -105,7 +105,7 @@ bool PlacementCursor::PlacementTouchesOwnArea(const ObjectType* type) const {
             const int32_t neighbour = covered + step;
             if (!CellOnMap(neighbour)) continue;
             const Cell& next = GameMap->CellAt(static_cast<CellNumber>(neighbour));
-            if (next.owner == house) return true;
+            if (HouseIdOf(next.owner) == house) return true;
             const GameObject* object = CellObjectNearPoint(next, 0, 0);
             if (object != nullptr && object->Kind() == ObjectKind::Building && object->Owner() == house)
                 return true;

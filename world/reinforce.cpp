@@ -157,7 +157,7 @@ bool KeepsFailedTempTeamType(GameVersion build) {
     return static_cast<int>(build) <= static_cast<int>(GameVersion::V119);
 }
 
-CellNumber EdgeCellFor(int32_t house, int32_t source) {
+CellNumber EdgeCellFor(HouseId house, int32_t source) {
     if (GameMap == nullptr) return 0;
     // The tactical view when the map has one; a map without a view looks over its whole playable area.
     ArrivalView view;
@@ -172,14 +172,14 @@ CellNumber EdgeCellFor(int32_t house, int32_t source) {
     }
     view.air_waypoint = WaypointCell(kUnloadWaypoint);
     view.theater = static_cast<int32_t>(CurrentTheater);
-    view.player_house = PlayerHouse != nullptr ? PlayerHouse->Id() : -1;
+    view.player_house = LocalPlayerHouse();
     return FindEdgeCell(*GameMap, view, house, source);
 }
 
 bool DeliverReinforcements(TeamType* type) {
     if (type == nullptr || type->member_count == 0) return false;
     // The type may go with a failed delivery's team when it is temporary: read what is needed now.
-    const int32_t side = type->house;
+    const HouseId side = HouseIdOf(type->house);
     House* house = HouseAt(side);
     if (house == nullptr) return false;
     Team* team = nullptr;

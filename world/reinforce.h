@@ -5,6 +5,7 @@
 #include "core/game_build.h"
 #include "objects/coordinate.h"
 #include "objects/mission_id.h"
+#include "world/house_id.h"
 
 class CombatType;
 class TeamType;
@@ -40,4 +41,4 @@ void CreateAircraftForHouse(House& house, int32_t aircraft_type, int32_t count, 
 bool KeepsFailedTempTeamType(GameVersion build);
 
 // The entry cell of a source for a side, through the tactical map (see TeamHooks.find_edge_cell).
-CellNumber EdgeCellFor(int32_t house, int32_t source);
+CellNumber EdgeCellFor(HouseId house, int32_t source);

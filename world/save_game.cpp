@@ -423,7 +423,7 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size, GameVersion build) {
         if (!RebuildList(DisplayLayers[i], layers[i])) return false;
     }
     if (!RebuildList(SelectedList, globals.selected)) return false;
-    House* player = globals.player_house >= 0 ? HouseAt(globals.player_house) : nullptr;
+    House* player = globals.player_house >= 0 ? HouseAt(HouseIdOf(globals.player_house)) : nullptr;
     if (globals.player_house >= 0 && player == nullptr) return false;
     if (!RebuildSavedTables()) return false;
 
@@ -540,7 +540,7 @@ SavedGlobalsLayout SavedGlobalsLayoutOf(GameVersion build) {
 bool SaveMiscGlobals(RecordStream& stream, SavedGlobalsLayout layout) {
     SavedScenarioState s;
     GatherSavedScenario(s);
-    const int32_t player = PlayerHouse != nullptr ? PlayerHouse->Id() : -1;
+    const int32_t player = IndexOf(LocalPlayerHouse());
     bool ok = stream.WriteU32(static_cast<uint32_t>(player)) &&
               stream.WriteU32(static_cast<uint32_t>(s.scenario_number)) && stream.WriteU32(GameFrame) &&
               WriteName(stream, s.win_movie, kSavedMovieNameSize) &&

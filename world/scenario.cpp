@@ -100,7 +100,10 @@ bool VariantFileExists(uint32_t number, char side, char direction, char variant)
 }
 
 char SideLetter(int32_t side) {
-    const int32_t type = side == 0 ? kHouseGoodGuy : side == 1 ? kHouseBadGuy : side == 2 ? 3 : 4;
+    const HouseId type = side == 0   ? HouseId::kGoodGuy
+                         : side == 1 ? HouseId::kBadGuy
+                         : side == 2 ? HouseId::kSpecial
+                                     : HouseId::kMulti1;
     return HouseTypeAt(type).letter;
 }
 
@@ -126,7 +129,8 @@ bool SetUpSinglePlayer(const char* text) {
     const int32_t carried = CarryOverAmount(CarriedMoney, CarryOverFraction, CarryOverLimit);
     player->SetCredits(player->Credits() + carried);
     player->SetStartingCredits(player->StartingCredits() + carried);
-    if (SpecialOptionOn(kSpecialBonusMissions)) player->SetActLike(static_cast<uint8_t>(PlayerFaction));
+    if (SpecialOptionOn(kSpecialBonusMissions))
+        player->SetActLike(HouseIdOf(static_cast<uint8_t>(PlayerFaction)));
     return true;
 }
 

@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr int32_t kFirstMultiHouse = 4;
+constexpr int32_t kFirstMultiHouse = IndexOf(HouseId::kMulti1);
+// The k-th multiplayer side type.
+constexpr HouseId MultiHouse(int32_t k) { return HouseIdOf(kFirstMultiHouse + k); }
 constexpr int32_t kMultiHouseLimit = 6;
 constexpr int32_t kColorCount = 6;
 constexpr uint8_t kMhqType = 14;
@@ -33,7 +35,7 @@ constexpr int32_t kStartCellTries = 201;
 bool CaptureTheFlag() { return SpecialOptionOn(kSpecialCaptureTheFlag); }
 
 // An object of the other classes, by the ObjectKind number of its type.
-CombatObject* MakeObject(int32_t kind, int32_t type, int32_t house) {
+CombatObject* MakeObject(int32_t kind, int32_t type, HouseId house) {
     if (kind == static_cast<int32_t>(ObjectKind::InfantryType)) return CreateInfantry(type, house);
     if (kind == static_cast<int32_t>(ObjectKind::UnitType)) return CreateUnit(type, house);
     if (kind == static_cast<int32_t>(ObjectKind::AircraftType)) return CreateAircraft(type, house);
@@ -69,7 +71,7 @@ void PlaceBaseVehicle(House& house, int32_t start) {
 
 void PlaceRows(House& house, const StartingForceRow* rows, int32_t last, const int32_t* repeats,
                int32_t start, int32_t multiplier, int32_t kind) {
-    const int32_t column = house.ActLike() == 0 ? 0 : 1;
+    const int32_t column = house.ActLike() == HouseId::kGoodGuy ? 0 : 1;
     for (int32_t row = 0; row <= last; ++row) {
         const int32_t group = JitterCell(start, 4);
         for (int32_t r = 0; r < repeats[row] * multiplier; ++r) {
@@ -140,7 +142,7 @@ bool AssignMultiplayerHouses() {
         PlayerHouseIds[i] = static_cast<uint8_t>(kFirstMultiHouse + k);
         const int32_t color = PlayerIds[i] >> 4;
         color_used[color] = true;
-        House* house = HouseAt(kFirstMultiHouse + k);
+        House* house = HouseAt(MultiHouse(k));
         if (house == nullptr) return false;
         house->SetName(PlayerNames[i]);
         house->Set(HouseFlag::kHuman, true);
@@ -149,7 +151,7 @@ bool AssignMultiplayerHouses() {
         if (PlayerIds[i] == PlayerId) SetPlayerHouse(house);
     }
     for (int32_t k = 0; k < MultiHouseCount; ++k) {
-        House* house = HouseAt(kFirstMultiHouse + k);
+        House* house = HouseAt(MultiHouse(k));
         if (taken[k] || house == nullptr) continue;
         const int32_t side = RandomBetween(0, 1);
         int32_t color = RandomBetween(0, kColorCount - 1);
@@ -159,11 +161,10 @@ bool AssignMultiplayerHouses() {
         AssignHouseColors(*house, MultiplayerCredits, side, color);
     }
     for (int32_t k = 0; k < MultiHouseCount; ++k) {
-        House* house = HouseAt(kFirstMultiHouse + k);
+        House* house = HouseAt(MultiHouse(k));
         if (taken[k] || house == nullptr) continue;
         for (int32_t j = 0; j < MultiHouseCount; ++j) {
-            if (!taken[j] && HouseAt(kFirstMultiHouse + j) != nullptr)
-                FormAlliance(*house, kFirstMultiHouse + j);
+            if (!taken[j] && HouseAt(MultiHouse(j)) != nullptr) FormAlliance(*house, MultiHouse(j));
         }
     }
     return true;
@@ -171,7 +172,7 @@ bool AssignMultiplayerHouses() {
 
 void DropUnusedMultiHouses() {
     for (int32_t id = kFirstMultiHouse; id < kFirstMultiHouse + kMultiHouseLimit; ++id) {
-        House* house = HouseAt(id);
+        House* house = HouseAt(HouseIdOf(id));
         if (house != nullptr && !house->IsHuman()) DeleteHouseAndAssets(house);
     }
 }
@@ -180,7 +181,7 @@ void DrawHuntTimers() {
     HuntTimerMode = RandomBetween(0, 1);
     if (HuntTimerMode != 1) return;
     for (int32_t k = 0; k < MultiHouseCount; ++k) {
-        House* house = HouseAt(kFirstMultiHouse + k);
+        House* house = HouseAt(MultiHouse(k));
         if (house == nullptr) continue;
         house->SetHuntCountdown(MultiplayerBases ? RandomBetween(10000, 14000) : RandomBetween(4000, 8000));
     }
@@ -229,7 +230,7 @@ bool CreateStartingForces() {
     bool taken[kStartPointWaypoints] = {};
 
     for (int32_t id = kFirstMultiHouse; id < kFirstMultiHouse + MultiHouseCount; ++id) {
-        House* house = HouseAt(id);
+        House* house = HouseAt(HouseIdOf(id));
         if (house == nullptr) continue;
         const int32_t start = ChooseStartCell(spread, count, taken);
         const int32_t m =

@@ -50,7 +50,7 @@ bool MovieFileExists(const char* movie) {
     return FileExists(file_name);
 }
 
-int32_t PlayerHouseType() { return PlayerHouse != nullptr ? PlayerHouse->Id() : -1; }
+HouseId PlayerHouseType() { return LocalPlayerHouse(); }
 
 // The win and lose sequences' common start: the cursor back, the mouse hidden, the chat closed, the
 // result texts and speech.
@@ -76,7 +76,7 @@ void ExitProgram(int code) { FrontEnd().exit_program(code); }
 // type goes, with its base-plan node.
 void RemoveSabotagedBuilding() {
     if (SabotagedBuildingType == 255) return;
-    if (ScenarioNumber == 7 && PlayerHouseType() == kHouseGoodGuy) {
+    if (ScenarioNumber == 7 && PlayerHouseType() == HouseId::kGoodGuy) {
         for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
             Building* building = BuildingPool.LiveObjectAt(i);
             if (building->IsOffMap() || building->owner == PlayerHouseType() ||
@@ -155,10 +155,10 @@ void DoWinSequence() {
         FrontEnd().show_mouse();
         return;
     }
-    const int32_t player_type = PlayerHouseType();
+    const HouseId player_type = PlayerHouseType();
     if (RequiredDisc != -2) {
         const bool expansion = ScenarioNumber >= 20 && GameBuild::AtLeast(GameVersion::V120);
-        RequiredDisc = expansion ? 2 : player_type == kHouseGoodGuy ? 0 : 1;
+        RequiredDisc = expansion ? 2 : player_type == HouseId::kGoodGuy ? 0 : 1;
     }
     FrontEnd().play_movie(ScenarioMovies.win, -1);
     FrontEnd().clear_keys();
@@ -171,9 +171,9 @@ void DoWinSequence() {
             return;
         }
         const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
-        if ((player_type == kHouseBadGuy && ScenarioNumber == 13) ||
-            (player_type == kHouseGoodGuy && ScenarioNumber == 15)) {
-            FrontEnd().play_ending(player_type);
+        if ((player_type == HouseId::kBadGuy && ScenarioNumber == 13) ||
+            (player_type == HouseId::kGoodGuy && ScenarioNumber == 15)) {
+            FrontEnd().play_ending(IndexOf(player_type));
             ExitProgram(0);
             return;
         }
@@ -184,7 +184,7 @@ void DoWinSequence() {
         if (!bonus) {
             FrontEnd().clear_keys();
             FrontEnd().mission_score_screen();
-            if (ScenarioNumber == 6 && player_type == kHouseGoodGuy &&
+            if (ScenarioNumber == 6 && player_type == HouseId::kGoodGuy &&
                 SabotagedBuildingType == kAirfieldType) {
                 ScenarioNumber = 7;
             }

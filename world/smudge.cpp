@@ -60,11 +60,11 @@ SmudgeType::SmudgeType(int8_t typeId, const SmudgeTypeRow& typeRow)
       id(typeId),
       row(typeRow) {}
 
-bool SmudgeType::CreateAndPlace(int32_t /*house*/, CellNumber cell) const {
+bool SmudgeType::CreateAndPlace(HouseId /*house*/, CellNumber cell) const {
     return CellOnMap(cell) && PlaceSmudge(id, CellToCoord(cell), kNoHouse);
 }
 
-GameObject* SmudgeType::CreateObject(int32_t /*house*/) const { return AllocateSmudge(id); }
+GameObject* SmudgeType::CreateObject(HouseId /*house*/) const { return AllocateSmudge(id); }
 
 const int16_t* SmudgeType::OccupyCellList(bool /*placement*/) const { return SmudgeOccupyList(id); }
 

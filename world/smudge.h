@@ -37,9 +37,9 @@ class SmudgeType : public ObjectType {
     ObjectKind Kind() const override { return ObjectKind::SmudgeType; }
     // A Smudge of this type laid at the cell's centre without owner; true when the smudge pool had an
     // element. (A smudge keeps the exact coordinate it is given: craters take their look from it.)
-    bool CreateAndPlace(int32_t house, CellNumber cell) const override;
+    bool CreateAndPlace(HouseId house, CellNumber cell) const override;
     // A Smudge of this type off the map, null when the pool has no element.
-    GameObject* CreateObject(int32_t house) const override;
+    GameObject* CreateObject(HouseId house) const override;
     // The width × height rectangle (SmudgeOccupyList), for both lists.
     const int16_t* OccupyCellList(bool placement) const override;
     const int16_t* OverlapCellList() const override;

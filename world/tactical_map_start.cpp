@@ -81,12 +81,12 @@ void TacticalMapBase::ReadMapSection(const char* text, int32_t buffer_size) {
 }
 
 void TacticalMapBase::CenterOnOwnForces() {
-    const int32_t player = LocalPlayerHouse();
+    const HouseId player = LocalPlayerHouse();
     int64_t columns = 0;
     int64_t rows = 0;
     int64_t weight = 0;
     const auto count = [&](const GameObject& object, int32_t times) {
-        if (object.IsOffMap() || object.Owner() != player || player < 0) return;
+        if (object.IsOffMap() || object.Owner() != player || player == HouseId::kNone) return;
         const CellNumber cell = CoordToCell(object.coord);
         columns += int64_t{cell & 63} * times;
         rows += int64_t{cell >> 6} * times;

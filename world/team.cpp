@@ -141,7 +141,7 @@ void Team::operator delete(void* element) {
     TeamPool.FreeToPool(element);
 }
 
-int32_t Team::Owner() const { return house != nullptr ? house->Id() : -1; }
+HouseId Team::Owner() const { return house != nullptr ? house->Id() : HouseId::kNone; }
 
 const TeamMissionStep* Team::CurrentMission() const {
     if (type == nullptr || mission_index < 0 || mission_index >= type->mission_count) return nullptr;
@@ -155,13 +155,13 @@ bool Team::FinishRecord(const RecordReader& reader) {
 
 void Team::EncodePointers() {
     coded_type = TeamTypeToTarget(type);
-    coded_house = static_cast<int8_t>(house != nullptr ? house->Id() : -1);
+    coded_house = static_cast<int8_t>(house != nullptr ? IndexOf(house->Id()) : -1);
     coded_first = first_member != nullptr ? first_member->AsTarget() : kNoTarget;
 }
 
 void Team::DecodePointers() {
     type = TargetToTeamType(coded_type);
-    house = HouseAt(coded_house);
+    house = HouseAt(HouseIdOf(coded_house));
     first_member = dynamic_cast<MobileUnit*>(TargetToObject(coded_first));
 }
 
@@ -518,8 +518,7 @@ bool Team::RetreatWhenUnderStrength() {
             if (building == nullptr || !building->IsActive() || building->IsOffMap()) continue;
             if (building->Owner() != house->Id() || building->CombatTypeOf()->HasPrimaryWeapon()) continue;
             const CellNumber cell = CellOf(*building);
-            int32_t score =
-                CellDistance(centre, cell) * (RegionThreat(static_cast<int8_t>(house->Id()), cell) + 1);
+            int32_t score = CellDistance(centre, cell) * (RegionThreat(house->Id(), cell) + 1);
             if (building->CombatTypeOf()->id == kRepairFacilityType) score /= 2;
             if (best >= 0 && score >= best) continue;
             const int32_t near = FindEnterableCellNear(*first_member, centre, cell, 2, 4);

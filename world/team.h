@@ -49,7 +49,7 @@ class Team : public Entity {
     static void operator delete(void* element);
 
     ObjectKind Kind() const { return ObjectKind::Team; }
-    int32_t Owner() const override;
+    HouseId Owner() const override;
     void AI() override { RunTeamAI(); }
     // One frame of the team. The team may delete itself.
     void RunTeamAI();

@@ -89,13 +89,13 @@ TerrainType::TerrainType(int8_t typeId, const TerrainTypeRow& row)
       occupies(row.occupies.data()),
       overlaps(row.overlaps.data()) {}
 
-bool TerrainType::CreateAndPlace(int32_t /*house*/, CellNumber cell) const {
+bool TerrainType::CreateAndPlace(HouseId /*house*/, CellNumber cell) const {
     if (TerrainPool.LiveCount() >= TerrainPool.Capacity()) return false;
     CreateTerrain(id, cell);
     return true;
 }
 
-GameObject* TerrainType::CreateObject(int32_t /*house*/) const { return CreateTerrain(id, -1); }
+GameObject* TerrainType::CreateObject(HouseId /*house*/) const { return CreateTerrain(id, -1); }
 
 const int16_t* TerrainType::OccupyCellList(bool /*placement*/) const {
     return occupies != nullptr ? occupies : kOwnCell;

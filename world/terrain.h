@@ -57,8 +57,8 @@ class TerrainType : public ObjectType {
 
     ObjectKind Kind() const override { return ObjectKind::TerrainType; }
     Coordinate FixupCoord(Coordinate coord) const override { return coord & 0xFF00FF00; }
-    bool CreateAndPlace(int32_t house, CellNumber cell) const override;
-    GameObject* CreateObject(int32_t house) const override;
+    bool CreateAndPlace(HouseId house, CellNumber cell) const override;
+    GameObject* CreateObject(HouseId house) const override;
     const int16_t* OccupyCellList(bool placement) const override;
     const int16_t* OverlapCellList() const override;
 

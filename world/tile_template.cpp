@@ -292,11 +292,11 @@ TileTemplateType::TileTemplateType(uint8_t typeId, const TemplateTypeRow& typeRo
       id(typeId),
       row(typeRow) {}
 
-bool TileTemplateType::CreateAndPlace(int32_t /*house*/, CellNumber cell) const {
+bool TileTemplateType::CreateAndPlace(HouseId /*house*/, CellNumber cell) const {
     return PlaceTemplate(id, cell);
 }
 
-GameObject* TileTemplateType::CreateObject(int32_t /*house*/) const { return AllocateTemplate(id); }
+GameObject* TileTemplateType::CreateObject(HouseId /*house*/) const { return AllocateTemplate(id); }
 
 const int16_t* TileTemplateType::OccupyCellList(bool /*placement*/) const { return TemplateOccupyList(id); }
 

@@ -45,9 +45,9 @@ class TileTemplateType : public ObjectType {
     // Templates cover whole cells: placed at the cell's corner.
     Coordinate FixupCoord(Coordinate coord) const override { return coord & 0xFF00FF00; }
     // A Template of this type put down at the cell; true when the template pool had an element.
-    bool CreateAndPlace(int32_t house, CellNumber cell) const override;
+    bool CreateAndPlace(HouseId house, CellNumber cell) const override;
     // A Template of this type off the map, null when the pool has no element.
-    GameObject* CreateObject(int32_t house) const override;
+    GameObject* CreateObject(HouseId house) const override;
     const int16_t* OccupyCellList(bool placement) const override;
 
     const uint8_t* IconSet() const { return static_cast<const uint8_t*>(shape_data); }

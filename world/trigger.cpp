@@ -53,8 +53,8 @@ constexpr int32_t kTriggerValueLength = 127;
 constexpr int32_t kDropZoneAnim = 58;
 constexpr int32_t kDropZoneWaypoint = 25;
 constexpr int32_t kAllowWinDelay = 60;
-constexpr int32_t kNuclearSide = 1;
-constexpr int32_t kIonSide = 0;
+constexpr HouseId kNuclearSide = HouseId::kBadGuy;
+constexpr HouseId kIonSide = HouseId::kGoodGuy;
 
 // What holds the trigger that is tripped.
 enum class Holder { Object, Cell, Side };
@@ -90,7 +90,7 @@ void EnableAndShow(House& house, bool ready_for_player) {
     FrontEnd().display_changed(DisplayPart::Strips);
 }
 
-void GrantOneShot(int32_t side, int32_t weapon) {
+void GrantOneShot(HouseId side, int32_t weapon) {
     House* house = HouseAt(side);
     if (house == nullptr) return;
     const bool speak = PlayerHouse != nullptr && PlayerHouse->Id() == side;
@@ -104,7 +104,7 @@ void Alert(House* house) {
 }
 
 bool TriggerSideIsPlayer(const Trigger& trigger) {
-    return PlayerHouse != nullptr && trigger.house != -1 && PlayerHouse->Id() == trigger.house;
+    return PlayerHouse != nullptr && trigger.house != -1 && PlayerHouse->Id() == HouseIdOf(trigger.house);
 }
 
 // Runs the action; false when it did not spring. `deleted_self` is set when the action deleted the
@@ -119,8 +119,11 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
             if (PlayerHouse != nullptr) ScheduleLoss(*PlayerHouse);
             return true;
         case TriggerActionId::Production: {
-            int32_t side = trigger.house;
-            if (holder == Holder::Cell) side = PlayerHouse != nullptr && PlayerHouse->Id() == 0 ? 1 : 0;
+            HouseId side = HouseIdOf(trigger.house);
+            if (holder == Holder::Cell) {
+                side = PlayerHouse != nullptr && PlayerHouse->Id() == HouseId::kGoodGuy ? HouseId::kBadGuy
+                                                                                        : HouseId::kGoodGuy;
+            }
             if (House* house = HouseAt(side)) EnableHouseProduction(*house);
             return true;
         }
@@ -146,7 +149,8 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
             if (holder == Holder::Object) {
                 if (PlayerHouse != nullptr) PlayerHouse->Set(HouseFlag::kAirstrikeGranted, true);
             } else if (holder == Holder::Cell) {
-                if (House* house = HouseAt(trigger.house)) EnableAndShow(*house, house == PlayerHouse);
+                if (House* house = HouseAt(HouseIdOf(trigger.house)))
+                    EnableAndShow(*house, house == PlayerHouse);
             } else if (PlayerHouse != nullptr) {
                 EnableAndShow(*PlayerHouse, TriggerSideIsPlayer(trigger));
             }
@@ -171,7 +175,7 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
             } else if (holder == Holder::Cell) {
                 for (int32_t i = 0; i < HousePool.LiveCount(); ++i) Alert(HousePool.LiveObjectAt(i));
             } else {
-                Alert(HouseAt(trigger.house));
+                Alert(HouseAt(HouseIdOf(trigger.house)));
             }
             return true;
         case TriggerActionId::CaptureWinDestroyLose:
@@ -274,7 +278,7 @@ void RelistHouseTriggers() {
 
 void ReleaseTrigger(Trigger& trigger) {
     if (!GameRunning || trigger.house == -1 || trigger.Action() != TriggerActionId::AllowWin) return;
-    House* house = HouseAt(trigger.house);
+    House* house = HouseAt(HouseIdOf(trigger.house));
     if (house == nullptr) return;
     house->ReleaseWinBlocker();
     house->SetEndDelay(kAllowWinDelay);
@@ -304,11 +308,11 @@ void DeleteTrigger(Trigger* trigger) {
 void DeleteHouseTriggersAndTeams(House& house) {
     for (int32_t i = TriggerPool.LiveCount() - 1; i >= 0; --i) {
         Trigger* trigger = TriggerPool.LiveObjectAt(i);
-        if (trigger != nullptr && trigger->house == house.Id()) DeleteTrigger(trigger);
+        if (trigger != nullptr && HouseIdOf(trigger->house) == house.Id()) DeleteTrigger(trigger);
     }
     for (int32_t i = TeamTypePool.LiveCount() - 1; i >= 0; --i) {
         TeamType* type = TeamTypePool.LiveObjectAt(i);
-        if (type == nullptr || type->house != house.Id()) continue;
+        if (type == nullptr || HouseIdOf(type->house) != house.Id()) continue;
         DestroyTeamsOfType(type);
         for (int32_t t = 0; t < TriggerPool.LiveCount(); ++t) {
             Trigger* trigger = TriggerPool.LiveObjectAt(t);
@@ -369,9 +373,9 @@ bool TripCellTrigger(Trigger& trigger, CellNumber cell, TriggerEventId event) {
     });
 }
 
-bool TripHouseTrigger(Trigger& trigger, int32_t value, int32_t house, TriggerEventId event) {
+bool TripHouseTrigger(Trigger& trigger, int32_t value, HouseId house, TriggerEventId event) {
     if (!IsLive(&trigger) || trigger.Event() != event || event == TriggerEventId::None) return false;
-    if (trigger.house != house) return false;
+    if (HouseIdOf(trigger.house) != house) return false;
     switch (event) {
         case TriggerEventId::Credits:
         case TriggerEventId::BuildingsLost:
@@ -394,7 +398,7 @@ constexpr uint32_t kUncountedAircraft = CensusBit(0) | CensusBit(1) | CensusBit(
 
 // Tries the side's events of the frame on one trigger, in order, until one springs it.
 void TripSideEvents(Trigger& trigger, House& house, bool time_flag) {
-    const int32_t id = house.Id();
+    const HouseId id = house.Id();
     auto trip = [&](TriggerEventId event, int32_t value) {
         return TripHouseTrigger(trigger, value, id, event);
     };
@@ -431,22 +435,22 @@ struct ListSnapshot {
     int32_t count = 0;
 };
 
-ListSnapshot SnapshotOf(int32_t id) {
+ListSnapshot SnapshotOf(HouseId id) {
     ListSnapshot snapshot;
-    if (id < 0 || id >= kHouseTypeCount) return snapshot;
-    const GrowingVector<Trigger*>& list = HouseTriggerLists[id];
+    if (!IsHouseType(id)) return snapshot;
+    const GrowingVector<Trigger*>& list = HouseTriggerLists[IndexOf(id)];
     for (int32_t i = 0; i < list.Count() && snapshot.count < kTriggerPoolCapacity; ++i) {
         snapshot.triggers[snapshot.count++] = list[static_cast<uint32_t>(i)];
     }
     return snapshot;
 }
 
-bool StillListed(int32_t id, Trigger* trigger) { return HouseTriggerLists[id].Find(trigger) >= 0; }
+bool StillListed(HouseId id, Trigger* trigger) { return HouseTriggerLists[IndexOf(id)].Find(trigger) >= 0; }
 
 }  // namespace
 
 void TripHouseTriggers(House& house, bool time_flag) {
-    const int32_t id = house.Id();
+    const HouseId id = house.Id();
     const ListSnapshot snapshot = SnapshotOf(id);
     for (int32_t i = 0; i < snapshot.count; ++i) {
         if (StillListed(id, snapshot.triggers[i])) TripSideEvents(*snapshot.triggers[i], house, time_flag);
@@ -454,7 +458,7 @@ void TripHouseTriggers(House& house, bool time_flag) {
 }
 
 void TripHouseTriggersAttacked(House& house) {
-    const int32_t id = house.Id();
+    const HouseId id = house.Id();
     const ListSnapshot snapshot = SnapshotOf(id);
     for (int32_t i = 0; i < snapshot.count; ++i) {
         Trigger* trigger = snapshot.triggers[i];
@@ -497,7 +501,7 @@ void ReadTriggers(const char* ini_text) {
         HouseTriggerLists[trigger->house].Add(trigger);
         ++trigger->holders;
         if (trigger->Action() == TriggerActionId::AllowWin) {
-            if (House* house = HouseAt(trigger->house)) house->AddWinBlocker();
+            if (House* house = HouseAt(HouseIdOf(trigger->house))) house->AddWinBlocker();
         }
     }
 }
@@ -505,7 +509,7 @@ void ReadTriggers(const char* ini_text) {
 void TripCellTriggerOfSide(CellNumber cell, GameObject& object) {
     if (!CellOnMap(cell) || GameMap == nullptr) return;
     Trigger* trigger = CellTrigger(GameMap->CellAt(cell));
-    if (trigger != nullptr && trigger->house == object.Owner()) {
+    if (trigger != nullptr && HouseIdOf(trigger->house) == object.Owner()) {
         TripCellTrigger(*trigger, cell, TriggerEventId::PlayerEnters);
     }
 }

@@ -144,7 +144,7 @@ bool TripCellTrigger(Trigger& trigger, CellNumber cell, TriggerEventId event);
 // An object now stands in the cell: the cell's trigger, when it belongs to the object's own side, is
 // tripped with "Player Enters".
 void TripCellTriggerOfSide(CellNumber cell, GameObject& object);
-bool TripHouseTrigger(Trigger& trigger, int32_t value, int32_t house, TriggerEventId event);
+bool TripHouseTrigger(Trigger& trigger, int32_t value, HouseId house, TriggerEventId event);
 
 // Every trigger of the side's list, in list order, tried with the side's events of this frame.
 void TripHouseTriggers(House& house, bool time_flag);

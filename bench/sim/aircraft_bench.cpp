@@ -48,7 +48,7 @@ struct Raid {
         map.SetMapBounds(1, 1, 62, 62);
         // Two computer sides, each allied with itself only.
         ResetHouseState();
-        for (int32_t id : {0, 1}) AllocateHouse(id);
+        for (HouseId id : {HouseId::kGoodGuy, HouseId::kBadGuy}) AllocateHouse(id);
         // What is placed joins the logic list that whole-map target scans go through.
         ObjectLogicList.Clear();
         for (DisplayLayer& layer : DisplayLayers) layer.Clear();
@@ -65,7 +65,7 @@ struct Raid {
             for (int32_t i = 0; i < kVehiclesPerSide; ++i) {
                 const int32_t column = 10 + (i % 15) * 3;
                 const int32_t row = (side == 0 ? 12 : 42) + (i / 15) * 2;
-                Unit* unit = CreateUnit(kVehicleTypes[i % 5], side);
+                Unit* unit = CreateUnit(kVehicleTypes[i % 5], HouseIdOf(side));
                 unit->PlaceOnMap(CellToCoord(static_cast<CellNumber>(row * 64 + column)),
                                  side == 0 ? 128 : 0);
                 unit->strength = 6000;  // the battle goes on through the measured frames
@@ -76,7 +76,7 @@ struct Raid {
             for (int32_t i = 0; i < kAircraftPerSide; ++i) {
                 const int32_t type = i % 2 == 0 ? (side == 0 ? AircraftId::kOrca : AircraftId::kHelicopter)
                                                 : AircraftId::kBomber;
-                Aircraft* craft = CreateAircraft(type, side);
+                Aircraft* craft = CreateAircraft(type, HouseIdOf(side));
                 const int32_t column = 40 - side * 20 + i;
                 craft->PlaceOnMap(CellToCoord(static_cast<CellNumber>((30 + i) * 64 + column)),
                                   side == 0 ? 192 : 64);

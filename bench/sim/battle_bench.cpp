@@ -140,7 +140,7 @@ struct Battle {
         for (int i = 0; i < 6; ++i) {
             for (int side = 0; side < 2; ++side) {
                 Aircraft* aircraft =
-                    CreateAircraft(4 - 2 * (i % 2), side == 0 ? kHouseGoodGuy : kHouseBadGuy);
+                    CreateAircraft(4 - 2 * (i % 2), side == 0 ? HouseId::kGoodGuy : HouseId::kBadGuy);
                 if (aircraft == nullptr) continue;
                 const CellNumber cell = static_cast<CellNumber>((10 + i * 6) * 64 + (side == 0 ? 8 : 52));
                 if (!aircraft->PlaceOnMap(CellToCoord(cell), side == 0 ? 64 : 192)) {

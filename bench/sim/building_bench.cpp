@@ -23,7 +23,7 @@ void SetUpBase() {
     BuildingPool.SetPoolCapacity(300);
     // Two computer sides, rich enough never to run out.
     ResetHouseState();
-    for (int32_t id : {0, 1}) AllocateHouse(id)->SetCredits(100000);
+    for (HouseId id : {HouseId::kGoodGuy, HouseId::kBadGuy}) AllocateHouse(id)->SetCredits(100000);
     BuildLevel = 8;
     // 300 buildings on a grid of 3 x 3 cell plots: towers and power plants of both houses side by side.
     ++ScenarioSetupDepth;
@@ -32,7 +32,7 @@ void SetUpBase() {
     for (int32_t row = 0; row < 20 && n < 300; ++row) {
         for (int32_t column = 0; column < 20 && n < 300; ++column) {
             const int32_t type = kinds[(row + column) % 4];
-            const int32_t house = column % 2;
+            const HouseId house = HouseIdOf(column % 2);
             Building* b = new Building(type, house);
             if (b->PlaceOnMap(MakeCoord((1 + column * 3) * 256 + 128, (1 + row * 3) * 256 + 128), 0)) {
                 ++n;

@@ -26,8 +26,8 @@ class BenchType : public CombatType {
                      CombatTraits{1, 0, 2, 100, 1, 1, 0, 0, 10, -1, 0xFFFF, primary, kNoWeapon}),
           kind_(kind) {}
     ObjectKind Kind() const override { return kind_; }
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t) const override { return nullptr; }
+    bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+    GameObject* CreateObject(HouseId) const override { return nullptr; }
 
   private:
     ObjectKind kind_;
@@ -35,7 +35,7 @@ class BenchType : public CombatType {
 
 class Fighter : public CombatObject {
   public:
-    Fighter(const BenchType* type, int32_t owner, TargetKind kind)
+    Fighter(const BenchType* type, HouseId owner, TargetKind kind)
         : CombatObject(owner), type_(type), kind_(kind) {
         strength = 200;
         discovery |= DiscoveryFlag::kByPlayer;
@@ -74,8 +74,8 @@ struct Battlefield {
         EmptyObjectLists();
         // Sides 0 to 2, each allied with itself only.
         ResetHouseState();
-        for (int32_t id : {0, 1, 2}) AllocateHouse(id);
-        player.Make(0);
+        for (HouseId id : {HouseId::kGoodGuy, HouseId::kBadGuy, HouseId::kNeutral}) AllocateHouse(id);
+        player.Make(HouseId::kGoodGuy);
         GameRunning = true;
         GameType = GameMode::Single;
         units.SetPoolCapacity(1100);
@@ -91,7 +91,7 @@ struct Battlefield {
     }
     Fighter* Put(TypedPool<Fighter>& pool, const BenchType& type, int32_t owner, TargetKind kind,
                  Coordinate at) {
-        Fighter* f = ::new (pool.AllocateFromPool()) Fighter(&type, owner, kind);
+        Fighter* f = ::new (pool.AllocateFromPool()) Fighter(&type, HouseIdOf(owner), kind);
         ++ForcedPlacement;
         f->PlaceOnMap(at, 0);
         --ForcedPlacement;

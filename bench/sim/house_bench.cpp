@@ -21,7 +21,7 @@ struct World {
         // 300 vehicles of every type in turn, off the map, of the two sides, on a busy mission.
         UnitPool.SetPoolCapacity(300);
         for (int i = 0; i < 300; ++i) {
-            Unit* unit = CreateUnit(i % kUnitTypeCount, i % 2);
+            Unit* unit = CreateUnit(i % kUnitTypeCount, HouseIdOf(i % 2));
             if (unit != nullptr) unit->mission = Mission::Attack;
         }
         // The two sides that own the units ask, through autocreate team types, for 20 of every type.
@@ -39,7 +39,7 @@ struct World {
             }
         }
         // Rich, and with room for more vehicles than the 150 each already has.
-        for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+        for (HouseId id : kHouseIds) {
             HouseAt(id)->SetCredits(100000);
             HouseAt(id)->SetMaxUnit(1000);
         }
@@ -55,14 +55,14 @@ void BM_RunHouseAiTenSides(benchmark::State& state) {
     World world;
     for (auto _ : state) {
         ++GameFrame;
-        for (int32_t id = 0; id < kHouseTypeCount; ++id) RunHouseAI(*HouseAt(id));
+        for (HouseId id : kHouseIds) RunHouseAI(*HouseAt(id));
     }
 }
 BENCHMARK(BM_RunHouseAiTenSides);
 
 void BM_PickAiProductionFullPool(benchmark::State& state) {
     World world;
-    for (auto _ : state) benchmark::DoNotOptimize(PickAiProduction(*HouseAt(1), 3));
+    for (auto _ : state) benchmark::DoNotOptimize(PickAiProduction(*HouseAt(HouseId::kBadGuy), 3));
 }
 BENCHMARK(BM_PickAiProductionFullPool);
 
@@ -72,7 +72,7 @@ void BM_BaselineOwnerScan(benchmark::State& state) {
         int32_t sum = 0;
         for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
             const Unit* unit = UnitPool.LiveObjectAt(i);
-            sum += unit->Owner() == 1 ? static_cast<int32_t>(unit->GetMission()) : 0;
+            sum += unit->Owner() == HouseId::kBadGuy ? static_cast<int32_t>(unit->GetMission()) : 0;
         }
         benchmark::DoNotOptimize(sum);
     }

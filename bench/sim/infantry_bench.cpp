@@ -31,7 +31,7 @@ struct Battle {
         map.SetMapBounds(1, 1, 62, 62);
         // Two computer sides, each allied with itself only.
         ResetHouseState();
-        for (int32_t id : {0, 1}) AllocateHouse(id);
+        for (HouseId id : {HouseId::kGoodGuy, HouseId::kBadGuy}) AllocateHouse(id);
         GameType = GameMode::Single;
         GameRunning = true;
         InfantryPool.SetPoolCapacity(kInfantryPoolCapacity);
@@ -58,8 +58,8 @@ struct Battle {
             for (int32_t i = 0; i < kPerSide; ++i) {
                 const int32_t column = 7 + i / 3 % 50;
                 const int32_t row = 20 + side * 2;
-                Infantry* soldier =
-                    CreateInfantry(i % 5 == 0 ? InfantryId::kE1 : 2, side);  // riflemen among rocket soldiers
+                Infantry* soldier = CreateInfantry(i % 5 == 0 ? InfantryId::kE1 : 2,
+                                                   HouseIdOf(side));  // riflemen among rocket soldiers
                 const int32_t spot = 1 + i % 3;
                 soldier->PlaceOnMap(
                     MakeCoord(column * 256 + kSpotPositions[spot].x, row * 256 + kSpotPositions[spot].y),

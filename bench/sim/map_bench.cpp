@@ -35,7 +35,7 @@ constexpr int32_t kViewBytes = kViewColumns * 24 * kViewRows * 24;
 // A map whose levels above do nothing: the reveal walks its rings without mapping cells.
 class BenchMap : public CellMap {
   public:
-    bool RevealCell(CellNumber, int8_t) override {
+    bool RevealCell(CellNumber, HouseId) override {
         ++revealed;
         return true;
     }
@@ -170,7 +170,7 @@ BENCHMARK(BM_RevealOffsetsLoop);
 void BM_RevealAroundRadius10(benchmark::State& state) {
     BenchMap& map = Map();
     PlayerSide player;
-    player.Make(0);
+    player.Make(HouseId::kGoodGuy);
     for (auto _ : state) {
         map.RevealAround(false, 10, 64 * 30 + 30);
         benchmark::ClobberMemory();

@@ -15,8 +15,8 @@ namespace {
 class BenchType : public ObjectType {
   public:
     BenchType() : ObjectType(100, "BENCH", {}, 200, 1) {}
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t) const override { return nullptr; }
+    bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+    GameObject* CreateObject(HouseId) const override { return nullptr; }
 };
 
 class BenchMover : public GameObject {

@@ -22,13 +22,13 @@ const std::vector<uint8_t>& SavedWorld() {
     ResetGameState();
     ++ScenarioSetupDepth;
     for (int32_t n = 0; n < 300; ++n) {
-        Infantry* infantry = CreateInfantry(n % 3, n % 2);
+        Infantry* infantry = CreateInfantry(n % 3, HouseIdOf(n % 2));
         const int32_t column = 2 + (n / 5) % 30;
         const int32_t row = 2 + n / 150 * 2 + (n % 5 == 0 ? 0 : 1);
         infantry->PlaceOnMap(MakeCoord(column * 256 + 64 + (n % 2) * 128, row * 256 + 64 + (n % 5) * 24), 0);
     }
     for (int32_t n = 0; n < 100; ++n) {
-        auto* building = new Building(n % 2 == 0 ? BuildingId::kGtwr : BuildingId::kSilo, n % 2);
+        auto* building = new Building(n % 2 == 0 ? BuildingId::kGtwr : BuildingId::kSilo, HouseIdOf(n % 2));
         building->PlaceOnMap(MakeCoord((34 + (n % 10) * 2) * 256 + 128, (2 + (n / 10) * 3) * 256 + 128), 0);
     }
     --ScenarioSetupDepth;

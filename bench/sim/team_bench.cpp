@@ -39,11 +39,12 @@ struct World {
         }
         // Five soldiers a team, in groups of three cells across the map.
         for (int32_t n = 0; n < kTeamPoolCapacity; ++n) {
-            Team* team = AllocateTeam(TeamTypePool.LiveObjectAt(n % kTeamTypePoolCapacity), HouseAt(1));
+            Team* team =
+                AllocateTeam(TeamTypePool.LiveObjectAt(n % kTeamTypePoolCapacity), HouseAt(HouseId::kBadGuy));
             ++ScenarioSetupDepth;
             for (int32_t m = 0; m < 5; ++m) {
                 const auto cell = static_cast<CellNumber>((4 + (n / 8) * 7) * 64 + 4 + (n % 8) * 7 + m % 3);
-                Infantry* soldier = CreateInfantry(InfantryId::kE1, 1);
+                Infantry* soldier = CreateInfantry(InfantryId::kE1, HouseId::kBadGuy);
                 if (soldier == nullptr) continue;
                 soldier->PlaceOnMap(CellToCoord(cell), 0);
                 AddTeamMember(*team, -1, soldier);
@@ -56,11 +57,12 @@ struct World {
                                                       "# Bldgs Dstr.,Win,99,%s,None,2",
                                                       "Built It,Win,30,%s,None,2", "Time,Win,1000,%s,None,2"};
             char value[64];
-            std::snprintf(value, sizeof value, kValues[t % 4], HouseTypeAt(t % kHouseTypeCount).ini_name);
+            std::snprintf(value, sizeof value, kValues[t % 4],
+                          HouseTypeAt(HouseIdOf(t % kHouseTypeCount)).ini_name);
             ParseTrigger(*trigger, value, "TRIG");
             HouseTriggerLists[trigger->house].Add(trigger);
         }
-        for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+        for (HouseId id : kHouseIds) {
             HouseAt(id)->Census(CensusClass::Building).all = CensusBit(0);
             HouseAt(id)->Census(CensusClass::Building).on_map = CensusBit(0);
             HouseAt(id)->Census(CensusClass::Infantry).all = 1;
@@ -111,7 +113,7 @@ BENCHMARK(BM_BaselineMemberWalk);
 void BM_TriggerScanFortyTriggers(benchmark::State& state) {
     World world;
     for (auto _ : state) {
-        for (int32_t id = 0; id < kHouseTypeCount; ++id) TripHouseTriggers(*HouseAt(id), false);
+        for (HouseId id : kHouseIds) TripHouseTriggers(*HouseAt(id), false);
     }
     state.counters["triggers"] = TriggerPool.LiveCount();
 }
@@ -121,8 +123,8 @@ void BM_BaselineTriggerRead(benchmark::State& state) {
     World world;
     for (auto _ : state) {
         int32_t sum = 0;
-        for (int32_t id = 0; id < kHouseTypeCount; ++id) {
-            const GrowingVector<Trigger*>& list = HouseTriggerLists[id];
+        for (HouseId id : kHouseIds) {
+            const GrowingVector<Trigger*>& list = HouseTriggerLists[IndexOf(id)];
             for (int32_t i = 0; i < list.Count(); ++i)
                 sum += list[static_cast<uint32_t>(i)]->event + list[static_cast<uint32_t>(i)]->counter;
         }

@@ -33,7 +33,7 @@ struct Battle {
         map.SetMapBounds(1, 1, 62, 62);
         // Two computer sides, each allied with itself only.
         ResetHouseState();
-        for (int32_t id : {0, 1}) AllocateHouse(id);
+        for (HouseId id : {HouseId::kGoodGuy, HouseId::kBadGuy}) AllocateHouse(id);
         GameType = GameMode::Ipx;  // two computer sides: every vehicle may choose any enemy
         GameRunning = true;
         UnitPool.SetPoolCapacity(kUnitPoolCapacity);
@@ -57,7 +57,7 @@ struct Battle {
             for (int32_t i = 0; i < kPerSide; ++i) {
                 const int32_t column = 10 + (i % 15) * 3;
                 const int32_t row = (side == 0 ? 12 : 42) + (i / 15) * 2;
-                Unit* unit = CreateUnit(kTypes[i % 5], side + 1);
+                Unit* unit = CreateUnit(kTypes[i % 5], HouseIdOf(side + 1));
                 unit->PlaceOnMap(CellToCoord(static_cast<CellNumber>(row * 64 + column)),
                                  side == 0 ? 128 : 0);
                 unit->strength = 6000;  // the battle goes on through the measured frames

@@ -12,8 +12,8 @@ namespace {
 class BlockType : public ObjectType {
   public:
     BlockType() : ObjectType(1, "FUZZ", {.selectable = true, .targetable = true, .runs_ai = true}, 100, 0) {}
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t) const override { return nullptr; }
+    bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+    GameObject* CreateObject(HouseId) const override { return nullptr; }
 };
 
 const BlockType block_type;

@@ -31,11 +31,11 @@ const std::vector<uint8_t>& ValidSave() {
     GameRunning = true;
     SeedRandomNumbers(7);
     ResetGameState();
-    AllocateHouse(0);
-    AllocateHouse(1);
-    SetPlayerHouse(HouseAt(0));
+    AllocateHouse(HouseId::kGoodGuy);
+    AllocateHouse(HouseId::kBadGuy);
+    SetPlayerHouse(HouseAt(HouseId::kGoodGuy));
     for (int32_t n = 0; n < 6; ++n) {
-        Infantry* infantry = CreateInfantry(n % 3, n % 2);
+        Infantry* infantry = CreateInfantry(n % 3, HouseIdOf(n % 2));
         infantry->PlaceOnMap(MakeCoord((10 + n * 3) * 256 + 128, (10 + n) * 256 + 128), 64);
         if (n > 0) infantry->target = InfantryPool.LiveObjectAt(n - 1)->AsTarget();
     }

@@ -80,7 +80,7 @@ class BattlefieldLines : public TacticalOrders {
 
     // An obelisk of the other side standing at a cell; null when it cannot stand there.
     static Building* Obelisk(CellNumber cell) {
-        const int32_t enemy = LocalPlayerHouse() == 0 ? 1 : 0;
+        const HouseId enemy = LocalPlayerHouse() == HouseId::kGoodGuy ? HouseId::kBadGuy : HouseId::kGoodGuy;
         auto* obelisk = static_cast<Building*>(BuildingTypeAt(BuildingId::kObli)->CreateObject(enemy));
         // Placed as the scenario places its buildings: standing, not rising.
         ++ScenarioSetupDepth;

@@ -163,7 +163,7 @@ TEST_F(TerritoryZoomTest, EachFactionsZoomClickAndStatisticsAfterTheFirstMission
     };
     for (const Case& c : {Case{0, 149, 0, 0, "territory_first_"}, Case{1, 129, 0, 1, "territory_second_"}}) {
         // The screen asks only the player's side of the player's House.
-        House player(c.side);
+        House player(HouseIdOf(c.side));
         House* const kept_player = PlayerHouse;
         PlayerHouse = &player;
         ScenarioNumber = 1;

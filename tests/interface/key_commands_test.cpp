@@ -154,7 +154,7 @@ TEST_F(KeyCommands, AOffersAnAllianceToTheSideOfTheSelectionInMultiplayerOnly) {
             EXPECT_EQ(OutgoingEventList.Count(), 0);
         } else {
             GameEvent expected;
-            ExpectQueued({MakeValueEvent(expected, EventType::Ally, enemy->Owner())}, "ally");
+            ExpectQueued({MakeValueEvent(expected, EventType::Ally, IndexOf(enemy->Owner()))}, "ally");
         }
     }
     // Not for the player's own side.

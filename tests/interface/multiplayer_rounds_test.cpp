@@ -49,10 +49,10 @@ class MultiplayerRounds : public testing::Test {
         PlayerCount = static_cast<int32_t>(players.size());
         for (size_t i = 0; i < players.size(); ++i) {
             const Player& p = players[i];
-            House* const house = AllocateHouse(p.house);
+            House* const house = AllocateHouse(HouseIdOf(p.house));
             ASSERT_NE(house, nullptr);
-            house->SetUnitsKilled(4, p.unit_kills);
-            house->SetBuildingsKilled(5, p.building_kills);
+            house->SetUnitsKilled(HouseId::kMulti1, p.unit_kills);
+            house->SetBuildingsKilled(HouseId::kMulti2, p.building_kills);
             house->Set(HouseFlag::kDefeated, p.defeated);
             PlayerIds[i] = static_cast<uint8_t>(p.color << 4);
             PlayerHouseIds[i] = static_cast<uint8_t>(p.house);
@@ -102,9 +102,9 @@ TEST_F(MultiplayerRounds, EachPlayerKeepsItsRowByNameWithItsKillsAndWins) {
 
 TEST_F(MultiplayerRounds, TheGamesEndSetsTheFlagAndFillsTheRound) {
     ResetHouseState();
-    House* const house = AllocateHouse(4);
+    House* const house = AllocateHouse(HouseId::kMulti1);
     ASSERT_NE(house, nullptr);
-    house->SetUnitsKilled(6, 12);
+    house->SetUnitsKilled(HouseId::kMulti3, 12);
     PlayerCount = 1;
     PlayerIds[0] = 0x40;
     PlayerHouseIds[0] = 4;
@@ -117,7 +117,7 @@ TEST_F(MultiplayerRounds, TheGamesEndSetsTheFlagAndFillsTheRound) {
 
 TEST_F(MultiplayerRounds, NamesOfEveryLengthStayInsideTheirRow) {
     ResetHouseState();
-    ASSERT_NE(AllocateHouse(4), nullptr);
+    ASSERT_NE(AllocateHouse(HouseId::kMulti1), nullptr);
     PlayerCount = 1;
     PlayerIds[0] = 0x10;
     PlayerHouseIds[0] = 4;

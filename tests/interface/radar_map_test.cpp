@@ -48,7 +48,7 @@ class RadarTest : public FileTest {
     void SetUp() override {
         FileTest::SetUp();
         world_.Begin(display_);
-        player_side_.Make(0);
+        player_side_.Make(HouseId::kGoodGuy);
         TimerSystemStart(60, 1);
         Bounds(1, 1, 62, 62);
         HeardEffects.clear();
@@ -335,16 +335,17 @@ TEST_F(RadarTest, ClicksWithNothingSelectedMoveTheViewOrZoom) {
 TEST(RadarPlayers, TheListCutsLongNamesAndCountsBothKillTables) {
     ResetHouseState();
     struct Player {
-        int32_t house, scheme, side;
+        HouseId house;
+        int32_t scheme, side;
         const char* name;
         int32_t unit_kills, building_kills;
         bool defeated;
     };
     const Player players[] = {
-        {kHouseMulti1, 2, 0, "Alexandrina", 3, 2, false},      // 11 letters: nine and a full stop
-        {kHouseMulti1 + 1, 4, 1, "Bo", 0, 0, true},            // defeated: grey
-        {kHouseMulti1 + 2, 1, 0, "", 7, 0, false},             // no name: no row
-        {kHouseMulti1 + 3, 5, 1, "Ninechars", 12, 30, false},  // exactly nine: kept
+        {HouseId::kMulti1, 2, 0, "Alexandrina", 3, 2, false},  // 11 letters: nine and a full stop
+        {HouseId::kMulti2, 4, 1, "Bo", 0, 0, true},            // defeated: grey
+        {HouseId::kMulti3, 1, 0, "", 7, 0, false},             // no name: no row
+        {HouseId::kMulti4, 5, 1, "Ninechars", 12, 30, false},  // exactly nine: kept
     };
     std::memset(PlayerIds, 0, sizeof PlayerIds);
     for (size_t i = 0; i < std::size(players); ++i) {
@@ -354,9 +355,9 @@ TEST(RadarPlayers, TheListCutsLongNamesAndCountsBothKillTables) {
         house->Set(HouseFlag::kHuman, true);
         house->Set(HouseFlag::kDefeated, p.defeated);
         house->SetScheme(static_cast<uint8_t>(p.scheme));
-        house->SetActLike(static_cast<uint8_t>(p.side));
-        house->SetUnitsKilled(0, p.unit_kills);
-        house->SetBuildingsKilled(3, p.building_kills);
+        house->SetActLike(HouseIdOf(p.side));
+        house->SetUnitsKilled(HouseId::kGoodGuy, p.unit_kills);
+        house->SetBuildingsKilled(HouseId::kSpecial, p.building_kills);
         PlayerIds[i] = MakeNetPlayerId(p.scheme, p.side);
         std::snprintf(PlayerNames[i], sizeof PlayerNames[i], "%s", p.name);
     }

@@ -24,7 +24,7 @@ class DisplayTest : public testing::Test {
   protected:
     void SetUp() override {
         world_.Begin(display_);
-        player_side_.Make(0);
+        player_side_.Make(HouseId::kGoodGuy);
         Place(CellCorner(1, 1));
     }
     void TearDown() override {
@@ -230,15 +230,15 @@ TEST_F(DisplayTest, ShroudEdgesFollowTheSideAndCornerMasks) {
 }
 
 TEST_F(DisplayTest, RevealCellMapsTheCellAndShowsItsEdges) {
-    EXPECT_FALSE(display_.RevealCell(20 * 64 + 20, 1));  // not the player's house
+    EXPECT_FALSE(display_.RevealCell(20 * 64 + 20, HouseId::kBadGuy));  // not the player's house
     EXPECT_FALSE(Mapped(20, 20));
-    EXPECT_FALSE(display_.RevealCell(-1, 0));
-    EXPECT_FALSE(display_.RevealCell(4096, 0));
+    EXPECT_FALSE(display_.RevealCell(-1, HouseId::kGoodGuy));
+    EXPECT_FALSE(display_.RevealCell(4096, HouseId::kGoodGuy));
 
-    ASSERT_TRUE(display_.RevealCell(20 * 64 + 20, 0));
+    ASSERT_TRUE(display_.RevealCell(20 * 64 + 20, HouseId::kGoodGuy));
     EXPECT_TRUE(Mapped(20, 20));
     EXPECT_TRUE(Visible(20, 20));
-    EXPECT_FALSE(display_.RevealCell(20 * 64 + 20, 0));  // mapped already
+    EXPECT_FALSE(display_.RevealCell(20 * 64 + 20, HouseId::kGoodGuy));  // mapped already
     // Each neighbour shows an edge: visible, not mapped.
     for (int32_t dy = -1; dy <= 1; ++dy) {
         for (int32_t dx = -1; dx <= 1; ++dx) {
@@ -248,11 +248,11 @@ TEST_F(DisplayTest, RevealCellMapsTheCellAndShowsItsEdges) {
         }
     }
     // A cell between two mapped cells has no edge to show: it is mapped too.
-    ASSERT_TRUE(display_.RevealCell(22 * 64 + 20, 0));
+    ASSERT_TRUE(display_.RevealCell(22 * 64 + 20, HouseId::kGoodGuy));
     EXPECT_TRUE(Mapped(20, 21));
     EXPECT_TRUE(Mapped(20, 22));
     // The last row's neighbours past the map are left alone.
-    EXPECT_TRUE(display_.RevealCell(63 * 64 + 30, 0));
+    EXPECT_TRUE(display_.RevealCell(63 * 64 + 30, HouseId::kGoodGuy));
     EXPECT_TRUE(Visible(30, 62));
 }
 

@@ -190,7 +190,7 @@ TEST_F(TacticalOrders, ReleasesBecomeTheirExactEvents) {
     Map().CellAt(own_wall).overlay = wall;
     Map().CellAt(own_wall).owner = static_cast<int8_t>(LocalPlayerHouse());
     Map().CellAt(other_wall).overlay = wall;
-    Map().CellAt(other_wall).owner = static_cast<int8_t>(LocalPlayerHouse() + 1);
+    Map().CellAt(other_wall).owner = static_cast<int8_t>(IndexOf(LocalPlayerHouse()) + 1);
     EXPECT_EQ(Map().ChooseMouseAction(own_wall, nullptr), MouseAction::kSell);
     EXPECT_EQ(Map().ChooseMouseAction(other_wall, nullptr), MouseAction::kNoSell);
     ClickOn(Centre(own_wall));

@@ -36,16 +36,16 @@ class TauntTest : public InterfaceTest {
 };
 
 TEST_F(TauntTest, OnlyALiveComputerSideTaunts) {
-    House* human = AllocateHouse(4);
+    House* human = AllocateHouse(HouseId::kMulti1);
     ASSERT_NE(human, nullptr);
     human->Set(HouseFlag::kHuman, true);
-    House* beaten = AllocateHouse(5);
+    House* beaten = AllocateHouse(HouseId::kMulti2);
     ASSERT_NE(beaten, nullptr);
     beaten->Set(HouseFlag::kDefeated, true);
     for (int i = 0; i < 20; ++i) SendComputerTaunt();
     EXPECT_EQ(TheMessageList.MessageCount(), 0);
 
-    House* computer = AllocateHouse(6);
+    House* computer = AllocateHouse(HouseId::kMulti3);
     ASSERT_NE(computer, nullptr);
     // Every draw gives a stock taunt, or, with no chat line yet, nothing.
     SeedTauntRandom(7);
@@ -81,7 +81,7 @@ TEST_F(TauntTest, TheTauntsOwnGeneratorRepeatsFromItsSeed) {
 }
 
 TEST_F(TauntTest, TheLastChatLineIsRepeatedSometimes) {
-    AllocateHouse(4);
+    AllocateHouse(HouseId::kMulti1);
     std::snprintf(Multiplayer.Connection.LastChatLine, sizeof Multiplayer.Connection.LastChatLine, "%s",
                   "you will fall!");
     bool repeated = false;

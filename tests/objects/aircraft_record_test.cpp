@@ -29,8 +29,8 @@ TEST_F(AircraftRecordTest, RoundTripThroughTheSavedGamePoolBlock) {
     PoolSlot pools[kSavedPoolCount];
     SavedObjectPools(pools);
     const PoolSlot& block = pools[4];
-    Aircraft* pad_partner = CreateAircraft(AircraftId::kTransport, 0);
-    Aircraft* orca = CreateAircraft(AircraftId::kOrca, 1);
+    Aircraft* pad_partner = CreateAircraft(AircraftId::kTransport, HouseId::kGoodGuy);
+    Aircraft* orca = CreateAircraft(AircraftId::kOrca, HouseId::kBadGuy);
     ASSERT_NE(orca, nullptr);
     orca->flight.accumulator = 7;
     orca->flight.speed = 20;
@@ -62,7 +62,7 @@ TEST_F(AircraftRecordTest, RoundTripThroughTheSavedGamePoolBlock) {
     ASSERT_EQ(AircraftPool.LiveCount(), 2);
     Aircraft* loaded = AircraftPool.LiveObjectAt(1);
     EXPECT_EQ(loaded->Type().id, AircraftId::kOrca);
-    EXPECT_EQ(loaded->owner, 1);
+    EXPECT_EQ(loaded->owner, HouseId::kBadGuy);
     EXPECT_EQ(loaded->altitude, 12);
     EXPECT_TRUE(loaded->IsLanding());
     EXPECT_EQ(loaded->reloads, 2);
@@ -73,7 +73,7 @@ TEST_F(AircraftRecordTest, RoundTripThroughTheSavedGamePoolBlock) {
 }
 
 TEST_F(AircraftRecordTest, ReaderRefusesValuesOutOfRange) {
-    Aircraft* heli = CreateAircraft(AircraftId::kHelicopter, 1);
+    Aircraft* heli = CreateAircraft(AircraftId::kHelicopter, HouseId::kBadGuy);
     ASSERT_NE(heli, nullptr);
     const std::vector<uint8_t> good = Record(*heli);
     const uint32_t level = kMobileUnitRecordSize;
@@ -104,7 +104,7 @@ TEST_F(AircraftRecordTest, ReaderRefusesValuesOutOfRange) {
         const bool accepted = ReadRecordInto(reader, *read);
         EXPECT_EQ(accepted, c.accepted) << c.what;
         if (!accepted) {
-            EXPECT_EQ(read->owner, -1) << c.what;
+            EXPECT_EQ(read->owner, HouseId::kNone) << c.what;
             EXPECT_EQ(read->TypeOf(), nullptr) << c.what;
         }
         AircraftPool.FreeToPool(slot);

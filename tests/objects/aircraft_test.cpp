@@ -42,14 +42,15 @@ class AircraftTest : public ::testing::Test {
         ASSERT_TRUE(AircraftPool.SetPoolCapacity(kAircraftPoolCapacity));
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(16));
         ASSERT_TRUE(BuildingPool.SetPoolCapacity(8));
-        TestSides::Make({0, 1, 2});
-        TestSides::SetHuman(0);
-        TestSides::Ally(1, 2);
-        for (int32_t id : {0, 1, 2}) TestSides::Side(id).Census(CensusClass::Building).all = ~0u;
+        TestSides::Make({HouseId::kGoodGuy, HouseId::kBadGuy, HouseId::kNeutral});
+        TestSides::SetHuman(HouseId::kGoodGuy);
+        TestSides::Ally(HouseId::kBadGuy, HouseId::kNeutral);
+        for (HouseId id : {HouseId::kGoodGuy, HouseId::kBadGuy, HouseId::kNeutral})
+            TestSides::Side(id).Census(CensusClass::Building).all = ~0u;
         // The player has seen the whole map and sees it still.
         for (int32_t cell = 0; cell < kMapCellCount; ++cell)
             map_.CellAt(static_cast<CellNumber>(cell)).flags |= kCellVisible | kCellMapped;
-        player_side_.Make(0);
+        player_side_.Make(HouseId::kGoodGuy);
         ASSERT_TRUE(BulletPool.SetPoolCapacity(kBulletPoolCapacity));
         RecordAttachedAnims(
             [](const AttachedAnimCall& call) { log.push_back("anim " + std::to_string(call.type_id)); });
@@ -65,7 +66,7 @@ class AircraftTest : public ::testing::Test {
     }
 
     // An aircraft of the type at the centre of a cell, flying (altitude 24) or landed (0).
-    Aircraft* Place(int32_t type, int32_t house, int32_t column, int32_t row,
+    Aircraft* Place(int32_t type, HouseId house, int32_t column, int32_t row,
                     int32_t altitude = kFlightHeight, Facing facing = 0) {
         Aircraft* aircraft = CreateAircraft(type, house);
         EXPECT_NE(aircraft, nullptr);
@@ -74,7 +75,7 @@ class AircraftTest : public ::testing::Test {
         return aircraft;
     }
     // A building as the scenario puts it down, its top-left cell at (column, row).
-    static Building* Standing(int32_t type, int32_t house, int32_t column, int32_t row) {
+    static Building* Standing(int32_t type, HouseId house, int32_t column, int32_t row) {
         ++ScenarioSetupDepth;
         Building* b = new Building(type, house);
         const bool placed = b->PlaceOnMap(CellToCoord(CellXY(column, row)), 0);
@@ -83,7 +84,7 @@ class AircraftTest : public ::testing::Test {
         return b;
     }
     // A helipad as the scenario puts it down, without the aircraft that comes with it (sent away).
-    static Building* EmptyPad(int32_t house, int32_t column, int32_t row) {
+    static Building* EmptyPad(HouseId house, int32_t column, int32_t row) {
         Building* pad = Standing(BuildingId::kHpad, house, column, row);
         if (Aircraft* own = AsAircraft(pad->contact)) {
             pad->TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
@@ -144,7 +145,7 @@ TEST_F(AircraftTest, TypeTable) {
         EXPECT_EQ(type->MaxPips(), row.pips);
         EXPECT_EQ(type->RepairCost(), row.repair_cost);
         EXPECT_EQ(type->RepairStep(), 2);
-        EXPECT_FALSE(type->CreateAndPlace(0, CellXY(5, 5)));
+        EXPECT_FALSE(type->CreateAndPlace(HouseId::kGoodGuy, CellXY(5, 5)));
     }
     EXPECT_EQ(AircraftTypeFromName("heli"), 2);
     EXPECT_EQ(AircraftTypeFromName("HELIX"), -1);
@@ -162,7 +163,7 @@ TEST_F(AircraftTest, TypeTable) {
 }
 
 TEST_F(AircraftTest, DerivedNumbers) {
-    Aircraft* heli = Place(AircraftId::kHelicopter, 0, 10, 10);
+    Aircraft* heli = Place(AircraftId::kHelicopter, HouseId::kGoodGuy, 10, 10);
     const Coordinate at = heli->coord;
     // Raised by (altitude * 256 - 12) / 24: about a cell at flight height, nothing on the ground.
     EXPECT_EQ(heli->TargetCoord(), MakeCoord(CoordX(at), CoordY(at) - 255));
@@ -176,9 +177,9 @@ TEST_F(AircraftTest, DerivedNumbers) {
         heli->ammo = row[0];
         EXPECT_EQ(heli->PipCount(), row[1]) << row[0];
     }
-    Aircraft* tran = Place(AircraftId::kTransport, 0, 20, 20, 0);
+    Aircraft* tran = Place(AircraftId::kTransport, HouseId::kGoodGuy, 20, 20, 0);
     EXPECT_EQ(tran->TargetCoord(), tran->coord);
-    Infantry* rider = CreateInfantry(0, 0);
+    Infantry* rider = CreateInfantry(0, HouseId::kGoodGuy);
     CargoAttach(tran->cargo, rider);
     EXPECT_EQ(tran->PipCount(), 1);
 }
@@ -186,7 +187,7 @@ TEST_F(AircraftTest, DerivedNumbers) {
 // Climbing from a pad cell and landing at the destination: the altitude changes by one a frame, the
 // take-off speeds come at 16, 20 and 24, the draw layer and the footprint change at 15.
 TEST_F(AircraftTest, TakeOffFlightAndLandingSchedule) {
-    Aircraft* heli = Place(AircraftId::kHelicopter, 0, 10, 10, 0);
+    Aircraft* heli = Place(AircraftId::kHelicopter, HouseId::kGoodGuy, 10, 10, 0);
     const CellNumber start = CellXY(10, 10);
     const CellNumber goal = CellXY(16, 10);
     EXPECT_TRUE(Stands(*heli, start));
@@ -264,7 +265,7 @@ TEST_F(AircraftTest, DeliveriesPlaceAircraftOutsideThePlayableAreaAndUnseenCells
         {0, true, PassResult::Free},      // the edge cell of a delivery
         {5, true, PassResult::Free},
     };
-    Aircraft* aircraft = CreateAircraft(AircraftId::kOrca, 0);
+    Aircraft* aircraft = CreateAircraft(AircraftId::kOrca, HouseId::kGoodGuy);
     ASSERT_NE(aircraft, nullptr);
     for (const Case& c : cases) {
         ScenarioSetupDepth += c.setting_up ? 1 : 0;
@@ -278,7 +279,7 @@ TEST_F(AircraftTest, DeliveriesPlaceAircraftOutsideThePlayableAreaAndUnseenCells
 }
 
 TEST_F(AircraftTest, DescentOntoABlockedCellClimbsBack) {
-    Aircraft* heli = Place(AircraftId::kOrca, 1, 30, 30);
+    Aircraft* heli = Place(AircraftId::kOrca, HouseId::kBadGuy, 30, 30);
     heli->altitude = 16;
     heli->SetFlightFlag(FlightFlag::kLanding, true);
     map_.CellAt(CellXY(30, 30)).land = LandType::Rock;
@@ -301,7 +302,7 @@ TEST_F(AircraftTest, DamageIsHalvedWhileAirborne) {
     };
     const Row rows[] = {{kFlightHeight, 40, 20}, {10, 41, 20}, {0, 40, 40}};
     for (const Row& row : rows) {
-        Aircraft* heli = Place(AircraftId::kHelicopter, 1, 20, 20, row.altitude);
+        Aircraft* heli = Place(AircraftId::kHelicopter, HouseId::kBadGuy, 20, 20, row.altitude);
         int32_t damage = row.damage;
         // Warhead 4 at the point of impact takes the whole damage from every armour.
         EXPECT_EQ(heli->TakeDamage(damage, 0, 4, nullptr), DamageResult::Damaged);
@@ -312,9 +313,9 @@ TEST_F(AircraftTest, DamageIsHalvedWhileAirborne) {
 
 // A destroyed transport takes its passengers with it, leaves a fireball and gives back its slot.
 TEST_F(AircraftTest, DestroyedTransportKillsItsPassengers) {
-    Aircraft* tran = Place(AircraftId::kTransport, 1, 20, 20, 0);
-    CargoAttach(tran->cargo, CreateInfantry(0, 1));
-    CargoAttach(tran->cargo, CreateInfantry(1, 1));
+    Aircraft* tran = Place(AircraftId::kTransport, HouseId::kBadGuy, 20, 20, 0);
+    CargoAttach(tran->cargo, CreateInfantry(0, HouseId::kBadGuy));
+    CargoAttach(tran->cargo, CreateInfantry(1, HouseId::kBadGuy));
     ASSERT_EQ(InfantryPool.LiveCount(), 2);
     int32_t damage = 500;
     EXPECT_EQ(tran->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
@@ -327,11 +328,12 @@ TEST_F(AircraftTest, DestroyedTransportKillsItsPassengers) {
 // Objects that end their lives off the map (passengers of a transport shot down, an aircraft never
 // placed) leave their team: the team must not keep pointing at their slots.
 TEST_F(AircraftTest, TeamMembersEndingOffTheMapLeaveTheirTeam) {
-    RealTeam team(1, {InfantryTypeAt(0), InfantryTypeAt(1), AircraftTypeAt(AircraftId::kTransport)});
+    RealTeam team(HouseId::kBadGuy,
+                  {InfantryTypeAt(0), InfantryTypeAt(1), AircraftTypeAt(AircraftId::kTransport)});
     ASSERT_NE(team.get(), nullptr);
-    Aircraft* tran = Place(AircraftId::kTransport, 1, 20, 20, 0);
-    Infantry* first = CreateInfantry(0, 1);
-    Infantry* second = CreateInfantry(1, 1);
+    Aircraft* tran = Place(AircraftId::kTransport, HouseId::kBadGuy, 20, 20, 0);
+    Infantry* first = CreateInfantry(0, HouseId::kBadGuy);
+    Infantry* second = CreateInfantry(1, HouseId::kBadGuy);
     ASSERT_TRUE(team.Join(first));
     ASSERT_TRUE(team.Join(second));
     CargoAttach(tran->cargo, first);
@@ -343,8 +345,8 @@ TEST_F(AircraftTest, TeamMembersEndingOffTheMapLeaveTheirTeam) {
 
     // A transport deleted before it was ever placed (a delivery that found no room) takes its
     // passengers with it.
-    Aircraft* unplaced = CreateAircraft(AircraftId::kTransport, 1);
-    Infantry* aboard = CreateInfantry(0, 1);
+    Aircraft* unplaced = CreateAircraft(AircraftId::kTransport, HouseId::kBadGuy);
+    Infantry* aboard = CreateInfantry(0, HouseId::kBadGuy);
     ASSERT_TRUE(team.Join(unplaced));
     ASSERT_TRUE(team.Join(aboard));
     CargoAttach(unplaced->cargo, aboard);
@@ -359,7 +361,7 @@ TEST_F(AircraftTest, TeamMembersEndingOffTheMapLeaveTheirTeam) {
 // The bomber drops its three bombs a load, reloads twice, and after the third load retreats off the
 // map, where it leaves the game.
 TEST_F(AircraftTest, BomberDropsThreeLoadsThenRetreats) {
-    Aircraft* a10 = Place(AircraftId::kBomber, 1, 8, 30, kFlightHeight, 64);
+    Aircraft* a10 = Place(AircraftId::kBomber, HouseId::kBadGuy, 8, 30, kFlightHeight, 64);
     a10->AssignTarget(CellToTarget(CellXY(30, 30)));
     a10->AssignMission(Mission::Hunt);
     int32_t frame = 0;
@@ -377,9 +379,9 @@ TEST_F(AircraftTest, BomberDropsThreeLoadsThenRetreats) {
 // A transport ordered to unload at a cell flies there, lands, and lets its passengers out one by one
 // toward the cells beside it, then goes back to guarding.
 TEST_F(AircraftTest, TransportFliesLandsAndUnloads) {
-    Aircraft* tran = Place(AircraftId::kTransport, 0, 10, 10);
-    Infantry* first = CreateInfantry(0, 0);
-    Infantry* second = CreateInfantry(2, 0);
+    Aircraft* tran = Place(AircraftId::kTransport, HouseId::kGoodGuy, 10, 10);
+    Infantry* first = CreateInfantry(0, HouseId::kGoodGuy);
+    Infantry* second = CreateInfantry(2, HouseId::kGoodGuy);
     CargoAttach(tran->cargo, second);
     CargoAttach(tran->cargo, first);
     const CellNumber drop = CellXY(14, 13);
@@ -415,7 +417,7 @@ TEST_F(AircraftTest, TransportFliesLandsAndUnloads) {
 // The search around a cell where it may not land starts in a random one of the eight directions and
 // takes the first free cell of the nearest ring; cells another aircraft is heading for do not count.
 TEST_F(AircraftTest, LandingSpotSearchFromASeededDirection) {
-    Aircraft* tran = Place(AircraftId::kTransport, 0, 10, 10);
+    Aircraft* tran = Place(AircraftId::kTransport, HouseId::kGoodGuy, 10, 10);
     const CellNumber blocked = CellXY(30, 30);
     map_.CellAt(blocked).land = LandType::Rock;
     for (const uint32_t seed : {1u, 7u, 99u, 2024u}) {
@@ -439,7 +441,7 @@ TEST_F(AircraftTest, LandingSpotSearchFromASeededDirection) {
         if (d != direction)
             map_.CellAt(static_cast<CellNumber>(blocked + AdjacentCellOffset[d])).land = LandType::Rock;
     }
-    Aircraft* other = Place(AircraftId::kHelicopter, 1, 50, 50);
+    Aircraft* other = Place(AircraftId::kHelicopter, HouseId::kBadGuy, 50, 50);
     other->destination = CellToTarget(static_cast<CellNumber>(blocked + AdjacentCellOffset[direction]));
     SeedRandomNumbers(7);
     const Target spot = tran->FindLandingSpot(CellToTarget(blocked));
@@ -455,11 +457,11 @@ TEST_F(AircraftTest, LandingSpotSearchFromASeededDirection) {
 // its cargo planes; leaving the map, it refunds each passenger's price.
 TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
     // The side's alerted flag keeps its cargo planes waiting.
-    House* side = &TestSides::Side(1);
+    House* side = &TestSides::Side(HouseId::kBadGuy);
     side->Set(HouseFlag::kAlerted, true);
-    Aircraft* c17 = Place(AircraftId::kCargoPlane, 1, 10, 10);
+    Aircraft* c17 = Place(AircraftId::kCargoPlane, HouseId::kBadGuy, 10, 10);
     c17->SetCombatFlag(CombatFlag::kArriving, true);
-    CargoAttach(c17->cargo, CreateInfantry(2, 1));  // E3, 300 credits
+    CargoAttach(c17->cargo, CreateInfantry(2, HouseId::kBadGuy));  // E3, 300 credits
     c17->AssignMission(Mission::Unload);
     c17->CommenceMission();
 
@@ -482,13 +484,13 @@ TEST_F(AircraftTest, CargoPlaneWithoutAirfieldRetreatsAndRefundsItsCargo) {
     for (int32_t frame = 0; frame < 2000 && AsAircraft(c17) != nullptr; ++frame) Frame(*c17);
     EXPECT_EQ(AsAircraft(c17), nullptr);
     EXPECT_EQ(InfantryPool.LiveCount(), 0);
-    EXPECT_EQ(TestSides::MoneyOf(1), 300);  // the passenger's price paid back
+    EXPECT_EQ(TestSides::MoneyOf(HouseId::kBadGuy), 300);  // the passenger's price paid back
 }
 
 // A helipad that lets an aircraft out sets it down on the pad, landed and tied to it.
 TEST_F(AircraftTest, HelipadSetsItsAircraftDownLanded) {
-    Building* pad = EmptyPad(0, 20, 20);
-    Aircraft* orca = CreateAircraft(AircraftId::kOrca, 0);
+    Building* pad = EmptyPad(HouseId::kGoodGuy, 20, 20);
+    Aircraft* orca = CreateAircraft(AircraftId::kOrca, HouseId::kGoodGuy);
     ASSERT_EQ(orca->altitude, kFlightHeight);
     log.clear();
     EXPECT_EQ(pad->ExitObject(orca), 2);
@@ -505,8 +507,8 @@ TEST_F(AircraftTest, HelipadSetsItsAircraftDownLanded) {
 
 // A flying helicopter sent into a helipad flies over it, lands on it and reports in.
 TEST_F(AircraftTest, HelicopterEntersAHelipad) {
-    Building* pad = EmptyPad(1, 30, 20);
-    Aircraft* heli = Place(AircraftId::kHelicopter, 1, 20, 30);
+    Building* pad = EmptyPad(HouseId::kBadGuy, 30, 20);
+    Aircraft* heli = Place(AircraftId::kHelicopter, HouseId::kBadGuy, 20, 30);
     heli->destination = pad->AsTarget();
     heli->AssignMission(Mission::Enter);
     heli->CommenceMission();
@@ -524,16 +526,16 @@ TEST_F(AircraftTest, HelicopterEntersAHelipad) {
 // On the ground, a computer side's damaged helicopter with the money goes to a repair facility (an
 // allied one will do); one out of ammunition goes to a helipad of its own side only.
 TEST_F(AircraftTest, ComputerHelicopterSeeksRepairThenItsOwnHelipad) {
-    Building* allied_fix = Standing(BuildingId::kFix, 2, 40, 40);
-    Building* allied_pad = EmptyPad(2, 10, 40);
-    Aircraft* heli = Place(AircraftId::kHelicopter, 1, 30, 30, 0);
+    Building* allied_fix = Standing(BuildingId::kFix, HouseId::kNeutral, 40, 40);
+    Building* allied_pad = EmptyPad(HouseId::kNeutral, 10, 40);
+    Aircraft* heli = Place(AircraftId::kHelicopter, HouseId::kBadGuy, 30, 30, 0);
     heli->contact = nullptr;
     heli->strength = 62;  // health ratio 127
 
-    TestSides::SetMoney(1, 99);
+    TestSides::SetMoney(HouseId::kBadGuy, 99);
     heli->MissionGuard();
     EXPECT_EQ(heli->queued_mission, Mission::None);
-    TestSides::SetMoney(1, 100);
+    TestSides::SetMoney(HouseId::kBadGuy, 100);
     EXPECT_EQ(heli->MissionGuard(), 1);
     EXPECT_EQ(heli->queued_mission, Mission::Enter);
     EXPECT_EQ(heli->destination, allied_fix->AsTarget());
@@ -544,7 +546,7 @@ TEST_F(AircraftTest, ComputerHelicopterSeeksRepairThenItsOwnHelipad) {
     heli->ammo = 0;
     EXPECT_EQ(heli->MissionGuard(), 45);  // the only helipad is an ally's: it rises instead
     EXPECT_NE(heli->destination, allied_pad->AsTarget());
-    Building* own_pad = EmptyPad(1, 50, 10);
+    Building* own_pad = EmptyPad(HouseId::kBadGuy, 50, 10);
     heli->queued_mission = Mission::None;
     heli->altitude = 0;
     heli->flight_flags = 0;
@@ -556,7 +558,7 @@ TEST_F(AircraftTest, ComputerHelicopterSeeksRepairThenItsOwnHelipad) {
 // A helicopter attacks from a free point inside its weapon's reach and fires until its ammunition is
 // spent, then goes idle.
 TEST_F(AircraftTest, HelicopterAttacksFromAPositionUntilOutOfAmmunition) {
-    Aircraft* orca = Place(AircraftId::kOrca, 1, 10, 30, 0);
+    Aircraft* orca = Place(AircraftId::kOrca, HouseId::kBadGuy, 10, 30, 0);
     const Target aim = CellToTarget(CellXY(30, 30));
     orca->AssignTarget(aim);
     orca->AssignMission(Mission::Attack);
@@ -583,7 +585,7 @@ TEST_F(AircraftTest, VoicesDrawFromTheirOwnGenerator) {
     RecordGameSounds([](const GameSoundCall& call) {
         if (call.kind == GameSoundKind::Voice) voices.push_back(call.id);
     });
-    Aircraft* heli = Place(AircraftId::kHelicopter, 0, 10, 10);
+    Aircraft* heli = Place(AircraftId::kHelicopter, HouseId::kGoodGuy, 10, 10);
     const uint8_t table = NextTableRandom();
     SeedRandomNumbers(1234);
     const uint32_t seeded = RandomLibraryState;
@@ -630,10 +632,10 @@ TEST_F(AircraftTest, VoicesDrawFromTheirOwnGenerator) {
 
 // The radio answers that depend on the aircraft's state.
 TEST_F(AircraftTest, RadioAnswers) {
-    Aircraft* tran = Place(AircraftId::kTransport, 0, 10, 10, 0);
-    Aircraft* heli = Place(AircraftId::kHelicopter, 0, 20, 10);
-    Infantry* own = CreateInfantry(0, 0);
-    Infantry* foreign = CreateInfantry(0, 1);
+    Aircraft* tran = Place(AircraftId::kTransport, HouseId::kGoodGuy, 10, 10, 0);
+    Aircraft* heli = Place(AircraftId::kHelicopter, HouseId::kGoodGuy, 20, 10);
+    Infantry* own = CreateInfantry(0, HouseId::kGoodGuy);
+    Infantry* foreign = CreateInfantry(0, HouseId::kBadGuy);
     tran->contact = nullptr;
     int32_t none = 0;
     // May I become a passenger: a transport with room and no contact, for its own side.
@@ -667,7 +669,7 @@ TEST_F(AircraftTest, RadioAnswers) {
     EXPECT_EQ(heli->ReceiveRadio(own, RadioMessage::PreparedToFight, &none), RadioMessage::UnableToComply);
     // A passenger boarding fills the hold: the fifth shuts the ramp.
     tran->door.Open(4, 5);
-    for (int32_t i = 0; i < 4; ++i) CargoAttach(tran->cargo, CreateInfantry(0, 0));
+    for (int32_t i = 0; i < 4; ++i) CargoAttach(tran->cargo, CreateInfantry(0, HouseId::kGoodGuy));
     EXPECT_EQ(tran->ReceiveRadio(own, RadioMessage::ImAPassenger, &none), RadioMessage::AttachToTransport);
     EXPECT_EQ(tran->door.state, DoorAnimator::kClosing);
 }
@@ -697,7 +699,7 @@ TEST_F(AircraftTest, DrawingOfBodyShadowAndRotor) {
     orca_type->shape_data = body_shape;
     RightRotorShape = rotor_shape;
 
-    Aircraft* heli = Place(AircraftId::kHelicopter, 0, 10, 10, kFlightHeight, 64);
+    Aircraft* heli = Place(AircraftId::kHelicopter, HouseId::kGoodGuy, 10, 10, kFlightHeight, 64);
     const int32_t frame = (32 - FacingToFrame32[64]) % 32;
     const int32_t bobs[] = {0, 0, 0, 1, 1, 1, 0};  // the hover counter runs 1, 2, 3 ...
     for (const int32_t bob : bobs) {
@@ -722,7 +724,7 @@ TEST_F(AircraftTest, DrawingOfBodyShadowAndRotor) {
     EXPECT_EQ(drawn[2].frame, heli->hover % 8 + 4);
     EXPECT_NE(drawn[2].flags & 0x1000, 0u);
 
-    Aircraft* orca = Place(AircraftId::kOrca, 0, 20, 20, kFlightHeight, 64);
+    Aircraft* orca = Place(AircraftId::kOrca, HouseId::kGoodGuy, 20, 20, kFlightHeight, 64);
     drawn.clear();
     orca->Draw(50, 50, 2);
     ASSERT_EQ(drawn.size(), 2u);  // no rotor
@@ -742,33 +744,33 @@ TEST_F(AircraftTest, DrawingOfBodyShadowAndRotor) {
 TEST_F(AircraftTest, FactoryOfAnAircraftType) {
     const AircraftType& orca = *AircraftTypeAt(AircraftId::kOrca);        // owners without side 1
     const AircraftType& heli = *AircraftTypeAt(AircraftId::kHelicopter);  // owners without side 0
-    Building* first = Standing(BuildingId::kHpad, 1, 10, 10);
-    Building* second = Standing(BuildingId::kHpad, 1, 20, 10);
-    Standing(BuildingId::kHpad, 2, 30, 10);
+    Building* first = Standing(BuildingId::kHpad, HouseId::kBadGuy, 10, 10);
+    Building* second = Standing(BuildingId::kHpad, HouseId::kBadGuy, 20, 10);
+    Standing(BuildingId::kHpad, HouseId::kNeutral, 30, 10);
     first->design_side = 0;
     second->design_side = 0;
-    EXPECT_EQ(orca.FindFactory(1, false), second);  // the last one found
-    EXPECT_EQ(heli.FindFactory(1, false), nullptr);
+    EXPECT_EQ(orca.FindFactory(HouseId::kBadGuy, false), second);  // the last one found
+    EXPECT_EQ(heli.FindFactory(HouseId::kBadGuy, false), nullptr);
     first->SetCombatFlag(CombatFlag::kPrimary, true);
-    EXPECT_EQ(orca.FindFactory(1, false), first);
+    EXPECT_EQ(orca.FindFactory(HouseId::kBadGuy, false), first);
     first->SetMission(Mission::Selling);
-    EXPECT_EQ(orca.FindFactory(1, false), second);
-    EXPECT_EQ(orca.FindFactory(3), nullptr);
+    EXPECT_EQ(orca.FindFactory(HouseId::kBadGuy, false), second);
+    EXPECT_EQ(orca.FindFactory(HouseId::kSpecial), nullptr);
     // A human side without the helipad's prerequisite on the map may not build the craft.
-    HumanSide side(1, 99);
+    HumanSide side(HouseId::kBadGuy, 99);
     ASSERT_TRUE(side.made());
-    EXPECT_EQ(orca.FindFactory(1, false), second);
-    EXPECT_EQ(orca.FindFactory(1), nullptr);
+    EXPECT_EQ(orca.FindFactory(HouseId::kBadGuy, false), second);
+    EXPECT_EQ(orca.FindFactory(HouseId::kBadGuy), nullptr);
     side->Census(CensusClass::Building).on_map = CensusBit(BuildingId::kHpad);
-    EXPECT_EQ(orca.FindFactory(1), second);
+    EXPECT_EQ(orca.FindFactory(HouseId::kBadGuy), second);
 }
 
 // A soldier trying to board a landed transport is sent to the free cell beside it, or, standing there
 // already, to the transport itself; a flying transport only says yes.
 TEST_F(AircraftTest, BoardingSoldierIsGuidedToTheRamp) {
-    Aircraft* tran = Place(AircraftId::kTransport, 0, 20, 20, 0);
+    Aircraft* tran = Place(AircraftId::kTransport, HouseId::kGoodGuy, 20, 20, 0);
     tran->contact = nullptr;
-    Infantry* far = CreateInfantry(0, 0);
+    Infantry* far = CreateInfantry(0, HouseId::kGoodGuy);
     ASSERT_TRUE(far->PlaceOnMap(CellToCoord(CellXY(24, 20)), 0));
     far->destination = kNoTarget;
     int32_t none = 0;
@@ -776,14 +778,14 @@ TEST_F(AircraftTest, BoardingSoldierIsGuidedToTheRamp) {
     EXPECT_EQ(tran->door.state, DoorAnimator::kOpening);
     EXPECT_EQ(far->destination, CellToTarget(CellXY(20, 21)));  // south of the transport
 
-    Infantry* near = CreateInfantry(0, 0);
+    Infantry* near = CreateInfantry(0, HouseId::kGoodGuy);
     ASSERT_TRUE(near->PlaceOnMap(CellToCoord(CellXY(20, 21)), 0));
     near->destination = kNoTarget;
     EXPECT_EQ(tran->ReceiveRadio(near, RadioMessage::TryingToLoad, &none), RadioMessage::Roger);
     EXPECT_EQ(near->destination, tran->AsTarget());
 
-    Aircraft* flying = Place(AircraftId::kTransport, 0, 40, 40);
-    Infantry* below = CreateInfantry(0, 0);
+    Aircraft* flying = Place(AircraftId::kTransport, HouseId::kGoodGuy, 40, 40);
+    Infantry* below = CreateInfantry(0, HouseId::kGoodGuy);
     EXPECT_EQ(flying->ReceiveRadio(below, RadioMessage::TryingToLoad, &none), RadioMessage::Roger);
     EXPECT_EQ(flying->door.state, DoorAnimator::kClosed);
 }

@@ -170,7 +170,7 @@ TEST_F(AnimTest, LoadingTheShapesAgainForgetsTheCountsOfTheOldOnes) {
 }
 
 TEST_F(AnimTest, AttachedFireHurtsOnePointEverySixteenFrameSteps) {
-    Combatant* target = Make(soldier_, 1, 12, 12);
+    Combatant* target = Make(soldier_, HouseId::kBadGuy, 12, 12);
     Anim* burn = CreateAnim(AnimId::kBurnMedium, CellCentre(12, 12));
     ASSERT_NE(burn, nullptr);
     AttachAnimTo(burn, target);
@@ -189,7 +189,7 @@ TEST_F(AnimTest, AttachedFireHurtsOnePointEverySixteenFrameSteps) {
 }
 
 TEST_F(AnimTest, FireThatKillsItsObjectEndsWithIt) {
-    Combatant* target = Make(soldier_, 1, 12, 12);
+    Combatant* target = Make(soldier_, HouseId::kBadGuy, 12, 12);
     target->strength = 1;
     Anim* burn = CreateAnim(AnimId::kBurnLarge, CellCentre(12, 12));
     AttachAnimTo(burn, target);
@@ -204,7 +204,7 @@ TEST_F(AnimTest, SmokeOverLandingZoneEndsWhenABuildingStandsThere) {
     Step();
     Step();
     EXPECT_EQ(AnimPool.LiveCount(), 1);
-    Make(hall_, 1, 30, 30);
+    Make(hall_, HouseId::kBadGuy, 30, 30);
     Step();
     EXPECT_EQ(AnimPool.LiveCount(), 0);
 }
@@ -212,7 +212,7 @@ TEST_F(AnimTest, SmokeOverLandingZoneEndsWhenABuildingStandsThere) {
 TEST_F(AnimTest, FireOutComesFromTheLastBurnAttached) {
     void* slot = infantry_.AllocateFromPool();
     ASSERT_NE(slot, nullptr);
-    Burnable* tree = ::new (slot) Burnable(&soldier_, 1);
+    Burnable* tree = ::new (slot) Burnable(&soldier_, HouseId::kBadGuy);
     ++ForcedPlacement;
     ASSERT_TRUE(tree->PlaceOnMap(CellCentre(8, 8), 0));
     --ForcedPlacement;
@@ -230,7 +230,7 @@ TEST_F(AnimTest, FireOutComesFromTheLastBurnAttached) {
 }
 
 TEST_F(AnimTest, DetachedAnimationsFinishTheirCurrentRun) {
-    Combatant* target = Make(soldier_, 1, 12, 12);
+    Combatant* target = Make(soldier_, HouseId::kBadGuy, 12, 12);
     Anim* burn = CreateAnim(AnimId::kBurnSmall, CellCentre(12, 12));
     AttachAnimTo(burn, target);
     DetachAnimsFrom(target);
@@ -273,8 +273,9 @@ TEST_F(AnimTest, NuclearBlastAtTheEdgeSkipsCellsOffTheMap) {
 TEST_F(AnimTest, IonBlastCreditsTheOwnersEyeBuilding) {
     FakeCombatType eye{ObjectKind::Building, 21, kNoWeapon};
     FakeCombatType other{ObjectKind::Building, 3, kNoWeapon};
-    Combatant* eye_building = Make(eye, 2, 40, 40);
-    SetLogicList({eye_building, Make(other, 2, 44, 40), Make(other, 1, 48, 40)});
+    Combatant* eye_building = Make(eye, HouseId::kNeutral, 40, 40);
+    SetLogicList(
+        {eye_building, Make(other, HouseId::kNeutral, 44, 40), Make(other, HouseId::kBadGuy, 48, 40)});
     Anim* blast = CreateAnim(AnimId::kIonBlast, CellCentre(20, 20));
     blast->owner = 2;
     blast->Middle();

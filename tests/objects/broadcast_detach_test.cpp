@@ -76,9 +76,10 @@ TEST_F(BroadcastDetachTest, EveryFieldThatNamesTheGoneObjectForgetsIt) {
     };
     for (const DetachCase& c : cases) {
         SCOPED_TRACE(c.field);
-        Unit* gone = Place(UnitTypeId::kLightTank, 1, 30, 30);
-        Holder h{Place(UnitTypeId::kLightTank, 0, 10, 10), CreateInfantry(InfantryId::kE1, 0),
-                 new Building(BuildingId::kPyle, 0), CreateBullet(0),
+        Unit* gone = Place(UnitTypeId::kLightTank, HouseId::kBadGuy, 30, 30);
+        Holder h{Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 10, 10),
+                 CreateInfantry(InfantryId::kE1, HouseId::kGoodGuy),
+                 new Building(BuildingId::kPyle, HouseId::kGoodGuy), CreateBullet(0),
                  CreateAnim(0, CellToCoord(CellXY(5, 5)))};
         ASSERT_NE(gone, nullptr);
         ASSERT_NE(h.unit, nullptr);
@@ -86,7 +87,7 @@ TEST_F(BroadcastDetachTest, EveryFieldThatNamesTheGoneObjectForgetsIt) {
         ASSERT_NE(h.bullet, nullptr);
         ASSERT_NE(h.anim, nullptr);
         // A bystander of every class names another object, so the broadcast passes it by.
-        Unit* other = Place(UnitTypeId::kLightTank, 1, 40, 40);
+        Unit* other = Place(UnitTypeId::kLightTank, HouseId::kBadGuy, 40, 40);
         h.unit->target = h.soldier->target = h.building->target = other->AsTarget();
         c.name(h, *gone);
         EXPECT_FALSE(c.forgotten(h));

@@ -75,8 +75,8 @@ TEST_F(BuildingArchiveTest, BuildUpRateAndSaleComeFromTheArchivedShapes) {
     // The barracks has no build-up shape in the archive: it cannot be sold.
     EXPECT_EQ(pyle->BuildupShape(), nullptr);
     EXPECT_NE(pyle->shape_data, nullptr);
-    Building* barracks = Standing(BuildingId::kPyle, 0, 10, 10);
-    Building* tower = Standing(BuildingId::kGtwr, 0, 20, 10);
+    Building* barracks = Standing(BuildingId::kPyle, HouseId::kGoodGuy, 10, 10);
+    Building* tower = Standing(BuildingId::kGtwr, HouseId::kGoodGuy, 20, 10);
     EXPECT_FALSE(barracks->CanSell());
     EXPECT_TRUE(tower->CanSell());
     // A member missing from the archive leaves the shape empty.

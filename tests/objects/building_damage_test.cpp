@@ -36,13 +36,13 @@ int32_t StrengthLost(Building* b, int32_t damage, int32_t warhead) {
 }  // namespace
 
 TEST_F(BuildingDamageTest, ClosedSamAndStruckTemple) {
-    Building* sam = Standing(BuildingId::kSam, 1, 10, 10);
+    Building* sam = Standing(BuildingId::kSam, HouseId::kBadGuy, 10, 10);
     sam->mission_status = 0;
     EXPECT_EQ(StrengthLost(sam, 100, 0), ModifyDamage(51, 0, 3, 0));
     sam->mission_status = 2;
     EXPECT_EQ(StrengthLost(sam, 100, 0), ModifyDamage(100, 0, 3, 0));
 
-    Building* temple = Standing(BuildingId::kTmpl, 1, 20, 20);
+    Building* temple = Standing(BuildingId::kTmpl, HouseId::kBadGuy, 20, 20);
     EXPECT_EQ(StrengthLost(temple, 100, 5), ModifyDamage(150, 5, 2, 0));
     EXPECT_EQ(StrengthLost(temple, 100, 4), ModifyDamage(100, 4, 2, 0));
     GameType = GameMode::Ipx;
@@ -60,8 +60,8 @@ TEST_F(BuildingDamageTest, ClosedSamAndStruckTemple) {
 }
 
 TEST_F(BuildingDamageTest, DestroyedBuildingIsRemovedAfterItsCountdown) {
-    Building* slow = Standing(BuildingId::kGtwr, 1, 10, 10);
-    Building* sold = Standing(BuildingId::kGtwr, 1, 20, 10);
+    Building* slow = Standing(BuildingId::kGtwr, HouseId::kBadGuy, 10, 10);
+    Building* sold = Standing(BuildingId::kGtwr, HouseId::kBadGuy, 20, 10);
     sold->mission = Mission::Selling;
     int32_t d1 = 30000, d2 = 30000;
     const DamageResult r1 = slow->TakeDamage(d1, 0, 0, nullptr);
@@ -83,7 +83,7 @@ TEST_F(BuildingDamageTest, SurvivorsFollowTheSeedAndTheirFlag) {
     auto run = [](uint32_t seed, bool no_survivors) {
         calls.clear();
         SeedRandomNumbers(seed);
-        Building* fact = Standing(BuildingId::kFact, 1, 10, 10);
+        Building* fact = Standing(BuildingId::kFact, HouseId::kBadGuy, 10, 10);
         fact->SetBuildingFlag(BuildingFlag::kNoSurvivors, no_survivors);
         int32_t all = 30000;
         fact->TakeDamage(all, 0, 0, nullptr);
@@ -120,7 +120,7 @@ TEST_F(BuildingDamageTest, RepairControlTable) {
     };
     for (const Row& r : rows) {
         calls.clear();
-        Building* b = Standing(BuildingId::kGtwr, 0, 10, 10);
+        Building* b = Standing(BuildingId::kGtwr, HouseId::kGoodGuy, 10, 10);
         b->strength = r.full ? 400 : 300;
         b->SetBuildingFlag(BuildingFlag::kRepairing, r.before);
         b->Repair(r.control);
@@ -136,22 +136,22 @@ TEST_F(BuildingDamageTest, RepairControlTable) {
 }
 
 TEST_F(BuildingDamageTest, RepairStepsEveryFifteenFramesUntilMoneyOrStrengthRunsOut) {
-    Building* b = Standing(BuildingId::kWeap, 0, 10, 10);
+    Building* b = Standing(BuildingId::kWeap, HouseId::kGoodGuy, 10, 10);
     const int32_t cost = b->Type()->RepairCost();
     ASSERT_EQ(cost, 5);
     b->strength = 380;
-    TestSides::SetMoney(0, 12);
+    TestSides::SetMoney(HouseId::kGoodGuy, 12);
     b->Repair(1);
     Run(b, 15);  // frames 0 to 14: one step at frame 0
     EXPECT_EQ(b->strength, 385);
-    EXPECT_EQ(TestSides::MoneyOf(0), 7);
+    EXPECT_EQ(TestSides::MoneyOf(HouseId::kGoodGuy), 7);
     Run(b, 15);
     EXPECT_EQ(b->strength, 390);
     Run(b, 15);  // 2 left, less than a step costs
     EXPECT_EQ(b->strength, 390);
     EXPECT_FALSE(b->HasBuildingFlag(BuildingFlag::kRepairing));
 
-    TestSides::SetMoney(0, 1000);
+    TestSides::SetMoney(HouseId::kGoodGuy, 1000);
     b->strength = 398;
     b->Repair(1);
     Run(b, 15);
@@ -173,7 +173,7 @@ TEST_F(BuildingDamageTest, SellControlTable) {
     };
     for (const Row& r : rows) {
         calls.clear();
-        Building* b = Standing(BuildingId::kPyle, 0, 10, 10);
+        Building* b = Standing(BuildingId::kPyle, HouseId::kGoodGuy, 10, 10);
         if (r.before) b->mission = Mission::Selling;
         b->Sell(r.control);
         const bool selling = b->mission == Mission::Selling || b->queued_mission == Mission::Selling;
@@ -184,8 +184,8 @@ TEST_F(BuildingDamageTest, SellControlTable) {
 }
 
 TEST_F(BuildingDamageTest, SellingRefundsAndRemovesTheBuilding) {
-    const House& side = Side(0);
-    Building* b = Standing(BuildingId::kPyle, 0, 10, 10);
+    const House& side = Side(HouseId::kGoodGuy);
+    Building* b = Standing(BuildingId::kPyle, HouseId::kGoodGuy, 10, 10);
     b->SetBuildingFlag(BuildingFlag::kRepairing, true);
     b->Sell(1);
     b->CommenceMission();
@@ -203,37 +203,38 @@ TEST_F(BuildingDamageTest, SellingRefundsAndRemovesTheBuilding) {
 }
 
 TEST_F(BuildingDamageTest, WhatCannotBeSold) {
-    Building* hosp = Standing(BuildingId::kHosp, 0, 10, 10);
+    Building* hosp = Standing(BuildingId::kHosp, HouseId::kGoodGuy, 10, 10);
     EXPECT_EQ(hosp->CanSell(), !GameBuild::AtLeast(GameVersion::V120));
-    Building* fresh = new Building(BuildingId::kPyle, 0);
+    Building* fresh = new Building(BuildingId::kPyle, HouseId::kGoodGuy);
     ASSERT_TRUE(fresh->PlaceOnMap(MakeCoord(20 * 256, 20 * 256), 0));
     EXPECT_FALSE(fresh->CanSell());  // still building up
-    Building* proc = Standing(BuildingId::kProc, 0, 30, 30);
+    Building* proc = Standing(BuildingId::kProc, HouseId::kGoodGuy, 30, 30);
     EXPECT_TRUE(proc->CanSell());
-    CargoAttach(proc->cargo, MakeUnit(harvester_type, 0));
+    CargoAttach(proc->cargo, MakeUnit(harvester_type, HouseId::kGoodGuy));
     EXPECT_FALSE(proc->CanSell());
 }
 
 TEST_F(BuildingDamageTest, CaptureMovesPowerDrainStorageAndTheHarvester) {
-    House& taker = Side(0);
-    House& loser = Side(1);
-    Building* proc = Standing(BuildingId::kProc, 1, 10, 10);
+    House& taker = Side(HouseId::kGoodGuy);
+    House& loser = Side(HouseId::kBadGuy);
+    Building* proc = Standing(BuildingId::kProc, HouseId::kBadGuy, 10, 10);
     Run(proc, 1);
     ASSERT_EQ(loser.PowerOutput(), 10);
     ASSERT_EQ(loser.PowerDrain(), 40);
     ASSERT_EQ(loser.Capacity(), 1000);
-    Combatant* harvester = MakeUnit(harvester_type, 1);
+    Combatant* harvester = MakeUnit(harvester_type, HouseId::kBadGuy);
     CargoAttach(proc->cargo, harvester);
     // The mineral the loser can no longer store goes to the taker, up to what the taker can store
     // before the refinery's storage is his; the loser is not paid for it as well.
     loser.SetStored(600);
     const int32_t loser_credits = loser.Credits();
     taker.SetCapacity(400);
-    EXPECT_FALSE(Standing(BuildingId::kGtwr, 2, 30, 30)->CaptureBy(0));  // not capturable
-    EXPECT_FALSE(proc->CaptureBy(1));
-    EXPECT_TRUE(proc->CaptureBy(0));
-    EXPECT_EQ(proc->owner, 0);
-    EXPECT_EQ(harvester->owner, 0);
+    EXPECT_FALSE(Standing(BuildingId::kGtwr, HouseId::kNeutral, 30, 30)
+                     ->CaptureBy(HouseId::kGoodGuy));  // not capturable
+    EXPECT_FALSE(proc->CaptureBy(HouseId::kBadGuy));
+    EXPECT_TRUE(proc->CaptureBy(HouseId::kGoodGuy));
+    EXPECT_EQ(proc->owner, HouseId::kGoodGuy);
+    EXPECT_EQ(harvester->owner, HouseId::kGoodGuy);
     EXPECT_TRUE(proc->HasBuildingFlag(BuildingFlag::kForeign));
     EXPECT_EQ(loser.PowerOutput(), 0);
     EXPECT_EQ(loser.PowerDrain(), 0);
@@ -265,11 +266,11 @@ TEST_F(BuildingDamageTest, ACapturedFactoryRefundsTheSideThatPaidForItsJob) {
     };
     for (const Case& c : {Case{BuildingId::kPyle, 0, false}, Case{BuildingId::kHand, 1, true}}) {
         SCOPED_TRACE(c.owner);
-        House& loser = Side(c.owner);
-        House& taker = Side(1 - c.owner);
+        House& loser = Side(HouseIdOf(c.owner));
+        House& taker = Side(HouseIdOf(1 - c.owner));
         loser.SetCredits(1000);
         taker.SetCredits(500);
-        Building* b = Standing(c.type, c.owner, 10 + 20 * c.owner, 10);
+        Building* b = Standing(c.type, HouseIdOf(c.owner), 10 + 20 * c.owner, 10);
         Factory* job = AllocateFactory();
         ASSERT_NE(job, nullptr);
         ASSERT_TRUE(SetProductType(*job, &loser, rifleman));
@@ -279,7 +280,7 @@ TEST_F(BuildingDamageTest, ACapturedFactoryRefundsTheSideThatPaidForItsJob) {
         } else {
             loser.SetFactoryIndex(slot, FactoryPool.PoolIndexOf(job));
         }
-        ASSERT_TRUE(b->CaptureBy(1 - c.owner));
+        ASSERT_TRUE(b->CaptureBy(HouseIdOf(1 - c.owner)));
         EXPECT_EQ(b->factory, nullptr);
         EXPECT_EQ(loser.FactoryIndex(slot), -1);
         EXPECT_EQ(FactoryPool.LiveCount(), 0);
@@ -290,11 +291,11 @@ TEST_F(BuildingDamageTest, ACapturedFactoryRefundsTheSideThatPaidForItsJob) {
 
 TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {
     BuildLevel = 11;
-    TestSides::SetMoney(1, 999);
+    TestSides::SetMoney(HouseId::kBadGuy, 999);
     int32_t sold = 0;
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         SeedRandomNumbers(seed);
-        Building* b = Standing(BuildingId::kGtwr, 1, 10, 10);
+        Building* b = Standing(BuildingId::kGtwr, HouseId::kBadGuy, 10, 10);
         b->strength = 300;  // 192 / 256
         b->SetCombatFlag(CombatFlag::kAttacked, true);
         b->AI();
@@ -303,13 +304,13 @@ TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {
     }
     EXPECT_GT(sold, 20);  // 11 in 51
     EXPECT_LT(sold, 70);
-    Building* temple = Standing(BuildingId::kTmpl, 1, 20, 20);
+    Building* temple = Standing(BuildingId::kTmpl, HouseId::kBadGuy, 20, 20);
     temple->strength = 100;
     temple->SetCombatFlag(CombatFlag::kAttacked, true);
     for (int32_t i = 0; i < 50; ++i) temple->AI();
     EXPECT_NE(temple->queued_mission, Mission::Selling);
-    TestSides::SetMoney(1, 1000);
-    Building* rich = Standing(BuildingId::kGtwr, 1, 30, 30);
+    TestSides::SetMoney(HouseId::kBadGuy, 1000);
+    Building* rich = Standing(BuildingId::kGtwr, HouseId::kBadGuy, 30, 30);
     rich->strength = 100;
     rich->AI();
     EXPECT_TRUE(rich->HasBuildingFlag(BuildingFlag::kRepairing));

@@ -17,7 +17,7 @@
 #include "world/game_state.h"
 
 std::vector<std::string> BuildingTest::calls;
-int32_t BuildingTest::player = 0;
+HouseId BuildingTest::player = HouseId::kGoodGuy;
 BuildingTest* BuildingTest::current = nullptr;
 bool BuildingTest::no_make_shapes = false;
 FakeCombatType BuildingTest::harvester_type(ObjectKind::Unit, 10, kNoWeapon);
@@ -48,7 +48,7 @@ void BuildingTest::SetUp() {
     world_.Begin(map_);
     EmptyObjectLists();
     calls.clear();
-    player = 0;
+    player = HouseId::kGoodGuy;
     ForcedPlacement = 0;
     CompatibilityMode = false;
     no_make_shapes = false;
@@ -71,8 +71,8 @@ void BuildingTest::SetUp() {
 
     // Sides 0 to 2, each allied with itself only and acting like itself; side 0 is the human
     // player's.
-    TestSides::Make({0, 1, 2});
-    TestSides::SetHuman(0);
+    TestSides::Make({HouseId::kGoodGuy, HouseId::kBadGuy, HouseId::kNeutral});
+    TestSides::SetHuman(HouseId::kGoodGuy);
     player_side_.Make(player);
     RecordAttachedAnims(
         [](const AttachedAnimCall& call) { calls.push_back("anim " + std::to_string(call.type_id)); });
@@ -111,7 +111,7 @@ void BuildingTest::TearDown() {
     current = nullptr;
 }
 
-Building* BuildingTest::Place(int32_t type, int32_t house, int32_t column, int32_t row) {
+Building* BuildingTest::Place(int32_t type, HouseId house, int32_t column, int32_t row) {
     Building* b = new Building(type, house);
     EXPECT_NE(b, nullptr);
     if (b == nullptr || column < 0) return b;
@@ -122,7 +122,7 @@ Building* BuildingTest::Place(int32_t type, int32_t house, int32_t column, int32
     return b;
 }
 
-Building* BuildingTest::Standing(int32_t type, int32_t house, int32_t column, int32_t row) {
+Building* BuildingTest::Standing(int32_t type, HouseId house, int32_t column, int32_t row) {
     ++ScenarioSetupDepth;
     Building* b = new Building(type, house);
     const bool placed = b->PlaceOnMap(MakeCoord(column * 256 + 128, row * 256 + 128), 0);
@@ -138,7 +138,7 @@ void BuildingTest::Run(Building* building, int32_t frames) {
     }
 }
 
-Combatant* BuildingTest::MakeUnit(const FakeCombatType& type, int32_t house) {
+Combatant* BuildingTest::MakeUnit(const FakeCombatType& type, HouseId house) {
     TypedPool<Combatant>* pool = &units_;
     if (type.Kind() == ObjectKind::Infantry) pool = &infantry_;
     if (type.Kind() == ObjectKind::Aircraft) pool = &aircraft_;
@@ -147,10 +147,10 @@ Combatant* BuildingTest::MakeUnit(const FakeCombatType& type, int32_t house) {
     return ::new (slot) Combatant(&type, house);
 }
 
-House& BuildingTest::Side(int32_t id) {
+House& BuildingTest::Side(HouseId id) {
     House* side = HouseAt(id);
     if (side == nullptr) side = AllocateHouse(id);
-    EXPECT_NE(side, nullptr) << id;
+    EXPECT_NE(side, nullptr) << IndexOf(id);
     return *side;
 }
 

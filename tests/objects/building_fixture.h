@@ -22,14 +22,14 @@ class BuildingTest : public ::testing::Test {
 
     // A building of the type for the house, placed with its top-left cell at (column, row) unless
     // column is -1; null when placing failed.
-    Building* Place(int32_t type, int32_t house, int32_t column, int32_t row);
+    Building* Place(int32_t type, HouseId house, int32_t column, int32_t row);
     // A building as the scenario puts it down: placed during set-up, idle at once.
-    static Building* Standing(int32_t type, int32_t house, int32_t column, int32_t row);
+    static Building* Standing(int32_t type, HouseId house, int32_t column, int32_t row);
     // Runs the building's frame logic `frames` times, one game frame each.
     static void Run(Building* building, int32_t frames);
-    Combatant* MakeUnit(const FakeCombatType& type, int32_t house);
+    Combatant* MakeUnit(const FakeCombatType& type, HouseId house);
     // The real side of a house type id, made when first asked for; the sides go after each test.
-    static House& Side(int32_t id);
+    static House& Side(HouseId id);
     // The calls recorded that start with the text.
     static int32_t Count(const std::string& prefix);
 
@@ -47,7 +47,7 @@ class BuildingTest : public ::testing::Test {
     TypedPool<Combatant> aircraft_{TargetKind::Aircraft};
 
     static std::vector<std::string> calls;
-    static int32_t player;
+    static HouseId player;
     static BuildingTest* current;
 
     static FakeCombatType harvester_type;

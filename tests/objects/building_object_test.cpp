@@ -28,8 +28,8 @@ void FinishBuildUp(Building* b) {
 using BuildingObjectTest = BuildingTest;
 
 TEST_F(BuildingObjectTest, ConstructionRunsTheBuildUpThenGuards) {
-    House& side = Side(1);
-    Building* b = Place(BuildingId::kGun, 1, 10, 10);
+    House& side = Side(HouseId::kBadGuy);
+    Building* b = Place(BuildingId::kGun, HouseId::kBadGuy, 10, 10);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->anim_state, BuildingAnimState::BuildUp);
     EXPECT_EQ(b->mission, Mission::Construction);
@@ -42,7 +42,7 @@ TEST_F(BuildingObjectTest, ConstructionRunsTheBuildUpThenGuards) {
     EXPECT_EQ(side.PowerDrain(), 20);
     // During scenario set-up a building goes straight to its idle state.
     ++ScenarioSetupDepth;
-    Building* c = Place(BuildingId::kGun, 1, 20, 10);
+    Building* c = Place(BuildingId::kGun, HouseId::kBadGuy, 20, 10);
     --ScenarioSetupDepth;
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->anim_state, BuildingAnimState::Idle);
@@ -50,7 +50,7 @@ TEST_F(BuildingObjectTest, ConstructionRunsTheBuildUpThenGuards) {
 }
 
 TEST_F(BuildingObjectTest, AnimationStatesQueueUntilTheNextFrame) {
-    Building* b = Place(BuildingId::kProc, 1, 10, 10);
+    Building* b = Place(BuildingId::kProc, HouseId::kBadGuy, 10, 10);
     ASSERT_NE(b, nullptr);
     FinishBuildUp(b);
     Run(b, 3);  // the guard mission has set the idle loop and waits
@@ -77,8 +77,8 @@ TEST_F(BuildingObjectTest, AnimationStatesQueueUntilTheNextFrame) {
 }
 
 TEST_F(BuildingObjectTest, PowerFollowsStrength) {
-    House& side = Side(1);
-    Building* b = Place(BuildingId::kNuke, 1, 10, 10);
+    House& side = Side(HouseId::kBadGuy);
+    Building* b = Place(BuildingId::kNuke, HouseId::kBadGuy, 10, 10);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(side.PowerOutput(), 0);
     Run(b, 1);
@@ -94,7 +94,7 @@ TEST_F(BuildingObjectTest, PowerFollowsStrength) {
 }
 
 TEST_F(BuildingObjectTest, WallBecomesAnOverlayAndLeavesNoBuilding) {
-    Building* wall = new Building(BuildingId::kSbag, 1);
+    Building* wall = new Building(BuildingId::kSbag, HouseId::kBadGuy);
     ASSERT_NE(wall, nullptr);
     EXPECT_TRUE(wall->PlaceOnMap(MakeCoord(5 * 256 + 128, 5 * 256 + 128), 0));
     EXPECT_EQ(BuildingPool.LiveCount(), 0);
@@ -103,21 +103,21 @@ TEST_F(BuildingObjectTest, WallBecomesAnOverlayAndLeavesNoBuilding) {
 }
 
 TEST_F(BuildingObjectTest, FactoriesForAnotherSideCarryTheirDesigns) {
-    Building* afld = Place(BuildingId::kAfld, HouseTypeId::kGoodGuy, -1, -1);
-    EXPECT_EQ(afld->design_side, HouseTypeId::kBadGuy);
+    Building* afld = Place(BuildingId::kAfld, HouseId::kGoodGuy, -1, -1);
+    EXPECT_EQ(afld->design_side, IndexOf(HouseId::kBadGuy));
     EXPECT_TRUE(afld->HasBuildingFlag(BuildingFlag::kForeign));
-    Building* weap = Place(BuildingId::kWeap, HouseTypeId::kGoodGuy, -1, -1);
+    Building* weap = Place(BuildingId::kWeap, HouseId::kGoodGuy, -1, -1);
     EXPECT_EQ(weap->design_side, 0);
     EXPECT_FALSE(weap->HasBuildingFlag(BuildingFlag::kForeign));
 }
 
 TEST_F(BuildingObjectTest, RubbleAndDamagedFrames) {
-    Building* silo = Place(BuildingId::kSilo, 1, 10, 10);
-    Building* fact = Place(BuildingId::kFact, 1, 20, 10);
+    Building* silo = Place(BuildingId::kSilo, HouseId::kBadGuy, 10, 10);
+    Building* fact = Place(BuildingId::kFact, HouseId::kBadGuy, 20, 10);
     FinishBuildUp(silo);
     FinishBuildUp(fact);
-    Side(1).SetCapacity(1500);
-    Side(1).SetStored(900);
+    Side(HouseId::kBadGuy).SetCapacity(1500);
+    Side(HouseId::kBadGuy).SetStored(900);
     EXPECT_EQ(silo->DrawFrame(), 3);
     silo->strength = 100;
     EXPECT_EQ(silo->DrawFrame(), 8);
@@ -129,9 +129,9 @@ TEST_F(BuildingObjectTest, RubbleAndDamagedFrames) {
 }
 
 TEST_F(BuildingObjectTest, WeaponsFactoryLetsItsVehicleOutThroughTheDoor) {
-    Building* weap = Place(BuildingId::kWeap, 0, 10, 10);
+    Building* weap = Place(BuildingId::kWeap, HouseId::kGoodGuy, 10, 10);
     FinishBuildUp(weap);
-    Unit* tank = CreateUnit(kHarvesterType, 0);
+    Unit* tank = CreateUnit(kHarvesterType, HouseId::kGoodGuy);
     ASSERT_NE(tank, nullptr);
     EXPECT_EQ(weap->ExitObject(tank), 2);
     EXPECT_EQ(tank->coord, MakeCoord(10 * 256 + 234, 10 * 256 + 416));
@@ -157,50 +157,50 @@ TEST_F(BuildingObjectTest, WeaponsFactoryLetsItsVehicleOutThroughTheDoor) {
 }
 
 TEST_F(BuildingObjectTest, BarracksTriesItsExitCellsInOrder) {
-    Building* pyle = Place(BuildingId::kPyle, 0, 10, 10);
+    Building* pyle = Place(BuildingId::kPyle, HouseId::kGoodGuy, 10, 10);
     FinishBuildUp(pyle);
     // Block the first exit cell (1, 2).
-    Combatant* blocker = MakeUnit(harvester_type, 0);
+    Combatant* blocker = MakeUnit(harvester_type, HouseId::kGoodGuy);
     ++ForcedPlacement;
     ASSERT_TRUE(blocker->PlaceOnMap(MakeCoord(11 * 256 + 128, 12 * 256 + 128), 0));
     --ForcedPlacement;
     EXPECT_EQ(pyle->DockingCell(), CellXY(12, 12));
-    Combatant* man = MakeUnit(soldier_type, 0);
+    Combatant* man = MakeUnit(soldier_type, HouseId::kGoodGuy);
     EXPECT_EQ(pyle->ExitObject(man), 2);
     EXPECT_FALSE(man->IsOffMap());
     EXPECT_EQ(man->coord, MakeCoord(10 * 256 + 320, 10 * 256 + 352));
     EXPECT_EQ(man->queued_mission, Mission::Move);
     EXPECT_EQ(BuildingTypeAt(BuildingId::kGun)->exit_cells, nullptr);
-    Building* gun = Place(BuildingId::kGun, 0, 30, 30);
+    Building* gun = Place(BuildingId::kGun, HouseId::kGoodGuy, 30, 30);
     EXPECT_EQ(gun->DockingCell(), 0);
-    EXPECT_EQ(gun->ExitObject(MakeUnit(soldier_type, 0)), 0);
+    EXPECT_EQ(gun->ExitObject(MakeUnit(soldier_type, HouseId::kGoodGuy)), 0);
 }
 
 TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
     // The airfield's vehicle comes by a cargo plane of a temporary team; the vehicle made by the
     // factory goes.
     ResetPlansState();
-    Side(1);
-    Building* afld = Place(BuildingId::kAfld, 1, 10, 10);
-    Unit* product = CreateUnit(kHarvesterType, 1);
+    Side(HouseId::kBadGuy);
+    Building* afld = Place(BuildingId::kAfld, HouseId::kBadGuy, 10, 10);
+    Unit* product = CreateUnit(kHarvesterType, HouseId::kBadGuy);
     ASSERT_NE(product, nullptr);
     EXPECT_EQ(afld->ExitObject(product), 2);
     EXPECT_EQ(TeamPool.LiveCount(), 1);
     // A side that is not in the game gets nothing delivered, and its vehicle stays with the factory.
-    Building* theirs = Place(BuildingId::kAfld, 3, 30, 10);
-    EXPECT_EQ(theirs->ExitObject(CreateUnit(kHarvesterType, 3)), 0);
+    Building* theirs = Place(BuildingId::kAfld, HouseId::kSpecial, 30, 10);
+    EXPECT_EQ(theirs->ExitObject(CreateUnit(kHarvesterType, HouseId::kSpecial)), 0);
     ResetPlansState();
 
     // The pad in the west half: the first aircraft lands, the second comes in from the west edge.
-    Building* pad = Place(BuildingId::kHpad, 0, 10, 30);
-    Aircraft* first = CreateAircraft(kOrcaType, 0);
+    Building* pad = Place(BuildingId::kHpad, HouseId::kGoodGuy, 10, 30);
+    Aircraft* first = CreateAircraft(kOrcaType, HouseId::kGoodGuy);
     ASSERT_NE(first, nullptr);
     first->altitude = 256;
     EXPECT_EQ(pad->ExitObject(first), 2);
     EXPECT_EQ(first->altitude, 0);
     EXPECT_EQ(first->coord, pad->DockingCoord());
     EXPECT_EQ(pad->contact, first);
-    Aircraft* second = CreateAircraft(kOrcaType, 0);
+    Aircraft* second = CreateAircraft(kOrcaType, HouseId::kGoodGuy);
     ASSERT_NE(second, nullptr);
     second->altitude = 256;
     EXPECT_EQ(pad->ExitObject(second), 2);
@@ -212,30 +212,30 @@ TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
 }
 
 TEST_F(BuildingObjectTest, RefineryComesWithAHarvesterOrItsPrice) {
-    House& player_side = Side(0);
-    House& side = Side(1);
-    Building* proc = Place(BuildingId::kProc, 1, 10, 10);
+    House& player_side = Side(HouseId::kGoodGuy);
+    House& side = Side(HouseId::kBadGuy);
+    Building* proc = Place(BuildingId::kProc, HouseId::kBadGuy, 10, 10);
     FinishBuildUp(proc);
     ASSERT_EQ(UnitPool.LiveCount(), 1);
     EXPECT_EQ(UnitPool.LiveObjectAt(0)->TypeId(), kHarvesterType);
-    EXPECT_EQ(UnitPool.LiveObjectAt(0)->Owner(), 1);
+    EXPECT_EQ(UnitPool.LiveObjectAt(0)->Owner(), HouseId::kBadGuy);
     EXPECT_EQ(CoordToCell(UnitPool.LiveObjectAt(0)->coord), proc->ExitApronCell());
     EXPECT_EQ(side.Capacity(), 1000);
     // No unit to be had (the vehicle pool is full): the price is paid back.
     ASSERT_TRUE(UnitPool.Capacity() >= 1);
-    while (CreateUnit(kHarvesterType, 2) != nullptr) {
+    while (CreateUnit(kHarvesterType, HouseId::kNeutral) != nullptr) {
     }
-    Building* second = Place(BuildingId::kProc, 1, 30, 10);
+    Building* second = Place(BuildingId::kProc, HouseId::kBadGuy, 30, 10);
     FinishBuildUp(second);
     EXPECT_EQ(side.Credits(), 1400);
     // A player who paid only the refinery's own price gets no harvester.
-    Building* bought = Place(BuildingId::kProc, 0, 30, 30);
+    Building* bought = Place(BuildingId::kProc, HouseId::kGoodGuy, 30, 30);
     bought->purchase_price = 600;
     FinishBuildUp(bought);
     EXPECT_EQ(player_side.Credits(), 0);
     // Nor does a refinery of the scenario.
     ++ScenarioSetupDepth;
-    Place(BuildingId::kProc, 1, 40, 40);
+    Place(BuildingId::kProc, HouseId::kBadGuy, 40, 40);
     --ScenarioSetupDepth;
     EXPECT_EQ(side.Credits(), 1400);
 }
@@ -243,7 +243,7 @@ TEST_F(BuildingObjectTest, RefineryComesWithAHarvesterOrItsPrice) {
 TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
     // The player's side at the first level, as if every kind of building stood on the map: the strip
     // gets what its rules allow, the rifleman among them.
-    HumanSide side(0, 1);
+    HumanSide side(HouseId::kGoodGuy, 1);
     ASSERT_TRUE(side.made());
     SetPlayerHouse(&*side);
     side->Census(CensusClass::Building).on_map = ~0u;
@@ -259,14 +259,14 @@ TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
         calls.push_back("strip " + std::to_string(type) + " " + std::to_string(kind));
     };
     InstallFrontEndServices(sidebar);
-    Building* pyle = Standing(BuildingId::kPyle, 0, 10, 10);
+    Building* pyle = Standing(BuildingId::kPyle, HouseId::kGoodGuy, 10, 10);
     calls.clear();
     pyle->UpdateBuildables();
     EXPECT_EQ(Count("strip"), 0);  // not yet discovered by the player
     pyle->discovery |= DiscoveryFlag::kByPlayer;
     pyle->UpdateBuildables();
     EXPECT_EQ(calls, expected);
-    Building* theirs = Standing(BuildingId::kHand, 1, 30, 10);
+    Building* theirs = Standing(BuildingId::kHand, HouseId::kBadGuy, 30, 10);
     theirs->discovery |= DiscoveryFlag::kByPlayer;
     calls.clear();
     theirs->UpdateBuildables();
@@ -274,8 +274,8 @@ TEST_F(BuildingObjectTest, BarracksOffersWhatTheHouseMayTrain) {
 }
 
 TEST_F(BuildingObjectTest, PrimaryFactoryToggles) {
-    Building* a = Place(BuildingId::kWeap, 0, 10, 10);
-    Building* b = Place(BuildingId::kWeap, 0, 20, 10);
+    Building* a = Place(BuildingId::kWeap, HouseId::kGoodGuy, 10, 10);
+    Building* b = Place(BuildingId::kWeap, HouseId::kGoodGuy, 20, 10);
     EXPECT_TRUE(a->TogglePrimary());
     EXPECT_EQ(Count("speech 23"), 1);
     EXPECT_TRUE(b->TogglePrimary());
@@ -289,11 +289,11 @@ TEST_F(BuildingObjectTest, PrimaryFactoryToggles) {
 // A building placed counts for its side's owned buildings at once, in the census being taken and in
 // the snapshot the rules read, before any side's step takes the census; the other side's stay empty.
 TEST_F(BuildingObjectTest, APlacedBuildingIsOwnedAtOnce) {
-    CensusMasks& mine = Side(0).Census(CensusClass::Building);
-    CensusMasks& theirs = Side(1).Census(CensusClass::Building);
+    CensusMasks& mine = Side(HouseId::kGoodGuy).Census(CensusClass::Building);
+    CensusMasks& theirs = Side(HouseId::kBadGuy).Census(CensusClass::Building);
     mine = {};
     theirs = {};
-    Standing(BuildingId::kPyle, 0, 10, 10);
+    Standing(BuildingId::kPyle, HouseId::kGoodGuy, 10, 10);
     EXPECT_EQ(mine.acc_all, CensusBit(BuildingId::kPyle));
     EXPECT_EQ(mine.all, CensusBit(BuildingId::kPyle));
     EXPECT_EQ(theirs.acc_all | theirs.all, 0u);
@@ -310,8 +310,8 @@ TEST_F(BuildingObjectTest, PlayerBuildingsTellThePowerBarAndTheSidebar) {
     };
     InstallFrontEndServices(screen);
 
-    Building* mine = Standing(BuildingId::kPyle, 0, 10, 10);
-    Building* theirs = Standing(BuildingId::kPyle, 1, 20, 10);
+    Building* mine = Standing(BuildingId::kPyle, HouseId::kGoodGuy, 10, 10);
+    Building* theirs = Standing(BuildingId::kPyle, HouseId::kBadGuy, 20, 10);
     EXPECT_EQ(Count("power bar"), 1);
 
     leaving = theirs;
@@ -326,7 +326,7 @@ TEST_F(BuildingObjectTest, PlayerBuildingsTellThePowerBarAndTheSidebar) {
     EXPECT_TRUE(mine->IsOffMap());
 
     // While a scenario is being set up the strips are left alone.
-    Building* later = Standing(BuildingId::kGtwr, 0, 30, 10);
+    Building* later = Standing(BuildingId::kGtwr, HouseId::kGoodGuy, 30, 10);
     leaving = later;
     ++ScenarioSetupDepth;
     EXPECT_TRUE(later->RemoveFromMap());
@@ -337,17 +337,17 @@ TEST_F(BuildingObjectTest, PlayerBuildingsTellThePowerBarAndTheSidebar) {
     // Losing a building to capture redraws the bar; winning one does not.
     int32_t capturable = 0;
     while (!BuildingTypeAt(capturable)->Has(BuildingTypeFlag::kCapturable)) ++capturable;
-    Building* taken = Standing(capturable, 0, 40, 10);
-    Building* won = Standing(capturable, 1, 40, 20);
+    Building* taken = Standing(capturable, HouseId::kGoodGuy, 40, 10);
+    Building* won = Standing(capturable, HouseId::kBadGuy, 40, 20);
     const int32_t before = Count("power bar");
-    ASSERT_TRUE(taken->CaptureBy(1));
+    ASSERT_TRUE(taken->CaptureBy(HouseId::kBadGuy));
     EXPECT_EQ(Count("power bar"), before + 1);
-    ASSERT_TRUE(won->CaptureBy(0));
+    ASSERT_TRUE(won->CaptureBy(HouseId::kGoodGuy));
     EXPECT_EQ(Count("power bar"), before + 1);
 }
 
 TEST_F(BuildingObjectTest, HelipadComesWithALandedAircraft) {
-    Building* pad = Place(BuildingId::kHpad, 1, 10, 10);
+    Building* pad = Place(BuildingId::kHpad, HouseId::kBadGuy, 10, 10);
     FinishBuildUp(pad);
     ASSERT_EQ(AircraftPool.LiveCount(), 1);
     Aircraft* craft = AircraftPool.LiveObjectAt(0);
@@ -368,7 +368,7 @@ TEST_F(BuildingObjectTest, SortKeyOfEveryType) {
     const Coordinate places[] = {MakeCoord(0x0A00, 0x1400), MakeCoord(0xFF80, 0xFF00),
                                  MakeCoord(0x3F00, 0xFFF0)};
     for (int32_t id = 0; id < kBuildingTypeCount; ++id) {
-        Building* b = new Building(id, kHouseGoodGuy);
+        Building* b = new Building(id, HouseId::kGoodGuy);
         ASSERT_NE(b, nullptr) << id;
         for (const Coordinate place : places) {
             b->coord = place;

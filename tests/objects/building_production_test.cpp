@@ -12,9 +12,9 @@ using BuildingProductionTest = BuildingTest;
 // A computer yard's finished guard tower that finds no node of the base plan to stand on is given
 // up: the job goes and what was paid for it comes back.
 TEST_F(BuildingProductionTest, AProductThatCannotLeaveIsGivenUp) {
-    House& side = Side(1);
+    House& side = Side(HouseId::kBadGuy);
     side.SetCredits(1000);
-    Building* yard = Standing(BuildingId::kFact, 1, 20, 20);
+    Building* yard = Standing(BuildingId::kFact, HouseId::kBadGuy, 20, 20);
     Factory* job = AllocateFactory();
     ASSERT_NE(job, nullptr);
     const BuildingType* tower = BuildingTypeAt(BuildingId::kGtwr);
@@ -30,12 +30,12 @@ TEST_F(BuildingProductionTest, AProductThatCannotLeaveIsGivenUp) {
 }
 
 TEST_F(BuildingProductionTest, BasePlanRetriesWhileItsCellsAreTaken) {
-    Building* yard = Standing(BuildingId::kFact, 1, 10, 10);
-    Building* product = new Building(BuildingId::kGtwr, 1);
+    Building* yard = Standing(BuildingId::kFact, HouseId::kBadGuy, 10, 10);
+    Building* product = new Building(BuildingId::kGtwr, HouseId::kBadGuy);
     // The base plan's tower stands at cell (30, 30): its coordinate is the cell's top-left corner.
     TheBasePlan.nodes.Clear();
     TheBasePlan.nodes.Add({static_cast<int8_t>(BuildingId::kGtwr), MakeCoord(30 * 256, 30 * 256)});
-    Combatant* friendly = MakeUnit(harvester_type, 1);
+    Combatant* friendly = MakeUnit(harvester_type, HouseId::kBadGuy);
     ++ForcedPlacement;
     ASSERT_TRUE(friendly->PlaceOnMap(MakeCoord(30 * 256 + 128, 30 * 256 + 128), 0));
     --ForcedPlacement;
@@ -45,15 +45,15 @@ TEST_F(BuildingProductionTest, BasePlanRetriesWhileItsCellsAreTaken) {
     EXPECT_EQ(yard->ExitObject(product), 2);
     EXPECT_EQ(product->Cell(), 30 * 64 + 30);
     // The player places buildings through the sidebar.
-    Building* mine = Standing(BuildingId::kFact, 0, 40, 40);
-    EXPECT_EQ(mine->ExitObject(new Building(BuildingId::kGtwr, 0)), 0);
+    Building* mine = Standing(BuildingId::kFact, HouseId::kGoodGuy, 40, 40);
+    EXPECT_EQ(mine->ExitObject(new Building(BuildingId::kGtwr, HouseId::kGoodGuy)), 0);
     TheBasePlan.nodes.Clear();
 }
 
 TEST_F(BuildingProductionTest, LosingTheLastFactoryCancelsItsProduction) {
-    House& side = Side(1);
-    Building* first = Standing(BuildingId::kHand, 1, 10, 10);
-    Building* second = Standing(BuildingId::kHand, 1, 20, 10);
+    House& side = Side(HouseId::kBadGuy);
+    Building* first = Standing(BuildingId::kHand, HouseId::kBadGuy, 10, 10);
+    Building* second = Standing(BuildingId::kHand, HouseId::kBadGuy, 20, 10);
     // The side trains a rifleman in its infantry slot.
     Factory* job = AllocateFactory();
     ASSERT_NE(job, nullptr);
@@ -70,8 +70,8 @@ TEST_F(BuildingProductionTest, LosingTheLastFactoryCancelsItsProduction) {
 
 // Whether a new building touches its owner's base, by build.
 TEST_F(BuildingProductionTest, PlacementMustTouchTheBaseFromBuild119) {
-    Standing(BuildingId::kPyle, 0, 20, 20);
-    Building* next = new Building(BuildingId::kGtwr, 0);
+    Standing(BuildingId::kPyle, HouseId::kGoodGuy, 20, 20);
+    Building* next = new Building(BuildingId::kGtwr, HouseId::kGoodGuy);
     struct Row {
         GameVersion build;
         int32_t column;
@@ -86,7 +86,7 @@ TEST_F(BuildingProductionTest, PlacementMustTouchTheBaseFromBuild119) {
                   r.touches)
             << static_cast<int>(r.build) << " " << r.column;
     }
-    Building* theirs = new Building(BuildingId::kGtwr, 1);
+    Building* theirs = new Building(BuildingId::kGtwr, HouseId::kBadGuy);
     EXPECT_TRUE(PlacementTouchesBase(*theirs, static_cast<CellNumber>(40 * 64 + 40), GameVersion::V122));
     EXPECT_FALSE(PlacementTouchesBase(*next, static_cast<CellNumber>(63 * 64 + 30), GameVersion::V122));
 }

@@ -33,8 +33,8 @@ class BuildingRecordTest : public BuildingTest {
 };
 
 TEST_F(BuildingRecordTest, RoundTripKeepsTheFactoryByItsPoolIndexAndNoneAsNone) {
-    Building* plain = Place(BuildingId::kPyle, 0, 10, 10);
-    Building* weap = Place(BuildingId::kWeap, 1, 20, 20);
+    Building* plain = Place(BuildingId::kPyle, HouseId::kGoodGuy, 10, 10);
+    Building* weap = Place(BuildingId::kWeap, HouseId::kBadGuy, 20, 20);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(weap, nullptr);
     AllocateFactory();
@@ -76,7 +76,7 @@ TEST_F(BuildingRecordTest, RoundTripKeepsTheFactoryByItsPoolIndexAndNoneAsNone) 
 }
 
 TEST_F(BuildingRecordTest, ReaderRefusesValuesOutOfRange) {
-    Building* b = Place(BuildingId::kFact, 0, 10, 10);
+    Building* b = Place(BuildingId::kFact, HouseId::kGoodGuy, 10, 10);
     ASSERT_NE(b, nullptr);
     AllocateFactory();  // the factory pool has its capacity
     b->EncodePointers();

@@ -65,7 +65,7 @@ TEST_F(BuildingStructuresTest, ReadsTheSection) {
     EXPECT_EQ(At(200)->facing.current, 64);
     EXPECT_EQ(At(300)->strength, 0);
     EXPECT_EQ(BuildingPool.LiveObjectAt(4)->Cell(), 100);
-    EXPECT_EQ(BuildingPool.LiveObjectAt(4)->owner, 1);
+    EXPECT_EQ(BuildingPool.LiveObjectAt(4)->owner, HouseId::kBadGuy);
     // The wall is an overlay and holds no trigger.
     EXPECT_EQ(map_.CellAt(600).overlay, 1);
     EXPECT_EQ(trigger_->holders, 1);

@@ -148,7 +148,7 @@ TEST_F(BuildingTypeTest, CanPlaceAtTheEdgeOfThePlayableArea) {
     EXPECT_TRUE(weap->CanPlaceAt(CellXY(1, 20)));
     EXPECT_FALSE(weap->CanPlaceAt(-1));
     // An occupied bib cell refuses the placement.
-    Combatant* unit = MakeUnit(harvester_type, 0);
+    Combatant* unit = MakeUnit(harvester_type, HouseId::kGoodGuy);
     ++ForcedPlacement;
     ASSERT_TRUE(unit->PlaceOnMap(MakeCoord(11 * 256 + 128, 62 * 256 + 128), 0));
     --ForcedPlacement;
@@ -176,7 +176,7 @@ TEST_F(BuildingTypeTest, ShapesGiveTheBuildUpRate) {
     EXPECT_EQ(weap->Anim(0).count, 1);
     EXPECT_EQ(weap->Anim(0).rate, 0);
     // Without a build-up shape a building cannot be sold.
-    Building* b = Place(BuildingId::kWeap, 0, 10, 10);
+    Building* b = Place(BuildingId::kWeap, HouseId::kGoodGuy, 10, 10);
     ASSERT_NE(b, nullptr);
     Run(b, 2);
     EXPECT_FALSE(b->CanSell());

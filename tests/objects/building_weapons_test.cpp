@@ -12,21 +12,21 @@ class BuildingWeaponsTest : public BuildingTest {
   protected:
     void SetUp() override { BuildingTest::SetUp(); }
     Combatant* Enemy(const FakeCombatType& type, int32_t column, int32_t row) {
-        Combatant* c = MakeUnit(type, 0);
+        Combatant* c = MakeUnit(type, HouseId::kGoodGuy);
         ++ForcedPlacement;
         EXPECT_TRUE(c->PlaceOnMap(MakeCoord(column * 256 + 128, row * 256 + 128), 0));
         --ForcedPlacement;
         return c;
     }
     // The side's power ratio (output x 256 / drain) set through its books: 0 is no output at all.
-    static void SetPowerRatio(int32_t house, int32_t ratio) {
+    static void SetPowerRatio(HouseId house, int32_t ratio) {
         Side(house).SetPowerOutput(ratio);
         Side(house).SetPowerDrain(256);
     }
 };
 
 TEST_F(BuildingWeaponsTest, SamRisesFiresTwiceWaitsAndLowers) {
-    Building* sam = Standing(BuildingId::kSam, 1, 20, 20);
+    Building* sam = Standing(BuildingId::kSam, HouseId::kBadGuy, 20, 20);
     Combatant* plane = Enemy(orca_type, 23, 20);
     plane->altitude = 256;
     sam->AssignTarget(plane->AsTarget());
@@ -53,7 +53,7 @@ TEST_F(BuildingWeaponsTest, SamRisesFiresTwiceWaitsAndLowers) {
 }
 
 TEST_F(BuildingWeaponsTest, SamWithoutTargetGoesBackToGuard) {
-    Building* sam = Standing(BuildingId::kSam, 1, 20, 20);
+    Building* sam = Standing(BuildingId::kSam, HouseId::kBadGuy, 20, 20);
     sam->AssignMission(Mission::Attack);
     sam->CommenceMission();
     EXPECT_EQ(sam->MissionAttack(), 15);
@@ -64,8 +64,8 @@ TEST_F(BuildingWeaponsTest, ObeliskChargesForFourStagesAndDischargesOnEachShot) 
     static int32_t beams = 0;
     beams = 0;
     SetFrontEndEntry(&FrontEndServices::laser_beam, [](Coordinate, Coordinate) { ++beams; });
-    Building* obelisk = Standing(BuildingId::kObli, 1, 20, 20);
-    SetPowerRatio(1, 256);
+    Building* obelisk = Standing(BuildingId::kObli, HouseId::kBadGuy, 20, 20);
+    SetPowerRatio(HouseId::kBadGuy, 256);
     Combatant* tank = Enemy(harvester_type, 20, 23);
     obelisk->AssignTarget(tank->AsTarget());
     ASSERT_TRUE(TargetIsSet(obelisk->target));
@@ -85,19 +85,19 @@ TEST_F(BuildingWeaponsTest, ObeliskChargesForFourStagesAndDischargesOnEachShot) 
     EXPECT_EQ(obelisk->CanFireAt(obelisk->target, 0), FireResult::Rearming);
     // Without full power the charge is lost.
     obelisk->SetBuildingFlag(BuildingFlag::kCharging, true);
-    SetPowerRatio(1, 200);
+    SetPowerRatio(HouseId::kBadGuy, 200);
     obelisk->AI();
     EXPECT_FALSE(obelisk->HasBuildingFlag(BuildingFlag::kCharging));
 }
 
 TEST_F(BuildingWeaponsTest, AdvancedTowerNeedsFullPower) {
-    Building* tower = Standing(BuildingId::kAtwr, 1, 20, 20);
+    Building* tower = Standing(BuildingId::kAtwr, HouseId::kBadGuy, 20, 20);
     Combatant* tank = Enemy(harvester_type, 20, 24);
     tower->AssignTarget(tank->AsTarget());
     ASSERT_TRUE(TargetIsSet(tower->target));
-    SetPowerRatio(1, 255);
+    SetPowerRatio(HouseId::kBadGuy, 255);
     EXPECT_EQ(tower->CanFireAt(tower->target, 0), FireResult::NotReady);
-    SetPowerRatio(1, 256);
+    SetPowerRatio(HouseId::kBadGuy, 256);
     EXPECT_EQ(tower->CanFireAt(tower->target, 0), FireResult::Ok);
     // A target out of range is not taken.
     Combatant* far = Enemy(harvester_type, 50, 50);
@@ -106,10 +106,10 @@ TEST_F(BuildingWeaponsTest, AdvancedTowerNeedsFullPower) {
 }
 
 TEST_F(BuildingWeaponsTest, RefineryTakesOneHarvesterAtATime) {
-    Building* proc = Standing(BuildingId::kProc, 1, 20, 20);
-    Combatant* first = MakeUnit(harvester_type, 1);
-    Combatant* second = MakeUnit(harvester_type, 1);
-    Combatant* stranger = MakeUnit(harvester_type, 2);
+    Building* proc = Standing(BuildingId::kProc, HouseId::kBadGuy, 20, 20);
+    Combatant* first = MakeUnit(harvester_type, HouseId::kBadGuy);
+    Combatant* second = MakeUnit(harvester_type, HouseId::kBadGuy);
+    Combatant* stranger = MakeUnit(harvester_type, HouseId::kNeutral);
     EXPECT_EQ(proc->ReceiveRadio(first, RadioMessage::MayIBecomePassenger, &RadioScratch),
               RadioMessage::Roger);
     EXPECT_EQ(proc->ReceiveRadio(first, RadioMessage::ReadyToReceive, &RadioScratch), RadioMessage::Roger);
@@ -121,23 +121,24 @@ TEST_F(BuildingWeaponsTest, RefineryTakesOneHarvesterAtATime) {
     EXPECT_EQ(proc->ReceiveRadio(second, RadioMessage::ReadyToReceive, &RadioScratch),
               RadioMessage::UnableToComply);
     // A soldier is no harvester; a helipad takes a helicopter but no cargo plane.
-    Building* fresh = Standing(BuildingId::kProc, 1, 40, 20);
-    EXPECT_EQ(
-        fresh->ReceiveRadio(MakeUnit(soldier_type, 1), RadioMessage::MayIBecomePassenger, &RadioScratch),
-        RadioMessage::UnableToComply);
-    Building* pad = Standing(BuildingId::kHpad, 1, 40, 40);
+    Building* fresh = Standing(BuildingId::kProc, HouseId::kBadGuy, 40, 20);
+    EXPECT_EQ(fresh->ReceiveRadio(MakeUnit(soldier_type, HouseId::kBadGuy), RadioMessage::MayIBecomePassenger,
+                                  &RadioScratch),
+              RadioMessage::UnableToComply);
+    Building* pad = Standing(BuildingId::kHpad, HouseId::kBadGuy, 40, 40);
     ASSERT_NE(pad->contact, nullptr);  // the aircraft it came with
     pad->TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
-    EXPECT_EQ(pad->ReceiveRadio(MakeUnit(orca_type, 1), RadioMessage::MayIBecomePassenger, &RadioScratch),
+    EXPECT_EQ(pad->ReceiveRadio(MakeUnit(orca_type, HouseId::kBadGuy), RadioMessage::MayIBecomePassenger,
+                                &RadioScratch),
               RadioMessage::Roger);
-    EXPECT_EQ(
-        pad->ReceiveRadio(MakeUnit(cargo_plane_type, 1), RadioMessage::MayIBecomePassenger, &RadioScratch),
-        RadioMessage::UnableToComply);
+    EXPECT_EQ(pad->ReceiveRadio(MakeUnit(cargo_plane_type, HouseId::kBadGuy),
+                                RadioMessage::MayIBecomePassenger, &RadioScratch),
+              RadioMessage::UnableToComply);
 }
 
 TEST_F(BuildingWeaponsTest, HelipadReloadStepsFollowPower) {
-    Building* pad = Standing(BuildingId::kHpad, 1, 20, 20);
-    SetPowerRatio(1, 256);
+    Building* pad = Standing(BuildingId::kHpad, HouseId::kBadGuy, 20, 20);
+    SetPowerRatio(HouseId::kBadGuy, 256);
     pad->SetBuildingFlag(BuildingFlag::kAnimDone, true);
     pad->mission = Mission::Repair;
     pad->mission_status = 1;
@@ -150,11 +151,11 @@ TEST_F(BuildingWeaponsTest, HelipadReloadStepsFollowPower) {
         }
     };
     void* slot = aircraft_.AllocateFromPool();
-    Reloading* craft = ::new (slot) Reloading(&orca_type, 1);
+    Reloading* craft = ::new (slot) Reloading(&orca_type, HouseId::kBadGuy);
     pad->contact = craft;
     EXPECT_EQ(pad->MissionRepair(), 30);
     pad->SetBuildingFlag(BuildingFlag::kAnimDone, true);
-    SetPowerRatio(1, 0);
+    SetPowerRatio(HouseId::kBadGuy, 0);
     EXPECT_EQ(pad->MissionRepair(), 45);
     pad->contact = nullptr;
 }

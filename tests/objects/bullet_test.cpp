@@ -162,7 +162,7 @@ TEST_F(BulletTest, BombletLandsWhenItsHeightReachesZero) {
 }
 
 TEST_F(BulletTest, ProjectileLeavingTheMapIsDeletedWithoutExplosion) {
-    Combatant* tank = Make(tank_, 1, 30, 40);
+    Combatant* tank = Make(tank_, HouseId::kBadGuy, 30, 40);
     Launch(6, tank->AsTarget(), MakeCoord(30 * 256 + 128, 50), 0);
     EXPECT_EQ(FlyOut(), 1);
     EXPECT_TRUE(explosions.empty());
@@ -171,7 +171,7 @@ TEST_F(BulletTest, ProjectileLeavingTheMapIsDeletedWithoutExplosion) {
 
 TEST_F(BulletTest, WallStopsALowProjectileAtTheCellCentre) {
     GameMap->CellAt(static_cast<CellNumber>(20 * 64 + 22)).overlay = kOverlayBrick;
-    Combatant* tank = Make(tank_, 1, 26, 20);
+    Combatant* tank = Make(tank_, HouseId::kBadGuy, 26, 20);
     Launch(2, tank->AsTarget(), CellCentre(20, 20), 64);
     FlyOut();
     ASSERT_EQ(explosions.size(), 1u);
@@ -194,7 +194,7 @@ TEST_F(BulletTest, AntiAircraftRocketsGainOnAnAircraftNearby) {
         hits.clear();
         aircraft_.ResetPool();
         void* slot = aircraft_.AllocateFromPool();
-        Flyer* plane = ::new (slot) Flyer(&plane_, 2);
+        Flyer* plane = ::new (slot) Flyer(&plane_, HouseId::kNeutral);
         Flyer::airborne = c.airborne;
         ++ForcedPlacement;
         ASSERT_TRUE(plane->PlaceOnMap(CellCentre(20, 20), 0));
@@ -212,7 +212,7 @@ TEST_F(BulletTest, AntiAircraftRocketsGainOnAnAircraftNearby) {
 }
 
 TEST_F(BulletTest, HomingRocketTurnsTowardItsTargetOnOddFrames) {
-    Combatant* tank = Make(tank_, 1, 40, 20);
+    Combatant* tank = Make(tank_, HouseId::kBadGuy, 40, 20);
     Bullet* rocket = Launch(6, tank->AsTarget(), CellCentre(20, 20), 0);
     EXPECT_EQ(rocket->facing.current, 0);
     GameFrame = 0;
@@ -227,7 +227,7 @@ TEST_F(BulletTest, HomingRocketTurnsTowardItsTargetOnOddFrames) {
 }
 
 TEST_F(BulletTest, LaunchMakesPlacesAndCountsTheShot) {
-    Combatant* tank = Make(tank_, 1, 30, 20);
+    Combatant* tank = Make(tank_, HouseId::kBadGuy, 30, 20);
     ProjectileTraits traits;
     ASSERT_TRUE(ProjectileTraitsOf(4, traits));
     EXPECT_TRUE(traits.homing);

@@ -53,7 +53,7 @@ class CombatDrawTest : public CombatTest {
 };
 
 TEST_F(CombatDrawTest, NothingUnlessSelectedOrTheShowAllOption) {
-    Combatant* tank = Make(tank_, 0, 10, 10);
+    Combatant* tank = Make(tank_, HouseId::kGoodGuy, 10, 10);
     tank->Draw(100, 100, 2);
     EXPECT_EQ(At(88, 88), 1);
     SpecialOptions = kSpecialShowAllStatus;  // every object shows its bar, but brackets only when selected
@@ -65,9 +65,9 @@ TEST_F(CombatDrawTest, NothingUnlessSelectedOrTheShowAllOption) {
 
 TEST_F(CombatDrawTest, HealthBarBracketsAndPipsOfASelectedTransporter) {
     apc_.max_pips = 5;
-    Combatant* apc = Make(apc_, 0, 10, 10);
-    Combatant* rider = Make(trooper_, 0);
-    Combatant* civilian = Make(trooper_, 0);
+    Combatant* apc = Make(apc_, HouseId::kGoodGuy, 10, 10);
+    Combatant* rider = Make(trooper_, HouseId::kGoodGuy);
+    Combatant* civilian = Make(trooper_, HouseId::kGoodGuy);
     civilian->pip = kPipCivilian;
     apc->cargo.first = rider;
     rider->next = civilian;
@@ -96,7 +96,7 @@ TEST_F(CombatDrawTest, HealthBarBracketsAndPipsOfASelectedTransporter) {
 }
 
 TEST_F(CombatDrawTest, EnemiesShowBracketsOnlyAndInfantryDrawHigher) {
-    Combatant* enemy = Make(tank_, 1, 10, 10);
+    Combatant* enemy = Make(tank_, HouseId::kBadGuy, 10, 10);
     enemy->discovery |= DiscoveryFlag::kByPlayer;
     ASSERT_TRUE(enemy->Select(VoiceReply::Silent));
     calls.clear();
@@ -105,7 +105,7 @@ TEST_F(CombatDrawTest, EnemiesShowBracketsOnlyAndInfantryDrawHigher) {
     EXPECT_EQ(At(88, 88), kBracketColour);  // so the brackets start at the top
     EXPECT_TRUE(calls.empty());             // and no pips
 
-    Combatant* trooper = Make(trooper_, 0, 12, 12);
+    Combatant* trooper = Make(trooper_, HouseId::kGoodGuy, 12, 12);
     ViewClear(page_, 1);
     ASSERT_TRUE(trooper->Select(VoiceReply::Silent));
     trooper->Draw(100, 100, 2);
@@ -114,7 +114,7 @@ TEST_F(CombatDrawTest, EnemiesShowBracketsOnlyAndInfantryDrawHigher) {
 
 TEST_F(CombatDrawTest, PipsCountAndPrimaryMarker) {
     tank_.max_pips = 3;
-    Combatant* tank = Make(tank_, 0, 10, 10);
+    Combatant* tank = Make(tank_, HouseId::kGoodGuy, 10, 10);
     tank->SetCombatFlag(CombatFlag::kPrimary, true);
     tank->DrawPips(50, 60, 2);
     EXPECT_EQ(calls, (std::vector<std::string>{
@@ -123,7 +123,7 @@ TEST_F(CombatDrawTest, PipsCountAndPrimaryMarker) {
 }
 
 TEST_F(CombatDrawTest, CloakedDrawingPassesByLevel) {
-    Combatant* enemy = Make(tank_, 1, 10, 10);
+    Combatant* enemy = Make(tank_, HouseId::kBadGuy, 10, 10);
     struct Case {
         CloakState state;
         uint16_t stage;
@@ -154,9 +154,9 @@ TEST_F(CombatDrawTest, CloakedDrawingPassesByLevel) {
 }
 
 TEST_F(CombatDrawTest, MouseActionsOnObjectsAndCells) {
-    Combatant* mine = Make(tank_, 0, 10, 10);
-    Combatant* other = Make(tank_, 0, 11, 10);
-    Combatant* enemy = Make(tank_, 1, 12, 10);
+    Combatant* mine = Make(tank_, HouseId::kGoodGuy, 10, 10);
+    Combatant* other = Make(tank_, HouseId::kGoodGuy, 11, 10);
+    Combatant* enemy = Make(tank_, HouseId::kBadGuy, 12, 10);
     ASSERT_TRUE(mine->Select(VoiceReply::Silent));
     EXPECT_EQ(mine->ActionOnObject(nullptr), MouseAction::kNone);
     EXPECT_EQ(mine->ActionOnObject(mine), MouseAction::kSelf);

@@ -22,7 +22,7 @@ class ExplosionTest : public CombatTest {
     // The cell (column, row) with an object of the type placed at an offset from its top-left corner.
     Combatant* At(const FakeCombatType& type, int32_t column, int32_t row, int32_t dx = 128,
                   int32_t dy = 128) {
-        Combatant* o = Make(type, 1);
+        Combatant* o = Make(type, HouseId::kBadGuy);
         ++ForcedPlacement;
         EXPECT_TRUE(o->PlaceOnMap(MakeCoord(column * 256 + dx, row * 256 + dy), 0));
         --ForcedPlacement;

@@ -18,7 +18,7 @@
 
 std::vector<std::string> CombatTest::calls;
 std::vector<std::string> CombatTest::hits;
-int32_t CombatTest::player = 0;
+HouseId CombatTest::player = HouseId::kGoodGuy;
 
 FakeCombatType::FakeCombatType(ObjectKind kind, int8_t id, int8_t primary, int8_t secondary, uint16_t flags,
                                int32_t cost)
@@ -39,7 +39,7 @@ TargetKind TargetKindFor(ObjectKind kind) {
 
 }  // namespace
 
-Combatant::Combatant(const FakeCombatType* type, int32_t owner) : CombatObject(owner), type_(type) {
+Combatant::Combatant(const FakeCombatType* type, HouseId owner) : CombatObject(owner), type_(type) {
     strength = type->max_strength;
     ammo = type->max_ammo;
     discovery |= DiscoveryFlag::kDoubleShot;
@@ -86,10 +86,10 @@ void CombatTest::SetUp() {
     EmptyObjectLists();
     calls.clear();
     hits.clear();
-    player = 0;
+    player = HouseId::kGoodGuy;
     // Sides 0 to 2, each allied with itself only; side 0 is the human player's.
-    TestSides::Make({0, 1, 2});
-    TestSides::SetHuman(0);
+    TestSides::Make({HouseId::kGoodGuy, HouseId::kBadGuy, HouseId::kNeutral});
+    TestSides::SetHuman(HouseId::kGoodGuy);
     ResetEventQueues();
     // The keyboard as the game sets it up, no key held.
     KeyboardRemove();
@@ -161,7 +161,7 @@ void CombatTest::SetLogicList(std::initializer_list<GameObject*> objects) {
     for (GameObject* object : objects) ObjectLogicList.Add(object);
 }
 
-Combatant* CombatTest::Make(const FakeCombatType& type, int32_t house, int32_t column, int32_t row) {
+Combatant* CombatTest::Make(const FakeCombatType& type, HouseId house, int32_t column, int32_t row) {
     TypedPool<Combatant>* pool = &units_;
     if (type.Kind() == ObjectKind::Infantry) pool = &infantry_;
     if (type.Kind() == ObjectKind::Aircraft) pool = &aircraft_;

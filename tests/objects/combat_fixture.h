@@ -21,8 +21,8 @@ class FakeCombatType : public CombatType {
     FakeCombatType(ObjectKind kind, int8_t id, int8_t primary, int8_t secondary = kNoWeapon,
                    uint16_t flags = 0, int32_t cost = 1000);
     ObjectKind Kind() const override { return kind_; }
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t) const override { return nullptr; }
+    bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+    GameObject* CreateObject(HouseId) const override { return nullptr; }
     int32_t MaxPips() const override { return max_pips; }
     void Dimensions(int32_t& width, int32_t& height) const override {
         width = dimensions_w;
@@ -55,7 +55,7 @@ class FakeCombatType : public CombatType {
 
 class Combatant : public CombatObject {
   public:
-    Combatant(const FakeCombatType* type, int32_t owner);
+    Combatant(const FakeCombatType* type, HouseId owner);
 
     const ObjectType* TypeOf() const override { return type_; }
     ObjectKind Kind() const override { return type_->Kind(); }
@@ -96,7 +96,7 @@ class CombatTest : public ::testing::Test {
 
     // A combat object of the type's kind for the house, placed at the centre of the cell (column,
     // row) unless the cell is -1.
-    Combatant* Make(const FakeCombatType& type, int32_t house, int32_t column = -1, int32_t row = -1);
+    Combatant* Make(const FakeCombatType& type, HouseId house, int32_t column = -1, int32_t row = -1);
     static Coordinate CellCentre(int32_t column, int32_t row) {
         return MakeCoord(column * 256 + 128, row * 256 + 128);
     }
@@ -125,5 +125,5 @@ class CombatTest : public ::testing::Test {
   protected:
     static std::vector<std::string> calls;
     static std::vector<std::string> hits;
-    static int32_t player;
+    static HouseId player;
 };

@@ -27,11 +27,11 @@ class CombatObjectTest : public CombatTest {
 };
 
 TEST_F(CombatObjectTest, CanFireAtFirstRuleThatAppliesWins) {
-    Combatant* firer = Make(tank_, 0, 10, 10);
-    Combatant* near = Make(tank_, 1, 12, 10);  // 512 away
-    Combatant* far = Make(tank_, 1, 20, 10);   // 2560 away
-    Combatant* plane = Make(jet_, 1, 11, 10);
-    Combatant* shelter = Make(bunker_, 1, 14, 10);  // 1024 + 0 bonus... set below
+    Combatant* firer = Make(tank_, HouseId::kGoodGuy, 10, 10);
+    Combatant* near = Make(tank_, HouseId::kBadGuy, 12, 10);  // 512 away
+    Combatant* far = Make(tank_, HouseId::kBadGuy, 20, 10);   // 2560 away
+    Combatant* plane = Make(jet_, HouseId::kBadGuy, 11, 10);
+    Combatant* shelter = Make(bunker_, HouseId::kBadGuy, 14, 10);  // 1024 + 0 bonus... set below
     bunker_.footprint_w = 2;
     bunker_.footprint_h = 2;
     shelter->coord = CellCentre(14, 10) + 200;  // 1224 away, inside 1024 + 4 × 64
@@ -53,7 +53,7 @@ TEST_F(CombatObjectTest, CanFireAtFirstRuleThatAppliesWins) {
     EXPECT_EQ(firer->CanFireAt(plane->AsTarget(), 0), FireResult::Ok);  // landed
     plane->altitude = 256;
     EXPECT_EQ(firer->CanFireAt(plane->AsTarget(), 0), FireResult::Illegal);
-    Combatant* rocketeer = Make(rocketeer_, 0, 10, 11);
+    Combatant* rocketeer = Make(rocketeer_, HouseId::kGoodGuy, 10, 11);
     EXPECT_EQ(rocketeer->CanFireAt(plane->AsTarget(), 0), FireResult::Ok);  // an anti-aircraft projectile
 
     // Rearming is reported before range; range before ammunition; ammunition before the own cloak.
@@ -81,9 +81,9 @@ TEST_F(CombatObjectTest, CanFireAtFirstRuleThatAppliesWins) {
 }
 
 TEST_F(CombatObjectTest, DoubleShotRhythmAmmunitionAndMuzzle) {
-    Combatant* twin = Make(twin_, 0, 10, 10);
-    Combatant* tank = Make(tank_, 0, 10, 12);
-    Combatant* enemy = Make(tank_, 1, 13, 10);
+    Combatant* twin = Make(twin_, HouseId::kGoodGuy, 10, 10);
+    Combatant* tank = Make(tank_, HouseId::kGoodGuy, 10, 12);
+    Combatant* enemy = Make(tank_, HouseId::kBadGuy, 13, 10);
     std::vector<int32_t> twin_rearm, tank_rearm;
     tank->ammo = 2;
     for (int shot = 0; shot < 4; ++shot) {
@@ -111,7 +111,7 @@ TEST_F(CombatObjectTest, DoubleShotRhythmAmmunitionAndMuzzle) {
     EXPECT_EQ(calls[0], "anim 34");
 
     // Flame muzzles turn with the firing facing: 14 + ((facing + 16) mod 256) / 32.
-    Combatant* flamer = Make(flamer_, 0, 11, 11);
+    Combatant* flamer = Make(flamer_, HouseId::kGoodGuy, 11, 11);
     calls.clear();
     for (const Facing f : {0, 100, 240, 200}) {
         flamer->facing.current = f;
@@ -125,7 +125,7 @@ TEST_F(CombatObjectTest, DoubleShotRhythmAmmunitionAndMuzzle) {
     EXPECT_FALSE(flamer->HasCombatFlag(CombatFlag::kJustFired));
 
     // Homing and dropping projectiles leave along the firing facing; a dropping one from the centre.
-    Combatant* bomber = Make(bomber_, 0, 12, 11);
+    Combatant* bomber = Make(bomber_, HouseId::kGoodGuy, 12, 11);
     bomber->facing.current = 7;
     auto* bomb = static_cast<Bullet*>(bomber->FireAt(enemy->AsTarget(), 0));
     ASSERT_NE(bomb, nullptr);
@@ -159,8 +159,8 @@ CloakTrace RunFrames(Combatant& object, int32_t n) {
 }
 
 TEST_F(CombatObjectTest, CloakTimelineForTheOwnerAndForEnemies) {
-    Combatant* mine = Make(tank_, 0, 10, 10);
-    Combatant* theirs = Make(tank_, 1, 20, 20);
+    Combatant* mine = Make(tank_, HouseId::kGoodGuy, 10, 10);
+    Combatant* theirs = Make(tank_, HouseId::kBadGuy, 20, 20);
     for (Combatant* o : {mine, theirs}) o->SetCombatFlag(CombatFlag::kCloakable, true);
 
     uint32_t before = RandomLibraryState;
@@ -202,7 +202,7 @@ TEST_F(CombatObjectTest, CloakTimelineForTheOwnerAndForEnemies) {
 }
 
 TEST_F(CombatObjectTest, CloakDrawsOnlyWhenBadlyDamaged) {
-    Combatant* object = Make(tank_, 1, 10, 10);
+    Combatant* object = Make(tank_, HouseId::kBadGuy, 10, 10);
     object->SetCombatFlag(CombatFlag::kCloakable, true);
     // Health ratio 64 exactly: a visible object draws each frame until the chance comes up; cloaking
     // draws nothing (its chance to give up needs a ratio below 64).
@@ -241,8 +241,8 @@ TEST_F(CombatObjectTest, CloakDrawsOnlyWhenBadlyDamaged) {
 }
 
 TEST_F(CombatObjectTest, AssignTargetRulesAndDetaching) {
-    Combatant* shooter = Make(tank_, 0, 10, 10);
-    Combatant* enemy = Make(tank_, 1, 12, 10);
+    Combatant* shooter = Make(tank_, HouseId::kGoodGuy, 10, 10);
+    Combatant* enemy = Make(tank_, HouseId::kBadGuy, 12, 10);
     shooter->AssignTarget(shooter->AsTarget());
     EXPECT_EQ(shooter->target, CellToTarget(10 * 64 + 10));  // itself: the cell under it
     shooter->AssignTarget(enemy->AsTarget());
@@ -269,8 +269,8 @@ TEST_F(CombatObjectTest, AssignTargetRulesAndDetaching) {
 TEST_F(CombatObjectTest, DerivedNumbers) {
     // Ranges and scan ranges, with the long missile doubled in single play.
     FakeCombatType launcher(ObjectKind::Unit, 7, 21, 9);
-    Combatant* l = Make(launcher, 1, 10, 10);
-    Combatant* t = Make(tank_, 1, 12, 12);
+    Combatant* l = Make(launcher, HouseId::kBadGuy, 10, 10);
+    Combatant* t = Make(tank_, HouseId::kBadGuy, 12, 12);
     struct Case {
         GameMode game;
         int32_t primary, secondary, scan, scan_off;
@@ -293,7 +293,7 @@ TEST_F(CombatObjectTest, DerivedNumbers) {
 
     // Refund: 1400 credits with a full load, for a computer side and a human one.
     FakeCombatType harvester(ObjectKind::Unit, 10, kNoWeapon, kNoWeapon, 0, 1400);
-    Combatant* h = Make(harvester, 1, 20, 20);
+    Combatant* h = Make(harvester, HouseId::kBadGuy, 20, 20);
     h->fullness = 256;
     EXPECT_EQ(h->RefundAmount(), 1750);
     h->owner = player;
@@ -306,17 +306,17 @@ TEST_F(CombatObjectTest, DerivedNumbers) {
 TEST_F(CombatObjectTest, RepairAndReloadByRadio) {
     tank_.repair_step = 5;
     tank_.repair_cost = 3;
-    Combatant* patient = Make(tank_, 1, 10, 10);
-    Combatant* pad = Make(bunker_, 1, 11, 10);
+    Combatant* patient = Make(tank_, HouseId::kBadGuy, 10, 10);
+    Combatant* pad = Make(bunker_, HouseId::kBadGuy, 11, 10);
     patient->strength = 199;
-    TestSides::SetMoney(1, 10);
+    TestSides::SetMoney(HouseId::kBadGuy, 10);
     EXPECT_EQ(patient->ReceiveRadio(pad, RadioMessage::RepairOneStep, &RadioScratch), RadioMessage::Roger);
     EXPECT_EQ(patient->strength, 204);  // the whole step, past the maximum
-    EXPECT_EQ(TestSides::MoneyOf(1), 7);
+    EXPECT_EQ(TestSides::MoneyOf(HouseId::kBadGuy), 7);
     EXPECT_EQ(patient->ReceiveRadio(pad, RadioMessage::RepairOneStep, &RadioScratch), RadioMessage::Static);
     EXPECT_EQ(patient->strength, 204);
     patient->strength = 100;
-    TestSides::SetMoney(1, 2);  // cannot pay: nothing changes but the answer is still Roger
+    TestSides::SetMoney(HouseId::kBadGuy, 2);  // cannot pay: nothing changes but the answer is still Roger
     EXPECT_EQ(patient->ReceiveRadio(pad, RadioMessage::RepairOneStep, &RadioScratch), RadioMessage::Roger);
     EXPECT_EQ(patient->strength, 100);
 
@@ -329,7 +329,7 @@ TEST_F(CombatObjectTest, RepairAndReloadByRadio) {
     EXPECT_EQ(patient->ammo, 4);
 
     int32_t aim = pad->AsTarget();
-    Combatant* enemy = Make(tank_, 0, 14, 10);
+    Combatant* enemy = Make(tank_, HouseId::kGoodGuy, 14, 10);
     aim = enemy->AsTarget();
     EXPECT_EQ(patient->ReceiveRadio(pad, RadioMessage::AttackThisTarget, &aim), RadioMessage::Roger);
     EXPECT_EQ(patient->target, enemy->AsTarget());
@@ -337,9 +337,9 @@ TEST_F(CombatObjectTest, RepairAndReloadByRadio) {
 }
 
 TEST_F(CombatObjectTest, DamageMarksTheAttackerAndDestructionStopsEverything) {
-    Combatant* victim = Make(tank_, 1, 10, 10);
-    Combatant* friendly = Make(tank_, 1, 11, 10);
-    Combatant* enemy = Make(tank_, 0, 12, 10);
+    Combatant* victim = Make(tank_, HouseId::kBadGuy, 10, 10);
+    Combatant* friendly = Make(tank_, HouseId::kBadGuy, 11, 10);
+    Combatant* enemy = Make(tank_, HouseId::kGoodGuy, 12, 10);
     int32_t damage = 10;
     EXPECT_EQ(victim->TakeDamage(damage, 0, 4, friendly), DamageResult::Damaged);
     EXPECT_FALSE(victim->HasCombatFlag(CombatFlag::kAttacked));
@@ -364,54 +364,55 @@ class CombatRecordsTest : public CombatTest {
 };
 
 TEST_F(CombatRecordsTest, KillsLossesAndCaptures) {
-    House& player_side = TestSides::Side(0);
-    House& enemy_side = TestSides::Side(1);
-    Combatant* victim = Make(tank_, 1, 10, 10);
-    Combatant* killer = Make(tank_, 0, 11, 10);
+    House& player_side = TestSides::Side(HouseId::kGoodGuy);
+    House& enemy_side = TestSides::Side(HouseId::kBadGuy);
+    Combatant* victim = Make(tank_, HouseId::kBadGuy, 10, 10);
+    Combatant* killer = Make(tank_, HouseId::kGoodGuy, 11, 10);
     victim->RecordKill(killer);
     EXPECT_EQ(killer->kill_count, 1);
-    EXPECT_EQ(enemy_side.LastKiller(), 0);
+    EXPECT_EQ(enemy_side.LastKiller(), HouseId::kGoodGuy);
     EXPECT_EQ(enemy_side.UnitsLost(), 1);
-    EXPECT_EQ(player_side.UnitsKilled(1), 1);
+    EXPECT_EQ(player_side.UnitsKilled(HouseId::kBadGuy), 1);
 
-    enemy_side.SetLastKiller(1);
-    Combatant* hall = Make(hall_, 1, 14, 14);
-    EXPECT_FALSE(hall->CaptureBy(1));
-    EXPECT_TRUE(hall->CaptureBy(0));
-    EXPECT_EQ(hall->owner, 0);
+    enemy_side.SetLastKiller(HouseId::kBadGuy);
+    Combatant* hall = Make(hall_, HouseId::kBadGuy, 14, 14);
+    EXPECT_FALSE(hall->CaptureBy(HouseId::kBadGuy));
+    EXPECT_TRUE(hall->CaptureBy(HouseId::kGoodGuy));
+    EXPECT_EQ(hall->owner, HouseId::kGoodGuy);
     EXPECT_TRUE(hall->IsOwnedByPlayer());
     // A capture is a lost building of the old side, a destroyed one of the taker's, and the taker
     // becomes the old side's last killer.
     EXPECT_EQ(enemy_side.BuildingsLost(), 1);
-    EXPECT_EQ(player_side.BuildingsKilled(1), 1);
-    EXPECT_EQ(enemy_side.LastKiller(), 0);
+    EXPECT_EQ(player_side.BuildingsKilled(HouseId::kBadGuy), 1);
+    EXPECT_EQ(enemy_side.LastKiller(), HouseId::kGoodGuy);
     EXPECT_EQ(enemy_side.UnitsLost(), 1);
-    EXPECT_EQ(player_side.UnitsKilled(1), 1);
+    EXPECT_EQ(player_side.UnitsKilled(HouseId::kBadGuy), 1);
 }
 
 TEST_F(CombatRecordsTest, DiscoveryByThePlayerAndByComputerSides) {
-    Combatant* enemy = Make(tank_, 1, 10, 10);
+    Combatant* enemy = Make(tank_, HouseId::kBadGuy, 10, 10);
     enemy->SetMission(Mission::Ambush);
-    EXPECT_FALSE(enemy->MarkDiscoveredBy(-1));
-    EXPECT_TRUE(enemy->MarkDiscoveredBy(0));
-    EXPECT_TRUE(TestSides::Side(1).Has(HouseFlag::kDiscovered));
-    TestSides::Side(1).Set(HouseFlag::kDiscovered, false);
-    EXPECT_FALSE(enemy->MarkDiscoveredBy(0));  // once
-    EXPECT_FALSE(TestSides::Side(1).Has(HouseFlag::kDiscovered));
+    EXPECT_FALSE(enemy->MarkDiscoveredBy(HouseId::kNone));
+    EXPECT_TRUE(enemy->MarkDiscoveredBy(HouseId::kGoodGuy));
+    EXPECT_TRUE(TestSides::Side(HouseId::kBadGuy).Has(HouseFlag::kDiscovered));
+    TestSides::Side(HouseId::kBadGuy).Set(HouseFlag::kDiscovered, false);
+    EXPECT_FALSE(enemy->MarkDiscoveredBy(HouseId::kGoodGuy));  // once
+    EXPECT_FALSE(TestSides::Side(HouseId::kBadGuy).Has(HouseFlag::kDiscovered));
     EXPECT_EQ(enemy->queued_mission, Mission::None);  // the player's discovery leaves an ambush alone
 
-    Combatant* mine = Make(tank_, 0, 12, 12);
+    Combatant* mine = Make(tank_, HouseId::kGoodGuy, 12, 12);
     mine->SetMission(Mission::Ambush);
-    EXPECT_TRUE(mine->MarkDiscoveredBy(1));
+    EXPECT_TRUE(mine->MarkDiscoveredBy(HouseId::kBadGuy));
     EXPECT_EQ(mine->queued_mission, Mission::Hunt);  // a computer side springs the ambush
-    EXPECT_FALSE(mine->MarkDiscoveredBy(2));
-    EXPECT_FALSE(TestSides::Side(0).Has(HouseFlag::kDiscovered));  // only the player's discoveries count
+    EXPECT_FALSE(mine->MarkDiscoveredBy(HouseId::kNeutral));
+    EXPECT_FALSE(TestSides::Side(HouseId::kGoodGuy)
+                     .Has(HouseFlag::kDiscovered));  // only the player's discoveries count
     enemy->ClearDiscovered();
     EXPECT_FALSE(enemy->IsDiscoveredByPlayer());
 }
 
 TEST_F(CombatRecordsTest, OrdersBecomeEventsAndAFullListRefuses) {
-    Combatant* mine = Make(tank_, 0, 10, 10);
+    Combatant* mine = Make(tank_, HouseId::kGoodGuy, 10, 10);
     EXPECT_TRUE(mine->OrderMission(Mission::Move, kNoTarget, CellToTarget(300), VoiceReply::Silent));
     ASSERT_EQ(OutgoingEventList.Count(), 1);
     GameEvent expected;
@@ -436,10 +437,10 @@ TEST_F(KillPassengersTest, EveryPassengerIsCreditedToTheKillerAndLeavesItsPool) 
     FakeCombatType apc(ObjectKind::Unit, 9, kNoWeapon, kNoWeapon, CombatTypeFlag::kTransporter);
     FakeCombatType trooper(ObjectKind::Infantry, 1, 2);
     FakeCombatType tank(ObjectKind::Unit, 2, 9);
-    Combatant* carrier = Make(apc, 1, 10, 10);
-    Combatant* killer = Make(tank, 0, 12, 10);
-    CargoAttach(carrier->cargo, Make(trooper, 1));
-    CargoAttach(carrier->cargo, Make(trooper, 1));
+    Combatant* carrier = Make(apc, HouseId::kBadGuy, 10, 10);
+    Combatant* killer = Make(tank, HouseId::kGoodGuy, 12, 10);
+    CargoAttach(carrier->cargo, Make(trooper, HouseId::kBadGuy));
+    CargoAttach(carrier->cargo, Make(trooper, HouseId::kBadGuy));
     ASSERT_EQ(infantry_.LiveCount(), 2);
     KillPassengers(*carrier, killer);
     EXPECT_EQ(carrier->cargo.count, 0);

@@ -29,7 +29,7 @@ class TargetChoiceTest : public CombatTest {
 
     // An enemy of house 1 that the player has discovered.
     Combatant* Enemy(const FakeCombatType& type, int32_t column, int32_t row) {
-        Combatant* o = Make(type, 1, column, row);
+        Combatant* o = Make(type, HouseId::kBadGuy, column, row);
         o->discovery |= DiscoveryFlag::kByPlayer;
         return o;
     }
@@ -45,7 +45,7 @@ TEST_F(TargetChoiceTest, KindMaskFromTheFlags) {
 }
 
 TEST_F(TargetChoiceTest, RingLimitsByRange) {
-    Combatant* me = Make(scanner_, 0, 20, 20);
+    Combatant* me = Make(scanner_, HouseId::kGoodGuy, 20, 20);
     // In weapon range (1024): rings 1 to 4, and only what a weapon reaches.
     Combatant* at4 = Enemy(heavy_, 24, 20);  // 1024 away
     EXPECT_EQ(me->FindTarget(ScanFlag::kInRange | kScanVehicles), at4->AsTarget());
@@ -65,7 +65,7 @@ TEST_F(TargetChoiceTest, RingLimitsByRange) {
 }
 
 TEST_F(TargetChoiceTest, ScanStopsAfterAQuarterOrHalfOfTheRings) {
-    Combatant* me = Make(scanner_, 0, 20, 20);
+    Combatant* me = Make(scanner_, HouseId::kGoodGuy, 20, 20);
     // Nearby mode: 8 rings, so the scan ends after ring 2 or ring 4 once it holds a candidate.
     Combatant* weak = Enemy(light_, 22, 20);    // ring 2, worth (4 + 0) / (512 / 8) → 2
     Combatant* strong = Enemy(heavy_, 23, 20);  // ring 3, worth (275 + 10000) / 96 = 107
@@ -79,11 +79,11 @@ TEST_F(TargetChoiceTest, ScanStopsAfterAQuarterOrHalfOfTheRings) {
 }
 
 TEST_F(TargetChoiceTest, RingScanTakesNothingOutsideTheBoundsAndLooksPastInactiveObjects) {
-    Combatant* me = Make(scanner_, 0, 2, 20);
+    Combatant* me = Make(scanner_, HouseId::kGoodGuy, 2, 20);
     Enemy(heavy_, 0, 20);  // ring 2, but column 0 lies outside the playable area
     EXPECT_EQ(me->FindTarget(ScanFlag::kInRange | kScanVehicles), kNoTarget);
     Combatant* behind = Enemy(heavy_, 4, 20);
-    Combatant* gone = Make(light_, 1, 4, 20);  // placed last, so first in the cell's list
+    Combatant* gone = Make(light_, HouseId::kBadGuy, 4, 20);  // placed last, so first in the cell's list
     gone->active = 0;
     EXPECT_EQ(me->FindTarget(ScanFlag::kInRange | kScanVehicles), behind->AsTarget());
     EXPECT_EQ(GameMap->CellAt(20 * 64 + 4).occupiers, behind);  // the inactive head is dropped on the way
@@ -92,7 +92,7 @@ TEST_F(TargetChoiceTest, RingScanTakesNothingOutsideTheBoundsAndLooksPastInactiv
 
 TEST_F(TargetChoiceTest, EqualValueGoesToTheNearerAndTiesKeepTheFirst) {
     heavy_.target_value = 10000;
-    Combatant* me = Make(scanner_, 0, 20, 20);
+    Combatant* me = Make(scanner_, HouseId::kGoodGuy, 20, 20);
     Combatant* far = Enemy(heavy_, 23, 20);   // 10275 / 768 = 13
     Combatant* near = Enemy(heavy_, 20, 22);  // 10275 / 512 = 20
     Combatant* twin = Enemy(heavy_, 20, 18);  // as near, but later in the logic list
@@ -133,21 +133,21 @@ TEST_F(TargetChoiceTest, Exclusions) {
          all, false},
         {"allied",
          [&] {
-             TestSides::Ally(0, 1);
+             TestSides::Ally(HouseId::kGoodGuy, HouseId::kBadGuy);
              return Enemy(heavy_, 22, 20);
          },
          all, false},
-        {"own side", [&] { return Make(heavy_, 0, 22, 20); }, all, false},
+        {"own side", [&] { return Make(heavy_, HouseId::kGoodGuy, 22, 20); }, all, false},
         {"kind outside the mask", [&] { return Enemy(infantry, 22, 20); }, ScanFlag::kInRange | kScanVehicles,
          false},
         {"infantry in the mask", [&] { return Enemy(infantry, 22, 20); }, all, true},
         {"not targetable", [&] { return Enemy(untargetable, 22, 20); }, all, false},
         {"infantry type 18", [&] { return Enemy(infantry_18, 22, 20); }, all, false},
-        {"undiscovered in single play", [&] { return Make(heavy_, 1, 22, 20); }, all, false},
+        {"undiscovered in single play", [&] { return Make(heavy_, HouseId::kBadGuy, 22, 20); }, all, false},
         {"undiscovered in multiplayer",
          [&] {
              GameType = GameMode::Ipx;
-             return Make(heavy_, 1, 22, 20);
+             return Make(heavy_, HouseId::kBadGuy, 22, 20);
          },
          all, true},
         {"vehicle type 5", [&] { return Enemy(special_vehicle, 22, 20); }, all, false},
@@ -157,7 +157,7 @@ TEST_F(TargetChoiceTest, Exclusions) {
         {"side two",
          [&] {
              Combatant* o = Enemy(heavy_, 22, 20);
-             o->owner = 2;
+             o->owner = HouseId::kNeutral;
              return o;
          },
          all | ScanFlag::kSideTwoOnly, true},
@@ -177,14 +177,14 @@ TEST_F(TargetChoiceTest, Exclusions) {
     for (const Case& c : cases) {
         TearDown();
         SetUp();
-        Combatant* me = Make(scanner_, 0, 20, 20);
+        Combatant* me = Make(scanner_, HouseId::kGoodGuy, 20, 20);
         Combatant* candidate = c.make();
         EXPECT_EQ(me->FindTarget(c.flags), c.chosen ? candidate->AsTarget() : kNoTarget) << c.what;
     }
 }
 
 TEST_F(TargetChoiceTest, TargetSomethingNearbyDropsATargetOutOfRange) {
-    Combatant* me = Make(scanner_, 0, 20, 20);
+    Combatant* me = Make(scanner_, HouseId::kGoodGuy, 20, 20);
     Combatant* far = Enemy(heavy_, 30, 20);
     me->AssignTarget(far->AsTarget());
     EXPECT_TRUE(me->TargetSomethingNearby(ScanFlag::kNearby));  // mode bit 0 clear: kept
@@ -196,16 +196,16 @@ TEST_F(TargetChoiceTest, CallForHelpSendsTheBestDefendersUntilTheThreatIsMet) {
     FakeCombatType refinery(ObjectKind::Building, 7, kNoWeapon);
     FakeCombatType raider(ObjectKind::Unit, 2, 0);  // threat 275: need 550
     FakeCombatType guard(ObjectKind::Unit, 3, 15);  // threat 221
-    Combatant* victim = Make(refinery, 1, 10, 10);
-    Combatant* attacker = Make(raider, 0, 12, 10);
+    Combatant* victim = Make(refinery, HouseId::kBadGuy, 10, 10);
+    Combatant* attacker = Make(raider, HouseId::kGoodGuy, 12, 10);
     std::vector<Combatant*> guards;
     for (int32_t value : {5, 9, 7, 0, 3}) {
-        Combatant* g = Make(guard, 1, 20 + static_cast<int32_t>(guards.size()), 20);
+        Combatant* g = Make(guard, HouseId::kBadGuy, 20 + static_cast<int32_t>(guards.size()), 20);
         g->reaction = value;
         g->SetMission(Mission::Guard);
         guards.push_back(g);
     }
-    Combatant* sleeper = Make(guard, 1, 30, 30);
+    Combatant* sleeper = Make(guard, HouseId::kBadGuy, 30, 30);
     sleeper->reaction = 100;
     sleeper->SetMission(Mission::Sleep);
 
@@ -233,10 +233,10 @@ TEST_F(TargetChoiceTest, CallForHelpSendsTheBestDefendersUntilTheThreatIsMet) {
 
 TEST_F(TargetChoiceTest, NearestClearCellSearchesRingsOutward) {
     FakeCombatType hut(ObjectKind::Building, 4, kNoWeapon);
-    Combatant* me = Make(scanner_, 0, 20, 20);
+    Combatant* me = Make(scanner_, HouseId::kGoodGuy, 20, 20);
     // Its own cell is taken by a vehicle: the last clear cell of ring 1 is the right-hand one.
     EXPECT_EQ(NearestClearCell(*me), 20 * 64 + 21);
-    Make(hut, 1, 21, 20);
+    Make(hut, HouseId::kBadGuy, 21, 20);
     EXPECT_EQ(NearestClearCell(*me), 20 * 64 + 19);
 }
 

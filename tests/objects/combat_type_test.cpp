@@ -20,8 +20,8 @@ class FakeCombatType : public CombatType {
                      CombatTraits{0, flags, 2, cost, 1, 1, 0, 0, 10, -1, owners, primary, kNoWeapon}),
           kind_(kind) {}
     ObjectKind Kind() const override { return kind_; }
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t) const override { return nullptr; }
+    bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+    GameObject* CreateObject(HouseId) const override { return nullptr; }
 
   private:
     ObjectKind kind_;
@@ -49,17 +49,17 @@ class CombatTypeBuildTime : public ObjectTest {};
 
 TEST_F(CombatTypeBuildTime, ByKindSideAndGame) {
     const FakeCombatType building(ObjectKind::BuildingType, kNoWeapon, 1000);
-    EXPECT_EQ(building.BuildTime(1), 1500);
-    EXPECT_EQ(building.BuildTime(0), 1000);
+    EXPECT_EQ(building.BuildTime(HouseId::kBadGuy), 1500);
+    EXPECT_EQ(building.BuildTime(HouseId::kGoodGuy), 1000);
     SpecialOptions = kSpecialGentleComputer;
-    EXPECT_EQ(building.BuildTime(1), 2500);
+    EXPECT_EQ(building.BuildTime(HouseId::kBadGuy), 2500);
     SpecialOptions = 0;
     GameType = GameMode::Ipx;
-    EXPECT_EQ(building.BuildTime(1), 1000);
+    EXPECT_EQ(building.BuildTime(HouseId::kBadGuy), 1000);
     GameType = GameMode::Single;
-    EXPECT_EQ(FakeCombatType(ObjectKind::UnitType, 0, 1000, 1018).BuildTime(0), 750);
-    EXPECT_EQ(FakeCombatType(ObjectKind::UnitType, 0, 1000, 1017).BuildTime(0), 1000);
-    EXPECT_EQ(FakeCombatType(ObjectKind::InfantryType, 0, 1000, 1018).BuildTime(0), 1000);
+    EXPECT_EQ(FakeCombatType(ObjectKind::UnitType, 0, 1000, 1018).BuildTime(HouseId::kGoodGuy), 750);
+    EXPECT_EQ(FakeCombatType(ObjectKind::UnitType, 0, 1000, 1017).BuildTime(HouseId::kGoodGuy), 1000);
+    EXPECT_EQ(FakeCombatType(ObjectKind::InfantryType, 0, 1000, 1018).BuildTime(HouseId::kGoodGuy), 1000);
 }
 
 TEST(ModifyDamage, NoDamageOptionSilencesEveryHit) {

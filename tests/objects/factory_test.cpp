@@ -19,9 +19,9 @@ class ProductType : public CombatType {
                                   kNoWeapon, kNoWeapon}),
           time_(time) {}
     ObjectKind Kind() const override { return ObjectKind::UnitType; }
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t house) const override;
-    int32_t BuildTime(int32_t) const override { return time_; }
+    bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+    GameObject* CreateObject(HouseId house) const override;
+    int32_t BuildTime(HouseId) const override { return time_; }
 
   private:
     int32_t time_;
@@ -29,7 +29,7 @@ class ProductType : public CombatType {
 
 class Product : public CombatObject {
   public:
-    Product(const ProductType* type, int32_t owner) : CombatObject(owner), type_(type) {}
+    Product(const ProductType* type, HouseId owner) : CombatObject(owner), type_(type) {}
     const ObjectType* TypeOf() const override { return type_; }
     ObjectKind Kind() const override { return ObjectKind::Unit; }
     Target AsTarget() const override { return TargetOfPoolElement(TargetKind::Unit, this); }
@@ -42,7 +42,7 @@ class Product : public CombatObject {
     const ProductType* type_;
 };
 
-GameObject* ProductType::CreateObject(int32_t house) const {
+GameObject* ProductType::CreateObject(HouseId house) const {
     void* slot = PoolOfKind(TargetKind::Unit)->AllocateFromPool();
     return slot != nullptr ? ::new (slot) Product(this, house) : nullptr;
 }
@@ -56,7 +56,7 @@ class FactoryTest : public ::testing::Test {
         GameRunning = true;
         ResetHouseState();
         ResetObjectsState();
-        house_ = AllocateHouse(kHouseGoodGuy);
+        house_ = AllocateHouse(HouseId::kGoodGuy);
         house_->SetCredits(100000);
         house_->SetPowerOutput(100);
     }
@@ -192,7 +192,7 @@ TEST_F(FactoryTest, SpecialItemsAndFullPools) {
     EXPECT_EQ(house_->TotalSpent(), 0);
 
     ProductType type(100, 1080);
-    for (int i = 0; i < 4; ++i) ASSERT_NE(type.CreateObject(0), nullptr);
+    for (int i = 0; i < 4; ++i) ASSERT_NE(type.CreateObject(HouseId::kGoodGuy), nullptr);
     EXPECT_FALSE(SetProductType(*factory, house_, &type));
     EXPECT_EQ(FactoryProduct(*factory), nullptr);
     EXPECT_EQ(FactorySpecialItem(*factory), 0);

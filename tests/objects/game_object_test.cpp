@@ -25,7 +25,7 @@ class GameObjectTest : public ObjectTest {
         ObjectTest::SetUp();
         ASSERT_TRUE(units_.SetPoolCapacity(32));
         ASSERT_TRUE(infantry_.SetPoolCapacity(8));
-        watcher_ = AllocateHouse(1);
+        watcher_ = AllocateHouse(HouseId::kBadGuy);
         ASSERT_NE(watcher_, nullptr);
     }
     void TearDown() override {
@@ -40,12 +40,13 @@ class GameObjectTest : public ObjectTest {
         ObjectTest::TearDown();
     }
 
-    TestObject* Make(const ObjectType* type, int32_t owner = 0, TargetKind kind = TargetKind::Unit) {
+    TestObject* Make(const ObjectType* type, HouseId owner = HouseId::kGoodGuy,
+                     TargetKind kind = TargetKind::Unit) {
         auto& pool = kind == TargetKind::Unit ? units_ : infantry_;
         return ::new (pool.AllocateFromPool()) TestObject(type, kind, owner);
     }
     // An object placed at the centre of cell (2, 3), with the calls of placing it forgotten.
-    TestObject* Placed(const ObjectType* type, int32_t owner = 0) {
+    TestObject* Placed(const ObjectType* type, HouseId owner = HouseId::kGoodGuy) {
         TestObject* object = Make(type, owner);
         EXPECT_TRUE(object->PlaceOnMap(MakeCoord(0x0280, 0x0380), 0));
         Calls().clear();
@@ -81,12 +82,12 @@ TEST_F(GameObjectTest, ANewObjectWaitsOffTheMap) {
     EXPECT_EQ(object->trigger, nullptr);
     EXPECT_EQ(object->FullName(), 100);
     EXPECT_EQ(object->GetMission(), Mission::None);
-    EXPECT_FALSE(object->MarkDiscoveredBy(-1));
-    EXPECT_TRUE(object->MarkDiscoveredBy(3));
+    EXPECT_FALSE(object->MarkDiscoveredBy(HouseId::kNone));
+    EXPECT_TRUE(object->MarkDiscoveredBy(HouseId::kSpecial));
 }
 
 TEST_F(GameObjectTest, PlaceOnMapMarksAndJoinsTheLists) {
-    TestObject* object = Make(&type_, 4);
+    TestObject* object = Make(&type_, HouseId::kMulti1);
     object->combat = true;
     object->threat = 7;
     type_.snap = true;
@@ -137,7 +138,7 @@ TEST_F(GameObjectTest, PlaceOnMapTestsTheCellUnlessForced) {
 }
 
 TEST_F(GameObjectTest, MarkOnMapModes) {
-    TestObject* object = Make(&type_, 2);
+    TestObject* object = Make(&type_, HouseId::kNeutral);
     object->combat = true;
     object->threat = 9;
     ASSERT_TRUE(object->PlaceOnMap(MakeCoord(0x0280, 0x0380), 0));
@@ -228,7 +229,7 @@ TEST_F(GameObjectTest, TakeDamageResults) {
 }
 
 TEST_F(GameObjectTest, TakeDamageReportsTheKillAndTripsTheTrigger) {
-    TestObject* source = Placed(&type_, 1);
+    TestObject* source = Placed(&type_, HouseId::kBadGuy);
     TestObject* object = Placed(&type_);
     object->strength = 150;
     // An "Attacked" trigger held by two: a trip lets this holder go and springs nothing yet; sprung,
@@ -273,10 +274,10 @@ TEST_F(GameObjectTest, TakeDamageReportsTheKillAndTripsTheTrigger) {
 }
 
 TEST_F(GameObjectTest, SelectionBelongsToOneSide) {
-    TestObject* first = Placed(&type_, 0);
-    TestObject* second = Placed(&type_, 0);
+    TestObject* first = Placed(&type_, HouseId::kGoodGuy);
+    TestObject* second = Placed(&type_, HouseId::kGoodGuy);
     TestType leading(ObjectTypeFlag::kSelectable, 200, true);
-    TestObject* leader = Placed(&leading, 0);
+    TestObject* leader = Placed(&leading, HouseId::kGoodGuy);
     ASSERT_TRUE(first->Select(VoiceReply::Silent));
     EXPECT_FALSE(first->Select(VoiceReply::Silent));
     ASSERT_TRUE(second->Select(VoiceReply::Silent));
@@ -285,14 +286,14 @@ TEST_F(GameObjectTest, SelectionBelongsToOneSide) {
     EXPECT_EQ(SelectedList[0], leader);  // types that lead go first
     EXPECT_EQ(SelectedList[1], first);
 
-    TestObject* enemy = Placed(&type_, 3);
+    TestObject* enemy = Placed(&type_, HouseId::kSpecial);
     ASSERT_TRUE(enemy->Select(VoiceReply::Silent));  // another side: the selection is emptied first
     EXPECT_EQ(SelectedList.Count(), 1);
     EXPECT_FALSE(first->IsSelected());
     EXPECT_FALSE(leader->IsSelected());
     EXPECT_TRUE(enemy->IsSelected());
     // A foreign selection is emptied even for an object of the same foreign side.
-    TestObject* enemy_too = Placed(&type_, 3);
+    TestObject* enemy_too = Placed(&type_, HouseId::kSpecial);
     ASSERT_TRUE(enemy_too->Select(VoiceReply::Silent));
     EXPECT_EQ(SelectedList.Count(), 1);
 
@@ -309,14 +310,14 @@ TEST_F(GameObjectTest, SelectionBelongsToOneSide) {
 }
 
 TEST_F(GameObjectTest, DetachAllKeepsThePlayersOwnSelection) {
-    TestObject* own = Placed(&type_, 0);
+    TestObject* own = Placed(&type_, HouseId::kGoodGuy);
     ASSERT_TRUE(own->Select(VoiceReply::Silent));
     own->DetachAll(false);
     EXPECT_TRUE(own->IsSelected());
     own->DetachAll(true);
     EXPECT_FALSE(own->IsSelected());
 
-    SetPlayer(5);  // now the object is someone else's
+    SetPlayer(HouseId::kMulti2);  // now the object is someone else's
     ASSERT_TRUE(own->Select(VoiceReply::Silent));
     own->DetachAll(false);
     EXPECT_FALSE(own->IsSelected());
@@ -324,8 +325,8 @@ TEST_F(GameObjectTest, DetachAllKeepsThePlayersOwnSelection) {
 
 TEST_F(GameObjectTest, BroadcastDetachVisitsTeamsAndEveryPoolInOrder) {
     TestObject* unit = Placed(&type_);
-    TestObject* soldier = Make(&type_, 0, TargetKind::Infantry);
-    RealTeam team(1, {});
+    TestObject* soldier = Make(&type_, HouseId::kGoodGuy, TargetKind::Infantry);
+    RealTeam team(HouseId::kBadGuy, {});
     ASSERT_NE(team.get(), nullptr);
     team->attack_target = 0x1234;
     team->mission_target = 0x1234;
@@ -417,8 +418,8 @@ TEST(RootType, KeepsEightCharactersOfItsName) {
     EXPECT_STREQ(Named(nullptr).IniName(), "");
     struct Packed : ObjectType {
         explicit Packed(const ObjectTypeTraits& traits) : ObjectType(1, "P", traits, 10, 2) {}
-        bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-        GameObject* CreateObject(int32_t) const override { return nullptr; }
+        bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+        GameObject* CreateObject(HouseId) const override { return nullptr; }
     };
     EXPECT_EQ(
         Packed(

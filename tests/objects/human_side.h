@@ -8,7 +8,7 @@
 // emptied and the level put back when it goes.
 class HumanSide {
   public:
-    HumanSide(int32_t id, int32_t level) : level_(BuildLevel) {
+    HumanSide(HouseId id, int32_t level) : level_(BuildLevel) {
         ResetHouseState();
         house_ = AllocateHouse(id);
         if (house_ != nullptr) house_->Set(HouseFlag::kHuman, true);

@@ -77,7 +77,7 @@ class InfantryOrdersTest : public BuildingTest {
         return MakeCoord(column * 256 + kSpotPositions[spot].x, row * 256 + kSpotPositions[spot].y);
     }
     // An infantry placed on a spot as a scenario places it (even inside a building's cell).
-    static Infantry* Man(int32_t type, int32_t house, int32_t column, int32_t row, int32_t spot = 0) {
+    static Infantry* Man(int32_t type, HouseId house, int32_t column, int32_t row, int32_t spot = 0) {
         Infantry* man = CreateInfantry(type, house);
         EXPECT_NE(man, nullptr);
         ++ScenarioSetupDepth;
@@ -87,7 +87,7 @@ class InfantryOrdersTest : public BuildingTest {
         --ScenarioSetupDepth;
         return man;
     }
-    Transport* Carrier(const FakeCombatType& type, int32_t house, int32_t column, int32_t row) {
+    Transport* Carrier(const FakeCombatType& type, HouseId house, int32_t column, int32_t row) {
         Transport* carrier = ::new (transports_.AllocateFromPool()) Transport(&type, house);
         ++ForcedPlacement;
         EXPECT_TRUE(carrier->PlaceOnMap(MakeCoord(column * 256 + 128, row * 256 + 128), 0));
@@ -117,52 +117,53 @@ int32_t FirstCapturable() {
 }
 
 TEST_F(InfantryOrdersTest, BarracksSearchPrefersThePrimaryThenTheLast) {
-    Building* first = Standing(BuildingId::kPyle, 1, 10, 10);
-    Building* second = Standing(BuildingId::kPyle, 1, 20, 10);
-    Standing(BuildingId::kPyle, 0, 30, 10);                   // another house's
-    Building* hand = Standing(BuildingId::kHand, 2, 50, 10);  // shows the second side's designs
-    Standing(BuildingId::kWeap, 1, 40, 10);                   // builds no infantry
+    Building* first = Standing(BuildingId::kPyle, HouseId::kBadGuy, 10, 10);
+    Building* second = Standing(BuildingId::kPyle, HouseId::kBadGuy, 20, 10);
+    Standing(BuildingId::kPyle, HouseId::kGoodGuy, 30, 10);  // another house's
+    Building* hand =
+        Standing(BuildingId::kHand, HouseId::kNeutral, 50, 10);  // shows the second side's designs
+    Standing(BuildingId::kWeap, HouseId::kBadGuy, 40, 10);       // builds no infantry
     const InfantryType& rifleman = *InfantryTypeAt(InfantryId::kE1);
-    EXPECT_EQ(rifleman.FindFactory(1), second);
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kBadGuy), second);
     first->SetCombatFlag(CombatFlag::kPrimary, true);
-    EXPECT_EQ(rifleman.FindFactory(1), first);
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kBadGuy), first);
 
     // A barracks in radio contact is busy; one being sold or off the map is never found.
     first->contact = second;
-    EXPECT_EQ(rifleman.FindFactory(1, false, false), second);
-    EXPECT_EQ(rifleman.FindFactory(1, false, true), first);
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kBadGuy, false, false), second);
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kBadGuy, false, true), first);
     second->SetMission(Mission::Selling);
-    EXPECT_EQ(rifleman.FindFactory(1, false, false), nullptr);
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kBadGuy, false, false), nullptr);
     first->contact = nullptr;
     first->RemoveFromMap();
-    EXPECT_EQ(rifleman.FindFactory(1, false, true), nullptr);
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kBadGuy, false, true), nullptr);
     second->SetMission(Mission::Guard);
-    EXPECT_EQ(rifleman.FindFactory(1), second);
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kBadGuy), second);
 
     // The type must belong to the designs the barracks shows, and may be refused by the house's rules.
-    EXPECT_EQ(InfantryTypeAt(InfantryId::kE2)->FindFactory(2), nullptr);  // first side's only
-    EXPECT_EQ(rifleman.FindFactory(2), hand);
+    EXPECT_EQ(InfantryTypeAt(InfantryId::kE2)->FindFactory(HouseId::kNeutral), nullptr);  // first side's only
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kNeutral), hand);
     // A human side below the soldier's level may not train it.
-    HumanSide side(1, 0);
+    HumanSide side(HouseId::kBadGuy, 0);
     ASSERT_TRUE(side.made());
-    EXPECT_EQ(rifleman.FindFactory(1, true, false), nullptr);
-    EXPECT_EQ(rifleman.FindFactory(1, false, false), second);
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kBadGuy, true, false), nullptr);
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kBadGuy, false, false), second);
     BuildLevel = 99;
-    EXPECT_EQ(rifleman.FindFactory(1, true, false), second);
+    EXPECT_EQ(rifleman.FindFactory(HouseId::kBadGuy, true, false), second);
 }
 
 TEST_F(InfantryOrdersTest, ActionsOfferedOverObjects) {
     const int32_t capturable = FirstCapturable();
-    Building* enemy_tower = Standing(BuildingId::kGtwr, 1, 10, 10);
-    Building* enemy_plant = Standing(capturable, 1, 20, 10);
-    Building* enemy_eye = Standing(BuildingId::kEye, 1, 30, 10);
-    Building* own_barracks = Standing(BuildingId::kPyle, 0, 40, 10);
-    Transport* plane = Carrier(transport_plane_, 1, 10, 30);
-    Transport* apc = Carrier(apc_, 0, 20, 30);
+    Building* enemy_tower = Standing(BuildingId::kGtwr, HouseId::kBadGuy, 10, 10);
+    Building* enemy_plant = Standing(capturable, HouseId::kBadGuy, 20, 10);
+    Building* enemy_eye = Standing(BuildingId::kEye, HouseId::kBadGuy, 30, 10);
+    Building* own_barracks = Standing(BuildingId::kPyle, HouseId::kGoodGuy, 40, 10);
+    Transport* plane = Carrier(transport_plane_, HouseId::kBadGuy, 10, 30);
+    Transport* apc = Carrier(apc_, HouseId::kGoodGuy, 20, 30);
     apc->Answer(RadioMessage::MayIBecomePassenger, RadioMessage::Roger);
-    Infantry* commando = Man(InfantryId::kCommando, 0, 5, 40);
-    Infantry* engineer = Man(InfantryId::kEngineer, 0, 6, 40);
-    Infantry* rifleman = Man(InfantryId::kE1, 0, 7, 40);
+    Infantry* commando = Man(InfantryId::kCommando, HouseId::kGoodGuy, 5, 40);
+    Infantry* engineer = Man(InfantryId::kEngineer, HouseId::kGoodGuy, 6, 40);
+    Infantry* rifleman = Man(InfantryId::kE1, HouseId::kGoodGuy, 7, 40);
     ASSERT_TRUE(engineer->Select(VoiceReply::Silent));
 
     struct Case {
@@ -201,9 +202,9 @@ TEST_F(InfantryOrdersTest, ActionsOfferedOverObjects) {
 }
 
 TEST_F(InfantryOrdersTest, OrdersFallBackWhenTheirGroundsAreGone) {
-    Building* enemy_tower = Standing(BuildingId::kGtwr, 1, 10, 10);
-    Transport* apc = Carrier(apc_, 0, 20, 30);
-    Infantry* commando = Man(InfantryId::kCommando, 0, 5, 40);
+    Building* enemy_tower = Standing(BuildingId::kGtwr, HouseId::kBadGuy, 10, 10);
+    Transport* apc = Carrier(apc_, HouseId::kGoodGuy, 20, 30);
+    Infantry* commando = Man(InfantryId::kCommando, HouseId::kGoodGuy, 5, 40);
     commando->CommandOnObject(MouseAction::kSabotage, enemy_tower, VoiceReply::Silent);
     commando->CommandOnObject(MouseAction::kEnter, apc,
                               VoiceReply::Silent);  // the APC takes no passengers now
@@ -243,13 +244,13 @@ TEST_F(InfantryOrdersTest, BoardingHandshake) {
         {"busy", true, R::Roger, R::Roger, Mission::Enter, false, {}},
     };
     for (const Case& c : cases) {
-        Transport* apc = Carrier(apc_, 0, 20, 30);
-        Transport* other = Carrier(apc_, 0, 25, 30);
+        Transport* apc = Carrier(apc_, HouseId::kGoodGuy, 20, 30);
+        Transport* other = Carrier(apc_, HouseId::kGoodGuy, 25, 30);
         if (c.busy) apc->contact = other;
         apc->Answer(R::ComeIn, c.come_in);
         apc->Answer(R::TryingToLoad, c.load);
         apc->Answer(R::OverAndOut, R::Roger);
-        Infantry* man = Man(InfantryId::kE1, 0, 22, 30);
+        Infantry* man = Man(InfantryId::kE1, HouseId::kGoodGuy, 22, 30);
         man->SetMission(Mission::Enter);
         man->AssignDestination(apc->AsTarget());
         man->CommenceMission();
@@ -267,15 +268,15 @@ TEST_F(InfantryOrdersTest, BoardingHandshake) {
 TEST_F(InfantryOrdersTest, ProneSoldierGetsUpWhenSentAgain) {
     struct Case {
         int32_t type;
-        int32_t house;
+        HouseId house;
         bool same_destination;
         int8_t action;
     };
     const Case cases[] = {
-        {InfantryId::kE1, 0, true, InfantryAction::kGetUp},
-        {InfantryId::kE1, 0, false, InfantryAction::kProne},
-        {InfantryId::kE1, 1, true, InfantryAction::kProne},  // computer houses are left lying
-        {InfantryId::kE5, 0, true, InfantryAction::kProne},  // a fearful type stays down
+        {InfantryId::kE1, HouseId::kGoodGuy, true, InfantryAction::kGetUp},
+        {InfantryId::kE1, HouseId::kGoodGuy, false, InfantryAction::kProne},
+        {InfantryId::kE1, HouseId::kBadGuy, true, InfantryAction::kProne},   // computer houses are left lying
+        {InfantryId::kE5, HouseId::kGoodGuy, true, InfantryAction::kProne},  // a fearful type stays down
     };
     for (const Case& c : cases) {
         Infantry* man = Man(c.type, c.house, 30, 30);
@@ -285,14 +286,14 @@ TEST_F(InfantryOrdersTest, ProneSoldierGetsUpWhenSentAgain) {
         ASSERT_TRUE(man->IsProne());
         man->AssignDestination(c.same_destination ? CellToTarget(CellXY(35, 30))
                                                   : CellToTarget(CellXY(36, 30)));
-        EXPECT_EQ(man->action, c.action) << c.type << " " << c.house;
+        EXPECT_EQ(man->action, c.action) << c.type << " " << IndexOf(c.house);
         man->Delete();
     }
 }
 
 TEST_F(InfantryOrdersTest, SaboteurChargesTheBuildingAndRuns) {
-    Building* tower = Standing(BuildingId::kGtwr, 1, 20, 20);
-    Infantry* commando = Man(InfantryId::kCommando, 0, 20, 20, 1);
+    Building* tower = Standing(BuildingId::kGtwr, HouseId::kBadGuy, 20, 20);
+    Infantry* commando = Man(InfantryId::kCommando, HouseId::kGoodGuy, 20, 20, 1);
     commando->SetMission(Mission::Sabotage);
     commando->destination = tower->AsTarget();
     commando->OnCellEntered(true);
@@ -316,22 +317,22 @@ TEST_F(InfantryOrdersTest, SaboteurChargesTheBuildingAndRuns) {
 }
 
 TEST_F(InfantryOrdersTest, EngineerWalksToTheBuildingAndTakesItOver) {
-    Building* plant = Standing(FirstCapturable(), 1, 20, 20);
-    Infantry* engineer = Man(InfantryId::kEngineer, 0, 14, 21);
+    Building* plant = Standing(FirstCapturable(), HouseId::kBadGuy, 20, 20);
+    Infantry* engineer = Man(InfantryId::kEngineer, HouseId::kGoodGuy, 14, 21);
     engineer->AssignTarget(plant->AsTarget());
     EXPECT_EQ(engineer->destination, plant->AsTarget());
     EXPECT_EQ(engineer->MissionAttack(), 1);
     engineer->CommenceMission();
     EXPECT_EQ(engineer->GetMission(), Mission::Capture);
     Run(engineer, 600);
-    EXPECT_EQ(plant->owner, 0);
+    EXPECT_EQ(plant->owner, HouseId::kGoodGuy);
     EXPECT_EQ(InfantryPool.LiveCount(), 0);
 }
 
 TEST_F(InfantryOrdersTest, UnarmedCapturerHeadsForBuildingsWhereAllowed) {
-    Building* plant = Standing(FirstCapturable(), 1, 20, 20);
-    Building* eye = Standing(BuildingId::kEye, 1, 30, 20);
-    Building* tower = Standing(BuildingId::kGtwr, 1, 40, 20);
+    Building* plant = Standing(FirstCapturable(), HouseId::kBadGuy, 20, 20);
+    Building* eye = Standing(BuildingId::kEye, HouseId::kBadGuy, 30, 20);
+    Building* tower = Standing(BuildingId::kGtwr, HouseId::kBadGuy, 40, 20);
     struct Case {
         int32_t type;
         Building* target;
@@ -350,7 +351,7 @@ TEST_F(InfantryOrdersTest, UnarmedCapturerHeadsForBuildingsWhereAllowed) {
     for (const Case& c : cases) {
         ScenarioNumber = static_cast<uint32_t>(c.scenario_number);
         GameType = c.game;
-        Infantry* man = Man(c.type, 0, 10, 40);
+        Infantry* man = Man(c.type, HouseId::kGoodGuy, 10, 40);
         man->AssignTarget(c.target->AsTarget());
         EXPECT_EQ(man->destination == c.target->AsTarget(), c.heads)
             << c.type << " " << static_cast<int32_t>(c.target->Type()->id) << " " << c.scenario_number;
@@ -360,17 +361,17 @@ TEST_F(InfantryOrdersTest, UnarmedCapturerHeadsForBuildingsWhereAllowed) {
 }
 
 TEST_F(InfantryOrdersTest, LeavingATransport) {
-    Transport* apc = Carrier(apc_, 0, 20, 30);
+    Transport* apc = Carrier(apc_, HouseId::kGoodGuy, 20, 30);
     struct Case {
         int32_t type;
-        int32_t house;
+        HouseId house;
         int8_t gesture;
         int32_t rock_and_roll;  // ROKROLL1
     };
     const Case cases[] = {
-        {InfantryId::kE1, 0, InfantryAction::kGesture1, 0},
-        {InfantryId::kE1, 1, InfantryAction::kGesture3, 0},
-        {InfantryId::kCommando, 0, InfantryAction::kGesture1, 1},
+        {InfantryId::kE1, HouseId::kGoodGuy, InfantryAction::kGesture1, 0},
+        {InfantryId::kE1, HouseId::kBadGuy, InfantryAction::kGesture3, 0},
+        {InfantryId::kCommando, HouseId::kGoodGuy, InfantryAction::kGesture1, 1},
     };
     for (const Case& c : cases) {
         calls.clear();
@@ -383,7 +384,7 @@ TEST_F(InfantryOrdersTest, LeavingATransport) {
         ASSERT_FALSE(apc->Heard().empty());
         EXPECT_EQ(apc->Heard().front(), RadioMessage::ImClear) << c.type;
         EXPECT_EQ(man->contact, nullptr);
-        EXPECT_EQ(man->action, c.gesture) << c.type << " " << c.house;
+        EXPECT_EQ(man->action, c.gesture) << c.type << " " << IndexOf(c.house);
         EXPECT_EQ(Sounds(9), c.rock_and_roll);
         EXPECT_FALSE(man->IsLeavingTransport());
         man->contact = nullptr;
@@ -393,7 +394,7 @@ TEST_F(InfantryOrdersTest, LeavingATransport) {
     // On its way out it keeps telling the transport to redraw itself.
     {
         apc->ClearHeard();
-        Infantry* man = Man(InfantryId::kE1, 0, 21, 30);
+        Infantry* man = Man(InfantryId::kE1, HouseId::kGoodGuy, 21, 30);
         man->contact = apc;
         man->SetMobileFlag(MobileFlag::kUnloading, true);
         ASSERT_TRUE(man->StartDrive(CellToCoord(CellXY(22, 30))));
@@ -408,7 +409,7 @@ TEST_F(InfantryOrdersTest, LeavingATransport) {
     // A cell it may only enter on its way out of a transport: water, or the transport's own cell.
     Cell& water = map_.CellAt(CellXY(22, 31));
     water.land = LandType::Water;
-    Infantry* man = Man(InfantryId::kE1, 0, 21, 31);
+    Infantry* man = Man(InfantryId::kE1, HouseId::kGoodGuy, 21, 31);
     man->SetMission(Mission::Enter);
     man->destination = apc->AsTarget();
     EXPECT_EQ(man->CanEnterCell(CellXY(22, 31), -1), PassResult::Blocked);
@@ -419,10 +420,10 @@ TEST_F(InfantryOrdersTest, LeavingATransport) {
 }
 
 TEST_F(InfantryOrdersTest, FullCellScattersWhenSomeoneLeavesATransportIntoIt) {
-    Transport* apc = Carrier(apc_, 1, 20, 30);
+    Transport* apc = Carrier(apc_, HouseId::kBadGuy, 20, 30);
     std::vector<Infantry*> crowd;
-    for (int32_t spot = 1; spot < 5; ++spot) crowd.push_back(Man(7, 1, 21, 30, spot));
-    Infantry* last = Man(InfantryId::kE1, 1, 21, 30, 0);
+    for (int32_t spot = 1; spot < 5; ++spot) crowd.push_back(Man(7, HouseId::kBadGuy, 21, 30, spot));
+    Infantry* last = Man(InfantryId::kE1, HouseId::kBadGuy, 21, 30, 0);
     last->contact = apc;
     last->SetMobileFlag(MobileFlag::kUnloading, true);
     last->OnCellEntered(true);
@@ -440,7 +441,7 @@ TEST_F(InfantryOrdersTest, GivingUpAMoveScoldsOnlyAfterAnAcknowledgement) {
     ASSERT_TRUE(IsWallOverlay(1));
     for (const bool acknowledged : {true, false}) {
         calls.clear();
-        Infantry* man = Man(InfantryId::kE1, 0, 30, 30);
+        Infantry* man = Man(InfantryId::kE1, HouseId::kGoodGuy, 30, 30);
         man->SetMission(Mission::Move);
         man->destination = CellToTarget(CellXY(40, 30));
         man->retries = 1;
@@ -458,8 +459,8 @@ TEST_F(InfantryOrdersTest, BlockedByAnEnemyTheSoldierAttacksIt) {
         if (direction == 2) continue;
         map_.CellAt(static_cast<CellNumber>(CellXY(30, 30) + AdjacentCellOffset[direction])).overlay = 1;
     }
-    Transport* tank = Carrier(apc_, 1, 31, 30);
-    Infantry* man = Man(InfantryId::kE1, 0, 30, 30);
+    Transport* tank = Carrier(apc_, HouseId::kBadGuy, 31, 30);
+    Infantry* man = Man(InfantryId::kE1, HouseId::kGoodGuy, 30, 30);
     ASSERT_EQ(man->CanEnterCell(CellXY(31, 30), 2), PassResult::Breakable);
     man->SetMission(Mission::Move);
     man->destination = CellToTarget(CellXY(36, 30));
@@ -483,14 +484,14 @@ TEST_F(InfantryOrdersTest, BlockedByAnEnemyTheSoldierAttacksIt) {
 }
 
 TEST_F(InfantryOrdersTest, IdleCommandoCallsOnlyForThePlayer) {
-    for (const int32_t house : {0, 1}) {
+    for (const HouseId house : {HouseId::kGoodGuy, HouseId::kBadGuy}) {
         calls.clear();
         Infantry* commando = Man(InfantryId::kCommando, house, 30, 30);
         for (int32_t i = 0; i < 2000; ++i) {
             commando->action = InfantryAction::kStand;
             commando->RandomIdleAction();
         }
-        EXPECT_EQ(Sounds(1) > 0, house == 0) << house;  // CMON1
+        EXPECT_EQ(Sounds(1) > 0, house == HouseId::kGoodGuy) << IndexOf(house);  // CMON1
         commando->Delete();
     }
 }
@@ -499,7 +500,7 @@ TEST_F(InfantryOrdersTest, CivilianSurvivorsOfABuildingAreNamedSurvivors) {
     int32_t survivors = 0;
     for (uint32_t seed = 1; seed < 40 && survivors == 0; ++seed) {
         SeedRandomNumbers(seed);
-        Building* silo = Standing(BuildingId::kSilo, 1, 20, 20);
+        Building* silo = Standing(BuildingId::kSilo, HouseId::kBadGuy, 20, 20);
         int32_t damage = 5000;
         silo->TakeDamage(damage, 0, 0, nullptr);
         Run(silo, 20);

@@ -25,8 +25,8 @@ class InfantryRecordTest : public MobileRecordTest {
 };
 
 TEST_F(InfantryRecordTest, RoundTripKeepsTheTypeFieldsAndContacts) {
-    Infantry* first = CreateInfantry(0, 0);
-    Infantry* second = CreateInfantry(5, 2);
+    Infantry* first = CreateInfantry(0, HouseId::kGoodGuy);
+    Infantry* second = CreateInfantry(5, HouseId::kNeutral);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     second->action = InfantryAction::kCrawl;
@@ -54,7 +54,7 @@ TEST_F(InfantryRecordTest, RoundTripKeepsTheTypeFieldsAndContacts) {
     ASSERT_EQ(InfantryPool.LiveCount(), 2);
     Infantry* loaded = InfantryPool.LiveObjectAt(1);
     EXPECT_EQ(loaded->Type().id, 5);
-    EXPECT_EQ(loaded->owner, 2);
+    EXPECT_EQ(loaded->owner, HouseId::kNeutral);
     EXPECT_EQ(loaded->contact, InfantryPool.LiveObjectAt(0));
     EXPECT_TRUE(loaded->IsProne());
     EXPECT_EQ(loaded->destination, CellToTarget(700));
@@ -63,7 +63,7 @@ TEST_F(InfantryRecordTest, RoundTripKeepsTheTypeFieldsAndContacts) {
 }
 
 TEST_F(InfantryRecordTest, ReaderRefusesValuesOutOfRange) {
-    Infantry* infantry = CreateInfantry(3, 1);
+    Infantry* infantry = CreateInfantry(3, HouseId::kBadGuy);
     ASSERT_NE(infantry, nullptr);
     const std::vector<uint8_t> good = Record(*infantry);
     const uint32_t level = kMobileUnitRecordSize;
@@ -79,7 +79,7 @@ TEST_F(InfantryRecordTest, ReaderRefusesValuesOutOfRange) {
                      },
                      [](Infantry& read, const char* what) {
                          // Never lived: no owner for the destructor to count off, no type to remove.
-                         EXPECT_EQ(read.owner, -1) << what;
+                         EXPECT_EQ(read.owner, HouseId::kNone) << what;
                          EXPECT_EQ(read.TypeOf(), nullptr) << what;
                      });
 }

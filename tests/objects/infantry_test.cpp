@@ -46,9 +46,9 @@ class InfantryTest : public ::testing::Test {
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(kInfantryPoolCapacity));
         ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
         ASSERT_TRUE(units_.SetPoolCapacity(16));
-        TestSides::Make({0, 1, 2});
-        TestSides::SetHuman(0);
-        TestSides::Ally(0, 1);
+        TestSides::Make({HouseId::kGoodGuy, HouseId::kBadGuy, HouseId::kNeutral});
+        TestSides::SetHuman(HouseId::kGoodGuy);
+        TestSides::Ally(HouseId::kGoodGuy, HouseId::kBadGuy);
         RecordGameSounds([](const GameSoundCall& call) {
             if (call.kind == GameSoundKind::Effect || call.kind == GameSoundKind::Voice)
                 sounds.push_back(call.id);
@@ -74,13 +74,13 @@ class InfantryTest : public ::testing::Test {
     static Coordinate Spot(int32_t column, int32_t row, int32_t spot) {
         return MakeCoord(column * 256 + kSpotPositions[spot].x, row * 256 + kSpotPositions[spot].y);
     }
-    Infantry* Place(int32_t type, int32_t house, int32_t column, int32_t row, int32_t spot = 0) {
+    Infantry* Place(int32_t type, HouseId house, int32_t column, int32_t row, int32_t spot = 0) {
         Infantry* infantry = CreateInfantry(type, house);
         EXPECT_NE(infantry, nullptr);
         EXPECT_TRUE(infantry->PlaceOnMap(Spot(column, row, spot), 64));
         return infantry;
     }
-    Combatant* Vehicle(int32_t house, int32_t column, int32_t row) {
+    Combatant* Vehicle(HouseId house, int32_t column, int32_t row) {
         void* slot = units_.AllocateFromPool();
         Combatant* unit = ::new (slot) Combatant(&tank_, house);
         ++ForcedPlacement;
@@ -140,16 +140,17 @@ TEST_F(InfantryTest, TypeTableAndNames) {
         EXPECT_EQ(InfantryTypeAt(c.id)->FullName(), c.own) << c.id;
     }
     SpecialOptions = 0;
-    Infantry* survivor = CreateInfantry(7, 0);
+    Infantry* survivor = CreateInfantry(7, HouseId::kGoodGuy);
     survivor->infantry_flags |= InfantryState::kSurvivor;
     EXPECT_EQ(survivor->FullName(), 650);
 }
 
 TEST_F(InfantryTest, FiveSpotsFillACellAndCreateAndPlaceThenFails) {
-    for (int32_t i = 0; i < 5; ++i) ASSERT_TRUE(InfantryTypeAt(0)->CreateAndPlace(0, 10 * 64 + 10)) << i;
+    for (int32_t i = 0; i < 5; ++i)
+        ASSERT_TRUE(InfantryTypeAt(0)->CreateAndPlace(HouseId::kGoodGuy, 10 * 64 + 10)) << i;
     EXPECT_EQ(CellOf(10, 10).occupancy & kOccupancySpots, kOccupancySpots);
     EXPECT_EQ(CellOf(10, 10).infantryOwner, 0);
-    EXPECT_FALSE(InfantryTypeAt(0)->CreateAndPlace(0, 10 * 64 + 10));
+    EXPECT_FALSE(InfantryTypeAt(0)->CreateAndPlace(HouseId::kGoodGuy, 10 * 64 + 10));
     EXPECT_EQ(InfantryPool.LiveCount(), 5);
     // Each stands at its own spot, facing 64.
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(InfantryPool.LiveObjectAt(i)->facing.current, 64);
@@ -160,20 +161,20 @@ TEST_F(InfantryTest, FiveSpotsFillACellAndCreateAndPlaceThenFails) {
 }
 
 TEST_F(InfantryTest, CanEnterCellTable) {
-    Infantry* rifleman = Place(0, 0, 5, 5);  // armed, side 0
-    Infantry* civilian = Place(8, 0, 5, 6);  // unarmed, side 0
+    Infantry* rifleman = Place(0, HouseId::kGoodGuy, 5, 5);  // armed, side 0
+    Infantry* civilian = Place(8, HouseId::kGoodGuy, 5, 6);  // unarmed, side 0
     // Column 20 on: one scene per column.
-    for (int32_t i = 0; i < 5; ++i) Place(0, 0, 20, 20, i);  // own side, five spots
-    for (int32_t i = 0; i < 5; ++i) Place(0, 1, 21, 20, i);  // allied side, five spots
-    Place(0, 2, 22, 20);                                     // an enemy soldier
-    Combatant* moving = Vehicle(1, 23, 20);
+    for (int32_t i = 0; i < 5; ++i) Place(0, HouseId::kGoodGuy, 20, 20, i);  // own side, five spots
+    for (int32_t i = 0; i < 5; ++i) Place(0, HouseId::kBadGuy, 21, 20, i);   // allied side, five spots
+    Place(0, HouseId::kNeutral, 22, 20);                                     // an enemy soldier
+    Combatant* moving = Vehicle(HouseId::kBadGuy, 23, 20);
     moving->driving = true;
-    Vehicle(1, 24, 20);  // an allied vehicle at rest
-    Combatant* hidden = Vehicle(2, 25, 20);
+    Vehicle(HouseId::kBadGuy, 24, 20);  // an allied vehicle at rest
+    Combatant* hidden = Vehicle(HouseId::kNeutral, 25, 20);
     hidden->cloak = CloakState::Cloaked;
     CellOf(26, 20).occupancy |= kOccupiedByVehicle;  // reserved by a vehicle on its way
     CellOf(27, 20).land = LandType::Rock;
-    Vehicle(2, 28, 20);  // an enemy vehicle
+    Vehicle(HouseId::kNeutral, 28, 20);  // an enemy vehicle
 
     struct Case {
         const char* what;
@@ -207,20 +208,20 @@ TEST_F(InfantryTest, CanEnterCellTable) {
 }
 
 TEST_F(InfantryTest, ProneInfantryTakesHalfAndFlameTrooperTakesMore) {
-    Infantry* prone = Place(0, 0, 10, 10);
+    Infantry* prone = Place(0, HouseId::kGoodGuy, 10, 10);
     prone->infantry_flags |= InfantryState::kProne;
     int32_t damage = 9;
     EXPECT_EQ(prone->TakeDamage(damage, 0, 0, nullptr), DamageResult::Damaged);
     EXPECT_EQ(prone->strength, 50 - 4);
 
-    Infantry* flamer = Place(InfantryId::kE4, 0, 12, 10);
+    Infantry* flamer = Place(InfantryId::kE4, HouseId::kGoodGuy, 12, 10);
     damage = 10;
     flamer->TakeDamage(damage, 0, 0, nullptr);
     EXPECT_EQ(flamer->strength, 70 - 10 - 5);
 }
 
 TEST_F(InfantryTest, KilledFlameTrooperBurnsAndExplodes) {
-    Infantry* flamer = Place(InfantryId::kE4, 2, 12, 10);
+    Infantry* flamer = Place(InfantryId::kE4, HouseId::kNeutral, 12, 10);
     int32_t damage = 100;
     EXPECT_EQ(flamer->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
     ASSERT_EQ(explosions.size(), 1u);
@@ -245,7 +246,7 @@ TEST_F(InfantryTest, DeathActionAndCryByWarhead) {
     };
     for (const Case& c : cases) {
         sounds.clear();
-        Infantry* victim = Place(c.type, 2, 30, 30);
+        Infantry* victim = Place(c.type, HouseId::kNeutral, 30, 30);
         int32_t damage = 500;
         ASSERT_EQ(victim->TakeDamage(damage, 0, c.warhead, nullptr), DamageResult::Destroyed);
         EXPECT_EQ(victim->action, c.action) << c.warhead;
@@ -270,7 +271,7 @@ TEST_F(InfantryTest, DeathActionAndCryByWarhead) {
 }
 
 TEST_F(InfantryTest, FearOfAHitCivilian) {
-    Infantry* attacker = Place(0, 2, 40, 40);
+    Infantry* attacker = Place(0, HouseId::kNeutral, 40, 40);
     struct Case {
         uint8_t fear;
         uint16_t strength;  // after the hit
@@ -278,7 +279,7 @@ TEST_F(InfantryTest, FearOfAHitCivilian) {
     };
     // C1, of strength 25: above half health at 13 points or more.
     for (const Case& c : {Case{50, 20, 200}, Case{150, 10, 160}, Case{150, 12, 160}, Case{150, 14, 152}}) {
-        Infantry* civilian = Place(7, 1, 10, 10);
+        Infantry* civilian = Place(7, HouseId::kBadGuy, 10, 10);
         civilian->strength = static_cast<uint16_t>(c.strength + 1);
         civilian->fear = c.fear;
         int32_t damage = 1;
@@ -295,20 +296,20 @@ TEST_F(InfantryTest, FistFightKickKillsWithItsOwnDeath) {
         SeedRandomNumbers(seed);
         if (RandomBetween(0, 2) == 1) break;
     }
-    Infantry* victim = Place(0, 2, 10, 10);
+    Infantry* victim = Place(0, HouseId::kNeutral, 10, 10);
     victim->strength = 10;
     SeedRandomNumbers(seed);
     EXPECT_EQ(victim->ReceiveRadio(nullptr, RadioMessage::TakeThisKick, nullptr), RadioMessage::Static);
     EXPECT_EQ(victim->action, InfantryAction::kKickDeath);
 
     // A proposal from anyone but the radio contact is refused.
-    Infantry* other = Place(0, 2, 12, 10);
+    Infantry* other = Place(0, HouseId::kNeutral, 12, 10);
     EXPECT_EQ(other->ReceiveRadio(victim, RadioMessage::FancyFisticuffs, nullptr),
               RadioMessage::UnableToComply);
 }
 
 TEST_F(InfantryTest, HumanInfantryScattersOnlyWhenForcedOrInATeam) {
-    Infantry* civilian = Place(8, 0, 10, 10);
+    Infantry* civilian = Place(8, HouseId::kGoodGuy, 10, 10);
     civilian->Scatter(MakeCoord(9 * 256, 10 * 256), false, ScatterScope::ByOptions);
     EXPECT_FALSE(TargetIsSet(civilian->destination));
     civilian->Scatter(MakeCoord(9 * 256, 10 * 256), true, ScatterScope::ByOptions);
@@ -318,12 +319,12 @@ TEST_F(InfantryTest, HumanInfantryScattersOnlyWhenForcedOrInATeam) {
 }
 
 TEST_F(InfantryTest, CommandoAlwaysTaunts) {
-    Infantry* commando = Place(InfantryId::kCommando, 0, 10, 10);
+    Infantry* commando = Place(InfantryId::kCommando, HouseId::kGoodGuy, 10, 10);
     commando->CreditKill();
     EXPECT_TRUE(commando->infantry_flags & InfantryState::kTaunt);
     EXPECT_EQ(commando->action_timer.duration, 30);
     EXPECT_EQ(commando->kill_count, 1);
-    Infantry* rookie = Place(0, 0, 12, 10);
+    Infantry* rookie = Place(0, HouseId::kGoodGuy, 12, 10);
     rookie->CreditKill();  // RandomBetween (0, 5) is never below 0 kills
     EXPECT_FALSE(rookie->infantry_flags & InfantryState::kTaunt);
 }
@@ -337,8 +338,8 @@ TEST_F(InfantryTest, SoldierFiresAtItsFireFrame) {
     for (const Case& c : {Case{InfantryId::kE1, 2}, Case{2, 3}}) {
         BulletPool.ResetPool();
         InfantryPool.ResetPool();
-        Infantry* shooter = Place(c.type, 0, 10, 20);
-        Infantry* enemy = Place(0, 2, 10, 21);
+        Infantry* shooter = Place(c.type, HouseId::kGoodGuy, 10, 20);
+        Infantry* enemy = Place(0, HouseId::kNeutral, 10, 21);
         enemy->strength = 1000;
         shooter->AssignTarget(enemy->AsTarget());
         int32_t frame = 0;
@@ -366,8 +367,8 @@ TEST_F(InfantryTest, TheFramesFireCheckActsWhereTheFullCheckDoes) {
     FakeCombatType hut{ObjectKind::Building, 0, kNoWeapon};
     hut.footprint_w = 2;
     hut.footprint_h = 1;
-    auto* building = ::new (buildings.AllocateFromPool()) Combatant(&hut, 2);
-    Combatant* vehicle = Vehicle(2, 40, 40);
+    auto* building = ::new (buildings.AllocateFromPool()) Combatant(&hut, HouseId::kNeutral);
+    Combatant* vehicle = Vehicle(HouseId::kNeutral, 40, 40);
     const auto acts = [](FireResult result) {
         return result == FireResult::Ok || result == FireResult::Cloaked;
     };
@@ -387,7 +388,7 @@ TEST_F(InfantryTest, TheFramesFireCheckActsWhereTheFullCheckDoes) {
     int32_t acted = 0;
     for (const int32_t type : {InfantryId::kE1, InfantryId::kE4}) {
         for (const State& state : states) {
-            Infantry* soldier = Place(type, 0, 20, 20);
+            Infantry* soldier = Place(type, HouseId::kGoodGuy, 20, 20);
             state.set(*soldier);
             const int32_t range = soldier->WeaponRange(0);
             for (GameObject* aimed :
@@ -431,12 +432,12 @@ TEST(FramesTargetLookUp, GivesWhatTheGeneralLookUpGives) {
     ASSERT_TRUE(UnitPool.SetPoolCapacity(4));
     ASSERT_TRUE(AircraftPool.SetPoolCapacity(4));
     ASSERT_TRUE(InfantryPool.SetPoolCapacity(4));
-    GameObject* objects[] = {CreateUnit(kHarvesterType, 0),
-                             CreateUnit(kHarvesterType, 0),
-                             CreateAircraft(AircraftId::kHelicopter, 1),
-                             CreateAircraft(AircraftId::kHelicopter, 1),
-                             CreateInfantry(InfantryId::kE1, 0),
-                             CreateInfantry(InfantryId::kE1, 0)};
+    GameObject* objects[] = {CreateUnit(kHarvesterType, HouseId::kGoodGuy),
+                             CreateUnit(kHarvesterType, HouseId::kGoodGuy),
+                             CreateAircraft(AircraftId::kHelicopter, HouseId::kBadGuy),
+                             CreateAircraft(AircraftId::kHelicopter, HouseId::kBadGuy),
+                             CreateInfantry(InfantryId::kE1, HouseId::kGoodGuy),
+                             CreateInfantry(InfantryId::kE1, HouseId::kGoodGuy)};
     for (int32_t i = 0; i < 6; ++i) {
         ASSERT_NE(objects[i], nullptr);
         objects[i]->coord = MakeCoord(0x0480 + i * 0x100, 0x0780);
@@ -465,7 +466,7 @@ TEST(FramesTargetLookUp, GivesWhatTheGeneralLookUpGives) {
             // A test's pool of soldiers answers for the vehicles' kind.
             TypedPool<Infantry> stand_in{TargetKind::Unit};
             ASSERT_TRUE(stand_in.SetPoolCapacity(2));
-            auto* soldier = ::new (stand_in.AllocateFromPool()) Infantry(InfantryId::kE1, 0);
+            auto* soldier = ::new (stand_in.AllocateFromPool()) Infantry(InfantryId::kE1, HouseId::kGoodGuy);
             soldier->coord = MakeCoord(0x0A80, 0x0B80);
             same(MakeTarget(TargetKind::Unit, 0));
             EXPECT_EQ(look_up(MakeTarget(TargetKind::Unit, 0)).object, soldier);
@@ -498,7 +499,7 @@ TEST_F(InfantryTest, VoicesByKindOfInfantry) {
         {InfantryId::kPeldrim, &Infantry::VoiceAttack, {16}},  // as the other civilians
     };
     for (const Case& c : cases) {
-        Infantry* speaker = Place(c.type, 0, 10, 10);
+        Infantry* speaker = Place(c.type, HouseId::kGoodGuy, 10, 10);
         for (int32_t i = 0; i < 20; ++i) {
             sounds.clear();
             voices.clear();
@@ -522,7 +523,7 @@ TEST_F(InfantryTest, ALossIsAnnouncedByTheSurvivorBitNotTheTeamNumber) {
     services.death_announce = [] { return true; };
     InstallFrontEndServices(services);
     House* const saved_player = PlayerHouse;
-    SetPlayerHouse(&TestSides::Side(0));
+    SetPlayerHouse(&TestSides::Side(HouseId::kGoodGuy));
     constexpr int32_t kCivilianDead = 9, kSideZeroDead = 7;
     struct Case {
         int32_t type;
@@ -533,7 +534,7 @@ TEST_F(InfantryTest, ALossIsAnnouncedByTheSurvivorBitNotTheTeamNumber) {
     for (const Case& c : {Case{7, false, 255, kCivilianDead}, Case{7, false, 1, kCivilianDead},
                           Case{7, false, 2, kCivilianDead}, Case{7, true, 255, kSideZeroDead},
                           Case{7, true, 2, kSideZeroDead}, Case{0, false, 255, kSideZeroDead}}) {
-        Infantry* victim = Place(c.type, 0, 30, 30);
+        Infantry* victim = Place(c.type, HouseId::kGoodGuy, 30, 30);
         if (c.survivor) victim->infantry_flags |= InfantryState::kSurvivor;
         victim->spare_byte = c.team;
         speeches.clear();
@@ -551,12 +552,12 @@ TEST_F(InfantryTest, VehicleCrushesEnemyInfantry) {
     TypedPool<TestVehicle> vehicles{TargetKind::Unit};
     ASSERT_TRUE(vehicles.SetPoolCapacity(2));
     FakeCombatType tank{ObjectKind::Unit, 1, 0};
-    auto* vehicle = ::new (vehicles.AllocateFromPool()) TestVehicle(&tank, 0);
+    auto* vehicle = ::new (vehicles.AllocateFromPool()) TestVehicle(&tank, HouseId::kGoodGuy);
     ++ForcedPlacement;
     ASSERT_TRUE(vehicle->PlaceOnMap(MakeCoord(30 * 256 + 128, 30 * 256 + 128), 0));
     ++ScenarioSetupDepth;  // the spots of a vehicle's cell are taken only as a scenario is set up
-    Infantry* enemy = Place(InfantryId::kE1, 2, 30, 30, 1);
-    Infantry* friendly = Place(InfantryId::kE1, 1, 30, 30, 4);
+    Infantry* enemy = Place(InfantryId::kE1, HouseId::kNeutral, 30, 30, 1);
+    Infantry* friendly = Place(InfantryId::kE1, HouseId::kBadGuy, 30, 30, 4);
     --ScenarioSetupDepth;
     --ForcedPlacement;
     ASSERT_TRUE(enemy->TypeOf()->HasFlag(ObjectTypeFlag::kCrushable));
@@ -590,8 +591,8 @@ TEST_F(InfantryTest, StepWithinCellOnlyWhereALiftAndPutChangeNothing) {
         {"lifted", 0, false, true, false, false},
     };
     for (const Case& c : cases) {
-        Infantry* other = Place(InfantryId::kE1, 0, 10, 10, 2);
-        Infantry* soldier = Place(InfantryId::kE1, 0, 10, 10, 1);
+        Infantry* other = Place(InfantryId::kE1, HouseId::kGoodGuy, 10, 10, 2);
+        Infantry* soldier = Place(InfantryId::kE1, HouseId::kGoodGuy, 10, 10, 1);
         const Coordinate from = soldier->coord;
         if (c.tethered) {
             soldier->SetCombatFlag(CombatFlag::kTethered, true);
@@ -637,14 +638,14 @@ TEST_F(InfantryTest, StepWithinCellMovesTheMarksWhereTheyChange) {
         {"seen, known soldier", true, true, true},
     };
     constexpr CellNumber kCell = 10 * 64 + 10;
-    SetPlayerHouse(HouseAt(0));
+    SetPlayerHouse(HouseAt(HouseId::kGoodGuy));
     for (const Case& c : cases) {
         // An enemy soldier in the north-west quarter reaches west, north and north-west; stepping to the
         // north-east quarter, it reaches east, north and north-east instead. (The step takes no infantry
         // spot, so each case starts from cleared cells.)
         map_.ClearCells();
-        Infantry* soldier = Place(InfantryId::kE1, 2, 10, 10, 1);
-        if (c.discovered) soldier->MarkDiscoveredBy(0);
+        Infantry* soldier = Place(InfantryId::kE1, HouseId::kNeutral, 10, 10, 1);
+        if (c.discovered) soldier->MarkDiscoveredBy(HouseId::kGoodGuy);
         ASSERT_EQ(soldier->IsDiscoveredByPlayer(), c.discovered) << c.name;
         ASSERT_TRUE(soldier->overlap_marks.Has(kCell - 1)) << c.name;
         if (c.new_cell_visible) CellOf(11, 10).flags |= kCellVisible;
@@ -678,15 +679,15 @@ TEST_F(InfantryTest, EngineerTakesOverTheBuildingItReaches) {
     TypedPool<Combatant> buildings{TargetKind::Building};
     ASSERT_TRUE(buildings.SetPoolCapacity(4));
     FakeCombatType hall{ObjectKind::Building, 4, kNoWeapon};
-    Combatant* building = ::new (buildings.AllocateFromPool()) Combatant(&hall, 2);
+    Combatant* building = ::new (buildings.AllocateFromPool()) Combatant(&hall, HouseId::kNeutral);
     ++ForcedPlacement;
     ASSERT_TRUE(building->PlaceOnMap(MakeCoord(20 * 256 + 128, 20 * 256 + 128), 0));
-    Infantry* engineer = Place(InfantryId::kEngineer, 0, 20, 20, 1);
+    Infantry* engineer = Place(InfantryId::kEngineer, HouseId::kGoodGuy, 20, 20, 1);
     --ForcedPlacement;
     engineer->SetMission(Mission::Capture);
     engineer->destination = building->AsTarget();
     engineer->OnCellEntered(true);
-    EXPECT_EQ(building->owner, 0);
+    EXPECT_EQ(building->owner, HouseId::kGoodGuy);
     EXPECT_EQ(InfantryPool.LiveCount(), 0);
     buildings.ResetPool();
 }

@@ -12,24 +12,24 @@ namespace {
 class MobileTest : public VehicleTest {
   protected:
     // The fixture's real sides keep the counts of their mobile objects.
-    static House& Side(int32_t id) { return TestSides::Side(id); }
+    static House& Side(HouseId id) { return TestSides::Side(id); }
     FakeCombatType soldier_{ObjectKind::Infantry, 1, 0};
 };
 
 TEST_F(MobileTest, SidesCountTheirMobileObjects) {
-    TestVehicle* first = Vehicle(0, 10, 10);
-    Vehicle(0, 12, 10);
-    Vehicle(1, 14, 10);
-    EXPECT_EQ(Side(0).LiveUnits(), 2);
-    EXPECT_EQ(Side(1).LiveUnits(), 1);
+    TestVehicle* first = Vehicle(HouseId::kGoodGuy, 10, 10);
+    Vehicle(HouseId::kGoodGuy, 12, 10);
+    Vehicle(HouseId::kBadGuy, 14, 10);
+    EXPECT_EQ(Side(HouseId::kGoodGuy).LiveUnits(), 2);
+    EXPECT_EQ(Side(HouseId::kBadGuy).LiveUnits(), 1);
     first->RemoveFromMap();
     delete first;
-    EXPECT_EQ(Side(0).LiveUnits(), 1);
+    EXPECT_EQ(Side(HouseId::kGoodGuy).LiveUnits(), 1);
 }
 
 TEST_F(MobileTest, HitsTurnComputerSidesToHuntAndHumanSidesToShootBack) {
-    Combatant* attacker = Make(soldier_, 2, 13, 10);
-    TestVehicle* human = Vehicle(0, 10, 10);
+    Combatant* attacker = Make(soldier_, HouseId::kNeutral, 13, 10);
+    TestVehicle* human = Vehicle(HouseId::kGoodGuy, 10, 10);
     human->mission = Mission::Guard;
     int32_t damage = 5;
     human->TakeDamage(damage, 0, 0, attacker);
@@ -37,7 +37,7 @@ TEST_F(MobileTest, HitsTurnComputerSidesToHuntAndHumanSidesToShootBack) {
     EXPECT_EQ(human->GetMission(), Mission::Guard);
     EXPECT_EQ(human->queued_mission, Mission::None);
 
-    TestVehicle* computer = Vehicle(1, 10, 12);
+    TestVehicle* computer = Vehicle(HouseId::kBadGuy, 10, 12);
     computer->mission = Mission::Guard;
     damage = 5;
     computer->TakeDamage(damage, 0, 0, attacker);
@@ -45,14 +45,14 @@ TEST_F(MobileTest, HitsTurnComputerSidesToHuntAndHumanSidesToShootBack) {
     EXPECT_EQ(computer->queued_mission, Mission::Hunt);
 
     // A timed hunter switches at once.
-    TestVehicle* hunter = Vehicle(1, 10, 14);
+    TestVehicle* hunter = Vehicle(HouseId::kBadGuy, 10, 14);
     hunter->mission = Mission::TimedHunt;
     damage = 5;
     hunter->TakeDamage(damage, 0, 0, attacker);
     EXPECT_EQ(hunter->GetMission(), Mission::Hunt);
 
     // A sticky object that is hit goes idle; one on Move keeps going.
-    TestVehicle* mover = Vehicle(1, 10, 16);
+    TestVehicle* mover = Vehicle(HouseId::kBadGuy, 10, 16);
     mover->mission = Mission::Move;
     damage = 5;
     mover->TakeDamage(damage, 0, 0, attacker);
@@ -60,17 +60,17 @@ TEST_F(MobileTest, HitsTurnComputerSidesToHuntAndHumanSidesToShootBack) {
 }
 
 TEST_F(MobileTest, TimedHuntersHuntOnceAFifthOfTheForceIsLost) {
-    TestVehicle* vehicle = Vehicle(1, 10, 10);
+    TestVehicle* vehicle = Vehicle(HouseId::kBadGuy, 10, 10);
     vehicle->mission = Mission::TimedHunt;
-    Side(1).SetStartingUnits(10);
-    Side(1).SetLiveUnits(9);
+    Side(HouseId::kBadGuy).SetStartingUnits(10);
+    Side(HouseId::kBadGuy).SetLiveUnits(9);
     vehicle->MissionTimedHunt();
     EXPECT_EQ(vehicle->GetMission(), Mission::TimedHunt);
-    Side(1).SetLiveUnits(7);
+    Side(HouseId::kBadGuy).SetLiveUnits(7);
     vehicle->MissionTimedHunt();
     EXPECT_EQ(vehicle->queued_mission == Mission::Hunt || vehicle->GetMission() == Mission::Hunt, true);
     // The player's units never hunt by themselves.
-    TestVehicle* own = Vehicle(0, 12, 10);
+    TestVehicle* own = Vehicle(HouseId::kGoodGuy, 12, 10);
     own->mission = Mission::TimedHunt;
     own->MissionTimedHunt();
     EXPECT_EQ(own->GetMission(), Mission::TimedHunt);
@@ -78,8 +78,8 @@ TEST_F(MobileTest, TimedHuntersHuntOnceAFifthOfTheForceIsLost) {
 }
 
 TEST_F(MobileTest, ApproachTargetPicksAStandingSpotInRange) {
-    TestVehicle* vehicle = Vehicle(0, 10, 30);
-    Combatant* enemy = Make(soldier_, 1, 40, 30);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 10, 30);
+    Combatant* enemy = Make(soldier_, HouseId::kBadGuy, 40, 30);
     vehicle->target = enemy->AsTarget();
     EXPECT_FALSE(vehicle->ApproachTarget());
     ASSERT_TRUE(TargetIsSet(vehicle->destination));
@@ -93,7 +93,7 @@ TEST_F(MobileTest, ApproachTargetPicksAStandingSpotInRange) {
 }
 
 TEST_F(MobileTest, StopEverythingAndSelling) {
-    TestVehicle* vehicle = Vehicle(0, 10, 10, 64);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 10, 10, 64);
     vehicle->AssignDestination(CellToTarget(static_cast<CellNumber>(10 * 64 + 20)));
     ASSERT_TRUE(vehicle->IsDriving());
     vehicle->StopEverything();
@@ -106,12 +106,12 @@ TEST_F(MobileTest, StopEverythingAndSelling) {
     ASSERT_GT(refund, 0);
     vehicle->Sell(1);
     EXPECT_EQ(vehicles_.LiveCount(), live - 1);
-    EXPECT_EQ(TestSides::MoneyOf(0), refund);  // the side is paid back
+    EXPECT_EQ(TestSides::MoneyOf(HouseId::kGoodGuy), refund);  // the side is paid back
 }
 
 TEST_F(MobileTest, DetachingTheDestinationClearsThePath) {
-    TestVehicle* vehicle = Vehicle(0, 10, 10);
-    TestVehicle* other = Vehicle(0, 20, 10);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 10, 10);
+    TestVehicle* other = Vehicle(HouseId::kGoodGuy, 20, 10);
     vehicle->destination = other->AsTarget();
     vehicle->home_target = other->AsTarget();
     vehicle->path[0] = 2;

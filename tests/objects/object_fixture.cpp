@@ -49,7 +49,7 @@ void ObjectTest::SetUp() {
     pixel_visible = true;
     world_.Begin(map_);
     ResetHouseState();
-    SetPlayer(0);
+    SetPlayer(HouseId::kGoodGuy);
     EmptyObjectLists();
     GameRunning = true;
     GameType = GameMode::Single;

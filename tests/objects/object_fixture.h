@@ -23,8 +23,8 @@ class TestType : public ObjectType {
         : ObjectType(100, "TEST", {}, max_strength_value, 1), selects_first_(selects_first) {
         flags = flags_value;
     }
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t) const override { return nullptr; }
+    bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+    GameObject* CreateObject(HouseId) const override { return nullptr; }
     bool SelectsFirst() const override { return selects_first_; }
     // Snaps to the top-left corner of the cell, as whole-cell classes do.
     bool snap = false;
@@ -38,12 +38,13 @@ class TestObject : public GameObject {
   public:
     static constexpr uint32_t kRecordSize = kGameObjectRecordSize;
 
-    explicit TestObject(const ObjectType* type, TargetKind kind = TargetKind::Unit, int32_t owner = 0)
+    explicit TestObject(const ObjectType* type, TargetKind kind = TargetKind::Unit,
+                        HouseId owner = HouseId::kGoodGuy)
         : type_(type), kind_(kind), owner_(owner) {}
     explicit TestObject(NoInit tag) : GameObject(tag) {}
 
     const ObjectType* TypeOf() const override { return type_; }
-    int32_t Owner() const override { return owner_; }
+    HouseId Owner() const override { return owner_; }
     ObjectKind Kind() const override { return object_kind; }
     Target AsTarget() const override { return TargetOfPoolElement(kind_, this); }
     bool IsCombatObject() const override { return combat; }
@@ -59,7 +60,7 @@ class TestObject : public GameObject {
     void DetachTarget(Target target, bool all) override;
     void RecordKill(GameObject* killer) override;
 
-    void SetOwner(int32_t owner) { owner_ = owner; }
+    void SetOwner(HouseId owner) { owner_ = owner; }
     void SetType(const ObjectType* type) { type_ = type; }
 
     bool combat = false;
@@ -71,7 +72,7 @@ class TestObject : public GameObject {
   private:
     const ObjectType* type_ = nullptr;
     TargetKind kind_ = TargetKind::Unit;
-    int32_t owner_ = 0;
+    HouseId owner_ = HouseId::kGoodGuy;
 };
 
 // A game running on a real cell map whose playable area is cells (1, 1) to (62, 62), with side 0 the
@@ -87,7 +88,7 @@ class ObjectTest : public ::testing::Test {
     static std::vector<std::string>& Calls();
     static bool& PixelVisible();
     // Makes the side of the id the local player's (-1 none).
-    void SetPlayer(int32_t id) { player_.Make(id); }
+    void SetPlayer(HouseId id) { player_.Make(id); }
 
     CellMap map_;
     TestWorld world_;  // begun first in SetUp, ended last in TearDown

@@ -80,7 +80,8 @@ int32_t WalkPath(const MapMover& mover, const uint8_t* path) {
 // A member of a real team crossing the map drawn for a mover: it may enter what the mover may.
 class GridMember : public MobileUnit {
   public:
-    GridMember(const CombatType* type, const MapMover& map) : MobileUnit(0), type_(type), map_(map) {
+    GridMember(const CombatType* type, const MapMover& map)
+        : MobileUnit(HouseId::kGoodGuy), type_(type), map_(map) {
         coord = map.coord;
     }
     const ObjectType* TypeOf() const override { return type_; }
@@ -296,9 +297,9 @@ TEST_F(PathFindTest, ThreatenedTeamRouteRetriesWithLooserLimits) {
     rows[1][18] = 'D';
     const CellNumber goal = mover_.Paint(rows);
     FakeCombatType member_type(ObjectKind::Unit, 3, kNoWeapon);
-    RealTeam team(0, {&member_type});
+    RealTeam team(HouseId::kGoodGuy, {&member_type});
     ASSERT_NE(team.get(), nullptr);
-    House* side = HouseAt(0);
+    House* side = HouseAt(HouseId::kGoodGuy);
     ASSERT_NE(side, nullptr);
     ApplyPendingThreat();
     for (int32_t& region_threat : side->Threat()) region_threat = 100;

@@ -15,7 +15,7 @@
 // The sides' plans (the team and team type pools among them) and the sides are emptied when it goes.
 class RealTeam {
   public:
-    RealTeam(int32_t house_id, std::initializer_list<const CombatType*> member_types) {
+    RealTeam(HouseId house_id, std::initializer_list<const CombatType*> member_types) {
         ResetPlansState();
         ResetHouseState();
         House* house = AllocateHouse(house_id);

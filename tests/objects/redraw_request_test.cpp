@@ -60,19 +60,19 @@ std::vector<uint8_t> BytesOf(const Case& c) {
 }
 
 TEST_F(RedrawRequestTest, AnObjectMarkedForRedrawingIsLeftAsItWas) {
-    Unit* tank = Place(UnitTypeId::kLightTank, 0, 10, 10);
-    Unit* transport = Place(UnitTypeId::kCarrier, 1, 12, 10);
-    Infantry* soldier = CreateInfantry(InfantryId::kE1, 0);
+    Unit* tank = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 10, 10);
+    Unit* transport = Place(UnitTypeId::kCarrier, HouseId::kBadGuy, 12, 10);
+    Infantry* soldier = CreateInfantry(InfantryId::kE1, HouseId::kGoodGuy);
     ASSERT_TRUE(soldier->PlaceOnMap(CellToCoord(CellXY(14, 10)), 0));
-    Aircraft* flying = CreateAircraft(AircraftId::kOrca, 1);
+    Aircraft* flying = CreateAircraft(AircraftId::kOrca, HouseId::kBadGuy);
     ASSERT_TRUE(flying->PlaceOnMap(CellToCoord(CellXY(16, 10)), 0));
-    Aircraft* landed = CreateAircraft(AircraftId::kTransport, 0);
+    Aircraft* landed = CreateAircraft(AircraftId::kTransport, HouseId::kGoodGuy);
     landed->altitude = 0;
     ++ForcedPlacement;
     ASSERT_TRUE(landed->PlaceOnMap(CellToCoord(CellXY(18, 10)), 0));
     --ForcedPlacement;
     ++ScenarioSetupDepth;
-    auto* building = new Building(BuildingId::kPyle, 0);
+    auto* building = new Building(BuildingId::kPyle, HouseId::kGoodGuy);
     ASSERT_TRUE(building->PlaceOnMap(CellToCoord(CellXY(20, 10)), 0));
     --ScenarioSetupDepth;
     // Selected, firing, tethered by radio and cloakable objects ask more of their marks elsewhere.
@@ -127,25 +127,25 @@ std::vector<int32_t> CellsLeftUnmarked(const GameObject& object) {
 // own last picture (a turning turret over its last direction, a soldier's shadow over its shadow). A
 // projectile asks at its old place and at its new one in the same tick.
 TEST_F(RedrawRequestTest, EveryChangeOfAPictureMarksTheCellsUnderIt) {
-    Unit* turret = Place(UnitTypeId::kLightTank, 0, 10, 10);
-    Unit* hull = Place(UnitTypeId::kLightTank, 0, 14, 10);
-    Unit* dish = Place(UnitTypeId::kRadarVehicle, 0, 18, 10);
-    Unit* carrier = Place(UnitTypeId::kLightTank, 0, 22, 10);
-    Infantry* soldier = CreateInfantry(InfantryId::kE1, 0);
+    Unit* turret = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 10, 10);
+    Unit* hull = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 14, 10);
+    Unit* dish = Place(UnitTypeId::kRadarVehicle, HouseId::kGoodGuy, 18, 10);
+    Unit* carrier = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 22, 10);
+    Infantry* soldier = CreateInfantry(InfantryId::kE1, HouseId::kGoodGuy);
     soldier->action = InfantryAction::kFire;  // firing, its picture reaches into the cells around
     ASSERT_TRUE(soldier->PlaceOnMap(CellToCoord(CellXY(26, 10)), 0));
     ++ScenarioSetupDepth;
-    auto* silo = new Building(BuildingId::kSilo, 0);
+    auto* silo = new Building(BuildingId::kSilo, HouseId::kGoodGuy);
     ASSERT_TRUE(silo->PlaceOnMap(CellToCoord(CellXY(30, 10)), 0));
     --ScenarioSetupDepth;
     // A shell flying east from a cell's centre, far from its target: in one tick it reaches into the
     // next cell.
-    Unit* far = Place(UnitTypeId::kLightTank, 1, 50, 10);
+    Unit* far = Place(UnitTypeId::kLightTank, HouseId::kBadGuy, 50, 10);
     Bullet* shell = CreateBullet(2);
     ASSERT_NE(shell, nullptr);
     shell->AssignBulletTarget(far->AsTarget());
     ASSERT_TRUE(shell->PlaceOnMap(CellToCoord(CellXY(34, 10)), 64));
-    House& side = *HouseAt(0);
+    House& side = *HouseAt(HouseId::kGoodGuy);
     const struct {
         const char* name;
         GameObject* object;

@@ -11,27 +11,27 @@
 class TestSides {
   public:
     TestSides() = default;
-    explicit TestSides(std::initializer_list<int32_t> ids) { Make(ids); }
+    explicit TestSides(std::initializer_list<HouseId> ids) { Make(ids); }
     ~TestSides() { ResetHouseState(); }
     TestSides(const TestSides&) = delete;
     TestSides& operator=(const TestSides&) = delete;
 
     // Empties the pool and makes the sides anew.
-    static void Make(std::initializer_list<int32_t> ids) {
+    static void Make(std::initializer_list<HouseId> ids) {
         ResetHouseState();
-        for (int32_t id : ids) AllocateHouse(id);
+        for (HouseId id : ids) AllocateHouse(id);
     }
-    static House& Side(int32_t id) { return *HouseAt(id); }
-    static void SetHuman(int32_t id, bool human = true) { Side(id).Set(HouseFlag::kHuman, human); }
+    static House& Side(HouseId id) { return *HouseAt(id); }
+    static void SetHuman(HouseId id, bool human = true) { Side(id).Set(HouseFlag::kHuman, human); }
     // Both sides take each other as allies.
-    static void Ally(int32_t a, int32_t b) {
+    static void Ally(HouseId a, HouseId b) {
         FormAlliance(Side(a), b);
         FormAlliance(Side(b), a);
     }
     // The side's credits; nothing harvested is stored.
-    static void SetMoney(int32_t id, int32_t credits) {
+    static void SetMoney(HouseId id, int32_t credits) {
         Side(id).SetCredits(credits);
         Side(id).SetStored(0);
     }
-    static int32_t MoneyOf(int32_t id) { return MoneyOnHand(Side(id)); }
+    static int32_t MoneyOf(HouseId id) { return MoneyOnHand(Side(id)); }
 };

@@ -19,7 +19,7 @@ namespace {
 using TrackedTest = VehicleTest;
 
 TEST_F(TrackedTest, EveryTrackStartsInTheCellItsDirectionsImplyAndEndsOnTheFinalFacing) {
-    TestVehicle* vehicle = Vehicle(0, 5, 5);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 5, 5);
     const CellNumber end = CellXY(32, 32);
     int32_t tracks = 0;
     for (int32_t first = 0; first < 8; ++first) {
@@ -63,7 +63,7 @@ TEST_F(TrackedTest, EveryTrackStartsInTheCellItsDirectionsImplyAndEndsOnTheFinal
 // works out from the track and the control's flags (and a vehicle on no control places the steps as
 // they are), and each track's plain run ends at the first step from which the drive must stop.
 TEST_F(TrackedTest, TheDrivesTablesAnswerAsTheTracksAndFlags) {
-    TestVehicle* vehicle = Vehicle(0, 5, 5);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 5, 5);
     vehicle->head_to = CellToCoord(CellXY(32, 32));
     for (int32_t control = -1; control < kTrackControlCount; ++control) {
         SCOPED_TRACE(control);
@@ -97,7 +97,7 @@ TEST_F(TrackedTest, TheDrivesTablesAnswerAsTheTracksAndFlags) {
 }
 
 TEST_F(TrackedTest, SpeedEightTakesFourStepsInFiveFrames) {
-    TestVehicle* vehicle = Vehicle(0, 10, 10);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 10, 10);
     tank_.speed = 8;
     vehicle->path[0] = 0;
     vehicle->StartTrack(0, CellToCoord(CellXY(10, 9)));
@@ -113,7 +113,7 @@ TEST_F(TrackedTest, SpeedEightTakesFourStepsInFiveFrames) {
 
 TEST_F(TrackedTest, DrivesCellByCellToItsDestination) {
     tank_.speed = 40;
-    TestVehicle* vehicle = Vehicle(0, 10, 10, 64);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 10, 10, 64);
     // A wall across the line with a gap to the south.
     for (int32_t row = 6; row <= 11; ++row) map_.CellAt(CellXY(13, row)).land = LandType::Rock;
     vehicle->AssignDestination(CellToTarget(CellXY(16, 10)));
@@ -134,7 +134,7 @@ TEST_F(TrackedTest, DrivesCellByCellToItsDestination) {
 
 TEST_F(TrackedTest, TurnsInPlaceAtTheCappedRateBeforeDriving) {
     tank_.speed = 40;
-    TestVehicle* vehicle = Vehicle(0, 20, 20, 0);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 20, 20, 0);
     vehicle->rate = 5;
     vehicle->AssignDestination(CellToTarget(CellXY(17, 20)));  // due west
     Facing last = vehicle->facing.current;
@@ -155,7 +155,7 @@ TEST_F(TrackedTest, TurnsInPlaceAtTheCappedRateBeforeDriving) {
 }
 
 TEST_F(TrackedTest, TrackChoiceFromThePath) {
-    TestVehicle* vehicle = Vehicle(0, 20, 20, 0);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 20, 20, 0);
     vehicle->destination = CellToTarget(CellXY(21, 15));
     // North then north-east: the curve through the next cell, both steps consumed.
     vehicle->path[0] = 0;
@@ -184,7 +184,7 @@ TEST_F(TrackedTest, TrackChoiceFromThePath) {
 
 TEST_F(TrackedTest, AtTheQuarterTurnsJumpPointAPathWithoutTrackFinishesTheTrack) {
     tank_.speed = 100;
-    TestVehicle* vehicle = Vehicle(0, 20, 20, 0);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 20, 20, 0);
     vehicle->destination = CellToTarget(CellXY(21, 10));
     vehicle->path[0] = 0;
     vehicle->path[1] = 2;
@@ -200,15 +200,15 @@ TEST_F(TrackedTest, AtTheQuarterTurnsJumpPointAPathWithoutTrackFinishesTheTrack)
 
 TEST_F(TrackedTest, HarvesterLoad) {
     FakeCombatType harvester{ObjectKind::Unit, UnitTypeId::kHarvester, kNoWeapon};
-    TestVehicle* vehicle = Vehicle(0, 5, 5);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 5, 5);
     EXPECT_EQ(vehicle->CargoFullness(), 0);
     void* slot = vehicles_.AllocateFromPool();
-    auto* carrier = ::new (slot) TestVehicle(&harvester, 0);
+    auto* carrier = ::new (slot) TestVehicle(&harvester, HouseId::kGoodGuy);
     carrier->load = 14;
     EXPECT_EQ(carrier->CargoFullness(), 128);
     EXPECT_EQ(carrier->OffloadBale(), 25);
     EXPECT_EQ(carrier->load, 13);
-    carrier->owner = 3;  // a computer side
+    carrier->owner = HouseId::kSpecial;  // a computer side
     EXPECT_EQ(carrier->OffloadBale(), 708);
     carrier->load = 0;
     EXPECT_EQ(carrier->OffloadBale(), 0);
@@ -217,9 +217,9 @@ TEST_F(TrackedTest, HarvesterLoad) {
 TEST_F(TrackedTest, CrushesEnemyInfantryButNotAllies) {
     FakeCombatType soldier{ObjectKind::Infantry, 0, 0};
     soldier.flags |= ObjectTypeFlag::kCrushable;
-    TestVehicle* vehicle = Vehicle(0, 30, 30);
-    Combatant* enemy = Make(soldier, 1, 30, 30);
-    Combatant* friendly = Make(soldier, 0, 30, 30);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 30, 30);
+    Combatant* enemy = Make(soldier, HouseId::kBadGuy, 30, 30);
+    Combatant* friendly = Make(soldier, HouseId::kGoodGuy, 30, 30);
     enemy->coord = MakeCoord(30 * 256 + 128 + 100, 30 * 256 + 128);
     friendly->coord = MakeCoord(30 * 256 + 128 - 60, 30 * 256 + 128);
     const int32_t before = infantry_.LiveCount();
@@ -227,14 +227,14 @@ TEST_F(TrackedTest, CrushesEnemyInfantryButNotAllies) {
     EXPECT_EQ(infantry_.LiveCount(), before - 1);
     EXPECT_TRUE(friendly->IsActive());
     // Not a crushing type: nothing happens.
-    Combatant* second = Make(soldier, 1, 31, 30);
+    Combatant* second = Make(soldier, HouseId::kBadGuy, 31, 30);
     vehicle->crusher = false;
     vehicle->CrushInCell(CellXY(31, 30), false, ScatterScope::ByOptions);
     EXPECT_TRUE(second->IsActive());
 }
 
 TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
-    TestVehicle* vehicle = Vehicle(0, 10, 10);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 10, 10);
     vehicle->CommandOnCell(MouseAction::kMove, CellXY(12, 12), VoiceReply::Silent);
     ASSERT_EQ(QueuedOrders().size(), 1u);
     EXPECT_EQ(QueuedOrders()[0].object, vehicle->AsTarget());
@@ -250,7 +250,7 @@ TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
         vehicle->OrderMission(Mission::Move, kNoTarget, CellToTarget(CellXY(1, 1)), VoiceReply::Silent));
     // Another side's vehicle cannot be ordered onto an object.
     ResetEventQueues();
-    TestVehicle* other = Vehicle(1, 14, 14);
+    TestVehicle* other = Vehicle(HouseId::kBadGuy, 14, 14);
     other->CommandOnObject(MouseAction::kMove, vehicle, VoiceReply::Silent);
     EXPECT_TRUE(QueuedOrders().empty());
     vehicle->CommandOnObject(MouseAction::kMove, other, VoiceReply::Silent);
@@ -259,8 +259,8 @@ TEST_F(TrackedTest, OrdersBecomeMissionEvents) {
 }
 
 TEST_F(TrackedTest, RadioMoveToItsOwnCell) {
-    TestVehicle* vehicle = Vehicle(0, 10, 10);
-    TestVehicle* caller = Vehicle(0, 11, 10);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 10, 10);
+    TestVehicle* caller = Vehicle(HouseId::kGoodGuy, 11, 10);
     int32_t place = CellToTarget(CellXY(10, 10));
     EXPECT_EQ(vehicle->ReceiveRadio(caller, RadioMessage::MoveToLocation, &place), RadioMessage::NowWhat);
     place = CellToTarget(CellXY(12, 10));
@@ -274,7 +274,7 @@ TEST_F(TrackedTest, RadioMoveToItsOwnCell) {
 }
 
 TEST_F(TrackedTest, BlockedFarDestinationIsReplacedByAFreeNeighbourTowardTheMover) {
-    TestVehicle* vehicle = Vehicle(0, 10, 10);
+    TestVehicle* vehicle = Vehicle(HouseId::kGoodGuy, 10, 10);
     map_.CellAt(CellXY(16, 10)).land = LandType::Rock;
     vehicle->destination = CellToTarget(CellXY(16, 10));
     ASSERT_TRUE(vehicle->PlanPath());
@@ -298,9 +298,9 @@ namespace {
 
 TEST_F(TrackedTest, LandingCraftLeavesOnlyByAClearLane) {
     FakeCombatType craft{ObjectKind::Unit, UnitTypeId::kLandingCraft, kNoWeapon};
-    TestVehicle* boat = Vehicle(craft, 0, 20, 59, 128);
+    TestVehicle* boat = Vehicle(craft, HouseId::kGoodGuy, 20, 59, 128);
     FakeCombatType soldier{ObjectKind::Infantry, 0, 0};
-    Combatant* blocker = Make(soldier, 0, 21, 62);
+    Combatant* blocker = Make(soldier, HouseId::kGoodGuy, 21, 62);
     boat->LandingCraftLeave();
     EXPECT_FALSE(boat->HasTrackedFlag(TrackedFlag::kLeavingMap));
     EXPECT_FALSE(TargetIsSet(boat->destination));

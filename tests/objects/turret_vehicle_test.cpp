@@ -44,7 +44,7 @@ TEST_F(TurretTest, MuzzlePoints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int32_t>(c.type) * 10 + c.secondary);
         FakeCombatType type{ObjectKind::Unit, c.type, 0, 0, CombatTypeFlag::kTurret};
-        TestVehicle* vehicle = Vehicle(type, 0, 20, 20);
+        TestVehicle* vehicle = Vehicle(type, HouseId::kGoodGuy, 20, 20);
         vehicle->turret = {c.turret, c.turret};
         vehicle->discovery = static_cast<uint8_t>(c.left ? DiscoveryFlag::kDoubleShot : 0);
         const Coordinate muzzle = vehicle->MuzzleCoord(c.secondary);
@@ -56,7 +56,7 @@ TEST_F(TurretTest, MuzzlePoints) {
 }
 
 TEST_F(TurretTest, IdleTurretReturnsToTheHullAndPointsAtTheDestinationWhileDriving) {
-    TestVehicle* tank = Vehicle(0, 20, 20, 64);
+    TestVehicle* tank = Vehicle(HouseId::kGoodGuy, 20, 20, 64);
     tank->turret = {0, 0};
     for (int32_t frame = 0; frame < 40; ++frame) tank->AI();
     EXPECT_EQ(tank->turret.current, 64);
@@ -74,8 +74,8 @@ TEST_F(TurretTest, IdleTurretReturnsToTheHullAndPointsAtTheDestinationWhileDrivi
 }
 
 TEST_F(TurretTest, MustFaceRotatingAndHomingRules) {
-    TestVehicle* tank = Vehicle(0, 20, 20, 0);
-    Combatant* enemy = Make(enemy_type_, 1, 23, 20);  // due east
+    TestVehicle* tank = Vehicle(HouseId::kGoodGuy, 20, 20, 0);
+    Combatant* enemy = Make(enemy_type_, HouseId::kBadGuy, 23, 20);  // due east
     const Target aim = enemy->AsTarget();
     tank->turret = {0, 0};
     EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::MustFace);
@@ -84,7 +84,7 @@ TEST_F(TurretTest, MustFaceRotatingAndHomingRules) {
     tank->SetMobileFlag(MobileFlag::kRotating, true);
     EXPECT_EQ(tank->CanFireAt(aim, 0), FireResult::Rotating);
     // A homing projectile fires while turning, within 31 steps of the target's direction.
-    TestVehicle* launcher = Vehicle(homing_tank_, 0, 20, 21, 0);
+    TestVehicle* launcher = Vehicle(homing_tank_, HouseId::kGoodGuy, 20, 21, 0);
     launcher->SetMobileFlag(MobileFlag::kRotating, true);
     const Facing toward = CoordFacing(launcher->CenterCoord(), enemy->CenterCoord());
     launcher->turret = {static_cast<Facing>(toward - 31), static_cast<Facing>(toward - 31)};
@@ -100,9 +100,9 @@ TEST_F(TurretTest, MustFaceRotatingAndHomingRules) {
 }
 
 TEST_F(TurretTest, TurretTracksTheTargetAndFires) {
-    TestVehicle* tank = Vehicle(0, 20, 20, 0);
+    TestVehicle* tank = Vehicle(HouseId::kGoodGuy, 20, 20, 0);
     tank->rate = 4;
-    Combatant* enemy = Make(enemy_type_, 1, 20, 23);  // due south
+    Combatant* enemy = Make(enemy_type_, HouseId::kBadGuy, 20, 23);  // due south
     tank->AssignTarget(enemy->AsTarget());
     int32_t frames = 0;
     while (BulletPool.LiveCount() == 0 && frames++ < 100) {
@@ -131,9 +131,9 @@ TEST_F(TurretTest, HullAimsWhenThereIsNoTurretOnlyWhileStanding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int32_t>(c.type) * 10 + c.moving);
         FakeCombatType type{ObjectKind::Unit, c.type, 0};
-        TestVehicle* vehicle = Vehicle(type, 0, 20, 20, 0);
+        TestVehicle* vehicle = Vehicle(type, HouseId::kGoodGuy, 20, 20, 0);
         vehicle->locomotion = c.locomotion;
-        Combatant* enemy = Make(enemy_type_, 1, 24, 20);
+        Combatant* enemy = Make(enemy_type_, HouseId::kBadGuy, 24, 20);
         vehicle->target = enemy->AsTarget();
         if (c.moving) vehicle->destination = CellToTarget(static_cast<CellNumber>(10 * 64 + 20));
         static_cast<TargetingVehicle*>(vehicle)->TargetingVehicle::AI();
@@ -152,8 +152,8 @@ TEST_F(TurretTest, TheRangeTestFromTheCentreAnswersAsTheOneFromTheMuzzle) {
     FakeCombatType hut{ObjectKind::Building, 0, kNoWeapon};
     hut.footprint_w = 3;
     hut.footprint_h = 2;
-    Combatant* building = Make(hut, 1);
-    Combatant* enemy = Make(enemy_type_, 1);
+    Combatant* building = Make(hut, HouseId::kBadGuy);
+    Combatant* enemy = Make(enemy_type_, HouseId::kBadGuy);
     const int8_t types[] = {UnitTypeId::kHeavyTank, UnitTypeId::kMediumTank, UnitTypeId::kLightTank,
                             UnitTypeId::kFlameTank, UnitTypeId::kJeep,       UnitTypeId::kArtillery,
                             UnitTypeId::kGunboat,   UnitTypeId::kHarvester};
@@ -162,7 +162,7 @@ TEST_F(TurretTest, TheRangeTestFromTheCentreAnswersAsTheOneFromTheMuzzle) {
     for (const int8_t id : types) {
         // RAMGUN2 and GUN18: a long and a short range.
         FakeCombatType type{ObjectKind::Unit, id, 0, 2, CombatTypeFlag::kTurret};
-        TestVehicle* vehicle = Vehicle(type, 0, 30, 30);
+        TestVehicle* vehicle = Vehicle(type, HouseId::kGoodGuy, 30, 30);
         for (int32_t facing = 0; facing < 256; facing += 40) {
             vehicle->facing = {static_cast<Facing>(facing), static_cast<Facing>(facing)};
             vehicle->turret = {static_cast<Facing>(facing * 3), static_cast<Facing>(facing * 3)};
@@ -210,8 +210,8 @@ TEST_F(TurretTest, TheRangeTestFromTheCentreAnswersAsTheOneFromTheMuzzle) {
 // edge and beyond, and the states that refuse or change the answer.
 TEST_F(TurretTest, TheFramesFireCheckActsWhereTheFullCheckDoes) {
     FakeCombatType type{ObjectKind::Unit, UnitTypeId::kHeavyTank, 0, 2, CombatTypeFlag::kTurret};
-    TestVehicle* tank = Vehicle(type, 0, 20, 20);
-    Combatant* enemy = Make(enemy_type_, 1, 20, 20);
+    TestVehicle* tank = Vehicle(type, HouseId::kGoodGuy, 20, 20);
+    Combatant* enemy = Make(enemy_type_, HouseId::kBadGuy, 20, 20);
     const auto acts = [](FireResult result) {
         return result == FireResult::Ok || result == FireResult::MustFace || result == FireResult::Cloaked;
     };
@@ -270,8 +270,8 @@ TEST_F(TurretTest, TheFramesFireCheckActsWhereTheFullCheckDoes) {
 
 TEST_F(TurretTest, RocketLauncherReloadsAfterASalvo) {
     FakeCombatType type{ObjectKind::Unit, UnitTypeId::kRocketLauncher, 0, kNoWeapon, CombatTypeFlag::kTurret};
-    TestVehicle* launcher = Vehicle(type, 0, 20, 20, 64);
-    Combatant* enemy = Make(enemy_type_, 1, 23, 20);
+    TestVehicle* launcher = Vehicle(type, HouseId::kGoodGuy, 20, 20, 64);
+    Combatant* enemy = Make(enemy_type_, HouseId::kBadGuy, 23, 20);
     EXPECT_NE(launcher->FireAt(enemy->AsTarget(), 0), nullptr);
     EXPECT_EQ(launcher->reload.Remaining(), kLauncherReload);
     // Turret east: the firing facing bends toward the side the facing lies on.

@@ -37,9 +37,9 @@ class UnitTest : public ::testing::Test {
         ASSERT_TRUE(InfantryPool.SetPoolCapacity(32));
         ASSERT_TRUE(BuildingPool.SetPoolCapacity(16));
         // Sides 0 to 2, each allied with itself only; side 0 is the human player's.
-        TestSides::Make({0, 1, 2});
-        TestSides::SetHuman(0);
-        player_side_.Make(0);
+        TestSides::Make({HouseId::kGoodGuy, HouseId::kBadGuy, HouseId::kNeutral});
+        TestSides::SetHuman(HouseId::kGoodGuy);
+        player_side_.Make(HouseId::kGoodGuy);
         RecordGameSounds([](const GameSoundCall& call) {
             if (call.kind == GameSoundKind::Effect) log.push_back("sound " + std::to_string(call.id));
             if (call.kind == GameSoundKind::Speech) log.push_back("speech " + std::to_string(call.id));
@@ -58,7 +58,7 @@ class UnitTest : public ::testing::Test {
     Cell& CellOf(int32_t column, int32_t row) { return map_.CellAt(CellXY(column, row)); }
 
     // A vehicle of the type placed at the centre of the cell.
-    Unit* Place(int32_t type, int32_t house, int32_t column, int32_t row, Facing facing = 0) {
+    Unit* Place(int32_t type, HouseId house, int32_t column, int32_t row, Facing facing = 0) {
         Unit* unit = CreateUnit(type, house);
         EXPECT_NE(unit, nullptr);
         if (unit == nullptr) return nullptr;

@@ -19,7 +19,7 @@ namespace {
 // answers a search made with the setup counter raised.
 class FakeRefinery : public Combatant {
   public:
-    FakeRefinery(const FakeCombatType* type, int32_t owner) : Combatant(type, owner) {}
+    FakeRefinery(const FakeCombatType* type, HouseId owner) : Combatant(type, owner) {}
     RadioMessage ReceiveRadio(RadioObject* from, RadioMessage message, int32_t* parameter) override {
         if (message == RadioMessage::MayIBecomePassenger) {
             return !refuse || ScenarioSetupDepth > 0 ? RadioMessage::Roger : RadioMessage::UnableToComply;
@@ -36,7 +36,8 @@ class HarvestTest : public UnitTest {
         UnitTest::SetUp();
         ASSERT_TRUE(refineries_.SetPoolCapacity(4));
         // Every side's census holds a refinery (building type 7).
-        for (int32_t id : {0, 1, 2}) TestSides::Side(id).Census(CensusClass::Building).all |= CensusBit(7);
+        for (HouseId id : {HouseId::kGoodGuy, HouseId::kBadGuy, HouseId::kNeutral})
+            TestSides::Side(id).Census(CensusClass::Building).all |= CensusBit(7);
         // The player has mapped the whole map: his harvesters look for mineral everywhere.
         for (int32_t cell = 0; cell < kMapCellCount; ++cell)
             map_.CellAt(static_cast<CellNumber>(cell)).flags |= kCellMapped;
@@ -45,7 +46,7 @@ class HarvestTest : public UnitTest {
         refineries_.ResetPool();
         UnitTest::TearDown();
     }
-    FakeRefinery* Refinery(int32_t house, int32_t column, int32_t row) {
+    FakeRefinery* Refinery(HouseId house, int32_t column, int32_t row) {
         auto* refinery = ::new (refineries_.AllocateFromPool()) FakeRefinery(&refinery_type_, house);
         ++ForcedPlacement;
         EXPECT_TRUE(refinery->PlaceOnMap(CellToCoord(CellXY(column, row)), 0));
@@ -66,7 +67,7 @@ class HarvestTest : public UnitTest {
 };
 
 TEST_F(HarvestTest, FindMineralSearchesRingByRingInItsOrder) {
-    Unit* harvester = Place(UnitTypeId::kHarvester, 0, 20, 20);
+    Unit* harvester = Place(UnitTypeId::kHarvester, HouseId::kGoodGuy, 20, 20);
     // Both lie in ring 2; (18, 22) is met first (j = -2, the row below).
     Mineral(22, 18, 5);
     Mineral(18, 22, 5);
@@ -94,7 +95,7 @@ TEST_F(HarvestTest, MineralBeyondThirtyOneRingsIsNotFoundAndTheHarvesterGuards) 
     for (const Case c : {Case{51, true}, Case{52, false}}) {
         SCOPED_TRACE(c.column);
         Mineral(c.column, 20, 5);
-        Unit* harvester = Place(UnitTypeId::kHarvester, 0, 20, 20);
+        Unit* harvester = Place(UnitTypeId::kHarvester, HouseId::kGoodGuy, 20, 20);
         harvester->AssignMission(Mission::Harvest);
         harvester->CommenceMission();
         Run(harvester, 1);
@@ -118,8 +119,8 @@ TEST_F(HarvestTest, MineralBeyondThirtyOneRingsIsNotFoundAndTheHarvesterGuards) 
 TEST_F(HarvestTest, ACycleLooksHarvestsInFifteenFrameStepsAndCallsTheRefinery) {
     for (int32_t row = 19; row <= 21; ++row)
         for (int32_t column = 24; column <= 26; ++column) Mineral(column, row, 11);
-    FakeRefinery* refinery = Refinery(0, 10, 20);
-    Unit* harvester = Place(UnitTypeId::kHarvester, 0, 20, 20);
+    FakeRefinery* refinery = Refinery(HouseId::kGoodGuy, 10, 20);
+    Unit* harvester = Place(UnitTypeId::kHarvester, HouseId::kGoodGuy, 20, 20);
     harvester->AssignMission(Mission::Harvest);
     harvester->CommenceMission();
     ASSERT_GE(RunUntilStatus(harvester, 1, 400), 0);
@@ -156,9 +157,9 @@ TEST_F(HarvestTest, ACycleLooksHarvestsInFifteenFrameStepsAndCallsTheRefinery) {
 }
 
 TEST_F(HarvestTest, ARefusingRefinerySendsTheHarvesterNextToIt) {
-    FakeRefinery* refinery = Refinery(0, 10, 20);
+    FakeRefinery* refinery = Refinery(HouseId::kGoodGuy, 10, 20);
     refinery->refuse = true;
-    Unit* harvester = Place(UnitTypeId::kHarvester, 0, 30, 20);
+    Unit* harvester = Place(UnitTypeId::kHarvester, HouseId::kGoodGuy, 30, 20);
     harvester->load = kHarvesterCapacity;
     harvester->AssignMission(Mission::Harvest);
     harvester->CommenceMission();
@@ -171,10 +172,10 @@ TEST_F(HarvestTest, ARefusingRefinerySendsTheHarvesterNextToIt) {
 
 TEST_F(HarvestTest, EachBaleIsPaidByTheSide) {
     struct Case {
-        int32_t house;
+        HouseId house;
         int32_t total;
     };
-    for (const Case c : {Case{0, 28 * 25}, Case{1, 28 * 708}}) {
+    for (const Case c : {Case{HouseId::kGoodGuy, 28 * 25}, Case{HouseId::kBadGuy, 28 * 708}}) {
         Unit* harvester = Place(UnitTypeId::kHarvester, c.house, 30, 30);
         harvester->load = kHarvesterCapacity;
         int32_t total = 0;
@@ -196,8 +197,9 @@ TEST_F(HarvestTest, EachBaleIsPaidByTheSide) {
 class CarrierTest : public UnitTest {
   protected:
     Unit* Carrier(int32_t passengers) {
-        Unit* apc = Place(UnitTypeId::kCarrier, 0, 20, 20, 0);
-        for (int32_t i = 0; i < passengers; ++i) CargoAttach(apc->cargo, CreateInfantry(0, 0));
+        Unit* apc = Place(UnitTypeId::kCarrier, HouseId::kGoodGuy, 20, 20, 0);
+        for (int32_t i = 0; i < passengers; ++i)
+            CargoAttach(apc->cargo, CreateInfantry(0, HouseId::kGoodGuy));
         apc->AssignMission(Mission::Unload);
         apc->CommenceMission();
         return apc;
@@ -275,8 +277,10 @@ class LandingCraftTest : public UnitTest {
         stuck_.ResetPool();
         UnitTest::TearDown();
     }
-    Unit* Craft() { return Place(UnitTypeId::kLandingCraft, 0, 20, 20, 64); }
-    StuckPassenger* Stuck() { return ::new (stuck_.AllocateFromPool()) StuckPassenger(&stuck_type_, 0); }
+    Unit* Craft() { return Place(UnitTypeId::kLandingCraft, HouseId::kGoodGuy, 20, 20, 64); }
+    StuckPassenger* Stuck() {
+        return ::new (stuck_.AllocateFromPool()) StuckPassenger(&stuck_type_, HouseId::kGoodGuy);
+    }
 
     FakeCombatType stuck_type_{ObjectKind::Aircraft, 0, kNoWeapon};
     TypedPool<StuckPassenger> stuck_{TargetKind::Aircraft};
@@ -284,8 +288,8 @@ class LandingCraftTest : public UnitTest {
 
 TEST_F(LandingCraftTest, PutsItsPassengersAshoreAtTheirPointsAndCallsTheSecond) {
     Unit* craft = Craft();
-    Unit* first = CreateUnit(UnitTypeId::kLightTank, 0);
-    Unit* second = CreateUnit(UnitTypeId::kMediumTank, 0);
+    Unit* first = CreateUnit(UnitTypeId::kLightTank, HouseId::kGoodGuy);
+    Unit* second = CreateUnit(UnitTypeId::kMediumTank, HouseId::kGoodGuy);
     CargoAttach(craft->cargo, second);
     CargoAttach(craft->cargo, first);
     ASSERT_EQ(CargoFirst(craft->cargo), first);
@@ -310,7 +314,7 @@ TEST_F(LandingCraftTest, PutsItsPassengersAshoreAtTheirPointsAndCallsTheSecond) 
 
 TEST_F(LandingCraftTest, APassengerThatCannotBePlacedIsDeletedAndNeverCalled) {
     Unit* craft = Craft();
-    Unit* first = CreateUnit(UnitTypeId::kLightTank, 0);
+    Unit* first = CreateUnit(UnitTypeId::kLightTank, HouseId::kGoodGuy);
     CargoAttach(craft->cargo, Stuck());
     CargoAttach(craft->cargo, first);
     EXPECT_FALSE(craft->UnloadAtShore());
@@ -324,7 +328,7 @@ TEST_F(LandingCraftTest, APassengerThatCannotBePlacedIsDeletedAndNeverCalled) {
 TEST_F(LandingCraftTest, AFirstPassengerThatCannotEnterTheCellAheadWaits) {
     Land(21, 20, 21, 20, LandType::Rock);
     Unit* craft = Craft();
-    CargoAttach(craft->cargo, CreateUnit(UnitTypeId::kLightTank, 0));
+    CargoAttach(craft->cargo, CreateUnit(UnitTypeId::kLightTank, HouseId::kGoodGuy));
     craft->AssignMission(Mission::Unload);
     craft->CommenceMission();
     Run(craft, 1);
@@ -342,7 +346,7 @@ TEST_F(LandingCraftTest, AFirstPassengerThatCannotEnterTheCellAheadWaits) {
 
 class DeployTest : public UnitTest {
   protected:
-    Unit* BaseVehicle(int32_t house, Facing facing = 0) {
+    Unit* BaseVehicle(HouseId house, Facing facing = 0) {
         Unit* mcv = Place(UnitTypeId::kBaseVehicle, house, 20, 20, facing);
         mcv->strength = 300;  // half
         return mcv;
@@ -350,7 +354,7 @@ class DeployTest : public UnitTest {
 };
 
 TEST_F(DeployTest, TurnsTo160AndBecomesAConstructionYard) {
-    Unit* mcv = BaseVehicle(0);
+    Unit* mcv = BaseVehicle(HouseId::kGoodGuy);
     mcv->AssignMission(Mission::Unload);
     mcv->CommenceMission();
     Run(mcv, 3);
@@ -365,13 +369,13 @@ TEST_F(DeployTest, TurnsTo160AndBecomesAConstructionYard) {
     EXPECT_EQ(yard->Type()->id, 6);
     EXPECT_EQ(CoordToCell(yard->coord), CellXY(19, 19));
     EXPECT_EQ(yard->strength, (128 * yard->Type()->max_strength + 128) / 256);
-    EXPECT_EQ(yard->owner, 0);
+    EXPECT_EQ(yard->owner, HouseId::kGoodGuy);
 }
 
 TEST_F(DeployTest, AVehicleThatDoesNotFitTellsOnlyItsPlayerAndStaysAVehicle) {
     Land(21, 20, 21, 20, LandType::Rock);
-    for (const int32_t house : {0, 1}) {
-        SCOPED_TRACE(house);
+    for (const HouseId house : {HouseId::kGoodGuy, HouseId::kBadGuy}) {
+        SCOPED_TRACE(IndexOf(house));
         log.clear();
         Unit* mcv = BaseVehicle(house);
         mcv->AssignMission(Mission::Unload);
@@ -382,14 +386,14 @@ TEST_F(DeployTest, AVehicleThatDoesNotFitTellsOnlyItsPlayerAndStaysAVehicle) {
         mcv->CommenceMission();
         EXPECT_EQ(mcv->GetMission(), Mission::Guard);
         const bool told = std::find(log.begin(), log.end(), "speech 6") != log.end();
-        EXPECT_EQ(told, house == 0);
+        EXPECT_EQ(told, house == HouseId::kGoodGuy);
         EXPECT_EQ(BuildingPool.LiveCount(), 0);
         mcv->Delete();
     }
 }
 
 TEST_F(DeployTest, OnHuntItDeploysWhereItFits) {
-    Unit* mcv = BaseVehicle(1, 160);
+    Unit* mcv = BaseVehicle(HouseId::kBadGuy, 160);
     mcv->AssignMission(Mission::Hunt);
     mcv->CommenceMission();
     Run(mcv, 20);
@@ -403,7 +407,7 @@ TEST_F(DeployTest, OnHuntItDeploysWhereItFits) {
 // yard would go up) drives on to a spot that fits and deploys there.
 TEST_F(DeployTest, OnHuntItLeavesASpotWhereTheYardWouldNotFit) {
     Land(19, 19, 19, 19, LandType::Rock);
-    Unit* mcv = BaseVehicle(1, 160);
+    Unit* mcv = BaseVehicle(HouseId::kBadGuy, 160);
     EXPECT_FALSE(mcv->FindDeploySpot());
     EXPECT_EQ(mcv->destination, CellToTarget(CellXY(20, 20) - 127));
     mcv->AssignDestination(kNoTarget);
@@ -416,7 +420,7 @@ TEST_F(DeployTest, OnHuntItLeavesASpotWhereTheYardWouldNotFit) {
 }
 
 TEST_F(DeployTest, FindDeploySpotTestsItsOwnCellThenTheOffsetsInOrder) {
-    Unit* mcv = BaseVehicle(1);
+    Unit* mcv = BaseVehicle(HouseId::kBadGuy);
     EXPECT_TRUE(mcv->FindDeploySpot());
     EXPECT_EQ(mcv->destination, kNoTarget);
     // The yard would stand north-west of the vehicle: column 21 from row 18 to 21 blocks it there
@@ -455,8 +459,10 @@ TEST_F(DeployTest, ThePlayersVehicleOffersToDeployWhereTheYardFits) {
         SCOPED_TRACE(c.name);
         Land(17, 17, 23, 23, LandType::Clear);
         if (c.rock_column >= 0) Land(c.rock_column, c.rock_row, c.rock_column, c.rock_row, LandType::Rock);
-        Unit* mcv = BaseVehicle(0);
-        Unit* jeep = c.jeep_column >= 0 ? Place(UnitTypeId::kJeep, 0, c.jeep_column, c.jeep_row) : nullptr;
+        Unit* mcv = BaseVehicle(HouseId::kGoodGuy);
+        Unit* jeep = c.jeep_column >= 0
+                         ? Place(UnitTypeId::kJeep, HouseId::kGoodGuy, c.jeep_column, c.jeep_row)
+                         : nullptr;
         ASSERT_TRUE(mcv->Select(VoiceReply::Silent));
         mcv->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
         const GameObject* const first = CellOf(20, 20).occupiers;
@@ -480,24 +486,29 @@ TEST_F(UnitTest, IdleMissionsByType) {
     struct Case {
         const char* what;
         int32_t type;
-        int32_t house;
+        HouseId house;
         GameMode mode;
         bool initial;
         bool on_mineral;
         Mission expected;
     };
     const Case cases[] = {
-        {"armed, single play", UnitTypeId::kLightTank, 1, GameMode::Single, true, false, Mission::Guard},
-        {"armed computer, multiplayer", UnitTypeId::kLightTank, 1, GameMode::Ipx, true, false,
-         Mission::TimedHunt},
-        {"armed human, multiplayer", UnitTypeId::kLightTank, 0, GameMode::Ipx, true, false, Mission::Guard},
-        {"harvester, initial", UnitTypeId::kHarvester, 0, GameMode::Single, true, false, Mission::Harvest},
-        {"human harvester off mineral", UnitTypeId::kHarvester, 0, GameMode::Single, false, false,
+        {"armed, single play", UnitTypeId::kLightTank, HouseId::kBadGuy, GameMode::Single, true, false,
          Mission::Guard},
-        {"human harvester on mineral", UnitTypeId::kHarvester, 0, GameMode::Single, false, true,
+        {"armed computer, multiplayer", UnitTypeId::kLightTank, HouseId::kBadGuy, GameMode::Ipx, true, false,
+         Mission::TimedHunt},
+        {"armed human, multiplayer", UnitTypeId::kLightTank, HouseId::kGoodGuy, GameMode::Ipx, true, false,
+         Mission::Guard},
+        {"harvester, initial", UnitTypeId::kHarvester, HouseId::kGoodGuy, GameMode::Single, true, false,
          Mission::Harvest},
-        {"computer harvester", UnitTypeId::kHarvester, 1, GameMode::Single, false, false, Mission::Harvest},
-        {"radar vehicle", UnitTypeId::kRadarVehicle, 0, GameMode::Single, false, false, Mission::Guard},
+        {"human harvester off mineral", UnitTypeId::kHarvester, HouseId::kGoodGuy, GameMode::Single, false,
+         false, Mission::Guard},
+        {"human harvester on mineral", UnitTypeId::kHarvester, HouseId::kGoodGuy, GameMode::Single, false,
+         true, Mission::Harvest},
+        {"computer harvester", UnitTypeId::kHarvester, HouseId::kBadGuy, GameMode::Single, false, false,
+         Mission::Harvest},
+        {"radar vehicle", UnitTypeId::kRadarVehicle, HouseId::kGoodGuy, GameMode::Single, false, false,
+         Mission::Guard},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

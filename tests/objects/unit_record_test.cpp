@@ -24,8 +24,8 @@ class UnitRecordTest : public MobileRecordTest {
 };
 
 TEST_F(UnitRecordTest, RoundTripKeepsTheTypeTheFlagAndTheLowerLevels) {
-    Unit* craft = CreateUnit(UnitTypeId::kLandingCraft, 1);
-    Unit* harvester = CreateUnit(UnitTypeId::kHarvester, 2);
+    Unit* craft = CreateUnit(UnitTypeId::kLandingCraft, HouseId::kBadGuy);
+    Unit* harvester = CreateUnit(UnitTypeId::kHarvester, HouseId::kNeutral);
     ASSERT_NE(craft, nullptr);
     ASSERT_NE(harvester, nullptr);
     harvester->carried_flag = 3;
@@ -51,7 +51,7 @@ TEST_F(UnitRecordTest, RoundTripKeepsTheTypeTheFlagAndTheLowerLevels) {
     ASSERT_EQ(UnitPool.LiveCount(), 2);
     Unit* loaded = UnitPool.LiveObjectAt(1);
     EXPECT_EQ(loaded->TypeIdOf(), UnitTypeId::kHarvester);
-    EXPECT_EQ(loaded->owner, 2);
+    EXPECT_EQ(loaded->owner, HouseId::kNeutral);
     EXPECT_EQ(loaded->carried_flag, 3);
     EXPECT_EQ(loaded->load, 17);
     EXPECT_EQ(loaded->turret.desired, 64);
@@ -62,7 +62,7 @@ TEST_F(UnitRecordTest, RoundTripKeepsTheTypeTheFlagAndTheLowerLevels) {
 }
 
 TEST_F(UnitRecordTest, ReaderRefusesValuesOutOfRange) {
-    Unit* unit = CreateUnit(UnitTypeId::kMediumTank, 1);
+    Unit* unit = CreateUnit(UnitTypeId::kMediumTank, HouseId::kBadGuy);
     ASSERT_NE(unit, nullptr);
     const std::vector<uint8_t> good = Record(*unit);
     const uint32_t level = kTurretVehicleRecordSize;
@@ -90,7 +90,7 @@ TEST_F(UnitRecordTest, ReaderRefusesValuesOutOfRange) {
         const bool accepted = ReadRecordInto(reader, *read);
         EXPECT_EQ(accepted, c.accepted) << c.what;
         if (!accepted) {
-            EXPECT_EQ(read->owner, -1) << c.what;
+            EXPECT_EQ(read->owner, HouseId::kNone) << c.what;
             EXPECT_EQ(read->TypeOf(), nullptr) << c.what;
         }
         UnitPool.FreeToPool(slot);

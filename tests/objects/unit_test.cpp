@@ -138,7 +138,7 @@ TEST_F(UnitSectionTest, LinesOfTheSection) {
     ASSERT_EQ(UnitPool.LiveCount(), 5);
     const Unit* first = UnitPool.LiveObjectAt(0);
     EXPECT_EQ(first->TypeIdOf(), 1);
-    EXPECT_EQ(first->owner, 0);
+    EXPECT_EQ(first->owner, HouseId::kGoodGuy);
     EXPECT_EQ(CoordToCell(first->coord), 1234);
     EXPECT_EQ(first->facing.current, 64);
     EXPECT_EQ(first->strength, 400);
@@ -182,7 +182,7 @@ TEST_F(UnitSectionTest, TheGunboatFacesWestAndHunts) {
 // Frame logic per type
 
 TEST_F(UnitTest, RocketLauncherReloadsOneRoundEvery450FramesStandingAndHoldsWhileDriving) {
-    Unit* mlrs = Place(UnitTypeId::kRocketLauncher, 0, 20, 20);
+    Unit* mlrs = Place(UnitTypeId::kRocketLauncher, HouseId::kGoodGuy, 20, 20);
     ASSERT_EQ(mlrs->ammo, 2);
     mlrs->ammo = 0;  // both rounds fired
     mlrs->reload.Set(kLauncherReload);
@@ -208,16 +208,16 @@ TEST_F(UnitTest, RocketLauncherReloadsOneRoundEvery450FramesStandingAndHoldsWhil
 }
 
 TEST_F(UnitTest, HeavyTankHealsToHalfStrengthAndTheMineralCreatureOnlyOnMineral) {
-    Unit* heavy = Place(UnitTypeId::kHeavyTank, 0, 20, 20);
+    Unit* heavy = Place(UnitTypeId::kHeavyTank, HouseId::kGoodGuy, 20, 20);
     heavy->strength = 100;
     Run(heavy, 16);
     EXPECT_EQ(heavy->strength, 101);
     Run(heavy, 16 * 400);
     EXPECT_EQ(heavy->strength, 300);  // 300 * 256 / 600 = 128: half, and no further
 
-    Unit* off = Place(UnitTypeId::kMineralVehicle, 0, 30, 30);
+    Unit* off = Place(UnitTypeId::kMineralVehicle, HouseId::kGoodGuy, 30, 30);
     Mineral(40, 30, 5);
-    Unit* on = Place(UnitTypeId::kMineralVehicle, 0, 40, 30);
+    Unit* on = Place(UnitTypeId::kMineralVehicle, HouseId::kGoodGuy, 40, 30);
     off->strength = 10;
     on->strength = 10;
     for (int32_t frame = 0; frame < 16 * 200; ++frame) {
@@ -230,7 +230,7 @@ TEST_F(UnitTest, HeavyTankHealsToHalfStrengthAndTheMineralCreatureOnlyOnMineral)
 }
 
 TEST_F(UnitTest, AVehicleOnGuardOutsideTheMapBoundsAndOutsideATeamRemovesItself) {
-    Unit* tank = Place(UnitTypeId::kLightTank, 0, 0, 20);
+    Unit* tank = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 0, 20);
     tank->AssignMission(Mission::Guard);
     tank->CommenceMission();
     Run(tank, 2);
@@ -242,7 +242,7 @@ TEST_F(UnitTest, AVehicleOnGuardOutsideTheMapBoundsAndOutsideATeamRemovesItself)
 // Free neighbours, scattering and passability
 
 TEST_F(UnitTest, PickFreeAdjacentCellScoresTheNeighbours) {
-    Unit* apc = Place(UnitTypeId::kCarrier, 0, 20, 20, 0);
+    Unit* apc = Place(UnitTypeId::kCarrier, HouseId::kGoodGuy, 20, 20, 0);
     CellNumber cell = 0;
     // Facing north: reference 128 read as -128. South-west 160, west 64, south 28, north 0.
     EXPECT_EQ(apc->PickFreeAdjacentCell(nullptr, cell), 32);
@@ -260,11 +260,11 @@ TEST_F(UnitTest, PickFreeAdjacentCellScoresTheNeighbours) {
 }
 
 TEST_F(UnitTest, CanEnterCellByLandOverlayAndOccupier) {
-    Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
-    Unit* harvester = Place(UnitTypeId::kHarvester, 0, 30, 30);
-    Unit* boat = Place(UnitTypeId::kGunboat, 1, 40, 40);
-    Place(UnitTypeId::kLightTank, 0, 21, 21);  // a parked friend
-    Unit* enemy = Place(UnitTypeId::kLightTank, 1, 22, 22);
+    Unit* tank = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 20, 20);
+    Unit* harvester = Place(UnitTypeId::kHarvester, HouseId::kGoodGuy, 30, 30);
+    Unit* boat = Place(UnitTypeId::kGunboat, HouseId::kBadGuy, 40, 40);
+    Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 21, 21);  // a parked friend
+    Unit* enemy = Place(UnitTypeId::kLightTank, HouseId::kBadGuy, 22, 22);
     CellOf(23, 23).land = LandType::Water;
     CellOf(24, 24).overlay = kOverlaySandbag;
     struct Case {
@@ -296,7 +296,7 @@ TEST_F(UnitTest, CanEnterCellByLandOverlayAndOccupier) {
     ScenarioSetupDepth = 0;
     // A unit that has not entered the playable map yet (a delivery placed outside it) may cross the
     // cells outside; so may one in transit.
-    Unit* newcomer = CreateUnit(UnitTypeId::kLightTank, 0);
+    Unit* newcomer = CreateUnit(UnitTypeId::kLightTank, HouseId::kGoodGuy);
     ASSERT_NE(newcomer, nullptr);
     EXPECT_EQ(newcomer->CanEnterCell(CellXY(0, 25), -1), PassResult::Free);
     tank->SetCombatFlag(CombatFlag::kArriving, true);
@@ -317,7 +317,7 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
     const Facing h8 = facing_of_frame(8);
     const Facing h24 = facing_of_frame(24);
 
-    Unit* tank = Place(UnitTypeId::kLightTank, 0, 10, 10);
+    Unit* tank = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 10, 10);
     tank->facing = {h8, h8};
     tank->turret = {h24, h24};
     EXPECT_EQ(tank->BodyFrame(), 24);
@@ -326,7 +326,7 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
     EXPECT_EQ(tank->BodyFrame(), 0);
 
     // Harvesting in place: eight directions of four frames, 32 on; hull index 1 stays in the first.
-    Unit* harvester = Place(UnitTypeId::kHarvester, 0, 12, 10);
+    Unit* harvester = Place(UnitTypeId::kHarvester, HouseId::kGoodGuy, 12, 10);
     harvester->facing = {h1, h1};
     harvester->SetTrackedFlag(TrackedFlag::kHarvesting, true);
     const int32_t offsets[6] = {0, 1, 2, 3, 2, 1};
@@ -340,7 +340,7 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
     EXPECT_EQ(harvester->TurretFrame(), -1);
 
     // The gunboat draws by its turret, 96 on when heading east, and darker frames when hurt.
-    Unit* boat = Place(UnitTypeId::kGunboat, 1, 14, 10, 64);
+    Unit* boat = Place(UnitTypeId::kGunboat, HouseId::kBadGuy, 14, 10, 64);
     boat->turret = {h24, h24};
     EXPECT_EQ(boat->BodyFrame(), 8 + 96);
     boat->facing = {192, 192};
@@ -352,7 +352,7 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
     EXPECT_EQ(boat->TurretFrame(), -1);
 
     // A creature facing east: d = (8 - 2) mod 8.
-    Unit* rex = Place(UnitTypeId::kTyrannosaur, 1, 16, 10, 64);
+    Unit* rex = Place(UnitTypeId::kTyrannosaur, HouseId::kBadGuy, 16, 10, 64);
     EXPECT_EQ(rex->BodyFrame(), 6);
     rex->anim_stage.stage = 3;
     rex->SetMobileFlag(MobileFlag::kDriving, true);
@@ -360,12 +360,12 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
     rex->SetMobileFlag(MobileFlag::kDriving, false);
     rex->SetMobileFlag(MobileFlag::kBiting, true);
     EXPECT_EQ(rex->BodyFrame(), 6 * 8 + 3 + 80);
-    Unit* tric = Place(UnitTypeId::kTriceratops, 1, 18, 10, 64);
+    Unit* tric = Place(UnitTypeId::kTriceratops, HouseId::kBadGuy, 18, 10, 64);
     tric->SetMobileFlag(MobileFlag::kBiting, true);
     EXPECT_EQ(tric->BodyFrame(), 6 * 12 + 80);
 
     // The carrier's ramp at 32 and 224.
-    Unit* apc = Place(UnitTypeId::kCarrier, 0, 20, 10, 32);
+    Unit* apc = Place(UnitTypeId::kCarrier, HouseId::kGoodGuy, 20, 10, 32);
     apc->door.Open(2, 1);
     EXPECT_EQ(apc->BodyFrame(), 32);
     apc->facing = {224, 224};
@@ -373,7 +373,7 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
     EXPECT_EQ(apc->BodyFrame(), 35);
 
     // The rocket launcher's turret by rounds left, shifted by the mount offset of the hull.
-    Unit* mlrs = Place(UnitTypeId::kRocketLauncher, 0, 22, 10);
+    Unit* mlrs = Place(UnitTypeId::kRocketLauncher, HouseId::kGoodGuy, 22, 10);
     mlrs->facing = {h8, h8};
     mlrs->turret = {0, 0};
     EXPECT_EQ(mlrs->TurretFrame(), 32);
@@ -392,7 +392,7 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
     EXPECT_EQ(dy, -2);
 
     // Artillery recoils with its hull; the jeep's turret sits 4 pixels higher.
-    Unit* arty = Place(UnitTypeId::kArtillery, 0, 24, 10);
+    Unit* arty = Place(UnitTypeId::kArtillery, HouseId::kGoodGuy, 24, 10);
     arty->facing = {h8, h8};
     arty->BodyShift(dx, dy);
     EXPECT_EQ(dx, 0);
@@ -401,7 +401,7 @@ TEST_F(UnitTest, BodyAndTurretFrames) {
     arty->BodyShift(dx, dy);
     EXPECT_EQ(dx, -1);
     EXPECT_EQ(dy, 0);
-    Unit* jeep = Place(UnitTypeId::kJeep, 0, 26, 10);
+    Unit* jeep = Place(UnitTypeId::kJeep, HouseId::kGoodGuy, 26, 10);
     jeep->TurretShift(dx, dy);
     EXPECT_EQ(dx, 0);
     EXPECT_EQ(dy, -4);
@@ -425,7 +425,7 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
     InstallFrontEndServices(shaking);
     // The computer side whose end the radar vehicle's loss schedules.
     ResetHouseState();
-    House* side = AllocateHouse(1);
+    House* side = AllocateHouse(HouseId::kBadGuy);
     ASSERT_NE(side, nullptr);
     struct Case {
         const char* what;
@@ -446,7 +446,7 @@ TEST_F(UnitTest, DeathByTypeAnimationsExplosionsShakesAndTheRadarVehicle) {
         log.clear();
         EmptyObjectLists();  // the last case's animations leave the draw layers with their pool
         ResetObjectsState();
-        Unit* unit = Place(c.type, 1, 30, 30);
+        Unit* unit = Place(c.type, HouseId::kBadGuy, 30, 30);
         if (c.ammo != -2) unit->ammo = c.ammo;
         int32_t damage = 5000;
         EXPECT_EQ(unit->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
@@ -475,9 +475,9 @@ TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
     ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
     RecordAttachedAnims(
         [](const AttachedAnimCall& call) { log.push_back("attach " + std::to_string(call.type_id)); });
-    Unit* apc = Place(UnitTypeId::kCarrier, 0, 30, 30);
-    CargoAttach(apc->cargo, CreateInfantry(0, 0));
-    CargoAttach(apc->cargo, CreateInfantry(0, 0));
+    Unit* apc = Place(UnitTypeId::kCarrier, HouseId::kGoodGuy, 30, 30);
+    CargoAttach(apc->cargo, CreateInfantry(0, HouseId::kGoodGuy));
+    CargoAttach(apc->cargo, CreateInfantry(0, HouseId::kGoodGuy));
     int32_t damage = 5000;
     apc->TakeDamage(damage, 0, 0, nullptr);
     EXPECT_EQ(UnitPool.LiveCount(), 0);
@@ -492,7 +492,7 @@ TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
     ResetObjectsState();
     if (anim_capacity == 0) AnimPool.ReleasePool();
     log.clear();
-    Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
+    Unit* tank = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 20, 20);
     // Warhead 4 at the point of impact takes the whole damage from every armour.
     damage = 100;  // 200 of 300 left: above half
     tank->TakeDamage(damage, 0, 4, nullptr);
@@ -502,18 +502,18 @@ TEST_F(UnitTest, ACarrierDestroyedReleasesItsPassengersAndAHurtVehicleBurns) {
     EXPECT_EQ(log, std::vector<std::string>{"attach 35"});
 
     // The gunboat hit by warhead 4 takes three times its strength.
-    Unit* boat = Place(UnitTypeId::kGunboat, 1, 40, 40);
+    Unit* boat = Place(UnitTypeId::kGunboat, HouseId::kBadGuy, 40, 40);
     damage = 1;
     EXPECT_EQ(boat->TakeDamage(damage, 0, 4, nullptr), DamageResult::Destroyed);
 }
 
 // The passengers deleted with their carrier leave their team, though they are off the map.
 TEST_F(UnitTest, PassengersDeletedWithTheirCarrierLeaveTheirTeam) {
-    RealTeam team(1, {InfantryTypeAt(0)});
+    RealTeam team(HouseId::kBadGuy, {InfantryTypeAt(0)});
     ASSERT_NE(team.get(), nullptr);
-    Unit* apc = Place(UnitTypeId::kCarrier, 1, 30, 30);
+    Unit* apc = Place(UnitTypeId::kCarrier, HouseId::kBadGuy, 30, 30);
     for (int32_t i = 0; i < 2; ++i) {
-        Infantry* soldier = CreateInfantry(0, 1);
+        Infantry* soldier = CreateInfantry(0, HouseId::kBadGuy);
         ASSERT_TRUE(team.Join(soldier));
         CargoAttach(apc->cargo, soldier);
     }
@@ -529,8 +529,8 @@ TEST_F(UnitTest, PassengersDeletedWithTheirCarrierLeaveTheirTeam) {
 
 TEST_F(UnitTest, AGroupOrderThisVehicleCannotCarryOutBecomesItsOwn) {
     ResetEventQueues();
-    Unit* tank = Place(UnitTypeId::kLightTank, 0, 20, 20);
-    Unit* enemy = Place(UnitTypeId::kLightTank, 1, 25, 20);
+    Unit* tank = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 20, 20);
+    Unit* enemy = Place(UnitTypeId::kLightTank, HouseId::kBadGuy, 25, 20);
     ASSERT_EQ(tank->ActionOnObject(enemy), MouseAction::kAttack);
     tank->CommandOnObject(MouseAction::kCapture, enemy,
                           VoiceReply::Silent);  // a capture order to the group: attack
@@ -544,16 +544,16 @@ TEST_F(UnitTest, AGroupOrderThisVehicleCannotCarryOutBecomesItsOwn) {
 }
 
 TEST_F(UnitTest, ACarrierTakesPassengersOfItsSideWhileItHasRoom) {
-    Unit* apc = Place(UnitTypeId::kCarrier, 0, 20, 20);
-    Unit* stranger = Place(UnitTypeId::kLightTank, 1, 22, 20);
-    Unit* friendly = Place(UnitTypeId::kLightTank, 0, 24, 20);
-    Unit* tank = Place(UnitTypeId::kLightTank, 0, 26, 20);
+    Unit* apc = Place(UnitTypeId::kCarrier, HouseId::kGoodGuy, 20, 20);
+    Unit* stranger = Place(UnitTypeId::kLightTank, HouseId::kBadGuy, 22, 20);
+    Unit* friendly = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 24, 20);
+    Unit* tank = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 26, 20);
     EXPECT_EQ(apc->ReceiveRadio(friendly, RadioMessage::MayIBecomePassenger, nullptr), RadioMessage::Roger);
     EXPECT_EQ(apc->ReceiveRadio(stranger, RadioMessage::MayIBecomePassenger, nullptr),
               RadioMessage::UnableToComply);
     EXPECT_EQ(tank->ReceiveRadio(friendly, RadioMessage::MayIBecomePassenger, nullptr),
               RadioMessage::UnableToComply);
-    for (int32_t i = 0; i < 5; ++i) CargoAttach(apc->cargo, CreateInfantry(0, 0));
+    for (int32_t i = 0; i < 5; ++i) CargoAttach(apc->cargo, CreateInfantry(0, HouseId::kGoodGuy));
     EXPECT_EQ(apc->ReceiveRadio(friendly, RadioMessage::MayIBecomePassenger, nullptr),
               RadioMessage::UnableToComply);
     // The fifth passenger aboard closes the door.
@@ -579,7 +579,8 @@ TEST_F(UnitTest, ABattleOfHuntingVehiclesKeepsTheMapConsistent) {
                              UnitTypeId::kArtillery, UnitTypeId::kRocketLauncher};
     for (int32_t side = 1; side <= 2; ++side) {
         for (int32_t i = 0; i < 10; ++i) {
-            Unit* unit = Place(types[i % 5], side, 20 + i * 2, side == 1 ? 20 : 28, side == 1 ? 128 : 0);
+            Unit* unit =
+                Place(types[i % 5], HouseIdOf(side), 20 + i * 2, side == 1 ? 20 : 28, side == 1 ? 128 : 0);
             unit->AssignMission(Mission::Hunt);
         }
     }
@@ -626,7 +627,7 @@ TEST_F(UnitTest, VoicesDrawFromTheirOwnGenerator) {
         voices.push_back(call.id);
         EXPECT_EQ(call.variation, -1);  // the first slot of the pool
     });
-    Unit* tank = Place(UnitTypeId::kLightTank, 0, 10, 10);
+    Unit* tank = Place(UnitTypeId::kLightTank, HouseId::kGoodGuy, 10, 10);
     SeedRandomNumbers(99);
     for (int32_t i = 0; i < 20; ++i) tank->VoiceSelect();
     const int32_t table_after = TableRandomPick(0, 255);

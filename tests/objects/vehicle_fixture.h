@@ -14,7 +14,7 @@
 // A ground vehicle that may not enter rock or a cell another object stands in.
 class TestVehicle : public TargetingVehicle {
   public:
-    TestVehicle(const FakeCombatType* type, int32_t owner) : TargetingVehicle(owner), type_(type) {
+    TestVehicle(const FakeCombatType* type, HouseId owner) : TargetingVehicle(owner), type_(type) {
         strength = type->max_strength;
     }
     const ObjectType* TypeOf() const override { return type_; }
@@ -57,10 +57,10 @@ class VehicleTest : public CombatTest {
         vehicles_.ResetPool();
         CombatTest::TearDown();
     }
-    TestVehicle* Vehicle(int32_t house, int32_t column, int32_t row, Facing facing = 0) {
+    TestVehicle* Vehicle(HouseId house, int32_t column, int32_t row, Facing facing = 0) {
         return Vehicle(tank_, house, column, row, facing);
     }
-    TestVehicle* Vehicle(const FakeCombatType& type, int32_t house, int32_t column, int32_t row,
+    TestVehicle* Vehicle(const FakeCombatType& type, HouseId house, int32_t column, int32_t row,
                          Facing facing = 0) {
         void* slot = vehicles_.AllocateFromPool();
         EXPECT_NE(slot, nullptr);

@@ -22,7 +22,7 @@ FakeCombatType& SavedVehicleType() {
 class SavedVehicle : public TargetingVehicle {
   public:
     static constexpr uint32_t kRecordSize = kTurretVehicleRecordSize;
-    explicit SavedVehicle(int32_t owner_house) : TargetingVehicle(owner_house) {}
+    explicit SavedVehicle(HouseId owner_house) : TargetingVehicle(owner_house) {}
     explicit SavedVehicle(NoInit tag) : TargetingVehicle(tag) {}
     const ObjectType* TypeOf() const override { return &SavedVehicleType(); }
     ObjectKind Kind() const override { return ObjectKind::Unit; }
@@ -53,7 +53,7 @@ class VehicleRecordTest : public CombatTest {
         teams_.ResetPool();
         CombatTest::TearDown();
     }
-    SavedVehicle* MakeVehicle(int32_t house) {
+    SavedVehicle* MakeVehicle(HouseId house) {
         void* slot = vehicles_.AllocateFromPool();
         EXPECT_NE(slot, nullptr);
         return ::new (slot) SavedVehicle(house);
@@ -94,7 +94,7 @@ TEST_F(VehicleRecordTest, LevelsAboveTheCombatLevelHaveTheirFixedLayout) {
     EXPECT_EQ(kTrackedVehicleRecordSize, 137u);
     EXPECT_EQ(kTurretVehicleRecordSize, 147u);
 
-    SavedVehicle* v = MakeVehicle(1);
+    SavedVehicle* v = MakeVehicle(HouseId::kBadGuy);
     FillLevels(*v, nullptr);
     v->coded_team = static_cast<Target>(MakeTarget(TargetKind::Team, 2));
     const std::vector<uint8_t> bytes = Record(*v);
@@ -125,8 +125,8 @@ TEST_F(VehicleRecordTest, LevelsAboveTheCombatLevelHaveTheirFixedLayout) {
 TEST_F(VehicleRecordTest, PoolBlockRoundTripRestoresFieldsAndTheTeam) {
     teams_.AllocateFromPool();
     auto* team = reinterpret_cast<Team*>(teams_.AllocateFromPool());
-    SavedVehicle* first = MakeVehicle(0);
-    SavedVehicle* second = MakeVehicle(1);
+    SavedVehicle* first = MakeVehicle(HouseId::kGoodGuy);
+    SavedVehicle* second = MakeVehicle(HouseId::kBadGuy);
     FillLevels(*second, team);
     second->target = first->AsTarget();
     first->track_control = -1;
@@ -151,7 +151,7 @@ TEST_F(VehicleRecordTest, PoolBlockRoundTripRestoresFieldsAndTheTeam) {
 }
 
 TEST_F(VehicleRecordTest, ReaderRefusesValuesOutOfRange) {
-    SavedVehicle* v = MakeVehicle(1);
+    SavedVehicle* v = MakeVehicle(HouseId::kBadGuy);
     FillLevels(*v, nullptr);
     const std::vector<uint8_t> good = Record(*v);
     const uint32_t mobile = kCombatObjectRecordSize;
@@ -181,7 +181,7 @@ TEST_F(VehicleRecordTest, ReaderRefusesValuesOutOfRange) {
                      },
                      [](SavedVehicle& read, const char* what) {
                          // A refused object never lived: no owner for its destructor to count off.
-                         EXPECT_EQ(read.owner, -1) << what;
+                         EXPECT_EQ(read.owner, HouseId::kNone) << what;
                      });
     // A record cut short is refused.
     RecordReader cut(good.data(), SavedVehicle::kRecordSize - 1);

@@ -14,10 +14,10 @@ class PlayerSide {
     PlayerSide(const PlayerSide&) = delete;
     PlayerSide& operator=(const PlayerSide&) = delete;
 
-    // -1 leaves the game without a player.
-    House* Make(int32_t id) {
+    // kNone leaves the game without a player.
+    House* Make(HouseId id) {
         Release();
-        if (id < 0) return nullptr;
+        if (id == HouseId::kNone) return nullptr;
         House* house = HouseAt(id);
         if (house == nullptr) house = made_ = AllocateHouse(id);
         SetPlayerHouse(house);

@@ -35,7 +35,7 @@ template <typename Pool>
 void CountObjects(const Pool& pool, int32_t side, SideTally& tally) {
     for (int32_t i = 0; i < pool.LiveCount(); ++i) {
         const auto* object = pool.LiveObjectAt(i);
-        if (object == nullptr || object->Owner() != side) continue;
+        if (object == nullptr || IndexOf(object->Owner()) != side) continue;
         ++tally.objects;
         if (object->purchase_price > 0) ++tally.factory_made;
     }
@@ -43,7 +43,7 @@ void CountObjects(const Pool& pool, int32_t side, SideTally& tally) {
 
 SideTally TallyOf(int32_t side) {
     SideTally tally;
-    const House* house = HouseAt(side);
+    const House* house = HouseAt(HouseIdOf(side));
     if (house == nullptr) return tally;
     tally.money = MoneyOnHand(*house);
     CountObjects(InfantryPool, side, tally);
@@ -52,7 +52,9 @@ SideTally TallyOf(int32_t side) {
     CountObjects(BuildingPool, side, tally);
     tally.lost = house->UnitsLost() + house->BuildingsLost();
     for (int32_t victim = 0; victim < kHouseTypeCount; ++victim) {
-        if (victim != side) tally.destroyed += house->UnitsKilled(victim) + house->BuildingsKilled(victim);
+        if (victim != side)
+            tally.destroyed +=
+                house->UnitsKilled(HouseIdOf(victim)) + house->BuildingsKilled(HouseIdOf(victim));
     }
     tally.spent = house->TotalSpent();
     tally.harvested = house->TotalHarvested();

@@ -213,19 +213,19 @@ TEST_F(DemoMultiplayer, SixSidesStartAtDistinctPositions) {
     };
     for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
         const Unit* unit = UnitPool.LiveObjectAt(i);
-        starts_of_side[unit->owner].insert(nearest_start(CoordToCell(unit->coord)));
-        if (unit->CombatTypeOf()->id == UnitTypeId::kBaseVehicle) ++mcvs[unit->owner];
+        starts_of_side[IndexOf(unit->owner)].insert(nearest_start(CoordToCell(unit->coord)));
+        if (unit->CombatTypeOf()->id == UnitTypeId::kBaseVehicle) ++mcvs[IndexOf(unit->owner)];
     }
     for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
         const Infantry* infantry = InfantryPool.LiveObjectAt(i);
-        starts_of_side[infantry->owner].insert(nearest_start(CoordToCell(infantry->coord)));
+        starts_of_side[IndexOf(infantry->owner)].insert(nearest_start(CoordToCell(infantry->coord)));
     }
     ASSERT_EQ(starts_of_side.size(), 6u);
     std::set<int32_t> starts;
     for (const auto& [side, near] : starts_of_side) {
         EXPECT_EQ(near.size(), 1u) << "side " << side;
         starts.insert(*near.begin());
-        EXPECT_EQ(HouseAt(side)->Credits(), 3000);
+        EXPECT_EQ(HouseAt(HouseIdOf(side))->Credits(), 3000);
     }
     EXPECT_EQ(starts.size(), 6u);
     // The two players have a base vehicle each; the computer sides start without one.
@@ -246,7 +246,7 @@ TEST_F(DemoMultiplayer, ATimedHunterHuntsOnceAFifthOfItsForceIsLost) {
     ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
     House* computer = nullptr;
     for (int32_t id = 4; id < 10; ++id) {
-        House* house = HouseAt(id);
+        House* house = HouseAt(HouseIdOf(id));
         ASSERT_NE(house, nullptr);
         EXPECT_GT(house->StartingUnits(), 0) << "side " << id;
         EXPECT_EQ(house->StartingUnits(), house->LiveUnits()) << "side " << id;

@@ -299,11 +299,11 @@ TEST_F(FirstMissionCapture, BuildingsShowTheirSideColours) {
         int shown = 0;
         for (const uint8_t pixel : pixels) shown += side_colours.count(pixel) != 0 ? 1 : 0;
         EXPECT_GT(shown, 20);
-        sides.insert(building.owner);
+        sides.insert(IndexOf(building.owner));
     }
     ASSERT_EQ(sides.size(), 2u);
-    const uint8_t* first = HouseColorRemap(*HouseAt(*sides.begin()), true, false);
-    const uint8_t* second = HouseColorRemap(*HouseAt(*sides.rbegin()), true, false);
+    const uint8_t* first = HouseColorRemap(*HouseAt(HouseIdOf(*sides.begin())), true, false);
+    const uint8_t* second = HouseColorRemap(*HouseAt(HouseIdOf(*sides.rbegin())), true, false);
     EXPECT_NE(std::vector<uint8_t>(first + kRemapFirst, first + kRemapFirst + kRemapLength),
               std::vector<uint8_t>(second + kRemapFirst, second + kRemapFirst + kRemapLength));
 }

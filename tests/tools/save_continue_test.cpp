@@ -77,7 +77,8 @@ bool StartScenario(const char* name) {
 // An ORCA and a HELI for the computer's side that is not the player's, on row 24, sent to hunt: the
 // demo scenarios bring no aircraft of their own.
 bool AddAircraft() {
-    const int32_t side = PlayerHouse != nullptr && PlayerHouse->Id() == 0 ? 1 : 0;
+    const HouseId side = PlayerHouse != nullptr && PlayerHouse->Id() == HouseId::kGoodGuy ? HouseId::kBadGuy
+                                                                                          : HouseId::kGoodGuy;
     int32_t column = 12;
     for (const int32_t type : {AircraftId::kOrca, AircraftId::kHelicopter}) {
         Aircraft* aircraft = CreateAircraft(type, side);
@@ -121,7 +122,7 @@ std::string Summary() {
         std::to_string(BulletPool.LiveCount()) + " anims " + std::to_string(AnimPool.LiveCount()) +
         " terrain " + std::to_string(TerrainPool.LiveCount());
     for (int32_t id = 0; id < kHouseTypeCount; ++id) {
-        const House* house = HouseAt(id);
+        const House* house = HouseAt(HouseIdOf(id));
         if (house != nullptr)
             text += std::string(" ") + house->Type().ini_name + " " + std::to_string(MoneyOnHand(*house));
     }

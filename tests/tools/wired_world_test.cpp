@@ -100,7 +100,7 @@ class WiredWorld : public DemoArchivesOnDisc {
     }
 };
 
-int32_t CountOf(int32_t side, bool infantry) {
+int32_t CountOf(HouseId side, bool infantry) {
     int32_t count = 0;
     if (infantry) {
         for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i)
@@ -112,7 +112,7 @@ int32_t CountOf(int32_t side, bool infantry) {
 }
 
 // The first seed from which the crate draw gives the outcome; -1 when none of the first thousand does.
-int32_t SeedFor(CrateOutcome outcome, int8_t house, const GameObject* taker) {
+int32_t SeedFor(CrateOutcome outcome, HouseId house, const GameObject* taker) {
     for (int32_t seed = 0; seed < 1000; ++seed) {
         SeedRandomNumbers(static_cast<uint32_t>(seed));
         if (ChooseCrateOutcome(house, taker) == outcome) return seed;
@@ -127,7 +127,7 @@ int32_t SeedFor(CrateOutcome outcome, int8_t house, const GameObject* taker) {
 TEST_F(WiredWorld, EveryCrateOutcomeDoesItsWork) {
     StartMultiplayer();
     House& player = *PlayerHouse;
-    const int8_t side = static_cast<int8_t>(player.Id());
+    const HouseId side = player.Id();
     Unit* taker = PlayerUnit();
     ASSERT_NE(taker, nullptr);
     // Each crate lies on a free cell near the taker, where what it gives can stand.
@@ -163,7 +163,7 @@ TEST_F(WiredWorld, EveryCrateOutcomeDoesItsWork) {
         ASSERT_GE(seed, 0);
         const int32_t units = CountOf(side, false);
         const int32_t infantry = CountOf(side, true);
-        const int32_t special_units = CountOf(kHouseSpecial, false);
+        const int32_t special_units = CountOf(HouseId::kSpecial, false);
         const int32_t anims = AnimPool.LiveCount();
         const bool heal = c.outcome == CrateOutcome::Heal;
         taker->strength = heal ? 10 : taker->CombatTypeOf()->max_strength;
@@ -184,7 +184,9 @@ TEST_F(WiredWorld, EveryCrateOutcomeDoesItsWork) {
             case CrateOutcome::Heal: EXPECT_EQ(taker->strength, taker->CombatTypeOf()->max_strength); break;
             case CrateOutcome::Cloak: EXPECT_TRUE(taker->HasCombatFlag(CombatFlag::kCloakable)); break;
             case CrateOutcome::Squad: EXPECT_GT(CountOf(side, true), infantry); break;
-            case CrateOutcome::Visceroid: EXPECT_EQ(CountOf(kHouseSpecial, false), special_units + 1); break;
+            case CrateOutcome::Visceroid:
+                EXPECT_EQ(CountOf(HouseId::kSpecial, false), special_units + 1);
+                break;
             case CrateOutcome::Reveal: EXPECT_TRUE(player.Has(HouseFlag::kMapRevealed)); break;
             case CrateOutcome::Darkness:
                 EXPECT_EQ(GameMap->CellAt(where).flags & kCellMapped, kCellMapped);  // seen again at once
@@ -299,7 +301,7 @@ TEST_F(WiredWorld, ABattlesSoundsReachTheEngineAtTheirPlace) {
 namespace {
 
 // The first building of a type owned by a side, null none.
-Building* BuildingOf(int32_t side, int8_t type) {
+Building* BuildingOf(HouseId side, int8_t type) {
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
         Building* building = BuildingPool.LiveObjectAt(i);
         if (building->owner == side && building->CombatTypeOf()->id == type) return building;
@@ -339,18 +341,19 @@ TEST_F(WiredWorld, LiveUnitsAreCountedAndMaxUnitHolds) {
     StartSinglePlayer("SCG20EA");
     for (int32_t side : {0, 1}) {
         SCOPED_TRACE(side);
-        House* house = HouseAt(side);
+        House* house = HouseAt(HouseIdOf(side));
         ASSERT_NE(house, nullptr);
         int32_t mobiles = 0;
         for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i)
-            mobiles += InfantryPool.LiveObjectAt(i)->owner == side;
-        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) mobiles += UnitPool.LiveObjectAt(i)->owner == side;
+            mobiles += IndexOf(InfantryPool.LiveObjectAt(i)->owner) == side;
+        for (int32_t i = 0; i < UnitPool.LiveCount(); ++i)
+            mobiles += IndexOf(UnitPool.LiveObjectAt(i)->owner) == side;
         for (int32_t i = 0; i < AircraftPool.LiveCount(); ++i)
-            mobiles += AircraftPool.LiveObjectAt(i)->owner == side;
+            mobiles += IndexOf(AircraftPool.LiveObjectAt(i)->owner) == side;
         EXPECT_GT(mobiles, 0);
         EXPECT_EQ(house->LiveUnits(), mobiles);
     }
-    House& computer = *HouseAt(1);
+    House& computer = *HouseAt(HouseId::kBadGuy);
     ASSERT_FALSE(computer.IsHuman());
     computer.SetMaxUnit(computer.LiveUnits());
     EXPECT_EQ(PickAiProduction(computer, static_cast<int32_t>(ObjectKind::InfantryType)), -1);
@@ -414,7 +417,7 @@ TEST_F(WiredWorld, TheIonCannonBlastsAndTheMissileFlies) {
     ASSERT_EQ(AnimPool.LiveCount(), anims + 1);
     const Anim* blast = AnimPool.LiveObjectAt(AnimPool.LiveCount() - 1);
     EXPECT_EQ(CoordToCell(blast->coord), cell);
-    EXPECT_EQ(blast->owner, side.Id());
+    EXPECT_EQ(blast->owner, IndexOf(side.Id()));
 
     EnableCharge(side.NuclearMissile(), true, false, false);
     ForceChargeReady(side.NuclearMissile(), false);
@@ -469,7 +472,7 @@ TEST_F(WiredWorld, TheTempleLaunchesTheMissileAndTheAirstrikeSendsItsBombers) {
 // to its entry cell.
 TEST_F(WiredWorld, ArrivingAircraftWithoutATeamHuntOrFlyIn) {
     StartSinglePlayer("SCG01EA");
-    House& side = *HouseAt(1);
+    House& side = *HouseAt(HouseId::kBadGuy);
     side.SetEdge(static_cast<uint8_t>(EdgeSource::North));
     struct Case {
         int32_t type;
@@ -532,7 +535,7 @@ TEST_F(WiredWorld, ALandingShipHeadsForTheBeach) {
 // trains the rifleman of the first mission, but not a soldier of a later mission's level.
 TEST_F(WiredWorld, FactoriesBuildOnlyWhatTheSidesRulesAllow) {
     StartSinglePlayer("SCG01EA");
-    const int32_t side = PlayerHouse->Id();
+    const HouseId side = PlayerHouse->Id();
     const InfantryType& rifleman = *InfantryTypeAt(InfantryId::kE1);
     Building* barracks = rifleman.FindFactory(side, false, true);
     ASSERT_NE(barracks, nullptr);
@@ -560,7 +563,7 @@ TEST_F(WiredWorld, TheFlagIsCarriedAndDropped) {
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(HandFlagToUnit(*other, false, carrier));
     EXPECT_TRUE(carrier->CarriesFlag());
-    EXPECT_EQ(carrier->carried_flag, other->Id());
+    EXPECT_EQ(carrier->carried_flag, IndexOf(other->Id()));
     EXPECT_EQ(other->FlagLocation(), carrier->AsTarget());
     const CellNumber cell = CoordToCell(carrier->coord);
     ASSERT_TRUE(PlantHouseFlag(*other, false, cell));
@@ -587,14 +590,14 @@ TEST_F(WiredWorld, LeavingTheGameSaysSo) {
 // somewhere on the map.
 TEST_F(WiredWorld, ACreatureAppearsForTheCreatureSide) {
     StartMultiplayer();
-    House* creatures = HouseAt(kHouseSpecial);
+    House* creatures = HouseAt(HouseId::kSpecial);
     ASSERT_NE(creatures, nullptr);
     BuildLevel = 7;
     auto count = [] {
         int32_t n = 0;
         for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
             const Unit* unit = UnitPool.LiveObjectAt(i);
-            n += unit->owner == kHouseSpecial && unit->CombatTypeOf()->id == UnitTypeId::kMineralVehicle;
+            n += unit->owner == HouseId::kSpecial && unit->CombatTypeOf()->id == UnitTypeId::kMineralVehicle;
         }
         return n;
     };
@@ -608,7 +611,7 @@ TEST_F(WiredWorld, ACreatureAppearsForTheCreatureSide) {
     ASSERT_EQ(count(), before + 1);
     const Unit* creature = nullptr;
     for (int32_t i = 0; i < UnitPool.LiveCount(); ++i) {
-        if (UnitPool.LiveObjectAt(i)->owner == kHouseSpecial) creature = UnitPool.LiveObjectAt(i);
+        if (UnitPool.LiveObjectAt(i)->owner == HouseId::kSpecial) creature = UnitPool.LiveObjectAt(i);
     }
     ASSERT_NE(creature, nullptr);
     EXPECT_FALSE(creature->IsOffMap());

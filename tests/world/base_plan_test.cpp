@@ -25,7 +25,7 @@ class BasePlanTest : public TeamTest {
     }
     // A building of a type id standing at a coordinate.
     Building* BuildingAt(int32_t type, Coordinate coord) {
-        auto* building = dynamic_cast<Building*>(BuildingTypeAt(type)->CreateObject(1));
+        auto* building = dynamic_cast<Building*>(BuildingTypeAt(type)->CreateObject(HouseId::kBadGuy));
         EXPECT_NE(building, nullptr);
         if (building != nullptr) {
             EXPECT_TRUE(building->PlaceOnMap(coord, 0));
@@ -147,7 +147,7 @@ TEST_F(BasePlanTest, SaveBlockBytesAndTheirChecks) {
 
 TEST_F(BasePlanTest, HooksServeTheComputersBuildingChoice) {
     TheBasePlan.nodes.Add({static_cast<int8_t>(proc_id), Coord(20, 21)});
-    House& computer = NewHouse(1);
+    House& computer = NewHouse(HouseId::kBadGuy);
     computer.SetMaxBuilding(10);
     EXPECT_EQ(PickAiProduction(computer, 7), proc_id);
     const BasePlanNode* node = NextBasePlanNode(TheBasePlan, proc_id);

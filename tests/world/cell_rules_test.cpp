@@ -259,8 +259,8 @@ TEST_F(CellRulesTest, SpreadSkipsBridgesAndOccupiedCellsAndEmptyListsDrawNothing
 TEST_F(CellRulesTest, ClearCellsFlagsAndSpots) {
     Cell& cell = At(15, 15);
     EXPECT_TRUE(IsCellClear(cell));
-    EXPECT_TRUE(CellPlaceFlag(cell, 3));
-    EXPECT_FALSE(CellPlaceFlag(cell, 4));
+    EXPECT_TRUE(CellPlaceFlag(cell, HouseId::kSpecial));
+    EXPECT_FALSE(CellPlaceFlag(cell, HouseId::kMulti1));
     EXPECT_EQ(cell.owner, 3);
     EXPECT_FALSE(IsCellClear(cell));
     EXPECT_TRUE(CellRemoveFlag(cell));

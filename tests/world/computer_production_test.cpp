@@ -34,7 +34,7 @@ class ComputerProduction : public ScenarioFolder {
         int32_t count = 0;
         for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
             const Infantry* soldier = InfantryPool.LiveObjectAt(i);
-            if (soldier->Owner() != side || soldier->IsOffMap()) continue;
+            if (IndexOf(soldier->Owner()) != side || soldier->IsOffMap()) continue;
             ++count;
             // Out of the door and clear of the barracks.
             EXPECT_EQ(CellBuildingOccupier(GameMap->CellAt(CoordToCell(soldier->coord))), nullptr);
@@ -56,10 +56,11 @@ TEST_F(ComputerProduction, BarracksTrainWhatTheTeamTypesNeedAndTheSoldiersWalkOu
     struct Case {
         const char* player;
         const char* side;
-        int32_t side_id;
+        HouseId side_id;
         const char* barracks;
     };
-    for (const Case& c : {Case{"GoodGuy", "BadGuy", 1, "HAND"}, Case{"BadGuy", "GoodGuy", 0, "PYLE"}}) {
+    for (const Case& c : {Case{"GoodGuy", "BadGuy", HouseId::kBadGuy, "HAND"},
+                          Case{"BadGuy", "GoodGuy", HouseId::kGoodGuy, "PYLE"}}) {
         SCOPED_TRACE(c.barracks);
         Begin(Sides(c.player) + "[TeamTypes]\nhome=" + c.side +
               ",0,0,0,0,0,5,0,0,0,1,E1:2,1,Guard:0,1,1\n"
@@ -67,7 +68,7 @@ TEST_F(ComputerProduction, BarracksTrainWhatTheTeamTypesNeedAndTheSoldiersWalkOu
               c.side + ",None,0\n[STRUCTURES]\n" + c.side + "," + c.barracks + ",256,@20:20,0,None\n" +
               c.side + ",NUKE,256,@26:20,0,None\n" + c.player + ",NUKE,256,@5:5,0,None\n");
         Frames(800);
-        EXPECT_EQ(InfantryOf(c.side_id), 2);
+        EXPECT_EQ(InfantryOf(IndexOf(c.side_id)), 2);
         // Two soldiers of 100 paid for.
         EXPECT_EQ(MoneyOnHand(*HouseAt(c.side_id)), 1800);
     }
@@ -97,8 +98,8 @@ TEST_F(ComputerProduction, BarracksStartsTheNextSoldierInTheFrameTheLastOneLeave
     EXPECT_TRUE(next->IsOffMap());
     EXPECT_EQ(FactoryPool.LiveCount(), 1);
     // The first soldier's 100 paid, and at most the first stage of the next one.
-    EXPECT_GE(MoneyOnHand(*HouseAt(1)), 2000 - 100 - FactoryStageCharge(*barracks->factory));
-    EXPECT_LE(MoneyOnHand(*HouseAt(1)), 2000 - 100);
+    EXPECT_GE(MoneyOnHand(*HouseAt(HouseId::kBadGuy)), 2000 - 100 - FactoryStageCharge(*barracks->factory));
+    EXPECT_LE(MoneyOnHand(*HouseAt(HouseId::kBadGuy)), 2000 - 100);
 }
 
 // The computer's construction yard builds the first building of the base plan that is missing and
@@ -117,10 +118,10 @@ TEST_F(ComputerProduction, YardBuildsTheBasePlanOfTheOpponentOnly) {
     Frames(1500);
     const GameObject* built = BuildingOnBaseNode(TheBasePlan, 1);
     ASSERT_NE(built, nullptr);
-    EXPECT_EQ(built->Owner(), 1);
-    EXPECT_EQ(MoneyOnHand(*HouseAt(1)), 2000 - 300);
+    EXPECT_EQ(built->Owner(), HouseId::kBadGuy);
+    EXPECT_EQ(MoneyOnHand(*HouseAt(HouseId::kBadGuy)), 2000 - 300);
     EXPECT_EQ(BuildingPool.LiveCount(), 3);
-    EXPECT_EQ(MoneyOnHand(*HouseAt(0)), 2000);
+    EXPECT_EQ(MoneyOnHand(*HouseAt(HouseId::kGoodGuy)), 2000);
 }
 
 // The buildings tell their sides' triggers what happens to them: a building completed springs its
@@ -133,12 +134,12 @@ TEST_F(ComputerProduction, BuildingsSpringTheirSidesTriggers) {
           "built=Built It,Autocreate,12,BadGuy,None,0\nhit=Attacked,Autocreate,0,GoodGuy,None,0\n"
           "[STRUCTURES]\nGoodGuy,NUKE,256,@10:30,0,None\nBadGuy,FACT,256,@25:5,0,None\n"
           "[INFANTRY]\nBadGuy,E1,256,@13:30,0,Hunt,0,None\n");
-    EXPECT_FALSE(HouseAt(0)->Has(HouseFlag::kAlerted));
-    EXPECT_FALSE(HouseAt(1)->Has(HouseFlag::kAlerted));
+    EXPECT_FALSE(HouseAt(HouseId::kGoodGuy)->Has(HouseFlag::kAlerted));
+    EXPECT_FALSE(HouseAt(HouseId::kBadGuy)->Has(HouseFlag::kAlerted));
     Frames(1500);
     ASSERT_NE(BuildingOnBaseNode(TheBasePlan, 0), nullptr);
-    EXPECT_TRUE(HouseAt(1)->Has(HouseFlag::kAlerted));
-    EXPECT_TRUE(HouseAt(0)->Has(HouseFlag::kAlerted));
+    EXPECT_TRUE(HouseAt(HouseId::kBadGuy)->Has(HouseFlag::kAlerted));
+    EXPECT_TRUE(HouseAt(HouseId::kGoodGuy)->Has(HouseFlag::kAlerted));
 }
 
 // A side that loses its only barracks while a soldier is in training loses the training and gets

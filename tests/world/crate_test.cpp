@@ -33,7 +33,7 @@ class CrateTest : public MapTest {
         MapTest::SetUp();
         ASSERT_TRUE(AnimPool.SetPoolCapacity(kAnimPoolCapacity));
         ResetHouseState();
-        for (int32_t id : {0, 1, 2}) {
+        for (HouseId id : {HouseId::kGoodGuy, HouseId::kBadGuy, HouseId::kNeutral}) {
             House* side = AllocateHouse(id);
             ASSERT_NE(side, nullptr);
             side->Set(HouseFlag::kNukePieces, false);  // the build may hand them out at the start
@@ -53,8 +53,8 @@ class CrateTest : public MapTest {
         cell.overlayData = 0;
         return cell;
     }
-    static House& Side(int32_t id) { return *HouseAt(id); }
-    static int32_t NukePieces(int32_t id) {
+    static House& Side(HouseId id) { return *HouseAt(id); }
+    static int32_t NukePieces(HouseId id) {
         const uint32_t pieces = Side(id).Flags() & HouseFlag::kNukePieces;
         return static_cast<int32_t>(std::popcount(pieces));
     }
@@ -63,41 +63,41 @@ class CrateTest : public MapTest {
 }  // namespace
 
 TEST_F(CrateTest, SteelCrateGivesOnlyTheSecondFactionANuclearPiece) {
-    TestObject first(ObjectKind::Unit, false, 0);
+    TestObject first(ObjectKind::Unit, false, HouseId::kGoodGuy);
     Cell& cell = CrateAt(kOverlaySteelCrate);
     EXPECT_EQ(CellPickUpCrate(cell, &first), 1);
     EXPECT_EQ(cell.overlay, kNoOverlay);
-    EXPECT_EQ(NukePieces(0), 0);
+    EXPECT_EQ(NukePieces(HouseId::kGoodGuy), 0);
     EXPECT_TRUE(Anims().empty());
 
-    TestObject second(ObjectKind::Unit, false, 1);
+    TestObject second(ObjectKind::Unit, false, HouseId::kBadGuy);
     EXPECT_EQ(CellPickUpCrate(CrateAt(kOverlaySteelCrate), &second), 1);
-    EXPECT_EQ(NukePieces(1), 1);
-    EXPECT_TRUE(Side(1).Has(HouseFlag::kNukePiece3));  // the missing pieces from the last
+    EXPECT_EQ(NukePieces(HouseId::kBadGuy), 1);
+    EXPECT_TRUE(Side(HouseId::kBadGuy).Has(HouseFlag::kNukePiece3));  // the missing pieces from the last
     EXPECT_EQ(Anims(), std::vector<int32_t>{64});
     EXPECT_EQ(CellPickUpCrate(At(21, 21), &second), 1);  // no crate: nothing
 }
 
 TEST_F(CrateTest, WoodenCrateGivesMoneyInSinglePlayAndByDrawInMultiplayer) {
-    TestObject taker(ObjectKind::Unit, false, 0);
+    TestObject taker(ObjectKind::Unit, false, HouseId::kGoodGuy);
     CrateCount = 1;
     EXPECT_EQ(CellPickUpCrate(CrateAt(kOverlayWoodCrate), &taker), 1);
-    EXPECT_EQ(Side(0).Credits(), 2000);
+    EXPECT_EQ(Side(HouseId::kGoodGuy).Credits(), 2000);
     EXPECT_EQ(Anims(), std::vector<int32_t>{62});
     EXPECT_FALSE(CrateDrops.running);  // only in multiplayer
 
     // A house owning buildings gets money on the first coin: 100 × (1 + 0..19).
     GameType = GameMode::Ipx;
-    Side(0).SetLiveBuildings(1);
+    Side(HouseId::kGoodGuy).SetLiveBuildings(1);
     int moneyCrates = 0;
     for (uint32_t seed = 1; seed < 60; ++seed) {
         SeedRandomNumbers(seed);
-        Side(0).SetCredits(0);
+        Side(HouseId::kGoodGuy).SetCredits(0);
         CrateDrops = CrateTimer{};
         CrateCount = 1;
         CellPickUpCrate(CrateAt(kOverlayWoodCrate), &taker);
         EXPECT_TRUE(CrateDrops.running);
-        const int32_t credits = Side(0).Credits();
+        const int32_t credits = Side(HouseId::kGoodGuy).Credits();
         if (credits == 0) continue;
         ++moneyCrates;
         EXPECT_EQ(credits % 100, 0);
@@ -110,17 +110,17 @@ TEST_F(CrateTest, WoodenCrateGivesMoneyInSinglePlayAndByDrawInMultiplayer) {
 
 TEST_F(CrateTest, RevealIsRefusedOnceTheMapIsRevealed) {
     GameType = GameMode::Ipx;
-    TestObject taker(ObjectKind::Unit, false, 0);
-    Side(0).Set(HouseFlag::kMapRevealed, true);
+    TestObject taker(ObjectKind::Unit, false, HouseId::kGoodGuy);
+    Side(HouseId::kGoodGuy).Set(HouseFlag::kMapRevealed, true);
     for (uint32_t seed = 1; seed < 200; ++seed) {
         SeedRandomNumbers(seed);
-        EXPECT_NE(ChooseCrateOutcome(0, &taker), CrateOutcome::Reveal) << seed;
+        EXPECT_NE(ChooseCrateOutcome(HouseId::kGoodGuy, &taker), CrateOutcome::Reveal) << seed;
     }
-    Side(0).Set(HouseFlag::kMapRevealed, false);
+    Side(HouseId::kGoodGuy).Set(HouseFlag::kMapRevealed, false);
     bool revealed = false;
     for (uint32_t seed = 1; seed < 200 && !revealed; ++seed) {
         SeedRandomNumbers(seed);
-        revealed = ChooseCrateOutcome(0, &taker) == CrateOutcome::Reveal;
+        revealed = ChooseCrateOutcome(HouseId::kGoodGuy, &taker) == CrateOutcome::Reveal;
     }
     EXPECT_TRUE(revealed);
 }
@@ -128,16 +128,16 @@ TEST_F(CrateTest, RevealIsRefusedOnceTheMapIsRevealed) {
 TEST_F(CrateTest, FreeUnitForATakerNoUnitTypeFitsIsMoney) {
     GameType = GameMode::Ipx;
     // No unit type that a crate may give lists the neutral side among its owners.
-    TestObject taker(ObjectKind::Unit, false, kHouseNeutral);
+    TestObject taker(ObjectKind::Unit, false, HouseId::kNeutral);
     int units = 0;
     for (uint32_t seed = 1; seed < 300; ++seed) {
         SeedRandomNumbers(seed);
-        if (ChooseCrateOutcome(kHouseNeutral, &taker) != CrateOutcome::Unit) continue;
+        if (ChooseCrateOutcome(HouseId::kNeutral, &taker) != CrateOutcome::Unit) continue;
         ++units;
         SeedRandomNumbers(seed);
-        Side(kHouseNeutral).SetCredits(0);
+        Side(HouseId::kNeutral).SetCredits(0);
         CellPickUpCrate(CrateAt(kOverlayWoodCrate), &taker);
-        ASSERT_GT(Side(kHouseNeutral).Credits(), 0) << seed;
+        ASSERT_GT(Side(HouseId::kNeutral).Credits(), 0) << seed;
     }
     EXPECT_GT(units, 0);
 }

@@ -157,20 +157,20 @@ class PassWorld {
         if (TeamTypePool.Capacity() == 0) TeamTypePool.SetPoolCapacity(kTeamTypePoolCapacity);
         if (TeamPool.Capacity() == 0) TeamPool.SetPoolCapacity(kTeamPoolCapacity);
         for (const int32_t id : {0, 2, 4}) {
-            House* house = AllocateHouse(id);
+            House* house = AllocateHouse(HouseIdOf(id));
             house->SetCredits(1000);
-            CreateInfantry(0, id);
+            CreateInfantry(0, HouseIdOf(id));
         }
-        SetPlayerHouse(HouseAt(2));
+        SetPlayerHouse(HouseAt(HouseId::kNeutral));
         // The player's side looks over its buildables in its AI, which the sidebar hears of.
-        HouseAt(2)->Set(HouseFlag::kRecheckBuildables, true);
+        HouseAt(HouseId::kNeutral)->Set(HouseFlag::kRecheckBuildables, true);
         TeamType* type = AllocateTeamType();
         type->house = 0;
-        team_ = AllocateTeam(type, HouseAt(0));
+        team_ = AllocateTeam(type, HouseAt(HouseId::kGoodGuy));
         team_->Set(TeamFlag::kSuspended, true);
         team_->suspension = {static_cast<int32_t>(GameFrame), 0};
         factory_ = AllocateFactory();
-        SetSpecialItem(*factory_, HouseAt(0), 1);
+        SetSpecialItem(*factory_, HouseAt(HouseId::kGoodGuy), 1);
         StartFactory(*factory_);
         factory_->countdown = 1;
         stage_ = factory_->stage;
@@ -187,7 +187,7 @@ class PassWorld {
     std::string Marks() const {
         std::string marks = team_->Has(TeamFlag::kSuspended) ? "team waits" : "team ran";
         for (const int32_t id : {0, 2, 4}) {
-            const CensusMasks& census = HouseAt(id)->Census(CensusClass::Infantry);
+            const CensusMasks& census = HouseAt(HouseIdOf(id))->Census(CensusClass::Infantry);
             marks += ", side " + std::to_string(id) +
                      (census.acc_all != 0 ? " counted"
                       : census.all != 0   ? " took its census"

@@ -30,7 +30,7 @@ class GameEventWorldTest : public ScenarioFolder {
     }
 
     template <typename T>
-    static T* First(TypedPool<T>& pool, int32_t owner) {
+    static T* First(TypedPool<T>& pool, HouseId owner) {
         for (int32_t i = 0; i < pool.Capacity(); ++i) {
             T* object = pool.ObjectAtIndex(static_cast<uint32_t>(i));
             if (object != nullptr && object->IsActive() && object->Owner() == owner) return object;
@@ -39,7 +39,7 @@ class GameEventWorldTest : public ScenarioFolder {
     }
 
     static GameEvent Mission(const GameObject& object, Mission mission, Target target, Target destination,
-                             int32_t house) {
+                             HouseId house) {
         GameEvent event{};
         MakeMegaMissionEvent(event, object.AsTarget(), static_cast<uint8_t>(mission), target, destination);
         event.SetFrameAndHouse(GameFrame, static_cast<uint8_t>(house));
@@ -48,8 +48,8 @@ class GameEventWorldTest : public ScenarioFolder {
 };
 
 TEST_F(GameEventWorldTest, OrdersReachTheObjectsOfTheSideThatGaveThem) {
-    const int32_t good = HouseTypeFromName("GoodGuy");
-    const int32_t bad = HouseTypeFromName("BadGuy");
+    const HouseId good = HouseTypeFromName("GoodGuy");
+    const HouseId bad = HouseTypeFromName("BadGuy");
     Unit* tank = First(UnitPool, good);
     Unit* enemy = First(UnitPool, bad);
     ASSERT_NE(tank, nullptr);
@@ -77,7 +77,7 @@ TEST_F(GameEventWorldTest, OrdersReachTheObjectsOfTheSideThatGaveThem) {
 }
 
 TEST_F(GameEventWorldTest, BuildingsToggleRepairAndTheQueriesAnswerForFreedSlots) {
-    const int32_t good = HouseTypeFromName("GoodGuy");
+    const HouseId good = HouseTypeFromName("GoodGuy");
     Building* barracks = First(BuildingPool, good);
     ASSERT_NE(barracks, nullptr);
     barracks->strength = static_cast<uint16_t>(barracks->strength / 2);

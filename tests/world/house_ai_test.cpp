@@ -37,7 +37,7 @@ class HouseAiTest : public HouseTest {
     }
 
     // A team type of the side with the flags, its members one of each type given.
-    static TeamType& NewTeamType(int32_t house, uint8_t flags,
+    static TeamType& NewTeamType(HouseId house, uint8_t flags,
                                  std::initializer_list<const CombatType*> members, uint8_t count = 1) {
         TeamType* type = AllocateTeamType();
         EXPECT_NE(type, nullptr);
@@ -54,7 +54,7 @@ class HouseAiTest : public HouseTest {
 };
 
 TEST_F(HouseAiTest, AllowWinBlocksAWinButNotALoss) {
-    House& player = *HouseAt(0);
+    House& player = *HouseAt(HouseId::kGoodGuy);
     SetPlayerHouse(&player);
     ScheduleWin(player);
     player.AddWinBlocker();
@@ -70,7 +70,7 @@ TEST_F(HouseAiTest, AllowWinBlocksAWinButNotALoss) {
 
     // Another side's loss is the player's win; its win the player's loss.
     GameWinFlag = false;
-    House& enemy = *HouseAt(1);
+    House& enemy = *HouseAt(HouseId::kBadGuy);
     ScheduleLoss(enemy);
     for (int i = 0; i < 5; ++i) enemy.AddWinBlocker();
     GameFrame = 200;
@@ -89,10 +89,10 @@ TEST_F(HouseAiTest, AllowWinBlocksAWinButNotALoss) {
 
 TEST_F(HouseAiTest, MultiplayerIgnoresScheduledWinsButSelfDestructs) {
     GameType = GameMode::Ipx;
-    House& side = *HouseAt(4);
+    House& side = *HouseAt(HouseId::kMulti1);
     const UnitType& tank = *UnitTypeAt(UnitTypeId::kMediumTank);
-    Make(tank, 4);
-    Make(tank, 4, true);  // off the map: spared
+    Make(tank, HouseId::kMulti1);
+    Make(tank, HouseId::kMulti1, true);  // off the map: spared
     ScheduleWin(side);
     GameFrame = 100;
     RunHouseAI(side);
@@ -118,8 +118,8 @@ TEST_F(HouseAiTest, StrikeWaveSizesByLevel) {
         EXPECT_EQ(*seen.rbegin(), c.high) << c.level;
     }
 
-    House& enemy = *HouseAt(1);
-    NewTeamType(1, TeamTypeFlag::kAlertOnly, {});
+    House& enemy = *HouseAt(HouseId::kBadGuy);
+    NewTeamType(HouseId::kBadGuy, TeamTypeFlag::kAlertOnly, {});
     BuildLevel = 10;
     GameFrame = 5;
     RunHouseAI(enemy);
@@ -138,10 +138,10 @@ TEST_F(HouseAiTest, StrikeWaveSizesByLevel) {
 }
 
 TEST_F(HouseAiTest, LowPowerWearStopsAtHalfStrength) {
-    House& side = *HouseAt(1);
+    House& side = *HouseAt(HouseId::kBadGuy);
     const BuildingType& plant = *BuildingTypeAt(BuildingId::kAtwr);
-    CombatObject* building = Make(plant, 1);
-    CombatObject* weak = Make(plant, 1);
+    CombatObject* building = Make(plant, HouseId::kBadGuy);
+    CombatObject* weak = Make(plant, HouseId::kBadGuy);
     side.SetPowerOutput(50);
     side.SetPowerDrain(100);
     const int32_t half = plant.max_strength / 2;
@@ -172,8 +172,8 @@ TEST_F(HouseAiTest, LowPowerWearStopsAtHalfStrength) {
 TEST_F(HouseAiTest, MultiplayerDefeatWhenNothingIsLeft) {
     GameType = GameMode::Ipx;
     PlayerCount = 2;
-    House& side = *HouseAt(4);
-    CombatObject* last = Make(*UnitTypeAt(UnitTypeId::kMediumTank), 4, true);
+    House& side = *HouseAt(HouseId::kMulti1);
+    CombatObject* last = Make(*UnitTypeAt(UnitTypeId::kMediumTank), HouseId::kMulti1, true);
     side.Census(CensusClass::Unit).acc_all = 1;
     GameFrame = 0;
     RunHouseAI(side);  // frame 0 never defeats
@@ -190,8 +190,8 @@ TEST_F(HouseAiTest, MultiplayerDefeatWhenNothingIsLeft) {
 }
 
 TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
-    House& enemy = *HouseAt(1);
-    Make(*BuildingTypeAt(BuildingId::kEye), 1);
+    House& enemy = *HouseAt(HouseId::kBadGuy);
+    Make(*BuildingTypeAt(BuildingId::kEye), HouseId::kBadGuy);
     // The blast is an animation on the map.
     GameRunning = true;
     const KeptPoolCapacity anim_capacity(AnimPool);
@@ -208,8 +208,8 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     EXPECT_EQ(AnimPool.LiveCount(), 0);
     EXPECT_TRUE(enemy.IonCannon().IsReady());
 
-    CombatObject* cheap = Make(*BuildingTypeAt(BuildingId::kSilo), 0);
-    CombatObject* dear = MakeAt(*BuildingTypeAt(BuildingId::kObli), 0, 10, 20);
+    CombatObject* cheap = Make(*BuildingTypeAt(BuildingId::kSilo), HouseId::kGoodGuy);
+    CombatObject* dear = MakeAt(*BuildingTypeAt(BuildingId::kObli), HouseId::kGoodGuy, 10, 20);
     ASSERT_LT(cheap->Value(), dear->Value());
     TakeCensus();
     RunHouseAI(enemy);
@@ -224,14 +224,14 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
 }
 
 TEST_F(HouseAiTest, HumanNukeNeedsTempleAndPieces) {
-    House& player = *HouseAt(1);
+    House& player = *HouseAt(HouseId::kBadGuy);
     SetPlayerHouse(&player);
     player.Set(HouseFlag::kHuman, true);
     player.SetPowerOutput(100);
     // The player's own objects count once discovered; the census is set here directly.
-    HouseAt(0)->Census(CensusClass::Building).acc_on_map = CensusBit(20);
-    RunHouseAI(*HouseAt(0));  // a computer side never gets it from a temple
-    EXPECT_FALSE(HouseAt(0)->NuclearMissile().IsPresent());
+    HouseAt(HouseId::kGoodGuy)->Census(CensusClass::Building).acc_on_map = CensusBit(20);
+    RunHouseAI(*HouseAt(HouseId::kGoodGuy));  // a computer side never gets it from a temple
+    EXPECT_FALSE(HouseAt(HouseId::kGoodGuy)->NuclearMissile().IsPresent());
 
     player.Set(HouseFlag::kNukePiece2, false);
     player.Census(CensusClass::Building).acc_on_map = CensusBit(20);
@@ -245,7 +245,7 @@ TEST_F(HouseAiTest, HumanNukeNeedsTempleAndPieces) {
 }
 
 TEST_F(HouseAiTest, GrantedAirstrikeIsReadyAtOnce) {
-    House& player = *HouseAt(0);
+    House& player = *HouseAt(HouseId::kGoodGuy);
     SetPlayerHouse(&player);
     player.Set(HouseFlag::kAirstrikeGranted, true);
     RunHouseAI(player);
@@ -255,7 +255,7 @@ TEST_F(HouseAiTest, GrantedAirstrikeIsReadyAtOnce) {
 }
 
 TEST_F(HouseAiTest, PickAiProduction) {
-    House& enemy = *HouseAt(1);
+    House& enemy = *HouseAt(HouseId::kBadGuy);
     const UnitType& light = *UnitTypeAt(UnitTypeId::kLightTank);
     const UnitType& dear = *UnitTypeAt(UnitTypeId::kFlameTank);
     ASSERT_LT(light.Cost(), dear.Cost());
@@ -270,7 +270,7 @@ TEST_F(HouseAiTest, PickAiProduction) {
     // Single player: no weight without teams.
     EXPECT_EQ(PickAiProduction(enemy, 3), -1);
     // An autocreate team type asks for three of each.
-    NewTeamType(1, TeamTypeFlag::kAutocreate, {&light, &dear}, 3);
+    NewTeamType(HouseId::kBadGuy, TeamTypeFlag::kAutocreate, {&light, &dear}, 3);
     std::set<int32_t> picks;
     for (int i = 0; i < 50; ++i) picks.insert(PickAiProduction(enemy, 3));
     EXPECT_EQ(picks, (std::set<int32_t>{light.id, dear.id}));
@@ -278,7 +278,7 @@ TEST_F(HouseAiTest, PickAiProduction) {
     EXPECT_EQ(PickAiProduction(enemy, 4), light.id);
 
     // A live vehicle of the side in no team and on a busy mission lowers its type's need.
-    auto* busy = static_cast<MissionObject*>(Make(light, 1));
+    auto* busy = static_cast<MissionObject*>(Make(light, HouseId::kBadGuy));
     busy->mission = Mission::Attack;
     enemy.SetCredits(dear.Cost());
     for (int i = 0; i < 20; ++i) EXPECT_EQ(PickAiProduction(enemy, 3), dear.id);
@@ -291,7 +291,7 @@ TEST_F(HouseAiTest, PickAiProduction) {
 }
 
 TEST_F(HouseAiTest, ProductionSlots) {
-    House& player = *HouseAt(0);
+    House& player = *HouseAt(HouseId::kGoodGuy);
     player.SetCredits(5000);
     player.SetPowerOutput(100);
     EXPECT_EQ(StartProduction(player, 1, 9), 2);
@@ -312,7 +312,7 @@ TEST_F(HouseAiTest, ProductionSlots) {
 }
 
 TEST_F(HouseAiTest, FiringAndDeletingASide) {
-    House& player = *HouseAt(0);
+    House& player = *HouseAt(HouseId::kGoodGuy);
     SetPlayerHouse(&player);
     EXPECT_EQ(FireSpecialWeapon(player, 100, kNuclearMissile), 1);  // not ready
     EnableCharge(player.NuclearMissile(), true, false, false);
@@ -332,14 +332,14 @@ TEST_F(HouseAiTest, FiringAndDeletingASide) {
         Trigger* trigger = AllocateTrigger();
         ASSERT_NE(trigger, nullptr);
         trigger->house = house;
-        ASSERT_NE(CreateTeamFromType(&NewTeamType(house, 0, {})), nullptr);
+        ASSERT_NE(CreateTeamFromType(&NewTeamType(HouseIdOf(house), 0, {})), nullptr);
     }
     const UnitType& tank = *UnitTypeAt(UnitTypeId::kMediumTank);
-    Make(tank, 6);
-    Make(*BuildingTypeAt(BuildingId::kFact), 6, true);
-    Make(tank, 7);
-    DeleteHouseAndAssets(HouseAt(6));
-    EXPECT_EQ(HouseAt(6), nullptr);
+    Make(tank, HouseId::kMulti3);
+    Make(*BuildingTypeAt(BuildingId::kFact), HouseId::kMulti3, true);
+    Make(tank, HouseId::kMulti4);
+    DeleteHouseAndAssets(HouseAt(HouseId::kMulti3));
+    EXPECT_EQ(HouseAt(HouseId::kMulti3), nullptr);
     EXPECT_EQ(UnitPool.LiveCount(), 1);
     EXPECT_EQ(BuildingPool.LiveCount(), 0);
     ASSERT_EQ(TriggerPool.LiveCount(), 1);
@@ -347,7 +347,7 @@ TEST_F(HouseAiTest, FiringAndDeletingASide) {
     ASSERT_EQ(TeamTypePool.LiveCount(), 1);
     EXPECT_EQ(TeamTypePool.LiveObjectAt(0)->house, 7);
     ASSERT_EQ(TeamPool.LiveCount(), 1);
-    EXPECT_EQ(TeamPool.LiveObjectAt(0)->house, HouseAt(7));
+    EXPECT_EQ(TeamPool.LiveObjectAt(0)->house, HouseAt(HouseId::kMulti4));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void HouseTest::TearDown() {
     world_.End();
 }
 
-CombatObject* HouseTest::Make(const CombatType& type, int32_t house, bool off_map) {
+CombatObject* HouseTest::Make(const CombatType& type, HouseId house, bool off_map) {
     if (off_map) {
         auto* object = dynamic_cast<CombatObject*>(type.CreateObject(house));
         EXPECT_NE(object, nullptr);
@@ -81,7 +81,7 @@ CombatObject* HouseTest::Make(const CombatType& type, int32_t house, bool off_ma
     return object;
 }
 
-CombatObject* HouseTest::MakeAt(const CombatType& type, int32_t house, int32_t column, int32_t row) {
+CombatObject* HouseTest::MakeAt(const CombatType& type, HouseId house, int32_t column, int32_t row) {
     auto* object = dynamic_cast<CombatObject*>(type.CreateObject(house));
     EXPECT_NE(object, nullptr);
     if (object == nullptr) return nullptr;
@@ -95,7 +95,7 @@ CombatObject* HouseTest::MakeAt(const CombatType& type, int32_t house, int32_t c
     return object;
 }
 
-House& HouseTest::NewHouse(int32_t id) {
+House& HouseTest::NewHouse(HouseId id) {
     House* house = AllocateHouse(id);
     EXPECT_NE(house, nullptr);
     return *house;

@@ -49,11 +49,11 @@ class HouseTest : public ::testing::Test {
 
     // An object of the type for the house: on the map, each in a free place of its own, unless
     // `off_map`.
-    CombatObject* Make(const CombatType& type, int32_t house, bool off_map = false);
+    CombatObject* Make(const CombatType& type, HouseId house, bool off_map = false);
     // An object of the type for the house on the map at the cell (a building's top left cell).
-    CombatObject* MakeAt(const CombatType& type, int32_t house, int32_t column, int32_t row);
+    CombatObject* MakeAt(const CombatType& type, HouseId house, int32_t column, int32_t row);
     // A side of the id with the pool reset before.
-    House& NewHouse(int32_t id);
+    House& NewHouse(HouseId id);
 
     CellMap map_;
     TestWorld world_;  // begun first in SetUp, ended last in TearDown

@@ -29,7 +29,7 @@ using HouseRecordTest = HouseTest;
 
 TEST_F(HouseRecordTest, ConstructionDefaults) {
     GameFrame = 500;
-    House& house = NewHouse(kHouseGoodGuy);
+    House& house = NewHouse(HouseId::kGoodGuy);
     const std::vector<uint8_t> bytes = RecordOf(house);
     EXPECT_EQ(U32At(bytes, 0), 0u);  // HouseType id
     EXPECT_EQ(bytes[4], 0);
@@ -59,12 +59,12 @@ TEST_F(HouseRecordTest, ConstructionDefaults) {
         EXPECT_EQ(U32At(bytes, 1695 + 8 * i), 500u) << i;
         EXPECT_EQ(U32At(bytes, 1699 + 8 * i), durations[i]) << i;
     }
-    EXPECT_EQ(house.Remap(), HouseTypeAt(0).remap);
+    EXPECT_EQ(house.Remap(), HouseTypeAt(HouseId::kGoodGuy).remap);
 }
 
 TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
-    House& house = NewHouse(kHouseBadGuy);
-    house.SetActLike(0x44);
+    House& house = NewHouse(HouseId::kBadGuy);
+    house.SetActLike(HouseIdOf(0x44));
     house.SetFlags(0x05060708);
     GameFrame = 0x11;
     house.SetHarvesterDelay(0x12);
@@ -105,11 +105,11 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     house.SetFlagHome(0x3233);
     house.SetScheme(0x34);
     house.SetName("Abcdefghijk");
-    for (int i = 0; i < 10; ++i) house.SetUnitsKilled(i, 0x400 + i);
+    for (int i = 0; i < 10; ++i) house.SetUnitsKilled(HouseIdOf(i), 0x400 + i);
     house.SetUnitsLost(0x40A);
-    for (int i = 0; i < 10; ++i) house.SetBuildingsKilled(i, 0x500 + i);
+    for (int i = 0; i < 10; ++i) house.SetBuildingsKilled(HouseIdOf(i), 0x500 + i);
     house.SetBuildingsLost(0x50A);
-    house.SetLastKiller(0x0B);
+    house.SetLastKiller(HouseIdOf(0x0B));
     for (int i = 0; i < 324; ++i) house.Threat()[i] = 0x10000 + i;
     house.SetNukeCell(0x0FED);
     house.SetAllies(0x3FF);
@@ -158,11 +158,11 @@ TEST_F(HouseRecordTest, SentinelAtEveryOffset) {
     RecordReader reader(again_in.data(), kHouseRecordSize);
     ASSERT_TRUE(ReadRecordInto(reader, copy));
     EXPECT_EQ(RecordOf(copy), again_in);
-    EXPECT_EQ(&copy.Type(), &HouseTypeAt(1));
+    EXPECT_EQ(&copy.Type(), &HouseTypeAt(HouseId::kBadGuy));
 }
 
 TEST_F(HouseRecordTest, RefusesBadTypeAndSlot) {
-    House& house = NewHouse(kHouseGoodGuy);
+    House& house = NewHouse(HouseId::kGoodGuy);
     std::vector<uint8_t> bytes = RecordOf(house);
     House copy{NoInit{}};
     bytes[0] = 10;
@@ -185,30 +185,30 @@ TEST_F(HouseRecordTest, PoolBlockRoundTrip) {
     MemoryRecordStream in(stream.Bytes());
     ASSERT_TRUE(HousePool.LoadPool(in));
     ASSERT_EQ(HousePool.LiveCount(), 10);
-    EXPECT_EQ(HouseAt(3)->Credits(), 777);
-    EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(3)), 3);
+    EXPECT_EQ(HouseAt(HouseId::kSpecial)->Credits(), 777);
+    EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(HouseId::kSpecial)), 3);
 }
 
 TEST_F(HouseRecordTest, TypesAndPlayerIndex) {
-    EXPECT_EQ(HouseTypeFromName("multi6"), 9);
-    EXPECT_EQ(HouseTypeFromName("Nobody"), -1);
-    EXPECT_EQ(HouseTypeFromName(nullptr), -1);
-    EXPECT_EQ(HouseTypeAt(2).remap, NeutralRemap());
-    EXPECT_EQ(HouseTypeAt(1).remap[176], 161);  // scheme 5
-    EXPECT_EQ(HouseTypeAt(1).remap[175], 175);
+    EXPECT_EQ(HouseTypeFromName("multi6"), HouseId::kMulti6);
+    EXPECT_EQ(HouseTypeFromName("Nobody"), HouseId::kNone);
+    EXPECT_EQ(HouseTypeFromName(nullptr), HouseId::kNone);
+    EXPECT_EQ(HouseTypeAt(HouseId::kNeutral).remap, NeutralRemap());
+    EXPECT_EQ(HouseTypeAt(HouseId::kBadGuy).remap[176], 161);  // scheme 5
+    EXPECT_EQ(HouseTypeAt(HouseId::kBadGuy).remap[175], 175);
     EXPECT_EQ(SchemeRemap(0)[180], 180);
     RecolorSpecialHouse(kSpecialBonusMissions, false);
-    EXPECT_EQ(HouseTypeAt(3).color1, 205);
+    EXPECT_EQ(HouseTypeAt(HouseId::kSpecial).color1, 205);
     RecolorSpecialHouse(kSpecialBonusMissions, true);
-    EXPECT_EQ(HouseTypeAt(3).color1, 123);
+    EXPECT_EQ(HouseTypeAt(HouseId::kSpecial).color1, 123);
 
     ReadHouses("");
-    SetPlayerHouse(HouseAt(4));
+    SetPlayerHouse(HouseAt(HouseId::kMulti1));
     EXPECT_EQ(PlayerHouseIndex, 4);
-    EXPECT_EQ(LocalPlayerHouse(), 4);
-    FreeHouse(HouseAt(4));
+    EXPECT_EQ(LocalPlayerHouse(), HouseId::kMulti1);
+    FreeHouse(HouseAt(HouseId::kMulti1));
     EXPECT_EQ(PlayerHouse, nullptr);
-    EXPECT_EQ(HouseAt(4), nullptr);
+    EXPECT_EQ(HouseAt(HouseId::kMulti1), nullptr);
 }
 
 TEST_F(HouseRecordTest, BuildDifferences) {

@@ -22,7 +22,7 @@ namespace {
 using HouseRulesTest = HouseTest;
 
 TEST_F(HouseRulesTest, MoneyAndStorage) {
-    House& house = NewHouse(kHouseGoodGuy);
+    House& house = NewHouse(HouseId::kGoodGuy);
     house.SetStored(100);
     house.SetCredits(1000);
     ChargeMoney(house, 300);
@@ -50,7 +50,7 @@ TEST_F(HouseRulesTest, LoweringCapacity) {
     for (const Case& c :
          {Case{StorageExcess::ToCredits, 0, 300, false}, Case{StorageExcess::Returned, 300, 0, true}}) {
         ResetHouseState();
-        House& house = NewHouse(kHouseGoodGuy);
+        House& house = NewHouse(HouseId::kGoodGuy);
         house.SetCapacity(1000);
         house.SetStored(700);
         EXPECT_EQ(ChangeStorageCapacity(house, c.excess, -600), c.returned);
@@ -59,15 +59,15 @@ TEST_F(HouseRulesTest, LoweringCapacity) {
         EXPECT_EQ(house.Credits(), c.credits);
         EXPECT_EQ(house.Has(HouseFlag::kStorageFull), c.full);
     }
-    House& house = *HouseAt(0);
+    House& house = *HouseAt(HouseId::kGoodGuy);
     ChangeStorageCapacity(house, StorageExcess::ToCredits, -5000);
     EXPECT_EQ(house.Capacity(), 0);
 }
 
 TEST_F(HouseRulesTest, SiloGaugeRedrawsOnlyWhenFifthsChange) {
-    House& house = NewHouse(kHouseGoodGuy);
-    CombatObject* silo_building = Make(*BuildingTypeAt(BuildingId::kSilo), 0);
-    CombatObject* plain = Make(*BuildingTypeAt(BuildingId::kGun), 0);
+    House& house = NewHouse(HouseId::kGoodGuy);
+    CombatObject* silo_building = Make(*BuildingTypeAt(BuildingId::kSilo), HouseId::kGoodGuy);
+    CombatObject* plain = Make(*BuildingTypeAt(BuildingId::kGun), HouseId::kGoodGuy);
     // Placed and drawn: only the gauge's changes ask for a redraw now.
     for (CombatObject* building : {silo_building, plain})
         building->flags &= static_cast<uint8_t>(~ObjectFlag::kRedraw);
@@ -81,7 +81,7 @@ TEST_F(HouseRulesTest, SiloGaugeRedrawsOnlyWhenFifthsChange) {
 }
 
 TEST_F(HouseRulesTest, PowerRatio) {
-    House& house = NewHouse(kHouseGoodGuy);
+    House& house = NewHouse(HouseId::kGoodGuy);
     struct Case {
         int32_t output, drain;
         uint32_t ratio;
@@ -95,7 +95,7 @@ TEST_F(HouseRulesTest, PowerRatio) {
 }
 
 TEST_F(HouseRulesTest, ThreatSpread) {
-    House& house = NewHouse(kHouseGoodGuy);
+    House& house = NewHouse(HouseId::kGoodGuy);
     SpreadThreat(house, -100, 19);
     EXPECT_EQ(house.Threat()[19], -100);
     EXPECT_EQ(house.Threat()[18], -50);
@@ -111,7 +111,7 @@ TEST_F(HouseRulesTest, ThreatSpread) {
 // value, half at one step across or along a row, a quarter at the diagonal steps, none outside.
 TEST_F(HouseRulesTest, ThreatSpreadReachesEveryRegionAlike) {
     constexpr int32_t kRegions = kThreatRegions * kThreatRegions;
-    House& house = NewHouse(kHouseGoodGuy);
+    House& house = NewHouse(HouseId::kGoodGuy);
     for (int32_t region : {0, 1, 17, 18, 19, 20, 160, 303, 304, 305, 306, 322, 323}) {
         for (int32_t value : {-101, 101}) {
             std::ranges::fill(house.Threat(), 0);
@@ -131,25 +131,25 @@ TEST_F(HouseRulesTest, ThreatSpreadReachesEveryRegionAlike) {
 // An object's threat reaches every other side, computer allies too, but no human side that counts the
 // owner among its allies (whatever the owner thinks of it).
 TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
-    House& good = NewHouse(kHouseGoodGuy);     // human, allied to the owner: spared
-    House& bad = NewHouse(kHouseBadGuy);       // the owner
-    House& neutral = NewHouse(kHouseNeutral);  // computer, allied to the owner
-    House& special = NewHouse(kHouseSpecial);  // human; only the owner calls it an ally
+    House& good = NewHouse(HouseId::kGoodGuy);     // human, allied to the owner: spared
+    House& bad = NewHouse(HouseId::kBadGuy);       // the owner
+    House& neutral = NewHouse(HouseId::kNeutral);  // computer, allied to the owner
+    House& special = NewHouse(HouseId::kSpecial);  // human; only the owner calls it an ally
     good.Set(HouseFlag::kHuman, true);
     special.Set(HouseFlag::kHuman, true);
-    good.SetAllies(good.Allies() | CensusBit(kHouseBadGuy));
-    neutral.SetAllies(neutral.Allies() | CensusBit(kHouseBadGuy));
-    bad.SetAllies(bad.Allies() | CensusBit(kHouseSpecial));
+    good.SetAllies(good.Allies() | CensusBit(IndexOf(HouseId::kBadGuy)));
+    neutral.SetAllies(neutral.Allies() | CensusBit(IndexOf(HouseId::kBadGuy)));
+    bad.SetAllies(bad.Allies() | CensusBit(IndexOf(HouseId::kSpecial)));
     for (House* side : {&good, &bad, &neutral, &special}) std::ranges::fill(side->Threat(), 0);
 
-    SpreadThreatFromSide(kHouseBadGuy, 40, 100);
+    SpreadThreatFromSide(HouseId::kBadGuy, 40, 100);
     ApplyPendingThreat();
     EXPECT_EQ(good.Threat()[100], 0);
     EXPECT_EQ(bad.Threat()[100], 0);
     EXPECT_EQ(neutral.Threat()[100], 40);
     EXPECT_EQ(neutral.Threat()[101], 20);
     EXPECT_EQ(special.Threat()[100], 40);
-    SpreadThreatFromSide(-1, -40, 100);  // no owner: every side
+    SpreadThreatFromSide(HouseId::kNone, -40, 100);  // no owner: every side
     ApplyPendingThreat();
     EXPECT_EQ(good.Threat()[100], -40);
     EXPECT_EQ(bad.Threat()[100], -40);
@@ -159,24 +159,24 @@ TEST_F(HouseRulesTest, ThreatOfASideReachesAllButItsHumanAllies) {
 // Every reader of the tables applies what waits first: the region's threat that the path search asks
 // for, the saved record, and a record read over a side, which what waited before must not reach later.
 TEST_F(HouseRulesTest, ThreatReadersApplyWhatWaits) {
-    House& good = NewHouse(kHouseGoodGuy);
-    NewHouse(kHouseBadGuy);
+    House& good = NewHouse(HouseId::kGoodGuy);
+    NewHouse(HouseId::kBadGuy);
     std::ranges::fill(good.Threat(), 0);
     const CellNumber cell = CellXY(40, 40);
     const int32_t region = RegionOfCell(cell);
-    SpreadThreatFromSide(kHouseBadGuy, 40, region);
+    SpreadThreatFromSide(HouseId::kBadGuy, 40, region);
     EXPECT_TRUE(ThreatWaits());
-    EXPECT_EQ(RegionThreat(kHouseGoodGuy, cell), 40);
+    EXPECT_EQ(RegionThreat(HouseId::kGoodGuy, cell), 40);
     EXPECT_FALSE(ThreatWaits());
 
-    SpreadThreatFromSide(kHouseBadGuy, 40, region);
+    SpreadThreatFromSide(HouseId::kBadGuy, 40, region);
     std::vector<uint8_t> saved(kHouseRecordSize);
     RecordWriter writer(saved.data(), kHouseRecordSize);
     WriteRecordOf(writer, good);
     EXPECT_FALSE(ThreatWaits());
     EXPECT_EQ(good.Threat()[region], 80);
 
-    SpreadThreatFromSide(kHouseBadGuy, 40, region);
+    SpreadThreatFromSide(HouseId::kBadGuy, 40, region);
     RecordReader reader(saved.data(), kHouseRecordSize);
     ASSERT_TRUE(ReadRecordInto(reader, good));
     ApplyPendingThreat();
@@ -186,25 +186,25 @@ TEST_F(HouseRulesTest, ThreatReadersApplyWhatWaits) {
 // A game's reset gives the sides' whole state back: no side and no player's side are left, nothing of
 // the threat waits, and a spread in the next game reaches the sides of that game.
 TEST_F(HouseRulesTest, TheGamesResetGivesBackTheSidesState) {
-    House& good = NewHouse(kHouseGoodGuy);
-    NewHouse(kHouseBadGuy);
+    House& good = NewHouse(HouseId::kGoodGuy);
+    NewHouse(HouseId::kBadGuy);
     SetPlayerHouse(&good);
-    SpreadThreatFromSide(kHouseBadGuy, 40, 100);
+    SpreadThreatFromSide(HouseId::kBadGuy, 40, 100);
     ASSERT_TRUE(ThreatWaits());
 
     ResetGameState();
     EXPECT_FALSE(ThreatWaits());
     EXPECT_EQ(PlayerHouse, nullptr);
     EXPECT_EQ(HousePool.LiveCount(), 0);
-    EXPECT_EQ(HouseAt(kHouseGoodGuy), nullptr);
+    EXPECT_EQ(HouseAt(HouseId::kGoodGuy), nullptr);
 
-    House& next = NewHouse(kHouseNeutral);
-    NewHouse(kHouseBadGuy);
+    House& next = NewHouse(HouseId::kNeutral);
+    NewHouse(HouseId::kBadGuy);
     std::ranges::fill(next.Threat(), 0);
-    SpreadThreatFromSide(kHouseBadGuy, 40, 100);
+    SpreadThreatFromSide(HouseId::kBadGuy, 40, 100);
     ApplyPendingThreat();
     EXPECT_EQ(next.Threat()[100], 40);
-    EXPECT_EQ(HouseAt(kHouseNeutral), &next);
+    EXPECT_EQ(HouseAt(HouseId::kNeutral), &next);
 }
 
 // The spreads from a side wait until the threat is looked at; the tables must then read as if each
@@ -218,55 +218,59 @@ TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
         Step step;
         int32_t a = 0, b = 0, c = 0;  // Spread: owner, value, region; Human: id, on; Ally: id, ally
     };
-    constexpr int32_t kSides[] = {kHouseGoodGuy, kHouseBadGuy, kHouseNeutral, kHouseSpecial};
-    const Action lift_put[] = {{Step::Spread, kHouseBadGuy, -40, 100}, {Step::Spread, kHouseBadGuy, 40, 100}};
+    constexpr int32_t kSides[] = {IndexOf(HouseId::kGoodGuy), IndexOf(HouseId::kBadGuy),
+                                  IndexOf(HouseId::kNeutral), IndexOf(HouseId::kSpecial)};
+    const Action lift_put[] = {{Step::Spread, IndexOf(HouseId::kBadGuy), -40, 100},
+                               {Step::Spread, IndexOf(HouseId::kBadGuy), 40, 100}};
     const std::vector<std::vector<Action>> cases = {
-        {lift_put[0], lift_put[1], lift_put[0], {Step::Spread, kHouseBadGuy, 40, 101}},
-        {{Step::Spread, kHouseBadGuy, 3, 50},
-         {Step::Spread, kHouseBadGuy, 3, 50},
-         {Step::Spread, kHouseGoodGuy, 7, 50}},
-        {{Step::Spread, kHouseBadGuy, 9, 0},
-         {Step::Spread, kHouseBadGuy, -5, 18},
-         {Step::Spread, kHouseNeutral, 11, 323},
-         {Step::Spread, kHouseNeutral, 6, 305},
-         {Step::Spread, kHouseBadGuy, 8, -1},
-         {Step::Spread, kHouseBadGuy, 8, 324}},
+        {lift_put[0], lift_put[1], lift_put[0], {Step::Spread, IndexOf(HouseId::kBadGuy), 40, 101}},
+        {{Step::Spread, IndexOf(HouseId::kBadGuy), 3, 50},
+         {Step::Spread, IndexOf(HouseId::kBadGuy), 3, 50},
+         {Step::Spread, IndexOf(HouseId::kGoodGuy), 7, 50}},
+        {{Step::Spread, IndexOf(HouseId::kBadGuy), 9, 0},
+         {Step::Spread, IndexOf(HouseId::kBadGuy), -5, 18},
+         {Step::Spread, IndexOf(HouseId::kNeutral), 11, 323},
+         {Step::Spread, IndexOf(HouseId::kNeutral), 6, 305},
+         {Step::Spread, IndexOf(HouseId::kBadGuy), 8, -1},
+         {Step::Spread, IndexOf(HouseId::kBadGuy), 8, 324}},
         {{Step::Spread, -1, 12, 60},
          {Step::Spread, kHouseTypeCount, 12, 61},
-         {Step::Spread, kHouseBadGuy, 5, 60}},
-        {{Step::Spread, kHouseBadGuy, 40, 100},
-         {Step::Human, kHouseGoodGuy, 1},
-         {Step::Ally, kHouseGoodGuy, kHouseBadGuy},
-         {Step::Spread, kHouseBadGuy, 40, 100},
+         {Step::Spread, IndexOf(HouseId::kBadGuy), 5, 60}},
+        {{Step::Spread, IndexOf(HouseId::kBadGuy), 40, 100},
+         {Step::Human, IndexOf(HouseId::kGoodGuy), 1},
+         {Step::Ally, IndexOf(HouseId::kGoodGuy), IndexOf(HouseId::kBadGuy)},
+         {Step::Spread, IndexOf(HouseId::kBadGuy), 40, 100},
          {Step::Look},
-         {Step::Spread, kHouseBadGuy, 20, 120},
-         {Step::Unally, kHouseGoodGuy, kHouseBadGuy},
-         {Step::Spread, kHouseBadGuy, 20, 120}},
-        {{Step::Human, kHouseSpecial, 1},
-         {Step::Ally, kHouseSpecial, kHouseNeutral},
-         {Step::Spread, kHouseNeutral, 16, 80},
-         {Step::Human, kHouseSpecial, 0},
-         {Step::Spread, kHouseNeutral, 16, 80}},
-        {{Step::Spread, kHouseBadGuy, 40, 100},
-         {Step::Free, kHouseNeutral},
-         {Step::Spread, kHouseBadGuy, 40, 100}},
-        {{Step::Spread, kHouseBadGuy, 40, 100},
-         {Step::Free, kHouseNeutral},
-         {Step::Make, kHouseNeutral},
-         {Step::Spread, kHouseGoodGuy, 8, 30}},
-        {{Step::Free, kHouseNeutral}, {Step::Spread, kHouseBadGuy, 40, 100}, {Step::Make, kHouseNeutral}},
+         {Step::Spread, IndexOf(HouseId::kBadGuy), 20, 120},
+         {Step::Unally, IndexOf(HouseId::kGoodGuy), IndexOf(HouseId::kBadGuy)},
+         {Step::Spread, IndexOf(HouseId::kBadGuy), 20, 120}},
+        {{Step::Human, IndexOf(HouseId::kSpecial), 1},
+         {Step::Ally, IndexOf(HouseId::kSpecial), IndexOf(HouseId::kNeutral)},
+         {Step::Spread, IndexOf(HouseId::kNeutral), 16, 80},
+         {Step::Human, IndexOf(HouseId::kSpecial), 0},
+         {Step::Spread, IndexOf(HouseId::kNeutral), 16, 80}},
+        {{Step::Spread, IndexOf(HouseId::kBadGuy), 40, 100},
+         {Step::Free, IndexOf(HouseId::kNeutral)},
+         {Step::Spread, IndexOf(HouseId::kBadGuy), 40, 100}},
+        {{Step::Spread, IndexOf(HouseId::kBadGuy), 40, 100},
+         {Step::Free, IndexOf(HouseId::kNeutral)},
+         {Step::Make, IndexOf(HouseId::kNeutral)},
+         {Step::Spread, IndexOf(HouseId::kGoodGuy), 8, 30}},
+        {{Step::Free, IndexOf(HouseId::kNeutral)},
+         {Step::Spread, IndexOf(HouseId::kBadGuy), 40, 100},
+         {Step::Make, IndexOf(HouseId::kNeutral)}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         ResetHouseState();
-        for (int32_t id : kSides) NewHouse(id);
+        for (int32_t id : kSides) NewHouse(HouseIdOf(id));
         // The tables as spreading at once gives them, kept in sides of their own outside the pool.
         std::vector<House> expected;
         expected.reserve(kHouseTypeCount);
-        for (int32_t id = 0; id < kHouseTypeCount; ++id) expected.emplace_back(id);
+        for (int32_t id = 0; id < kHouseTypeCount; ++id) expected.emplace_back(HouseIdOf(id));
         const auto look = [&] {
             ApplyPendingThreat();
             for (int32_t id : kSides) {
-                House* side = HouseAt(id);
+                House* side = HouseAt(HouseIdOf(id));
                 if (side == nullptr) continue;
                 const std::vector<int32_t> got(std::begin(side->Threat()), std::end(side->Threat()));
                 const int32_t* want = expected[static_cast<size_t>(id)].Threat().Stored();
@@ -274,28 +278,29 @@ TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
             }
         };
         for (const Action& action : cases[i]) {
-            House* side =
-                action.step == Step::Spread || action.step == Step::Look ? nullptr : HouseAt(action.a);
+            House* side = action.step == Step::Spread || action.step == Step::Look
+                              ? nullptr
+                              : HouseAt(HouseIdOf(action.a));
             switch (action.step) {
                 case Step::Spread:
                     for (int32_t id : kSides) {
-                        const House* to = HouseAt(id);
+                        const House* to = HouseAt(HouseIdOf(id));
                         if (to == nullptr || id == action.a ||
-                            (to->IsHuman() && IsAlliedWithId(*to, action.a)))
+                            (to->IsHuman() && IsAlliedWithId(*to, HouseIdOf(action.a))))
                             continue;
                         SpreadThreat(expected[static_cast<size_t>(id)], action.b, action.c);
                     }
-                    SpreadThreatFromSide(action.a, action.b, action.c);
+                    SpreadThreatFromSide(HouseIdOf(action.a), action.b, action.c);
                     break;
                 case Step::Human: side->Set(HouseFlag::kHuman, action.b != 0); break;
-                case Step::Ally: FormAlliance(*side, action.b); break;
-                case Step::Unally: BreakAlliance(*side, action.b); break;
+                case Step::Ally: FormAlliance(*side, HouseIdOf(action.b)); break;
+                case Step::Unally: BreakAlliance(*side, HouseIdOf(action.b)); break;
                 case Step::Free:
                     FreeHouse(side);
                     std::memset(expected[static_cast<size_t>(action.a)].Threat().Stored(), 0,
                                 sizeof(ThreatTable));
                     break;
-                case Step::Make: NewHouse(action.a); break;
+                case Step::Make: NewHouse(HouseIdOf(action.a)); break;
                 case Step::Look: look(); break;
             }
         }
@@ -307,28 +312,28 @@ TEST_F(HouseRulesTest, WaitingThreatReadsAsSpreadAtOnce) {
 // HouseAt answers from a table by id: it must follow every change of the pool, and with two sides of
 // one id it answers the first in live order, as a walk of the live list would.
 TEST_F(HouseRulesTest, HouseAtFollowsThePool) {
-    House& good = NewHouse(kHouseGoodGuy);
-    House& bad = NewHouse(kHouseBadGuy);
-    EXPECT_EQ(HouseAt(kHouseGoodGuy), &good);
-    EXPECT_EQ(HouseAt(kHouseBadGuy), &bad);
-    EXPECT_EQ(HouseAt(kHouseNeutral), nullptr);
-    EXPECT_EQ(HouseAt(-1), nullptr);
-    EXPECT_EQ(HouseAt(kHouseTypeCount), nullptr);
+    House& good = NewHouse(HouseId::kGoodGuy);
+    House& bad = NewHouse(HouseId::kBadGuy);
+    EXPECT_EQ(HouseAt(HouseId::kGoodGuy), &good);
+    EXPECT_EQ(HouseAt(HouseId::kBadGuy), &bad);
+    EXPECT_EQ(HouseAt(HouseId::kNeutral), nullptr);
+    EXPECT_EQ(HouseAt(HouseId::kNone), nullptr);
+    EXPECT_EQ(HouseAt(HouseIdOf(kHouseTypeCount)), nullptr);
 
     FreeHouse(&good);
-    EXPECT_EQ(HouseAt(kHouseGoodGuy), nullptr);
-    House& second_bad = NewHouse(kHouseBadGuy);  // takes the freed slot, but is last in live order
-    EXPECT_EQ(HouseAt(kHouseBadGuy), &bad);
+    EXPECT_EQ(HouseAt(HouseId::kGoodGuy), nullptr);
+    House& second_bad = NewHouse(HouseId::kBadGuy);  // takes the freed slot, but is last in live order
+    EXPECT_EQ(HouseAt(HouseId::kBadGuy), &bad);
     FreeHouse(&bad);
-    EXPECT_EQ(HouseAt(kHouseBadGuy), &second_bad);
+    EXPECT_EQ(HouseAt(HouseId::kBadGuy), &second_bad);
 
     MemoryRecordStream stream;
     ASSERT_TRUE(HousePool.SavePool(stream));
     ResetHouseState();
-    EXPECT_EQ(HouseAt(kHouseBadGuy), nullptr);
+    EXPECT_EQ(HouseAt(HouseId::kBadGuy), nullptr);
     ASSERT_TRUE(HousePool.LoadPool(stream));
-    ASSERT_NE(HouseAt(kHouseBadGuy), nullptr);
-    EXPECT_EQ(HouseAt(kHouseBadGuy)->Id(), kHouseBadGuy);
+    ASSERT_NE(HouseAt(HouseId::kBadGuy), nullptr);
+    EXPECT_EQ(HouseAt(HouseId::kBadGuy)->Id(), HouseId::kBadGuy);
 }
 
 TEST_F(HouseRulesTest, ReadHousesDefaultsAndLimits) {
@@ -336,50 +341,50 @@ TEST_F(HouseRulesTest, ReadHousesDefaultsAndLimits) {
         "[GoodGuy]\r\nMaxUnit=100\r\nMaxBuilding=200\r\nCredits=25\r\nEdge=West\r\n"
         "[BadGuy]\r\nAllies=Neutral, Multi2\tbogus\r\nEdge=Nowhere\r\n");
     ASSERT_EQ(HousePool.LiveCount(), 10);
-    const House& good = *HouseAt(0);
+    const House& good = *HouseAt(HouseId::kGoodGuy);
     EXPECT_EQ(good.MaxUnit(), 150);
     EXPECT_EQ(good.MaxBuilding(), 200);
     EXPECT_EQ(good.Credits(), 2500);
     EXPECT_EQ(good.StartingCredits(), 2500);
     EXPECT_EQ(good.Edge(), 3);
-    EXPECT_TRUE(IsAlliedWithId(good, kHouseNeutral));  // GoodGuy without Allies
-    const House& bad = *HouseAt(1);
+    EXPECT_TRUE(IsAlliedWithId(good, HouseId::kNeutral));  // GoodGuy without Allies
+    const House& bad = *HouseAt(HouseId::kBadGuy);
     EXPECT_EQ(bad.MaxUnit(), 150);
     EXPECT_EQ(bad.Edge(), 0);
     EXPECT_EQ(bad.Allies(), (1u << 1) | (1u << 2) | (1u << 5));
-    EXPECT_EQ(HouseAt(5)->Allies(), 1u << 5);
-    for (int id = 0; id < 10; ++id) EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(id)), id);
+    EXPECT_EQ(HouseAt(HouseId::kMulti2)->Allies(), 1u << 5);
+    for (int id = 0; id < 10; ++id) EXPECT_EQ(HousePool.PoolIndexOf(HouseAt(HouseIdOf(id))), id);
 }
 
 TEST_F(HouseRulesTest, ReadHousesMultiplayerIgnoresAllies) {
     GameType = GameMode::Ipx;
     ReadHouses("[GoodGuy]\r\nAllies=BadGuy\r\n");
-    EXPECT_EQ(HouseAt(0)->Allies(), 1u);
+    EXPECT_EQ(HouseAt(HouseId::kGoodGuy)->Allies(), 1u);
 }
 
 TEST_F(HouseRulesTest, Alliances) {
     ReadHouses("");
-    House& good = *HouseAt(0);
-    House& bad = *HouseAt(1);
-    FormAlliance(good, kHouseSpecial);
-    EXPECT_FALSE(IsAlliedWithId(good, kHouseSpecial));
+    House& good = *HouseAt(HouseId::kGoodGuy);
+    House& bad = *HouseAt(HouseId::kBadGuy);
+    FormAlliance(good, HouseId::kSpecial);
+    EXPECT_FALSE(IsAlliedWithId(good, HouseId::kSpecial));
     ++ScenarioSetupDepth;
-    FormAlliance(good, kHouseSpecial);
+    FormAlliance(good, HouseId::kSpecial);
     --ScenarioSetupDepth;
-    EXPECT_TRUE(IsAlliedWithId(good, kHouseSpecial));
+    EXPECT_TRUE(IsAlliedWithId(good, HouseId::kSpecial));
     bad.Set(HouseFlag::kDefeated, true);
-    FormAlliance(bad, 0);
-    EXPECT_FALSE(IsAlliedWithId(bad, 0));
-    EXPECT_FALSE(IsAlliedWithId(good, -1));
+    FormAlliance(bad, HouseId::kGoodGuy);
+    EXPECT_FALSE(IsAlliedWithId(bad, HouseId::kGoodGuy));
+    EXPECT_FALSE(IsAlliedWithId(good, HouseId::kNone));
     EXPECT_FALSE(IsAlliedWithHouse(good, nullptr));
-    EXPECT_TRUE(IsAlliedWithId(good, 32));  // modulo 32
+    EXPECT_TRUE(IsAlliedWithId(good, HouseIdOf(32)));  // modulo 32
 
     bad.Set(HouseFlag::kDefeated, false);
-    FormAlliance(good, 1);
-    FormAlliance(bad, 0);
-    BreakAlliance(good, 1);
-    EXPECT_FALSE(IsAlliedWithId(good, 1));
-    EXPECT_FALSE(IsAlliedWithId(bad, 0));  // both sides' bits go
+    FormAlliance(good, HouseId::kBadGuy);
+    FormAlliance(bad, HouseId::kGoodGuy);
+    BreakAlliance(good, HouseId::kBadGuy);
+    EXPECT_FALSE(IsAlliedWithId(good, HouseId::kBadGuy));
+    EXPECT_FALSE(IsAlliedWithId(bad, HouseId::kGoodGuy));  // both sides' bits go
 }
 
 TEST_F(HouseRulesTest, MultiplayerAllianceDropsTargetsAndSaysSo) {
@@ -397,15 +402,15 @@ TEST_F(HouseRulesTest, MultiplayerAllianceDropsTargetsAndSaysSo) {
                          EXPECT_EQ(style, static_cast<int32_t>(kPrintMessageLine));
                          EXPECT_EQ(ticks, text[2] == '3' ? 1200 : 600);
                      });
-    HouseAt(4)->SetName("Ann");
-    HouseAt(5)->SetName("Bo");
+    HouseAt(HouseId::kMulti1)->SetName("Ann");
+    HouseAt(HouseId::kMulti2)->SetName("Bo");
     const UnitType& tank = *UnitTypeAt(UnitTypeId::kMediumTank);
-    CombatObject* shooter = Make(tank, 4);
-    CombatObject* victim = Make(tank, 5);
+    CombatObject* shooter = Make(tank, HouseId::kMulti1);
+    CombatObject* victim = Make(tank, HouseId::kMulti2);
     shooter->target = victim->AsTarget();
-    FormAlliance(*HouseAt(4), 5);
+    FormAlliance(*HouseAt(HouseId::kMulti1), HouseId::kMulti2);
     EXPECT_EQ(shooter->target, kNoTarget);
-    BreakAlliance(*HouseAt(4), 5);
+    BreakAlliance(*HouseAt(HouseId::kMulti1), HouseId::kMulti2);
     EXPECT_EQ(lines, (std::vector<std::string>{"673 Ann with Bo", "674 Ann against Bo"}));
     InstallFrontEndServices(NullFrontEndServices());
 }
@@ -415,20 +420,20 @@ TEST_F(HouseRulesTest, CensusBitsAndSnapshot) {
     EXPECT_EQ(CensusBit(64), 1u);
     EXPECT_EQ(CensusBit(31), 1u << 31);
     ReadHouses("");
-    Make(*BuildingTypeAt(40), 1);  // a building id past the 32 bits of a mask
-    Make(*UnitTypeAt(3), 1, true);
-    HouseAt(0)->Set(HouseFlag::kHuman, true);
+    Make(*BuildingTypeAt(40), HouseId::kBadGuy);  // a building id past the 32 bits of a mask
+    Make(*UnitTypeAt(3), HouseId::kBadGuy, true);
+    HouseAt(HouseId::kGoodGuy)->Set(HouseFlag::kHuman, true);
     // The human player's, not discovered yet.
-    CombatObject* soldier = Make(*InfantryTypeAt(2), 0);
+    CombatObject* soldier = Make(*InfantryTypeAt(2), HouseId::kGoodGuy);
     ASSERT_FALSE(soldier->IsDiscoveredByPlayer());
     // Placing marks the side's census itself; only the census pass is looked at here.
-    HouseAt(0)->Census(CensusClass::Infantry) = {};
+    HouseAt(HouseId::kGoodGuy)->Census(CensusClass::Infantry) = {};
     TakeCensus();
-    House& bad = *HouseAt(1);
+    House& bad = *HouseAt(HouseId::kBadGuy);
     EXPECT_EQ(bad.Census(CensusClass::Building).acc_on_map, 1u << 8);
     EXPECT_EQ(bad.Census(CensusClass::Unit).acc_all, 1u << 3);
     EXPECT_EQ(bad.Census(CensusClass::Unit).acc_on_map, 0u);
-    EXPECT_EQ(HouseAt(0)->Census(CensusClass::Infantry).acc_all, 0u);
+    EXPECT_EQ(HouseAt(HouseId::kGoodGuy)->Census(CensusClass::Infantry).acc_all, 0u);
     SnapshotCensus(bad);
     EXPECT_EQ(bad.Census(CensusClass::Building).on_map, 1u << 8);
     EXPECT_EQ(bad.Census(CensusClass::Building).acc_on_map, 0u);
@@ -477,7 +482,7 @@ TEST_F(HouseRulesTest, CensusCountsEachClassByTheSameRules) {
     for (int32_t n = 0; n < static_cast<int32_t>(std::size(cases)); ++n) {
         const Case& c = cases[n];
         SCOPED_TRACE(c.what);
-        House& side = *HouseAt(n + 1);
+        House& side = *HouseAt(HouseIdOf(n + 1));
         side.Set(HouseFlag::kHuman, c.human);
         for (const CombatType* type : types) {
             CombatObject* object = Make(*type, side.Id(), c.off_map);
@@ -513,7 +518,7 @@ TEST_F(HouseRulesTest, APlacedObjectMarksItsClassOfTheCensusAtOnce) {
     };
     const auto types = CensusTypes();
     ReadHouses("");
-    House& side = *HouseAt(1);
+    House& side = *HouseAt(HouseId::kBadGuy);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(testing::Message() << "class " << i);
         for (CensusClass kind : kCensusClasses) side.Census(kind) = {};
@@ -555,7 +560,7 @@ TEST_F(HouseRulesTest, CensusTakesEachObjectUntilItsSideAndTypeAreFull) {
     const auto types = CensusTypes();
     ReadHouses("");
     std::vector<CombatObject*> made;
-    const auto make = [&](int32_t side, const State& state) {
+    const auto make = [&](HouseId side, const State& state) {
         for (const CombatType* type : types) {
             CombatObject* object = Make(*type, side, state.off_map);
             ASSERT_NE(object, nullptr);
@@ -566,17 +571,17 @@ TEST_F(HouseRulesTest, CensusTakesEachObjectUntilItsSideAndTypeAreFull) {
         }
     };
     // Side 1's objects of every type are full before the cases' sides are walked.
-    make(1, kOnMap);
+    make(HouseId::kBadGuy, kOnMap);
     for (int32_t n = 0; n < static_cast<int32_t>(std::size(cases)); ++n) {
         const Case& c = cases[n];
         SCOPED_TRACE(c.what);
-        House& side = *HouseAt(n + 2);
+        House& side = *HouseAt(HouseIdOf(n + 2));
         side.Set(HouseFlag::kHuman, c.first.human);
         make(side.Id(), c.first);
         make(side.Id(), c.second);
         // Making an object marks its class itself; only the census pass is looked at here.
         for (int32_t id = 1; id <= n + 2; ++id) {
-            for (CensusClass kind : kCensusClasses) HouseAt(id)->Census(kind) = {};
+            for (CensusClass kind : kCensusClasses) HouseAt(HouseIdOf(id))->Census(kind) = {};
         }
         TakeCensus();
         ExpectCensusBits(side, c.counted, c.on_map);
@@ -586,23 +591,23 @@ TEST_F(HouseRulesTest, CensusTakesEachObjectUntilItsSideAndTypeAreFull) {
 
 TEST_F(HouseRulesTest, KillsAndLosses) {
     ReadHouses("");
-    RecordHouseLoss(1, 0, true, true);
-    RecordHouseLoss(1, -1, false, true);
-    RecordHouseLoss(1, 0, false, false);
-    RecordHouseCapture(0, 2, true);
-    EXPECT_EQ(HouseAt(1)->BuildingsLost(), 1);
-    EXPECT_EQ(HouseAt(1)->UnitsLost(), 1);
-    EXPECT_EQ(HouseAt(0)->BuildingsKilled(1), 1);
-    EXPECT_EQ(HouseAt(0)->UnitsKilled(1), 1);
-    EXPECT_EQ(HouseAt(0)->BuildingsKilled(2), 1);
-    EXPECT_EQ(HouseAt(1)->LastKiller(), 0);
+    RecordHouseLoss(HouseId::kBadGuy, HouseId::kGoodGuy, true, true);
+    RecordHouseLoss(HouseId::kBadGuy, HouseId::kNone, false, true);
+    RecordHouseLoss(HouseId::kBadGuy, HouseId::kGoodGuy, false, false);
+    RecordHouseCapture(HouseId::kGoodGuy, HouseId::kNeutral, true);
+    EXPECT_EQ(HouseAt(HouseId::kBadGuy)->BuildingsLost(), 1);
+    EXPECT_EQ(HouseAt(HouseId::kBadGuy)->UnitsLost(), 1);
+    EXPECT_EQ(HouseAt(HouseId::kGoodGuy)->BuildingsKilled(HouseId::kBadGuy), 1);
+    EXPECT_EQ(HouseAt(HouseId::kGoodGuy)->UnitsKilled(HouseId::kBadGuy), 1);
+    EXPECT_EQ(HouseAt(HouseId::kGoodGuy)->BuildingsKilled(HouseId::kNeutral), 1);
+    EXPECT_EQ(HouseAt(HouseId::kBadGuy)->LastKiller(), HouseId::kGoodGuy);
 }
 
 // The build rules: each row is one side, rules id, type and levels against the answer.
 struct AllowCase {
     const char* what;
-    int32_t house;
-    int32_t rules;
+    HouseId house;
+    HouseId rules;
     ObjectKind kind;
     int32_t type;
     uint8_t type_level;
@@ -616,28 +621,30 @@ struct AllowCase {
 TEST_F(HouseRulesTest, TypeAllowedTable) {
     constexpr auto B = ObjectKind::BuildingType;
     constexpr auto U = ObjectKind::UnitType;
+    constexpr auto G = HouseId::kGoodGuy;
+    constexpr auto D = HouseId::kBadGuy;
     const AllowCase cases[] = {
-        {"computer ignores prerequisites", 1, 1, U, 1, 1, 10, false, 0, 1 << 5, true},
-        {"human lacks prerequisite", 0, 0, U, 1, 1, 10, true, 0, 1 << 5, false},
-        {"human owns prerequisite", 0, 0, U, 1, 1, 10, true, 1u << 5, 1 << 5, true},
-        {"temple counts as eye", 1, 1, U, 1, 1, 10, true, 1u << 20, 1 << 21, true},
-        {"13 counts as 12", 0, 0, U, 1, 1, 10, true, 1u << 13, 1 << 12, true},
-        {"12 does not count as 13", 0, 0, U, 1, 1, 10, true, 1u << 12, 1 << 13, false},
-        {"level above build level", 0, 0, U, 1, 5, 4, true, 0, 0, false},
-        {"side 1 unit 3 at level 11 needs 22", 1, 1, U, 3, 13, 11, true, 1u << 22, 1 << 5, true},
-        {"side 1 unit 3 at level 11 without 22", 1, 1, U, 3, 13, 11, true, 1u << 5, 0, false},
-        {"side 0 unit 2 below 7", 0, 0, U, 2, 1, 6, true, 0, 0, false},
-        {"side 0 unit 2 at 7", 0, 0, U, 2, 1, 7, true, 0, 0, true},
-        {"side 0 unit 7 below 9", 0, 0, U, 7, 1, 8, true, 0, 0, false},
-        {"side 1 unit 6", 1, 1, U, 6, 1, 15, true, 0, 0, false},
-        {"house 0 temple", 0, 0, B, 20, 1, 15, true, 0, 0, false},
-        {"house 0 building 3", 0, 0, B, 3, 1, 15, true, 0, 0, false},
-        {"house 1 unit 7", 1, 1, U, 7, 1, 15, true, 0, 0, false},
-        {"house 1 eye", 1, 1, B, 21, 1, 15, true, 0, 0, false},
-        {"side 1 building 13 at 12", 1, 1, B, 13, 14, 12, true, 0, 0, true},
-        {"side 1 building 9", 1, 1, B, 9, 1, 15, true, 0, 0, false},
-        {"side 0 wall 60 below 8", 0, 0, B, 60, 1, 7, true, 0, 0, false},
-        {"side 0 level 2 acts as 1", 0, 0, U, 1, 2, 2, true, 0, 0, false},
+        {"computer ignores prerequisites", D, D, U, 1, 1, 10, false, 0, 1 << 5, true},
+        {"human lacks prerequisite", G, G, U, 1, 1, 10, true, 0, 1 << 5, false},
+        {"human owns prerequisite", G, G, U, 1, 1, 10, true, 1u << 5, 1 << 5, true},
+        {"temple counts as eye", D, D, U, 1, 1, 10, true, 1u << 20, 1 << 21, true},
+        {"13 counts as 12", G, G, U, 1, 1, 10, true, 1u << 13, 1 << 12, true},
+        {"12 does not count as 13", G, G, U, 1, 1, 10, true, 1u << 12, 1 << 13, false},
+        {"level above build level", G, G, U, 1, 5, 4, true, 0, 0, false},
+        {"side 1 unit 3 at level 11 needs 22", D, D, U, 3, 13, 11, true, 1u << 22, 1 << 5, true},
+        {"side 1 unit 3 at level 11 without 22", D, D, U, 3, 13, 11, true, 1u << 5, 0, false},
+        {"side 0 unit 2 below 7", G, G, U, 2, 1, 6, true, 0, 0, false},
+        {"side 0 unit 2 at 7", G, G, U, 2, 1, 7, true, 0, 0, true},
+        {"side 0 unit 7 below 9", G, G, U, 7, 1, 8, true, 0, 0, false},
+        {"side 1 unit 6", D, D, U, 6, 1, 15, true, 0, 0, false},
+        {"house 0 temple", G, G, B, 20, 1, 15, true, 0, 0, false},
+        {"house 0 building 3", G, G, B, 3, 1, 15, true, 0, 0, false},
+        {"house 1 unit 7", D, D, U, 7, 1, 15, true, 0, 0, false},
+        {"house 1 eye", D, D, B, 21, 1, 15, true, 0, 0, false},
+        {"side 1 building 13 at 12", D, D, B, 13, 14, 12, true, 0, 0, true},
+        {"side 1 building 9", D, D, B, 9, 1, 15, true, 0, 0, false},
+        {"side 0 wall 60 below 8", G, G, B, 60, 1, 7, true, 0, 0, false},
+        {"side 0 level 2 acts as 1", G, G, U, 1, 2, 2, true, 0, 0, false},
     };
     for (const AllowCase& c : cases) {
         ResetHouseState();
@@ -656,20 +663,20 @@ TEST_F(HouseRulesTest, TypeAllowedTable) {
 }
 
 TEST_F(HouseRulesTest, TypeAllowedOwnersBuildableAndMultiplayer) {
-    House& house = NewHouse(kHouseMulti1);
+    House& house = NewHouse(HouseId::kMulti1);
     house.Set(HouseFlag::kHuman, true);
     // The light tank is the bad side's (rules 1), not the good side's (rules 0).
     const UnitType& light = *UnitTypeAt(UnitTypeId::kLightTank);
     ASSERT_EQ(light.owners & 3u, 1u << 1);
-    EXPECT_FALSE(TypeAllowed(house, 0, &light));
-    EXPECT_TRUE(TypeAllowed(house, 1, &light));
+    EXPECT_FALSE(TypeAllowed(house, HouseId::kGoodGuy, &light));
+    EXPECT_TRUE(TypeAllowed(house, HouseId::kBadGuy, &light));
     {
         TypeFieldsKept plain(ObjectKind::UnitType, UnitTypeId::kMediumTank);
-        EXPECT_TRUE(TypeAllowed(house, 0, &*plain));
+        EXPECT_TRUE(TypeAllowed(house, HouseId::kGoodGuy, &*plain));
         plain->combat_flags &= static_cast<uint16_t>(~CombatTypeFlag::kBuildable);
-        EXPECT_FALSE(TypeAllowed(house, 0, &*plain));
+        EXPECT_FALSE(TypeAllowed(house, HouseId::kGoodGuy, &*plain));
     }
-    EXPECT_FALSE(TypeAllowed(house, 0, nullptr));
+    EXPECT_FALSE(TypeAllowed(house, HouseId::kGoodGuy, nullptr));
 
     // Multiplayer reads the tech level and none of the single-player exceptions.
     GameType = GameMode::Ipx;
@@ -679,19 +686,19 @@ TEST_F(HouseRulesTest, TypeAllowedOwnersBuildableAndMultiplayer) {
     tank->prerequisites = 0;
     tank->tech_level = 3;
     tank->scenario_level = 99;
-    EXPECT_TRUE(TypeAllowed(house, 1, &*tank));
+    EXPECT_TRUE(TypeAllowed(house, HouseId::kBadGuy, &*tank));
     tank->tech_level = 4;
-    EXPECT_FALSE(TypeAllowed(house, 1, &*tank));
+    EXPECT_FALSE(TypeAllowed(house, HouseId::kBadGuy, &*tank));
 
     // The wrappers look the type up first: infantry type 6 is above the tech level.
     tank->tech_level = 1;
     ASSERT_GT(InfantryTypeAt(6)->tech_level, BuildLevel);
-    EXPECT_TRUE(UnitAllowed(house, 1, 6));
-    EXPECT_FALSE(InfantryAllowed(house, 1, 6));
+    EXPECT_TRUE(UnitAllowed(house, HouseId::kBadGuy, 6));
+    EXPECT_FALSE(InfantryAllowed(house, HouseId::kBadGuy, 6));
 }
 
 TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
-    House& house = NewHouse(kHouseGoodGuy);
+    House& house = NewHouse(HouseId::kGoodGuy);
     EXPECT_TRUE(ScheduleWin(house));
     EXPECT_FALSE(ScheduleHouseDestruction(house));
     EXPECT_TRUE(ScheduleLoss(house));
@@ -712,17 +719,17 @@ TEST_F(HouseRulesTest, ScheduledEndsAndColours) {
 
     AssignHouseColors(house, 5000, 1, 3);
     EXPECT_EQ(house.Credits(), 5000);
-    EXPECT_EQ(house.ActLike(), 1);
+    EXPECT_EQ(house.ActLike(), HouseId::kBadGuy);
     EXPECT_EQ(house.Remap(), SchemeRemap(3));
-    EXPECT_EQ(HouseTypeAt(0).color1, 26);
-    House& bad = NewHouse(kHouseBadGuy);
+    EXPECT_EQ(HouseTypeAt(HouseId::kGoodGuy).color1, 26);
+    House& bad = NewHouse(HouseId::kBadGuy);
     EXPECT_EQ(HouseColorRemap(bad, false, false), SchemeRemap(1));
     EXPECT_EQ(HouseColorRemap(bad, true, false), SchemeRemap(5));
 }
 
 TEST_F(HouseRulesTest, SellingAWall) {
     CellMap& map = map_;
-    House& house = NewHouse(kHouseGoodGuy);
+    House& house = NewHouse(HouseId::kGoodGuy);
     const int32_t refund = BuildingTypeAt(BuildingId::kSbag)->Cost() / 2;
     Cell& cell = map.CellAt(200);
     cell.overlay = 1;
@@ -741,8 +748,8 @@ TEST_F(HouseRulesTest, SellingAWall) {
 TEST_F(HouseRulesTest, HouseFlagsFindRoomNearby) {
     CellMap& map = map_;
     ReadHouses("");
-    House& first = *HouseAt(4);
-    House& second = *HouseAt(5);
+    House& first = *HouseAt(HouseId::kMulti1);
+    House& second = *HouseAt(HouseId::kMulti2);
     const CellNumber home = 10 * 64 + 10;
     EXPECT_FALSE(PlantHouseFlag(first, true, 0));  // outside the playable area
     ASSERT_TRUE(PlantHouseFlag(first, true, home));

@@ -8,7 +8,7 @@
 void MapTest::SetUpOn(CellMap& map) {
     world_.Begin(map);
     EmptyObjectLists();
-    player_side_.Make(0);
+    player_side_.Make(HouseId::kGoodGuy);
     CurrentTheater = Theater::Temperate;
     CellRedrawMap.ResetAll();
 }

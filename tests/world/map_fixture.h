@@ -15,7 +15,7 @@
 class RecordingMap : public CellMap {
   public:
     RecordingMap() { plots_radar_ = true; }
-    bool RevealCell(CellNumber cell, int8_t house) override {
+    bool RevealCell(CellNumber cell, HouseId house) override {
         revealed.push_back(cell);
         return CellMap::RevealCell(cell, house);
     }
@@ -29,8 +29,8 @@ class RecordingMap : public CellMap {
 class TestType : public ObjectType {
   public:
     TestType() : ObjectType(0, "TEST", {.selectable = true, .targetable = true}, 100, 0) {}
-    bool CreateAndPlace(int32_t, CellNumber) const override { return false; }
-    GameObject* CreateObject(int32_t) const override { return nullptr; }
+    bool CreateAndPlace(HouseId, CellNumber) const override { return false; }
+    GameObject* CreateObject(HouseId) const override { return nullptr; }
     const int16_t* OccupyCellList(bool) const override { return occupy.data(); }
     const int16_t* OverlapCellList() const override { return overlap.data(); }
 
@@ -41,12 +41,12 @@ class TestType : public ObjectType {
 // A map object of a chosen kind that stands where the test puts it (not in a pool).
 class TestObject : public GameObject {
   public:
-    explicit TestObject(ObjectKind kind, bool combat = true, int32_t owner = 0)
+    explicit TestObject(ObjectKind kind, bool combat = true, HouseId owner = HouseId::kGoodGuy)
         : kind_(kind), combat_(combat), owner_(owner) {}
 
     ObjectKind Kind() const override { return kind_; }
     bool IsCombatObject() const override { return combat_; }
-    int32_t Owner() const override { return owner_; }
+    HouseId Owner() const override { return owner_; }
     const ObjectType* TypeOf() const override { return &type; }
     void Draw(int32_t, int32_t, int32_t) override {}
     bool MarkOnMap(MarkMode mode) override {
@@ -62,7 +62,7 @@ class TestObject : public GameObject {
   private:
     ObjectKind kind_;
     bool combat_;
-    int32_t owner_;
+    HouseId owner_;
 };
 
 // Each test gets a fresh, cleared map with the playable rectangle (1, 1, 62, 62), single play, no

@@ -99,13 +99,13 @@ TEST(MapObjectTypes, AnswerTheirKindsFlagsAndCellLists) {
 }
 
 TEST_F(MapObjectClassTest, PlacementsLeaveTheirPoolsEmptyAndJoinNoList) {
-    EXPECT_TRUE(TileTemplateTypeAt(2)->CreateAndPlace(0, 64 * 5 + 5));
+    EXPECT_TRUE(TileTemplateTypeAt(2)->CreateAndPlace(HouseId::kGoodGuy, 64 * 5 + 5));
     EXPECT_EQ(At(5, 5).templateType, 2);
     EXPECT_EQ(At(6, 6).icon, 3);
-    EXPECT_TRUE(OverlayTypeAt(kOverlayBrick)->CreateAndPlace(0, 64 * 8 + 8));
+    EXPECT_TRUE(OverlayTypeAt(kOverlayBrick)->CreateAndPlace(HouseId::kGoodGuy, 64 * 8 + 8));
     EXPECT_EQ(At(8, 8).overlay, kOverlayBrick);
     EXPECT_EQ(At(8, 8).owner, kNoHouse);
-    EXPECT_TRUE(SmudgeTypeAt(14)->CreateAndPlace(0, 64 * 10 + 10));
+    EXPECT_TRUE(SmudgeTypeAt(14)->CreateAndPlace(HouseId::kGoodGuy, 64 * 10 + 10));
     EXPECT_EQ(At(11, 11).smudge, 14);
     EXPECT_EQ(At(11, 11).smudgeData, 3);
 
@@ -125,7 +125,7 @@ TEST_F(MapObjectClassTest, PlacementsLeaveTheirPoolsEmptyAndJoinNoList) {
 }
 
 TEST_F(MapObjectClassTest, AnObjectHoldingTheOnlyElementBlocksEveryPlacementOfItsClass) {
-    GameObject* waiting = TileTemplateTypeAt(2)->CreateObject(0);
+    GameObject* waiting = TileTemplateTypeAt(2)->CreateObject(HouseId::kGoodGuy);
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(waiting->Kind(), ObjectKind::Template);
     EXPECT_TRUE(waiting->IsOffMap());

@@ -157,9 +157,9 @@ TEST_F(PlacementCursorTest, TheTerritoryTestLooksForTheHousesCellsAndBuildingsAr
     EXPECT_FALSE(cursor_.PlacementTouchesOwnArea(&building_type));
 
     // A neighbour holding one of its buildings; another house's building or a unit does not count.
-    TestObject ours(ObjectKind::Building, true, 2);
-    TestObject theirs(ObjectKind::Building, true, 3);
-    TestObject unit(ObjectKind::Unit, true, 2);
+    TestObject ours(ObjectKind::Building, true, HouseId::kNeutral);
+    TestObject theirs(ObjectKind::Building, true, HouseId::kSpecial);
+    TestObject unit(ObjectKind::Unit, true, HouseId::kNeutral);
     ours.coord = CellToCoord(CellXY(11, 12));
     theirs.coord = CellToCoord(CellXY(12, 11));
     unit.coord = CellToCoord(CellXY(14, 13));
@@ -182,16 +182,16 @@ TEST_F(PlacementCursorTest, TheTerritoryTestLooksForTheHousesCellsAndBuildingsAr
 }
 
 TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndTheSidesEndIt) {
-    House* player = AllocateHouse(2);
-    House* other = AllocateHouse(3);
+    House* player = AllocateHouse(HouseId::kNeutral);
+    House* other = AllocateHouse(HouseId::kSpecial);
     ASSERT_NE(player, nullptr);
     SetPlayerHouse(player);
     SetActivePlacementCursor(cursor_);
 
-    TestObject product(ObjectKind::Building, true, 2);
+    TestObject product(ObjectKind::Building, true, HouseId::kNeutral);
     product.type.occupy = kTwoByTwo;
     product.type.overlap = {-64, kCellListEnd};
-    TestObject factory(ObjectKind::Building, true, 2);
+    TestObject factory(ObjectKind::Building, true, HouseId::kNeutral);
     factory.coord = CellToCoord(CellXY(15, 12));
 
     EXPECT_FALSE(BeginPlacementCursor(cursor_, other, &product, &factory));

@@ -15,12 +15,12 @@ using PlansStateTest = TeamTest;
 // pools hand out their slots from the first again, so that a game read after another lays out its teams and
 // triggers as the first game of the program did.
 TEST_F(PlansStateTest, AGamesResetEmptiesThePlansAndHandsOutTheSameSlotsAgain) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("GRUNTS", "BadGuy,0,0,0,0,0,5,2,0,0,1,E1:2,0");
     Team* team = AllocateTeam(&type, &house);
     ASSERT_NE(team, nullptr);
-    MobileUnit* first = Make(e1_, 1, 5, 20);
-    MobileUnit* second = Make(e1_, 1, 6, 20);
+    MobileUnit* first = Make(e1_, HouseId::kBadGuy, 5, 20);
+    MobileUnit* second = Make(e1_, HouseId::kBadGuy, 6, 20);
     ++ScenarioSetupDepth;
     ASSERT_TRUE(AddTeamMember(*team, -1, first));
     ASSERT_TRUE(AddTeamMember(*team, -1, second));
@@ -54,12 +54,12 @@ TEST_F(PlansStateTest, AGamesResetEmptiesThePlansAndHandsOutTheSameSlotsAgain) {
 
     // The new game's first team type, team and trigger take the slots the old game's first took, and
     // a soldier in the old member's slot is no team's.
-    House& again = NewHouse(1);
+    House& again = NewHouse(HouseId::kBadGuy);
     TeamType& new_type = NewTeamType("GRUNTS", "BadGuy,0,0,0,0,0,5,2,0,0,1,E1:2,0");
     EXPECT_EQ(&new_type, first_type);
     EXPECT_EQ(AllocateTeam(&new_type, &again), first_team);
     EXPECT_EQ(&NewTrigger("TICK", "Time,Autocreate,3,BadGuy,None,2"), first_trigger);
-    MobileUnit* soldier = Make(e1_, 1, 5, 20);
+    MobileUnit* soldier = Make(e1_, HouseId::kBadGuy, 5, 20);
     ASSERT_EQ(static_cast<int32_t>(TargetIndexOf(soldier->AsTarget())), member_slot);
     EXPECT_FALSE(IsTeamMemberJoined(*soldier));
     EXPECT_EQ(NextTeamMember(*soldier), nullptr);

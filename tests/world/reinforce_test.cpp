@@ -12,7 +12,7 @@ namespace {
 class ReinforceTest : public TeamTest {
   protected:
     House& Side(uint8_t edge) {
-        House& house = NewHouse(1);
+        House& house = NewHouse(HouseId::kBadGuy);
         house.SetEdge(edge);
         return house;
     }
@@ -168,7 +168,9 @@ class EdgeCellTest : public TeamTest {
         view.theater = 2;
         return view;
     }
-    CellNumber Find(int32_t source, const ArrivalView& view) { return FindEdgeCell(map_, view, 1, source); }
+    CellNumber Find(int32_t source, const ArrivalView& view) {
+        return FindEdgeCell(map_, view, HouseId::kBadGuy, source);
+    }
     CellNumber Find(int32_t source) { return Find(source, View()); }
 };
 
@@ -218,7 +220,7 @@ TEST_F(EdgeCellTest, AirVisibleAndTheBases) {
     ArrivalView view = View();
     view.air_waypoint = CellXY(30, 30);
     EXPECT_EQ(Find(6, view), CellXY(30, 30));
-    Make(tank_, 0, 30, 30);
+    Make(tank_, HouseId::kGoodGuy, 30, 30);
     const CellNumber near = Find(6, view);
     EXPECT_NE(near, CellXY(30, 30));
     EXPECT_LE(CellDistance(near, CellXY(30, 30)), 7);
@@ -234,10 +236,10 @@ TEST_F(EdgeCellTest, CrowdedSearchesGiveUp) {
     view.view_width = 256;
     view.view_height = 256;
     view.view_cell = CellXY(5, 5);
-    Make(tank_, 0, 5, 5);
+    Make(tank_, HouseId::kGoodGuy, 5, 5);
     EXPECT_EQ(Find(7, view), 0);  // the one visible cell is taken
     view.view_cell = CellXY(0, 0);
-    view.player_house = 1;
+    view.player_house = HouseId::kBadGuy;
     EXPECT_EQ(Find(7, view), 0);  // the player's view outside the playable area
 }
 

@@ -98,14 +98,14 @@ void SaveGameTest::TearDown() {
 void SaveGameTest::MakeBattle() {
     MakeTestSides(0);
     ++ScenarioSetupDepth;
-    auto* yard = new Building(BuildingId::kFact, 0);
+    auto* yard = new Building(BuildingId::kFact, HouseId::kGoodGuy);
     EXPECT_TRUE(yard->PlaceOnMap(MakeCoord(10 * 256 + 128, 10 * 256 + 128), 0));
-    auto* tower = new Building(BuildingId::kGtwr, 1);
+    auto* tower = new Building(BuildingId::kGtwr, HouseId::kBadGuy);
     EXPECT_TRUE(tower->PlaceOnMap(MakeCoord(30 * 256 + 128, 30 * 256 + 128), 0));
     --ScenarioSetupDepth;
-    Infantry* first = CreateInfantry(0, 0);
-    Infantry* second = CreateInfantry(1, 0);
-    Infantry* enemy = CreateInfantry(0, 1);
+    Infantry* first = CreateInfantry(0, HouseId::kGoodGuy);
+    Infantry* second = CreateInfantry(1, HouseId::kGoodGuy);
+    Infantry* enemy = CreateInfantry(0, HouseId::kBadGuy);
     EXPECT_TRUE(first->PlaceOnMap(MakeCoord(20 * 256 + 128, 20 * 256 + 128), 64));
     EXPECT_TRUE(second->PlaceOnMap(MakeCoord(20 * 256 + 64, 20 * 256 + 64), 64));
     EXPECT_TRUE(enemy->PlaceOnMap(MakeCoord(25 * 256 + 128, 22 * 256 + 128), 192));

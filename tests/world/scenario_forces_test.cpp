@@ -175,7 +175,8 @@ Theater=TEMPERATE
     // Live infantry by owner.
     static std::map<int32_t, int32_t> InfantryByOwner() {
         std::map<int32_t, int32_t> counts;
-        for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) ++counts[InfantryPool.LiveObjectAt(i)->owner];
+        for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i)
+            ++counts[IndexOf(InfantryPool.LiveObjectAt(i)->owner)];
         return counts;
     }
 };
@@ -186,7 +187,7 @@ TEST_F(MultiplayerStart, TwoPlayersGetTheirSidesAndLevelFourInfantry) {
     // The sides nobody took are gone; the two players' have names, colours and credits.
     int32_t sides = 0;
     for (int32_t id = 4; id < 10; ++id) {
-        const House* house = HouseAt(id);
+        const House* house = HouseAt(HouseIdOf(id));
         if (house == nullptr) continue;
         ++sides;
         EXPECT_TRUE(house->IsHuman());
@@ -195,7 +196,7 @@ TEST_F(MultiplayerStart, TwoPlayersGetTheirSidesAndLevelFourInfantry) {
     }
     EXPECT_EQ(sides, 2);
     ASSERT_NE(PlayerHouse, nullptr);
-    EXPECT_EQ(PlayerHouse->Id(), PlayerHouseIds[0]);
+    EXPECT_EQ(IndexOf(PlayerHouse->Id()), PlayerHouseIds[0]);
     EXPECT_STREQ(PlayerHouse->Name(), "Player0");
     // 4 infantry each (rows 0, 1, 2, 0: E1, E1, E2 or E3, E3), on playable cells near their start.
     const std::map<int32_t, int32_t> counts = InfantryByOwner();
@@ -210,14 +211,14 @@ TEST_F(MultiplayerStart, OneComputerSideWithThreeHumansGetsThreefoldForces) {
     ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
     int32_t computer = -1;
     for (int32_t id = 4; id < 8; ++id) {
-        if (HouseAt(id) != nullptr && !HouseAt(id)->IsHuman()) computer = id;
+        if (HouseAt(HouseIdOf(id)) != nullptr && !HouseAt(HouseIdOf(id))->IsHuman()) computer = id;
     }
     ASSERT_NE(computer, -1);
-    EXPECT_EQ(HouseAt(computer)->MaxUnit(), 30);
+    EXPECT_EQ(HouseAt(HouseIdOf(computer))->MaxUnit(), 30);
     EXPECT_EQ(InfantryByOwner()[computer], 12);
     for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
         const Infantry* infantry = InfantryPool.LiveObjectAt(i);
-        if (infantry->owner == computer) {
+        if (IndexOf(infantry->owner) == computer) {
             EXPECT_EQ(infantry->GetMission(), Mission::TimedHunt);
         }
     }
@@ -250,11 +251,11 @@ TEST_F(MultiplayerStart, TheGameEndsByTheSidesInPlay) {
         Players(1, true);
         ASSERT_TRUE(ReadScenarioFile("SCM01EA"));
         ScenarioSetupDepth = 0;
-        DeclareHouseDefeated(*HouseAt(0));
+        DeclareHouseDefeated(*HouseAt(HouseId::kGoodGuy));
         EXPECT_TRUE(ends.empty());
         std::vector<House*> computers;
         for (int32_t id = 4; id < 8; ++id) {
-            if (HouseAt(id) != PlayerHouse) computers.push_back(HouseAt(id));
+            if (HouseAt(HouseIdOf(id)) != PlayerHouse) computers.push_back(HouseAt(HouseIdOf(id)));
         }
         ASSERT_EQ(computers.size(), 3u);
         DeclareHouseDefeated(*computers[0]);

@@ -186,8 +186,8 @@ TEST_F(Campaign, ReachingSevenRemovesTheFirstEnemyBuildingOfTheSabotagedType) {
     for (int32_t i = 0; i < BuildingPool.LiveCount(); ++i) {
         const Building* building = BuildingPool.LiveObjectAt(i);
         if (building->Type()->id != tower) continue;
-        (building->owner == kHouseGoodGuy ? own_towers : enemy_towers)++;
-        if (building->owner != kHouseGoodGuy) {
+        (building->owner == HouseId::kGoodGuy ? own_towers : enemy_towers)++;
+        if (building->owner != HouseId::kGoodGuy) {
             EXPECT_EQ(CoordToCell(building->coord), 25 * 64 + 25);
         }
     }
@@ -291,7 +291,7 @@ TEST_F(Campaign, AMissionBegunOrLoadedHasNoPlacementPending) {
         Begin(3, "SCG03EA");
         ASSERT_EQ(BuildingPool.LiveCount(), 1);
         ASSERT_TRUE(SaveGameToPath("SAVE.TST", "nothing pending"));
-        GameObject* product = BuildingTypeAt(BuildingId::kNuke)->CreateObject(kHouseGoodGuy);
+        GameObject* product = BuildingTypeAt(BuildingId::kNuke)->CreateObject(HouseId::kGoodGuy);
         ASSERT_NE(product, nullptr);
         ASSERT_TRUE(BeginPlacementCursor(cursor, PlayerHouse, product, BuildingPool.LiveObjectAt(0)));
         c.begin_next();

@@ -58,7 +58,7 @@ void TeamTest::TearDown() {
     world_.End();
 }
 
-MobileUnit* TeamTest::Make(const CombatType& type, int32_t house, int32_t column, int32_t row) {
+MobileUnit* TeamTest::Make(const CombatType& type, HouseId house, int32_t column, int32_t row) {
     auto* object = dynamic_cast<MobileUnit*>(type.CreateObject(house));
     EXPECT_NE(object, nullptr);
     if (object != nullptr && column >= 0) {
@@ -67,7 +67,7 @@ MobileUnit* TeamTest::Make(const CombatType& type, int32_t house, int32_t column
     return object;
 }
 
-Building* TeamTest::MakeBuilding(const BuildingType& type, int32_t house, int32_t column, int32_t row) {
+Building* TeamTest::MakeBuilding(const BuildingType& type, HouseId house, int32_t column, int32_t row) {
     auto* building = dynamic_cast<Building*>(type.CreateObject(house));
     EXPECT_NE(building, nullptr);
     if (building != nullptr) {
@@ -76,7 +76,7 @@ Building* TeamTest::MakeBuilding(const BuildingType& type, int32_t house, int32_
     return building;
 }
 
-House& TeamTest::NewHouse(int32_t id, bool human) {
+House& TeamTest::NewHouse(HouseId id, bool human) {
     House* house = AllocateHouse(id);
     EXPECT_NE(house, nullptr);
     house->Set(HouseFlag::kHuman, human);

@@ -33,10 +33,10 @@ class TeamTest : public ::testing::Test {
 
     // An infantry, vehicle or aircraft of the type for the house, on the map at the cell (off the map
     // for a negative column).
-    MobileUnit* Make(const CombatType& type, int32_t house, int32_t column = -1, int32_t row = -1);
+    MobileUnit* Make(const CombatType& type, HouseId house, int32_t column = -1, int32_t row = -1);
     // A building of the type for the house with its top left cell at the cell.
-    Building* MakeBuilding(const BuildingType& type, int32_t house, int32_t column, int32_t row);
-    House& NewHouse(int32_t id, bool human = false);
+    Building* MakeBuilding(const BuildingType& type, HouseId house, int32_t column, int32_t row);
+    House& NewHouse(HouseId id, bool human = false);
     // A team type parsed from a value of [TeamTypes].
     TeamType& NewTeamType(const char* name, const char* value);
     Trigger& NewTrigger(const char* name, const char* value);

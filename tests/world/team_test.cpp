@@ -22,7 +22,7 @@ class TeamRulesTest : public TeamTest {
         return team;
     }
     // Objects of a type standing in a row from a cell.
-    std::vector<MobileUnit*> Row(const CombatType& type, int32_t house, int32_t count, int32_t column,
+    std::vector<MobileUnit*> Row(const CombatType& type, HouseId house, int32_t count, int32_t column,
                                  int32_t row) {
         std::vector<MobileUnit*> made;
         for (int32_t i = 0; i < count; ++i) made.push_back(Make(type, house, column + i, row));
@@ -31,9 +31,9 @@ class TeamRulesTest : public TeamTest {
 };
 
 TEST_F(TeamRulesTest, ReinforcingTeamRegroupsAtAThirdOfItsSize) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("SEVEN", "BadGuy,0,0,0,0,0,5,1,0,0,2,E1:5,MTNK:2,1,Guard:100");
-    std::vector<MobileUnit*> members = Row(e1_, 1, 3, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, HouseId::kBadGuy, 3, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     team->Set(TeamFlag::kActive | TeamFlag::kStarted, true);
     team->mission_index = 0;
@@ -50,21 +50,25 @@ TEST_F(TeamRulesTest, ReinforcingTeamRegroupsAtAThirdOfItsSize) {
 }
 
 TEST_F(TeamRulesTest, MemberRulesTable) {
-    House& house = NewHouse(1);
-    NewHouse(0);
+    House& house = NewHouse(HouseId::kBadGuy);
+    NewHouse(HouseId::kGoodGuy);
     TeamType& type = NewTeamType("GRUNTS", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:9,0");
     Team* team = AllocateTeam(&type, &house);
     struct Case {
         Mission mission;
-        int32_t owner;
+        HouseId owner;
         bool off_map;
         bool joins;
     } const cases[] = {
-        {Mission::Guard, 1, false, true},      {Mission::Hunt, 1, false, false},
-        {Mission::AreaGuard, 1, false, false}, {Mission::Sleep, 1, false, false},
-        {Mission::Sticky, 1, false, false},    {Mission::Harvest, 1, false, false},
-        {Mission::Attack, 1, false, true},     {Mission::Guard, 0, false, false},
-        {Mission::Guard, 1, true, false},
+        {Mission::Guard, HouseId::kBadGuy, false, true},
+        {Mission::Hunt, HouseId::kBadGuy, false, false},
+        {Mission::AreaGuard, HouseId::kBadGuy, false, false},
+        {Mission::Sleep, HouseId::kBadGuy, false, false},
+        {Mission::Sticky, HouseId::kBadGuy, false, false},
+        {Mission::Harvest, HouseId::kBadGuy, false, false},
+        {Mission::Attack, HouseId::kBadGuy, false, true},
+        {Mission::Guard, HouseId::kGoodGuy, false, false},
+        {Mission::Guard, HouseId::kBadGuy, true, false},
     };
     int32_t column = 5;
     for (const Case& c : cases) {
@@ -75,18 +79,18 @@ TEST_F(TeamRulesTest, MemberRulesTable) {
     int32_t index = 0;
     for (const Case& c : cases) {
         const Infantry* trooper = InfantryPool.LiveObjectAt(index++);
-        EXPECT_EQ(trooper->team == team, c.joins)
-            << "mission " << static_cast<int>(c.mission) << " owner " << c.owner << " off map " << c.off_map;
+        EXPECT_EQ(trooper->team == team, c.joins) << "mission " << static_cast<int>(c.mission) << " owner "
+                                                  << IndexOf(c.owner) << " off map " << c.off_map;
     }
     EXPECT_EQ(team->member_count, 2);
     EXPECT_EQ(team->recruited[0], 2);
 }
 
 TEST_F(TeamRulesTest, MembersStayWithTheHigherPriorityTeamAndLeaveCleanly) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& low = NewTeamType("LOW", "BadGuy,0,0,0,0,0,3,2,0,0,1,E1:3,0");
     TeamType& high = NewTeamType("HIGH", "BadGuy,0,0,0,0,0,9,2,0,0,1,E1:3,0");
-    std::vector<MobileUnit*> troop = Row(e1_, 1, 3, 10, 10);
+    std::vector<MobileUnit*> troop = Row(e1_, HouseId::kBadGuy, 3, 10, 10);
     Team* strong = TeamOfMembers(high, house, {troop[0], troop[1]});
     Team* weak = AllocateTeam(&low, &house);
     EXPECT_FALSE(AddTeamMember(*weak, -1, troop[0]));  // priority 9 keeps it
@@ -125,9 +129,9 @@ int32_t FramesUntilIndexChanges(TeamTest& test, Team* team, int32_t limit) {
 }
 
 TEST_F(TeamRulesTest, LoopZeroRestartsTheScript) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("LOOP", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:2,2,Guard:0,Loop:0");
-    Team* team = TeamOfMembers(type, house, Row(e1_, 1, 2, 10, 10));
+    Team* team = TeamOfMembers(type, house, Row(e1_, HouseId::kBadGuy, 2, 10, 10));
     std::vector<int32_t> indexes;
     for (int32_t frame = 0; frame < 12; ++frame) {
         team->RunTeamAI();
@@ -143,9 +147,9 @@ TEST_F(TeamRulesTest, LoopZeroRestartsTheScript) {
 }
 
 TEST_F(TeamRulesTest, GuardEndsAfterItsTimeEvenWhenTheMembersNeverGather) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("GUARD", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:2,2,Guard:10,Guard:10");
-    std::vector<MobileUnit*> members = Row(e1_, 1, 2, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, HouseId::kBadGuy, 2, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     ASSERT_GT(FramesUntilIndexChanges(*this, team, 20), 0);
     while (team->mission_index < 0) team->RunTeamAI(), ++GameFrame;
@@ -164,9 +168,9 @@ TEST_F(TeamRulesTest, GuardEndsAfterItsTimeEvenWhenTheMembersNeverGather) {
 }
 
 TEST_F(TeamRulesTest, MoveToCellGivesNoOrdersAndNeverAdvances) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("CELL", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:2,2,Move to Cell:1000,Guard:1");
-    std::vector<MobileUnit*> members = Row(e1_, 1, 2, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, HouseId::kBadGuy, 2, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     while (team->mission_index < 0 && GameFrame < 50) team->RunTeamAI(), ++GameFrame;
     ASSERT_EQ(team->mission_index, 0);
@@ -182,17 +186,17 @@ TEST_F(TeamRulesTest, MoveToCellGivesNoOrdersAndNeverAdvances) {
 // The attack steps search the whole map for the first member; only the civilians' step keeps to the
 // civilian side's objects, so the player's tank is the quarry of the other two.
 TEST_F(TeamRulesTest, AttackMissionsSearchWithTheirQuarry) {
-    House& house = NewHouse(1);
-    SetPlayerHouse(&NewHouse(0, true));
-    NewHouse(2);
-    MobileUnit* enemy = Make(tank_, 0, 30, 30);
+    House& house = NewHouse(HouseId::kBadGuy);
+    SetPlayerHouse(&NewHouse(HouseId::kGoodGuy, true));
+    NewHouse(HouseId::kNeutral);
+    MobileUnit* enemy = Make(tank_, HouseId::kGoodGuy, 30, 30);
     // A civilian (C1) of the civilians' side, which the player has seen.
-    MobileUnit* civilian = Make(*InfantryTypeAt(7), 2, 40, 40);
+    MobileUnit* civilian = Make(*InfantryTypeAt(7), HouseId::kNeutral, 40, 40);
     ASSERT_STREQ(civilian->TypeOf()->IniName(), "C1");
     civilian->discovery |= DiscoveryFlag::kByPlayer;
     TeamType& type =
         NewTeamType("RAID", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:1,3,Attack Units:1,Attack Civil.:1,Attack Base:1");
-    std::vector<MobileUnit*> members = Row(e1_, 1, 1, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, HouseId::kBadGuy, 1, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     std::vector<Target> quarries(3, kNoTarget);
     for (int32_t frame = 0; frame < 400 && TeamLives(team); ++frame) {
@@ -207,9 +211,9 @@ TEST_F(TeamRulesTest, AttackMissionsSearchWithTheirQuarry) {
 }
 
 TEST_F(TeamRulesTest, HumanTeamIsNeverUnderStrengthAndGoesWithItsLastMember) {
-    House& house = NewHouse(0, true);
+    House& house = NewHouse(HouseId::kGoodGuy, true);
     TeamType& type = NewTeamType("MINE", "GoodGuy,0,0,0,0,0,5,1,0,0,1,E1:9,1,Guard:100");
-    std::vector<MobileUnit*> members = Row(e1_, 0, 1, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, HouseId::kGoodGuy, 1, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     ForceTeamStart(*team);
     team->RunTeamAI();
@@ -221,10 +225,10 @@ TEST_F(TeamRulesTest, HumanTeamIsNeverUnderStrengthAndGoesWithItsLastMember) {
 }
 
 TEST_F(TeamRulesTest, DisbandedTeamsWaitBeforeRecruiting) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& low = NewTeamType("LOW", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:2,0");
     TeamType& high = NewTeamType("HIGH", "BadGuy,0,0,0,0,0,25,1,0,0,1,E1:2,0");
-    std::vector<MobileUnit*> members = Row(e1_, 1, 2, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, HouseId::kBadGuy, 2, 10, 10);
     Team* weak = TeamOfMembers(low, house, {members[0]});
     Team* strong = TeamOfMembers(high, house, {members[1]});
     DisbandTeamsBelowPriority(20);
@@ -241,7 +245,7 @@ TEST_F(TeamRulesTest, DisbandedTeamsWaitBeforeRecruiting) {
 }
 
 TEST_F(TeamRulesTest, LogicPassRunsEveryTeamEvenWhenOneGoes) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("DONE", "BadGuy,0,0,0,0,0,5,3,0,0,1,E1:1,0");
     Team* first = AllocateTeam(&type, &house);
     Team* second = AllocateTeam(&type, &house);
@@ -257,7 +261,7 @@ TEST_F(TeamRulesTest, LogicPassRunsEveryTeamEvenWhenOneGoes) {
 }
 
 TEST_F(TeamRulesTest, TemporaryTypeGoesWithItsLastTeam) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("TEMP", "BadGuy,0,0,0,0,0,5,3,0,0,1,E1:1,0");
     type.temporary = true;
     Team* first = AllocateTeam(&type, &house);
@@ -269,9 +273,9 @@ TEST_F(TeamRulesTest, TemporaryTypeGoesWithItsLastTeam) {
 }
 
 TEST_F(TeamRulesTest, RecordRoundTripsThroughItsBytes) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("REC", "BadGuy,0,0,0,0,0,5,3,0,0,2,E1:2,MTNK:1,1,Guard:3");
-    std::vector<MobileUnit*> members = Row(e1_, 1, 2, 10, 10);
+    std::vector<MobileUnit*> members = Row(e1_, HouseId::kBadGuy, 2, 10, 10);
     Team* team = TeamOfMembers(type, house, members);
     team->attack_target = members[0]->AsTarget();
     team->mission_index = 0;

@@ -107,7 +107,7 @@ TEST_F(TeamTypeTest, ReadingStopsWhenThePoolIsFull) {
 }
 
 TEST_F(TeamTypeTest, PickWeighsTypesBySidesOwnedMembers) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& owned = NewTeamType("OWNED", "BadGuy,0,0,0,0,0,10,1,0,0,1,E1:2,0");
     NewTeamType("OTHER", "BadGuy,0,0,0,0,0,15,1,0,0,1,MTNK:2,0");
     NewTeamType("GOOD", "GoodGuy,0,0,0,0,0,99,1,0,0,1,E1:2,0");
@@ -118,7 +118,7 @@ TEST_F(TeamTypeTest, PickWeighsTypesBySidesOwnedMembers) {
 }
 
 TEST_F(TeamTypeTest, PickSkipsFullAndAlertOnlyTypes) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     TeamType& alert = NewTeamType("ALERT", "BadGuy,0,0,0,1,0,20,1,0,0,1,E1:1,0");
     TeamType& plain = NewTeamType("PLAIN", "BadGuy,0,0,0,0,0,4,1,0,0,1,E1:1,0");
     EXPECT_EQ(PickTeamType(house, 0, 0, false), &plain);
@@ -128,11 +128,11 @@ TEST_F(TeamTypeTest, PickSkipsFullAndAlertOnlyTypes) {
 }
 
 TEST_F(TeamTypeTest, CreateKeepsTheMaximumExceptDuringSetup) {
-    NewHouse(1);
+    NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("ONE", "BadGuy,0,0,0,0,0,5,1,0,0,1,E1:1,0");
     Team* first = CreateTeamFromType(&type);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Owner(), 1);
+    EXPECT_EQ(first->Owner(), HouseId::kBadGuy);
     EXPECT_EQ(TeamTypeLiveTeams[type.PoolIndex()], 1);
     EXPECT_EQ(CreateTeamFromType(&type), nullptr);
     ++ScenarioSetupDepth;

@@ -24,7 +24,7 @@ class TriggerTest : public TeamTest {
 };
 
 TEST_F(TriggerTest, TimeSpringsEveryThirdPeriodWhenPersistent) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     SideTrigger("TICK", "Time,Autocreate,3,BadGuy,None,2");
     std::string sprung;
     for (int32_t period = 1; period <= 9; ++period) {
@@ -38,11 +38,11 @@ TEST_F(TriggerTest, TimeSpringsEveryThirdPeriodWhenPersistent) {
 }
 
 TEST_F(TriggerTest, PersistenceOneWaitsForTheLastHolder) {
-    NewHouse(1);
+    NewHouse(HouseId::kBadGuy);
     Trigger& trigger = NewTrigger("HOLD", "Destroyed,Autocreate,0,BadGuy,None,1");
     MobileUnit* holders[3];
     for (int32_t i = 0; i < 3; ++i) {
-        holders[i] = Make(tank_, 1, 10 + i, 10);
+        holders[i] = Make(tank_, HouseId::kBadGuy, 10 + i, 10);
         holders[i]->trigger = &trigger;
         ++trigger.holders;
     }
@@ -51,20 +51,20 @@ TEST_F(TriggerTest, PersistenceOneWaitsForTheLastHolder) {
     EXPECT_EQ(holders[0]->trigger, nullptr);
     EXPECT_EQ(holders[1]->trigger, nullptr);
     EXPECT_EQ(holders[2]->trigger, &trigger);
-    EXPECT_FALSE(HouseAt(1)->Has(HouseFlag::kAlerted));
+    EXPECT_FALSE(HouseAt(HouseId::kBadGuy)->Has(HouseFlag::kAlerted));
     EXPECT_TRUE(TripObjectTrigger(trigger, *holders[2], TriggerEventId::Destroyed));
-    EXPECT_TRUE(HouseAt(1)->Has(HouseFlag::kAlerted));
+    EXPECT_TRUE(HouseAt(HouseId::kBadGuy)->Has(HouseFlag::kAlerted));
     EXPECT_FALSE(Live("HOLD"));
     EXPECT_EQ(holders[2]->trigger, nullptr);
 }
 
 TEST_F(TriggerTest, AnyObjectEventSpringsOnTheFirstHit) {
-    House& player = NewHouse(0, true);
+    House& player = NewHouse(HouseId::kGoodGuy, true);
     SetPlayerHouse(&player);
-    NewHouse(1);
+    NewHouse(HouseId::kBadGuy);
     Trigger& trigger = NewTrigger("ANY", "Any,Lose,0,GoodGuy,None");
-    MobileUnit* holder = Make(tank_, 0, 10, 10);
-    MobileUnit* shooter = Make(tank_, 1, 12, 10);
+    MobileUnit* holder = Make(tank_, HouseId::kGoodGuy, 10, 10);
+    MobileUnit* shooter = Make(tank_, HouseId::kBadGuy, 12, 10);
     holder->trigger = &trigger;
     ++trigger.holders;
     int32_t damage = 5;
@@ -75,7 +75,7 @@ TEST_F(TriggerTest, AnyObjectEventSpringsOnTheFirstHit) {
 }
 
 TEST_F(TriggerTest, SideEventTestsTable) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     struct Case {
         const char* value;
         void (*prepare)(House&);
@@ -134,8 +134,8 @@ TEST_F(TriggerTest, SideEventTestsTable) {
 }
 
 TEST_F(TriggerTest, TwoSideTriggersSpringInOneFrame) {
-    House& house = NewHouse(1);
-    NewHouse(0);
+    House& house = NewHouse(HouseId::kBadGuy);
+    NewHouse(HouseId::kGoodGuy);
     SideTrigger("ONE", "Time,Production,1,BadGuy,None");
     SideTrigger("TWO", "Time,Autocreate,1,BadGuy,None");
     TripHouseTriggers(house, true);
@@ -147,7 +147,7 @@ TEST_F(TriggerTest, TwoSideTriggersSpringInOneFrame) {
 }
 
 TEST_F(TriggerTest, FailedReinforcementKeepsTheTrigger) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     house.SetEdge(0);  // North, whose row above the map is all rock
     for (int32_t column = 0; column < 64; ++column) map_.CellAt(CellXY(column, 0)).land = LandType::Rock;
     NewTeamType("WAVE", "BadGuy,0,0,0,0,0,5,1,0,0,1,MTNK:2,1,Guard:5");
@@ -165,34 +165,35 @@ TEST_F(TriggerTest, FailedReinforcementKeepsTheTrigger) {
 }
 
 TEST_F(TriggerTest, DestroyTriggerByNameSpringsWhetherOrNotTheNameExists) {
-    NewHouse(1);
+    NewHouse(HouseId::kBadGuy);
     Trigger& missing = SideTrigger("KILL", "Time,Dstry Trig 'XXXX',1,BadGuy,None");
     NewTrigger("OTHR", "Attacked,Win,0,BadGuy,None");
-    TripHouseTriggers(*HouseAt(1), true);
+    TripHouseTriggers(*HouseAt(HouseId::kBadGuy), true);
     EXPECT_FALSE(Live("KILL"));
     EXPECT_TRUE(Live("OTHR"));
     (void)missing;
     NewTrigger("XXXX", "Attacked,Win,0,BadGuy,None");
     SideTrigger("KIL2", "Time,Dstry Trig 'XXXX',1,BadGuy,None");
-    TripHouseTriggers(*HouseAt(1), true);
+    TripHouseTriggers(*HouseAt(HouseId::kBadGuy), true);
     EXPECT_FALSE(Live("XXXX"));
     // A trigger named XXXX that destroys XXXX takes itself out once.
     SideTrigger("XXXX", "Time,Dstry Trig 'XXXX',1,BadGuy,None");
-    TripHouseTriggers(*HouseAt(1), true);
+    TripHouseTriggers(*HouseAt(HouseId::kBadGuy), true);
     EXPECT_FALSE(Live("XXXX"));
     EXPECT_EQ(TriggerPool.LiveCount(), 1);
 }
 
 TEST_F(TriggerTest, DeleteLetsGoEverywhereAndReleasesAWinBlocker) {
-    House& house = NewHouse(1);
+    House& house = NewHouse(HouseId::kBadGuy);
     ReadTriggers("[Triggers]\r\nWAIT=Destroyed,Allow Win,0,BadGuy,None\r\n");
     Trigger* trigger = FindTriggerByName("wait");
     ASSERT_NE(trigger, nullptr);
     EXPECT_EQ(house.WinBlockers(), 1);
     EXPECT_EQ(trigger->holders, 1);
     ASSERT_EQ(HouseTriggerLists[1].Count(), 1);
-    MobileUnit* unit = Make(tank_, 1, 10, 10);
-    Building* tree = MakeBuilding(fact_, 1, 20, 20);  // any pooled holder; terrain holders are cleared alike
+    MobileUnit* unit = Make(tank_, HouseId::kBadGuy, 10, 10);
+    Building* tree = MakeBuilding(fact_, HouseId::kBadGuy, 20,
+                                  20);  // any pooled holder; terrain holders are cleared alike
     unit->trigger = trigger;
     tree->trigger = trigger;
     const CellNumber cell = CellXY(30, 30);
@@ -211,9 +212,9 @@ TEST_F(TriggerTest, DeleteLetsGoEverywhereAndReleasesAWinBlocker) {
 }
 
 TEST_F(TriggerTest, CellTriggerSpringsForItsOwnSide) {
-    House& player = NewHouse(0, true);
+    House& player = NewHouse(HouseId::kGoodGuy, true);
     SetPlayerHouse(&player);
-    NewHouse(1);
+    NewHouse(HouseId::kBadGuy);
     ReadTriggers("[Triggers]\r\nGATE=Player Enters,Win,0,None,None,0\r\n");
     Trigger* trigger = FindTriggerByName("GATE");
     ASSERT_NE(trigger, nullptr);
@@ -221,10 +222,10 @@ TEST_F(TriggerTest, CellTriggerSpringsForItsOwnSide) {
     const CellNumber cell = CellXY(15, 15);
     CellTriggers[static_cast<uint32_t>(cell)] = trigger;
     map_.CellAt(cell).flags |= kCellHasTrigger;
-    MobileUnit* enemy = Make(tank_, 1, 15, 15);
+    MobileUnit* enemy = Make(tank_, HouseId::kBadGuy, 15, 15);
     TripCellTriggerOfSide(cell, *enemy);
     EXPECT_FALSE(player.Has(HouseFlag::kWinScheduled));
-    MobileUnit* own = Make(tank_, 0, 16, 15);
+    MobileUnit* own = Make(tank_, HouseId::kGoodGuy, 16, 15);
     TripCellTriggerOfSide(cell, *own);
     EXPECT_TRUE(player.Has(HouseFlag::kWinScheduled));
     EXPECT_FALSE(Live("GATE"));
@@ -232,9 +233,9 @@ TEST_F(TriggerTest, CellTriggerSpringsForItsOwnSide) {
 }
 
 TEST_F(TriggerTest, ActionsOnTheirHolders) {
-    House& player = NewHouse(0, true);
+    House& player = NewHouse(HouseId::kGoodGuy, true);
     SetPlayerHouse(&player);
-    House& enemy = NewHouse(1);
+    House& enemy = NewHouse(HouseId::kBadGuy);
     // Production from a cell goes to the side opposite the player.
     Trigger& made = NewTrigger("PROD", "Player Enters,Production,0,GoodGuy,None");
     TripCellTrigger(made, CellXY(5, 5), TriggerEventId::PlayerEnters);
@@ -255,7 +256,7 @@ TEST_F(TriggerTest, ActionsOnTheirHolders) {
     (void)strike;
     // The nuclear missile always goes to side 1 as a one-shot.
     Trigger& nuke = NewTrigger("NUKE", "Attacked,Nuclear Missile,0,GoodGuy,None");
-    MobileUnit* holder = Make(tank_, 0, 20, 20);
+    MobileUnit* holder = Make(tank_, HouseId::kGoodGuy, 20, 20);
     TripObjectTrigger(nuke, *holder, TriggerEventId::Attacked);
     EXPECT_TRUE(enemy.NuclearMissile().IsOneShot());
     EXPECT_TRUE(enemy.NuclearMissile().IsReady());
@@ -268,11 +269,11 @@ TEST_F(TriggerTest, ActionsOnTheirHolders) {
 }
 
 TEST_F(TriggerTest, AllToHuntSparesHumanSides) {
-    NewHouse(0, true);
-    House& enemy = NewHouse(1);
+    NewHouse(HouseId::kGoodGuy, true);
+    House& enemy = NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("T", "BadGuy,0,0,0,0,0,5,1,0,0,1,MTNK:2,0");
-    MobileUnit* mine = Make(tank_, 0, 10, 10);
-    MobileUnit* theirs = Make(tank_, 1, 12, 10);
+    MobileUnit* mine = Make(tank_, HouseId::kGoodGuy, 10, 10);
+    MobileUnit* theirs = Make(tank_, HouseId::kBadGuy, 12, 10);
     Team* team = AllocateTeam(&type, &enemy);
     ASSERT_TRUE(AddTeamMember(*team, -1, theirs));
     SendAllToHunt();
@@ -282,7 +283,7 @@ TEST_F(TriggerTest, AllToHuntSparesHumanSides) {
 }
 
 TEST_F(TriggerTest, RecordRoundTripsThroughItsBytes) {
-    NewHouse(1);
+    NewHouse(HouseId::kBadGuy);
     TeamType& type = NewTeamType("WAVE", "BadGuy,0,0,0,0,0,5,1,0,0,1,MTNK:2,0");
     Trigger& trigger = NewTrigger("LONGER", "Time,Reinforce.,-7,BadGuy,wave,2");
     EXPECT_STREQ(trigger.Name(), "LONG");

@@ -98,9 +98,9 @@ bool ParsePlayer(const std::string& text, PlayerSpec& player) {
         text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
     if (!side.empty()) {
         int64_t number = 0;
-        const int32_t named = HouseTypeFromName(side.c_str());
-        if (named == kHouseGoodGuy || named == kHouseBadGuy) {
-            player.side = named;
+        const HouseId named = HouseTypeFromName(side.c_str());
+        if (named == HouseId::kGoodGuy || named == HouseId::kBadGuy) {
+            player.side = IndexOf(named);
         } else if (ParseCount(side, number, 0, 1)) {
             player.side = static_cast<int32_t>(number);
         } else {
@@ -356,7 +356,7 @@ void PrintSummary(const char* result) {
                 BuildingPool.LiveCount(), BulletPool.LiveCount(), AnimPool.LiveCount(),
                 TerrainPool.LiveCount());
     // Each side's money as its player sees it: the credits and the harvest stored in its silos.
-    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+    for (HouseId id : kHouseIds) {
         const House* house = HouseAt(id);
         if (house != nullptr) std::printf(" %s %d", house->Type().ini_name, MoneyOnHand(*house));
     }
@@ -534,7 +534,7 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
         if (options.all_computer) {
             if (IsMultiplayer()) {
                 for (int32_t i = 0; i < PlayerCount; ++i) {
-                    if (House* house = HouseAt(PlayerHouseIds[i])) GiveSideToComputer(*house);
+                    if (House* house = HouseAt(HouseIdOf(PlayerHouseIds[i]))) GiveSideToComputer(*house);
                 }
             } else if (PlayerHouse != nullptr) {
                 GiveSideToComputer(*PlayerHouse);

@@ -299,7 +299,7 @@ std::string DescribeScenario(const std::string& ini, const std::vector<uint8_t>*
     out << "map: " << Value("MAP", "Theater", "DESERT", ini) << " at " << Value("MAP", "X", "1", ini) << ","
         << Value("MAP", "Y", "1", ini) << " size " << Value("MAP", "Width", "62", ini) << "x"
         << Value("MAP", "Height", "62", ini) << "\n";
-    for (int32_t id = 0; id < kHouseTypeCount; ++id) {
+    for (HouseId id : kHouseIds) {
         const char* section = HouseTypeAt(id).ini_name;
         if (SectionLineCount(section, ini) == 0) continue;
         out << "side " << section << ": credits " << Value(section, "Credits", "0", ini) << "00, edge "
