@@ -179,7 +179,7 @@ CellNumber EdgeCellFor(HouseId house, int32_t source) {
 bool DeliverReinforcements(TeamType* type) {
     if (type == nullptr || type->member_count == 0) return false;
     // The type may go with a failed delivery's team when it is temporary: read what is needed now.
-    const HouseId side = HouseIdOf(type->house);
+    const HouseId side = type->Owner();
     House* house = HouseAt(side);
     if (house == nullptr) return false;
     Team* team = nullptr;

@@ -211,7 +211,7 @@ Target TeamTypeToTarget(const TeamType* type) { return TargetOfPoolElement(Targe
 Team* CreateTeamFromType(TeamType* type) {
     if (type == nullptr || type->PoolIndex() < 0) return nullptr;
     if (ScenarioSetupDepth <= 0 && TeamTypeLiveTeams[type->PoolIndex()] >= type->max_teams) return nullptr;
-    House* house = HouseAt(HouseIdOf(type->house));
+    House* house = HouseAt(type->Owner());
     if (house == nullptr) return nullptr;
     return AllocateTeam(type, house);
 }
@@ -229,7 +229,7 @@ TeamType* PickTeamType(const House& house, uint32_t unit_mask, uint32_t infantry
     int32_t best_weight = 0;
     for (int32_t i = 0; i < TeamTypePool.LiveCount(); ++i) {
         TeamType* type = TeamTypePool.LiveObjectAt(i);
-        if (HouseIdOf(type->house) != house.Id()) continue;
+        if (type->Owner() != house.Id()) continue;
         const int32_t limit = type->Has(TeamTypeFlag::kAlertOnly) && !alerted ? 0 : type->max_teams;
         if (TeamTypeLiveTeams[type->PoolIndex()] >= limit) continue;
         bool owned = false;
@@ -268,7 +268,7 @@ void TeamNeeds(const House& house, ObjectKind kind, int32_t* weights, int32_t co
     }
     for (int32_t i = 0; i < TeamTypePool.LiveCount(); ++i) {
         const TeamType& type = *TeamTypePool.LiveObjectAt(i);
-        if (HouseIdOf(type.house) != house.Id() || !type.Has(TeamTypeFlag::kAutocreate)) continue;
+        if (type.Owner() != house.Id() || !type.Has(TeamTypeFlag::kAutocreate)) continue;
         if (type.Has(TeamTypeFlag::kAlertOnly) && !house.Has(HouseFlag::kAlerted)) continue;
         for (int32_t entry = 0; entry < type.member_count; ++entry) {
             int32_t* weight = weight_of(type.members[entry]);

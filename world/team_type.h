@@ -129,7 +129,9 @@ class TeamType : public RootType {
     uint8_t initial_count;
     uint8_t max_teams;
     uint8_t fourth;
-    int8_t house;  // HouseType id, -1 none
+    int8_t house;  // HouseType id, -1 none (stored as the number)
+    // The side whose teams the type makes, HouseId::kNone for none.
+    HouseId Owner() const { return HouseIdOf(house); }
     int32_t mission_count;
     TeamMissionStep missions[kTeamTypeMissions];
     uint8_t member_count;

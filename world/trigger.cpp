@@ -104,7 +104,7 @@ void Alert(House* house) {
 }
 
 bool TriggerSideIsPlayer(const Trigger& trigger) {
-    return PlayerHouse != nullptr && trigger.house != -1 && PlayerHouse->Id() == HouseIdOf(trigger.house);
+    return PlayerHouse != nullptr && trigger.house != -1 && PlayerHouse->Id() == trigger.Owner();
 }
 
 // Runs the action; false when it did not spring. `deleted_self` is set when the action deleted the
@@ -119,7 +119,7 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
             if (PlayerHouse != nullptr) ScheduleLoss(*PlayerHouse);
             return true;
         case TriggerActionId::Production: {
-            HouseId side = HouseIdOf(trigger.house);
+            HouseId side = trigger.Owner();
             if (holder == Holder::Cell) {
                 side = PlayerHouse != nullptr && PlayerHouse->Id() == HouseId::kGoodGuy ? HouseId::kBadGuy
                                                                                         : HouseId::kGoodGuy;
@@ -149,7 +149,7 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
             if (holder == Holder::Object) {
                 if (PlayerHouse != nullptr) PlayerHouse->Set(HouseFlag::kAirstrikeGranted, true);
             } else if (holder == Holder::Cell) {
-                if (House* house = HouseAt(HouseIdOf(trigger.house)))
+                if (House* house = HouseAt(trigger.Owner()))
                     EnableAndShow(*house, house == PlayerHouse);
             } else if (PlayerHouse != nullptr) {
                 EnableAndShow(*PlayerHouse, TriggerSideIsPlayer(trigger));
@@ -175,7 +175,7 @@ bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEvent
             } else if (holder == Holder::Cell) {
                 for (int32_t i = 0; i < HousePool.LiveCount(); ++i) Alert(HousePool.LiveObjectAt(i));
             } else {
-                Alert(HouseAt(HouseIdOf(trigger.house)));
+                Alert(HouseAt(trigger.Owner()));
             }
             return true;
         case TriggerActionId::CaptureWinDestroyLose:
@@ -278,7 +278,7 @@ void RelistHouseTriggers() {
 
 void ReleaseTrigger(Trigger& trigger) {
     if (!GameRunning || trigger.house == -1 || trigger.Action() != TriggerActionId::AllowWin) return;
-    House* house = HouseAt(HouseIdOf(trigger.house));
+    House* house = HouseAt(trigger.Owner());
     if (house == nullptr) return;
     house->ReleaseWinBlocker();
     house->SetEndDelay(kAllowWinDelay);
@@ -308,11 +308,11 @@ void DeleteTrigger(Trigger* trigger) {
 void DeleteHouseTriggersAndTeams(House& house) {
     for (int32_t i = TriggerPool.LiveCount() - 1; i >= 0; --i) {
         Trigger* trigger = TriggerPool.LiveObjectAt(i);
-        if (trigger != nullptr && HouseIdOf(trigger->house) == house.Id()) DeleteTrigger(trigger);
+        if (trigger != nullptr && trigger->Owner() == house.Id()) DeleteTrigger(trigger);
     }
     for (int32_t i = TeamTypePool.LiveCount() - 1; i >= 0; --i) {
         TeamType* type = TeamTypePool.LiveObjectAt(i);
-        if (type == nullptr || HouseIdOf(type->house) != house.Id()) continue;
+        if (type == nullptr || type->Owner() != house.Id()) continue;
         DestroyTeamsOfType(type);
         for (int32_t t = 0; t < TriggerPool.LiveCount(); ++t) {
             Trigger* trigger = TriggerPool.LiveObjectAt(t);
@@ -375,7 +375,7 @@ bool TripCellTrigger(Trigger& trigger, CellNumber cell, TriggerEventId event) {
 
 bool TripHouseTrigger(Trigger& trigger, int32_t value, HouseId house, TriggerEventId event) {
     if (!IsLive(&trigger) || trigger.Event() != event || event == TriggerEventId::None) return false;
-    if (HouseIdOf(trigger.house) != house) return false;
+    if (trigger.Owner() != house) return false;
     switch (event) {
         case TriggerEventId::Credits:
         case TriggerEventId::BuildingsLost:
@@ -501,7 +501,7 @@ void ReadTriggers(const char* ini_text) {
         HouseTriggerLists[trigger->house].Add(trigger);
         ++trigger->holders;
         if (trigger->Action() == TriggerActionId::AllowWin) {
-            if (House* house = HouseAt(HouseIdOf(trigger->house))) house->AddWinBlocker();
+            if (House* house = HouseAt(trigger->Owner())) house->AddWinBlocker();
         }
     }
 }
@@ -509,7 +509,7 @@ void ReadTriggers(const char* ini_text) {
 void TripCellTriggerOfSide(CellNumber cell, GameObject& object) {
     if (!CellOnMap(cell) || GameMap == nullptr) return;
     Trigger* trigger = CellTrigger(GameMap->CellAt(cell));
-    if (trigger != nullptr && HouseIdOf(trigger->house) == object.Owner()) {
+    if (trigger != nullptr && trigger->Owner() == object.Owner()) {
         TripCellTrigger(*trigger, cell, TriggerEventId::PlayerEnters);
     }
 }

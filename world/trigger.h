@@ -109,7 +109,9 @@ class Trigger {
     int32_t holders;
     int8_t event;
     int8_t action;
-    int8_t house;  // HouseType id, -1 none
+    int8_t house;  // HouseType id, -1 none (stored as the number)
+    // The side the trigger belongs to, HouseId::kNone for none.
+    HouseId Owner() const { return HouseIdOf(house); }
     int32_t counter;
     int32_t data;
     char name[kTriggerNameLength + 1];

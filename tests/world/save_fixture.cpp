@@ -126,13 +126,12 @@ std::vector<uint8_t> SaveGameTest::Save(const char* description, GameVersion bui
 }
 
 bool SaveGameTest::Load(const std::vector<uint8_t>& bytes, GameVersion build) {
-    MemoryRecordStream stream(bytes);
-    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size()), build) == LoadOutcome::Loaded;
+    return LoadWithOutcome(bytes, build) == LoadOutcome::Loaded;
 }
 
-LoadOutcome SaveGameTest::LoadWithOutcome(const std::vector<uint8_t>& bytes) {
+LoadOutcome SaveGameTest::LoadWithOutcome(const std::vector<uint8_t>& bytes, GameVersion build) {
     MemoryRecordStream stream(bytes);
-    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size()));
+    return ReadGameFrom(stream, static_cast<uint32_t>(bytes.size()), build);
 }
 
 bool SaveGameTest::WorldIsEmpty() {

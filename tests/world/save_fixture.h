@@ -36,7 +36,8 @@ class SaveGameTest : public ::testing::Test {
                                      GameVersion build = GameBuild::Version());
     static bool Load(const std::vector<uint8_t>& bytes, GameVersion build = GameBuild::Version());
     // What the load of `bytes` did (the world untouched, or reset, by a refusal).
-    static LoadOutcome LoadWithOutcome(const std::vector<uint8_t>& bytes);
+    static LoadOutcome LoadWithOutcome(const std::vector<uint8_t>& bytes,
+                                       GameVersion build = GameBuild::Version());
     // True when nothing is left: every pool empty, the lists empty, every cell clear.
     static bool WorldIsEmpty();
 
