@@ -28,6 +28,9 @@ enum class CrateOutcome : int32_t {
 
 // The outcome a wooden crate gives the taker's house (the draws of the random generator included).
 CrateOutcome ChooseCrateOutcome(HouseId house, const GameObject* taker);
+// The unit type a free-unit crate gives the house (the draws of the random generator included); -1
+// when no unit type fits it.
+int32_t CrateUnitType(HouseId house);
 
 // A mover heading into a cell takes the crate lying there. False when it must not drive on: what the
 // crate gave stands in the cell, or the crate's explosions destroyed the mover.

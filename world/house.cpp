@@ -7,17 +7,11 @@
 #include "core/ini_profile.h"
 #include "core/mix_archive.h"
 #include "core/text_style.h"
-#include "objects/combat_object.h"
-#include "objects/factory.h"
-#include "objects/game_sound.h"
-#include "objects/target.h"
+#include "objects/game_object.h"
 #include "world/front_end_services.h"
 #include "world/game_session.h"
-#include "world/house_parts.h"
 #include "world/map_arrival.h"
 #include "world/scenario_state.h"
-#include "world/team.h"
-#include "world/trigger.h"
 #include "world/world_text.h"
 
 // A side's record and the pool of the sides, its alliances, the look-ups of a side by id, its colours,
@@ -91,10 +85,7 @@ bool House::FinishRecord(const RecordReader& reader) {
     name_[kHouseNameLength - 1] = 0;
     remap_ = IsMultiplayer() ? SchemeRemap(scheme_) : type_->remap;
     NoteHouseStandingChanged();
-    for (int32_t slot : slots_) {
-        if (slot < -1 || slot >= kFactoryPoolCapacity) return false;
-    }
-    return true;
+    return ProductionSlotsInRange(*this);
 }
 
 void SetPlayerHouse(House* house) {
@@ -172,17 +163,7 @@ void FormAlliance(House& house, HouseId id) {
     house.SetAllies(house.Allies() | CensusBit(IndexOf(id)));
     NoteHouseStandingChanged();
     if (!IsMultiplayer() || ScenarioSetupDepth != 0) return;
-    for (TargetKind kind :
-         {TargetKind::Unit, TargetKind::Infantry, TargetKind::Aircraft, TargetKind::Building}) {
-        ForEachOwned(kind, house.Id(), [&](GameObject& object) {
-            auto* combat = dynamic_cast<CombatObject*>(&object);
-            if (combat == nullptr || object.IsOffMap()) return;
-            GameObject* target = TargetToObject(combat->target);
-            if (target != nullptr && target->IsCombatObject() && IsAlliedWithObject(house, target)) {
-                combat->AssignTarget(kNoTarget);
-            }
-        });
-    }
+    ReleaseAlliedTargets(house);
     const House* ally = HouseAt(id);
     SideMessage(kAllianceFormedText, house, ally != nullptr ? ally->Name() : HouseTypeAt(id).ini_name, 1200);
     FrontEnd().display_changed(DisplayPart::TacticalMap);
@@ -234,19 +215,6 @@ void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t sche
     HouseType& type = HouseTypeAt(house.Id());
     type.color1 = kSchemeColors[scheme].color1;
     type.color2 = kSchemeColors[scheme].color2;
-}
-
-void AnnounceBaseAttacked(House& house) {
-    if (!house.BaseAttackedPause().RunOut()) return;
-    if (PlayerHouse == nullptr || &house.Type() != &PlayerHouse->Type()) return;
-    SaySpeech(18);
-    house.SetBaseAttackedPause(1800);
-    TripHouseTriggersAttacked(house);
-}
-
-TeamType* PickTeamToCreate(House& house, bool alerted) {
-    return PickTeamType(house, house.Census(CensusClass::Unit).all, house.Census(CensusClass::Infantry).all,
-                        alerted && house.Has(HouseFlag::kAlerted));
 }
 
 // ---- Scenario sections ----

@@ -14,7 +14,6 @@
 
 class CombatType;
 class GameObject;
-class TeamType;
 
 // One side of the game: money and harvested mineral, power, alliances, unit and building limits,
 // the five production slots, the three special weapons, the house flag of capture-the-flag games,
@@ -565,8 +564,12 @@ inline bool IsAlliedWithId(const House& house, HouseId id) {
 }
 bool IsAlliedWithHouse(const House& house, const House* other);
 bool IsAlliedWithObject(const House& house, const GameObject* object);
+// Forming an alliance in a multiplayer game turns the side's forces off the targets of its allies
+// (ReleaseAlliedTargets).
 void FormAlliance(House& house, HouseId id);
 void BreakAlliance(House& house, HouseId id);
+// Every combat object of the side on the map drops a target that belongs to an ally of the side.
+void ReleaseAlliedTargets(const House& house);
 
 // The objects' questions about a side by its HouseType id. An id with no side (-1, or a side not in
 // the pool) answers as no side: allied with nobody, not human, acting like no side (kNone), without
@@ -597,6 +600,11 @@ bool SideMayBuild(HouseId side, HouseId id, const CombatType& type);
 // side's accumulators; each side's AI step copies them into the snapshots.
 void TakeCensus();
 void SnapshotCensus(House& house);
+// True when the side's snapshot of what it owns (or of what it has on the map) holds the type.
+inline bool CensusHas(const House& house, CensusClass kind, int32_t type_id, bool on_map) {
+    const CensusMasks& masks = house.Census(kind);
+    return ((on_map ? masks.on_map : masks.all) & CensusBit(type_id)) != 0;
+}
 
 // Production (results: 0 done, 1 nothing to place, 2 bad kind, 3 nothing to do or failed).
 int32_t StartProduction(House& house, int32_t type_id, int32_t kind);
@@ -606,6 +614,8 @@ int32_t CancelProduction(House& house, int32_t kind);
 // there.
 uint32_t ProducingOwnerMask(const House& house, int32_t kind);
 int32_t PlaceFinishedObject(House& house, CellNumber cell, int32_t kind);
+// True when every production slot of the side holds a factory of the factories' pool, or none (-1).
+bool ProductionSlotsInRange(const House& house);
 
 // Special weapons.
 int32_t FireSpecialWeapon(House& house, CellNumber cell, int32_t weapon);
@@ -657,12 +667,14 @@ const uint8_t* HouseColorRemap(const House& house, bool own, bool special);
 const uint8_t* FlagShape();
 void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t scheme);
 
+// A text of the strings file with the side's name (and a second name) put in, added to the on-screen
+// message list in the side's colour.
+void SideMessage(int32_t text, const House& house, const char* second, int32_t ticks);
+
 void AnnounceBaseAttacked(House& house);
 // The side's count of factories of a product kind (ObjectKind type numbering) changes by delta; a
 // missing side and other kinds count nothing.
 void CountFactories(HouseId id, int32_t kind, int32_t delta);
-// The TeamType a side should create next, null none.
-TeamType* PickTeamToCreate(House& house, bool alerted);
 
 // Reads the ten side sections of a scenario and creates the ten sides in id order.
 void ReadHouses(const char* ini_text);

@@ -7,9 +7,7 @@
 #include "objects/game_object.h"
 #include "objects/target.h"
 
-// What the sources of the sides share among themselves.
-
-class House;
+// What the sources of the sides that act on their objects share among themselves.
 
 // Visits every live object of a pool kind that a side owns.
 template <typename Visit>
@@ -28,7 +26,3 @@ inline const CombatType* CombatTypeOf(const GameObject& object) {
     if (object.IsCombatObject()) return static_cast<const CombatObject&>(object).CombatTypeOf();
     return dynamic_cast<const CombatType*>(object.TypeOf());
 }
-
-// A text of the strings file with the side's name (and a second name) put in, added to the on-screen
-// message list in the side's colour.
-void SideMessage(int32_t text, const House& house, const char* second, int32_t ticks);

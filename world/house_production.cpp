@@ -158,6 +158,14 @@ int32_t PlaceFinishedObject(House& house, CellNumber cell, int32_t kind) {
     return 1;
 }
 
+bool ProductionSlotsInRange(const House& house) {
+    for (int32_t slot = 0; slot < kProductionSlots; ++slot) {
+        const int32_t index = house.FactoryIndex(slot);
+        if (index < -1 || index >= kFactoryPoolCapacity) return false;
+    }
+    return true;
+}
+
 void CountFactories(HouseId id, int32_t kind, int32_t delta) {
     House* house = HouseAt(id);
     if (house == nullptr) return;
