@@ -18,7 +18,6 @@
 #include "world/game_session.h"
 #include "world/house.h"
 #include "world/reinforce.h"
-#include "world/team.h"
 #include "world/team_type.h"
 #include "world/trigger.h"
 
