@@ -4,6 +4,7 @@
 
 #include "core/special_options.h"
 #include "house_fixture.h"
+#include "objects/factory.h"
 #include "world/game_session.h"
 
 namespace {
@@ -169,10 +170,24 @@ TEST_F(HouseRecordTest, RefusesBadTypeAndSlot) {
     RecordReader bad_type(bytes.data(), kHouseRecordSize);
     EXPECT_FALSE(ReadRecordInto(bad_type, copy));
     bytes[0] = 0;
-    bytes[255] = 20;  // past the factory pool
-    bytes[256] = bytes[257] = bytes[258] = 0;
-    RecordReader bad_slot(bytes.data(), kHouseRecordSize);
-    EXPECT_FALSE(ReadRecordInto(bad_slot, copy));
+    // A production slot holds a factory of the pool or none (-1), in the first slot as in the last.
+    struct SlotCase {
+        int32_t slot;
+        int32_t factory;
+        bool read;
+    };
+    const SlotCase cases[] = {
+        {0, -1, true}, {0, -2, false}, {0, kFactoryPoolCapacity - 1, true}, {0, kFactoryPoolCapacity, false},
+        {4, -1, true}, {4, -2, false}, {4, kFactoryPoolCapacity - 1, true}, {4, kFactoryPoolCapacity, false},
+    };
+    for (const SlotCase& c : cases) {
+        std::vector<uint8_t> slotted = bytes;
+        const uint32_t value = static_cast<uint32_t>(c.factory);
+        for (int32_t b = 0; b < 4; ++b)
+            slotted[255 + 4 * c.slot + b] = static_cast<uint8_t>(value >> (8 * b));
+        RecordReader reader(slotted.data(), kHouseRecordSize);
+        EXPECT_EQ(ReadRecordInto(reader, copy), c.read) << "slot " << c.slot << " factory " << c.factory;
+    }
 }
 
 TEST_F(HouseRecordTest, PoolBlockRoundTrip) {
