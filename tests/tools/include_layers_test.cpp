@@ -79,9 +79,9 @@ bool ModulesOrdered(const std::string& folder) {
 const std::set<std::string> kSimulationTangle = {
     "objects/aircraft", "objects/building", "objects/combat_object", "objects/factory",
     "objects/infantry", "objects/mobile_object", "objects/path_find", "objects/tracked_vehicle",
-    "objects/turret_vehicle", "objects/unit", "world/base_plan", "world/crate", "world/footprint_keep",
-    "world/house", "world/house_ai", "world/house_parts", "world/logic_pass", "world/plans_state",
-    "world/reinforce", "world/team", "world/team_type", "world/trigger"};
+    "objects/turret_vehicle", "objects/unit", "world/crate", "world/footprint_keep", "world/house",
+    "world/house_ai", "world/house_parts", "world/logic_pass", "world/reinforce", "world/team",
+    "world/team_type", "world/trigger"};
 
 bool InSimulation(const std::string& module) {
     const std::string folder = FolderOf(module);
