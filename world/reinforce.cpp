@@ -2,7 +2,6 @@
 
 #include "core/game_build.h"
 #include "objects/combat_type.h"
-#include "objects/target.h"
 #include "objects/type_tables.h"
 #include "world/cell_map.h"
 #include "world/game_session.h"

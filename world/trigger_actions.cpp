@@ -3,7 +3,6 @@
 #include "objects/anim.h"
 #include "objects/mobile_object.h"
 #include "objects/target.h"
-#include "world/cell_map.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/reinforce.h"
