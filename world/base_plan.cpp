@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "core/ini_profile.h"
-#include "objects/combat_object.h"
+#include "objects/combat_type.h"
+#include "objects/game_object.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/house_type.h"
@@ -29,8 +30,8 @@ int32_t MapCellOf(Coordinate coord) {
 bool StandsOnNode(const GameObject* object, const BasePlanNode& node) {
     if (object == nullptr || !object->IsActive() || object->coord != node.coordinate) return false;
     if (object->Kind() != ObjectKind::Building) return false;
-    const auto* building = dynamic_cast<const CombatObject*>(object);
-    return building != nullptr && building->CombatTypeOf()->id == node.type;
+    // A building's type is a combat type.
+    return static_cast<const CombatType*>(object->TypeOf())->id == node.type;
 }
 
 }  // namespace

@@ -2,19 +2,8 @@
 
 #include <algorithm>
 
-#include "world/team.h"
-#include "world/team_type.h"
-#include "world/trigger.h"
-
-PlansState ThePlans;
-
-PlansState::PlansState()
-    : team_types(TargetKind::TeamType), teams(TargetKind::Team), triggers(TargetKind::Trigger) {
-    std::fill(std::begin(waypoints), std::end(waypoints), int16_t{-1});
-}
-
-PlansState::~PlansState() = default;
-
+// The pools are emptied through their own calls, which need no more of their element classes than
+// their names; the plans themselves are made in world/plans_pools.cpp.
 void ResetPlansState() {
     PlansState& plans = ThePlans;
     plans.team_types.ResetPool();

@@ -58,6 +58,7 @@ struct PlansState {
     const ObjectType* pending_placement_type = nullptr;
     uint8_t pending_placement_house = kNoPendingHouse;
 };
+// Made in world/plans_pools.cpp, where its pools' element classes are whole.
 extern PlansState ThePlans;
 
 inline TypedPool<TeamType>& TeamTypePool = ThePlans.team_types;

@@ -11,7 +11,6 @@
 #include "objects/target.h"
 #include "objects/type_tables.h"
 #include "world/house.h"
-#include "world/team.h"
 
 namespace {
 
@@ -23,8 +22,6 @@ constexpr const char* kTeamMissionNames[kTeamMissionCount] = {
 constexpr int32_t kTeamTypeValueLength = 499;
 constexpr int32_t kOldTeamValueLength = 255;
 constexpr int32_t kKeyListLength = 8192;
-// The most of one infantry type that the autocreate team types ask a computer side to build.
-constexpr int32_t kInfantryNeedCap = 5;
 
 uint32_t TypeReference(const CombatType* type) {
     if (type == nullptr) return 0;
@@ -208,22 +205,6 @@ TeamType* FindTeamType(const char* name) {
 
 Target TeamTypeToTarget(const TeamType* type) { return TargetOfPoolElement(TargetKind::TeamType, type); }
 
-Team* CreateTeamFromType(TeamType* type) {
-    if (type == nullptr || type->PoolIndex() < 0) return nullptr;
-    if (ScenarioSetupDepth <= 0 && TeamTypeLiveTeams[type->PoolIndex()] >= type->max_teams) return nullptr;
-    House* house = HouseAt(type->Owner());
-    if (house == nullptr) return nullptr;
-    return AllocateTeam(type, house);
-}
-
-void DestroyTeamsOfType(TeamType* type) {
-    if (type == nullptr) return;
-    for (int32_t i = TeamPool.LiveCount() - 1; i >= 0; --i) {
-        Team* team = TeamPool.LiveObjectAt(i);
-        if (team != nullptr && team->type == type) FreeTeam(team);
-    }
-}
-
 TeamType* PickTeamType(const House& house, uint32_t unit_mask, uint32_t infantry_mask, bool alerted) {
     TeamType* best = nullptr;
     int32_t best_weight = 0;
@@ -246,37 +227,6 @@ TeamType* PickTeamType(const House& house, uint32_t unit_mask, uint32_t infantry
         }
     }
     return best;
-}
-
-void TeamNeeds(const House& house, ObjectKind kind, int32_t* weights, int32_t count) {
-    const bool infantry = kind == ObjectKind::InfantryType;
-    auto weight_of = [&](const CombatType* type) -> int32_t* {
-        if (type == nullptr || type->Kind() != kind || type->id < 0 || type->id >= count) return nullptr;
-        return &weights[type->id];
-    };
-    for (int32_t i = 0; i < TeamPool.LiveCount(); ++i) {
-        const Team& team = *TeamPool.LiveObjectAt(i);
-        if (team.house != &house || team.type == nullptr) continue;
-        const bool full = team.Has(TeamFlag::kFull);
-        if (infantry && !team.type->Has(TeamTypeFlag::kReinforce) && full) continue;
-        if (!infantry && full) continue;
-        for (int32_t entry = 0; entry < team.type->member_count; ++entry) {
-            int32_t* weight = weight_of(team.type->members[entry]);
-            if (weight == nullptr) continue;
-            *weight = infantry ? *weight + team.type->member_counts[entry] + 1 : 1;
-        }
-    }
-    for (int32_t i = 0; i < TeamTypePool.LiveCount(); ++i) {
-        const TeamType& type = *TeamTypePool.LiveObjectAt(i);
-        if (type.Owner() != house.Id() || !type.Has(TeamTypeFlag::kAutocreate)) continue;
-        if (type.Has(TeamTypeFlag::kAlertOnly) && !house.Has(HouseFlag::kAlerted)) continue;
-        for (int32_t entry = 0; entry < type.member_count; ++entry) {
-            int32_t* weight = weight_of(type.members[entry]);
-            if (weight == nullptr) continue;
-            if (*weight < type.member_counts[entry]) *weight = type.member_counts[entry];
-            if (infantry && *weight > kInfantryNeedCap) *weight = kInfantryNeedCap;
-        }
-    }
 }
 
 const CombatType* TeamMemberTypeFromName(const char* name) {

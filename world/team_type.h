@@ -147,6 +147,8 @@ void FreeTeamType(TeamType* type);
 void SetTeamTypeName(TeamType& type, const char* name);
 TeamType* FindTeamType(const char* name);
 Target TeamTypeToTarget(const TeamType* type);
+// What a type's teams are and need is reckoned with the teams (world/team.cpp): CreateTeamFromType,
+// DestroyTeamsOfType and TeamNeeds.
 // A team of the type for the live House of its side; null when the maximum of live teams is reached
 // (ignored during scenario setup), the pool is full or the side has no live House.
 Team* CreateTeamFromType(TeamType* type);

@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "core/ini_profile.h"
-#include "objects/anim.h"
-#include "objects/combat_object.h"
-#include "objects/mobile_object.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
-#include "world/front_end_services.h"
 #include "world/house.h"
-#include "world/reinforce.h"
-#include "world/special_weapon.h"
-#include "world/tactical_map.h"
-#include "world/team.h"
 #include "world/team_type.h"
 
 namespace {
@@ -50,14 +42,7 @@ constexpr const char* kActionNames[kTriggerActionCount] = {
 };
 
 constexpr int32_t kTriggerValueLength = 127;
-constexpr int32_t kDropZoneAnim = 58;
-constexpr int32_t kDropZoneWaypoint = 25;
 constexpr int32_t kAllowWinDelay = 60;
-constexpr HouseId kNuclearSide = HouseId::kBadGuy;
-constexpr HouseId kIonSide = HouseId::kGoodGuy;
-
-// What holds the trigger that is tripped.
-enum class Holder { Object, Cell, Side };
 
 template <typename Names>
 int32_t IndexOfName(const Names& names, const char* name) {
@@ -82,140 +67,23 @@ void ClearFromObjects(TargetKind kind, const Trigger* trigger) {
     }
 }
 
-void EnableAndShow(House& house, bool ready_for_player) {
-    EnableCharge(house.Airstrike(), false, true, false);
-    if (!ready_for_player) return;
-    ForceChargeReady(house.Airstrike(), true);
-    FrontEnd().sidebar_add(kAirstrike, kSpecialItemKind);
-    FrontEnd().display_changed(DisplayPart::Strips);
-}
-
-void GrantOneShot(HouseId side, int32_t weapon) {
-    House* house = HouseAt(side);
-    if (house == nullptr) return;
-    const bool speak = PlayerHouse != nullptr && PlayerHouse->Id() == side;
-    SpecialWeaponCharge& charge = *house->Charge(weapon);
-    EnableCharge(charge, true, false, false);
-    ForceChargeReady(charge, speak);
-}
-
-void Alert(House* house) {
-    if (house != nullptr) house->Set(HouseFlag::kAlerted, true);
-}
-
-bool TriggerSideIsPlayer(const Trigger& trigger) {
-    return PlayerHouse != nullptr && trigger.house != -1 && PlayerHouse->Id() == trigger.Owner();
-}
-
-// Runs the action; false when it did not spring. `deleted_self` is set when the action deleted the
-// trigger itself.
-bool RunAction(Trigger& trigger, Holder holder, GameObject* object, TriggerEventId event,
-               bool& deleted_self) {
-    switch (trigger.Action()) {
-        case TriggerActionId::Win:
-            if (PlayerHouse != nullptr) ScheduleWin(*PlayerHouse);
-            return true;
-        case TriggerActionId::Lose:
-            if (PlayerHouse != nullptr) ScheduleLoss(*PlayerHouse);
-            return true;
-        case TriggerActionId::Production: {
-            HouseId side = trigger.Owner();
-            if (holder == Holder::Cell) {
-                side = PlayerHouse != nullptr && PlayerHouse->Id() == HouseId::kGoodGuy ? HouseId::kBadGuy
-                                                                                        : HouseId::kGoodGuy;
-            }
-            if (House* house = HouseAt(side)) EnableHouseProduction(*house);
-            return true;
-        }
-        case TriggerActionId::CreateTeam:
-            if (trigger.team_type != nullptr) {
-                ++ScenarioSetupDepth;
-                CreateTeamFromType(trigger.team_type);
-                --ScenarioSetupDepth;
-            }
-            return true;
-        case TriggerActionId::DestroyTeams:
-            if (trigger.team_type != nullptr) DestroyTeamsOfType(trigger.team_type);
-            return true;
-        case TriggerActionId::AllToHunt: SendAllToHunt(); return true;
-        case TriggerActionId::Reinforce:
-            return trigger.team_type == nullptr || DeliverReinforcements(trigger.team_type);
-        case TriggerActionId::DropZone: {
-            const int32_t cell = WaypointCell(kDropZoneWaypoint);
-            if (CellOnMap(cell)) CreateAnim(kDropZoneAnim, CellToCoord(static_cast<CellNumber>(cell)));
-            return true;
-        }
-        case TriggerActionId::Airstrike:
-            if (holder == Holder::Object) {
-                if (PlayerHouse != nullptr) PlayerHouse->Set(HouseFlag::kAirstrikeGranted, true);
-            } else if (holder == Holder::Cell) {
-                if (House* house = HouseAt(trigger.Owner()))
-                    EnableAndShow(*house, house == PlayerHouse);
-            } else if (PlayerHouse != nullptr) {
-                EnableAndShow(*PlayerHouse, TriggerSideIsPlayer(trigger));
-            }
-            return true;
-        case TriggerActionId::NuclearMissile: GrantOneShot(kNuclearSide, kNuclearMissile); return true;
-        case TriggerActionId::IonCannon: GrantOneShot(kIonSide, kIonCannon); return true;
-        case TriggerActionId::DestroyXxxx:
-        case TriggerActionId::DestroyYyyy:
-        case TriggerActionId::DestroyZzzz: {
-            static constexpr const char* kNames[] = {"XXXX", "YYYY", "ZZZZ"};
-            const int32_t which =
-                static_cast<int32_t>(trigger.Action()) - static_cast<int32_t>(TriggerActionId::DestroyXxxx);
-            if (Trigger* doomed = FindTriggerByName(kNames[which])) {
-                deleted_self |= doomed == &trigger;
-                DeleteTrigger(doomed);
-            }
-            return true;
-        }
-        case TriggerActionId::Autocreate:
-            if (holder == Holder::Object) {
-                if (object != nullptr && object->IsCombatObject()) Alert(HouseAt(object->Owner()));
-            } else if (holder == Holder::Cell) {
-                for (int32_t i = 0; i < HousePool.LiveCount(); ++i) Alert(HousePool.LiveObjectAt(i));
-            } else {
-                Alert(HouseAt(trigger.Owner()));
-            }
-            return true;
-        case TriggerActionId::CaptureWinDestroyLose:
-            if (holder != Holder::Object) return true;
-            if (event == TriggerEventId::PlayerEnters) {
-                if (PlayerHouse != nullptr && !PlayerHouse->Has(HouseFlag::kLossScheduled))
-                    ScheduleWin(*PlayerHouse);
-                return true;
-            }
-            if (event == TriggerEventId::Destroyed) {
-                if (PlayerHouse != nullptr &&
-                    !(PlayerHouse->Has(HouseFlag::kWinScheduled) && PlayerHouse->WinBlockers() <= 0)) {
-                    ScheduleLoss(*PlayerHouse);
-                }
-                return true;
-            }
-            return false;
-        case TriggerActionId::AllowWin:
-        case TriggerActionId::None: return true;
-    }
-    return true;
-}
-
 // Steps 2 to 5 shared by the three trips, after the event test. `let_go` lets the holder go of a
 // persistence-1 trigger.
 template <typename LetGo>
-bool Spring(Trigger& trigger, Holder holder, GameObject* object, TriggerEventId event, LetGo let_go) {
+bool Spring(Trigger& trigger, TriggerHolder holder, GameObject* object, TriggerEventId event, LetGo let_go) {
     if (trigger.Event() == TriggerEventId::Time) {
         --trigger.counter;
         if (trigger.counter > 0) return false;
         trigger.counter = trigger.data;
     }
-    if (holder != Holder::Side && trigger.persistence == 1) {
+    if (holder != TriggerHolder::Side && trigger.persistence == 1) {
         let_go();
         --trigger.holders;
         if (trigger.holders > 0) return false;
         trigger.persistence = 0;
     }
     bool deleted_self = false;
-    const bool sprung = RunAction(trigger, holder, object, event, deleted_self);
+    const bool sprung = RunTriggerAction(trigger, holder, object, event, deleted_self);
     if (deleted_self) return sprung;
     if (!sprung && trigger.Event() == TriggerEventId::Time) trigger.counter = 1;
     if (sprung && trigger.persistence == 0) DeleteTrigger(&trigger);
@@ -338,32 +206,15 @@ void SetTriggerName(Trigger& trigger, const char* name) {
     if (name != nullptr) std::strncpy(trigger.name, name, kTriggerNameLength);
 }
 
-void EnableHouseProduction(House& house) { house.Set(HouseFlag::kProductionAllowed, true); }
-
-void SendAllToHunt() {
-    for (TargetKind kind : {TargetKind::Unit, TargetKind::Infantry}) {
-        const ObjectPool* pool = PoolOfKind(kind);
-        if (pool == nullptr) continue;
-        for (int32_t i = 0; i < pool->LiveCount(); ++i) {
-            auto* mobile = dynamic_cast<MobileUnit*>(pool->LiveMapObjectAt(i));
-            if (mobile == nullptr || !mobile->IsActive() || mobile->IsOffMap()) continue;
-            const House* owner = HouseAt(mobile->Owner());
-            if (owner != nullptr && owner->IsHuman()) continue;
-            if (mobile->team != nullptr) RemoveTeamMember(*mobile->team, -1, mobile);
-            mobile->AssignMission(Mission::Hunt);
-        }
-    }
-}
-
 bool TripObjectTrigger(Trigger& trigger, GameObject& object, TriggerEventId event) {
     if (!IsLive(&trigger) || trigger.Event() == TriggerEventId::None) return false;
     if (trigger.Event() != event && trigger.Event() != TriggerEventId::Any) return false;
-    return Spring(trigger, Holder::Object, &object, event, [&] { object.trigger = nullptr; });
+    return Spring(trigger, TriggerHolder::Object, &object, event, [&] { object.trigger = nullptr; });
 }
 
 bool TripCellTrigger(Trigger& trigger, CellNumber cell, TriggerEventId event) {
     if (!IsLive(&trigger) || trigger.Event() != event || event == TriggerEventId::None) return false;
-    return Spring(trigger, Holder::Cell, nullptr, event, [&] {
+    return Spring(trigger, TriggerHolder::Cell, nullptr, event, [&] {
         if (GameMap != nullptr && CellOnMap(cell)) {
             GameMap->CellAt(cell).flags &= static_cast<uint8_t>(~kCellHasTrigger);
         }
@@ -387,7 +238,7 @@ bool TripHouseTrigger(Trigger& trigger, int32_t value, HouseId house, TriggerEve
             break;
         default: break;
     }
-    return Spring(trigger, Holder::Side, nullptr, event, [] {});
+    return Spring(trigger, TriggerHolder::Side, nullptr, event, [] {});
 }
 
 namespace {

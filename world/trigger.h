@@ -141,6 +141,13 @@ void EnableHouseProduction(House& house);
 // Every live vehicle and infantry on the map of a side that is not human leaves its team and hunts.
 void SendAllToHunt();
 
+// What holds the trigger that is tripped.
+enum class TriggerHolder { Object, Cell, Side };
+// Runs the trigger's action (world/trigger_actions.cpp); false when it did not spring. `deleted_self`
+// is set when the action deleted the trigger itself.
+bool RunTriggerAction(Trigger& trigger, TriggerHolder holder, GameObject* object, TriggerEventId event,
+                      bool& deleted_self);
+
 bool TripObjectTrigger(Trigger& trigger, GameObject& object, TriggerEventId event);
 bool TripCellTrigger(Trigger& trigger, CellNumber cell, TriggerEventId event);
 // An object now stands in the cell: the cell's trigger, when it belongs to the object's own side, is

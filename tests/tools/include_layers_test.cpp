@@ -78,10 +78,9 @@ bool ModulesOrdered(const std::string& folder) {
 // map and what lies on it, the types) reaches no module that reaches it back.
 const std::set<std::string> kSimulationTangle = {
     "objects/aircraft", "objects/building", "objects/combat_object", "objects/factory",
-    "objects/infantry", "objects/mobile_object", "objects/path_find", "objects/tracked_vehicle",
-    "objects/turret_vehicle", "objects/unit", "world/base_plan", "world/crate", "world/footprint_keep",
-    "world/house_ai", "world/plans_state", "world/reinforce", "world/team", "world/team_type",
-    "world/trigger"};
+    "objects/infantry", "objects/mobile_object", "objects/tracked_vehicle", "objects/turret_vehicle",
+    "objects/unit", "world/crate", "world/house", "world/house_ai", "world/house_parts",
+    "world/logic_pass", "world/team", "world/team_type", "world/trigger"};
 
 bool InSimulation(const std::string& module) {
     const std::string folder = FolderOf(module);
