@@ -8,6 +8,7 @@
 #include "core/keyframe_shape.h"
 #include "core/random.h"
 #include "core/special_options.h"
+#include "objects/aircraft.h"
 #include "objects/building.h"
 #include "objects/bullet.h"
 #include "objects/cargo_hold.h"
@@ -95,6 +96,8 @@ int32_t WeaponWarhead(int32_t weapon) {
     if (!ProjectileTraitsOf(info->projectile, traits)) return -1;
     return traits.warhead;
 }
+
+Facing RoundToEighth(Facing facing) { return static_cast<Facing>((facing + 16) & 0xE0); }
 
 }  // namespace
 
@@ -214,6 +217,79 @@ void Unit::LookAround() {
 
 // ---------------------------------------------------------------------------------------------------
 // Frame logic
+
+// The targets a vehicle's frame looks up are nearly all vehicles and aircraft: read through their own
+// pools (LookUpTargetIn), the cast and the target coordinate are no calls through pointers.
+[[gnu::always_inline]] inline AimedTarget LookUpVehicleTarget(Target target) {
+    return LookUpTargetThrough(target, KindPool<Unit>{UnitPool, TargetKind::Unit},
+                               KindPool<Aircraft>{AircraftPool, TargetKind::Aircraft});
+}
+
+AimedTarget LookUpTargetOfVehicle(Target target) { return LookUpVehicleTarget(target); }
+
+void TargetingVehicle::AI() {
+    // The type, read once for the frame (an object's type never changes).
+    const CombatType& type = *CombatTypeOf();
+    TurretFrame(type);
+    if (!IsActive()) return;
+    // The target is looked up once for the frame's checks and its aim, and again for the aim only after
+    // a shot or a turn (which may move or change it).
+    AimedTarget aimed = LookUpVehicleTarget(target);
+    bool acted = false;
+    const bool turret_aims = type.HasCombatFlag(CombatTypeFlag::kTurret);
+    // The vehicle's centre and its distance from the target serve the range tests of both weapons.
+    const Coordinate centre = CenterCoord();
+    if (type.HasPrimaryWeapon() && TargetIsSet(target) && HasCombatFlag(CombatFlag::kPlaced)) {
+        const int32_t centre_distance = CoordDistance(aimed.coord, centre);
+        int32_t weapon = 0;
+        FireResult result = CanFireAtRangeFirstFromCentre(aimed, 0, type, centre_distance);
+        if (result != FireResult::Ok && type.Weapon(1) != nullptr &&
+            CanFireAtRangeFirstFromCentre(aimed, 1, type, centre_distance) == FireResult::Ok) {
+            weapon = 1;
+            result = FireResult::Ok;
+        }
+        switch (result) {
+            case FireResult::Ok: {
+                if (!(UnitFlags() & UnitTypeFlag::kBiter)) SetMobileFlag(MobileFlag::kBiting, false);
+                const WeaponInfo* w = type.Weapon(weapon);
+                if (FireAt(target, weapon) != nullptr && w != nullptr) PlaySoundAt(w->sound, coord);
+                acted = true;
+                break;
+            }
+            case FireResult::MustFace: {
+                const Facing direction = CoordFacing(centre, aimed.coord);
+                acted = true;
+                if (IsHullLauncher()) {
+                    if (!TargetIsSet(destination) && !IsDriving()) {
+                        TurnTo(direction);
+                        turret.desired = facing.desired;
+                    }
+                } else if (type.id == UnitTypeId::kFlameTank) {
+                    turret.desired = RoundToEighth(direction);
+                } else {
+                    turret.desired = direction;
+                }
+                break;
+            }
+            case FireResult::Cloaked:
+                SetMobileFlag(MobileFlag::kBiting, false);
+                Uncloak();
+                break;
+            default: break;
+        }
+    }
+    if (TargetIsSet(target) && IsActive() && !HasMobileFlag(MobileFlag::kRotating)) {
+        if (acted) aimed = LookUpVehicleTarget(target);
+        const Facing direction = CoordFacing(acted ? CenterCoord() : centre, aimed.coord);
+        if (turret_aims) {
+            turret.desired = direction;
+        } else if ((Locomotion() == 1 || type.id == UnitTypeId::kBike) && !TargetIsSet(destination) &&
+                   !IsDriving()) {
+            const Facing wanted = type.id == UnitTypeId::kFlameTank ? RoundToEighth(direction) : direction;
+            if (facing.current != wanted) TurnTo(wanted);
+        }
+    }
+}
 
 void Unit::AI() {
     if (!IsDriving() && door.state == DoorAnimator::kClosed) CommenceMission();

@@ -151,6 +151,9 @@ void ReadUnits(const char* scenario_text);
 // Starts the voice generator again (voices draw from a generator of their own, apart from the game
 // logic's).
 void SeedUnitVoices(uint32_t seed);
+// LookUpTarget as a vehicle's frame makes it: vehicles and aircraft read through their own pools
+// (LookUpTargetIn).
+AimedTarget LookUpTargetOfVehicle(Target target);
 // Deletes a passenger taken out of a hold by its own class's rule.
 void DeletePassenger(GameObject* passenger);
 
