@@ -9,13 +9,11 @@
 #include "core/random.h"
 #include "core/special_options.h"
 #include "objects/aircraft.h"
-#include "objects/building.h"
 #include "objects/bullet.h"
 #include "objects/cargo_hold.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
-#include "objects/infantry.h"
 #include "objects/path_find.h"
 #include "objects/target.h"
 #include "objects/weapons.h"
@@ -100,17 +98,6 @@ int32_t WeaponWarhead(int32_t weapon) {
 Facing RoundToEighth(Facing facing) { return static_cast<Facing>((facing + 16) & 0xE0); }
 
 }  // namespace
-
-void DeletePassenger(GameObject* passenger) {
-    if (passenger == nullptr) return;
-    if (passenger->Kind() == ObjectKind::Infantry) {
-        static_cast<Infantry*>(passenger)->Delete();
-    } else if (passenger->Kind() == ObjectKind::Unit) {
-        static_cast<Unit*>(passenger)->Delete();
-    } else {
-        delete passenger;
-    }
-}
 
 void SeedUnitVoices(uint32_t seed) { voice_state = seed != 0 ? seed : 0x2545F491u; }
 
@@ -366,19 +353,8 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
         const Coordinate where = coord;
         MarkOnMap(MarkMode::Lift);
         if (type_->HasCombatFlag(CombatTypeFlag::kCrew) && cargo.count == 0 && RandomBetween(0, 1) == 0) {
-            const int32_t crew = IsArmed() ? kSoldierCrew : kCivilianSurvivor;
-            if (Infantry* survivor = CreateInfantry(crew, owner)) {
-                if (!IsArmed()) survivor->infantry_flags |= InfantryState::kSurvivor;
-                survivor->strength =
-                    static_cast<uint16_t>(RandomBetween(5, survivor->Type().max_strength / 2));
-                if (survivor->PlaceOnMap(where, 0)) {
-                    survivor->Scatter(0, true, ScatterScope::ByOptions);
-                    survivor->AssignMission(HouseIsHuman(owner) ? Mission::Guard : Mission::Hunt);
-                    if (was_selected) survivor->Select(VoiceReply::Spoken);
-                } else {
-                    survivor->Delete();
-                }
-            }
+            const bool armed = IsArmed();
+            LetOutCrewSoldier(armed ? kSoldierCrew : kCivilianSurvivor, owner, !armed, where, was_selected);
         }
         if (IsType(kLandingCraft)) {
             KillPassengers(*this, source);
