@@ -16,7 +16,7 @@
 
 namespace {
 
-// The frames from a saboteur's charge being set to its going off.
+// The frames a saboteur's charge burns, and the flashes that show it.
 constexpr int32_t kChargeFrames = 20;
 
 void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }

@@ -63,7 +63,6 @@ constexpr int32_t kGuardedBuildingType = 21;
 constexpr int32_t kFirstGuardedScenario = 13;
 // The aircraft type an engineer may take over while it carries nobody.
 constexpr int32_t kCapturableAircraftType = 0;
-// Frames a sabotage charge burns, and the flashes that show it.
 
 // The eight shape directions of the 32 facing steps.
 constexpr uint8_t kShapeDirection[32] = {0, 0, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 5, 4,
