@@ -214,6 +214,8 @@ void Unit::LookAround() {
 
 AimedTarget LookUpTargetOfVehicle(Target target) { return LookUpVehicleTarget(target); }
 
+// The targeting level's frame (objects/turret_vehicle.h), defined here with the vehicles, whose pool and
+// the aircraft's it reads its target through.
 void TargetingVehicle::AI() {
     // The type, read once for the frame (an object's type never changes).
     const CombatType& type = *CombatTypeOf();

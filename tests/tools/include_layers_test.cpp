@@ -172,6 +172,7 @@ TEST(IncludeLayers, EachObjectClassIncludesOnlyTheClassesBelowIt) {
         const auto found = graph.find(classes[i]);
         ASSERT_NE(found, graph.end()) << classes[i];
         for (size_t above = i + 1; above < classes.size(); ++above)
-            EXPECT_EQ(found->second.count(classes[above]), 0u) << classes[i] << " includes " << classes[above];
+            EXPECT_EQ(found->second.count(classes[above]), 0u)
+                << classes[i] << " includes " << classes[above];
     }
 }
