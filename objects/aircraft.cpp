@@ -5,9 +5,7 @@
 #include "objects/bullet.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
-#include "objects/infantry.h"
 #include "objects/target.h"
-#include "objects/unit.h"
 #include "world/cell.h"
 #include "world/cell_map.h"
 #include "world/display_layer.h"
@@ -50,7 +48,7 @@ int32_t VoicePick(int32_t count) {
 
 bool IsEvacuee(const GameObject* passenger) {
     if (passenger == nullptr || passenger->Kind() != ObjectKind::Infantry) return false;
-    return static_cast<const Infantry*>(passenger)->IsCivilianEvacuee();
+    return static_cast<const MobileUnit*>(passenger)->IsCivilianEvacuee();
 }
 
 void SoundAt(int32_t effect, Coordinate coord) { PlaySoundAt(effect, coord); }

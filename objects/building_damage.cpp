@@ -16,6 +16,9 @@
 
 namespace {
 
+// The frames a saboteur's charge burns, and the flashes that show it.
+constexpr int32_t kChargeFrames = 20;
+
 void Sound(const char* name, Coordinate at) { PlaySoundNamed(name, at); }
 
 void HouseChanged(HouseId house) {
@@ -189,6 +192,14 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
             PlaceSmudge(static_cast<int8_t>(RandomBetween(6, 11)), cell_centre, -1);
         }
     }
+}
+
+void SetDemolitionCharge(GameObject& building, Target saboteur) {
+    auto& charged = static_cast<Building&>(building);
+    charged.SetBuildingFlag(BuildingFlag::kCharge, true);
+    charged.countdown.Set(kChargeFrames);
+    charged.Flash(kChargeFrames);
+    charged.demolisher = saboteur;
 }
 
 void Building::StepDemolition() {

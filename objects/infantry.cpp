@@ -9,7 +9,7 @@
 #include "core/special_options.h"
 #include "objects/aircraft.h"
 #include "objects/anim.h"
-#include "objects/building.h"
+#include "objects/building_type.h"
 #include "objects/bullet_type.h"
 #include "objects/cargo_hold.h"
 #include "objects/coordinate_math.h"
@@ -63,8 +63,6 @@ constexpr int32_t kGuardedBuildingType = 21;
 constexpr int32_t kFirstGuardedScenario = 13;
 // The aircraft type an engineer may take over while it carries nobody.
 constexpr int32_t kCapturableAircraftType = 0;
-// Frames a sabotage charge burns, and the flashes that show it.
-constexpr int32_t kChargeFrames = 20;
 
 // The eight shape directions of the 32 facing steps.
 constexpr uint8_t kShapeDirection[32] = {0, 0, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 5, 4,
@@ -112,6 +110,20 @@ Infantry* CreateInfantry(int32_t type_id, HouseId house) {
 }
 
 AimedTarget LookUpTargetOfSoldier(Target target) { return LookUpTargetInline(target); }
+
+void LetOutCrewSoldier(int32_t type_id, HouseId house, bool survivor, Coordinate where, bool select) {
+    Infantry* soldier = CreateInfantry(type_id, house);
+    if (soldier == nullptr) return;
+    if (survivor) soldier->infantry_flags |= InfantryState::kSurvivor;
+    soldier->strength = static_cast<uint16_t>(RandomBetween(5, soldier->Type().max_strength / 2));
+    if (soldier->PlaceOnMap(where, 0)) {
+        soldier->Scatter(0, true, ScatterScope::ByOptions);
+        soldier->AssignMission(HouseIsHuman(house) ? Mission::Guard : Mission::Hunt);
+        if (select) soldier->Select(VoiceReply::Spoken);
+    } else {
+        soldier->Delete();
+    }
+}
 
 Infantry::Infantry(int32_t type_id, HouseId house) : MobileUnit(house), type_(InfantryTypeAt(type_id)) {
     action_timer.Set(0);
@@ -820,15 +832,11 @@ void Infantry::OnCellEntered(bool arrived) {
         GameObject* occupier = CellBuildingOccupier(*cell);
         if (occupier != nullptr && occupier->Kind() == ObjectKind::Building &&
             occupier->AsTarget() == destination) {
-            auto* building = static_cast<Building*>(occupier);
-            building->SetBuildingFlag(BuildingFlag::kCharge, true);
-            building->countdown.Set(kChargeFrames);
-            building->Flash(kChargeFrames);
-            building->demolisher = AsTarget();
+            SetDemolitionCharge(*occupier, AsTarget());
             destination = kNoTarget;
             Uncloak();
             rearm = static_cast<uint8_t>(RearmTime(false));
-            Scatter(building->CenterCoord(), true, ScatterScope::Everyone);
+            Scatter(occupier->CenterCoord(), true, ScatterScope::Everyone);
         }
     }
     // 4. Put down by a transport: clear of it now.

@@ -191,6 +191,11 @@ Infantry* CreateInfantry(int32_t type_id, HouseId house);
 // pools (LookUpTargetIn).
 AimedTarget LookUpTargetOfSoldier(Target target);
 
+// A saboteur's charge set in `building`, a building object: it flashes, goes off when its countdown
+// runs out and names `saboteur` as the building's demolisher. Defined with the buildings' damage
+// (objects/building_damage.cpp).
+void SetDemolitionCharge(GameObject& building, Target saboteur);
+
 // The scenario's INFANTRY section: "label=house,type,strength,cell,spot,mission,facing,trigger" lines
 // in the section's order, each creating and placing one infantry.
 void ReadInfantrySection(const char* scenario_text);

@@ -6,6 +6,7 @@
 #include "objects/bullet.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
+#include "objects/objects_state.h"
 #include "objects/saved_record.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
@@ -54,6 +55,15 @@ bool ProjectileHitsAircraft(int32_t weapon) {
 }
 
 }  // namespace
+
+void DeletePassenger(GameObject* passenger) {
+    if (passenger == nullptr) return;
+    if (passenger->Kind() == ObjectKind::Unit) {
+        const int32_t index = TheObjects.units.PoolIndexOf(static_cast<const void*>(passenger));
+        if (index < 0 || !TheObjects.units.SlotInUse(static_cast<uint32_t>(index))) return;
+    }
+    delete passenger;
+}
 
 MobileUnit::MobileUnit(HouseId owner_house) : CombatObject(owner_house) {
     path_countdown.Set(0);

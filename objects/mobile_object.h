@@ -176,6 +176,10 @@ class MobileUnit : public CombatObject {
     bool AlliedWith(const GameObject* other) const;
 };
 
+// Deletes a passenger taken out of a hold by its own class's rule: a vehicle only while it is still in
+// its pool slot (as Unit::Delete does), anything else at once.
+void DeletePassenger(GameObject* passenger);
+
 // Defined here so that a caller of a final class (a soldier) reaches its own occupied list without a
 // call through a pointer, and a step, taken by every walking soldier every frame, costs no call of its
 // own.

@@ -1,15 +1,14 @@
 #include "objects/turret_vehicle.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <type_traits>
 
-#include "objects/aircraft.h"
 #include "objects/bullet.h"
 #include "objects/coordinate_math.h"
 #include "objects/game_sound.h"
 #include "objects/target.h"
-#include "objects/unit.h"
 
 namespace {
 
@@ -21,8 +20,6 @@ constexpr int32_t kBoatMuzzleLift = 149;
 int32_t ByteDifference(int32_t a, int32_t b) {
     return std::abs(static_cast<int8_t>(static_cast<uint8_t>(a - b)));
 }
-
-Facing RoundToEighth(Facing facing) { return static_cast<Facing>((facing + 16) & 0xE0); }
 
 // The steps from a vehicle's centre to its muzzle, each in 1/256 cell and taken in this order: along
 // the hull's facing, up the screen, to the side of the aim (left or right as the double shot
@@ -62,20 +59,18 @@ constexpr int32_t MuzzleReachOf(int32_t type_id) {
 // muzzle, by type id (as a byte): the muzzle lies within `reach` of the centre along each axis, so
 // within 3/2 of it by the distance measure (the larger axis and half the smaller), and the measure's
 // rounding loses less than 1.
-struct MuzzleSlackTable {
-    int16_t slack[256] = {};
-    constexpr MuzzleSlackTable() {
-        for (int32_t id = 0; id < 256; ++id) {
-            const int32_t reach = MuzzleReachOf(static_cast<int8_t>(static_cast<uint8_t>(id)));
-            slack[id] = static_cast<int16_t>((3 * reach + 1) / 2 + 1);
-        }
+constexpr std::array<int16_t, 256> MuzzleSlackTable() {
+    std::array<int16_t, 256> slack{};
+    for (int32_t id = 0; id < 256; ++id) {
+        const int32_t reach = MuzzleReachOf(static_cast<int8_t>(static_cast<uint8_t>(id)));
+        slack[static_cast<size_t>(id)] = static_cast<int16_t>((3 * reach + 1) / 2 + 1);
     }
-};
-constexpr MuzzleSlackTable kMuzzleSlack;
-
-int32_t MuzzleSlackOf(int32_t type_id) { return kMuzzleSlack.slack[static_cast<uint8_t>(type_id)]; }
+    return slack;
+}
 
 }  // namespace
+
+constexpr std::array<int16_t, 256> kMuzzleSlack = MuzzleSlackTable();
 
 TurretVehicle::TurretVehicle(HouseId owner_house) : TrackedVehicle(owner_house) { reload.Set(0); }
 
@@ -153,52 +148,7 @@ GameObject* TurretVehicle::FireAt(Target aim, int32_t weapon) {
     return shot;
 }
 
-[[gnu::always_inline]] inline void TurretVehicle::TurretFrame(const CombatType& type) {
-    TrackedVehicle::AI();
-    if (!IsActive()) return;
-    if (UnitFlags() & UnitTypeFlag::kRadarDish) {
-        turret.current = static_cast<Facing>(turret.current + 8);
-        turret.desired = turret.current;
-        MarkChanged();
-        return;
-    }
-    SetMobileFlag(MobileFlag::kRotating, false);
-    if (!type.HasCombatFlag(CombatTypeFlag::kTurret)) return;
-    const bool follows_hull = HasTrackedFlag(TrackedFlag::kHeadingHome);
-    if (follows_hull) turret.desired = facing.current;
-    if (turret.current == turret.desired) {
-        if (follows_hull || TargetIsSet(target)) return;
-        if (!TargetIsSet(destination)) {
-            turret.desired = facing.current;
-        } else {
-            turret.desired = CoordFacing(coord, TargetToCoord(destination));
-        }
-        return;
-    }
-    if (RotateFacing(turret, RateOfTurn() + 1)) MarkChanged();
-    if (turret.current != turret.desired) SetMobileFlag(MobileFlag::kRotating, true);
-}
-
 void TurretVehicle::AI() { TurretFrame(*CombatTypeOf()); }
-
-inline bool TurretVehicle::InRangeOfLookedUpFromCentre(const AimedTarget& aim, int32_t weapon,
-                                                       const CombatType& type,
-                                                       int32_t centre_distance) const {
-    const int32_t range = WeaponRangeOfType(type, weapon) + RangeBonusOf(aim.target, aim.object);
-    // A target farther than the muzzle's slack beyond the range from the centre is out of range of the
-    // muzzle too.
-    if (centre_distance > range + MuzzleSlackOf(type.id)) return false;
-    return range >= CoordDistance(aim.coord, FiringCoord());
-}
-
-inline FireResult TargetingVehicle::CanFireAtRangeFirstFromCentre(const AimedTarget& aim, int32_t weapon,
-                                                                  const CombatType& type,
-                                                                  int32_t centre_distance) const {
-    // CanFireAt refuses a target out of range before it could answer Ok, MustFace or Cloaked, and
-    // before the biting vehicles' check changes anything.
-    if (!InRangeOfLookedUpFromCentre(aim, weapon, type, centre_distance)) return FireResult::OutOfRange;
-    return CanFireAt(aim.target, weapon);
-}
 
 bool TurretVehicle::VehicleInRangeOfLookedUp(const AimedTarget& aim, int32_t weapon) const {
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return false;
@@ -209,79 +159,6 @@ FireResult TargetingVehicle::CanFireAtRangeFirst(const AimedTarget& aim, int32_t
     if (!HasCombatFlag(CombatFlag::kPlaced) || !TargetIsSet(aim.target)) return FireResult::OutOfRange;
     return CanFireAtRangeFirstFromCentre(aim, weapon, *CombatTypeOf(),
                                          CoordDistance(aim.coord, CenterCoord()));
-}
-
-// The targets a vehicle's frame looks up are nearly all vehicles and aircraft: read through their own
-// pools (LookUpTargetIn), the cast and the target coordinate are no calls through pointers.
-[[gnu::always_inline]] inline AimedTarget LookUpVehicleTarget(Target target) {
-    return LookUpTargetThrough(target, KindPool<Unit>{UnitPool, TargetKind::Unit},
-                               KindPool<Aircraft>{AircraftPool, TargetKind::Aircraft});
-}
-
-AimedTarget LookUpTargetOfVehicle(Target target) { return LookUpVehicleTarget(target); }
-
-void TargetingVehicle::AI() {
-    // The type, read once for the frame (an object's type never changes).
-    const CombatType& type = *CombatTypeOf();
-    TurretFrame(type);
-    if (!IsActive()) return;
-    // The target is looked up once for the frame's checks and its aim, and again for the aim only after
-    // a shot or a turn (which may move or change it).
-    AimedTarget aimed = LookUpVehicleTarget(target);
-    bool acted = false;
-    const bool turret_aims = type.HasCombatFlag(CombatTypeFlag::kTurret);
-    // The vehicle's centre and its distance from the target serve the range tests of both weapons.
-    const Coordinate centre = CenterCoord();
-    if (type.HasPrimaryWeapon() && TargetIsSet(target) && HasCombatFlag(CombatFlag::kPlaced)) {
-        const int32_t centre_distance = CoordDistance(aimed.coord, centre);
-        int32_t weapon = 0;
-        FireResult result = CanFireAtRangeFirstFromCentre(aimed, 0, type, centre_distance);
-        if (result != FireResult::Ok && type.Weapon(1) != nullptr &&
-            CanFireAtRangeFirstFromCentre(aimed, 1, type, centre_distance) == FireResult::Ok) {
-            weapon = 1;
-            result = FireResult::Ok;
-        }
-        switch (result) {
-            case FireResult::Ok: {
-                if (!(UnitFlags() & UnitTypeFlag::kBiter)) SetMobileFlag(MobileFlag::kBiting, false);
-                const WeaponInfo* w = type.Weapon(weapon);
-                if (FireAt(target, weapon) != nullptr && w != nullptr) PlaySoundAt(w->sound, coord);
-                acted = true;
-                break;
-            }
-            case FireResult::MustFace: {
-                const Facing direction = CoordFacing(centre, aimed.coord);
-                acted = true;
-                if (IsHullLauncher()) {
-                    if (!TargetIsSet(destination) && !IsDriving()) {
-                        TurnTo(direction);
-                        turret.desired = facing.desired;
-                    }
-                } else if (type.id == UnitTypeId::kFlameTank) {
-                    turret.desired = RoundToEighth(direction);
-                } else {
-                    turret.desired = direction;
-                }
-                break;
-            }
-            case FireResult::Cloaked:
-                SetMobileFlag(MobileFlag::kBiting, false);
-                Uncloak();
-                break;
-            default: break;
-        }
-    }
-    if (TargetIsSet(target) && IsActive() && !HasMobileFlag(MobileFlag::kRotating)) {
-        if (acted) aimed = LookUpVehicleTarget(target);
-        const Facing direction = CoordFacing(acted ? CenterCoord() : centre, aimed.coord);
-        if (turret_aims) {
-            turret.desired = direction;
-        } else if ((Locomotion() == 1 || type.id == UnitTypeId::kBike) && !TargetIsSet(destination) &&
-                   !IsDriving()) {
-            const Facing wanted = type.id == UnitTypeId::kFlameTank ? RoundToEighth(direction) : direction;
-            if (facing.current != wanted) TurnTo(wanted);
-        }
-    }
 }
 
 bool TurretVehicle::FinishRecord(const RecordReader& reader) {

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "objects/coordinate.h"
+#include "objects/target.h"
 #include "objects/tracked_vehicle.h"
 
 // Two thin levels above the tracked vehicle. TurretVehicle adds a turret that turns apart from the
 // hull, its idle behaviour, the rule that a vehicle faces its target before firing, the muzzle point
 // of each vehicle type and a reload countdown. TargetingVehicle is the fire control: each frame it
-// aims at the target with the turret or the hull and fires when the combat level allows it.
+// aims at the target with the turret or the hull and fires when the combat level allows it. That frame
+// looks its target up through the vehicles' and aircraft's own pools, so it is defined with the
+// vehicles (objects/unit.cpp), and the pieces of the lower levels it takes in stand at the end here.
 
 // Bits of the unit type's own flag byte that these levels read.
 namespace UnitTypeFlag {
@@ -86,9 +91,56 @@ class TargetingVehicle : public TurretVehicle {
                                                     const CombatType& type, int32_t centre_distance) const;
 };
 
-// LookUpTarget as a vehicle's frame makes it: vehicles and aircraft read through their own pools
-// (LookUpTargetIn).
-AimedTarget LookUpTargetOfVehicle(Target target);
+// How much farther than its weapon's range a target may lie from a vehicle's centre and still be in
+// range of its muzzle, by the type id as a byte (worked out from the types' muzzle points).
+extern const std::array<int16_t, 256> kMuzzleSlack;
+inline int32_t MuzzleSlackOf(int32_t type_id) { return kMuzzleSlack[static_cast<uint8_t>(type_id)]; }
+
+// The pieces of the frame that TargetingVehicle::AI takes in.
+[[gnu::always_inline]] inline void TurretVehicle::TurretFrame(const CombatType& type) {
+    TrackedVehicle::AI();
+    if (!IsActive()) return;
+    if (UnitFlags() & UnitTypeFlag::kRadarDish) {
+        turret.current = static_cast<Facing>(turret.current + 8);
+        turret.desired = turret.current;
+        MarkChanged();
+        return;
+    }
+    SetMobileFlag(MobileFlag::kRotating, false);
+    if (!type.HasCombatFlag(CombatTypeFlag::kTurret)) return;
+    const bool follows_hull = HasTrackedFlag(TrackedFlag::kHeadingHome);
+    if (follows_hull) turret.desired = facing.current;
+    if (turret.current == turret.desired) {
+        if (follows_hull || TargetIsSet(target)) return;
+        if (!TargetIsSet(destination)) {
+            turret.desired = facing.current;
+        } else {
+            turret.desired = CoordFacing(coord, TargetToCoord(destination));
+        }
+        return;
+    }
+    if (RotateFacing(turret, RateOfTurn() + 1)) MarkChanged();
+    if (turret.current != turret.desired) SetMobileFlag(MobileFlag::kRotating, true);
+}
+
+inline bool TurretVehicle::InRangeOfLookedUpFromCentre(const AimedTarget& aim, int32_t weapon,
+                                                       const CombatType& type,
+                                                       int32_t centre_distance) const {
+    const int32_t range = WeaponRangeOfType(type, weapon) + RangeBonusOf(aim.target, aim.object);
+    // A target farther than the muzzle's slack beyond the range from the centre is out of range of the
+    // muzzle too.
+    if (centre_distance > range + MuzzleSlackOf(type.id)) return false;
+    return range >= CoordDistance(aim.coord, FiringCoord());
+}
+
+inline FireResult TargetingVehicle::CanFireAtRangeFirstFromCentre(const AimedTarget& aim, int32_t weapon,
+                                                                  const CombatType& type,
+                                                                  int32_t centre_distance) const {
+    // CanFireAt refuses a target out of range before it could answer Ok, MustFace or Cloaked, and
+    // before the biting vehicles' check changes anything.
+    if (!InRangeOfLookedUpFromCentre(aim, weapon, type, centre_distance)) return FireResult::OutOfRange;
+    return CanFireAt(aim.target, weapon);
+}
 
 // The record bytes up to the turret level (TargetingVehicle adds none).
 constexpr uint32_t kTurretVehicleRecordSize = kTrackedVehicleRecordSize + 10;

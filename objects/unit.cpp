@@ -8,13 +8,12 @@
 #include "core/keyframe_shape.h"
 #include "core/random.h"
 #include "core/special_options.h"
-#include "objects/building.h"
+#include "objects/aircraft.h"
 #include "objects/bullet.h"
 #include "objects/cargo_hold.h"
 #include "objects/coordinate_math.h"
 #include "objects/damage.h"
 #include "objects/game_sound.h"
-#include "objects/infantry.h"
 #include "objects/path_find.h"
 #include "objects/target.h"
 #include "objects/weapons.h"
@@ -96,18 +95,9 @@ int32_t WeaponWarhead(int32_t weapon) {
     return traits.warhead;
 }
 
-}  // namespace
+Facing RoundToEighth(Facing facing) { return static_cast<Facing>((facing + 16) & 0xE0); }
 
-void DeletePassenger(GameObject* passenger) {
-    if (passenger == nullptr) return;
-    if (passenger->Kind() == ObjectKind::Infantry) {
-        static_cast<Infantry*>(passenger)->Delete();
-    } else if (passenger->Kind() == ObjectKind::Unit) {
-        static_cast<Unit*>(passenger)->Delete();
-    } else {
-        delete passenger;
-    }
-}
+}  // namespace
 
 void SeedUnitVoices(uint32_t seed) { voice_state = seed != 0 ? seed : 0x2545F491u; }
 
@@ -215,6 +205,81 @@ void Unit::LookAround() {
 // ---------------------------------------------------------------------------------------------------
 // Frame logic
 
+// The targets a vehicle's frame looks up are nearly all vehicles and aircraft: read through their own
+// pools (LookUpTargetIn), the cast and the target coordinate are no calls through pointers.
+[[gnu::always_inline]] inline AimedTarget LookUpVehicleTarget(Target target) {
+    return LookUpTargetThrough(target, KindPool<Unit>{UnitPool, TargetKind::Unit},
+                               KindPool<Aircraft>{AircraftPool, TargetKind::Aircraft});
+}
+
+AimedTarget LookUpTargetOfVehicle(Target target) { return LookUpVehicleTarget(target); }
+
+// The targeting level's frame (objects/turret_vehicle.h), defined here with the vehicles, whose pool and
+// the aircraft's it reads its target through.
+void TargetingVehicle::AI() {
+    // The type, read once for the frame (an object's type never changes).
+    const CombatType& type = *CombatTypeOf();
+    TurretFrame(type);
+    if (!IsActive()) return;
+    // The target is looked up once for the frame's checks and its aim, and again for the aim only after
+    // a shot or a turn (which may move or change it).
+    AimedTarget aimed = LookUpVehicleTarget(target);
+    bool acted = false;
+    const bool turret_aims = type.HasCombatFlag(CombatTypeFlag::kTurret);
+    // The vehicle's centre and its distance from the target serve the range tests of both weapons.
+    const Coordinate centre = CenterCoord();
+    if (type.HasPrimaryWeapon() && TargetIsSet(target) && HasCombatFlag(CombatFlag::kPlaced)) {
+        const int32_t centre_distance = CoordDistance(aimed.coord, centre);
+        int32_t weapon = 0;
+        FireResult result = CanFireAtRangeFirstFromCentre(aimed, 0, type, centre_distance);
+        if (result != FireResult::Ok && type.Weapon(1) != nullptr &&
+            CanFireAtRangeFirstFromCentre(aimed, 1, type, centre_distance) == FireResult::Ok) {
+            weapon = 1;
+            result = FireResult::Ok;
+        }
+        switch (result) {
+            case FireResult::Ok: {
+                if (!(UnitFlags() & UnitTypeFlag::kBiter)) SetMobileFlag(MobileFlag::kBiting, false);
+                const WeaponInfo* w = type.Weapon(weapon);
+                if (FireAt(target, weapon) != nullptr && w != nullptr) PlaySoundAt(w->sound, coord);
+                acted = true;
+                break;
+            }
+            case FireResult::MustFace: {
+                const Facing direction = CoordFacing(centre, aimed.coord);
+                acted = true;
+                if (IsHullLauncher()) {
+                    if (!TargetIsSet(destination) && !IsDriving()) {
+                        TurnTo(direction);
+                        turret.desired = facing.desired;
+                    }
+                } else if (type.id == UnitTypeId::kFlameTank) {
+                    turret.desired = RoundToEighth(direction);
+                } else {
+                    turret.desired = direction;
+                }
+                break;
+            }
+            case FireResult::Cloaked:
+                SetMobileFlag(MobileFlag::kBiting, false);
+                Uncloak();
+                break;
+            default: break;
+        }
+    }
+    if (TargetIsSet(target) && IsActive() && !HasMobileFlag(MobileFlag::kRotating)) {
+        if (acted) aimed = LookUpVehicleTarget(target);
+        const Facing direction = CoordFacing(acted ? CenterCoord() : centre, aimed.coord);
+        if (turret_aims) {
+            turret.desired = direction;
+        } else if ((Locomotion() == 1 || type.id == UnitTypeId::kBike) && !TargetIsSet(destination) &&
+                   !IsDriving()) {
+            const Facing wanted = type.id == UnitTypeId::kFlameTank ? RoundToEighth(direction) : direction;
+            if (facing.current != wanted) TurnTo(wanted);
+        }
+    }
+}
+
 void Unit::AI() {
     if (!IsDriving() && door.state == DoorAnimator::kClosed) CommenceMission();
     TargetingVehicle::AI();
@@ -290,19 +355,8 @@ DamageResult Unit::TakeDamage(int32_t& damage, int32_t distance, int32_t warhead
         const Coordinate where = coord;
         MarkOnMap(MarkMode::Lift);
         if (type_->HasCombatFlag(CombatTypeFlag::kCrew) && cargo.count == 0 && RandomBetween(0, 1) == 0) {
-            const int32_t crew = IsArmed() ? kSoldierCrew : kCivilianSurvivor;
-            if (Infantry* survivor = CreateInfantry(crew, owner)) {
-                if (!IsArmed()) survivor->infantry_flags |= InfantryState::kSurvivor;
-                survivor->strength =
-                    static_cast<uint16_t>(RandomBetween(5, survivor->Type().max_strength / 2));
-                if (survivor->PlaceOnMap(where, 0)) {
-                    survivor->Scatter(0, true, ScatterScope::ByOptions);
-                    survivor->AssignMission(HouseIsHuman(owner) ? Mission::Guard : Mission::Hunt);
-                    if (was_selected) survivor->Select(VoiceReply::Spoken);
-                } else {
-                    survivor->Delete();
-                }
-            }
+            const bool armed = IsArmed();
+            LetOutCrewSoldier(armed ? kSoldierCrew : kCivilianSurvivor, owner, !armed, where, was_selected);
         }
         if (IsType(kLandingCraft)) {
             KillPassengers(*this, source);

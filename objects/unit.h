@@ -148,11 +148,17 @@ inline bool UnitIsLive(const Unit* unit) {
 // The scenario's UNITS section: "label=house,type,strength,cell,facing,mission,trigger" lines in the
 // section's order, each creating and placing one vehicle.
 void ReadUnits(const char* scenario_text);
+// The soldier of the crew of `house`'s vehicle destroyed at `where`, of the infantry type given and
+// named a survivor when `survivor`: with a random strength of up to half its type's, placed there,
+// scattered, on guard for a human side and hunting for a computer's, and selected when `select`;
+// deleted when it cannot be placed. Made with the infantry (objects/infantry.cpp).
+void LetOutCrewSoldier(int32_t type_id, HouseId house, bool survivor, Coordinate where, bool select);
 // Starts the voice generator again (voices draw from a generator of their own, apart from the game
 // logic's).
 void SeedUnitVoices(uint32_t seed);
-// Deletes a passenger taken out of a hold by its own class's rule.
-void DeletePassenger(GameObject* passenger);
+// LookUpTarget as a vehicle's frame makes it: vehicles and aircraft read through their own pools
+// (LookUpTargetIn).
+AimedTarget LookUpTargetOfVehicle(Target target);
 
 // Pixel offsets by the 32-step facing index.
 struct PixelOffset {

@@ -524,6 +524,64 @@ TEST_F(UnitTest, PassengersDeletedWithTheirCarrierLeaveTheirTeam) {
     EXPECT_EQ(team->first_member, nullptr);
 }
 
+TEST_F(UnitTest, AVehiclePassengerGoesWithItsCarrier) {
+    Unit* craft = Place(UnitTypeId::kLandingCraft, HouseId::kBadGuy, 30, 30);
+    CargoAttach(craft->cargo, CreateUnit(UnitTypeId::kLightTank, HouseId::kBadGuy));
+    CargoAttach(craft->cargo, CreateInfantry(0, HouseId::kBadGuy));
+    ASSERT_EQ(UnitPool.LiveCount(), 2);
+    craft->Delete();
+    EXPECT_EQ(UnitPool.LiveCount(), 0);
+    EXPECT_EQ(InfantryPool.LiveCount(), 0);
+}
+
+// A crewed vehicle destroyed lets one of its crew out half the time: a soldier from an armed
+// vehicle, a civilian named a survivor from an unarmed one, with up to half its type's strength,
+// sent hunting for a computer's side only, and selected where the vehicle was.
+TEST_F(UnitTest, ADestroyedVehicleLetsOutOneOfItsCrew) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        HouseId house;
+        bool selected;
+        int32_t soldier;
+        bool survivor;
+        bool hunts;
+    };
+    const Case cases[] = {
+        {"computer's tank", UnitTypeId::kLightTank, HouseId::kBadGuy, false, 0, false, true},
+        {"player's selected tank", UnitTypeId::kLightTank, HouseId::kGoodGuy, true, 0, false, false},
+        {"player's harvester", UnitTypeId::kHarvester, HouseId::kGoodGuy, false, 7, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Infantry* soldier = nullptr;
+        for (uint32_t seed = 1; seed <= 20 && soldier == nullptr; ++seed) {
+            EmptyObjectLists();
+            ResetObjectsState();
+            SeedRandomNumbers(seed);
+            Unit* unit = Place(c.type, c.house, 30, 30);
+            if (c.selected) unit->Select(VoiceReply::Silent);
+            int32_t damage = 5000;
+            ASSERT_EQ(unit->TakeDamage(damage, 0, 0, nullptr), DamageResult::Destroyed);
+            ASSERT_EQ(UnitPool.LiveCount(), 0);
+            ASSERT_LE(InfantryPool.LiveCount(), 1);
+            if (InfantryPool.LiveCount() == 1) soldier = InfantryPool.LiveObjectAt(0);
+        }
+        ASSERT_NE(soldier, nullptr);
+        EXPECT_EQ(soldier->Type().id, c.soldier);
+        EXPECT_EQ(soldier->Owner(), c.house);
+        EXPECT_EQ((soldier->infantry_flags & InfantryState::kSurvivor) != 0, c.survivor);
+        EXPECT_GE(soldier->strength, 5);
+        EXPECT_LE(soldier->strength, soldier->Type().max_strength / 2);
+        EXPECT_FALSE(soldier->IsOffMap());
+        EXPECT_EQ(soldier->queued_mission == Mission::Hunt, c.hunts);
+        EXPECT_EQ(soldier->IsSelected(), c.selected);
+        soldier->Delete();
+    }
+    EmptyObjectLists();
+    ResetObjectsState();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Orders and radio
 

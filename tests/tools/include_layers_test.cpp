@@ -4,7 +4,8 @@
 // tools), no library includes the tools or the tests, and inside the platform and core layers, the
 // sound and network engines and the front end no two modules (a header with its source) reach each
 // other, so the order of the modules can be read from their includes; in the simulation only the
-// sides and the object classes that call them still reach each other.
+// sides and the object classes that call them still reach each other, and the classes among
+// themselves stand in one order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,5 +156,22 @@ TEST(IncludeLayers, OnlyTheSidesAndTheirClassesOfTheSimulationReachEachOther) {
             if (found != graph.end()) pending.insert(pending.end(), found->second.begin(), found->second.end());
         }
         EXPECT_EQ(reached.count(module), 0u) << module << " reaches a module that reaches it back";
+    }
+}
+
+TEST(IncludeLayers, EachObjectClassIncludesOnlyTheClassesBelowIt) {
+    // The concrete classes and the levels they derive from, bottom to top: what a class does to an
+    // object of a class above it stands in a source above both.
+    const std::vector<std::string> classes = {
+        "objects/combat_object",   "objects/path_find",      "objects/mobile_object", "objects/factory",
+        "objects/tracked_vehicle", "objects/turret_vehicle", "objects/aircraft",      "objects/unit",
+        "objects/infantry",        "objects/building"};
+    const auto graph = IncludeGraph();
+    for (size_t i = 0; i < classes.size(); ++i) {
+        const auto found = graph.find(classes[i]);
+        ASSERT_NE(found, graph.end()) << classes[i];
+        for (size_t above = i + 1; above < classes.size(); ++above)
+            EXPECT_EQ(found->second.count(classes[above]), 0u)
+                << classes[i] << " includes " << classes[above];
     }
 }
