@@ -67,25 +67,12 @@ std::string FolderOf(const std::string& module) {
 }
 
 // The folders whose modules are ordered: none reaches another of its own folder back. The lower
-// folders among them never include the higher ones, so a cycle found stays within one folder, or
-// within the front end's three.
+// folders among them never include the higher ones, so a cycle found stays within one folder, within
+// the simulation's two or within the front end's three.
 bool ModulesOrdered(const std::string& folder) {
     return folder == "platform" || folder == "core" || folder == "media" || folder == "net" ||
-           folder == "interface" || folder == "multiplayer" || folder == "flow";
-}
-
-// The modules of the simulation whose includes still reach each other: the sides and the object
-// classes that call them. Every other module of world/ and objects/ (the game object, the cells, the
-// map and what lies on it, the types) reaches no module that reaches it back.
-const std::set<std::string> kSimulationTangle = {
-    "objects/aircraft", "objects/building", "objects/combat_object", "objects/factory",
-    "objects/infantry", "objects/mobile_object", "objects/tracked_vehicle", "objects/turret_vehicle",
-    "objects/unit", "world/crate", "world/house", "world/house_ai", "world/house_parts",
-    "world/logic_pass", "world/team", "world/team_type", "world/trigger"};
-
-bool InSimulation(const std::string& module) {
-    const std::string folder = FolderOf(module);
-    return folder == "world" || folder == "objects";
+           folder == "world" || folder == "objects" || folder == "interface" || folder == "multiplayer" ||
+           folder == "flow";
 }
 
 }  // namespace
@@ -139,24 +126,6 @@ TEST(IncludeLayers, NoTwoModulesOfAnOrderedLibraryReachEachOther) {
         if (ModulesOrdered(FolderOf(module)) && state[module] == 0) visit(module);
     }
     EXPECT_EQ(cycle, "");
-}
-
-TEST(IncludeLayers, OnlyTheSidesAndTheirClassesOfTheSimulationReachEachOther) {
-    const auto graph = IncludeGraph();
-    for (const auto& [module, includes] : graph) {
-        if (!InSimulation(module) || kSimulationTangle.count(module) != 0) continue;
-        // Every simulation module reached from this one; the module itself must not be among them.
-        std::set<std::string> reached;
-        std::vector<std::string> pending(includes.begin(), includes.end());
-        while (!pending.empty()) {
-            const std::string next = pending.back();
-            pending.pop_back();
-            if (!InSimulation(next) || !reached.insert(next).second) continue;
-            const auto found = graph.find(next);
-            if (found != graph.end()) pending.insert(pending.end(), found->second.begin(), found->second.end());
-        }
-        EXPECT_EQ(reached.count(module), 0u) << module << " reaches a module that reaches it back";
-    }
 }
 
 TEST(IncludeLayers, EachObjectClassIncludesOnlyTheClassesBelowIt) {
