@@ -6,6 +6,7 @@
 
 #include "core/byte_order.h"
 #include "objects/coordinate.h"
+#include "world/house_id.h"
 
 // The byte streams of saved games and the fixed-size records written into them. Records are packed
 // little-endian and written field by field; objects never go to a file as raw memory.
@@ -62,7 +63,8 @@ class MemoryRecordStream : public RecordStream {
 // place or width. The field kinds:
 //   U8, U16, U32      a number or enum in that many bytes; the reader converts the raw value to the
 //                     member's type as a cast would (a member narrower than its field is refused at
-//                     compile time: such a field needs a conversion)
+//                     compile time: such a field needs a conversion); a side's id in a byte
+//                     (HouseIdByte) is a U8 of its byte, read back as it stands
 //   Bytes             an array as its bytes
 //   Zero(n)           n bytes written as 0 and skipped on reading
 //   PadTo(size)       zero bytes up to the record's size
@@ -93,6 +95,7 @@ class RecordWriter {
     void U8(const T& value) {
         Put8(static_cast<uint32_t>(value));
     }
+    void U8(HouseIdByte side) { Put8(side.Byte()); }
     template <class T>
     void U16(const T& value) {
         Put16(static_cast<uint32_t>(value));
@@ -153,6 +156,7 @@ class RecordReader {
     void U8(T& value) {
         value = static_cast<T>(Get8());
     }
+    void U8(HouseIdByte& side) { side = HouseIdByte::FromByte(Get8()); }
     template <class T>
     void U16(T& value) {
         static_assert(sizeof(T) >= 2, "a narrower member needs a conversion");
