@@ -69,9 +69,10 @@ class MemoryRecordStream : public RecordStream {
 //   Zero(n)           n bytes written as 0 and skipped on reading
 //   PadTo(size)       zero bytes up to the record's size
 //   Coded             a pointer saved as the code beside it (a Target, a side's id), in 32 bits: the
-//                     code goes to the file, reading keeps as many low bits as the code holds and
-//                     clears the pointer until the pointer pass decodes it; CodedWhole (a Target)
-//                     also refuses a value above 16 bits
+//                     code goes to the file (a side's id in a byte sign-extended, no side as all
+//                     ones), reading keeps as many low bits as the code holds and clears the pointer
+//                     until the pointer pass decodes it; CodedWhole (a Target) also refuses a value
+//                     above 16 bits
 //   CountdownFields   a frame countdown: start and duration, 32 bits each
 //   FacingFields      a facing pair: the current facing and the desired one, a byte each
 //   StageFields       a stage timer: the stage in 16 bits, the countdown and the rate in 8 each
@@ -119,6 +120,10 @@ class RecordWriter {
     template <class Code, class Pointer>
     void Coded(const Code& coded, const Pointer& /*pointer*/) {
         Put32(static_cast<uint32_t>(coded));
+    }
+    template <class Pointer>
+    void Coded(const HouseIdByte& coded, const Pointer& /*pointer*/) {
+        Put32(static_cast<uint32_t>(IndexOf(coded)));
     }
     template <class Pointer>
     void CodedWhole(Target coded, const Pointer& /*pointer*/) {
@@ -182,6 +187,11 @@ class RecordReader {
     template <class Code, class Pointer>
     void Coded(Code& coded, Pointer& pointer) {
         coded = static_cast<Code>(Get32());
+        pointer = nullptr;
+    }
+    template <class Pointer>
+    void Coded(HouseIdByte& coded, Pointer& pointer) {
+        coded = HouseIdByte::FromByte(static_cast<uint8_t>(Get32()));
         pointer = nullptr;
     }
     template <class Pointer>
