@@ -365,7 +365,7 @@ void ChooseSide() {
                 side = 0;
             }
             if (side >= 0) {
-                PlayerFaction = static_cast<int8_t>(side);
+                PlayerFaction = HouseIdOf(side);
                 ScenarioSide = static_cast<int8_t>(side);
                 // An animation too short for the side's picture ends at its last frame.
                 target = side == 0 ? kFirstSideFrame : kSecondSideFrame;
@@ -463,7 +463,7 @@ bool SelectGame(bool fade_in) {
                 CarriedMoney = 0;
                 ScenarioSide = 0;
                 ScenarioDirection = 0;
-                PlayerFaction = 0;
+                PlayerFaction = HouseId::kGoodGuy;
                 ScenarioNumber = 1;
                 BuildLevel = 1;
                 FadeOutMusic();

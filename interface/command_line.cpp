@@ -174,7 +174,7 @@ bool ParseCommandLine(int argc, char** argv) {
     ScenarioNumber = 1;
     ScenarioSide = 0;
     ScenarioDirection = 0;
-    PlayerFaction = 0;
+    PlayerFaction = HouseId::kGoodGuy;
     SpecialOptions = (SpecialOptions & kSpecialKeptOnReset) | kSpecialDefaults;
     RevealWholeMap = false;
     for (int i = 1; i < argc; ++i) {

@@ -159,7 +159,7 @@ int32_t ExpansionMissionDialog() {
     }
     if (list.RowCount() > 0) {
         ScenarioDirection = 0;
-        PlayerFaction = 0;
+        PlayerFaction = HouseId::kGoodGuy;
         ScenarioNumber = static_cast<uint32_t>(list.RowNumber(list.CurrentRow()));
     }
     Widget::ForgetList();

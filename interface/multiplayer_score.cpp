@@ -101,7 +101,7 @@ void RecordMultiplayerRound() {
         played[row - MultiplayerScores] = true;
         std::memcpy(row->name, name, sizeof row->name);
         row->colour = PlayerIds[i] >> 4;
-        const House* const house = HouseAt(HouseIdOf(PlayerHouseIds[i]));
+        const House* const house = HouseAt(PlayerHouseIds[i]);
         row->results[round] = house != nullptr ? SideKills(*house) : 0;
         if (house != nullptr && !house->IsDefeated()) ++row->wins;
     }

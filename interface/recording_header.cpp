@@ -102,7 +102,7 @@ RecordingHeader CurrentRecordingHeader() {
     h.scenario_number = static_cast<int32_t>(ScenarioNumber);
     h.scenario_player = static_cast<uint8_t>(ScenarioSide);
     h.scenario_direction = static_cast<uint8_t>(ScenarioDirection);
-    h.campaign_side = static_cast<uint8_t>(PlayerFaction);
+    h.campaign_side = PlayerFaction.Byte();
     h.special_options = SpecialOptions;
     WriteCurrentOptions(h.game_options);
     return h;
@@ -149,7 +149,7 @@ bool ReadRecordingHeader() {
     ScenarioNumber = static_cast<uint32_t>(h.scenario_number);
     ScenarioSide = static_cast<int8_t>(h.scenario_player);
     ScenarioDirection = static_cast<int8_t>(h.scenario_direction);
-    PlayerFaction = static_cast<int8_t>(h.campaign_side);
+    PlayerFaction = HouseIdByte::FromByte(h.campaign_side);
     SpecialOptions = h.special_options;
     Multiplayer.SpecialOptions = h.special_options;
     ReadRecordedOptions(h.game_options);

@@ -218,7 +218,7 @@ int32_t TacticalMap::ChooseMouseAction(CellNumber cell, GameObject* object) {
         } else {
             const Cell& under = CellAt(cell);
             const bool own_wall = under.overlay != kNoOverlay && IsWallOverlay(under.overlay) &&
-                                  HouseIdOf(under.owner) == LocalPlayerHouse();
+                                  under.owner == LocalPlayerHouse();
             action = own_wall ? MouseAction::kSell : MouseAction::kNoSell;
         }
     }

@@ -195,7 +195,7 @@ void NetworkGame::NetPlayerLeft(NetPlayerId id, int32_t reason) {
     for (int32_t i = 0; i < count; ++i) {
         if (PlayerIds[i] != id) continue;
         // The computer takes the side over.
-        if (House* house = HouseAt(HouseIdOf(PlayerHouseIds[i]))) {
+        if (House* house = HouseAt(PlayerHouseIds[i])) {
             house->Set(HouseFlag::kHuman, false);
             house->Set(HouseFlag::kProductionAllowed, true);
         }

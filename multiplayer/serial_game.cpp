@@ -379,7 +379,7 @@ void SerialGame::SerialPlayerLeft(NetPlayerId id, int32_t reason) {
         } else if (reason == -1) {
             link_.SerialLinkRelease();
         }
-        if (House* house = HouseAt(HouseIdOf(PlayerHouseIds[i]))) house->Set(HouseFlag::kHuman, false);
+        if (House* house = HouseAt(PlayerHouseIds[i])) house->Set(HouseFlag::kHuman, false);
         for (int32_t j = i; j + 1 < kPlayerTableSize; ++j) {
             PlayerIds[j] = PlayerIds[j + 1];
             PlayerHouseIds[j] = PlayerHouseIds[j + 1];

@@ -307,12 +307,12 @@ void Anim::AI() {
 }
 
 GameObject* Anim::BlastSource(int32_t preferred_building, bool on_map_only) const {
-    if (owner == -1) return nullptr;
+    if (owner == HouseId::kNone) return nullptr;
     GameObject* found = nullptr;
     const int32_t count = ObjectLogicList.Count();
     for (int32_t i = 0; i < count; ++i) {
         GameObject* object = ObjectLogicList[i];
-        if (object == nullptr || !object->IsCombatObject() || object->Owner() != HouseIdOf(owner)) continue;
+        if (object == nullptr || !object->IsCombatObject() || object->Owner() != owner) continue;
         if (on_map_only && object->IsOffMap()) continue;
         if (object->Kind() == ObjectKind::Building && TypeIdOf(*object) == preferred_building) return object;
         found = object;

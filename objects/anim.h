@@ -6,6 +6,7 @@
 #include "objects/game_object.h"
 #include "objects/object_pool.h"
 #include "objects/objects_state.h"
+#include "world/house_id.h"
 
 // Animations on the map: each plays one AnimType, counts frames at the type's rate, loops, sounds
 // when it starts, does the type's work at its key frame, may follow (and burn) an object it is
@@ -87,7 +88,7 @@ class Anim final : public GameObject {
     uint8_t State() const { return state_; }
     uint8_t DamageFraction() const { return damage_fraction_; }
 
-    int8_t owner = -1;  // the house that caused it; the blasts credit their damage to it
+    HouseIdByte owner = HouseId::kNone;  // the house that caused it; the blasts credit their damage to it
     uint8_t state_ = 0;
 
   private:

@@ -157,7 +157,7 @@ bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
     if (type->Has(BuildingTypeFlag::kWall)) {
         if (CanEnterCell(cell, -1) != PassResult::Free) return false;
         if (!CreateOverlay(WallOverlayOf(type->id), cell, static_cast<int8_t>(owner))) return false;
-        if (GameMap != nullptr) GameMap->CellAt(cell).owner = static_cast<int8_t>(owner);
+        if (GameMap != nullptr) GameMap->CellAt(cell).owner = owner;
         TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
         delete this;
         return true;
@@ -689,7 +689,7 @@ bool PlacementTouchesBase(const Building& building, CellNumber cell, GameVersion
             const int32_t next = at + step;
             if (!CellOnMap(next)) continue;
             Cell& c = GameMap->CellAt(static_cast<CellNumber>(next));
-            if (HouseIdOf(c.owner) == building.owner) return true;
+            if (c.owner == building.owner) return true;
             for (GameObject* o = CellFirstOccupier(c); o != nullptr; o = o->next) {
                 if (o->Kind() == ObjectKind::Building && o->Owner() == building.owner && o != &building)
                     return true;

@@ -6,6 +6,7 @@
 
 #include "core/byte_order.h"
 #include "objects/coordinate.h"
+#include "world/house_id.h"
 
 // The byte streams of saved games and the fixed-size records written into them. Records are packed
 // little-endian and written field by field; objects never go to a file as raw memory.
@@ -62,14 +63,16 @@ class MemoryRecordStream : public RecordStream {
 // place or width. The field kinds:
 //   U8, U16, U32      a number or enum in that many bytes; the reader converts the raw value to the
 //                     member's type as a cast would (a member narrower than its field is refused at
-//                     compile time: such a field needs a conversion)
+//                     compile time: such a field needs a conversion); a side's id in a byte
+//                     (HouseIdByte) is a U8 of its byte, read back as it stands
 //   Bytes             an array as its bytes
 //   Zero(n)           n bytes written as 0 and skipped on reading
 //   PadTo(size)       zero bytes up to the record's size
 //   Coded             a pointer saved as the code beside it (a Target, a side's id), in 32 bits: the
-//                     code goes to the file, reading keeps as many low bits as the code holds and
-//                     clears the pointer until the pointer pass decodes it; CodedWhole (a Target)
-//                     also refuses a value above 16 bits
+//                     code goes to the file (a side's id in a byte sign-extended, no side as all
+//                     ones), reading keeps as many low bits as the code holds and clears the pointer
+//                     until the pointer pass decodes it; CodedWhole (a Target) also refuses a value
+//                     above 16 bits
 //   CountdownFields   a frame countdown: start and duration, 32 bits each
 //   FacingFields      a facing pair: the current facing and the desired one, a byte each
 //   StageFields       a stage timer: the stage in 16 bits, the countdown and the rate in 8 each
@@ -93,6 +96,7 @@ class RecordWriter {
     void U8(const T& value) {
         Put8(static_cast<uint32_t>(value));
     }
+    void U8(HouseIdByte side) { Put8(side.Byte()); }
     template <class T>
     void U16(const T& value) {
         Put16(static_cast<uint32_t>(value));
@@ -116,6 +120,10 @@ class RecordWriter {
     template <class Code, class Pointer>
     void Coded(const Code& coded, const Pointer& /*pointer*/) {
         Put32(static_cast<uint32_t>(coded));
+    }
+    template <class Pointer>
+    void Coded(const HouseIdByte& coded, const Pointer& /*pointer*/) {
+        Put32(static_cast<uint32_t>(IndexOf(coded)));
     }
     template <class Pointer>
     void CodedWhole(Target coded, const Pointer& /*pointer*/) {
@@ -153,6 +161,7 @@ class RecordReader {
     void U8(T& value) {
         value = static_cast<T>(Get8());
     }
+    void U8(HouseIdByte& side) { side = HouseIdByte::FromByte(Get8()); }
     template <class T>
     void U16(T& value) {
         static_assert(sizeof(T) >= 2, "a narrower member needs a conversion");
@@ -178,6 +187,11 @@ class RecordReader {
     template <class Code, class Pointer>
     void Coded(Code& coded, Pointer& pointer) {
         coded = static_cast<Code>(Get32());
+        pointer = nullptr;
+    }
+    template <class Pointer>
+    void Coded(HouseIdByte& coded, Pointer& pointer) {
+        coded = HouseIdByte::FromByte(static_cast<uint8_t>(Get32()));
         pointer = nullptr;
     }
     template <class Pointer>

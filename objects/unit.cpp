@@ -556,9 +556,8 @@ void Unit::OnCellEntered(bool arrived) {
         }
     }
     const Cell* cell = UnitMapCell(here);
-    if (cell != nullptr && !CarriesFlag() && (cell->flags & kCellHouseFlag) != 0 &&
-        HouseIdOf(cell->owner) != owner) {
-        if (House* flag_house = HouseAt(HouseIdOf(cell->owner))) HandFlagToUnit(*flag_house, false, this);
+    if (cell != nullptr && !CarriesFlag() && (cell->flags & kCellHouseFlag) != 0 && cell->owner != owner) {
+        if (House* flag_house = HouseAt(cell->owner)) HandFlagToUnit(*flag_house, false, this);
     }
     if (CarriesFlag()) {
         if (HouseIdOf(carried_flag) == LocalPlayerHouseId() && !IsOwnedByPlayer())
@@ -678,7 +677,7 @@ PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
             const bool breaks =
                 warhead != nullptr &&
                 ((overlay->flags & kOverlayWooden) != 0 ? warhead->wooden_walls : warhead->walls) != 0;
-            if (breaks && !HouseIsHuman(owner) && !HousesAllied(owner, HouseIdOf(place.owner)))
+            if (breaks && !HouseIsHuman(owner) && !HousesAllied(owner, place.owner))
                 return PassResult::Breakable;
             return PassResult::Blocked;
         }
@@ -743,7 +742,7 @@ PassResult Unit::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
         return (place.occupancy & kOccupiedByVehicle) != 0 ? PassResult::FriendMoving : PassResult::Free;
     }
     if (place.occupancy == 0) return PassResult::Free;
-    if ((place.occupancy & kOccupiedByVehicle) != 0 || HousesAllied(owner, HouseIdOf(place.owner)))
+    if ((place.occupancy & kOccupiedByVehicle) != 0 || HousesAllied(owner, place.owner))
         return PassResult::FriendMoving;
     if (Crushes()) return PassResult::Free;
     return IsArmed() ? PassResult::Breakable : PassResult::Blocked;

@@ -57,7 +57,7 @@ void WriteCellRecord(const Cell& cell, uint8_t* out) {
     out[7] = cell.overlayData;
     out[8] = static_cast<uint8_t>(cell.smudge);
     out[9] = cell.smudgeData;
-    out[10] = static_cast<uint8_t>(cell.owner);
+    out[10] = cell.owner.Byte();
     out[11] = cell.infantryOwner;
     PutU32(out + 12, SlotWord(cell.occupiers));
     for (int i = 0; i < 3; ++i) PutU32(out + 16 + 4 * i, SlotWord(cell.overlappers[i]));
@@ -76,7 +76,7 @@ bool ReadCellRecord(const uint8_t* in, Cell& cell) {
     cell.overlayData = in[7];
     cell.smudge = static_cast<int8_t>(in[8]);
     cell.smudgeData = in[9];
-    cell.owner = static_cast<int8_t>(in[10]);
+    cell.owner = HouseIdByte::FromByte(in[10]);
     cell.infantryOwner = in[11];
     cell.occupiers = SlotFromWord(GetU32(in + 12));
     for (int i = 0; i < 3; ++i) cell.overlappers[i] = SlotFromWord(GetU32(in + 16 + 4 * i));

@@ -63,6 +63,7 @@ constexpr uint8_t kOccupiedByBuilding = 0x80;
 constexpr uint8_t kNoTemplate = 255;
 constexpr int8_t kNoOverlay = -1;
 constexpr int8_t kNoSmudge = -1;
+// The number for no side in the owner an overlay or smudge hands the cells it is placed on.
 constexpr int8_t kNoHouse = -1;
 
 struct Cell {
@@ -74,7 +75,7 @@ struct Cell {
     uint8_t overlayData = 0;             // wall damage and connections, concrete piece, mineral stage
     int8_t smudge = kNoSmudge;           // SmudgeType id
     uint8_t smudgeData = 0;              // crater depth or bib piece
-    int8_t owner = kNoHouse;             // builder of a wall or bib, or the flag's house
+    HouseIdByte owner = HouseId::kNone;  // builder of a wall or bib, or the flag's house
     uint8_t infantryOwner = 255;         // house of the infantry standing here, 255 none
     uint8_t unused12[4] = {};            // the struct has no padding (see CellsAreCleared)
     GameObject* occupiers = nullptr;

@@ -88,7 +88,7 @@ bool IsCellClearWithout(const Cell& cell, const GameObject* lifted) {
         }
     }
     if (occupancy != 0 || (cell.flags & kCellHouseFlag)) return false;
-    if (IsBibSmudge(cell.smudge) && cell.owner != kNoHouse) return false;
+    if (IsBibSmudge(cell.smudge) && cell.owner != HouseId::kNone) return false;
     if (IsWallOverlay(cell.overlay)) return false;
     return LandRowOf(cell.land).buildable != 0;
 }
@@ -199,7 +199,7 @@ void CellDraw(const Cell& cell, int32_t y, int32_t x) {
     }
     const uint8_t* flag = (cell.flags & kCellHouseFlag) ? FlagShape() : nullptr;
     if (flag != nullptr) {
-        const House* owner = HouseAt(HouseIdOf(cell.owner));
+        const House* owner = HouseAt(cell.owner);
         const uint8_t* remap = owner != nullptr ? HouseColorRemap(*owner, true, false) : nullptr;
         FrontEnd().draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x + 12, y + 12, kTacticalWindow,
                               remap != nullptr ? 0x120 : 0x20, remap, nullptr);

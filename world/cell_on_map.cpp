@@ -192,7 +192,7 @@ bool CellDamageWall(Cell& cell, int32_t damage) {
     cell.overlayData = static_cast<uint8_t>(cell.overlayData + 16);
     if ((cell.overlayData >> 4) < row->damageStages) return false;
     ForgetCellAsTarget(cell);
-    cell.owner = kNoHouse;
+    cell.owner = HouseId::kNone;
     cell.overlay = kNoOverlay;
     cell.overlayData = 0;
     CellRecalcLand(cell);
@@ -230,7 +230,7 @@ int32_t CellGrowthStage(Cell& cell, bool randomize) {
 bool CellPlaceFlag(Cell& cell, HouseId house) {
     if ((cell.flags & kCellHouseFlag) || !IsCellClear(cell)) return false;
     cell.flags |= kCellHouseFlag;
-    cell.owner = static_cast<int8_t>(IndexOf(house));
+    cell.owner = house;
     CellRedraw(cell, false);
     return true;
 }
@@ -238,7 +238,7 @@ bool CellPlaceFlag(Cell& cell, HouseId house) {
 bool CellRemoveFlag(Cell& cell) {
     if (!(cell.flags & kCellHouseFlag)) return false;
     cell.flags &= static_cast<uint8_t>(~kCellHouseFlag);
-    cell.owner = kNoHouse;
+    cell.owner = HouseId::kNone;
     CellRedraw(cell, false);
     return true;
 }

@@ -83,7 +83,7 @@ uint32_t PowerRatio(const House& house) {
 void SellWallAt(House& house, CellNumber cell_number) {
     if (cell_number == 0 || cell_number >= 4096 || GameMap == nullptr) return;
     Cell& cell = GameMap->CellAt(cell_number);
-    if (!IsWallOverlay(cell.overlay) || HouseIdOf(cell.owner) != house.Id()) return;
+    if (!IsWallOverlay(cell.overlay) || cell.owner != house.Id()) return;
     // Overlays 1..5 are the walls of building types 60..64.
     if (cell.overlay >= 1 && cell.overlay <= 5) {
         if (const CombatType* wall = CombatTypeOfKind(ObjectKind::BuildingType, 59 + cell.overlay)) {
@@ -92,7 +92,7 @@ void SellWallAt(House& house, CellNumber cell_number) {
     }
     cell.overlay = kNoOverlay;
     cell.overlayData = 0;
-    cell.owner = kNoHouse;
+    cell.owner = HouseId::kNone;
     CellWallUpdate(cell);
     for (int32_t facing : {0, 2, 4, 6}) CellWallUpdate(CellNeighbour(cell, facing));
     CellRecalcLand(cell);

@@ -25,8 +25,7 @@ constexpr int32_t kAirstrikeAircraftType = 1;  // the airstrike's bombers
 }  // namespace
 
 void IonBlast(House& house, CellNumber cell) {
-    if (Anim* blast = CreateAnim(kIonBlastAnim, CellToCoord(cell)))
-        blast->owner = static_cast<int8_t>(house.Id());
+    if (Anim* blast = CreateAnim(kIonBlastAnim, CellToCoord(cell))) blast->owner = house.Id();
 }
 
 // The side's first live temple on the map takes the Missile mission; false when it has none.

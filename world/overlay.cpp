@@ -167,7 +167,7 @@ bool PutWall(Cell& cell, int8_t id, int8_t owner) {
     cell.overlayData = 0;
     CellRedraw(cell, false);
     CellWallUpdate(cell);
-    if (owner != kNoHouse) cell.owner = owner;
+    if (owner != kNoHouse) cell.owner = HouseIdOf(owner);
     CellRecalcLand(cell);
     return true;
 }

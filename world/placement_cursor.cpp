@@ -105,7 +105,7 @@ bool PlacementCursor::PlacementTouchesOwnArea(const ObjectType* type) const {
             const int32_t neighbour = covered + step;
             if (!CellOnMap(neighbour)) continue;
             const Cell& next = GameMap->CellAt(static_cast<CellNumber>(neighbour));
-            if (HouseIdOf(next.owner) == house) return true;
+            if (next.owner == house) return true;
             const GameObject* object = CellObjectNearPoint(next, 0, 0);
             if (object != nullptr && object->Kind() == ObjectKind::Building && object->Owner() == house)
                 return true;

@@ -56,8 +56,9 @@ void RestoreSavedScenario(const SavedScenarioState& s, bool has_action) {
     std::memcpy(BriefingText, s.briefing, kSavedBriefingSize);
     BriefingText[kSavedBriefingSize - 1] = '\0';
     // The side follows the player's faction; the name is built again from the numbers.
-    const int32_t faction = PlayerFaction;
-    if (faction == 0 || faction == 1) ScenarioSide = static_cast<int8_t>(faction);
+    const HouseId faction = PlayerFaction;
+    if (faction == HouseId::kGoodGuy || faction == HouseId::kBadGuy)
+        ScenarioSide = static_cast<int8_t>(IndexOf(faction));
     ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
 }
 

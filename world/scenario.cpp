@@ -129,8 +129,7 @@ bool SetUpSinglePlayer(const char* text) {
     const int32_t carried = CarryOverAmount(CarriedMoney, CarryOverFraction, CarryOverLimit);
     player->SetCredits(player->Credits() + carried);
     player->SetStartingCredits(player->StartingCredits() + carried);
-    if (SpecialOptionOn(kSpecialBonusMissions))
-        player->SetActLike(HouseIdOf(static_cast<uint8_t>(PlayerFaction)));
+    if (SpecialOptionOn(kSpecialBonusMissions)) player->SetActLike(PlayerFaction);
     return true;
 }
 

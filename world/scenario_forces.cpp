@@ -139,7 +139,7 @@ bool AssignMultiplayerHouses() {
         int32_t k = RandomBetween(0, MultiHouseCount - 1);
         while (taken[k]) k = RandomBetween(0, MultiHouseCount - 1);
         taken[k] = true;
-        PlayerHouseIds[i] = static_cast<uint8_t>(kFirstMultiHouse + k);
+        PlayerHouseIds[i] = MultiHouse(k);
         const int32_t color = PlayerIds[i] >> 4;
         color_used[color] = true;
         House* house = HouseAt(MultiHouse(k));

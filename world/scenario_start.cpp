@@ -125,10 +125,10 @@ bool BeginScenario(const char* name, bool show_briefing) {
     const bool bonus = SpecialOptionOn(kSpecialBonusMissions) && BonusMissionMode;
     if (ScenarioNumber < 20 && !bonus) {
         // A restart (no briefing) plays neither the intro nor the briefing movie again.
-        if (show_briefing && !(ScenarioNumber == 1 && PlayerFaction != 0)) {
+        if (show_briefing && !(ScenarioNumber == 1 && PlayerFaction != HouseId::kGoodGuy)) {
             FrontEnd().play_movie(ScenarioMovies.intro, -1);
         }
-        if (show_briefing && (ScenarioNumber > 1 || PlayerFaction == 1)) {
+        if (show_briefing && (ScenarioNumber > 1 || PlayerFaction == HouseId::kBadGuy)) {
             FrontEnd().set_first_mission(ScenarioNumber == 1);
             FrontEnd().play_movie(ScenarioMovies.brief, -1);
         }

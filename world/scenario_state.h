@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/game_state.h"
+#include "world/house_id.h"
 
 // The scenario's state by how long it lives (HACKING.md, "The lifetimes of the game's state"): the
 // choice of scenario and the multiplayer rules, kept for the run, and what a scenario's file gives,
@@ -45,7 +46,7 @@ struct ScenarioChoice {
     int8_t variant = 0;
     char name[kScenarioNameSize] = {};
     // The faction chosen on the side-selection screen (HouseType id 0 or 1).
-    int8_t player_faction = 0;
+    HouseIdByte player_faction = HouseId::kGoodGuy;
     // The player's credits at the end of the previous mission, the share of them carried over (of
     // 256) and its cap (-1 none); a single-player scenario's file sets the share and the cap.
     int32_t carried_money = 0;
@@ -62,7 +63,7 @@ struct ScenarioChoice {
     // 4, or 6 when the settings unlock six multiplayer sides.
     int32_t multi_house_count = 4;
     // The HouseType id given to each player, in player order.
-    uint8_t player_house_ids[kPlayerTableSize] = {};
+    HouseIdByte player_house_ids[kPlayerTableSize] = {};
 };
 extern ScenarioChoice TheScenarioChoice;
 
@@ -82,7 +83,7 @@ inline int8_t& ScenarioSide = TheScenarioChoice.side;
 inline int8_t& ScenarioDirection = TheScenarioChoice.direction;
 inline int8_t& ScenarioVariant = TheScenarioChoice.variant;
 inline char (&ScenarioName)[kScenarioNameSize] = TheScenarioChoice.name;
-inline int8_t& PlayerFaction = TheScenarioChoice.player_faction;
+inline HouseIdByte& PlayerFaction = TheScenarioChoice.player_faction;
 inline int32_t& CarriedMoney = TheScenarioChoice.carried_money;
 inline uint32_t& CarryOverFraction = TheScenarioChoice.carry_over_fraction;
 inline int32_t& CarryOverLimit = TheScenarioChoice.carry_over_limit;
@@ -93,7 +94,7 @@ inline bool& MultiplayerCrates = TheScenarioChoice.multiplayer_crates;
 inline bool& MultiplayerAIPlayers = TheScenarioChoice.multiplayer_ai_players;
 inline int32_t& HuntTimerMode = TheScenarioChoice.hunt_timer_mode;
 inline int32_t& MultiHouseCount = TheScenarioChoice.multi_house_count;
-inline uint8_t (&PlayerHouseIds)[kPlayerTableSize] = TheScenarioChoice.player_house_ids;
+inline HouseIdByte (&PlayerHouseIds)[kPlayerTableSize] = TheScenarioChoice.player_house_ids;
 
 inline ScenarioMovieNames& ScenarioMovies = TheScenario.movies;
 inline int8_t& ScenarioTheme = TheScenario.theme;

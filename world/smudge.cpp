@@ -132,7 +132,7 @@ void PutSmudgeIntoCells(int8_t id, Coordinate coord, int8_t owner) {
             if (row->flags & kSmudgeBib) {
                 cell.smudge = id;
                 cell.smudgeData = static_cast<uint8_t>(y * row->width + x);
-                cell.owner = owner;
+                cell.owner = HouseIdOf(owner);
             } else if (IsCellClear(cell)) {
                 if (IsCraterSmudge(id) && IsCraterSmudge(cell.smudge)) {
                     if (cell.smudgeData < kMaxCraterDepth) ++cell.smudgeData;
@@ -188,7 +188,7 @@ void RemoveBibFromCells(int8_t id, CellNumber cell) {
             if (IsWallOverlay(covered.overlay)) continue;
             covered.smudge = kNoSmudge;
             covered.smudgeData = 0;
-            covered.owner = kNoHouse;
+            covered.owner = HouseId::kNone;
             CellRedraw(covered, false);
         }
     }

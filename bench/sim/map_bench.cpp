@@ -135,7 +135,7 @@ void BM_TacticalViewRedraw(benchmark::State& state) {
             cell.overlay = kOverlayBrick;
             cell.overlayData = 47;
             cell.flags |= kCellHouseFlag;
-            cell.owner = 0;
+            cell.owner = HouseId::kGoodGuy;
         }
     }
     PixelView* const previous = SelectDrawSurface(&HiddenPage);

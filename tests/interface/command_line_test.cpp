@@ -40,13 +40,13 @@ TEST(CommandLine, ResetKeepsOnlyTheTopFourOptionBits) {
     SpecialOptions = 0xFFFFFFFF;
     ScenarioNumber = 9;
     ScenarioSide = 3;
-    PlayerFaction = 1;
+    PlayerFaction = HouseId::kBadGuy;
     RevealWholeMap = true;
     EXPECT_TRUE(Parse({}));
     EXPECT_EQ(SpecialOptions, 0xF0380021u);
     EXPECT_EQ(ScenarioNumber, 1u);
     EXPECT_EQ(ScenarioSide, 0);
-    EXPECT_EQ(PlayerFaction, 0);
+    EXPECT_EQ(PlayerFaction, HouseId::kGoodGuy);
     EXPECT_FALSE(RevealWholeMap);
 }
 

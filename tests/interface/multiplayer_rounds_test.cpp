@@ -55,7 +55,7 @@ class MultiplayerRounds : public testing::Test {
             house->SetBuildingsKilled(HouseId::kMulti2, p.building_kills);
             house->Set(HouseFlag::kDefeated, p.defeated);
             PlayerIds[i] = static_cast<uint8_t>(p.color << 4);
-            PlayerHouseIds[i] = static_cast<uint8_t>(p.house);
+            PlayerHouseIds[i] = HouseIdOf(p.house);
             std::snprintf(PlayerNames[i], sizeof PlayerNames[i], "%s", p.name);
         }
         RecordMultiplayerRound();
@@ -107,7 +107,7 @@ TEST_F(MultiplayerRounds, TheGamesEndSetsTheFlagAndFillsTheRound) {
     house->SetUnitsKilled(HouseId::kMulti3, 12);
     PlayerCount = 1;
     PlayerIds[0] = 0x40;
-    PlayerHouseIds[0] = 4;
+    PlayerHouseIds[0] = HouseId::kMulti1;
     std::snprintf(PlayerNames[0], sizeof PlayerNames[0], "%s", "DORA");
     EndMultiplayerGame(true);
     EXPECT_TRUE(GameWinFlag);
@@ -120,7 +120,7 @@ TEST_F(MultiplayerRounds, NamesOfEveryLengthStayInsideTheirRow) {
     ASSERT_NE(AllocateHouse(HouseId::kMulti1), nullptr);
     PlayerCount = 1;
     PlayerIds[0] = 0x10;
-    PlayerHouseIds[0] = 4;
+    PlayerHouseIds[0] = HouseId::kMulti1;
     // An eleven-letter name fills the row's field with its terminator.
     std::memset(PlayerNames[0], 'N', sizeof PlayerNames[0]);
     RecordMultiplayerRound();

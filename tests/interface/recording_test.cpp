@@ -106,7 +106,7 @@ TEST_F(RecordingTest, TheHeaderGoesToItsOffsetsAndComesBackIntoTheGame) {
     ScenarioNumber = 7;
     ScenarioSide = 1;
     ScenarioDirection = 1;
-    PlayerFaction = 1;
+    PlayerFaction = HouseId::kBadGuy;
     SpecialOptions = 0x00380021;
     SetGameSpeed(6);
     ASSERT_TRUE(StartRecording());
@@ -142,7 +142,7 @@ TEST_F(RecordingTest, TheHeaderGoesToItsOffsetsAndComesBackIntoTheGame) {
     EXPECT_EQ(GameType, GameMode::NullModem);
     EXPECT_EQ(Multiplayer.RandomSeed, 0xCAFEF00Du);
     EXPECT_EQ(ScenarioNumber, 7u);
-    EXPECT_EQ(PlayerFaction, 1);
+    EXPECT_EQ(PlayerFaction, HouseId::kBadGuy);
     EXPECT_EQ(GameSpeedNow(), 6u);
     EXPECT_EQ(RecordFile.Seek(0, 1), 101) << "positioned at the first frame";
 }

@@ -188,9 +188,9 @@ TEST_F(TacticalOrders, ReleasesBecomeTheirExactEvents) {
     const int8_t wall = OverlayTypeFromName("SBAG");
     ASSERT_GE(wall, 0);
     Map().CellAt(own_wall).overlay = wall;
-    Map().CellAt(own_wall).owner = static_cast<int8_t>(LocalPlayerHouse());
+    Map().CellAt(own_wall).owner = LocalPlayerHouse();
     Map().CellAt(other_wall).overlay = wall;
-    Map().CellAt(other_wall).owner = static_cast<int8_t>(IndexOf(LocalPlayerHouse()) + 1);
+    Map().CellAt(other_wall).owner = HouseIdOf(IndexOf(LocalPlayerHouse()) + 1);
     EXPECT_EQ(Map().ChooseMouseAction(own_wall, nullptr), MouseAction::kSell);
     EXPECT_EQ(Map().ChooseMouseAction(other_wall, nullptr), MouseAction::kNoSell);
     ClickOn(Centre(own_wall));

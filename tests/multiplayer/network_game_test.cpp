@@ -117,7 +117,7 @@ class NetworkPlayTest : public NetworkGameTest {
         const uint8_t ids[] = {0x20, 0x01, 0x31};
         for (int i = 0; i < 3; ++i) {
             PlayerIds[i] = ids[i];
-            PlayerHouseIds[i] = static_cast<uint8_t>(10 + i);
+            PlayerHouseIds[i] = HouseIdOf(10 + i);
             std::snprintf(PlayerNames[i], sizeof PlayerNames[i], "%s", names[i]);
             if (i > 0) {
                 ASSERT_TRUE(net_[0].manager->IpxCreateConnection(ids[i], names[i], net_.AddressOf(i)));
@@ -152,7 +152,7 @@ TEST_F(NetworkPlayTest, DeparturesDuringPlay) {
     EXPECT_EQ(PlayerCount, 2);
     EXPECT_EQ(std::vector<uint8_t>(PlayerIds, PlayerIds + 2), (std::vector<uint8_t>{0x20, 0x31}));
     EXPECT_STREQ(PlayerNames[1], "Bert");
-    EXPECT_EQ(PlayerHouseIds[1], 12);
+    EXPECT_EQ(PlayerHouseIds[1], HouseIdOf(12));
     EXPECT_EQ(net_[0].manager->IpxConnectionCount(), 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Anna left"}));
     EXPECT_EQ(net_[0].screen->lines[0].color, PlayerTextColor[0]);

@@ -277,7 +277,7 @@ TEST_F(AnimTest, IonBlastCreditsTheOwnersEyeBuilding) {
     SetLogicList(
         {eye_building, Make(other, HouseId::kNeutral, 44, 40), Make(other, HouseId::kBadGuy, 48, 40)});
     Anim* blast = CreateAnim(AnimId::kIonBlast, CellCentre(20, 20));
-    blast->owner = 2;
+    blast->owner = HouseId::kNeutral;
     blast->Middle();
     ASSERT_EQ(explosions.size(), 1u);
     EXPECT_EQ(explosions[0].damage, 600);
@@ -321,7 +321,7 @@ TEST_F(AnimTest, FullPoolMakesNoAnimation) {
 
 TEST_F(AnimTest, SavedAnimationComesBackWithItsType) {
     Anim* anim = CreateAnim(40, CellCentre(10, 10), 2, 1, true);
-    anim->owner = 3;
+    anim->owner = HouseId::kSpecial;
     MemoryRecordStream stream;
     ASSERT_TRUE(AnimPool.SavePool(stream));
     AnimPool.ResetPool();
@@ -329,7 +329,7 @@ TEST_F(AnimTest, SavedAnimationComesBackWithItsType) {
     ASSERT_EQ(AnimPool.LiveCount(), 1);
     const Anim* back = AnimPool.LiveObjectAt(0);
     EXPECT_EQ(back->Type().id, 40);
-    EXPECT_EQ(back->owner, 3);
+    EXPECT_EQ(back->owner, HouseId::kSpecial);
     EXPECT_EQ(back->Delay(), 2);
     EXPECT_TRUE(back->State() & AnimState::kDark);
 }

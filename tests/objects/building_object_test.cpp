@@ -99,7 +99,7 @@ TEST_F(BuildingObjectTest, WallBecomesAnOverlayAndLeavesNoBuilding) {
     EXPECT_TRUE(wall->PlaceOnMap(MakeCoord(5 * 256 + 128, 5 * 256 + 128), 0));
     EXPECT_EQ(BuildingPool.LiveCount(), 0);
     EXPECT_EQ(map_.CellAt(CellXY(5, 5)).overlay, 1);
-    EXPECT_EQ(map_.CellAt(CellXY(5, 5)).owner, 1);
+    EXPECT_EQ(map_.CellAt(CellXY(5, 5)).owner, HouseId::kBadGuy);
 }
 
 TEST_F(BuildingObjectTest, FactoriesForAnotherSideCarryTheirDesigns) {

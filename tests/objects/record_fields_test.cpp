@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "world/game_state.h"
+#include "world/house_id.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ enum class SampleState : int8_t { None = -1, First = 0 };
 
 // A record that holds one field of every kind.
 struct SampleRecord {
-    static constexpr uint32_t kRecordSize = 50;
+    static constexpr uint32_t kRecordSize = 56;
 
     SampleState state = SampleState::None;
     Target target = 0;
@@ -46,6 +47,10 @@ struct SampleRecord {
     const SampleType* type = nullptr;
     const SampleType* looked_up = nullptr;
     bool flag = false;
+    HouseIdByte house = HouseId::kNone;
+    HouseIdByte no_house = HouseId::kNone;
+    HouseIdByte coded_owner = HouseId::kNone;
+    void* owner = nullptr;
 
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
@@ -64,6 +69,9 @@ struct SampleRecord {
         io.U32(self.type, TypeIdField<SampleTypeAt, 3>{});
         io.U32(self.looked_up, LookedUpTypeIdField<SampleTypeAt>{});
         io.U8(self.flag, LowBitField{});
+        io.U8(self.house);
+        io.U8(self.no_house);
+        io.Coded(self.coded_owner, self.owner);
         io.PadTo(kRecordSize);
     }
 };
@@ -85,6 +93,9 @@ SampleRecord FilledSample() {
     sample.type = &kSampleTypes[0];
     sample.looked_up = &kSampleTypes[2];
     sample.flag = true;
+    sample.house = HouseId::kMulti1;
+    sample.no_house = HouseId::kNone;
+    sample.coded_owner = HouseId::kNone;
     return sample;
 }
 
@@ -106,6 +117,9 @@ const std::vector<uint8_t> kSampleBytes = {
     0x00, 0x00, 0x00, 0x00,                          // type
     0x02, 0x00, 0x00, 0x00,                          // looked-up type
     0x01,                                            // flag
+    0x04,                                            // a side's id
+    0xFF,                                            // no side
+    0xFF, 0xFF, 0xFF, 0xFF,                          // coded owner: no side, sign-extended
     0x00, 0x00,                                      // padding
 };
 
@@ -126,7 +140,8 @@ TEST(RecordFields, TheWriterLaysEveryKindOut) {
 TEST(RecordFields, TheReaderGivesBackWhatWasWritten) {
     SampleRecord read;
     int pointee = 0;
-    read.next = read.team = read.side = &pointee;
+    read.next = read.team = read.side = read.owner = &pointee;
+    read.house = read.no_house = read.coded_owner = HouseId::kGoodGuy;
     RecordReader reader(kSampleBytes.data(), static_cast<uint32_t>(kSampleBytes.size()));
     SampleRecord::RecordFields(reader, read);
     EXPECT_TRUE(reader.Whole());
@@ -136,6 +151,11 @@ TEST(RecordFields, TheReaderGivesBackWhatWasWritten) {
     EXPECT_EQ(read.next, nullptr);
     EXPECT_EQ(read.team, nullptr);
     EXPECT_EQ(read.side, nullptr);
+    EXPECT_EQ(read.owner, nullptr);
+    // A side's id comes back as the one it was, and no side as no side.
+    EXPECT_EQ(read.house, HouseId::kMulti1);
+    EXPECT_EQ(read.no_house, HouseId::kNone);
+    EXPECT_EQ(read.coded_owner, HouseId::kNone);
 }
 
 struct ChangedField {
@@ -157,6 +177,8 @@ TEST(RecordFields, TheConvertedFieldsJudgeTheirRawValues) {
         {"looked-up type by its low byte", 43, {0x01, 0x01, 0x00, 0x00}, true},
         {"looked-up type the table lacks", 43, {0x05, 0x00, 0x00, 0x00}, false},
         {"flag's other bits", 47, {0xFE}, true},
+        {"a side's id past the ten", 48, {0x7F}, true},
+        {"a coded side above its byte keeps its low byte", 50, {0x02, 0x01, 0x00, 0x00}, true},
     };
     for (const ChangedField& c : cases) {
         std::vector<uint8_t> bytes = kSampleBytes;
@@ -178,6 +200,11 @@ TEST(RecordFields, ConversionsReadAsTheirRulesSay) {
     bytes[43] = 0x01;  // looked-up type 0x101
     bytes[44] = 0x01;
     bytes[47] = 0xFE;  // flag without bit 0
+    bytes[48] = 0x80;  // a side's id that names no side, read as the signed byte
+    bytes[50] = 0x02;  // coded owner 0x102: side 2 by its low byte
+    bytes[51] = 0x01;
+    bytes[52] = 0x00;
+    bytes[53] = 0x00;
     SampleRecord read;
     read.type = &kSampleTypes[2];
     RecordReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -187,6 +214,8 @@ TEST(RecordFields, ConversionsReadAsTheirRulesSay) {
     EXPECT_EQ(read.looked_up, &kSampleTypes[1]);
     EXPECT_FALSE(read.flag);
     EXPECT_EQ(read.coded_side, -1);
+    EXPECT_EQ(IndexOf(read.house), -128);
+    EXPECT_EQ(read.coded_owner, HouseId::kNeutral);
 }
 
 TEST(RecordFields, AShortBufferOverflowsBothWays) {

@@ -229,7 +229,8 @@ TEST_F(DemoMultiplayer, SixSidesStartAtDistinctPositions) {
     }
     EXPECT_EQ(starts.size(), 6u);
     // The two players have a base vehicle each; the computer sides start without one.
-    EXPECT_EQ(mcvs, (std::map<int32_t, int32_t>{{PlayerHouseIds[0], 1}, {PlayerHouseIds[1], 1}}));
+    EXPECT_EQ(mcvs,
+              (std::map<int32_t, int32_t>{{IndexOf(PlayerHouseIds[0]), 1}, {IndexOf(PlayerHouseIds[1]), 1}}));
 
     ResetGameState();
     GameRunning = false;

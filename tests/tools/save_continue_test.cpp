@@ -181,7 +181,7 @@ Bytes CellBytes(const Cell& cell) {
                    cell.overlayData,
                    static_cast<uint8_t>(cell.smudge),
                    cell.smudgeData,
-                   static_cast<uint8_t>(cell.owner),
+                   cell.owner.Byte(),
                    cell.infantryOwner,
                    cell.occupancy,
                    cell.reserved29[0],

@@ -417,7 +417,7 @@ TEST_F(WiredWorld, TheIonCannonBlastsAndTheMissileFlies) {
     ASSERT_EQ(AnimPool.LiveCount(), anims + 1);
     const Anim* blast = AnimPool.LiveObjectAt(AnimPool.LiveCount() - 1);
     EXPECT_EQ(CoordToCell(blast->coord), cell);
-    EXPECT_EQ(blast->owner, IndexOf(side.Id()));
+    EXPECT_EQ(blast->owner, side.Id());
 
     EnableCharge(side.NuclearMissile(), true, false, false);
     ForceChargeReady(side.NuclearMissile(), false);

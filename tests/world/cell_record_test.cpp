@@ -34,7 +34,7 @@ TEST(CellRecordTest, PopulatedCellRoundTripsWithTargetsInItsObjectSlots) {
     cell.overlayData = 0x25;
     cell.smudge = 12;
     cell.smudgeData = 7;
-    cell.owner = 1;
+    cell.owner = HouseId::kBadGuy;
     cell.infantryOwner = 4;
     // While the map is coded for a save the object slots hold Targets.
     cell.occupiers = reinterpret_cast<GameObject*>(uintptr_t{0x5002});

@@ -155,7 +155,7 @@ TEST_F(CellRenderTest, CellDrawsTemplateSmudgeOverlayAndFlagInThatOrder) {
     cell.overlay = kOverlayBrick;
     cell.overlayData = 0x15;
     cell.flags |= kCellHouseFlag;
-    cell.owner = 1;
+    cell.owner = HouseId::kBadGuy;
     GameFrame = 17;
     PixelView* previous = SelectDrawSurface(&HiddenPage);
     CellDraw(cell, 48, 48);

@@ -75,7 +75,7 @@ TEST_F(CellRulesTest, WallsConnectAndFallByTheirDamageStages) {
     EXPECT_EQ(At(11, 10).overlayData, 0x02 | 0x04 | 0x08);        // east, south, west
     EXPECT_EQ(At(12, 10).overlayData, 0x08);
     EXPECT_EQ(At(11, 11).overlayData, 0x01);
-    EXPECT_EQ(At(11, 10).owner, 2);
+    EXPECT_EQ(At(11, 10).owner, HouseId::kNeutral);
     EXPECT_EQ(At(11, 10).land, LandType::Wall);
     EXPECT_FALSE(PutOverlayIntoCell(kOverlayBrick, 64 * 10 + 11, 2));  // a wall on a wall is refused
 
@@ -85,7 +85,7 @@ TEST_F(CellRulesTest, WallsConnectAndFallByTheirDamageStages) {
     EXPECT_EQ(At(11, 10).overlayData >> 4, 2);
     EXPECT_TRUE(CellDamageWall(At(11, 10), 70));
     EXPECT_EQ(At(11, 10).overlay, kNoOverlay);
-    EXPECT_EQ(At(11, 10).owner, kNoHouse);
+    EXPECT_EQ(At(11, 10).owner, HouseId::kNone);
     EXPECT_EQ(At(11, 10).land, LandType::Clear);
     EXPECT_EQ(At(10, 10).overlayData, 0);
     EXPECT_EQ(At(12, 10).overlayData, 0);
@@ -261,11 +261,11 @@ TEST_F(CellRulesTest, ClearCellsFlagsAndSpots) {
     EXPECT_TRUE(IsCellClear(cell));
     EXPECT_TRUE(CellPlaceFlag(cell, HouseId::kSpecial));
     EXPECT_FALSE(CellPlaceFlag(cell, HouseId::kMulti1));
-    EXPECT_EQ(cell.owner, 3);
+    EXPECT_EQ(cell.owner, HouseId::kSpecial);
     EXPECT_FALSE(IsCellClear(cell));
     EXPECT_TRUE(CellRemoveFlag(cell));
     EXPECT_FALSE(CellRemoveFlag(cell));
-    EXPECT_EQ(cell.owner, kNoHouse);
+    EXPECT_EQ(cell.owner, HouseId::kNone);
 
     cell.templateType = 255;
     CellRecalcLand(cell);

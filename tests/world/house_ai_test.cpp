@@ -216,7 +216,7 @@ TEST_F(HouseAiTest, ComputerWeaponWithoutTargetKeepsItsCharge) {
     // The blast stands on the dearest building's cell, for the side that fired.
     ASSERT_EQ(AnimPool.LiveCount(), 1);
     EXPECT_EQ(CoordToCell(AnimPool.LiveObjectAt(0)->coord), CoordToCell(dear->CenterCoord()));
-    EXPECT_EQ(AnimPool.LiveObjectAt(0)->owner, 1);
+    EXPECT_EQ(AnimPool.LiveObjectAt(0)->owner, HouseId::kBadGuy);
     EXPECT_FALSE(enemy.IonCannon().IsReady());  // charging again
     // The pool is emptied before it takes its capacity back.
     AnimPool.ResetPool();

@@ -733,13 +733,13 @@ TEST_F(HouseRulesTest, SellingAWall) {
     const int32_t refund = BuildingTypeAt(BuildingId::kSbag)->Cost() / 2;
     Cell& cell = map.CellAt(200);
     cell.overlay = 1;
-    cell.owner = 1;
+    cell.owner = HouseId::kBadGuy;
     SellWallAt(house, 200);  // another side's wall
     EXPECT_EQ(cell.overlay, 1);
-    cell.owner = 0;
+    cell.owner = HouseId::kGoodGuy;
     SellWallAt(house, 200);
     EXPECT_EQ(cell.overlay, kNoOverlay);
-    EXPECT_EQ(cell.owner, kNoHouse);
+    EXPECT_EQ(cell.owner, HouseId::kNone);
     EXPECT_EQ(house.Credits(), refund);
     SellWallAt(house, 200);  // nothing left
     EXPECT_EQ(house.Credits(), refund);

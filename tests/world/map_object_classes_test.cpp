@@ -104,7 +104,7 @@ TEST_F(MapObjectClassTest, PlacementsLeaveTheirPoolsEmptyAndJoinNoList) {
     EXPECT_EQ(At(6, 6).icon, 3);
     EXPECT_TRUE(OverlayTypeAt(kOverlayBrick)->CreateAndPlace(HouseId::kGoodGuy, 64 * 8 + 8));
     EXPECT_EQ(At(8, 8).overlay, kOverlayBrick);
-    EXPECT_EQ(At(8, 8).owner, kNoHouse);
+    EXPECT_EQ(At(8, 8).owner, HouseId::kNone);
     EXPECT_TRUE(SmudgeTypeAt(14)->CreateAndPlace(HouseId::kGoodGuy, 64 * 10 + 10));
     EXPECT_EQ(At(11, 11).smudge, 14);
     EXPECT_EQ(At(11, 11).smudgeData, 3);
@@ -184,11 +184,11 @@ TEST_F(MapObjectClassTest, WallsTakeThePlacementOwnerAndARefusedWallStillFreesIt
     ASSERT_TRUE(CreateOverlay(kOverlayFlagPole, 64 * 8 + 8, kNoHouse));
     EXPECT_TRUE(CreateOverlay(kOverlayBrick, 64 * 8 + 8, 4));  // refused on the flag pole
     EXPECT_EQ(At(8, 8).overlay, kOverlayFlagPole);
-    EXPECT_EQ(At(8, 8).owner, kNoHouse);
+    EXPECT_EQ(At(8, 8).owner, HouseId::kNone);
     EXPECT_EQ(OverlayPool.LiveCount(), 0);
     EXPECT_TRUE(CreateOverlay(kOverlayBrick, 64 * 8 + 9, 4));
     EXPECT_EQ(At(9, 8).overlay, kOverlayBrick);
-    EXPECT_EQ(At(9, 8).owner, 4);
+    EXPECT_EQ(At(9, 8).owner, HouseId::kMulti1);
     EXPECT_EQ(OverlayPlacementOwner, kNoHouse);
 }
 

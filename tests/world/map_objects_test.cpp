@@ -131,15 +131,15 @@ TEST_F(MapObjectTest, CratersDeepenScorchesStayAndBibsLayRowByRow) {
             const Cell& covered = At(bib + x + y * 64);
             EXPECT_EQ(covered.smudge, 12);
             EXPECT_EQ(covered.smudgeData, y * 4 + x);
-            EXPECT_EQ(covered.owner, 2);
+            EXPECT_EQ(covered.owner, HouseId::kNeutral);
             EXPECT_FALSE(IsCellClear(covered));
         }
     }
     RemoveBibFromCells(12, bib);
     EXPECT_EQ(At(bib).smudge, kNoSmudge);
-    EXPECT_EQ(At(bib).owner, kNoHouse);
+    EXPECT_EQ(At(bib).owner, HouseId::kNone);
     EXPECT_EQ(At(bib + 65).smudge, 12);  // the wall cell keeps its bib
-    EXPECT_EQ(At(bib + 65).owner, 2);
+    EXPECT_EQ(At(bib + 65).owner, HouseId::kNeutral);
 
     const std::vector<int16_t> list(SmudgeOccupyList(13), SmudgeOccupyList(13) + 7);
     EXPECT_EQ(list, (std::vector<int16_t>{0, 64, 1, 65, 2, 66, kCellListEnd}));

@@ -151,9 +151,9 @@ TEST_F(PlacementCursorTest, TheTerritoryTestLooksForTheHousesCellsAndBuildingsAr
     EXPECT_FALSE(cursor_.PlacementAllowed());
 
     // A neighbour owned by the house (a wall or bib it laid).
-    At(14, 14).owner = 2;
+    At(14, 14).owner = HouseId::kNeutral;
     EXPECT_TRUE(cursor_.PlacementTouchesOwnArea(&building_type));
-    At(14, 14).owner = 3;
+    At(14, 14).owner = HouseId::kSpecial;
     EXPECT_FALSE(cursor_.PlacementTouchesOwnArea(&building_type));
 
     // A neighbour holding one of its buildings; another house's building or a unit does not count.

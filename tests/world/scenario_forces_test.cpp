@@ -196,11 +196,12 @@ TEST_F(MultiplayerStart, TwoPlayersGetTheirSidesAndLevelFourInfantry) {
     }
     EXPECT_EQ(sides, 2);
     ASSERT_NE(PlayerHouse, nullptr);
-    EXPECT_EQ(IndexOf(PlayerHouse->Id()), PlayerHouseIds[0]);
+    EXPECT_EQ(PlayerHouse->Id(), PlayerHouseIds[0]);
     EXPECT_STREQ(PlayerHouse->Name(), "Player0");
     // 4 infantry each (rows 0, 1, 2, 0: E1, E1, E2 or E3, E3), on playable cells near their start.
     const std::map<int32_t, int32_t> counts = InfantryByOwner();
-    EXPECT_EQ(counts, (std::map<int32_t, int32_t>{{PlayerHouseIds[0], 4}, {PlayerHouseIds[1], 4}}));
+    EXPECT_EQ(counts,
+              (std::map<int32_t, int32_t>{{IndexOf(PlayerHouseIds[0]), 4}, {IndexOf(PlayerHouseIds[1]), 4}}));
     for (int32_t i = 0; i < InfantryPool.LiveCount(); ++i) {
         EXPECT_TRUE(GameMap->InMapBounds(CoordToCell(InfantryPool.LiveObjectAt(i)->coord)));
     }

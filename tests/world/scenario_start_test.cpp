@@ -75,7 +75,7 @@ class Campaign : public ScenarioFolder {
         kept_ = {ScenarioNumber,  ScenarioSide,          PlayerFaction, ScenarioDirection,
                  ScenarioVariant, SabotagedBuildingType, CarriedMoney};
         ScenarioSide = 0;
-        PlayerFaction = 0;
+        PlayerFaction = HouseId::kGoodGuy;
         ScenarioDirection = 0;
         ScenarioVariant = 0;
         SabotagedBuildingType = 255;
@@ -113,7 +113,7 @@ class Campaign : public ScenarioFolder {
     struct Kept {
         uint32_t number;
         int8_t side;
-        int8_t faction;
+        HouseIdByte faction;
         int8_t direction;
         int8_t variant;
         uint8_t sabotaged;

@@ -451,7 +451,7 @@ std::string NameAsTheGameMakesIt(const std::string& name) {
     ScenarioNumbersFromName(name);
     if (IsMultiplayerScenario()) return std::string();
     ScenarioDirection = name.size() > 5 && std::toupper(static_cast<unsigned char>(name[5])) == 'W' ? 1 : 0;
-    PlayerFaction = ScenarioSide == 1 ? 1 : 0;
+    PlayerFaction = ScenarioSide == 1 ? HouseId::kBadGuy : HouseId::kGoodGuy;
     char made[kScenarioNameSize];
     ScenarioFileName(made, ScenarioNumber, ScenarioSide, ScenarioDirection, -1);
     return made;
@@ -534,7 +534,7 @@ int RunScenarioCommand(std::span<const char* const> args, ScenarioFrameObserver 
         if (options.all_computer) {
             if (IsMultiplayer()) {
                 for (int32_t i = 0; i < PlayerCount; ++i) {
-                    if (House* house = HouseAt(HouseIdOf(PlayerHouseIds[i]))) GiveSideToComputer(*house);
+                    if (House* house = HouseAt(PlayerHouseIds[i])) GiveSideToComputer(*house);
                 }
             } else if (PlayerHouse != nullptr) {
                 GiveSideToComputer(*PlayerHouse);
