@@ -7,7 +7,6 @@
 
 #include "objects/bullet.h"
 #include "objects/coordinate_math.h"
-#include "objects/game_sound.h"
 #include "objects/target.h"
 
 namespace {

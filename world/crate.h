@@ -33,5 +33,6 @@ CrateOutcome ChooseCrateOutcome(HouseId house, const GameObject* taker);
 int32_t CrateUnitType(HouseId house);
 
 // A mover heading into a cell takes the crate lying there. False when it must not drive on: what the
-// crate gave stands in the cell, or the crate's explosions destroyed the mover.
+// crate gave stands in the cell, or the crate's explosions destroyed the mover. Taking a crate makes
+// units and blasts, so it is defined above the object classes (world/crate_pickup.cpp).
 bool ApplyCrateInCell(CellNumber cell, GameObject& object);

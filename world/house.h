@@ -568,7 +568,8 @@ bool IsAlliedWithObject(const House& house, const GameObject* object);
 // (ReleaseAlliedTargets).
 void FormAlliance(House& house, HouseId id);
 void BreakAlliance(House& house, HouseId id);
-// Every combat object of the side on the map drops a target that belongs to an ally of the side.
+// Every combat object of the side on the map drops a target that belongs to an ally of the side
+// (defined with the objects it reaches, world/house_alliances.cpp).
 void ReleaseAlliedTargets(const House& house);
 
 // The objects' questions about a side by its HouseType id. An id with no side (-1, or a side not in
@@ -671,6 +672,8 @@ void AssignHouseColors(House& house, int32_t credits, int32_t side, int32_t sche
 // message list in the side's colour.
 void SideMessage(int32_t text, const House& house, const char* second, int32_t ticks);
 
+// The player's side, once its pause has run out, hears that its base is under attack and springs its
+// triggers of an attack (defined with the side's frame, world/house_frame.cpp).
 void AnnounceBaseAttacked(House& house);
 // The side's count of factories of a product kind (ObjectKind type numbering) changes by delta; a
 // missing side and other kinds count nothing.

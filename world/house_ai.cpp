@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kRefineryType = 7;
 constexpr int32_t kInfantryTypes = 20;
 constexpr int32_t kUnitTypes = 22;
 
@@ -57,7 +56,7 @@ int32_t PickAiProduction(House& house, int32_t kind) {
         return infantry ? InfantryAllowed(house, house.Id(), id) : UnitAllowed(house, house.Id(), id);
     };
     if (vehicles && !SpecialOptionOn(kSpecialGentleComputer) && !house.IsHuman() &&
-        CensusHas(house, CensusClass::Building, kRefineryType, true) &&
+        CensusHas(house, CensusClass::Building, BuildingId::kProc, true) &&
         !CensusHas(house, CensusClass::Unit, kHarvesterType, false)) {
         const CombatType* harvester = type_at(kHarvesterType);
         if (harvester != nullptr && harvester->scenario_level <= BuildLevel) return kHarvesterType;

@@ -9,7 +9,8 @@ class House;
 
 // One frame of a side: census snapshot, scheduled ends, power clamp, strike waves, the 90- and
 // 900-frame steps, announcements, the special weapons, multiplayer defeat, side triggers, the radar
-// and the sidebar of the player.
+// and the sidebar of the player. It and the sidebar's offer act on the side's forces, so they are
+// defined with the side's frame (world/house_frame.cpp); the choices below need only the sides.
 void RunHouseAI(House& house);
 // The player's sidebar offers what the side may build now: entries without a factory go, and every
 // building of the player's offers the products of its kind that the side may build.

@@ -34,7 +34,6 @@ constexpr int32_t kEyeType = 21;
 constexpr int32_t kTempleType = 20;
 constexpr int32_t kCommType = 4;
 constexpr int32_t kPowerPlantType = 6;
-constexpr int32_t kRefineryType = 7;
 constexpr int32_t kCreatureType = 5;
 
 bool LowPower(const House& house) { return PowerRatio(house) < kFullPower; }
@@ -166,7 +165,7 @@ void Announcements(House& house) {
         house.Set(HouseFlag::kStorageFull, false);
         if (house.Capacity() - house.Stored() < 300 && house.Capacity() > 500 &&
             (CensusHas(house, CensusClass::Building, kPowerPlantType, false) ||
-             CensusHas(house, CensusClass::Building, kRefineryType, false))) {
+             CensusHas(house, CensusClass::Building, BuildingId::kProc, false))) {
             Speech(kSpeechStorageFull);
             house.SetStorageFullPause(kAnnouncementDelay);
         }

@@ -7,25 +7,13 @@
 #include "world/game_session.h"
 #include "world/house.h"
 #include "world/map_arrival.h"
+#include "world/reinforce_parts.h"
 #include "world/tactical_map.h"
 #include "world/team_type.h"
 #include "world/theater.h"
 
 // The entry cells of the deliveries and the temporary team type of a single object. The delivery
 // itself, which makes the objects and puts them on the map, is world/reinforce_delivery.cpp.
-
-namespace {
-
-bool IsKind(const CombatType* type, ObjectKind kind, int32_t id) {
-    return type != nullptr && type->Kind() == kind && type->id == id;
-}
-
-int32_t MapLeft() { return GameMap != nullptr ? GameMap->MapX() : 0; }
-int32_t MapTop() { return GameMap != nullptr ? GameMap->MapY() : 0; }
-int32_t MapWidth() { return GameMap != nullptr ? GameMap->MapWidth() : 0; }
-int32_t MapHeight() { return GameMap != nullptr ? GameMap->MapHeight() : 0; }
-
-}  // namespace
 
 bool KeepsFailedTempTeamType(GameVersion build) {
     return static_cast<int>(build) <= static_cast<int>(GameVersion::V119);

@@ -29,6 +29,8 @@ constexpr int32_t kUnloadWaypoint = 27;
 constexpr int32_t kArrivalSpeech = 12;
 
 // True when the delivery was made (also when nothing reached the map at a source that places nothing).
+// The delivery and the aircraft's flight make and place objects, so they are defined above the object
+// classes (world/reinforce_delivery.cpp).
 bool DeliverReinforcements(TeamType* type);
 // A temporary team of one object and an optional transport; `mission` is a team mission, -1 none.
 bool SendTempTeamReinforcement(House* house, const CombatType* object_type, const CombatType* transport,

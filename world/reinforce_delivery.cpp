@@ -14,6 +14,7 @@
 #include "world/game_session.h"
 #include "world/house.h"
 #include "world/map_arrival.h"
+#include "world/reinforce_parts.h"
 #include "world/team.h"
 #include "world/team_type.h"
 
@@ -42,9 +43,6 @@ class SetupScope {
     bool raised_;
 };
 
-bool IsKind(const CombatType* type, ObjectKind kind, int32_t id) {
-    return type != nullptr && type->Kind() == kind && type->id == id;
-}
 bool IsCarrierType(const CombatType* type) {
     return type->MaxPassengers() > 0 || type->Kind() == ObjectKind::AircraftType;
 }
@@ -66,11 +64,6 @@ void DeleteObjects(std::vector<CombatObject*>& objects, size_t from = 0) {
 bool Place(CombatObject& object, CellNumber cell, Facing facing) {
     return object.PlaceOnMap(CellToCoord(cell), facing);
 }
-
-int32_t MapLeft() { return GameMap != nullptr ? GameMap->MapX() : 0; }
-int32_t MapTop() { return GameMap != nullptr ? GameMap->MapY() : 0; }
-int32_t MapWidth() { return GameMap != nullptr ? GameMap->MapWidth() : 0; }
-int32_t MapHeight() { return GameMap != nullptr ? GameMap->MapHeight() : 0; }
 
 bool InBounds(int32_t cell) { return GameMap != nullptr && GameMap->InMapBounds(cell); }
 

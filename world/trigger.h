@@ -137,6 +137,7 @@ void DeleteHouseTriggersAndTeams(House& house);
 Trigger* FindTriggerByName(const char* name);
 Target TriggerToTarget(const Trigger* trigger);
 void SetTriggerName(Trigger& trigger, const char* name);
+// These two are defined with the triggers' actions (world/trigger_actions.cpp).
 void EnableHouseProduction(House& house);
 // Every live vehicle and infantry on the map of a side that is not human leaves its team and hunts.
 void SendAllToHunt();

@@ -1,11 +1,9 @@
 // The include graph of the sources: every include points down the layers (platform, core, the
 // engines media and net side by side, the simulation world and objects, the front end's interface,
 // the multiplayer games above it and the program's flow above both, the programs and launchers, the
-// tools), no library includes the tools or the tests, and inside the platform and core layers, the
-// sound and network engines and the front end no two modules (a header with its source) reach each
-// other, so the order of the modules can be read from their includes; in the simulation only the
-// sides and the object classes that call them still reach each other, and the classes among
-// themselves stand in one order.
+// tools), no library includes the tools or the tests, and inside every library no two modules (a
+// header with its source) reach each other, so the order of the modules can be read from their
+// includes; the object classes among themselves stand in one order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
