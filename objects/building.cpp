@@ -72,18 +72,18 @@ Building::Building(int32_t type_id, HouseId house)
       countdown{static_cast<int32_t>(GameFrame), 0},
       last_attacker(static_cast<uint8_t>(house)),
       exit_countdown{static_cast<int32_t>(GameFrame), 0} {
-    design_side = static_cast<uint8_t>(SideOf(house));
+    design_side = SideOf(house);
     if (House* side = HouseAt(house)) side->AddLiveBuildings(1);
     if (!type->HasCombatFlag(CombatTypeFlag::kDoubleShot)) discovery |= DiscoveryFlag::kDoubleShot;
     strength = type->max_strength;
     ammo = type->max_ammo;
     const int8_t id = type->id;
     if ((id == BuildingId::kAfld || id == BuildingId::kHand) && house != HouseId::kBadGuy) {
-        design_side = IndexOf(HouseId::kBadGuy);
+        design_side = HouseId::kBadGuy;
         building_flags |= BuildingFlag::kForeign;
     }
     if ((id == BuildingId::kWeap || id == BuildingId::kPyle) && house != HouseId::kGoodGuy) {
-        design_side = IndexOf(HouseId::kGoodGuy);
+        design_side = HouseId::kGoodGuy;
         building_flags |= BuildingFlag::kForeign;
     }
     SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId() && house != HouseId::kNone);
@@ -841,9 +841,9 @@ Building* BuildingType::FindFactory(HouseId house, bool check_allowed, bool even
         if (b == nullptr || b->IsOffMap() || b->owner != house) continue;
         if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::BuildingType)) continue;
         if (b->GetMission() == Mission::Selling) continue;
-        if ((owners & (1u << (b->design_side & 15))) == 0) continue;
+        if ((owners & (1u << (IndexOf(b->design_side) & 15))) == 0) continue;
         const House* side = HouseAt(house);
-        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, HouseIdOf(b->design_side), id))) {
+        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, b->design_side, id))) {
             continue;
         }
         if (!even_if_busy && b->contact != nullptr) continue;
@@ -866,8 +866,8 @@ Building* FindFactoryOf(const CombatType& type, ObjectKind product, HouseId hous
         if (b == nullptr || (live_only && !b->IsLive()) || b->IsOffMap() || b->owner != house) continue;
         if (b->Type()->product_kind != static_cast<uint8_t>(product)) continue;
         if (b->GetMission() == Mission::Selling) continue;
-        if ((type.owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (check_allowed && !SideMayBuild(house, HouseIdOf(b->design_side), type)) continue;
+        if ((type.owners & (1u << (IndexOf(b->design_side) & 15))) == 0) continue;
+        if (check_allowed && !SideMayBuild(house, b->design_side, type)) continue;
         if (!even_if_busy && b->contact != nullptr) continue;
         if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
         found = b;

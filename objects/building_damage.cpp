@@ -452,7 +452,7 @@ void Building::DetachAll(bool all) {
         for (int32_t i = 0; i < BuildingPool.LiveCount() && !other; ++i) {
             const Building* b = BuildingPool.LiveObjectAt(i);
             other = b != this && !b->IsOffMap() && b->owner == owner && b->type->product_kind == kind &&
-                    (mask & (1u << (b->design_side & 15))) != 0;
+                    (mask & (1u << (IndexOf(b->design_side) & 15))) != 0;
         }
         if (!other) CancelProduction(*side, kind);
     }
