@@ -563,7 +563,7 @@ TEST_F(WiredWorld, TheFlagIsCarriedAndDropped) {
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(HandFlagToUnit(*other, false, carrier));
     EXPECT_TRUE(carrier->CarriesFlag());
-    EXPECT_EQ(carrier->carried_flag, IndexOf(other->Id()));
+    EXPECT_EQ(carrier->carried_flag, other->Id());
     EXPECT_EQ(other->FlagLocation(), carrier->AsTarget());
     const CellNumber cell = CoordToCell(carrier->coord);
     ASSERT_TRUE(PlantHouseFlag(*other, false, cell));
