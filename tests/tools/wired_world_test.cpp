@@ -483,7 +483,7 @@ TEST_F(WiredWorld, ArrivingAircraftWithoutATeamHuntOrFlyIn) {
         SCOPED_TRACE(c.type);
         TeamType* type = AllocateTeamType();
         ASSERT_NE(type, nullptr);
-        type->house = static_cast<int8_t>(side.Id());
+        type->house = side.Id();
         type->mission_count = 0;
         type->member_count = 1;
         type->members[0] = AircraftTypeAt(c.type);
