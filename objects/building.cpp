@@ -156,7 +156,7 @@ bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
     const CellNumber cell = CoordToCell(where);
     if (type->Has(BuildingTypeFlag::kWall)) {
         if (CanEnterCell(cell, -1) != PassResult::Free) return false;
-        if (!CreateOverlay(WallOverlayOf(type->id), cell, static_cast<int8_t>(owner))) return false;
+        if (!CreateOverlay(WallOverlayOf(type->id), cell, owner)) return false;
         if (GameMap != nullptr) GameMap->CellAt(cell).owner = owner;
         TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
         delete this;
@@ -184,7 +184,7 @@ bool Building::MarkOnMap(MarkMode mode) {
     const CellNumber cell = Cell();
     if (mode == MarkMode::Put && !was_marked && !IsOffMap()) {
         if (type->Has(BuildingTypeFlag::kWall)) {
-            CreateOverlay(WallOverlayOf(type->id), cell, static_cast<int8_t>(owner));
+            CreateOverlay(WallOverlayOf(type->id), cell, owner);
             TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
             delete this;
             return true;
@@ -201,8 +201,7 @@ bool Building::MarkOnMap(MarkMode mode) {
             if (type->BibInfo(bib_cell, bib)) RemoveBibFromCells(bib, bib_cell);
             break;
         case MarkMode::Put:
-            if (type->BibInfo(bib_cell, bib))
-                PutSmudgeIntoCells(bib, CellToCoord(bib_cell), static_cast<int8_t>(owner));
+            if (type->BibInfo(bib_cell, bib)) PutSmudgeIntoCells(bib, CellToCoord(bib_cell), owner);
             if (GameMap != nullptr) GameMap->PutFootprint(this, cell);
             break;
         case MarkMode::Changed:

@@ -63,8 +63,6 @@ constexpr uint8_t kOccupiedByBuilding = 0x80;
 constexpr uint8_t kNoTemplate = 255;
 constexpr int8_t kNoOverlay = -1;
 constexpr int8_t kNoSmudge = -1;
-// The number for no side in the owner an overlay or smudge hands the cells it is placed on.
-constexpr int8_t kNoHouse = -1;
 
 struct Cell {
     uint8_t flags = 0;
