@@ -67,7 +67,7 @@ constexpr std::array<int16_t, 16> kAtomCells = [] {
 constexpr int16_t kNoCells[] = {E};
 
 void RandomScorch(Coordinate coord) {
-    PlaceSmudge(static_cast<int8_t>(RandomBetween(kFirstScorch, kLastScorch)), coord, -1);
+    PlaceSmudge(static_cast<int8_t>(RandomBetween(kFirstScorch, kLastScorch)), coord, HouseId::kNone);
 }
 
 Coordinate AddOffset(Coordinate base, Coordinate offset) {
@@ -352,7 +352,7 @@ void Anim::Middle() {
     // 3.
     if (type_->HasAnimFlag(AnimFlag::kCrater)) {
         CellHarvest(GameMap->CellAt(cell), 6);
-        PlaceSmudge(kCraterSmudge, centre, -1);
+        PlaceSmudge(kCraterSmudge, centre, HouseId::kNone);
     }
     // 4.
     if (type_->HasAnimFlag(AnimFlag::kFlame)) SpreadFlame();
@@ -377,7 +377,7 @@ void Anim::SpreadFlame() {
             CreateAnim(AnimId::kFire3, point, 0, 2);
         }
     }
-    if (near_point != 0) PlaceSmudge(kFirstScorch, near_point, -1);
+    if (near_point != 0) PlaceSmudge(kFirstScorch, near_point, HouseId::kNone);
     if (RandomBetween(0, 1) != 0 && far_point != 0 && !TerrainStandsAt(far_point)) {
         CreateAnim(AnimId::kSmoke, far_point, 0, 1);
     }

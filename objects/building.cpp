@@ -72,18 +72,18 @@ Building::Building(int32_t type_id, HouseId house)
       countdown{static_cast<int32_t>(GameFrame), 0},
       last_attacker(static_cast<uint8_t>(house)),
       exit_countdown{static_cast<int32_t>(GameFrame), 0} {
-    design_side = static_cast<uint8_t>(SideOf(house));
+    design_side = SideOf(house);
     if (House* side = HouseAt(house)) side->AddLiveBuildings(1);
     if (!type->HasCombatFlag(CombatTypeFlag::kDoubleShot)) discovery |= DiscoveryFlag::kDoubleShot;
     strength = type->max_strength;
     ammo = type->max_ammo;
     const int8_t id = type->id;
     if ((id == BuildingId::kAfld || id == BuildingId::kHand) && house != HouseId::kBadGuy) {
-        design_side = IndexOf(HouseId::kBadGuy);
+        design_side = HouseId::kBadGuy;
         building_flags |= BuildingFlag::kForeign;
     }
     if ((id == BuildingId::kWeap || id == BuildingId::kPyle) && house != HouseId::kGoodGuy) {
-        design_side = IndexOf(HouseId::kGoodGuy);
+        design_side = HouseId::kGoodGuy;
         building_flags |= BuildingFlag::kForeign;
     }
     SetCombatFlag(CombatFlag::kPlayerOwned, house == LocalPlayerHouseId() && house != HouseId::kNone);
@@ -156,7 +156,7 @@ bool Building::PlaceOnMap(Coordinate where, Facing facing_value) {
     const CellNumber cell = CoordToCell(where);
     if (type->Has(BuildingTypeFlag::kWall)) {
         if (CanEnterCell(cell, -1) != PassResult::Free) return false;
-        if (!CreateOverlay(WallOverlayOf(type->id), cell, static_cast<int8_t>(owner))) return false;
+        if (!CreateOverlay(WallOverlayOf(type->id), cell, owner)) return false;
         if (GameMap != nullptr) GameMap->CellAt(cell).owner = owner;
         TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
         delete this;
@@ -184,7 +184,7 @@ bool Building::MarkOnMap(MarkMode mode) {
     const CellNumber cell = Cell();
     if (mode == MarkMode::Put && !was_marked && !IsOffMap()) {
         if (type->Has(BuildingTypeFlag::kWall)) {
-            CreateOverlay(WallOverlayOf(type->id), cell, static_cast<int8_t>(owner));
+            CreateOverlay(WallOverlayOf(type->id), cell, owner);
             TransmitRadio(RadioMessage::OverAndOut, nullptr, nullptr);
             delete this;
             return true;
@@ -201,8 +201,7 @@ bool Building::MarkOnMap(MarkMode mode) {
             if (type->BibInfo(bib_cell, bib)) RemoveBibFromCells(bib, bib_cell);
             break;
         case MarkMode::Put:
-            if (type->BibInfo(bib_cell, bib))
-                PutSmudgeIntoCells(bib, CellToCoord(bib_cell), static_cast<int8_t>(owner));
+            if (type->BibInfo(bib_cell, bib)) PutSmudgeIntoCells(bib, CellToCoord(bib_cell), owner);
             if (GameMap != nullptr) GameMap->PutFootprint(this, cell);
             break;
         case MarkMode::Changed:
@@ -841,9 +840,9 @@ Building* BuildingType::FindFactory(HouseId house, bool check_allowed, bool even
         if (b == nullptr || b->IsOffMap() || b->owner != house) continue;
         if (b->Type()->product_kind != static_cast<uint8_t>(ObjectKind::BuildingType)) continue;
         if (b->GetMission() == Mission::Selling) continue;
-        if ((owners & (1u << (b->design_side & 15))) == 0) continue;
+        if ((owners & (1u << (IndexOf(b->design_side) & 15))) == 0) continue;
         const House* side = HouseAt(house);
-        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, HouseIdOf(b->design_side), id))) {
+        if (check_allowed && (side == nullptr || !BuildingAllowed(*side, b->design_side, id))) {
             continue;
         }
         if (!even_if_busy && b->contact != nullptr) continue;
@@ -866,8 +865,8 @@ Building* FindFactoryOf(const CombatType& type, ObjectKind product, HouseId hous
         if (b == nullptr || (live_only && !b->IsLive()) || b->IsOffMap() || b->owner != house) continue;
         if (b->Type()->product_kind != static_cast<uint8_t>(product)) continue;
         if (b->GetMission() == Mission::Selling) continue;
-        if ((type.owners & (1u << (b->design_side & 15))) == 0) continue;
-        if (check_allowed && !SideMayBuild(house, HouseIdOf(b->design_side), type)) continue;
+        if ((type.owners & (1u << (IndexOf(b->design_side) & 15))) == 0) continue;
+        if (check_allowed && !SideMayBuild(house, b->design_side, type)) continue;
         if (!even_if_busy && b->contact != nullptr) continue;
         if (b->HasCombatFlag(CombatFlag::kPrimary)) return b;
         found = b;

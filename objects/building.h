@@ -33,7 +33,7 @@ class Building final : public CombatObject {
     explicit Building(NoInit tag)
         : CombatObject(tag),
           type(nullptr),
-          design_side(0),
+          design_side(HouseId::kGoodGuy),
           countdown{0, 0},
           last_attacker(0),
           exit_countdown{0, 0} {}
@@ -158,7 +158,7 @@ class Building final : public CombatObject {
 
     const BuildingType* type;
     Factory* factory = nullptr;
-    uint8_t design_side;  // whose designs it builds and whose owner-mask bit it uses
+    HouseIdByte design_side;  // whose designs it builds and whose owner-mask bit it uses
     uint8_t building_flags = 0;
     FrameCountdown countdown;
     BuildingAnimState anim_state = BuildingAnimState::None;

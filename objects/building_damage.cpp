@@ -92,7 +92,7 @@ DamageResult Building::TakeDamage(int32_t& damage, int32_t distance, int32_t war
         Sound("XPLOBIG4", coord);
         for (const int16_t* p = cells; *p != kCellListEnd; ++p) {
             const Coordinate cell_centre = CellToCoord(static_cast<CellNumber>(Cell() + *p));
-            PlaceSmudge(static_cast<int8_t>(RandomBetween(0, 5)), cell_centre, -1);
+            PlaceSmudge(static_cast<int8_t>(RandomBetween(0, 5)), cell_centre, HouseId::kNone);
             if (RandomBetween(0, 1) == 1) {
                 const Coordinate at = ScatterCoord(false, 128, cell_centre);
                 const int32_t delay = RandomBetween(0, 7);
@@ -187,9 +187,9 @@ void Building::SpawnSurvivors(GameObject* demolisher_object) {
         }
         if (RandomBetween(0, 3) != 0) {
             const int8_t crater = static_cast<int8_t>(RandomBetween(0, 5));
-            PlaceSmudge(crater, ScatterCoord(false, 128, cell_centre), -1);
+            PlaceSmudge(crater, ScatterCoord(false, 128, cell_centre), HouseId::kNone);
         } else {
-            PlaceSmudge(static_cast<int8_t>(RandomBetween(6, 11)), cell_centre, -1);
+            PlaceSmudge(static_cast<int8_t>(RandomBetween(6, 11)), cell_centre, HouseId::kNone);
         }
     }
 }
@@ -430,7 +430,7 @@ bool Building::CaptureBy(HouseId house) {
     // 7.
     if (has_bib) {
         RemoveBibFromCells(bib, bib_cell);
-        PutSmudgeIntoCells(bib, CellToCoord(bib_cell), static_cast<int8_t>(house));
+        PutSmudgeIntoCells(bib, CellToCoord(bib_cell), house);
     }
     // 8.
     if (House* side = HouseAt(house); set_aside != 0 && side != nullptr) StoreHarvest(*side, set_aside);
@@ -452,7 +452,7 @@ void Building::DetachAll(bool all) {
         for (int32_t i = 0; i < BuildingPool.LiveCount() && !other; ++i) {
             const Building* b = BuildingPool.LiveObjectAt(i);
             other = b != this && !b->IsOffMap() && b->owner == owner && b->type->product_kind == kind &&
-                    (mask & (1u << (b->design_side & 15))) != 0;
+                    (mask & (1u << (IndexOf(b->design_side) & 15))) != 0;
         }
         if (!other) CancelProduction(*side, kind);
     }

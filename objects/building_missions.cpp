@@ -559,7 +559,7 @@ GameObject* Building::FireAt(Target aim, int32_t weapon) {
         SetBuildingFlag(BuildingFlag::kCharging, false);
         anim_stage.Set(0, 0);
         FrontEnd().laser_beam(FiringCoord(), aim_point);
-        PlaceSmudge(static_cast<int8_t>(RandomBetween(6, 11)), aim_point, -1);
+        PlaceSmudge(static_cast<int8_t>(RandomBetween(6, 11)), aim_point, HouseId::kNone);
     } else {
         CreateAttachedAnim(34, FiringCoord(), nullptr);
     }

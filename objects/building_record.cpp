@@ -32,7 +32,7 @@ bool Building::AnimStateField::Load(uint32_t raw, BuildingAnimState& state) {
 bool Building::FinishRecord(const RecordReader& reader) {
     factory = nullptr;
     // 255: no side (a building whose owner has no side object).
-    const bool good = reader.Whole() && (design_side == 255 || RecordHouseInRange(design_side)) &&
+    const bool good = reader.Whole() && RecordHouseInRange(IndexOf(design_side)) &&
                       (last_attacker == 255 || RecordHouseInRange(last_attacker)) &&
                       RecordTargetInRange(demolisher) &&
                       CombatLevelsInRange(*this, coded_next, coded_trigger, coded_contact);

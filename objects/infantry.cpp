@@ -165,14 +165,14 @@ void Infantry::TakeSpot(Coordinate at) {
     if (GameMap == nullptr || at == 0) return;
     Cell& cell = GameMap->CellAt(CoordToCell(at));
     cell.occupancy |= static_cast<uint8_t>(1u << SubCellOfCoord(at));
-    cell.infantryOwner = static_cast<uint8_t>(owner);
+    cell.infantryOwner = owner;
 }
 
 void Infantry::FreeSpot(Coordinate at) {
     if (GameMap == nullptr || at == 0) return;
     Cell& cell = GameMap->CellAt(CoordToCell(at));
     cell.occupancy &= static_cast<uint8_t>(~(1u << SubCellOfCoord(at)));
-    if ((cell.occupancy & kOccupancySpots) == 0) cell.infantryOwner = 255;
+    if ((cell.occupancy & kOccupancySpots) == 0) cell.infantryOwner = HouseId::kNone;
 }
 
 bool Infantry::PlaceOnMap(Coordinate place, Facing facing_value) {
@@ -283,8 +283,8 @@ PassResult Infantry::CanEnterCell(CellNumber cell, int32_t /*facing*/) const {
     if (count == 0 && (at.occupancy & kOccupiedByVehicle)) return PassResult::Blocked;
     // 5.
     const bool all_spots = (at.occupancy & kOccupancySpots) == kOccupancySpots;
-    if (at.infantryOwner != 255 && at.infantryOwner != static_cast<uint8_t>(IndexOf(owner))) {
-        if (HousesAllied(owner, HouseIdOf(static_cast<int8_t>(at.infantryOwner)))) {
+    if (at.infantryOwner != HouseId::kNone && at.infantryOwner != HouseIdByte(owner)) {
+        if (HousesAllied(owner, at.infantryOwner)) {
             if (all_spots) count = std::max(count, 2);
         } else {
             count = armed ? std::max(count, 3) : kBlocked;

@@ -379,7 +379,7 @@ void TrackedVehicle::CrushInCell(CellNumber cell, bool warn, ScatterScope scope)
             object->RecordKill(this);
             object->RemoveFromMap();
             delete object;
-            CreateOverlay(kSquishOverlay, CoordToCell(coord), -1);
+            CreateOverlay(kSquishOverlay, CoordToCell(coord), HouseId::kNone);
             crushed = true;
         }
         object = following;

@@ -560,11 +560,11 @@ void Unit::OnCellEntered(bool arrived) {
         if (House* flag_house = HouseAt(cell->owner)) HandFlagToUnit(*flag_house, false, this);
     }
     if (CarriesFlag()) {
-        if (HouseIdOf(carried_flag) == LocalPlayerHouseId() && !IsOwnedByPlayer())
+        if (carried_flag == LocalPlayerHouseId() && !IsOwnedByPlayer())
             RevealAroundForPlayer(here, type_->sight);
         const House* home = HouseAt(owner);
         if (arrived && home != nullptr && home->FlagHome() == here) {
-            House* flag_house = HouseAt(HouseIdOf(carried_flag));
+            House* flag_house = HouseAt(carried_flag);
             if (flag_house != nullptr) PlantHouseFlag(*flag_house, false, here);
             carried_flag = kNoFlag;
             if (flag_house != nullptr) ScheduleHouseDestruction(*flag_house);
@@ -820,7 +820,7 @@ FireResult Unit::CanFireAt(Target aim, int32_t weapon) const {
 
 void Unit::StopEverything() {
     if (CarriesFlag()) {
-        House* flag_house = HouseAt(HouseIdOf(carried_flag));
+        House* flag_house = HouseAt(carried_flag);
         carried_flag = kNoFlag;
         if (flag_house != nullptr) PlantHouseFlag(*flag_house, false, CoordToCell(coord));
     }
@@ -877,8 +877,8 @@ void Unit::VoiceAttack() {
 }
 
 void Unit::AttachFlag(HouseId house) {
-    if (IndexOf(house) == kNoFlag || IndexOf(house) < 0 || CarriesFlag()) return;
-    carried_flag = static_cast<uint8_t>(IndexOf(house));
+    if (IndexOf(house) == kNoFlag.Byte() || IndexOf(house) < 0 || CarriesFlag()) return;
+    carried_flag = house;
     MarkOnMap(MarkMode::Changed);
 }
 
@@ -994,7 +994,7 @@ void Unit::Draw(int32_t x, int32_t y, int32_t window) {
     }
     if (CarriesFlag()) {
         const uint8_t* flag = FlagShape();
-        const uint8_t* remap = HouseColorRemapOf(HouseIdOf(carried_flag), false);
+        const uint8_t* remap = HouseColorRemapOf(carried_flag, false);
         if (flag != nullptr) {
             FrontEnd().draw_shape(flag, static_cast<int32_t>(GameFrame % 14), x, y, window, 0x100 | 0x200,
                                   remap, nullptr);

@@ -19,7 +19,7 @@ constexpr int32_t kUnitPoolCapacity = 300;
 namespace TrackedFlag {
 constexpr uint8_t kHarvesting = 0x01;  // harvesting where it stands
 }  // namespace TrackedFlag
-constexpr uint8_t kNoFlag = 255;
+constexpr HouseIdByte kNoFlag = HouseId::kNone;
 
 // The unloading points of a landing craft's passengers, from the corner of its cell.
 constexpr Coordinate kShoreUnloadPoints[4] = {0x800080, 0x400040, 0x4000C0, 0xC00040};
@@ -123,7 +123,7 @@ class Unit final : public TargetingVehicle {
     }
     bool FinishRecord(const RecordReader& reader);
 
-    uint8_t carried_flag = kNoFlag;
+    HouseIdByte carried_flag = kNoFlag;
 
   private:
     bool IsType(int32_t id) const { return type_->id == id; }

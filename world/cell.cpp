@@ -58,7 +58,7 @@ void WriteCellRecord(const Cell& cell, uint8_t* out) {
     out[8] = static_cast<uint8_t>(cell.smudge);
     out[9] = cell.smudgeData;
     out[10] = cell.owner.Byte();
-    out[11] = cell.infantryOwner;
+    out[11] = cell.infantryOwner.Byte();
     PutU32(out + 12, SlotWord(cell.occupiers));
     for (int i = 0; i < 3; ++i) PutU32(out + 16 + 4 * i, SlotWord(cell.overlappers[i]));
     out[28] = cell.occupancy;
@@ -77,7 +77,7 @@ bool ReadCellRecord(const uint8_t* in, Cell& cell) {
     cell.smudge = static_cast<int8_t>(in[8]);
     cell.smudgeData = in[9];
     cell.owner = HouseIdByte::FromByte(in[10]);
-    cell.infantryOwner = in[11];
+    cell.infantryOwner = HouseIdByte::FromByte(in[11]);
     cell.occupiers = SlotFromWord(GetU32(in + 12));
     for (int i = 0; i < 3; ++i) cell.overlappers[i] = SlotFromWord(GetU32(in + 16 + 4 * i));
     cell.occupancy = in[28];

@@ -63,21 +63,19 @@ constexpr uint8_t kOccupiedByBuilding = 0x80;
 constexpr uint8_t kNoTemplate = 255;
 constexpr int8_t kNoOverlay = -1;
 constexpr int8_t kNoSmudge = -1;
-// The number for no side in the owner an overlay or smudge hands the cells it is placed on.
-constexpr int8_t kNoHouse = -1;
 
 struct Cell {
     uint8_t flags = 0;
     uint8_t reserved1[3] = {};
-    uint8_t templateType = kNoTemplate;  // TileTemplateType id
-    uint8_t icon = 0;                    // row × template width + column
-    int8_t overlay = kNoOverlay;         // OverlayType id
-    uint8_t overlayData = 0;             // wall damage and connections, concrete piece, mineral stage
-    int8_t smudge = kNoSmudge;           // SmudgeType id
-    uint8_t smudgeData = 0;              // crater depth or bib piece
-    HouseIdByte owner = HouseId::kNone;  // builder of a wall or bib, or the flag's house
-    uint8_t infantryOwner = 255;         // house of the infantry standing here, 255 none
-    uint8_t unused12[4] = {};            // the struct has no padding (see CellsAreCleared)
+    uint8_t templateType = kNoTemplate;          // TileTemplateType id
+    uint8_t icon = 0;                            // row × template width + column
+    int8_t overlay = kNoOverlay;                 // OverlayType id
+    uint8_t overlayData = 0;                     // wall damage and connections, concrete piece, mineral stage
+    int8_t smudge = kNoSmudge;                   // SmudgeType id
+    uint8_t smudgeData = 0;                      // crater depth or bib piece
+    HouseIdByte owner = HouseId::kNone;          // builder of a wall or bib, or the flag's house
+    HouseIdByte infantryOwner = HouseId::kNone;  // side of the infantry standing here
+    uint8_t unused12[4] = {};                    // the struct has no padding (see CellsAreCleared)
     GameObject* occupiers = nullptr;
     GameObject* overlappers[3] = {};
     uint8_t occupancy = 0;

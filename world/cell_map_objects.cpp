@@ -170,7 +170,7 @@ void CellMap::PickSpread(int32_t picks) {
                 continue;
             const int8_t mineral =
                 static_cast<int8_t>(RandomBetween(kOverlayFirstMineral, kOverlayLastMineral));
-            CreateOverlay(mineral, CellNumberOf(neighbour), kNoHouse);
+            CreateOverlay(mineral, CellNumberOf(neighbour), HouseId::kNone);
             neighbour.overlayData = 1;
             break;
         }

@@ -28,6 +28,6 @@ void ResetMapState() {
     TheMap.templates.ResetPool();
     TheMap.smudges.ResetPool();
     TheMap.overlays.ResetPool();
-    TheMap.overlay_placement_owner = kNoHouse;
-    TheMap.smudge_placement_owner = kNoHouse;
+    TheMap.overlay_placement_owner = HouseId::kNone;
+    TheMap.smudge_placement_owner = HouseId::kNone;
 }

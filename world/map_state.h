@@ -34,9 +34,9 @@ struct MapState {
     // One trigger per cell, read only while the cell's trigger flag is set; sized with the cells.
     Vector<Trigger*> cell_triggers;
     // The owner the overlay being placed gives a wall's cell, and the one the smudge being laid gives
-    // a bib's cells; kNoHouse outside a placement.
-    int8_t overlay_placement_owner = kNoHouse;
-    int8_t smudge_placement_owner = kNoHouse;
+    // a bib's cells; no side outside a placement.
+    HouseIdByte overlay_placement_owner = HouseId::kNone;
+    HouseIdByte smudge_placement_owner = HouseId::kNone;
 };
 extern MapState TheMap;
 

@@ -86,7 +86,7 @@ OverlayType::OverlayType(int8_t typeId, const OverlayTypeRow& typeRow)
       row(typeRow) {}
 
 bool OverlayType::CreateAndPlace(HouseId /*house*/, CellNumber cell) const {
-    return CreateOverlay(id, cell, kNoHouse);
+    return CreateOverlay(id, cell, HouseId::kNone);
 }
 
 GameObject* OverlayType::CreateObject(HouseId /*house*/) const { return AllocateOverlay(id); }
@@ -161,13 +161,13 @@ bool PutRoad(Cell& cell) {
     return true;
 }
 
-bool PutWall(Cell& cell, int8_t id, int8_t owner) {
+bool PutWall(Cell& cell, int8_t id, HouseId owner) {
     if (!IsCellClear(cell) || cell.overlay == kOverlayFlagPole) return false;
     cell.overlay = id;
     cell.overlayData = 0;
     CellRedraw(cell, false);
     CellWallUpdate(cell);
-    if (owner != kNoHouse) cell.owner = HouseIdOf(owner);
+    if (owner != HouseId::kNone) cell.owner = owner;
     CellRecalcLand(cell);
     return true;
 }
@@ -201,7 +201,7 @@ void PutOther(Cell& cell, int8_t id) {
 
 }  // namespace
 
-bool PutOverlayIntoCell(int8_t id, CellNumber number, int8_t owner) {
+bool PutOverlayIntoCell(int8_t id, CellNumber number, HouseId owner) {
     if (OverlayRowOf(id) == nullptr || !CellOnMap(number)) return false;
     Cell& cell = GameMap->CellAt(number);
     if (id == kOverlayRoad) return PutRoad(cell);
@@ -214,7 +214,7 @@ Overlay::Overlay(int8_t typeId) : type_(OverlayTypeAt(typeId)) {}
 
 Overlay::Overlay(NoInit tag) : GameObject(tag) {
     type_ = nullptr;
-    OverlayPlacementOwner = kNoHouse;
+    OverlayPlacementOwner = HouseId::kNone;
 }
 
 Overlay::~Overlay() {
@@ -241,13 +241,13 @@ void FreeOverlay(Overlay* object) {
     if (object != nullptr) object->Delete();
 }
 
-bool CreateOverlay(int8_t id, CellNumber cell, int8_t owner) {
+bool CreateOverlay(int8_t id, CellNumber cell, HouseId owner) {
     if (!CellOnMap(cell)) return false;
     return PutDownWithOwner(OverlayPool, AllocateOverlay(id), OverlayPlacementOwner, owner,
                             CellToCoord(cell));
 }
 
-void RequestConcrete(Cell& cell) { CreateOverlay(kOverlayConcrete, CellNumberOf(cell), kNoHouse); }
+void RequestConcrete(Cell& cell) { CreateOverlay(kOverlayConcrete, CellNumberOf(cell), HouseId::kNone); }
 
 void ReadOverlays(const char* scenarioText) {
     for (const SectionLine& line : ReadSectionLines("OVERLAY", scenarioText, ",\r\n")) {
@@ -255,6 +255,6 @@ void ReadOverlays(const char* scenarioText) {
         if (id == kNoOverlay) continue;
         if (IsCrateOverlay(id) && GameType != GameMode::Single) continue;
         if (line.keyNumber < 64 || line.keyNumber > 4032) continue;
-        CreateOverlay(id, static_cast<CellNumber>(line.keyNumber), kNoHouse);
+        CreateOverlay(id, static_cast<CellNumber>(line.keyNumber), HouseId::kNone);
     }
 }

@@ -114,7 +114,7 @@ void LoadOverlayShapes(Theater theater);
 
 // Puts the overlay into the cell by the rules of its kind, the owner going to walls. False only for a
 // refused wall.
-bool PutOverlayIntoCell(int8_t id, CellNumber cell, int8_t owner);
+bool PutOverlayIntoCell(int8_t id, CellNumber cell, HouseId owner);
 
 // An overlay on the map lives only while it writes itself into its cell: putting it down applies the
 // rules of its kind, and it then deletes itself at once. Its pool holds a single element, so nothing
@@ -157,7 +157,7 @@ class Overlay : public GameObject {
 // The overlays' pool and the owner the overlay being placed gives a wall's cell, of the map level's
 // state.
 inline TypedPool<Overlay>& OverlayPool = TheMap.overlays;
-inline int8_t& OverlayPlacementOwner = TheMap.overlay_placement_owner;
+inline HouseIdByte& OverlayPlacementOwner = TheMap.overlay_placement_owner;
 
 // An overlay of the type off the map; null for an unknown id or while the pool's element is taken.
 Overlay* AllocateOverlay(int8_t typeId);
@@ -167,7 +167,7 @@ void FreeOverlay(Overlay* object);
 // Creates an overlay and puts it into the cell, the owner going to walls (CreateAndPlace of the
 // type). True when the pool had an element; false, creating nothing, for an unknown id, a cell off
 // the map, or while another overlay is being placed. Nothing is placed while no game runs.
-bool CreateOverlay(int8_t id, CellNumber cell, int8_t owner);
+bool CreateOverlay(int8_t id, CellNumber cell, HouseId owner);
 // The concrete asked for in a cell (the partner of a concrete cell, or a gap).
 void RequestConcrete(Cell& cell);
 

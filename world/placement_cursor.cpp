@@ -97,7 +97,9 @@ CellNumber PlacementCursor::SetPlacementCell(CellNumber cell) {
 
 bool PlacementCursor::PlacementTouchesOwnArea(const ObjectType* type) const {
     if (footprint_ == nullptr || type == nullptr || type->Kind() != ObjectKind::BuildingType) return true;
-    const HouseId house = HouseIdOf(PendingPlacementHouse);
+    // With no side placing, no neighbour is its own, not even a cell nobody owns.
+    const HouseId house = PendingPlacementHouse;
+    if (IndexOf(house) < 0) return false;
     for (const int16_t* offset = footprint_; *offset != kCellListEnd; ++offset) {
         const int32_t covered = cell_ + offset_ + *offset;
         if (!InPlayableArea(covered)) return false;
@@ -165,7 +167,7 @@ bool BeginPlacementCursor(PlacementCursor& cursor, House* house, GameObject* pro
     cursor.View().SetSellMode(0);
     PendingPlacement = product;
     PendingPlacementType = product->TypeOf();
-    PendingPlacementHouse = static_cast<uint8_t>(house->Id());
+    PendingPlacementHouse = house->Id();
     cursor.SetPlacementShape(product->OccupyCellList(true));
     cursor.SetPlacementCell(CoordToCell(factory->coord));
     factory->MarkOnMap(MarkMode::Changed);

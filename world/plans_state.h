@@ -18,7 +18,7 @@ constexpr int32_t kTeamTypePoolCapacity = 40;
 // The scenario's waypoints (world/tactical_map.h).
 constexpr int32_t kWaypointCount = 28;
 // The house of no pending placement.
-constexpr uint8_t kNoPendingHouse = 255;
+constexpr HouseIdByte kNoPendingHouse = HouseId::kNone;
 
 // The team fields of a member object, kept by the member's pool and slot.
 struct TeamMemberLink {
@@ -56,7 +56,7 @@ struct PlansState {
     int16_t waypoints[kWaypointCount];
     // The type of the finished building waiting to be placed and the house id placing it.
     const ObjectType* pending_placement_type = nullptr;
-    uint8_t pending_placement_house = kNoPendingHouse;
+    HouseIdByte pending_placement_house = kNoPendingHouse;
 };
 // Made in world/plans_pools.cpp, where its pools' element classes are whole.
 extern PlansState ThePlans;
@@ -69,7 +69,7 @@ inline GrowingVector<Trigger*> (&HouseTriggerLists)[kHouseTypeCount] = ThePlans.
 inline BasePlan& TheBasePlan = ThePlans.base_plan;
 inline int16_t (&Waypoints)[kWaypointCount] = ThePlans.waypoints;
 inline const ObjectType*& PendingPlacementType = ThePlans.pending_placement_type;
-inline uint8_t& PendingPlacementHouse = ThePlans.pending_placement_house;  // house id; kNoPendingHouse none
+inline HouseIdByte& PendingPlacementHouse = ThePlans.pending_placement_house;  // kNoPendingHouse none
 
 // The cell of a waypoint, -1 when it is not set or outside the table.
 inline int32_t WaypointCell(int32_t waypoint) {

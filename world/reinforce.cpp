@@ -71,7 +71,7 @@ bool SendTempTeamReinforcement(House* house, const CombatType* object_type, cons
     SetTeamTypeName(*type, "TEMP");
     type->temporary = true;
     type->Set(TeamTypeFlag::kReinforce, false);
-    type->house = static_cast<int8_t>(house->Id());
+    type->house = house->Id();
     type->members[0] = object_type;
     type->member_counts[0] = 1;
     type->member_count = 1;

@@ -279,7 +279,7 @@ bool ReadPaddedName(RecordStream& stream, char* name, uint32_t size) {
 
 // What the globals block read, put in place only when the whole file was good.
 struct LoadedGlobals {
-    int32_t player_house = -1;
+    HouseId player_house = HouseId::kNone;
     uint32_t frame = 0;
     std::vector<Target> selected;
     int32_t build_level = 0;
@@ -298,11 +298,12 @@ struct LoadedGlobals {
 
 bool ReadGlobals(RecordStream& stream, LoadedGlobals& g) {
     SavedScenarioState& s = g.scenario;
+    int32_t player_house = 0;
     int32_t scenario = 0;
     int32_t frame = 0;
-    if (!ReadI32(stream, g.player_house) || !ReadI32(stream, scenario) || !ReadI32(stream, frame))
-        return false;
-    if (!RecordHouseInRange(g.player_house)) return false;
+    if (!ReadI32(stream, player_house) || !ReadI32(stream, scenario) || !ReadI32(stream, frame)) return false;
+    if (!RecordHouseInRange(player_house)) return false;
+    g.player_house = HouseIdOf(player_house);
     s.scenario_number = scenario;
     g.frame = static_cast<uint32_t>(frame);
     if (!ReadName(stream, s.win_movie, kSavedMovieNameSize) ||
@@ -423,8 +424,8 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size, GameVersion build) {
         if (!RebuildList(DisplayLayers[i], layers[i])) return false;
     }
     if (!RebuildList(SelectedList, globals.selected)) return false;
-    House* player = globals.player_house >= 0 ? HouseAt(HouseIdOf(globals.player_house)) : nullptr;
-    if (globals.player_house >= 0 && player == nullptr) return false;
+    House* player = HouseAt(globals.player_house);
+    if (globals.player_house != HouseId::kNone && player == nullptr) return false;
     if (!RebuildSavedTables()) return false;
 
     SetPlayerHouse(player);
@@ -461,7 +462,7 @@ bool WriteWorld(RecordStream& stream, const char* description, const SavedScenar
                 const PoolSlot pools[kSavedPoolCount], SavedGlobalsLayout layout) {
     uint8_t header[kSaveDescriptionField];
     BuildSaveHeader(description, header);
-    const uint8_t side = PlayerHouse != nullptr ? static_cast<uint8_t>(PlayerHouse->Id()) : 0xFF;
+    const uint8_t side = HouseIdByte(PlayerHouse != nullptr ? PlayerHouse->Id() : HouseId::kNone).Byte();
     if (!WriteBytes(stream, header, sizeof header) ||
         !stream.WriteU32(static_cast<uint32_t>(scenario.scenario_number)) || !Write8(stream, side) ||
         !stream.WriteU32(kSavedGameVersion)) {

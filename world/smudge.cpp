@@ -61,7 +61,7 @@ SmudgeType::SmudgeType(int8_t typeId, const SmudgeTypeRow& typeRow)
       row(typeRow) {}
 
 bool SmudgeType::CreateAndPlace(HouseId /*house*/, CellNumber cell) const {
-    return CellOnMap(cell) && PlaceSmudge(id, CellToCoord(cell), kNoHouse);
+    return CellOnMap(cell) && PlaceSmudge(id, CellToCoord(cell), HouseId::kNone);
 }
 
 GameObject* SmudgeType::CreateObject(HouseId /*house*/) const { return AllocateSmudge(id); }
@@ -120,7 +120,7 @@ void DrawSmudge(int32_t id, int32_t frame, int32_t x, int32_t y) {
     FrontEnd().draw_shape(SmudgeShape(id), frame, x, y, kTacticalWindow, 0, nullptr, nullptr);
 }
 
-void PutSmudgeIntoCells(int8_t id, Coordinate coord, int8_t owner) {
+void PutSmudgeIntoCells(int8_t id, Coordinate coord, HouseId owner) {
     const SmudgeTypeRow* row = SmudgeRowOf(id);
     if (row == nullptr) return;
     const CellNumber origin = CoordToCell(coord);
@@ -132,7 +132,7 @@ void PutSmudgeIntoCells(int8_t id, Coordinate coord, int8_t owner) {
             if (row->flags & kSmudgeBib) {
                 cell.smudge = id;
                 cell.smudgeData = static_cast<uint8_t>(y * row->width + x);
-                cell.owner = HouseIdOf(owner);
+                cell.owner = owner;
             } else if (IsCellClear(cell)) {
                 if (IsCraterSmudge(id) && IsCraterSmudge(cell.smudge)) {
                     if (cell.smudgeData < kMaxCraterDepth) ++cell.smudgeData;
@@ -172,7 +172,7 @@ void FreeSmudge(Smudge* object) {
     if (object != nullptr) object->Delete();
 }
 
-bool PlaceSmudge(int8_t id, Coordinate coord, int8_t owner) {
+bool PlaceSmudge(int8_t id, Coordinate coord, HouseId owner) {
     if (coord == kNoCoordinate) return false;
     return PutDownWithOwner(SmudgePool, AllocateSmudge(id), SmudgePlacementOwner, owner, coord);
 }
@@ -206,7 +206,7 @@ void ReadSmudges(const char* scenarioText) {
         const long number = std::strtol(cellText, nullptr, 10);
         if (!CellOnMap(static_cast<int32_t>(number)) || number != static_cast<int16_t>(number)) continue;
         const CellNumber cell = static_cast<CellNumber>(number);
-        if (!PlaceSmudge(id, CellToCoord(cell), kNoHouse)) continue;
+        if (!PlaceSmudge(id, CellToCoord(cell), HouseId::kNone)) continue;
         const int32_t data = dataText != nullptr ? std::atoi(dataText) : 0;
         Cell& placed = GameMap->CellAt(cell);
         if (placed.smudge == id && data != 0) placed.smudgeData = static_cast<uint8_t>(data);

@@ -75,7 +75,7 @@ void DrawSmudge(int32_t id, int32_t frame, int32_t x, int32_t y);
 // Lays the smudge at the exact coordinate: a bib gives the cells of its rectangle their pieces and
 // the owner; a crater or scorch mark marks clear cells (a crater deepens a crater). Cells outside the
 // playable rectangle are skipped.
-void PutSmudgeIntoCells(int8_t id, Coordinate coord, int8_t owner);
+void PutSmudgeIntoCells(int8_t id, Coordinate coord, HouseId owner);
 
 // A smudge on the map lives only while it writes itself into the cells: putting it down lays it, and
 // it then deletes itself at once. Its pool holds a single element.
@@ -114,7 +114,7 @@ class Smudge : public GameObject {
 
 // The smudges' pool and the owner the smudge being laid gives a bib's cells, of the map level's state.
 inline TypedPool<Smudge>& SmudgePool = TheMap.smudges;
-inline int8_t& SmudgePlacementOwner = TheMap.smudge_placement_owner;
+inline HouseIdByte& SmudgePlacementOwner = TheMap.smudge_placement_owner;
 
 // A smudge of the type off the map; null for an unknown id or while the pool's element is taken.
 Smudge* AllocateSmudge(int8_t typeId);
@@ -124,7 +124,7 @@ void FreeSmudge(Smudge* object);
 // Creates a smudge and lays it at the exact coordinate, the owner going to a bib's cells. True when
 // the pool had an element; false for an unknown id or no coordinate. Nothing is laid while no game
 // runs.
-bool PlaceSmudge(int8_t id, Coordinate coord, int8_t owner);
+bool PlaceSmudge(int8_t id, Coordinate coord, HouseId owner);
 
 // A bib's rectangle from the cell loses its smudge and owner, except cells that hold a wall.
 void RemoveBibFromCells(int8_t id, CellNumber cell);

@@ -5,6 +5,7 @@
 #include "objects/coordinate.h"
 #include "objects/target.h"
 #include "world/cell_map.h"
+#include "world/house_id.h"
 #include "world/theater.h"
 
 // The theater table, the waypoints and the simulation's half of the tactical-map level.
@@ -48,7 +49,7 @@ class TacticalMapBase : public CellMap {
     static constexpr uint8_t kBandPending = 0x40;
     static constexpr uint8_t kShroudPass = 0x80;
     // The pending house when nobody places a building.
-    static constexpr uint8_t kNoHouse = 255;
+    static constexpr HouseIdByte kNoHouse = HouseId::kNone;
 
     // This level shows the view (its size from the cell map's default until the interface sets its own).
     TacticalMapBase() { shows_view_ = true; }
@@ -110,7 +111,7 @@ class TacticalMapBase : public CellMap {
     int32_t placement_allowed_ = 0;
     GameObject* pending_object_ = nullptr;
     const void* pending_type_ = nullptr;
-    uint8_t pending_house_ = kNoHouse;
+    HouseIdByte pending_house_ = kNoHouse;
     int32_t view_x_ = 0;
     int32_t view_y_ = 8;
     Coordinate pending_coord_ = 0;

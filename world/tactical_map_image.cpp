@@ -28,7 +28,7 @@ void TacticalMapBase::WriteImage(RecordWriter& writer) const {
     writer.Put32(static_cast<uint32_t>(placement_allowed_));
     writer.Put32(pending_object_ != nullptr ? pending_object_->AsTarget() : 0);
     writer.Put32(0);  // the pending type
-    writer.Put8(pending_house_);
+    writer.Put8(pending_house_.Byte());
     writer.Put32(static_cast<uint32_t>(view_x_));
     writer.Put32(static_cast<uint32_t>(view_y_));
     writer.Put32(pending_coord_);
@@ -80,7 +80,7 @@ bool TacticalMapBase::ReadImage(RecordReader& reader) {
     pending_object_ = nullptr;
     pending_type_ = nullptr;
     pending_target_ = static_cast<Target>(pending);
-    pending_house_ = pending_house;
+    pending_house_ = HouseIdByte::FromByte(pending_house);
     view_x_ = view_x;
     view_y_ = view_y;
     pending_coord_ = requested;

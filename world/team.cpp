@@ -39,7 +39,7 @@ const TeamMissionStep* Team::CurrentMission() const {
 }
 
 bool Team::FinishRecord(const RecordReader& reader) {
-    return !reader.Overflowed() && coded_house >= -1 && coded_house < kHouseTypeCount &&
+    return !reader.Overflowed() && IndexOf(coded_house) >= -1 && IndexOf(coded_house) < kHouseTypeCount &&
            (coded_type == kNoTarget || TargetKindOf(coded_type) == TargetKind::TeamType);
 }
 

@@ -115,7 +115,7 @@ class Team : public Entity {
 
     Target coded_type = kNoTarget;
     Target coded_first = kNoTarget;
-    int8_t coded_house = -1;
+    HouseIdByte coded_house = HouseId::kNone;
 };
 
 // The pool stands in the sides' plans (TeamPool: world/plans_state.h).

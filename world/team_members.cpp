@@ -79,13 +79,13 @@ Team::~Team() {
 
 void Team::EncodePointers() {
     coded_type = TeamTypeToTarget(type);
-    coded_house = static_cast<int8_t>(house != nullptr ? IndexOf(house->Id()) : -1);
+    coded_house = house != nullptr ? house->Id() : HouseId::kNone;
     coded_first = first_member != nullptr ? first_member->AsTarget() : kNoTarget;
 }
 
 void Team::DecodePointers() {
     type = TargetToTeamType(coded_type);
-    house = HouseAt(HouseIdOf(coded_house));
+    house = HouseAt(coded_house);
     first_member = dynamic_cast<MobileUnit*>(TargetToObject(coded_first));
 }
 

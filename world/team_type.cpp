@@ -71,7 +71,7 @@ class ValueFields {
 };
 
 void ReadHead(TeamType& type, ValueFields& fields) {
-    type.house = static_cast<int8_t>(HouseTypeFromName(fields.Text()));
+    type.house = HouseTypeFromName(fields.Text());
     for (int32_t bit = 1; bit <= 5; ++bit) {
         type.Set(static_cast<uint8_t>(1u << bit), (fields.Number() & 1) != 0);
     }
@@ -122,7 +122,7 @@ TeamType::TeamType()
       initial_count(0),
       max_teams(0),
       fourth(0),
-      house(-1),
+      house(HouseId::kNone),
       mission_count(0),
       missions{},
       member_count(0),
@@ -167,7 +167,7 @@ bool TeamType::MemberField::Load(uint32_t reference, const CombatType*& type) co
 
 bool TeamType::FinishRecord(const RecordReader& reader) {
     ini_name[kTeamTypeNameLength] = '\0';
-    if (!reader.Whole() || house < -1 || house >= kHouseTypeCount) return false;
+    if (!reader.Whole() || IndexOf(house) < -1 || IndexOf(house) >= kHouseTypeCount) return false;
     if (mission_count < 0 || mission_count > kTeamTypeMissions || member_count > kTeamTypeMembers)
         return false;
     for (int32_t i = 0; i < mission_count; ++i) {

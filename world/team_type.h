@@ -129,9 +129,8 @@ class TeamType : public RootType {
     uint8_t initial_count;
     uint8_t max_teams;
     uint8_t fourth;
-    int8_t house;  // HouseType id, -1 none (stored as the number)
-    // The side whose teams the type makes, HouseId::kNone for none.
-    HouseId Owner() const { return HouseIdOf(house); }
+    HouseIdByte house;  // the side whose teams the type makes, HouseId::kNone for none
+    HouseId Owner() const { return house; }
     int32_t mission_count;
     TeamMissionStep missions[kTeamTypeMissions];
     uint8_t member_count;

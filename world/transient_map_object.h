@@ -48,11 +48,11 @@ void PutDownAndRelease(TypedPool<T>& pool, T& object, Coordinate coord) {
 // `placement_owner` for the placement's length and no side's again after it. False, placing nothing,
 // for a null object (the pool gave no element).
 template <typename T>
-bool PutDownWithOwner(TypedPool<T>& pool, T* object, int8_t& placement_owner, int8_t owner,
+bool PutDownWithOwner(TypedPool<T>& pool, T* object, HouseIdByte& placement_owner, HouseId owner,
                       Coordinate coord) {
     if (object == nullptr) return false;
     placement_owner = owner;
     PutDownAndRelease(pool, *object, coord);
-    placement_owner = kNoHouse;
+    placement_owner = HouseId::kNone;
     return true;
 }

@@ -102,7 +102,7 @@ Trigger::Trigger()
       holders(0),
       event(-1),
       action(-1),
-      house(-1),
+      house(HouseId::kNone),
       counter(0),
       data(0),
       name{} {}
@@ -117,7 +117,7 @@ void Trigger::operator delete(void* element) {
 bool Trigger::FinishRecord(const RecordReader& reader) {
     name[kTriggerNameLength] = '\0';
     return !reader.Overflowed() && event >= -1 && event < kTriggerEventCount && action >= -1 &&
-           action < kTriggerActionCount && house >= -1 && house < kHouseTypeCount &&
+           action < kTriggerActionCount && IndexOf(house) >= -1 && IndexOf(house) < kHouseTypeCount &&
            (coded_team_type == kNoTarget || TargetKindOf(coded_team_type) == TargetKind::TeamType);
 }
 
@@ -139,13 +139,14 @@ void RelistHouseTriggers() {
     for (GrowingVector<Trigger*>& list : HouseTriggerLists) list.Clear();
     for (int32_t i = 0; i < TriggerPool.LiveCount(); ++i) {
         Trigger* trigger = TriggerPool.LiveObjectAt(i);
-        if (trigger->house >= 0 && trigger->house < kHouseTypeCount)
-            HouseTriggerLists[trigger->house].Add(trigger);
+        const int32_t side = IndexOf(trigger->house);
+        if (side >= 0 && side < kHouseTypeCount) HouseTriggerLists[side].Add(trigger);
     }
 }
 
 void ReleaseTrigger(Trigger& trigger) {
-    if (!GameRunning || trigger.house == -1 || trigger.Action() != TriggerActionId::AllowWin) return;
+    if (!GameRunning || trigger.house == HouseId::kNone || trigger.Action() != TriggerActionId::AllowWin)
+        return;
     House* house = HouseAt(trigger.Owner());
     if (house == nullptr) return;
     house->ReleaseWinBlocker();
@@ -333,11 +334,12 @@ void ParseTrigger(Trigger& trigger, const char* value, const char* name) {
     trigger.action = static_cast<int8_t>(TriggerActionFromName(fields[1]));
     trigger.data = fields[2] != nullptr ? static_cast<int32_t>(std::atoi(fields[2])) : 0;
     trigger.counter = trigger.data;
-    trigger.house = static_cast<int8_t>(HouseTypeFromName(fields[3]));
+    trigger.house = HouseTypeFromName(fields[3]);
     trigger.team_type = FindTeamType(fields[4]);
     trigger.persistence = static_cast<uint8_t>(fields[5] != nullptr ? std::atoi(fields[5]) : 0);
-    if (trigger.house == -1 && trigger.Event() == TriggerEventId::PlayerEnters && PlayerHouse != nullptr) {
-        trigger.house = static_cast<int8_t>(PlayerHouse->Id());
+    if (trigger.house == HouseId::kNone && trigger.Event() == TriggerEventId::PlayerEnters &&
+        PlayerHouse != nullptr) {
+        trigger.house = PlayerHouse->Id();
     }
 }
 
@@ -348,8 +350,9 @@ void ReadTriggers(const char* ini_text) {
         if (trigger == nullptr) break;
         ProfileGetString("Triggers", key.c_str(), "", value, sizeof value, ini_text);
         ParseTrigger(*trigger, value, key.c_str());
-        if (trigger->house < 0 || trigger->house >= kHouseTypeCount) continue;
-        HouseTriggerLists[trigger->house].Add(trigger);
+        const int32_t side = IndexOf(trigger->house);
+        if (side < 0 || side >= kHouseTypeCount) continue;
+        HouseTriggerLists[side].Add(trigger);
         ++trigger->holders;
         if (trigger->Action() == TriggerActionId::AllowWin) {
             if (House* house = HouseAt(trigger->Owner())) house->AddWinBlocker();

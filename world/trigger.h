@@ -109,9 +109,8 @@ class Trigger {
     int32_t holders;
     int8_t event;
     int8_t action;
-    int8_t house;  // HouseType id, -1 none (stored as the number)
-    // The side the trigger belongs to, HouseId::kNone for none.
-    HouseId Owner() const { return HouseIdOf(house); }
+    HouseIdByte house;  // the side the trigger belongs to, HouseId::kNone for none
+    HouseId Owner() const { return house; }
     int32_t counter;
     int32_t data;
     char name[kTriggerNameLength + 1];

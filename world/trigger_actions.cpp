@@ -43,7 +43,7 @@ void Alert(House* house) {
 }
 
 bool TriggerSideIsPlayer(const Trigger& trigger) {
-    return PlayerHouse != nullptr && trigger.house != -1 && PlayerHouse->Id() == trigger.Owner();
+    return PlayerHouse != nullptr && trigger.house != HouseId::kNone && PlayerHouse->Id() == trigger.Owner();
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct World {
         }
         // The two sides that own the units ask, through autocreate team types, for 20 of every type.
         ResetPlansState();
-        for (int8_t house : {0, 1}) {
+        for (const HouseId house : {HouseId::kGoodGuy, HouseId::kBadGuy}) {
             for (int32_t first = 0; first < kUnitTypeCount; first += kTeamTypeMembers) {
                 TeamType* type = AllocateTeamType();
                 type->house = house;

@@ -50,7 +50,7 @@ struct Battle {
         for (CellNumber cell = 0; cell < 4096; ++cell) {
             map.CellAt(cell).occupiers = nullptr;
             map.CellAt(cell).occupancy = 0;
-            map.CellAt(cell).infantryOwner = 255;
+            map.CellAt(cell).infantryOwner = HouseId::kNone;
         }
         SeedRandomNumbers(7);
         std::vector<Infantry*> sides[2];

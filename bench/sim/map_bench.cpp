@@ -233,9 +233,9 @@ void LayRoads(benchmark::State& state) {
         for (int32_t i = 0; i < 400; ++i) {
             const CellNumber cell = static_cast<CellNumber>(64 * (8 + i / 20) + 10 + i % 20);
             if constexpr (kThroughObject) {
-                CreateOverlay(kOverlayRoad, cell, kNoHouse);
+                CreateOverlay(kOverlayRoad, cell, HouseId::kNone);
             } else {
-                PutOverlayIntoCell(kOverlayRoad, cell, kNoHouse);
+                PutOverlayIntoCell(kOverlayRoad, cell, HouseId::kNone);
             }
         }
     }

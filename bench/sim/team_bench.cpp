@@ -60,7 +60,7 @@ struct World {
             std::snprintf(value, sizeof value, kValues[t % 4],
                           HouseTypeAt(HouseIdOf(t % kHouseTypeCount)).ini_name);
             ParseTrigger(*trigger, value, "TRIG");
-            HouseTriggerLists[trigger->house].Add(trigger);
+            HouseTriggerLists[IndexOf(trigger->house)].Add(trigger);
         }
         for (HouseId id : kHouseIds) {
             HouseAt(id)->Census(CensusClass::Building).all = CensusBit(0);

@@ -747,8 +747,8 @@ TEST_F(AircraftTest, FactoryOfAnAircraftType) {
     Building* first = Standing(BuildingId::kHpad, HouseId::kBadGuy, 10, 10);
     Building* second = Standing(BuildingId::kHpad, HouseId::kBadGuy, 20, 10);
     Standing(BuildingId::kHpad, HouseId::kNeutral, 30, 10);
-    first->design_side = 0;
-    second->design_side = 0;
+    first->design_side = HouseId::kGoodGuy;
+    second->design_side = HouseId::kGoodGuy;
     EXPECT_EQ(orca.FindFactory(HouseId::kBadGuy, false), second);  // the last one found
     EXPECT_EQ(heli.FindFactory(HouseId::kBadGuy, false), nullptr);
     first->SetCombatFlag(CombatFlag::kPrimary, true);

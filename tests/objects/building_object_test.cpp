@@ -104,10 +104,10 @@ TEST_F(BuildingObjectTest, WallBecomesAnOverlayAndLeavesNoBuilding) {
 
 TEST_F(BuildingObjectTest, FactoriesForAnotherSideCarryTheirDesigns) {
     Building* afld = Place(BuildingId::kAfld, HouseId::kGoodGuy, -1, -1);
-    EXPECT_EQ(afld->design_side, IndexOf(HouseId::kBadGuy));
+    EXPECT_EQ(afld->design_side, HouseId::kBadGuy);
     EXPECT_TRUE(afld->HasBuildingFlag(BuildingFlag::kForeign));
     Building* weap = Place(BuildingId::kWeap, HouseId::kGoodGuy, -1, -1);
-    EXPECT_EQ(weap->design_side, 0);
+    EXPECT_EQ(weap->design_side, HouseId::kGoodGuy);
     EXPECT_FALSE(weap->HasBuildingFlag(BuildingFlag::kForeign));
 }
 

@@ -92,6 +92,8 @@ TEST_F(BuildingRecordTest, ReaderRefusesValuesOutOfRange) {
                          {"factory past the pool", level + 4, {kFactoryPoolCapacity + 1}, false},
                          {"side 12", level + 8, {12}, false},
                          {"no side", level + 8, {255}, true},
+                         {"side byte 0x80", level + 8, {0x80}, false},
+                         {"side byte 0xFE", level + 8, {0xFE}, false},
                          {"animation state 6", level + 18, {6}, false},
                          {"queued state none", level + 19, {255}, true},
                          {"queued state 9", level + 19, {9}, false},

@@ -149,7 +149,7 @@ TEST_F(InfantryTest, FiveSpotsFillACellAndCreateAndPlaceThenFails) {
     for (int32_t i = 0; i < 5; ++i)
         ASSERT_TRUE(InfantryTypeAt(0)->CreateAndPlace(HouseId::kGoodGuy, 10 * 64 + 10)) << i;
     EXPECT_EQ(CellOf(10, 10).occupancy & kOccupancySpots, kOccupancySpots);
-    EXPECT_EQ(CellOf(10, 10).infantryOwner, 0);
+    EXPECT_EQ(CellOf(10, 10).infantryOwner, HouseId::kGoodGuy);
     EXPECT_FALSE(InfantryTypeAt(0)->CreateAndPlace(HouseId::kGoodGuy, 10 * 64 + 10));
     EXPECT_EQ(InfantryPool.LiveCount(), 5);
     // Each stands at its own spot, facing 64.
@@ -157,7 +157,7 @@ TEST_F(InfantryTest, FiveSpotsFillACellAndCreateAndPlaceThenFails) {
     // Leaving frees the spot, and the last to leave clears the cell's owner.
     for (int32_t i = 0; i < 5; ++i) InfantryPool.LiveObjectAt(0)->Delete();
     EXPECT_EQ(CellOf(10, 10).occupancy & kOccupancySpots, 0);
-    EXPECT_EQ(CellOf(10, 10).infantryOwner, 255);
+    EXPECT_EQ(CellOf(10, 10).infantryOwner, HouseId::kNone);
 }
 
 TEST_F(InfantryTest, CanEnterCellTable) {
@@ -718,7 +718,7 @@ TEST_F(InfantrySectionTest, LinesOfTheSection) {
     for (int32_t i = 0; i < 5; ++i) {
         CellOf(0, 1).occupancy |= static_cast<uint8_t>(1u << i);
     }
-    CellOf(0, 1).infantryOwner = 0;
+    CellOf(0, 1).infantryOwner = HouseId::kGoodGuy;
     ReadInfantrySection(text.c_str());
     ScenarioSetupDepth = 0;
     ASSERT_EQ(InfantryPool.LiveCount(), 3);

@@ -22,7 +22,7 @@ class RealTeam {
         if (TeamTypePool.Capacity() == 0) TeamTypePool.SetPoolCapacity(kTeamTypePoolCapacity);
         TeamType* type = AllocateTeamType();
         if (house == nullptr || type == nullptr) return;
-        type->house = static_cast<int8_t>(house_id);
+        type->house = house_id;
         for (const CombatType* member : member_types) {
             type->members[type->member_count] = member;
             type->member_counts[type->member_count] = 9;

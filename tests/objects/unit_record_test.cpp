@@ -28,7 +28,7 @@ TEST_F(UnitRecordTest, RoundTripKeepsTheTypeTheFlagAndTheLowerLevels) {
     Unit* harvester = CreateUnit(UnitTypeId::kHarvester, HouseId::kNeutral);
     ASSERT_NE(craft, nullptr);
     ASSERT_NE(harvester, nullptr);
-    harvester->carried_flag = 3;
+    harvester->carried_flag = HouseId::kSpecial;
     harvester->load = 17;
     harvester->turret = {40, 64};
     harvester->destination = CellToTarget(900);
@@ -52,7 +52,7 @@ TEST_F(UnitRecordTest, RoundTripKeepsTheTypeTheFlagAndTheLowerLevels) {
     Unit* loaded = UnitPool.LiveObjectAt(1);
     EXPECT_EQ(loaded->TypeIdOf(), UnitTypeId::kHarvester);
     EXPECT_EQ(loaded->owner, HouseId::kNeutral);
-    EXPECT_EQ(loaded->carried_flag, 3);
+    EXPECT_EQ(loaded->carried_flag, HouseId::kSpecial);
     EXPECT_EQ(loaded->load, 17);
     EXPECT_EQ(loaded->turret.desired, 64);
     EXPECT_EQ(loaded->contact, UnitPool.LiveObjectAt(0));
@@ -78,6 +78,8 @@ TEST_F(UnitRecordTest, ReaderRefusesValuesOutOfRange) {
         {"type past the table", level, {kUnitTypeCount}, false},
         {"flag of side 11", level + 4, {11}, true},
         {"flag of side 12", level + 4, {12}, false},
+        {"no flag", level + 4, {255}, true},
+        {"flag byte 0x80", level + 4, {0x80}, false},
         {"a mobile-level field", kCombatObjectRecordSize + 17, {9}, false},  // path facing 9
     };
     for (const Case& c : cases) {

@@ -182,7 +182,7 @@ Bytes CellBytes(const Cell& cell) {
                    static_cast<uint8_t>(cell.smudge),
                    cell.smudgeData,
                    cell.owner.Byte(),
-                   cell.infantryOwner,
+                   cell.infantryOwner.Byte(),
                    cell.occupancy,
                    cell.reserved29[0],
                    cell.reserved29[1],

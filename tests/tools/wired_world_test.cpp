@@ -483,7 +483,7 @@ TEST_F(WiredWorld, ArrivingAircraftWithoutATeamHuntOrFlyIn) {
         SCOPED_TRACE(c.type);
         TeamType* type = AllocateTeamType();
         ASSERT_NE(type, nullptr);
-        type->house = static_cast<int8_t>(side.Id());
+        type->house = side.Id();
         type->mission_count = 0;
         type->member_count = 1;
         type->members[0] = AircraftTypeAt(c.type);
@@ -563,7 +563,7 @@ TEST_F(WiredWorld, TheFlagIsCarriedAndDropped) {
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(HandFlagToUnit(*other, false, carrier));
     EXPECT_TRUE(carrier->CarriesFlag());
-    EXPECT_EQ(carrier->carried_flag, IndexOf(other->Id()));
+    EXPECT_EQ(carrier->carried_flag, other->Id());
     EXPECT_EQ(other->FlagLocation(), carrier->AsTarget());
     const CellNumber cell = CoordToCell(carrier->coord);
     ASSERT_TRUE(PlantHouseFlag(*other, false, cell));

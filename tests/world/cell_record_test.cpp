@@ -35,7 +35,7 @@ TEST(CellRecordTest, PopulatedCellRoundTripsWithTargetsInItsObjectSlots) {
     cell.smudge = 12;
     cell.smudgeData = 7;
     cell.owner = HouseId::kBadGuy;
-    cell.infantryOwner = 4;
+    cell.infantryOwner = HouseId::kMulti1;
     // While the map is coded for a save the object slots hold Targets.
     cell.occupiers = reinterpret_cast<GameObject*>(uintptr_t{0x5002});
     cell.overlappers[1] = reinterpret_cast<GameObject*>(uintptr_t{0x4123});
@@ -73,7 +73,7 @@ using CellMapCodingTest = MapTest;
 
 TEST_F(CellMapCodingTest, ClearedMapHasClearedCells) {
     At(5, 5).overlay = 4;
-    At(5, 5).infantryOwner = 2;
+    At(5, 5).infantryOwner = HouseId::kNeutral;
     map_.ClearCells();
     for (uint32_t i = 0; i < map_.Size(); ++i) ASSERT_EQ(map_[i], Cell{}) << i;
     EXPECT_EQ(map_.Size(), 4096u);

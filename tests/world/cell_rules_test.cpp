@@ -48,18 +48,18 @@ TEST(ConcreteTest, PiecesForEveryMaskAndParity) {
 
 TEST_F(CellRulesTest, ConcreteReshapesItsNeighboursAndLeavesItsPartnerBare) {
     // Two concrete cells one above the other in an even column.
-    ASSERT_TRUE(CreateOverlay(kOverlayConcrete, 64 * 10 + 10, kNoHouse));
+    ASSERT_TRUE(CreateOverlay(kOverlayConcrete, 64 * 10 + 10, HouseId::kNone));
     EXPECT_EQ(At(10, 10).overlay, kOverlayConcrete);
     EXPECT_EQ(At(10, 10).overlayData, 0);
     EXPECT_EQ(At(11, 10).overlay, kNoOverlay);  // the partner asked for concrete: nothing is created
     At(10, 11).smudge = 2;
-    ASSERT_TRUE(CreateOverlay(kOverlayConcrete, 64 * 11 + 10, kNoHouse));
+    ASSERT_TRUE(CreateOverlay(kOverlayConcrete, 64 * 11 + 10, HouseId::kNone));
     EXPECT_EQ(At(10, 11).smudge, kNoSmudge);
     // The new cell has concrete to its north (bit 0): even column, mask 1 gives piece 0; the cell to the
     // north now has concrete to its south (bit 1): mask 2, piece 0.
     EXPECT_EQ(At(10, 11).overlayData, 0);
     EXPECT_EQ(At(10, 10).overlayData, 0);
-    ASSERT_TRUE(CreateOverlay(kOverlayConcrete, 64 * 11 + 9, kNoHouse));
+    ASSERT_TRUE(CreateOverlay(kOverlayConcrete, 64 * 11 + 9, HouseId::kNone));
     // Odd column 9 with concrete to its east (bit 2) and north-east (bit 1): mask 6 gives 10.
     EXPECT_EQ(At(9, 11).overlayData, 10);
     // Column 10 row 11 now has concrete to its west (bit 3) and north: 8 | 1 = 9 gives 11.
@@ -68,16 +68,19 @@ TEST_F(CellRulesTest, ConcreteReshapesItsNeighboursAndLeavesItsPartnerBare) {
 }
 
 TEST_F(CellRulesTest, WallsConnectAndFallByTheirDamageStages) {
-    for (const int32_t column : {10, 11, 12}) ASSERT_TRUE(CreateOverlay(kOverlayBrick, 64 * 10 + column, 2));
-    ASSERT_TRUE(CreateOverlay(kOverlayBrick, 64 * 11 + 11, 2));
-    ASSERT_TRUE(CreateOverlay(kOverlaySandbag, 64 * 9 + 11, 2));  // another wall type does not connect
-    EXPECT_EQ(At(10, 10).overlayData, 0x02);                      // east
-    EXPECT_EQ(At(11, 10).overlayData, 0x02 | 0x04 | 0x08);        // east, south, west
+    for (const int32_t column : {10, 11, 12})
+        ASSERT_TRUE(CreateOverlay(kOverlayBrick, 64 * 10 + column, HouseId::kNeutral));
+    ASSERT_TRUE(CreateOverlay(kOverlayBrick, 64 * 11 + 11, HouseId::kNeutral));
+    // Another wall type does not connect.
+    ASSERT_TRUE(CreateOverlay(kOverlaySandbag, 64 * 9 + 11, HouseId::kNeutral));
+    EXPECT_EQ(At(10, 10).overlayData, 0x02);                // east
+    EXPECT_EQ(At(11, 10).overlayData, 0x02 | 0x04 | 0x08);  // east, south, west
     EXPECT_EQ(At(12, 10).overlayData, 0x08);
     EXPECT_EQ(At(11, 11).overlayData, 0x01);
     EXPECT_EQ(At(11, 10).owner, HouseId::kNeutral);
     EXPECT_EQ(At(11, 10).land, LandType::Wall);
-    EXPECT_FALSE(PutOverlayIntoCell(kOverlayBrick, 64 * 10 + 11, 2));  // a wall on a wall is refused
+    // A wall on a wall is refused.
+    EXPECT_FALSE(PutOverlayIntoCell(kOverlayBrick, 64 * 10 + 11, HouseId::kNeutral));
 
     // Damage of at least the strength always counts; BRIK falls at its third stage.
     EXPECT_FALSE(CellDamageWall(At(11, 10), 70));
@@ -114,22 +117,22 @@ TEST_F(CellRulesTest, LastStageSectionsWithoutConnectionCrumbleAtTheNextUpdate) 
 }
 
 TEST_F(CellRulesTest, WallsAreRefusedOnTheFlagPoleAndOnOccupiedCells) {
-    ASSERT_TRUE(CreateOverlay(27, 64 * 5 + 5, kNoHouse));
-    EXPECT_FALSE(PutOverlayIntoCell(kOverlayWood, 64 * 5 + 5, 1));
+    ASSERT_TRUE(CreateOverlay(27, 64 * 5 + 5, HouseId::kNone));
+    EXPECT_FALSE(PutOverlayIntoCell(kOverlayWood, 64 * 5 + 5, HouseId::kBadGuy));
     TestObject unit(ObjectKind::Unit);
     CellAddOccupier(At(6, 5), &unit);
-    EXPECT_FALSE(PutOverlayIntoCell(kOverlayWood, 64 * 5 + 6, 1));
+    EXPECT_FALSE(PutOverlayIntoCell(kOverlayWood, 64 * 5 + 6, HouseId::kBadGuy));
     ++ScenarioSetupDepth;  // while a scenario is read every cell is clear
-    EXPECT_TRUE(PutOverlayIntoCell(kOverlayWood, 64 * 5 + 6, 1));
+    EXPECT_TRUE(PutOverlayIntoCell(kOverlayWood, 64 * 5 + 6, HouseId::kBadGuy));
     --ScenarioSetupDepth;
 }
 
 TEST_F(CellRulesTest, RoadsDoubleUpOnce) {
-    ASSERT_TRUE(CreateOverlay(kOverlayRoad, 64 * 8 + 8, kNoHouse));
+    ASSERT_TRUE(CreateOverlay(kOverlayRoad, 64 * 8 + 8, HouseId::kNone));
     EXPECT_EQ(At(8, 8).overlayData, 0);
-    CreateOverlay(kOverlayRoad, 64 * 8 + 8, kNoHouse);
+    CreateOverlay(kOverlayRoad, 64 * 8 + 8, HouseId::kNone);
     EXPECT_EQ(At(8, 8).overlayData, 1);
-    CreateOverlay(kOverlayRoad, 64 * 8 + 8, kNoHouse);
+    CreateOverlay(kOverlayRoad, 64 * 8 + 8, HouseId::kNone);
     EXPECT_EQ(At(8, 8).overlayData, 1);
     EXPECT_EQ(At(8, 8).land, LandType::Clear);  // the road leaves the land to the next recomputation
 }
@@ -150,7 +153,7 @@ TEST_F(CellRulesTest, MineralStagesFollowTheirNeighbours) {
 }
 
 TEST_F(CellRulesTest, HarvestTakesStagesAndClearsTheLast) {
-    ASSERT_TRUE(CreateOverlay(9, 64 * 12 + 12, kNoHouse));
+    ASSERT_TRUE(CreateOverlay(9, 64 * 12 + 12, HouseId::kNone));
     Cell& cell = At(12, 12);
     EXPECT_EQ(cell.land, LandType::Mineral);
     cell.overlayData = 5;

@@ -165,7 +165,7 @@ class PassWorld {
         // The player's side looks over its buildables in its AI, which the sidebar hears of.
         HouseAt(HouseId::kNeutral)->Set(HouseFlag::kRecheckBuildables, true);
         TeamType* type = AllocateTeamType();
-        type->house = 0;
+        type->house = HouseId::kGoodGuy;
         team_ = AllocateTeam(type, HouseAt(HouseId::kGoodGuy));
         team_->Set(TeamFlag::kSuspended, true);
         team_->suspension = {static_cast<int32_t>(GameFrame), 0};

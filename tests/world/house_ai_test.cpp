@@ -41,7 +41,7 @@ class HouseAiTest : public HouseTest {
                                  std::initializer_list<const CombatType*> members, uint8_t count = 1) {
         TeamType* type = AllocateTeamType();
         EXPECT_NE(type, nullptr);
-        type->house = static_cast<int8_t>(house);
+        type->house = house;
         type->flags = flags;
         type->max_teams = 10;
         for (const CombatType* member : members) {
@@ -328,11 +328,11 @@ TEST_F(HouseAiTest, FiringAndDeletingASide) {
     EXPECT_TRUE(player.Airstrike().IsPresent());
 
     // A side's triggers and team types (with their teams) go with it; another side's stay.
-    for (int8_t house : {6, 7}) {
+    for (const HouseId house : {HouseId::kMulti3, HouseId::kMulti4}) {
         Trigger* trigger = AllocateTrigger();
         ASSERT_NE(trigger, nullptr);
         trigger->house = house;
-        ASSERT_NE(CreateTeamFromType(&NewTeamType(HouseIdOf(house), 0, {})), nullptr);
+        ASSERT_NE(CreateTeamFromType(&NewTeamType(house, 0, {})), nullptr);
     }
     const UnitType& tank = *UnitTypeAt(UnitTypeId::kMediumTank);
     Make(tank, HouseId::kMulti3);
@@ -343,9 +343,9 @@ TEST_F(HouseAiTest, FiringAndDeletingASide) {
     EXPECT_EQ(UnitPool.LiveCount(), 1);
     EXPECT_EQ(BuildingPool.LiveCount(), 0);
     ASSERT_EQ(TriggerPool.LiveCount(), 1);
-    EXPECT_EQ(TriggerPool.LiveObjectAt(0)->house, 7);
+    EXPECT_EQ(TriggerPool.LiveObjectAt(0)->house, HouseId::kMulti4);
     ASSERT_EQ(TeamTypePool.LiveCount(), 1);
-    EXPECT_EQ(TeamTypePool.LiveObjectAt(0)->house, 7);
+    EXPECT_EQ(TeamTypePool.LiveObjectAt(0)->house, HouseId::kMulti4);
     ASSERT_EQ(TeamPool.LiveCount(), 1);
     EXPECT_EQ(TeamPool.LiveObjectAt(0)->house, HouseAt(HouseId::kMulti4));
 }

@@ -120,8 +120,8 @@ TEST_F(MapObjectClassTest, PlacementsLeaveTheirPoolsEmptyAndJoinNoList) {
     EXPECT_EQ(TemplatePool.Capacity(), 1);
     EXPECT_EQ(OverlayPool.Capacity(), 1);
     EXPECT_EQ(SmudgePool.Capacity(), 1);
-    EXPECT_EQ(OverlayPlacementOwner, kNoHouse);
-    EXPECT_EQ(SmudgePlacementOwner, kNoHouse);
+    EXPECT_EQ(OverlayPlacementOwner, HouseId::kNone);
+    EXPECT_EQ(SmudgePlacementOwner, HouseId::kNone);
 }
 
 TEST_F(MapObjectClassTest, AnObjectHoldingTheOnlyElementBlocksEveryPlacementOfItsClass) {
@@ -140,30 +140,30 @@ TEST_F(MapObjectClassTest, AnObjectHoldingTheOnlyElementBlocksEveryPlacementOfIt
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->Kind(), ObjectKind::Overlay);
     EXPECT_EQ(overlay->AsTarget(), kNoTarget);
-    EXPECT_FALSE(CreateOverlay(kOverlayRoad, 64 * 8 + 8, kNoHouse));
+    EXPECT_FALSE(CreateOverlay(kOverlayRoad, 64 * 8 + 8, HouseId::kNone));
     EXPECT_EQ(At(8, 8).overlay, kNoOverlay);
     FreeOverlay(overlay);
 
     Smudge* smudge = AllocateSmudge(6);
     ASSERT_NE(smudge, nullptr);
     EXPECT_EQ(smudge->Kind(), ObjectKind::Smudge);
-    EXPECT_FALSE(PlaceSmudge(6, CellToCoord(64 * 9 + 9), kNoHouse));
+    EXPECT_FALSE(PlaceSmudge(6, CellToCoord(64 * 9 + 9), HouseId::kNone));
     EXPECT_EQ(At(9, 9).smudge, kNoSmudge);
     FreeSmudge(smudge);
 
     // Unknown ids and places create nothing.
     EXPECT_FALSE(PlaceTemplate(216, 64 * 5 + 5));
-    EXPECT_FALSE(CreateOverlay(30, 64 * 8 + 8, kNoHouse));
-    EXPECT_FALSE(CreateOverlay(kOverlayRoad, 4096, kNoHouse));
-    EXPECT_FALSE(PlaceSmudge(15, CellToCoord(64 * 9 + 9), kNoHouse));
-    EXPECT_FALSE(PlaceSmudge(6, kNoCoordinate, kNoHouse));
+    EXPECT_FALSE(CreateOverlay(30, 64 * 8 + 8, HouseId::kNone));
+    EXPECT_FALSE(CreateOverlay(kOverlayRoad, 4096, HouseId::kNone));
+    EXPECT_FALSE(PlaceSmudge(15, CellToCoord(64 * 9 + 9), HouseId::kNone));
+    EXPECT_FALSE(PlaceSmudge(6, kNoCoordinate, HouseId::kNone));
 }
 
 TEST_F(MapObjectClassTest, WithoutARunningGameNothingIsPlacedAndNoElementIsKept) {
     GameRunning = false;
     EXPECT_TRUE(PlaceTemplate(2, 64 * 5 + 5));
-    EXPECT_TRUE(CreateOverlay(kOverlayBrick, 64 * 8 + 8, 3));
-    EXPECT_TRUE(PlaceSmudge(12, CellToCoord(64 * 10 + 10), 3));
+    EXPECT_TRUE(CreateOverlay(kOverlayBrick, 64 * 8 + 8, HouseId::kSpecial));
+    EXPECT_TRUE(PlaceSmudge(12, CellToCoord(64 * 10 + 10), HouseId::kSpecial));
     EXPECT_EQ(At(5, 5).templateType, kNoTemplate);
     EXPECT_EQ(At(8, 8).overlay, kNoOverlay);
     EXPECT_EQ(At(10, 10).smudge, kNoSmudge);
@@ -181,15 +181,15 @@ TEST_F(MapObjectClassTest, WithoutARunningGameNothingIsPlacedAndNoElementIsKept)
 }
 
 TEST_F(MapObjectClassTest, WallsTakeThePlacementOwnerAndARefusedWallStillFreesItsElement) {
-    ASSERT_TRUE(CreateOverlay(kOverlayFlagPole, 64 * 8 + 8, kNoHouse));
-    EXPECT_TRUE(CreateOverlay(kOverlayBrick, 64 * 8 + 8, 4));  // refused on the flag pole
+    ASSERT_TRUE(CreateOverlay(kOverlayFlagPole, 64 * 8 + 8, HouseId::kNone));
+    EXPECT_TRUE(CreateOverlay(kOverlayBrick, 64 * 8 + 8, HouseId::kMulti1));  // refused on the flag pole
     EXPECT_EQ(At(8, 8).overlay, kOverlayFlagPole);
     EXPECT_EQ(At(8, 8).owner, HouseId::kNone);
     EXPECT_EQ(OverlayPool.LiveCount(), 0);
-    EXPECT_TRUE(CreateOverlay(kOverlayBrick, 64 * 8 + 9, 4));
+    EXPECT_TRUE(CreateOverlay(kOverlayBrick, 64 * 8 + 9, HouseId::kMulti1));
     EXPECT_EQ(At(9, 8).overlay, kOverlayBrick);
     EXPECT_EQ(At(9, 8).owner, HouseId::kMulti1);
-    EXPECT_EQ(OverlayPlacementOwner, kNoHouse);
+    EXPECT_EQ(OverlayPlacementOwner, HouseId::kNone);
 }
 
 TEST_F(MapObjectClassTest, RecordsHoldTheObjectLevelAndTheTypeId) {

@@ -110,22 +110,22 @@ TEST_F(MapObjectTest, OverlaySectionBoundsItsCellsAndSkipsCratesInMultiplayer) {
 
 TEST_F(MapObjectTest, CratersDeepenScorchesStayAndBibsLayRowByRow) {
     const CellNumber cell = 64 * 10 + 10;
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(PlaceSmudge(3, CellToCoord(cell), kNoHouse));
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(PlaceSmudge(3, CellToCoord(cell), HouseId::kNone));
     EXPECT_EQ(At(cell).smudge, 0);  // any crater type at the centre gives CR1
     EXPECT_EQ(At(cell).smudgeData, kMaxCraterDepth);
-    PlaceSmudge(7, CellToCoord(cell), kNoHouse);  // a scorch mark leaves the crater
+    PlaceSmudge(7, CellToCoord(cell), HouseId::kNone);  // a scorch mark leaves the crater
     EXPECT_EQ(At(cell).smudge, 0);
     EXPECT_EQ(At(cell).smudgeData, 4);
-    PlaceSmudge(2, CellToCoord(cell + 1) - 100, kNoHouse);  // west of the centre: spot 1
+    PlaceSmudge(2, CellToCoord(cell + 1) - 100, HouseId::kNone);  // west of the centre: spot 1
     EXPECT_EQ(At(cell + 1).smudge, 1);
     TestObject unit(ObjectKind::Unit);
     CellAddOccupier(At(cell + 2), &unit);
-    PlaceSmudge(1, CellToCoord(cell + 2), kNoHouse);  // a crater on a cell that is not clear
+    PlaceSmudge(1, CellToCoord(cell + 2), HouseId::kNone);  // a crater on a cell that is not clear
     EXPECT_EQ(At(cell + 2).smudge, kNoSmudge);
 
     const CellNumber bib = 64 * 20 + 20;
     At(bib + 65).overlay = kOverlaySandbag;
-    ASSERT_TRUE(PlaceSmudge(12, CellToCoord(bib), 2));
+    ASSERT_TRUE(PlaceSmudge(12, CellToCoord(bib), HouseId::kNeutral));
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 4; ++x) {
             const Cell& covered = At(bib + x + y * 64);

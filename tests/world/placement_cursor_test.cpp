@@ -145,7 +145,7 @@ TEST_F(PlacementCursorTest, TheTerritoryTestLooksForTheHousesCellsAndBuildingsAr
     BuildingLikeType building_type;
     TestType other_type;
     PendingPlacementType = &building_type;
-    PendingPlacementHouse = 2;
+    PendingPlacementHouse = HouseId::kNeutral;
     cursor_.SetPlacementShape(kTwoByTwo.data());
     cursor_.SetPlacementCell(CellXY(13, 13));  // footprint (12, 12) to (13, 13)
     EXPECT_FALSE(cursor_.PlacementAllowed());
@@ -155,6 +155,16 @@ TEST_F(PlacementCursorTest, TheTerritoryTestLooksForTheHousesCellsAndBuildingsAr
     EXPECT_TRUE(cursor_.PlacementTouchesOwnArea(&building_type));
     At(14, 14).owner = HouseId::kSpecial;
     EXPECT_FALSE(cursor_.PlacementTouchesOwnArea(&building_type));
+
+    // With no side placing (or a byte naming none, read from a save), no cell is its own, not even
+    // one whose owner holds the same byte.
+    for (const HouseIdByte none : {kNoPendingHouse, HouseIdByte::FromByte(0xC8)}) {
+        PendingPlacementHouse = none;
+        At(14, 14).owner = none;
+        EXPECT_FALSE(cursor_.PlacementTouchesOwnArea(&building_type)) << int{none.Byte()};
+    }
+    At(14, 14).owner = HouseId::kNone;
+    PendingPlacementHouse = HouseId::kNeutral;
 
     // A neighbour holding one of its buildings; another house's building or a unit does not count.
     TestObject ours(ObjectKind::Building, true, HouseId::kNeutral);
@@ -204,7 +214,7 @@ TEST_F(PlacementCursorTest, BeginningAPlacementTakesTheFactorysCellAndTheSidesEn
     EXPECT_EQ(view_.calls, (std::vector<std::string>{"repair 0", "sell 0"}));
     EXPECT_EQ(PendingPlacement, &product);
     EXPECT_EQ(PendingPlacementType, &product.type);
-    EXPECT_EQ(PendingPlacementHouse, 2);
+    EXPECT_EQ(PendingPlacementHouse, HouseId::kNeutral);
     EXPECT_EQ(cursor_.PlacementCell(), CellXY(15, 12));
     EXPECT_EQ(MarkedCells(),
               (std::vector<CellNumber>{CellXY(14, 11), CellXY(15, 11), CellXY(14, 12), CellXY(15, 12)}));

@@ -32,7 +32,7 @@ TEST_F(PlansStateTest, AGamesResetEmptiesThePlansAndHandsOutTheSameSlotsAgain) {
     TheBasePlan.nodes.Add(BasePlanNode{0, 0});
     Waypoints[5] = 100;
     PendingPlacementType = &e1_;
-    PendingPlacementHouse = 1;
+    PendingPlacementHouse = HouseId::kBadGuy;
     ASSERT_EQ(TeamTypeLiveTeams[type.PoolIndex()], 1);
     const TeamType* first_type = &type;
     const Team* first_team = team;

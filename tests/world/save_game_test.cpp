@@ -304,14 +304,14 @@ TEST_F(SaveRoundTripTest, CellsWithOnlyAMarkOrAnOwnerComeBack) {
     MakeBattle();
     map_.CellAt(10 * 64 + 10).flags |= kCellWaypoint;
     map_.CellAt(11 * 64 + 11).flags |= kCellHouseFlag;
-    map_.CellAt(12 * 64 + 12).infantryOwner = 1;
+    map_.CellAt(12 * 64 + 12).infantryOwner = HouseId::kBadGuy;
     map_.CellAt(13 * 64 + 13).owner = HouseId::kBadGuy;
     const std::vector<uint8_t> saved = Save();
     ResetGameState();
     ASSERT_TRUE(Load(saved));
     EXPECT_EQ(map_.CellAt(10 * 64 + 10).flags & kCellWaypoint, kCellWaypoint);
     EXPECT_EQ(map_.CellAt(11 * 64 + 11).flags & kCellHouseFlag, kCellHouseFlag);
-    EXPECT_EQ(map_.CellAt(12 * 64 + 12).infantryOwner, 1);
+    EXPECT_EQ(map_.CellAt(12 * 64 + 12).infantryOwner, HouseId::kBadGuy);
     EXPECT_EQ(map_.CellAt(13 * 64 + 13).owner, HouseId::kBadGuy);
     // A cleared cell is still left out.
     EXPECT_EQ(U32At(Save(), kCellCountAt), U32At(saved, kCellCountAt));

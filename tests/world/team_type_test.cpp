@@ -16,7 +16,7 @@ using TeamTypeTest = TeamTest;
 TEST_F(TeamTypeTest, ParsesTheScenarioExample) {
     const TeamType& type = NewTeamType("ALPHA", kExample);
     EXPECT_STREQ(type.Name(), "ALPHA");
-    EXPECT_EQ(type.house, 0);
+    EXPECT_EQ(type.house, HouseId::kGoodGuy);
     EXPECT_TRUE(type.Has(TeamTypeFlag::kAlertOnly));
     EXPECT_FALSE(type.Has(TeamTypeFlag::kAvoidThreat) || type.Has(TeamTypeFlag::kSuicide));
     EXPECT_EQ(type.priority, 7);
@@ -53,7 +53,7 @@ TEST_F(TeamTypeTest, UnknownNamesAndOverlongListsAreCut) {
     const TeamType& type = NewTeamType(
         "LONGNAME99", "Nobody,1,1,1,1,1,x,3,0,0,7,E1:1,ZZZ:4,E2:2,E1:3,MTNK:1,APC:1,HARV:1,1,Wander:5");
     EXPECT_STREQ(type.Name(), "LONGNAME");
-    EXPECT_EQ(type.house, -1);
+    EXPECT_EQ(type.house, HouseId::kNone);
     EXPECT_EQ(type.flags & 0x3E, 0x3E);
     EXPECT_EQ(type.priority, 0);
     ASSERT_EQ(type.member_count, 5);
@@ -83,7 +83,7 @@ TEST_F(TeamTypeTest, ReadsTeamTypesBeforeTheOlderSection) {
     ReadTeamTypes("[Teams]\r\nOLD=BadGuy,1,0,0,0,0,5,3,4,99,E1:2,MTNK:1,E2\r\n");
     const TeamType* old = FindTeamType("OLD");
     ASSERT_NE(old, nullptr);
-    EXPECT_EQ(old->house, 1);
+    EXPECT_EQ(old->house, HouseId::kBadGuy);
     EXPECT_TRUE(old->Has(TeamTypeFlag::kAvoidThreat));
     EXPECT_EQ(old->priority, 5);
     EXPECT_EQ(old->max_teams, 3);

@@ -16,7 +16,7 @@ class TriggerTest : public TeamTest {
     // A side trigger as [Triggers] makes it: listed with its side.
     Trigger& SideTrigger(const char* name, const char* value) {
         Trigger& trigger = NewTrigger(name, value);
-        HouseTriggerLists[trigger.house].Add(&trigger);
+        HouseTriggerLists[IndexOf(trigger.house)].Add(&trigger);
         ++trigger.holders;
         return trigger;
     }
@@ -218,7 +218,7 @@ TEST_F(TriggerTest, CellTriggerSpringsForItsOwnSide) {
     ReadTriggers("[Triggers]\r\nGATE=Player Enters,Win,0,None,None,0\r\n");
     Trigger* trigger = FindTriggerByName("GATE");
     ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(trigger->house, 0);  // Player Enters without a side takes the player's
+    EXPECT_EQ(trigger->house, HouseId::kGoodGuy);  // Player Enters without a side takes the player's
     const CellNumber cell = CellXY(15, 15);
     CellTriggers[static_cast<uint32_t>(cell)] = trigger;
     map_.CellAt(cell).flags |= kCellHasTrigger;
