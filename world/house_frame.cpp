@@ -30,10 +30,6 @@ constexpr int32_t kFlagGuardWarhead = 1;
 constexpr int32_t kSpeechLowPower = 15;
 constexpr int32_t kSpeechStorageFull = 39;
 constexpr int32_t kAnnouncementDelay = 1800;
-constexpr int32_t kEyeType = 21;
-constexpr int32_t kTempleType = 20;
-constexpr int32_t kCommType = 4;
-constexpr int32_t kPowerPlantType = 6;
 constexpr int32_t kCreatureType = 5;
 
 bool LowPower(const House& house) { return PowerRatio(house) < kFullPower; }
@@ -164,14 +160,14 @@ void Announcements(House& house) {
     if (house.StorageFullPause().RunOut() && house.Has(HouseFlag::kStorageFull)) {
         house.Set(HouseFlag::kStorageFull, false);
         if (house.Capacity() - house.Stored() < 300 && house.Capacity() > 500 &&
-            (CensusHas(house, CensusClass::Building, kPowerPlantType, false) ||
+            (CensusHas(house, CensusClass::Building, BuildingId::kFact, false) ||
              CensusHas(house, CensusClass::Building, BuildingId::kProc, false))) {
             Speech(kSpeechStorageFull);
             house.SetStorageFullPause(kAnnouncementDelay);
         }
     }
     if (house.LowPowerPause().RunOut() && LowPower(house) &&
-        CensusHas(house, CensusClass::Building, kPowerPlantType, false)) {
+        CensusHas(house, CensusClass::Building, BuildingId::kFact, false)) {
         Speech(kSpeechLowPower);
         house.SetLowPowerPause(kAnnouncementDelay);
     }
@@ -181,7 +177,7 @@ void SpecialWeapons(House& house) {
     const bool speak = &house == PlayerHouse;
     const bool low = LowPower(house);
     SpecialWeaponCharge& ion = house.IonCannon();
-    const bool has_eye = CensusHas(house, CensusClass::Building, kEyeType, true);
+    const bool has_eye = CensusHas(house, CensusClass::Building, BuildingId::kEye, true);
     if (ion.IsPresent()) {
         if (has_eye || ion.IsOneShot()) {
             bool changed = HoldCharge(ion, low);
@@ -198,7 +194,7 @@ void SpecialWeapons(House& house) {
     }
 
     SpecialWeaponCharge& nuke = house.NuclearMissile();
-    const bool has_temple = CensusHas(house, CensusClass::Building, kTempleType, true);
+    const bool has_temple = CensusHas(house, CensusClass::Building, BuildingId::kTmpl, true);
     if (nuke.IsPresent()) {
         if (has_temple || (nuke.IsOneShot() && IsMultiplayer())) {
             bool changed = HoldCharge(nuke, low);
@@ -238,8 +234,8 @@ void MultiplayerDefeat(House& house) {
 
 void Radar(House& house) {
     if (&house != PlayerHouse) return;
-    const bool can_show = (CensusHas(house, CensusClass::Building, kCommType, false) ||
-                           CensusHas(house, CensusClass::Building, kEyeType, false)) &&
+    const bool can_show = (CensusHas(house, CensusClass::Building, BuildingId::kHq, false) ||
+                           CensusHas(house, CensusClass::Building, BuildingId::kEye, false)) &&
                           PowerRatio(house) >= kFullPower;
     FrontEnd().display_changed({DisplayPart::RadarAvailability, can_show ? 1 : 0});
 }

@@ -1,6 +1,7 @@
 #include "world/team.h"
 
 #include "core/random.h"
+#include "objects/building_type.h"
 #include "objects/infantry.h"
 #include "objects/mobile_object.h"
 #include "objects/path_find.h"
@@ -17,8 +18,6 @@ namespace {
 // The gestures of infantry when their team sets out.
 constexpr int32_t kGestureOne = 27;
 constexpr int32_t kGestureTwo = 29;
-// The repair facility, preferred as a retreat.
-constexpr int32_t kRepairFacilityType = 17;
 
 bool OnMap(const GameObject& object) { return !object.IsOffMap(); }
 bool IsAircraft(const GameObject& object) { return object.Kind() == ObjectKind::Aircraft; }
@@ -249,7 +248,8 @@ bool Team::RetreatWhenUnderStrength() {
             if (building->Owner() != house->Id() || building->CombatTypeOf()->HasPrimaryWeapon()) continue;
             const CellNumber cell = CellOf(*building);
             int32_t score = CellDistance(centre, cell) * (RegionThreat(house->Id(), cell) + 1);
-            if (building->CombatTypeOf()->id == kRepairFacilityType) score /= 2;
+            // The repair facility is preferred as a retreat.
+            if (building->CombatTypeOf()->id == BuildingId::kFix) score /= 2;
             if (best >= 0 && score >= best) continue;
             const int32_t near = FindEnterableCellNear(*first_member, centre, cell, 2, 4);
             if (near < 0) continue;
