@@ -122,7 +122,7 @@ void RadarMap::OneTimeInit() {
     button_.Place(kRadarX, kRadarY, kRadarWidth, kRadarHeight, 31);
     // The frame is looked up again in the archives registered now.
     frame_shape_ = nullptr;
-    frame_house_ = 255;
+    frame_house_ = HouseId::kNone;
 }
 
 void RadarMap::Init() {
@@ -245,8 +245,8 @@ void RadarMap::LookUpFrameShape() {
     const HouseId house = bonus                    ? HouseId::kSpecial
                           : PlayerHouse != nullptr ? PlayerHouse->Id()
                                                    : HouseId::kGoodGuy;
-    if (::IndexOf(house) == frame_house_ && frame_shape_ != nullptr) return;
-    frame_house_ = ::IndexOf(house);
+    if (house == frame_house_ && frame_shape_ != nullptr) return;
+    frame_house_ = house;
     char name[16];
     std::snprintf(name, sizeof name, "RADAR.%s", HouseTypeAt(house).tag);
     frame_shape_ = RetrieveMixData(name);

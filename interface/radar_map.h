@@ -154,7 +154,7 @@ class RadarMap : public TacticalMap {
     RadarButton button_{*this};
     ScreenButton button_entry_{button_};
     const uint8_t* frame_shape_ = nullptr;
-    int32_t frame_house_ = 255;
+    HouseId frame_house_ = HouseId::kNone;  // the side whose frame is loaded, none yet
     bool full_repaint_ = false;
     int32_t last_box_cell_ = -1;
     int32_t last_box_step_ = -1;
