@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,11 +13,14 @@
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
+#include "tests/support/run_folder.h"
 
 // The single player's screens in the first mission, in the game program headless on the virtual
 // clock, as a player meets them: the sidebar hidden and shown with Tab, a power plant built and put
 // down (refused away from the base, taken beside it) with the power bar following, the sell mode left
-// with a right click and used to sell the headquarters (the radar closes with it), and the home key.
+// with a right click and used to sell the headquarters (the radar closes with it), and the home key;
+// then the options menu with its game and sound controls, the abort question answered with Cancel,
+// a save and a load through their dialogs, and the loaded game's sidebar starting production.
 
 namespace {
 
@@ -163,6 +171,112 @@ TEST(MissionScreensRun, TheSidebarPlacementSellModeAndHomeKeyAnswerThePlayer) {
     EXPECT_EQ(played.buildings, untouched.buildings);  // one built, one sold
     EXPECT_GT(played.credits, kStartingMoney + played.harvested - kPowerPlantPrice)
         << "no refund for the sale";
+}
+
+// The options menu's buttons, from the top, and those of its dialogs.
+constexpr const char* kOptionsLoad = "click left 160 75";
+constexpr const char* kOptionsSave = "click left 160 85";
+constexpr const char* kOptionsGameControls = "click left 160 107";
+constexpr const char* kOptionsAbort = "click left 160 119";
+constexpr const char* kOptionsResume = "click left 100 139";
+constexpr const char* kDialogAccept = "click left 130 162";  // the save or load dialog's button
+
+class MissionOptionsRun : public RunFolderTest {};
+
+// The sound controls open only in a game with digital sound, so this one plays with the build's own
+// settings (sound on, through the null device headless): its mission starts sooner after the side
+// choice than a silent game's, and the script waits well past that.
+TEST_F(MissionOptionsRun, TheOptionsDialogsAnswerAndALoadedGameBuildsFromItsSidebar) {
+    const ScriptLines lines = {
+        {390, "capture battle.png"},
+        {400, "key escape"},
+        {450, "move 120 190"},
+        {460, "capture options.png"},
+        {470, kOptionsGameControls},
+        {530, "capture game_controls.png"},
+        {540, "click left 160 142"},  // sound controls
+        {595, "capture sound_controls.png"},
+        {600, "click left 180 69"},  // the effects volume a step lower
+        {620, "capture sound_set.png"},
+        {630, "click left 260 160"},  // done: back to the options
+        {680, "move 120 190"},
+        {690, "capture back_options.png"},
+        {770, kOptionsAbort},
+        {830, "capture abort.png"},
+        {840, "click left 215 124"},  // cancel: back to the options
+        {880, "move 120 190"},
+        {890, "capture cancelled.png"},
+        {900, kOptionsResume},  // and on with the mission
+        {920, "move 120 190"},
+        {960, "capture resumed.png"},
+        // Saved into the first slot as "one".
+        {1000, "key escape"},
+        {1060, kOptionsSave},
+        {1120, "key o"},
+        {1125, "key n"},
+        {1130, "key e"},
+        {1140, kDialogAccept},
+        {1270, kOptionsResume},
+        {1300, "click left 299 102"},  // a soldier, which the load forgets
+        {1310, "move 120 190"},
+        {1390, "capture before_load.png"},
+        {1400, "key escape"},
+        {1460, kOptionsLoad},
+        {1520, "capture load_dialog.png"},
+        {1530, kDialogAccept},
+        {1700, "capture loaded.png"},
+        {1710, "click left 264 102"},  // a power plant from the loaded game's strip
+        {1800, "move 120 190"},
+        {1900, "capture producing.png"},
+        {1910, "quit"},
+    };
+    const std::string folder = dir_ + "/game";
+    MakeGameFolder(kBuild, dir_, "game", "GAME.122", ReadTextFile(kBuild + "/KORVALD.INI"));
+    std::ofstream(folder + "/input.txt") << MissionScript(lines);
+    const std::string command = "cd " + folder +
+                                " && timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual "
+                                "KORVALD_INPUT=input.txt KORVALD_CHECK_LOG=check.txt ./GAME.122 -CDDATA "
+                                "</dev/null >output.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadTextFile(folder + "/output.txt");
+    const std::string dir = folder + "/";
+    const auto battle = Picture(dir + "battle.png"), options = Picture(dir + "options.png"),
+               game_controls = Picture(dir + "game_controls.png"),
+               sound_controls = Picture(dir + "sound_controls.png"),
+               sound_set = Picture(dir + "sound_set.png"), back_options = Picture(dir + "back_options.png"),
+               abort = Picture(dir + "abort.png"), cancelled = Picture(dir + "cancelled.png"),
+               resumed = Picture(dir + "resumed.png"), load_dialog = Picture(dir + "load_dialog.png"),
+               before_load = Picture(dir + "before_load.png"), loaded = Picture(dir + "loaded.png"),
+               producing = Picture(dir + "producing.png");
+
+    // Each dialog stands over the battlefield in turn; the options menu comes back as it was once the
+    // sound controls are done.
+    const Area dialogs{50, 30, 220, 140};
+    const Area options_menu{50, 45, 220, 85};  // its buttons down to the abort
+    EXPECT_GT(Differing(battle, options, dialogs), dialogs.width * dialogs.height / 4);
+    EXPECT_GT(Differing(options, game_controls, dialogs), 1000);
+    EXPECT_GT(Differing(game_controls, sound_controls, dialogs), 1000);
+    EXPECT_EQ(Differing(options, back_options, options_menu), 0);
+    // The click on the effects volume moved its knob, and only on its own row.
+    const Area effects_row{160, 64, 112, 10};
+    EXPECT_GT(Differing(sound_controls, sound_set, effects_row), 0);
+    EXPECT_EQ(Differing(sound_controls, sound_set, Area{160, 52, 112, 10}), 0);  // the music volume's
+    // The abort question, and Cancel: the options again, and the battle once resumed.
+    EXPECT_GT(Differing(options, abort, Area{60, 70, 200, 60}), 500);
+    EXPECT_EQ(Differing(options, cancelled, options_menu), 0);
+    EXPECT_LT(Differing(battle, resumed, dialogs), dialogs.width * dialogs.height / 10);
+    EXPECT_GT(Differing(battle, load_dialog, dialogs), dialogs.width * dialogs.height / 4);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/SAVEGAME.000"));
+
+    // The loaded game is the saved one: the soldier ordered after the save is gone, his strip as it
+    // was before his clock started.
+    EXPECT_GT(Differing(battle, before_load, kStrips), 50);
+    EXPECT_EQ(Differing(battle, loaded, kStrips), 0);
+    // Its sidebar takes the click: the plant's entry shows its clock, and the side pays as it builds.
+    EXPECT_GT(Differing(loaded, producing, Area{250, 88, 32, 24}), 50);
+    const Census census = ReadCensus(ReadTextFile(dir + "check.txt"));
+    EXPECT_GT(census.spent, 0);
+    EXPECT_LT(census.spent, kPowerPlantPrice);
 }
 
 }  // namespace
