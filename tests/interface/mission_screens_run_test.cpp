@@ -173,6 +173,63 @@ TEST(MissionScreensRun, TheSidebarPlacementSellModeAndHomeKeyAnswerThePlayer) {
         << "no refund for the sale";
 }
 
+TEST(MissionScreensRun, AStoredViewAndATeamComeBackAtTheirKeys) {
+    const ScriptLines lines = {
+        {300, "capture start.png"},
+        {310, "down lshift"},  // Shift + F7 stores the view
+        {312, "key f7"},
+        {314, "up lshift"},
+        {320, "click left 278 34"},  // the radar moves the view away
+        {330, "move 120 190"},
+        {380, "capture moved.png"},
+        {390, "key f7"},  // and F7 brings it back, at the stored view's cell
+        {420, "capture back.png"},
+        {430, "click left 262 60"},  // away again, elsewhere
+        {440, "move 120 190"},
+        {450, "key f7"},  // and back to the same view
+        {480, "capture back_again.png"},
+        // A band over the soldiers and tanks at the top of the view, made team 1 with Ctrl + 1.
+        {490, "press left 100 12"},
+        {495, "move 180 50"},
+        {500, "move 236 90"},
+        {505, "release left 236 90"},
+        {510, "down lctrl"},
+        {512, "key 1"},
+        {514, "up lctrl"},
+        {520, "click right 120 190"},  // unselected
+        {540, "capture unselected.png"},
+        {550, "key 1"},  // selected again
+        {570, "capture team.png"},
+        {580, "click right 120 190"},
+        {590, "key h"},  // the view on the yard
+        {620, "capture home.png"},
+        {630, "down lalt"},  // Alt + 1: the team selected and in view
+        {632, "key 1"},
+        {634, "up lalt"},
+        {660, "capture team_view.png"},
+        {670, "quit"},
+    };
+    GamePrograms programs(kBuild);
+    const int game = programs.Start({}, MissionScript(lines));
+    ASSERT_TRUE(programs.WaitAll(120));
+    ASSERT_EQ(programs.Code(game), 0) << programs.Output(game);
+    const std::string dir = programs.Folder(game) + "/";
+    const auto start = Picture(dir + "start.png"), moved = Picture(dir + "moved.png"),
+               back = Picture(dir + "back.png"), back_again = Picture(dir + "back_again.png"),
+               unselected = Picture(dir + "unselected.png"), team = Picture(dir + "team.png"),
+               home = Picture(dir + "home.png"), team_view = Picture(dir + "team_view.png");
+    const int battlefield = kBattlefield.width * kBattlefield.height;
+    EXPECT_GT(Differing(start, moved, kBattlefield), battlefield / 2);
+    // The view comes back to the cell at its top left corner, not to the pixel: the same view from
+    // wherever F7 is pressed, near the one stored.
+    EXPECT_LT(Differing(back, back_again, kBattlefield), battlefield / 20);
+    EXPECT_GT(Differing(moved, back, kBattlefield), battlefield / 2);
+    // The team's selection boxes, gone with the right click and back with its digit.
+    const Area band{100, 12, 136, 78};
+    EXPECT_GT(Differing(unselected, team, band), 20);
+    EXPECT_GT(Differing(home, team_view, kBattlefield), battlefield / 4);
+}
+
 // The options menu's buttons, from the top, and those of its dialogs.
 constexpr const char* kOptionsLoad = "click left 160 75";
 constexpr const char* kOptionsSave = "click left 160 85";
