@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +67,23 @@ int Differing(const platform::IndexedImage& a, const platform::IndexedImage& b, 
         }
     }
     return count;
+}
+
+// The power bar as read from a capture: the top row of its level (the power the base makes, filled
+// from the bottom in the colour of its lowest row) and the row of the mark of the power it uses (the
+// first row whose left edge is not the edge's own colour). Both rows count down from the screen's top.
+struct PowerReading {
+    int level = -1, used = -1;
+};
+PowerReading ReadPowerBar(const platform::IndexedImage& image) {
+    const auto pixel = [&](int x, int y) { return image.pixels[static_cast<size_t>(y * image.width + x)]; };
+    PowerReading reading;
+    const uint8_t fill = pixel(243, 196), edge = pixel(240, 100);
+    for (int y = 90; y < 198 && reading.level < 0; ++y)
+        if (pixel(243, y) == fill) reading.level = y;
+    for (int y = 90; y < 198 && reading.used < 0; ++y)
+        if (pixel(240, y) != edge) reading.used = y;
+    return reading;
 }
 
 // The player's side as the game ended, from the check log's last line.
@@ -149,14 +167,20 @@ TEST(MissionScreensRun, TheSidebarPlacementSellModeAndHomeKeyAnswerThePlayer) {
     // The accepted one put it down: the strip's entry is free again, the battlefield shows the new
     // plant, and the power bar shows the power it makes.
     EXPECT_GT(Differing(refused, placed, kStrips), 0);
-    EXPECT_GT(Differing(shown, placed, kPowerBar), 0);
+    const PowerReading before = ReadPowerBar(shown), with_plant = ReadPowerBar(placed);
+    ASSERT_GT(before.level, 0);
+    ASSERT_GT(before.used, 0);
+    EXPECT_LT(with_plant.level, before.level) << "the level rises with the new plant";
+    EXPECT_EQ(with_plant.used, before.used);
 
     // The sell cursor goes with the right click; the sale of the headquarters closes the radar and
     // changes the power the base uses.
     const Area pointer{77, 32, 16, 16};
     EXPECT_GT(Differing(sell_cursor, sell_ended, pointer), 0);
     EXPECT_GT(Differing(placed, sold, kRadar), kRadar.width * kRadar.height / 2);
-    EXPECT_GT(Differing(placed, sold, kPowerBar), 0);
+    const PowerReading without_headquarters = ReadPowerBar(sold);
+    EXPECT_EQ(without_headquarters.level, with_plant.level);
+    EXPECT_GT(without_headquarters.used, with_plant.used) << "the mark of the power used falls";
 
     // The home key moved the view onto the yard.
     EXPECT_GT(Differing(sold, home, kBattlefield), kBattlefield.width * kBattlefield.height / 4);
