@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/png_file.h"
+#include "tests/interface/campaign_checks.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
@@ -84,19 +85,6 @@ PowerReading ReadPowerBar(const platform::IndexedImage& image) {
     for (int y = 90; y < 198 && reading.used < 0; ++y)
         if (pixel(240, y) != edge) reading.used = y;
     return reading;
-}
-
-// The player's side as the game ended, from the check log's last line.
-struct Census {
-    int credits = -1, spent = -1, harvested = -1, buildings = -1, infantry = -1, units = -1;
-};
-Census ReadCensus(const std::string& log) {
-    Census c;
-    const size_t at = log.rfind("player ");
-    if (at == std::string::npos) return c;
-    std::sscanf(log.c_str() + at, "player credits %d spent %d harvested %d buildings %d infantry %d units %d",
-                &c.credits, &c.spent, &c.harvested, &c.buildings, &c.infantry, &c.units);
-    return c;
 }
 
 // The first mission's money and the price of a power plant.
@@ -186,8 +174,8 @@ TEST(MissionScreensRun, TheSidebarPlacementSellModeAndHomeKeyAnswerThePlayer) {
     EXPECT_GT(Differing(sold, home, kBattlefield), kBattlefield.width * kBattlefield.height / 4);
 
     // One plant paid for and standing; the headquarters gone.
-    const Census played = ReadCensus(ReadTextFile(programs.Log(game)));
-    const Census untouched = ReadCensus(ReadTextFile(programs.Log(idle)));
+    const PlayerCensus played = ReadPlayerCensus(ReadTextFile(programs.Log(game)));
+    const PlayerCensus untouched = ReadPlayerCensus(ReadTextFile(programs.Log(idle)));
     ASSERT_GE(played.credits, 0) << "no census line";
     ASSERT_GE(untouched.credits, 0) << "no census line";
     EXPECT_EQ(played.spent, kPowerPlantPrice);
@@ -265,8 +253,8 @@ constexpr const char* kDialogAccept = "click left 130 162";  // the save or load
 class MissionOptionsRun : public RunFolderTest {};
 
 // The sound controls open only in a game with digital sound, so this one plays with the build's own
-// settings (sound on, through the null device headless): its mission starts sooner after the side
-// choice than a silent game's, and the script waits well past that.
+// settings (sound on, through the null device headless); its first line comes well after the
+// mission's start.
 TEST_F(MissionOptionsRun, TheOptionsDialogsAnswerAndALoadedGameBuildsFromItsSidebar) {
     const ScriptLines lines = {
         {390, "capture battle.png"},
@@ -355,7 +343,7 @@ TEST_F(MissionOptionsRun, TheOptionsDialogsAnswerAndALoadedGameBuildsFromItsSide
     EXPECT_EQ(Differing(battle, loaded, kStrips), 0);
     // Its sidebar takes the click: the plant's entry shows its clock, and the side pays as it builds.
     EXPECT_GT(Differing(loaded, producing, Area{250, 88, 32, 24}), 50);
-    const Census census = ReadCensus(ReadTextFile(dir + "check.txt"));
+    const PlayerCensus census = ReadPlayerCensus(ReadTextFile(dir + "check.txt"));
     EXPECT_GT(census.spent, 0);
     EXPECT_LT(census.spent, kPowerPlantPrice);
 }
