@@ -21,8 +21,9 @@
 // clock, as a player meets them: the sidebar hidden and shown with Tab, a power plant built and put
 // down (refused away from the base, taken beside it) with the power bar following, the sell mode left
 // with a right click and used to sell the headquarters (the radar closes with it), and the home key;
-// then the options menu with its game and sound controls, the abort question answered with Cancel,
-// a save and a load through their dialogs, and the loaded game's sidebar starting production.
+// a stored view and a team brought back by their keys; then the options menu with its game and
+// sound controls, the abort question answered with Cancel, a save and a load through their dialogs,
+// and the loaded game's sidebar starting production.
 
 namespace {
 
