@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,6 +15,20 @@
 
 // What the runs of the game program are held to: the frame lines of a check log and how many
 // colours a captured picture shows.
+
+// The closing line of a check log ("player credits C spent S harvested H buildings B infantry I units
+// U"): the player's side as the game ended; every field -1 when the log has no such line.
+struct PlayerCensus {
+    int credits = -1, spent = -1, harvested = -1, buildings = -1, infantry = -1, units = -1;
+};
+inline PlayerCensus ReadPlayerCensus(const std::string& log) {
+    PlayerCensus c;
+    const size_t at = log.rfind("player ");
+    if (at == std::string::npos) return c;
+    std::sscanf(log.c_str() + at, "player credits %d spent %d harvested %d buildings %d infantry %d units %d",
+                &c.credits, &c.spent, &c.harvested, &c.buildings, &c.infantry, &c.units);
+    return c;
+}
 
 // The check log's lines as frame and check, in their order; the closing line of the player's census
 // is not a frame.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/png_file.h"
+#include "tests/interface/campaign_checks.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/interface/golden_picture.h"
 #include "tests/support/game_programs.h"
@@ -25,20 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBuild = KORVALD_BUILD_DIR;
-
-// The last line of a check log: the player's side as the game ended.
-struct Summary {
-    int credits = -1, spent = -1, harvested = -1, buildings = -1, infantry = -1, units = -1;
-};
-
-Summary ReadSummary(const std::string& log) {
-    Summary s;
-    const size_t at = log.rfind("player ");
-    if (at == std::string::npos) return s;
-    std::sscanf(log.c_str() + at, "player credits %d spent %d harvested %d buildings %d infantry %d units %d",
-                &s.credits, &s.spent, &s.harvested, &s.buildings, &s.infantry, &s.units);
-    return s;
-}
 
 // The cells of the strips and the battlefield, in screen pixels.
 constexpr const char* kBaseBuilt =
@@ -113,9 +100,9 @@ TEST_F(SidebarRun, ABaseBuiltFromTheSidebarCostsWhatItsClicksCost) {
     // The two games are programs of their own, played side by side.
     std::string idle_log;
     std::thread idle_game([&] { idle_log = Play("idle", ""); });
-    const Summary built = ReadSummary(Play("built", kBaseBuilt));
+    const PlayerCensus built = ReadPlayerCensus(Play("built", kBaseBuilt));
     idle_game.join();
-    const Summary idle = ReadSummary(idle_log);
+    const PlayerCensus idle = ReadPlayerCensus(idle_log);
     ASSERT_GE(built.credits, 0) << "no summary line";
     ASSERT_GE(idle.credits, 0) << "no summary line";
     EXPECT_EQ(idle.spent, 0);
@@ -141,9 +128,9 @@ TEST_F(SidebarRun, ABaseBuiltFromTheSidebarCostsWhatItsClicksCost) {
 TEST_F(SidebarRun, AnAbandonedProductionFreesItsEntryAndCostsNothing) {
     std::string idle_log;
     std::thread idle_game([&] { idle_log = Play("idle", kIdleCaptured); });
-    const Summary built = ReadSummary(Play("abandoned", kAbandonedAndBuilt));
+    const PlayerCensus built = ReadPlayerCensus(Play("abandoned", kAbandonedAndBuilt));
     idle_game.join();
-    const Summary idle = ReadSummary(idle_log);
+    const PlayerCensus idle = ReadPlayerCensus(idle_log);
     ASSERT_GE(built.credits, 0) << "no summary line";
     ASSERT_GE(idle.credits, 0) << "no summary line";
     // What the first start had paid came back (the side's spending counts it): the plant cost its
