@@ -216,4 +216,64 @@ TEST(MultiplayerColoursRunTest, ASerialGameShowsTheColoursAndSidesChosenOnBothMa
     ExpectChosenColoursShown(programs, colors, "serial", true);
 }
 
+// The host of a network game turns the computer players on (the opponents' button) and chooses colour
+// 2, the joiner colour 4. Some thousand frames into the battle the computer side taunts the players:
+// each machine shows the same line on its message line, in the text colour of a player colour that
+// no human player chose.
+TEST(MultiplayerColoursRunTest, AComputerSideTauntsBothPlayersInItsOwnColour) {
+    constexpr int kGameStart = 2200;
+    // Captures over the ticks the first taunt comes and goes in.
+    constexpr int kFirstLook = 6200, kLastLook = 7400, kLookStep = 200;
+    const int colors[2] = {2, 4};
+    GamePrograms programs(kBuild);
+    const std::vector<uint16_t> ports = FreeUdpPorts(1);
+    const std::string clock = programs.SharedClock(2);
+    const char* const addresses[2] = {"127.0.0.2", "127.0.0.3"};
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::pair<int, std::string>> lines = ScriptLines(
+            MultiplayerMenuScript() + NetworkSetupScript(i == 0 ? nullptr : "two", 201, kGameStart, 2000));
+        lines.emplace_back(360, "click left " + std::to_string(154 + 10 * colors[i]) + " 46");
+        if (i == 0) lines.emplace_back(500, "click left 211 111");  // no opponents: computer players
+        for (int t = kFirstLook; t <= kLastLook; t += kLookStep)
+            lines.emplace_back(t, "capture look" + std::to_string(t) + ".png");
+        lines.emplace_back(kLastLook + 20, "quit");
+        programs.Start(GamePrograms::NetworkSettings(addresses[i], addresses[1 - i], ports[0], clock.c_str()),
+                       OrderedScript(lines));
+    }
+    ASSERT_TRUE(programs.WaitAll(kSanitizedBuild ? 900 : 120));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(programs.Code(i), 0) << programs.Output(i);
+
+    // The message line of each look: the player colours whose text shades it holds, with their pixels.
+    const auto colours_on_line = [](const platform::IndexedImage& look) {
+        const std::vector<int> inks = InkCounts(look, 0, 9, 160, 17);
+        std::vector<int> counts;
+        for (int color = 0; color < kPlayerColorCount; ++color) {
+            int count = 0;
+            for (const uint8_t k : MessageInks(PlayerTextColorOf(color))) count += inks[k];
+            counts.push_back(count);
+        }
+        return counts;
+    };
+    int seen = 0;
+    for (int t = kFirstLook; t <= kLastLook; t += kLookStep) {
+        SCOPED_TRACE("tick " + std::to_string(t) + " in " + programs.Folder(0));
+        const std::string name = "/look" + std::to_string(t) + ".png";
+        const platform::IndexedImage host = Capture(programs.Folder(0) + name);
+        const platform::IndexedImage joiner = Capture(programs.Folder(1) + name);
+        const std::vector<int> counts = colours_on_line(host);
+        EXPECT_EQ(colours_on_line(joiner), counts);
+        const int shown =
+            static_cast<int>(std::count_if(counts.begin(), counts.end(), [](int n) { return n > 0; }));
+        if (shown == 0) continue;
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(counts[static_cast<size_t>(colors[0])], 0);
+        EXPECT_EQ(counts[static_cast<size_t>(colors[1])], 0);
+        if (seen++ == 0) {
+            ExpectGoldenRectangle(host, 0, 9, 160, 8, "computer_taunt_on_host");
+            ExpectGoldenRectangle(joiner, 0, 9, 160, 8, "computer_taunt_on_joiner");
+        }
+    }
+    EXPECT_GT(seen, 0) << "no taunt came";
+}
+
 }  // namespace
