@@ -35,3 +35,18 @@ inline void ExpectGoldenPicture(const platform::IndexedImage& image, const std::
     if (!same) platform::WritePngFile("/tmp/" + name + ".png", image);
     EXPECT_TRUE(same) << name << " differs from its golden picture";
 }
+
+// A rectangle of a captured screen, compared with its golden picture.
+inline void ExpectGoldenRectangle(const platform::IndexedImage& screen, int x, int y, int width, int height,
+                                  const std::string& name) {
+    platform::IndexedImage part;
+    part.width = width;
+    part.height = height;
+    part.palette = screen.palette;
+    part.paletteCount = screen.paletteCount;
+    for (int row = y; row < y + height; ++row) {
+        const auto first = screen.pixels.begin() + row * screen.width + x;
+        part.pixels.insert(part.pixels.end(), first, first + width);
+    }
+    ExpectGoldenPicture(part, name);
+}

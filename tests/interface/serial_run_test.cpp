@@ -48,15 +48,6 @@ constexpr const char* kSerialSettings = "\n[SerialDefaults]\nPort=2f8\nIRQ=3\nBa
 constexpr int kQuit = kSanitizedBuild ? 14000 : 28000;
 constexpr size_t kFrames = kSanitizedBuild ? 1500 : 5000;
 
-// The main menu's multiplayer button, the serial game of the game-type dialog, then the serial
-// menu's button at `menu_y`.
-std::string SerialMenuScript(int menu_y) {
-    return "101 key up\n103 key up\n105 key up\n107 key enter\n"
-           "201 click left 160 54\n"
-           "301 click left 160 " +
-           std::to_string(menu_y) + "\n";
-}
-
 // The host dialog's start, tried three times from `first` (should the other side not have been heard
 // yet, Enter closes the refusal's box); in the join dialog or in the game the clicks and keys do no
 // harm, and both machines play any order they give.
@@ -209,16 +200,6 @@ TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {
     // The other side heard the sign-off and played on alone, without waiting for the one who left,
     // until its own quit.
     EXPECT_GT(stayed.size(), left.size() + kAlone);
-}
-
-// The lines of a player who clicks a setup dialog's text field at (x, y) at `tick` and edits what it
-// shows: `erase` Backspaces, then the keys of `typed`.
-void AddEdit(std::vector<std::pair<int, std::string>>& lines, int tick, int x, int y, int erase,
-             const std::string& typed) {
-    lines.push_back({tick, "click left " + std::to_string(x) + " " + std::to_string(y)});
-    for (int i = 0; i < erase; ++i) lines.push_back({tick + 2 + i, "key backspace"});
-    for (size_t i = 0; i < typed.size(); ++i)
-        lines.push_back({tick + 2 + erase + static_cast<int>(i), std::string("key ") + typed[i]});
 }
 
 // The value of `key` in `section` of the settings file of the program in `folder` ("" when there is

@@ -80,20 +80,6 @@ class SidebarRun : public RunFolderTest {
             << ReadTextFile(dir_ + "/output" + tag + ".txt");
         return ReadTextFile(log);
     }
-    // A rectangle of a captured screen, compared with its golden picture.
-    void ExpectGolden(const platform::IndexedImage& screen, int x, int y, int width, int height,
-                      const std::string& name) {
-        platform::IndexedImage part;
-        part.width = width;
-        part.height = height;
-        part.palette = screen.palette;
-        part.paletteCount = screen.paletteCount;
-        for (int row = y; row < y + height; ++row) {
-            const auto first = screen.pixels.begin() + row * screen.width + x;
-            part.pixels.insert(part.pixels.end(), first, first + width);
-        }
-        ExpectGoldenPicture(part, name);
-    }
 };
 
 TEST_F(SidebarRun, ABaseBuiltFromTheSidebarCostsWhatItsClicksCost) {
@@ -121,8 +107,8 @@ TEST_F(SidebarRun, ABaseBuiltFromTheSidebarCostsWhatItsClicksCost) {
     ASSERT_TRUE(platform::ReadPngFile(dir_ + "/right.png", screen, &error)) << error;
     ASSERT_EQ(screen.width, 320);
     ASSERT_EQ(screen.height, 200);
-    ExpectGolden(screen, 240, 77, 80, 123, "sidebar_first_mission");
-    ExpectGolden(screen, 0, 0, 320, 8, "tab_bar_first_mission");
+    ExpectGoldenRectangle(screen, 240, 77, 80, 123, "sidebar_first_mission");
+    ExpectGoldenRectangle(screen, 0, 0, 320, 8, "tab_bar_first_mission");
 }
 
 TEST_F(SidebarRun, AnAbandonedProductionFreesItsEntryAndCostsNothing) {

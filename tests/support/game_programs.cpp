@@ -227,6 +227,14 @@ std::string NetworkDialogScript(const char* joiner_name, int at, int start, int 
     return script;
 }
 
+void AddEdit(std::vector<std::pair<int, std::string>>& lines, int tick, int x, int y, int erase,
+             const std::string& typed) {
+    lines.push_back({tick, "click left " + std::to_string(x) + " " + std::to_string(y)});
+    for (int i = 0; i < erase; ++i) lines.push_back({tick + 2 + i, "key backspace"});
+    for (size_t i = 0; i < typed.size(); ++i)
+        lines.push_back({tick + 2 + erase + static_cast<int>(i), std::string("key ") + typed[i]});
+}
+
 std::string OrderedScript(std::vector<std::pair<int, std::string>> lines) {
     std::stable_sort(lines.begin(), lines.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -239,6 +247,11 @@ std::string MultiplayerMenuScript() {
     // The main menu's multiplayer button: up from the first button wraps to the last, three steps up
     // reach it with the expansion's button or without it.
     return "101 key up\n103 key up\n105 key up\n107 key enter\n";
+}
+
+std::string SerialMenuScript(int menu_y) {
+    return MultiplayerMenuScript() + "201 click left 160 54\n301 click left 160 " + std::to_string(menu_y) +
+           "\n";
 }
 
 std::string NetworkGameScript(const char* joiner_name, int start, int quit, int last_join) {

@@ -74,6 +74,10 @@ class GamePrograms {
 
 // The lines of an input script that open the main menu's multiplayer game.
 std::string MultiplayerMenuScript();
+// The lines of an input script that open the main menu's multiplayer game, the serial game of the
+// game-type dialog, then the serial menu's button at `menu_y` (46 dials, 57 answers a call, 68 plays
+// over the null-modem cable).
+std::string SerialMenuScript(int menu_y);
 // The lines of an input script that take a machine from the game-type dialog at tick `at` into a
 // network game: the host starts a new game and, at `start`, the game; a joiner types its name and joins
 // the first game it sees (trying again while it sees none, until tick `last_join`).
@@ -98,6 +102,11 @@ std::string SilentSettings(const std::string& build);
 // The program's path.
 std::string MakeGameFolder(const std::string& build, const std::string& dir, const std::string& name,
                            const std::string& program = "GAME.122", const std::string& settings = "");
+
+// The lines of a player who clicks a dialog's text field at (x, y) at `tick` and edits what it shows:
+// `erase` Backspaces, then the keys of `typed`.
+void AddEdit(std::vector<std::pair<int, std::string>>& lines, int tick, int x, int y, int erase,
+             const std::string& typed);
 
 // The lines of an input script (tick, action) in the order of their ticks, those of one tick as given.
 std::string OrderedScript(std::vector<std::pair<int, std::string>> lines);
