@@ -119,9 +119,12 @@ TEST(CommandLine, VideoSwitchSetsTheGraphicsModeNowAndTheModeRestoredAtExit) {
     EXPECT_TRUE(Parse({"-V3"}));
     EXPECT_EQ(CurrentVideoMode, kVideoMode13);
     EXPECT_EQ(GetRestoreVideoMode(), 3);
-    // The next test in this process starts in the modes this one found.
+    // The next test in this process starts in the mode this one found. The mode restored at exit goes
+    // back only when a set before this test had found it: when the parse made the process's first set,
+    // that set found the start mode, as any first set would, and a restore mode put back to none would
+    // send every later return to the start mode to no mode at all.
     VideoModeSet(mode);
-    SetRestoreVideoMode(restored);
+    if (restored != -1) SetRestoreVideoMode(restored);
 }
 
 TEST(CommandLine, HelpEndsTheProgramAndShowsTheParameters) {
