@@ -111,10 +111,9 @@ void HelpOverlay::TextBoxCells(int32_t y, int32_t x, const char* text) {
         cells_[n++] = kRepaintSidebar;
     }
     const auto finish = [&] { cells_[n] = kCellListEnd; };
-    if (edge < x) {
-        n = 0;
-        return finish();
-    }
+    // A box wholly right of the view (a right strip's help, over the left strip) lies on the sidebar
+    // alone: the marker alone has it repainted.
+    if (edge < x) return finish();
     CellNumber first = ClickToCell(x, y - 1);
     if (first == -1) first = ClickToCell(x, y);
     const CellNumber last = ClickToCell(x + w - 1, std::min(std::max(y + 24, view_y_), 199));

@@ -173,6 +173,19 @@ TEST_F(HelpTest, TheCellsUnderTheBoxAreRepaintedAndTheSidebarWhenItReachesTheEdg
     EXPECT_NE(display_.RadarFlags() & RadarMap::kRadarRedraw, 0u);
 }
 
+TEST_F(HelpTest, ABoxOnTheSidebarAloneRepaintsTheSidebarWhenItGoes) {
+    // A right strip's help ends at that strip's cell and lies over the left strip, right of the view.
+    const int32_t cell_x = 283;
+    display_.ShowHelp("Rifleman", cell_x, 90, 3, true);
+    Rest(cell_x + 5, 95, 1);
+    ASSERT_GT(cell_x - FontTextWidth("Rifleman") - 1, 240) << "the box reaches into the view";
+    EXPECT_EQ(display_.HelpCells()[0], 0x7FFE);
+    EXPECT_EQ(display_.HelpCells()[1], 0x7FFF);
+    display_.HideHelp();
+    ASSERT_EQ(display_.refreshed.size(), 1u);
+    EXPECT_EQ(display_.refreshed[0], 0x7FFE);
+}
+
 TEST_F(HelpTest, ATextWiderThanTheCellListRepaintsEverything) {
     // From the view's left edge to its right and over three rows: 30 cells.
     MoveMouse(4, 32);

@@ -57,6 +57,13 @@ constexpr const char* kQuit = "10100 quit\n";
 constexpr const char* kIdleCaptured =
     "440 move 120 190\n"
     "480 capture %DIR%/idle.png\n";
+// The pointer rests on the right strip's soldier, whose name and price show left of it over the left
+// strip, and then goes to the battlefield, where the idle game's pointer stands.
+constexpr const char* kHelpShownAndLeft =
+    "400 move 299 102\n"
+    "420 capture %DIR%/help.png\n"
+    "440 move 120 190\n"
+    "480 capture %DIR%/left.png\n";
 // The first mission's money (20 hundreds) and the prices of a power plant, a barracks and a soldier.
 constexpr int kStartingMoney = 2000;
 constexpr int kPaid = 300 + 300 + 2 * 100;
@@ -142,6 +149,41 @@ TEST_F(SidebarRun, AnAbandonedProductionFreesItsEntryAndCostsNothing) {
         }
     }
     EXPECT_EQ(differing, 0) << "pixels of the strips differ from the idle game's";
+}
+
+TEST_F(SidebarRun, AnIconsHelpGoesWhenThePointerLeavesTheStrip) {
+    std::string idle_log;
+    std::thread idle_game([&] { idle_log = Play("idle", kIdleCaptured); });
+    Play("help", kHelpShownAndLeft);
+    idle_game.join();
+    platform::IndexedImage help, left, idle;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPngFile(dir_ + "/help.png", help, &error)) << error;
+    ASSERT_TRUE(platform::ReadPngFile(dir_ + "/left.png", left, &error)) << error;
+    ASSERT_TRUE(platform::ReadPngFile(dir_ + "/idle.png", idle, &error)) << error;
+    ASSERT_EQ(left.pixels.size(), idle.pixels.size());
+    // The help box stood over the left strip's icon, then went: the left strip's icon is whole again.
+    // (Before, a box lying on the sidebar alone stayed drawn.)
+    const auto left_strip_differs = [&](const platform::IndexedImage& image) {
+        int differing = 0;
+        for (int y = 90; y < 114; ++y)
+            for (int x = 248; x < 283; ++x) {
+                const size_t at = static_cast<size_t>(y * image.width + x);
+                differing += image.pixels[at] != idle.pixels[at];
+            }
+        return differing;
+    };
+    EXPECT_GT(left_strip_differs(help), 20) << "no help box over the left strip";
+    EXPECT_EQ(left_strip_differs(left), 0);
+    // The whole sidebar, radar and buttons and both strips, is the idle game's (the pointer on the
+    // battlefield may show another frame of its animation).
+    int differing = 0;
+    for (int y = 0; y < left.height; ++y)
+        for (int x = 240; x < left.width; ++x) {
+            const size_t at = static_cast<size_t>(y * left.width + x);
+            differing += left.pixels[at] != idle.pixels[at];
+        }
+    EXPECT_EQ(differing, 0) << "pixels of the sidebar differ from the idle game's";
 }
 
 }  // namespace
