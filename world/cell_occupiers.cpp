@@ -189,13 +189,15 @@ void CellDraw(const Cell& cell, int32_t y, int32_t x) {
     if (const SmudgeType* smudge = SmudgeTypeAt(cell.smudge)) smudge->DrawSmudge(cell.smudgeData, x, y);
     if (const OverlayType* overlay = OverlayTypeAt(cell.overlay))
         overlay->DrawOverlayIcon(cell.overlayData, x, y);
-    // The placement cursor's squares: allowed (icon 0) or refused (icon 2).
+    // The placement cursor's squares: allowed (icon 0) or refused (icon 2). A footprint that may not
+    // stand where it is (away from the base) is refused in every square, so the player sees why a
+    // click there does nothing.
     const uint8_t* placement_icons =
         (cell.flags & kCellPlacementGrid) ? RetrieveMixData("TRANS.ICN") : nullptr;
     if (placement_icons != nullptr) {
-        const bool pending = PendingPlacementType != nullptr;
-        DrawIconClipped(*CurrentDrawSurface, placement_icons, pending && IsCellClear(cell) ? 0 : 2, x, y,
-                        nullptr, clipX, window.y, clipWidth, window.height);
+        const bool allowed = PendingPlacementType != nullptr && PlacementCursorAllows() && IsCellClear(cell);
+        DrawIconClipped(*CurrentDrawSurface, placement_icons, allowed ? 0 : 2, x, y, nullptr, clipX, window.y,
+                        clipWidth, window.height);
     }
     const uint8_t* flag = (cell.flags & kCellHouseFlag) ? FlagShape() : nullptr;
     if (flag != nullptr) {

@@ -100,9 +100,13 @@ bool PlacementCursor::PlacementTouchesOwnArea(const ObjectType* type) const {
     // With no side placing, no neighbour is its own, not even a cell nobody owns.
     const HouseId house = PendingPlacementHouse;
     if (IndexOf(house) < 0) return false;
+    // The builds before 1.19 let a new building stand away from the base: only the playable area
+    // bounds it.
+    const bool anywhere = static_cast<int>(GameBuild::Version()) < static_cast<int>(GameVersion::V119);
     for (const int16_t* offset = footprint_; *offset != kCellListEnd; ++offset) {
         const int32_t covered = cell_ + offset_ + *offset;
         if (!InPlayableArea(covered)) return false;
+        if (anywhere) continue;
         for (const int16_t step : kNeighbourOffsets) {
             const int32_t neighbour = covered + step;
             if (!CellOnMap(neighbour)) continue;
@@ -113,7 +117,7 @@ bool PlacementCursor::PlacementTouchesOwnArea(const ObjectType* type) const {
                 return true;
         }
     }
-    return false;
+    return anywhere;
 }
 
 void PlacementCursor::MarkFootprint(bool on, CellNumber cell) {
@@ -179,6 +183,8 @@ PlacementCursor::~PlacementCursor() {
 }
 
 void SetActivePlacementCursor(PlacementCursor& cursor) { ActiveCursor = &cursor; }
+
+bool PlacementCursorAllows() { return ActiveCursor == nullptr || ActiveCursor->PlacementAllowed(); }
 
 void EndPendingPlacement() {
     if (ActiveCursor != nullptr) ActiveCursor->ClearPendingPlacement();

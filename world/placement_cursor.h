@@ -58,8 +58,9 @@ class PlacementCursor {
     // view; recomputes whether it touches the player's area. Returns the previous placement cell.
     CellNumber SetPlacementCell(CellNumber cell);
     // True when the footprint, at the placement cell, has a neighbour owned by the pending house or
-    // holding one of its buildings; false as soon as a footprint cell lies outside the playable area.
-    // Always true without a footprint or for a type that is not a building type.
+    // holding one of its buildings (the builds before 1.19 need no such neighbour); false as soon as
+    // a footprint cell lies outside the playable area. Always true without a footprint or for a type
+    // that is not a building type.
     bool PlacementTouchesOwnArea(const ObjectType* type) const;
     // Sets or clears the placement mark of the footprint cells from the cell (redrawing them, and the
     // cells the pending object's picture reaches into); nothing for cell -1.
@@ -100,6 +101,9 @@ bool BeginPlacementCursor(PlacementCursor& cursor, House* house, GameObject* pro
 // Makes the cursor the one whose pending placement the sides end (the battle screen's); a destroyed
 // cursor stops being it.
 void SetActivePlacementCursor(PlacementCursor& cursor);
+// Whether the active cursor's footprint may stand where it is (true with no active cursor): a refused
+// footprint is drawn in the refused squares throughout.
+bool PlacementCursorAllows();
 // Ends the pending placement of the active cursor (cancelled production, a placed building);
 // nothing when no cursor is active.
 void EndPendingPlacement();

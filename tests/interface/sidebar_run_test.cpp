@@ -64,6 +64,19 @@ constexpr const char* kHelpShownAndLeft =
     "420 capture %DIR%/help.png\n"
     "440 move 120 190\n"
     "480 capture %DIR%/left.png\n";
+// The power plant built and taken to the placement cursor; the view scrolled right, away from the
+// base, to open ground; the plant's footprint shown there, clicked, and looked at again.
+constexpr const char* kPlacedAwayFromTheBase =
+    "310 click left 264 102\n"   // the power plant
+    "3000 click left 264 102\n"  // ready: to the placement cursor
+    "3010 move 319 100\n"        // the screen's right border scrolls the view
+    "3030 move 120 120\n"
+    "3070 move 319 100\n"
+    "3085 move 150 150\n"  // the footprint on open ground, two cells from the nearest building
+    "3120 capture %DIR%/away%TAG%.png\n"
+    "3130 click left 150 150\n"
+    "3200 move 150 152\n"
+    "3240 capture %DIR%/clicked%TAG%.png\n";
 // The first mission's money (20 hundreds) and the prices of a power plant, a barracks and a soldier.
 constexpr int kStartingMoney = 2000;
 constexpr int kPaid = 300 + 300 + 2 * 100;
@@ -72,16 +85,18 @@ constexpr int kPowerPlantPrice = 300;
 class SidebarRun : public RunFolderTest {
   protected:
     // Plays the script and answers the check log.
-    std::string Play(const std::string& tag, std::string clicks) {
+    std::string Play(const std::string& tag, std::string clicks, const std::string& program = "GAME.122") {
         for (size_t at = clicks.find("%DIR%"); at != std::string::npos; at = clicks.find("%DIR%"))
             clicks.replace(at, 5, dir_);
+        for (size_t at = clicks.find("%TAG%"); at != std::string::npos; at = clicks.find("%TAG%"))
+            clicks.replace(at, 5, tag);
         const std::string script = dir_ + "/script" + tag + ".txt";
         std::ofstream(script) << AfterLogo(NewCampaignScript(clicks + kQuit));
         const std::string log = dir_ + "/check" + tag + ".txt";
         const std::string command =
             "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
-            " KORVALD_CHECK_LOG=" + log + " " + kBuild + "/GAME.122 -CDDATA </dev/null >" + dir_ + "/output" +
-            tag + ".txt 2>&1";
+            " KORVALD_CHECK_LOG=" + log + " " + kBuild + "/" + program + " -CDDATA </dev/null >" + dir_ +
+            "/output" + tag + ".txt 2>&1";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << ReadTextFile(dir_ + "/output" + tag + ".txt");
@@ -184,6 +199,56 @@ TEST_F(SidebarRun, AnIconsHelpGoesWhenThePointerLeavesTheStrip) {
             differing += left.pixels[at] != idle.pixels[at];
         }
     EXPECT_EQ(differing, 0) << "pixels of the sidebar differ from the idle game's";
+}
+
+// The marks of the placement cursor's squares around the pointer at (150, 150), the pointer's own
+// picture left out: the allowed squares' (white) and the refused ones' (red).
+struct FootprintMarks {
+    int allowed = 0, refused = 0;
+};
+FootprintMarks MarksAroundPointer(const platform::IndexedImage& image) {
+    FootprintMarks marks;
+    for (int y = 100; y < 180; ++y)
+        for (int x = 90; x < 180; ++x) {
+            if (x >= 148 && x < 166 && y >= 148 && y < 172) continue;  // the pointer
+            const uint8_t pixel = image.pixels[static_cast<size_t>(y * image.width + x)];
+            marks.allowed += pixel == 15;
+            marks.refused += pixel == 8;
+        }
+    return marks;
+}
+
+// A building must touch the base in 1.22: its footprint away from the base is drawn refused in every
+// square, and a click there leaves it waiting. Build 1.18 lets it stand there: its footprint shows
+// allowed and the click places it. (Before, the footprint showed allowed in both builds, and both
+// refused the click without a word.)
+TEST_F(SidebarRun, AFootprintAwayFromTheBaseShowsWhetherTheBuildingMayStandThere) {
+    std::string old_log;
+    std::thread old_game([&] { old_log = Play("118", kPlacedAwayFromTheBase, "GAME.118"); });
+    const PlayerCensus refused = ReadPlayerCensus(Play("122", kPlacedAwayFromTheBase));
+    old_game.join();
+    const PlayerCensus placed = ReadPlayerCensus(old_log);
+    ASSERT_GE(refused.credits, 0) << "no summary line";
+    ASSERT_GE(placed.credits, 0) << "no summary line";
+    EXPECT_EQ(placed.buildings, refused.buildings + 1);
+
+    const auto picture = [&](const std::string& name) {
+        platform::IndexedImage image;
+        std::string error;
+        EXPECT_TRUE(platform::ReadPngFile(dir_ + "/" + name + ".png", image, &error)) << error;
+        if (image.pixels.size() != 320u * 200u) image.pixels.assign(320u * 200u, 0);
+        image.width = 320;
+        return image;
+    };
+    const FootprintMarks away = MarksAroundPointer(picture("away122"));
+    EXPECT_EQ(away.allowed, 0);
+    EXPECT_GT(away.refused, 50);
+    // The click left it waiting where it was shown.
+    const FootprintMarks still = MarksAroundPointer(picture("clicked122"));
+    EXPECT_GT(still.refused, 50);
+    const FootprintMarks anywhere = MarksAroundPointer(picture("away118"));
+    EXPECT_GT(anywhere.allowed, 50);
+    EXPECT_EQ(anywhere.refused, 0);
 }
 
 }  // namespace
