@@ -10,12 +10,14 @@
 
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
+#include "tests/interface/golden_picture.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
 
 // The radar in the game program, headless on the virtual clock: the first mission's player has a
 // headquarters, so the radar opens beside the sidebar with the view's box on it; a right click on it
-// zooms out to the whole playable area, and a left click moves the view to the cell clicked.
+// zooms out to the whole playable area, and a left click moves the view to the cell clicked; none of
+// it covers the sidebar's buttons below the radar.
 
 namespace {
 
@@ -41,6 +43,20 @@ BoxMarks FindBox(const platform::IndexedImage& image) {
         }
     }
     return box;
+}
+
+// The pixels of the Repair, Sell and Map buttons' row (240, 77 to 319, 89) that differ from the row
+// as the sidebar draws it whole (the top of the sidebar's golden picture of the first mission).
+int ButtonRowDifferences(const platform::IndexedImage& screen) {
+    platform::IndexedImage sidebar;
+    std::string error;
+    EXPECT_TRUE(platform::ReadPngFile(GoldenPicturePath("sidebar_first_mission"), sidebar, &error)) << error;
+    int differing = 0;
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 80; ++x)
+            differing += sidebar.pixels[static_cast<size_t>(y * sidebar.width + x)] !=
+                         screen.pixels[static_cast<size_t>((77 + y) * screen.width + 240 + x)];
+    return differing;
 }
 
 class RadarRun : public RunFolderTest {
@@ -108,6 +124,12 @@ TEST_F(RadarRun, TheRadarShowsTheViewAndAClickOnItMovesTheView) {
         }
     }
     EXPECT_GT(changed, 240 * 192 / 2);
+
+    // The radar's redraws (its opening, the zoom's whole repaint, the box moved) leave the sidebar's
+    // buttons below it as they are: its frame ends with its own box.
+    EXPECT_EQ(ButtonRowDifferences(open), 0);
+    EXPECT_EQ(ButtonRowDifferences(Picture("whole")), 0);
+    EXPECT_EQ(ButtonRowDifferences(moved), 0);
 }
 
 }  // namespace

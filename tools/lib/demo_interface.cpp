@@ -192,12 +192,13 @@ std::vector<Canvas> RadarFrames(const DemoContext& context, const HouseTag& hous
     std::vector<Canvas> frames;
     for (int n = 0; n < 42; ++n) {
         const int closed = n <= 22 ? (22 - n) * 1024 / 22 : (n - 22) * 1024 / 19;  // 1024ths
-        Canvas c(80, 79);
-        c.Bevel(0, 0, 80, 79, kButtonLight, kButtonDark, kButtonFill);
+        // The frame ends with the radar box's last row: the sidebar's buttons lie right below it, and a
+        // radar redraw must not cover them.
+        Canvas c(80, 69);
+        c.Bevel(0, 0, 80, 69, kButtonLight, kButtonDark, kButtonFill);
         c.FillRect(4, 0, 72, 69, 0);
-        c.Bevel(3, 69, 74, 8, kButtonDark, kButtonLight, kButtonFill);
-        c.Line(2, 72, 2, 75, house.colour);
-        c.Line(77, 72, 77, 75, house.colour);
+        c.Line(2, 30, 2, 38, house.colour);
+        c.Line(77, 30, 77, 38, house.colour);
         const int plate = (35 * closed + 1023) / 1024;
         if (plate > 0) {
             c.VerticalGradient(4, 0, 72, plate, ramps::kSteel, 40, 160);
