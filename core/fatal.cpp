@@ -11,6 +11,8 @@ ShutDownRoutine ShutDownHook = nullptr;
 
 namespace {
 
+const FatalEndPending* PendingFatalEnd = nullptr;
+
 void RunShutDown() {
     const ShutDownRoutine routine = ShutDownHook;
     ShutDownHook = nullptr;
@@ -68,5 +70,14 @@ void QuitWithMessage(int code, const char* format, ...) {
     }
     platform::ExitProgram(code & 0xFF);
 }
+
+FatalEndPending::FatalEndPending(int code, const char* text)
+    : code_(code), text_(text), outer_(PendingFatalEnd) {
+    PendingFatalEnd = this;
+}
+
+FatalEndPending::~FatalEndPending() { PendingFatalEnd = outer_; }
+
+const FatalEndPending* FatalEndPending::Current() { return PendingFatalEnd; }
 
 void NoOperation() {}

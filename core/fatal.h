@@ -26,5 +26,26 @@ void ReportLine(const char* text);
 // The line of a fatal end: the text ("The game ends." when null or empty) and the exit code.
 void ReportFatalEnd(int code, const char* text);
 
+// While one lives, the program is on its way to a fatal end that first shows the player why (a message
+// box, a wait for a key): the window's close request ends the program with the same code and reason
+// as the end that follows the box, not as a normal end. They nest; the innermost holds.
+class FatalEndPending {
+  public:
+    FatalEndPending(int code, const char* text);
+    ~FatalEndPending();
+    FatalEndPending(const FatalEndPending&) = delete;
+    FatalEndPending& operator=(const FatalEndPending&) = delete;
+
+    // The innermost pending end, null when none.
+    static const FatalEndPending* Current();
+    int Code() const { return code_; }
+    const char* Text() const { return text_; }
+
+  private:
+    int code_;
+    const char* text_;
+    const FatalEndPending* outer_;
+};
+
 // Does nothing; the game selection calls it once.
 void NoOperation();

@@ -149,6 +149,7 @@ void LoadGamePalette() {
     if (MessageBoxCanShow() && GameText(kTextRetry) != nullptr && GameText(kTextRetry)[0] != 0) {
         SetDisplayPalette(CurrentPalette);
         MouseShow();
+        const FatalEndPending pending(kExitShort, text);
         ProgramMessageBox(text, kTextRetry, 0);
     } else {
         std::printf("%s\n", text);
@@ -174,6 +175,7 @@ void RequireDataArchives() {
 
 void RefuseWithoutMouse() {
     SetDisplayPalette(CurrentPalette);
+    const FatalEndPending pending(1, nullptr);
     ProgramMessageBox("Vortaxis is unable to detect your mouse driver.", kTextRetry, 0);
     EndStart(1);
 }
@@ -193,8 +195,11 @@ void FindDataDisc() {
             case kNoCdDrive:
                 SetDisplayPalette(CurrentPalette);
                 MouseShow();
-                ProgramMessageBox(GameText(kTextNoCdDrive), kTextRetry, 0);
-                EndStart(255);
+                {
+                    const FatalEndPending pending(kExitShort, nullptr);
+                    ProgramMessageBox(GameText(kTextNoCdDrive), kTextRetry, 0);
+                }
+                EndStart(kExitShort);
             case kDriveNotReady:
                 SetDisplayPalette(CurrentPalette);
                 MouseShow();

@@ -139,9 +139,14 @@ void EndProgram() {
 void EndOnQuitRequest(const platform::WindowEvent& event) {
     if (event.kind != platform::WindowEventKind::Quit || RunEnd.ending_on_quit) return;
     RunEnd.ending_on_quit = true;
+    // Closed while a fatal message waits for the player: the end the message announced.
+    const FatalEndPending* const fatal = FatalEndPending::Current();
+    const int code = fatal != nullptr ? fatal->Code() : kExitNormal;
+    const std::string reason = fatal != nullptr && fatal->Text() != nullptr ? fatal->Text() : "";
     EndRunningGameSession();
     EndProgram();
-    platform::ExitProgram(kExitNormal);
+    if (fatal != nullptr) ReportFatalEnd(code, reason.c_str());
+    platform::ExitProgram(code);
 }
 
 // For the run of ProgramMain: the folder to give back, and the close request heard.

@@ -66,7 +66,10 @@ void ShutDown() {
 
 void ExitWithMessage(const char* text) {
     std::printf("%s\n", text != nullptr ? text : "");
-    WaitForAnyKey();
+    {
+        const FatalEndPending pending(kExitDamagedHeap, text);
+        WaitForAnyKey();
+    }
     ShutDown();
     std::printf("%s\n", text != nullptr ? text : "");
     ReportFatalEnd(kExitDamagedHeap, text);

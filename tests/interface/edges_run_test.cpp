@@ -81,7 +81,7 @@ class EdgesRunTest : public RunFolderTest {
 // Each refusal and each box of a headless run says on standard error, one line each, what the player
 // would have seen, and the program ends with its code. Before, a data path without the data set ended
 // at once with exit code 0 and no word, a missing LOCAL.MIX gave a menu of blank buttons, and the
-// missing data disc ended with 255 unexplained.
+// missing data disc ended with 255 unexplained; the window closed on such a box ended with 0.
 TEST_F(EdgesRunTest, RefusalsAndBoxesSayOnTheErrorStreamWhyTheGameEnds) {
     const std::vector<HeadlessRun> runs = {
         {"no_data_set", "-CD/nonexistent", "", "", false},
@@ -89,6 +89,9 @@ TEST_F(EdgesRunTest, RefusalsAndBoxesSayOnTheErrorStreamWhyTheGameEnds) {
         {"no_disc", "", "", "", false},
         // "Load Mission" of the main menu, with no saved game beside the program.
         {"box", "-CDDATA", "100 click left 160 69\n400 quit\n", "", false},
+        // The window closed on the refusals' boxes instead of their OK.
+        {"no_data_set_closed", "-CD/nonexistent", "100 quit\n", "", false},
+        {"no_disc_closed", "", "100 quit\n", "", false},
     };
     const std::vector<RunResult> results = RunAll(runs);
     struct Expected {
@@ -102,6 +105,10 @@ TEST_F(EdgesRunTest, RefusalsAndBoxesSayOnTheErrorStreamWhyTheGameEnds) {
         {255, {"LOCAL.MIX is missing from the game's folder. (exit code 255)\n"}},
         {255, {"No CD-ROM drive was found. [OK]\n", "The game ends. (exit code 255)\n"}},
         {0, {"There are no saved missions. [OK]\n"}},
+        {255,
+         {"GENERAL.MIX is missing: the data path /nonexistent holds no data set. [OK]\n",
+          "GENERAL.MIX is missing: the data path /nonexistent holds no data set. (exit code 255)\n"}},
+        {255, {"No CD-ROM drive was found. [OK]\n", "The game ends. (exit code 255)\n"}},
     };
     for (size_t i = 0; i < runs.size(); ++i) {
         std::string lines;
