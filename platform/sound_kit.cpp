@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/interrupts.h"
 #include "platform/settings.h"
@@ -173,8 +174,29 @@ void SdlAudioCallback(void*, Uint8* stream, int length) {
     MixFrames(reinterpret_cast<int16_t*>(stream), length / 4);
 }
 
+// Whether the kernel's sound layer lists a card. Without one its library, asked for a device, only
+// writes lines of complaint on the error stream before it fails.
+bool SoundCardListed() {
+    std::FILE* const cards = std::fopen("/proc/asound/cards", "r");
+    if (cards == nullptr) return false;
+    char line[256];
+    bool listed = false;
+    while (std::fgets(line, sizeof line, cards) != nullptr) {
+        if (std::strstr(line, "no soundcards") != nullptr) break;
+        if (line[0] != '\n') listed = true;
+    }
+    std::fclose(cards);
+    return listed;
+}
+
 bool OpenSdlDevice(Driver& d) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // No sound server answered, so the kernel's layer was taken: it is asked only when it has a card.
+    const char* const chosen = SDL_GetCurrentAudioDriver();
+    if (chosen != nullptr && std::strcmp(chosen, "alsa") == 0 && !SoundCardListed()) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
     SDL_AudioSpec want{};
     want.freq = d.rate;
     want.format = AUDIO_S16SYS;
@@ -257,7 +279,13 @@ int SoundOpenDriver(uint32_t cardId, const SoundCardSettings&, const SoundOpenPa
     }
     // The SDL device is opened outside the lock: its audio thread takes the lock to mix.
     Driver& d = TheDriver();
-    if (device == SoundDevice::Sdl && !OpenSdlDevice(d)) device = SoundDevice::Null;
+    if (device == SoundDevice::Sdl && !OpenSdlDevice(d)) {
+        device = SoundDevice::Null;
+        // Said once a run, however often the sound is started again.
+        static bool told = false;
+        if (!told) std::fprintf(stderr, "No sound device answers: the game plays on the silent device.\n");
+        told = true;
+    }
     InterruptsOff off;
     d.device = device;
     d.clockStart = ClockTime();

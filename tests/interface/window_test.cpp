@@ -66,7 +66,9 @@ class WindowTest : public testing::Test {
 
     // A folder of its own for a game program (it writes its hall of fame and settings there): the
     // program and its settings copied, the data linked; the program's path.
-    std::string GameFolder(const std::string& name) const { return MakeGameFolder(kBuild, dir_, name); }
+    std::string GameFolder(const std::string& name) const {
+        return MakeGameFolder(kBuild, dir_, name, "GAME.122", settings_text_);
+    }
 
     // The headless game's captures of the script (its `capture` lines name files of `dir_`).
     void RunHeadless(const std::string& script, const std::string& settings = "") const {
@@ -81,9 +83,10 @@ class WindowTest : public testing::Test {
     // the program is stopped before it begins (a shell that stops itself and then becomes the game, so
     // that the game's process number is known beforehand) until `Go`.
     void StartWindowed(const std::vector<std::string>& settings, bool held = false) {
-        std::vector<std::string> add = {"DISPLAY=" + server_->Display(), "KORVALD_SOUND=null",
-                                        WindowGameLeakOptions()};
-        add.insert(add.end(), settings.begin(), settings.end());
+        // Without sound unless a setting names the device (the first of a name counts).
+        std::vector<std::string> add(settings);
+        add.insert(add.end(),
+                   {"DISPLAY=" + server_->Display(), "KORVALD_SOUND=null", WindowGameLeakOptions()});
         const std::string game = GameFolder("windowed" + std::to_string(starts_++));
         const std::vector<std::string> argv =
             held ? std::vector<std::string>{"/bin/sh", "-c", "kill -STOP $$; exec \"$0\" -CDDATA", game}
@@ -175,6 +178,8 @@ class WindowTest : public testing::Test {
     }
 
     std::string dir_;
+    // The settings file of the games started (empty: the build's without sound).
+    std::string settings_text_;
     std::unique_ptr<XServer> server_;
     pid_t game_ = -1;
     int starts_ = 0;  // the games started, each in a folder of its own
@@ -321,6 +326,31 @@ TEST_F(WindowTest, TheScaleSettingSizesTheWindow) {
     EXPECT_EQ(window.height, 480);
     EXPECT_EQ(X(WindowProbe() + " close Korvald"), 0);
     EXPECT_EQ(EndGame(), 0);
+}
+
+// On a machine without a sound card the game with its sound on says once, in its own words, that it
+// plays on the silent device; the sound library's own complaints (a line for each device it tried)
+// stay away from the player's terminal.
+TEST_F(WindowTest, WithoutASoundCardTheGameSaysOnceThatItPlaysSilent) {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card";
+    RunHeadless("60 capture " + dir_ + "/title.png\n");
+    settings_text_ = ReadTextFile(kBuild + "/KORVALD.INI");  // digital sound on
+    RgbPicture window;
+    EXPECT_EQ(StartAndWaitForPicture({"KORVALD_CLOCK=real", "KORVALD_SOUND=sdl"},
+                                     ReadCapture(dir_ + "/title.png"), 30, window),
+              0)
+        << GameReport();
+    EXPECT_EQ(X(WindowProbe() + " close Korvald"), 0);
+    EXPECT_EQ(EndGame(), 0);
+    const std::string errors = ReadTextFile(dir_ + "/game.err");
+    EXPECT_EQ(errors.find("ALSA"), std::string::npos) << errors;
+    const std::string told = "No sound device answers: the game plays on the silent device.\n";
+    const size_t at = errors.find(told);
+    EXPECT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(told, at + 1), std::string::npos) << errors;
 }
 
 // A player's mouse and keys through the X server: a click on the main menu's "Start New Game" starts
