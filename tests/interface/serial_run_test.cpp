@@ -309,7 +309,8 @@ TEST_F(SerialRunTest, TheSettingsDialogTakesTheIrqAndBaudTyped) {
 }
 
 // A player whose settings name no serial port yet chooses Null Modem and is refused ("The serial port
-// cannot be used."), saves the settings dialog as it stands (COM2, IRQ 3, 9600 baud) and chooses Null
+// cannot be used. Set it up in Settings and Save.": the refusal says where the port is set), saves the
+// settings dialog as it stands (COM2, IRQ 3, 9600 baud) and chooses Null
 // Modem again, while the other machine waits on the cable already: that try connects the two, and they
 // play the same frames. The cable is a TCP stream (each COM2 is tcp:PORT: the first to open it listens,
 // the second connects), where checking a port by opening it would take part in the connection.
