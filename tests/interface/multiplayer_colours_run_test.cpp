@@ -157,6 +157,23 @@ void ExpectChosenColoursShown(const GamePrograms& programs, const int colors[2],
             EXPECT_GT(inked, 10) << "row " << row;
         }
     }
+    // Each row's letters show the colour its player played, as the battle showed that colour.
+    const platform::IndexedImage battle = Capture(programs.Folder(0) + "/before.png");
+    for (int row = 0; row < 2; ++row) {
+        const size_t ink = MultiplayerScoreColours(colors[row])[14];
+        const size_t played = PlayerColorSwatch[colors[row]];
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(tables[0].palette[ink * 3 + k], battle.palette[played * 3 + k])
+                << "row " << row << " colour " << colors[row] << " component " << k;
+    }
+    // The columns have headings above the first row: the names', the wins' and the rounds'.
+    for (const int column : {15, 118, 225}) {
+        const std::vector<int> heading = InkCounts(tables[0], column, 32, column + 40, 40);
+        int lettered = 0;
+        for (int k = 0; k < 256; ++k)
+            if (k != background) lettered += heading[k];
+        EXPECT_GT(lettered, 15) << "no heading at x " << column;
+    }
 }
 
 // The host (colour 2, the first side: heavy vehicles) and a joiner ("two", colour 4, the second side:

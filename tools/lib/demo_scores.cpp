@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "interface/multiplayer_score.h"
+#include "interface/multiplayer_state.h"
 #include "interface/territory_select.h"
 #include "tools/lib/demo_art.h"
 #include "tools/lib/draw_canvas.h"
@@ -91,6 +93,19 @@ std::vector<Canvas> Reveal(const Canvas& picture, int steps) {
     return frames;
 }
 
+// The multiplayer score screen shows its own palette: the game's, with the entry each player colour's
+// glyphs are drawn in (entry 14 of the colour's map) made that colour as the battle shows it, so that a
+// row reads in the colour its player played.
+DemoPalette MultiplayerScorePalette(const DemoPalette& game) {
+    DemoPalette palette = game;
+    for (int32_t colour = 0; colour < kPlayerColorCount; ++colour) {
+        const size_t ink = MultiplayerScoreColours(colour)[14];
+        const size_t shown = PlayerColorSwatch[colour];
+        for (size_t k = 0; k < 3; ++k) palette[ink * 3 + k] = game[shown * 3 + k];
+    }
+    return palette;
+}
+
 bool MakeScoreBackground(const DemoContext& context, const std::string& name, DemoBytes& out,
                          std::string& error) {
     Canvas picture =
@@ -99,6 +114,12 @@ bool MakeScoreBackground(const DemoContext& context, const std::string& name, De
         picture = Canvas(kWidth, kHeight, ramps::kBlue.Entry(6));
         picture.Bevel(8, 30, 304, 150, ramps::kBlue.Entry(1), ramps::kBlue.Entry(6), kPanel);
         for (int x : {112, 218}) picture.Line(x, 32, x, 177, ramps::kBlue.Entry(3));
+        // The columns' headings, above the first row (41): the names, the rounds won and each of
+        // the last three rounds' kills.
+        DrawLetters(picture, context.smallLetters, "PLAYER", 15, 33, colours::kWhite);
+        DrawLetters(picture, context.smallLetters, "WINS", 118, 33, colours::kWhite);
+        DrawLetters(picture, context.smallLetters, "KILLS BY ROUND", 225, 33, colours::kWhite);
+        return Animation(MultiplayerScorePalette(context.palette).data(), Reveal(picture, 6), out, error);
     }
     return Animation(context, Reveal(picture, 6), out, error);
 }
