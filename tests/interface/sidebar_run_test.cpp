@@ -72,7 +72,7 @@ constexpr const char* kPlacedAwayFromTheBase =
     "3010 move 319 100\n"        // the screen's right border scrolls the view
     "3030 move 120 120\n"
     "3070 move 319 100\n"
-    "3085 move 150 150\n"  // the footprint on open ground, two cells from the nearest building
+    "3085 move 150 150\n"  // the footprint on open ground, clear of the base
     "3120 capture %DIR%/away%TAG%.png\n"
     "3130 click left 150 150\n"
     "3200 move 150 152\n"
