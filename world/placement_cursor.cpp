@@ -102,7 +102,7 @@ bool PlacementCursor::PlacementTouchesOwnArea(const ObjectType* type) const {
     if (IndexOf(house) < 0) return false;
     // The builds before 1.19 let a new building stand away from the base: only the playable area
     // bounds it.
-    const bool anywhere = static_cast<int>(GameBuild::Version()) < static_cast<int>(GameVersion::V119);
+    const bool anywhere = !GameBuild::AtLeast(GameVersion::V119);
     for (const int16_t* offset = footprint_; *offset != kCellListEnd; ++offset) {
         const int32_t covered = cell_ + offset_ + *offset;
         if (!InPlayableArea(covered)) return false;
