@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,19 +25,6 @@ namespace {
 
 const std::string kBuild = KORVALD_BUILD_DIR;
 constexpr int kScreenWidth = 320;
-
-// The lines of an input script as (tick, action) pairs, to be merged with others by OrderedScript.
-std::vector<std::pair<int, std::string>> ScriptLines(const std::string& script) {
-    std::vector<std::pair<int, std::string>> lines;
-    std::istringstream in(script);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        lines.emplace_back(std::stoi(line.substr(0, space)), line.substr(space + 1));
-    }
-    return lines;
-}
 
 // The palette entries a capture uses inside a rectangle, with how many pixels each.
 std::vector<int> InkCounts(const platform::IndexedImage& image, int x0, int y0, int x1, int y1) {
@@ -170,7 +156,7 @@ TEST(MultiplayerColoursRunTest, ANetworkGameShowsTheColoursAndSidesChosenOnEvery
     const std::string clock = programs.SharedClock(2);
     const char* const addresses[2] = {"127.0.0.2", "127.0.0.3"};
     for (int i = 0; i < 2; ++i) {
-        std::vector<std::pair<int, std::string>> lines = ScriptLines(
+        std::vector<std::pair<int, std::string>> lines = LinesOfScript(
             MultiplayerMenuScript() + NetworkSetupScript(i == 0 ? nullptr : "two", 201, kGameStart, 2000));
         // The join dialog's colour boxes, box j at x 149 + 10 j, and its side buttons.
         lines.emplace_back(360, "click left " + std::to_string(154 + 10 * colors[i]) + " 46");
@@ -192,7 +178,7 @@ TEST(MultiplayerColoursRunTest, ASerialGameShowsTheColoursAndSidesChosenOnBothMa
     const std::string clock = programs.SharedClock(2);
     const std::string cable = "tcp:" + std::to_string(FreeTcpPorts(1).front());
     for (int i = 0; i < 2; ++i) {
-        std::vector<std::pair<int, std::string>> lines = ScriptLines(SerialMenuScript(68));
+        std::vector<std::pair<int, std::string>> lines = LinesOfScript(SerialMenuScript(68));
         if (i == 1) lines.back().first += 40;
         // "Noname" becomes "Nora" and "Nomad".
         if (i == 0) {
@@ -230,7 +216,7 @@ TEST(MultiplayerColoursRunTest, AComputerSideTauntsBothPlayersInItsOwnColour) {
     const std::string clock = programs.SharedClock(2);
     const char* const addresses[2] = {"127.0.0.2", "127.0.0.3"};
     for (int i = 0; i < 2; ++i) {
-        std::vector<std::pair<int, std::string>> lines = ScriptLines(
+        std::vector<std::pair<int, std::string>> lines = LinesOfScript(
             MultiplayerMenuScript() + NetworkSetupScript(i == 0 ? nullptr : "two", 201, kGameStart, 2000));
         lines.emplace_back(360, "click left " + std::to_string(154 + 10 * colors[i]) + " 46");
         if (i == 0) lines.emplace_back(500, "click left 211 111");  // no opponents: computer players

@@ -243,6 +243,18 @@ std::string OrderedScript(std::vector<std::pair<int, std::string>> lines) {
     return script;
 }
 
+std::vector<std::pair<int, std::string>> LinesOfScript(const std::string& script) {
+    std::vector<std::pair<int, std::string>> lines;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        lines.emplace_back(std::stoi(line.substr(0, space)), line.substr(space + 1));
+    }
+    return lines;
+}
+
 std::string MultiplayerMenuScript() {
     // The main menu's multiplayer button: up from the first button wraps to the last, three steps up
     // reach it with the expansion's button or without it.

@@ -110,6 +110,8 @@ void AddEdit(std::vector<std::pair<int, std::string>>& lines, int tick, int x, i
 
 // The lines of an input script (tick, action) in the order of their ticks, those of one tick as given.
 std::string OrderedScript(std::vector<std::pair<int, std::string>> lines);
+// The (tick, action) lines of a script's text, as OrderedScript takes them.
+std::vector<std::pair<int, std::string>> LinesOfScript(const std::string& script);
 
 std::string ReadTextFile(const std::string& path);
 // The frame lines of a check log ("FRAME CHECK"), without its notes.
