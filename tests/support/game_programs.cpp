@@ -106,7 +106,7 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
     Program p;
     const std::string name = "program" + std::to_string(programs_.size());
     p.folder = dir_ + "/" + name;
-    std::string ini = SilentSettings(build_);
+    std::string ini = with_sound ? ReadTextFile(build_ + "/KORVALD.INI") : SilentSettings(build_);
     const size_t speed = ini.find("GameSpeed=");
     if (game_speed >= 0 && speed != std::string::npos)
         ini.replace(speed, ini.find('\n', speed) - speed, "GameSpeed=" + std::to_string(game_speed));

@@ -61,7 +61,7 @@ class PtyCable {
     std::atomic<bool> dropped_{false};
     std::atomic<int> restorations_{0};
     std::atomic<int64_t> hold_from_{0}, hold_until_{0};
-    int64_t now_ = 0;              // the shared clock's time at the cable's last look
+    int64_t now_ = 0;               // the shared clock's time at the cable's last look
     std::vector<uint8_t> held_[2];  // what each side wrote while the cable held it back
     bool heard_connect_[2] = {false, false};
     std::thread thread_;
