@@ -394,7 +394,8 @@ TEST_F(NetworkRunTest, KeysTypedWhileTheGameWaitsForTheNetworkGoToTheChatLine) {
     Hub hub({"127.0.0.2", "127.0.0.3"}, {"127.0.0.12", "127.0.0.13"}, port_, clock_path_,
             std::numeric_limits<int64_t>::max());
     hub.HoldBetween(kHold * kTick, (kHold + kHoldTicks) * kTick);
-    std::vector<std::pair<int, std::string>> host = LinesOfScript(NetworkGameScript(nullptr, kStart, kQuitHere));
+    std::vector<std::pair<int, std::string>> host =
+        LinesOfScript(NetworkGameScript(nullptr, kStart, kQuitHere));
     host.emplace_back(kHold + 400, "capture chat.png");
     std::vector<std::pair<int, std::string>> joiner = LinesOfScript(NetworkGameScript("two", 0, kQuitHere));
     joiner.emplace_back(kHold + 20, "key f1");
@@ -420,6 +421,30 @@ TEST_F(NetworkRunTest, KeysTypedWhileTheGameWaitsForTheNetworkGoToTheChatLine) {
     // "two: hi there" on the host's message line; on the joiner's the line closed once sent.
     ExpectGoldenRectangle(shown, 0, 9, 120, 8, "network_chat_typed_while_waiting");
     ExpectGoldenRectangle(typed, 0, 9, 120, 8, "network_chat_sent_while_waiting");
+}
+
+// In the battle each player shows the sidebar (Tab), which holds the list of the players in the radar's
+// place while there is no radar: both machines list both players, the host ("Noname", the first colour
+// on the first side) and the joiner ("two"), each in its colour with its kills.
+TEST_F(NetworkRunTest, TheRadarsPlayerListNamesEveryPlayerOnEveryMachine) {
+    constexpr int kLook = 6000, kQuitHere = 6400;
+    ShareClock(2);
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::pair<int, std::string>> lines =
+            LinesOfScript(NetworkGameScript(i == 0 ? nullptr : "two", kStart, kQuitHere));
+        lines.emplace_back(kLook, "key tab");
+        lines.emplace_back(kLook + 60, "capture names.png");
+        Start(i, 2, OrderedScript(lines));
+    }
+    ASSERT_TRUE(programs_.WaitAll(60));
+    ExpectCleanEnds(0, 2);
+    platform::IndexedImage names[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(i) + "/names.png", names[i], &error)) << error;
+    }
+    ExpectGoldenRectangle(names[0], 240, 7, 80, 70, "network_player_list_host");
+    ExpectGoldenRectangle(names[1], 240, 7, 80, 70, "network_player_list_joiner");
 }
 
 // Four machines, each line between two of them lossy once the game plays, at the default game speed
