@@ -10,6 +10,7 @@
 #include "interface/text_print.h"
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
+#include "tests/interface/golden_picture.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/sanitized_build.h"
@@ -56,19 +57,6 @@ int RowSpacing(uint32_t style) {
     EXPECT_TRUE(slot >= 1 && slot <= 6) << style;
     const FontDesign font = MakeDemoFontDesign(designs, fonts[std::clamp<uint32_t>(slot, 1, 6) - 1]);
     return font.height + MakePrintSetup(3, 0, style).lineSpacing - 1;
-}
-
-platform::IndexedImage Capture(const std::string& path) {
-    platform::IndexedImage image;
-    std::string error;
-    EXPECT_TRUE(platform::ReadPngFile(path, image, &error)) << path << ": " << error;
-    if (image.width != kScreenWidth || image.height != 200) {
-        ADD_FAILURE() << path << " is " << image.width << " x " << image.height;
-        image.width = kScreenWidth;
-        image.height = 200;
-        image.pixels.assign(kScreenWidth * 200, 0);
-    }
-    return image;
 }
 
 // The runs of lines of a list's inside that hold letters: first and last line of each, top down.
@@ -171,7 +159,7 @@ TEST(ListRowsRun, EveryListOfTheGamesScreensShowsItsRowsApart) {
         EXPECT_EQ(programs.Code(i), 0) << programs.Output(i);
 
     const auto in = [&](int program, const char* name) {
-        return Capture(programs.Folder(program) + "/" + name);
+        return ReadScreenCapture(programs.Folder(program) + "/" + name);
     };
     for (const char* name : {"missions.png", "missions_third.png"})
         ExpectRowsApart(in(missions, name), {name, 52, 39, 216, 122, kDialogLists, 5});
@@ -217,9 +205,9 @@ TEST(ListRowsRun, TheMultiplayerSetUpListsShowTheirRowsApart) {
     }
     ASSERT_TRUE(programs.WaitAll(kSanitizedBuild ? 900 : 120));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(programs.Code(i), 0) << programs.Output(i);
-    const platform::IndexedImage host = Capture(programs.Folder(0) + "/setup.png");
-    const platform::IndexedImage joiner = Capture(programs.Folder(1) + "/setup.png");
-    const platform::IndexedImage serial_host = Capture(programs.Folder(2) + "/setup.png");
+    const platform::IndexedImage host = ReadScreenCapture(programs.Folder(0) + "/setup.png");
+    const platform::IndexedImage joiner = ReadScreenCapture(programs.Folder(1) + "/setup.png");
+    const platform::IndexedImage serial_host = ReadScreenCapture(programs.Folder(2) + "/setup.png");
     ExpectRowsApart(joiner, {"games", 21, 63, 160, 27, kSetupLists, 1});
     ExpectRowsApart(joiner, {"joiner's players", 192, 63, 106, 27, kSetupLists, 2});
     ExpectRowsApart(host, {"host's players", 21, 37, 106, 27, kSetupLists, 2});

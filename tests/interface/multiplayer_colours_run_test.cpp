@@ -34,20 +34,6 @@ std::vector<int> InkCounts(const platform::IndexedImage& image, int x0, int y0, 
     return counts;
 }
 
-// A whole-screen capture; one that cannot be read fails the test and reads as a blank screen.
-platform::IndexedImage Capture(const std::string& path) {
-    platform::IndexedImage image;
-    std::string error;
-    EXPECT_TRUE(platform::ReadPngFile(path, image, &error)) << path << ": " << error;
-    if (image.width != kScreenWidth || image.height != 200) {
-        ADD_FAILURE() << path << " is " << image.width << " x " << image.height;
-        image.width = kScreenWidth;
-        image.height = 200;
-        image.pixels.assign(kScreenWidth * 200, 0);
-    }
-    return image;
-}
-
 // The outline every message line is drawn with, whoever's it is.
 constexpr int kOutline = 12;
 
@@ -106,8 +92,8 @@ void ExpectChosenColoursShown(const GamePrograms& programs, const int colors[2],
     platform::IndexedImage tables[2];
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(std::string(machines[i]) + " in " + programs.Folder(i));
-        const platform::IndexedImage before = Capture(programs.Folder(i) + "/before.png");
-        const platform::IndexedImage chat = Capture(programs.Folder(i) + "/chat.png");
+        const platform::IndexedImage before = ReadScreenCapture(programs.Folder(i) + "/before.png");
+        const platform::IndexedImage chat = ReadScreenCapture(programs.Folder(i) + "/chat.png");
         ExpectGoldenRectangle(before, 0, 8, kScreenWidth, 192, game + "_start_" + machines[i]);
         const std::set<uint8_t> sender = chat_inks(colors[1 - i]);
         EXPECT_NE(sender, chat_inks(colors[i]));
@@ -120,7 +106,7 @@ void ExpectChosenColoursShown(const GamePrograms& programs, const int colors[2],
         }
         EXPECT_GT(shown, 20);
         ExpectGoldenRectangle(chat, 0, 9, 60, 8, game + "_chat_on_" + machines[i]);
-        tables[i] = Capture(programs.Folder(i) + "/table.png");
+        tables[i] = ReadScreenCapture(programs.Folder(i) + "/table.png");
     }
 
     EXPECT_EQ(tables[1].pixels, tables[0].pixels);
@@ -244,8 +230,8 @@ TEST(MultiplayerColoursRunTest, AComputerSideTauntsBothPlayersInItsOwnColour) {
     for (int t = kFirstLook; t <= kLastLook; t += kLookStep) {
         SCOPED_TRACE("tick " + std::to_string(t) + " in " + programs.Folder(0));
         const std::string name = "/look" + std::to_string(t) + ".png";
-        const platform::IndexedImage host = Capture(programs.Folder(0) + name);
-        const platform::IndexedImage joiner = Capture(programs.Folder(1) + name);
+        const platform::IndexedImage host = ReadScreenCapture(programs.Folder(0) + name);
+        const platform::IndexedImage joiner = ReadScreenCapture(programs.Folder(1) + name);
         const std::vector<int> counts = colours_on_line(host);
         EXPECT_EQ(colours_on_line(joiner), counts);
         const int shown =
