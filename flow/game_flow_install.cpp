@@ -138,13 +138,9 @@ FrontEndServices GameFrontEndServices() {
             },
         .show_hidden_page = CopyHiddenPageToScreen,
         .background = BackgroundCallback,
-        // The network game's waits play on beneath the lockstep's waiting box.
-        .play_while_waiting =
-            [] {
-                int32_t key = 0, x = 0, y = 0;
-                DisplayInput(key, x, y);
-                DisplayRender();
-            },
+        // The player plays on while the lockstep waits for the others: a key typed then is a command, or
+        // goes to the chat line, as in the frame's own wait.
+        .play_while_waiting = InputAndRender,
         .escape_pressed =
             [] {
                 if (KeyPeek() == 0 || (KeyPeek() & 0xFF) != kKeyEscape) return false;

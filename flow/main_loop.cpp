@@ -45,15 +45,6 @@ void OnWindowEvent(const platform::WindowEvent& event) {
     if (event.kind == platform::WindowEventKind::Quit) QuitRequested = true;
 }
 
-void InputAndRender() {
-    int32_t key = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    DisplayInput(key, x, y);
-    if (key != 0) ProcessKey(key);
-    DisplayRender();
-}
-
 // Clears the three end flags and hides the help text, which would stay over the sequence's screens.
 void ClearEndFlags() {
     GameWinFlag = false;
@@ -80,6 +71,15 @@ void RunEndSequences() {
 }
 
 }  // namespace
+
+void InputAndRender() {
+    int32_t key = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    DisplayInput(key, x, y);
+    if (key != 0) ProcessKey(key);
+    DisplayRender();
+}
 
 void ListenForQuit() { platform::AddWindowEventSink(OnWindowEvent); }
 

@@ -15,6 +15,10 @@
 // One frame; true when the game is over.
 bool MainLoop();
 
+// One pass of play: the display chain's input, the key it left handled as a command (the chat line
+// first), and a render. The frame's wait runs it, and so does the lockstep's wait for the other players.
+void InputAndRender();
+
 // The waiting part of a frame.
 void WaitForFrameEnd();
 

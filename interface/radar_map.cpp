@@ -628,9 +628,14 @@ int32_t RadarPlayerRows(RadarPlayerRow* rows, int32_t capacity) {
         const char* name = GameText(kTextComputerPlayer);
         if (house->IsHuman()) {
             name = "";
+            // Only the game's players: the table's unused entries hold id 0, which is also the id of
+            // the first colour on the first side.
             const uint8_t wanted = MakeNetPlayerId(house->Scheme(), IndexOf(house->ActLike()));
-            for (int32_t i = 0; i < kPlayerTableSize; ++i) {
-                if (PlayerIds[i] == wanted) name = PlayerNames[i];
+            const int32_t players = std::clamp<int32_t>(PlayerCount, 0, kPlayerTableSize);
+            for (int32_t i = 0; i < players; ++i) {
+                if (PlayerIds[i] != wanted) continue;
+                name = PlayerNames[i];
+                break;
             }
         }
         if (name == nullptr || name[0] == '\0') continue;

@@ -50,3 +50,18 @@ inline void ExpectGoldenRectangle(const platform::IndexedImage& screen, int x, i
     }
     ExpectGoldenPicture(part, name);
 }
+
+// A whole 320 × 200 screen captured by a run test; one that cannot be read, or has another size,
+// fails the test and reads as a blank screen.
+inline platform::IndexedImage ReadScreenCapture(const std::string& path) {
+    platform::IndexedImage image;
+    std::string error;
+    EXPECT_TRUE(platform::ReadPngFile(path, image, &error)) << path << ": " << error;
+    if (image.width != 320 || image.height != 200) {
+        ADD_FAILURE() << path << " is " << image.width << " x " << image.height;
+        image.width = 320;
+        image.height = 200;
+        image.pixels.assign(320 * 200, 0);
+    }
+    return image;
+}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,39 +26,12 @@ namespace {
 const std::string kBuild = KORVALD_BUILD_DIR;
 constexpr int kScreenWidth = 320;
 
-// The lines of an input script as (tick, action) pairs, to be merged with others by OrderedScript.
-std::vector<std::pair<int, std::string>> ScriptLines(const std::string& script) {
-    std::vector<std::pair<int, std::string>> lines;
-    std::istringstream in(script);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        lines.emplace_back(std::stoi(line.substr(0, space)), line.substr(space + 1));
-    }
-    return lines;
-}
-
 // The palette entries a capture uses inside a rectangle, with how many pixels each.
 std::vector<int> InkCounts(const platform::IndexedImage& image, int x0, int y0, int x1, int y1) {
     std::vector<int> counts(256, 0);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) ++counts[image.pixels[static_cast<size_t>(y * kScreenWidth + x)]];
     return counts;
-}
-
-// A whole-screen capture; one that cannot be read fails the test and reads as a blank screen.
-platform::IndexedImage Capture(const std::string& path) {
-    platform::IndexedImage image;
-    std::string error;
-    EXPECT_TRUE(platform::ReadPngFile(path, image, &error)) << path << ": " << error;
-    if (image.width != kScreenWidth || image.height != 200) {
-        ADD_FAILURE() << path << " is " << image.width << " x " << image.height;
-        image.width = kScreenWidth;
-        image.height = 200;
-        image.pixels.assign(kScreenWidth * 200, 0);
-    }
-    return image;
 }
 
 // The outline every message line is drawn with, whoever's it is.
@@ -120,8 +92,8 @@ void ExpectChosenColoursShown(const GamePrograms& programs, const int colors[2],
     platform::IndexedImage tables[2];
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(std::string(machines[i]) + " in " + programs.Folder(i));
-        const platform::IndexedImage before = Capture(programs.Folder(i) + "/before.png");
-        const platform::IndexedImage chat = Capture(programs.Folder(i) + "/chat.png");
+        const platform::IndexedImage before = ReadScreenCapture(programs.Folder(i) + "/before.png");
+        const platform::IndexedImage chat = ReadScreenCapture(programs.Folder(i) + "/chat.png");
         ExpectGoldenRectangle(before, 0, 8, kScreenWidth, 192, game + "_start_" + machines[i]);
         const std::set<uint8_t> sender = chat_inks(colors[1 - i]);
         EXPECT_NE(sender, chat_inks(colors[i]));
@@ -134,7 +106,7 @@ void ExpectChosenColoursShown(const GamePrograms& programs, const int colors[2],
         }
         EXPECT_GT(shown, 20);
         ExpectGoldenRectangle(chat, 0, 9, 60, 8, game + "_chat_on_" + machines[i]);
-        tables[i] = Capture(programs.Folder(i) + "/table.png");
+        tables[i] = ReadScreenCapture(programs.Folder(i) + "/table.png");
     }
 
     EXPECT_EQ(tables[1].pixels, tables[0].pixels);
@@ -187,7 +159,7 @@ TEST(MultiplayerColoursRunTest, ANetworkGameShowsTheColoursAndSidesChosenOnEvery
     const std::string clock = programs.SharedClock(2);
     const char* const addresses[2] = {"127.0.0.2", "127.0.0.3"};
     for (int i = 0; i < 2; ++i) {
-        std::vector<std::pair<int, std::string>> lines = ScriptLines(
+        std::vector<std::pair<int, std::string>> lines = LinesOfScript(
             MultiplayerMenuScript() + NetworkSetupScript(i == 0 ? nullptr : "two", 201, kGameStart, 2000));
         // The join dialog's colour boxes, box j at x 149 + 10 j, and its side buttons.
         lines.emplace_back(360, "click left " + std::to_string(154 + 10 * colors[i]) + " 46");
@@ -209,7 +181,7 @@ TEST(MultiplayerColoursRunTest, ASerialGameShowsTheColoursAndSidesChosenOnBothMa
     const std::string clock = programs.SharedClock(2);
     const std::string cable = "tcp:" + std::to_string(FreeTcpPorts(1).front());
     for (int i = 0; i < 2; ++i) {
-        std::vector<std::pair<int, std::string>> lines = ScriptLines(SerialMenuScript(68));
+        std::vector<std::pair<int, std::string>> lines = LinesOfScript(SerialMenuScript(68));
         if (i == 1) lines.back().first += 40;
         // "Noname" becomes "Nora" and "Nomad".
         if (i == 0) {
@@ -247,7 +219,7 @@ TEST(MultiplayerColoursRunTest, AComputerSideTauntsBothPlayersInItsOwnColour) {
     const std::string clock = programs.SharedClock(2);
     const char* const addresses[2] = {"127.0.0.2", "127.0.0.3"};
     for (int i = 0; i < 2; ++i) {
-        std::vector<std::pair<int, std::string>> lines = ScriptLines(
+        std::vector<std::pair<int, std::string>> lines = LinesOfScript(
             MultiplayerMenuScript() + NetworkSetupScript(i == 0 ? nullptr : "two", 201, kGameStart, 2000));
         lines.emplace_back(360, "click left " + std::to_string(154 + 10 * colors[i]) + " 46");
         if (i == 0) lines.emplace_back(500, "click left 211 111");  // no opponents: computer players
@@ -275,8 +247,8 @@ TEST(MultiplayerColoursRunTest, AComputerSideTauntsBothPlayersInItsOwnColour) {
     for (int t = kFirstLook; t <= kLastLook; t += kLookStep) {
         SCOPED_TRACE("tick " + std::to_string(t) + " in " + programs.Folder(0));
         const std::string name = "/look" + std::to_string(t) + ".png";
-        const platform::IndexedImage host = Capture(programs.Folder(0) + name);
-        const platform::IndexedImage joiner = Capture(programs.Folder(1) + name);
+        const platform::IndexedImage host = ReadScreenCapture(programs.Folder(0) + name);
+        const platform::IndexedImage joiner = ReadScreenCapture(programs.Folder(1) + name);
         const std::vector<int> counts = colours_on_line(host);
         EXPECT_EQ(colours_on_line(joiner), counts);
         const int shown =

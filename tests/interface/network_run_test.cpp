@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "multiplayer/global_packet.h"
@@ -23,6 +24,7 @@
 #include "platform/png_file.h"
 #include "platform/shared_clock.h"
 #include "tests/interface/base_building_script.h"
+#include "tests/interface/golden_picture.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/sanitized_build.h"
@@ -164,6 +166,13 @@ class Hub {
         for (const int fd : faces_) close(fd);
     }
     int Dropped() const { return dropped_; }
+    // From `from` until `until` (times of the shared clock) the hub holds every datagram back, and
+    // sends what it held, in order, at its first look after `until`: a while in which no machine hears
+    // another, as on a stalled network, with nothing lost. Called before the machines start.
+    void HoldBetween(int64_t from, int64_t until) {
+        hold_from_ = from;
+        hold_until_ = until;
+    }
 
   private:
     static sockaddr_in Endpoint(const std::string& address, int port) {
@@ -195,6 +204,10 @@ class Hub {
             sendto(faces_[from], data, length, 0, reinterpret_cast<const sockaddr*>(&machines_[to]),
                    sizeof machines_[to]);
         };
+        if (Holding()) {
+            stalled_.push_back({from, to, std::vector<uint8_t>(datagram, datagram + got)});
+            return true;
+        }
         std::vector<uint8_t>& held = held_[from * machines_.size() + to];
         if (forger_) forger_->Saw(from == 0, datagram, static_cast<size_t>(got));
         const uint32_t roll = (seed_ = seed_ * 1103515245u + 12345u) >> 16;
@@ -216,7 +229,17 @@ class Hub {
         }
         return true;
     }
+    bool Holding() const { return hold_from_ <= now_ && now_ < hold_until_; }
+    // What was held back, once the hold is over.
+    void SendStalled() {
+        if (Holding()) return;
+        for (const Stalled& datagram : stalled_)
+            sendto(faces_[datagram.from], datagram.bytes.data(), datagram.bytes.size(), 0,
+                   reinterpret_cast<const sockaddr*>(&machines_[datagram.to]), sizeof machines_[datagram.to]);
+        stalled_.clear();
+    }
     bool ForwardAny() {
+        SendStalled();
         bool any = false;
         for (size_t to = 0; to < faces_.size(); ++to) any = Forward(to) || any;
         return any;
@@ -239,6 +262,12 @@ class Hub {
     std::vector<sockaddr_in> machines_;
     std::vector<int> faces_;
     std::vector<std::vector<uint8_t>> held_;  // one datagram held back on each line (from, to)
+    struct Stalled {
+        size_t from, to;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Stalled> stalled_;  // what came during the hold, in order
+    std::atomic<int64_t> hold_from_{0}, hold_until_{0};
     std::atomic<bool> stop_{false};
     std::atomic<int> dropped_{0};
     uint32_t seed_ = 1;
@@ -351,6 +380,71 @@ TEST_F(NetworkRunTest, DroppedDuplicatedAndReorderedDatagramsLeaveTheGameInStep)
     ExpectCleanEnds(0, 2);
     EXPECT_GT(hub.Dropped(), 20);
     ExpectSameFrames({Log(0), Log(1)}, 1000);
+}
+
+// The joiner chats while the game waits for the network: the hub holds every datagram back for 100
+// ticks of the battle, so that both machines stand in the lockstep's wait for the other, and the
+// joiner presses F1 and types "hi" in that wait, " there" and Enter once the game goes on. Each key
+// goes to the chat line, none to the battle (the space would open the options menu, the r ask to
+// surrender and the Enter say yes): the host shows the joiner's whole line, and both play on in step
+// to their quit.
+TEST_F(NetworkRunTest, KeysTypedWhileTheGameWaitsForTheNetworkGoToTheChatLine) {
+    constexpr int kHold = 6000, kHoldTicks = 100, kQuitHere = 7000;
+    ShareClock(3);
+    Hub hub({"127.0.0.2", "127.0.0.3"}, {"127.0.0.12", "127.0.0.13"}, port_, clock_path_,
+            std::numeric_limits<int64_t>::max());
+    hub.HoldBetween(kHold * kTick, (kHold + kHoldTicks) * kTick);
+    std::vector<std::pair<int, std::string>> host =
+        LinesOfScript(NetworkGameScript(nullptr, kStart, kQuitHere));
+    host.emplace_back(kHold + 400, "capture chat.png");
+    std::vector<std::pair<int, std::string>> joiner = LinesOfScript(NetworkGameScript("two", 0, kQuitHere));
+    joiner.emplace_back(kHold + 20, "key f1");
+    joiner.emplace_back(kHold + 24, "key h");
+    joiner.emplace_back(kHold + 28, "key i");
+    const std::string rest = " there";
+    for (size_t k = 0; k < rest.size(); ++k)
+        joiner.emplace_back(kHold + kHoldTicks + 60 + 4 * static_cast<int>(k),
+                            rest[k] == ' ' ? "key space" : std::string("key ") + rest[k]);
+    joiner.emplace_back(kHold + kHoldTicks + 100, "key enter");
+    joiner.emplace_back(kHold + 400, "capture chat.png");
+    Start("127.0.0.2", "127.0.0.13", OrderedScript(host));
+    Start("127.0.0.3", "127.0.0.12", OrderedScript(joiner));
+    ASSERT_TRUE(programs_.WaitAll(60));
+    ExpectCleanEnds(0, 2);
+    const std::vector<std::vector<std::string>> logs = {Log(0), Log(1)};
+    ExpectEndsTogether(logs);
+    ExpectSameFrames(logs, (kQuitHere - kStart) / 4 - 200);
+    platform::IndexedImage shown, typed;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(0) + "/chat.png", shown, &error)) << error;
+    ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(1) + "/chat.png", typed, &error)) << error;
+    // "two: hi there" on the host's message line; on the joiner's the line closed once sent.
+    ExpectGoldenRectangle(shown, 0, 9, 120, 8, "network_chat_typed_while_waiting");
+    ExpectGoldenRectangle(typed, 0, 9, 120, 8, "network_chat_sent_while_waiting");
+}
+
+// In the battle each player shows the sidebar (Tab), which holds the list of the players in the radar's
+// place while there is no radar: both machines list both players, the host ("Noname", the first colour
+// on the first side) and the joiner ("two"), each in its colour with its kills.
+TEST_F(NetworkRunTest, TheRadarsPlayerListNamesEveryPlayerOnEveryMachine) {
+    constexpr int kLook = 6000, kQuitHere = 6400;
+    ShareClock(2);
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::pair<int, std::string>> lines =
+            LinesOfScript(NetworkGameScript(i == 0 ? nullptr : "two", kStart, kQuitHere));
+        lines.emplace_back(kLook, "key tab");
+        lines.emplace_back(kLook + 60, "capture names.png");
+        Start(i, 2, OrderedScript(lines));
+    }
+    ASSERT_TRUE(programs_.WaitAll(60));
+    ExpectCleanEnds(0, 2);
+    platform::IndexedImage names[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(i) + "/names.png", names[i], &error)) << error;
+    }
+    ExpectGoldenRectangle(names[0], 240, 7, 80, 70, "network_player_list_host");
+    ExpectGoldenRectangle(names[1], 240, 7, 80, 70, "network_player_list_joiner");
 }
 
 // Four machines, each line between two of them lossy once the game plays, at the default game speed

@@ -348,6 +348,8 @@ TEST(RadarPlayers, TheListCutsLongNamesAndCountsBothKillTables) {
         {HouseId::kMulti4, 5, 1, "Ninechars", 12, 30, false},  // exactly nine: kept
     };
     std::memset(PlayerIds, 0, sizeof PlayerIds);
+    const int32_t kept_count = PlayerCount;
+    PlayerCount = static_cast<int32_t>(std::size(players));
     for (size_t i = 0; i < std::size(players); ++i) {
         const Player& p = players[i];
         House* house = AllocateHouse(p.house);
@@ -375,6 +377,38 @@ TEST(RadarPlayers, TheListCutsLongNamesAndCountsBothKillTables) {
     ResetHouseState();
     std::memset(PlayerIds, 0, sizeof PlayerIds);
     for (auto& name : PlayerNames) name[0] = '\0';
+    PlayerCount = kept_count;
+}
+
+// A network game's host in the first colour on the first side has the id 0, as the player table's
+// unused entries do: the list still names it, beside the player who joined.
+TEST(RadarPlayers, ThePlayerOfTheFirstColourAndSideIsNamed) {
+    ResetHouseState();
+    std::memset(PlayerIds, 0, sizeof PlayerIds);
+    for (auto& name : PlayerNames) name[0] = '\0';
+    const int32_t kept_count = PlayerCount;
+    PlayerCount = 2;
+    const HouseId houses[2] = {HouseId::kMulti1, HouseId::kMulti3};
+    const char* const names[2] = {"Noname", "two"};
+    for (int i = 0; i < 2; ++i) {
+        House* house = AllocateHouse(houses[i]);
+        ASSERT_NE(house, nullptr);
+        house->Set(HouseFlag::kHuman, true);
+        house->SetScheme(static_cast<uint8_t>(i));
+        house->SetActLike(HouseId::kGoodGuy);
+        PlayerIds[i] = MakeNetPlayerId(i, 0);
+        std::snprintf(PlayerNames[i], sizeof PlayerNames[i], "%s", names[i]);
+    }
+    RadarPlayerRow rows[8];
+    ASSERT_EQ(RadarPlayerRows(rows, 8), 2);
+    EXPECT_STREQ(rows[0].name, "Noname");
+    EXPECT_EQ(rows[0].colour, PlayerTextColorOf(0));
+    EXPECT_STREQ(rows[1].name, "two");
+    EXPECT_EQ(rows[1].colour, PlayerTextColorOf(1));
+    ResetHouseState();
+    std::memset(PlayerIds, 0, sizeof PlayerIds);
+    for (auto& name : PlayerNames) name[0] = '\0';
+    PlayerCount = kept_count;
 }
 
 }  // namespace

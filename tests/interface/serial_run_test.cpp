@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/png_file.h"
@@ -181,6 +182,43 @@ TEST_F(SerialRunTest, ADroppedLineReconnectsAndPlayGoesOnInStep) {
     EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
     EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
     ExpectSameFrames(Log(0), Log(1), dropped_at + (kSanitizedBuild ? 1000 : 2000));
+}
+
+// The second machine chats while the game waits for the line: the cable holds every byte back for
+// 100 ticks of the battle (well after the scripts' last try at the start, whose Enter would send the
+// line), so that both programs stand in the lockstep's wait for the other, and the
+// second presses F1 and types "seri" in that wait, "al ok" and Enter once the game goes on. Each key
+// goes to the chat line, none to the battle (the space would open the options menu): the first
+// machine shows the whole "serial ok", and both play on in step to their quit.
+TEST_F(SerialRunTest, KeysTypedWhileTheGameWaitsForTheLineGoToTheChatLine) {
+    constexpr int kHold = 6300, kHoldTicks = 100, kQuitHere = 8000;
+    constexpr int64_t kTick = 1'000'000'000 / 60;
+    PtyCable cable(Line(0), Line(1), ShareClock(3));
+    cable.HoldBetween(kHold * kTick, (kHold + kHoldTicks) * kTick);
+    std::vector<std::pair<int, std::string>> first = LinesOfScript(CableScript(kQuitHere, 0));
+    first.emplace_back(kHold + 400, "capture chat.png");
+    std::vector<std::pair<int, std::string>> second = LinesOfScript(CableScript(kQuitHere, kLate));
+    const auto type = [&second](int at, const std::string& text) {
+        for (size_t k = 0; k < text.size(); ++k)
+            second.emplace_back(at + 4 * static_cast<int>(k),
+                                text[k] == ' ' ? "key space" : std::string("key ") + text[k]);
+    };
+    second.emplace_back(kHold + 20, "key f1");
+    type(kHold + 24, "seri");
+    type(kHold + kHoldTicks + 60, "al ok");
+    second.emplace_back(kHold + kHoldTicks + 100, "key enter");
+    StartCable(0, OrderedScript(first));
+    StartCable(1, OrderedScript(second));
+    ASSERT_TRUE(programs_.WaitAll(120)) << Report();
+    EXPECT_EQ(programs_.Code(0), 0) << programs_.Output(0);
+    EXPECT_EQ(programs_.Code(1), 0) << programs_.Output(1);
+    const std::vector<std::string> a = Log(0), b = Log(1);
+    ExpectSameFrames(a, b, 1000);
+    EXPECT_NEAR(static_cast<double>(a.size()), static_cast<double>(b.size()), 3) << Report();
+    platform::IndexedImage shown;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(0) + "/chat.png", shown, &error)) << error;
+    ExpectGoldenRectangle(shown, 0, 9, 120, 8, "serial_chat_typed_while_waiting");
 }
 
 TEST_F(SerialRunTest, OneSideSigningOffLeavesTheOtherPlayingAlone) {

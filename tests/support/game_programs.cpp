@@ -106,7 +106,7 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
     Program p;
     const std::string name = "program" + std::to_string(programs_.size());
     p.folder = dir_ + "/" + name;
-    std::string ini = SilentSettings(build_);
+    std::string ini = with_sound ? ReadTextFile(build_ + "/KORVALD.INI") : SilentSettings(build_);
     const size_t speed = ini.find("GameSpeed=");
     if (game_speed >= 0 && speed != std::string::npos)
         ini.replace(speed, ini.find('\n', speed) - speed, "GameSpeed=" + std::to_string(game_speed));
@@ -241,6 +241,18 @@ std::string OrderedScript(std::vector<std::pair<int, std::string>> lines) {
     std::string script;
     for (const auto& [tick, line] : lines) script += std::to_string(tick) + " " + line + "\n";
     return script;
+}
+
+std::vector<std::pair<int, std::string>> LinesOfScript(const std::string& script) {
+    std::vector<std::pair<int, std::string>> lines;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        lines.emplace_back(std::stoi(line.substr(0, space)), line.substr(space + 1));
+    }
+    return lines;
 }
 
 std::string MultiplayerMenuScript() {

@@ -20,7 +20,7 @@ class GamePrograms {
 
     // Starts a program with the settings ("NAME=value") and the input script; its index. `program`
     // names the game image of the build folder to run, `arguments` follow the data path. The
-    // program's own KORVALD.INI is the build's without sound (SilentSettings); the text
+    // program's own KORVALD.INI is the build's without sound (SilentSettings, unless `with_sound`); the text
     // `settings_file_tail` is added to its end, and its game speed is set when one is given (0 the
     // fastest).
     int Start(const std::vector<std::string>& settings, const std::string& script,
@@ -49,6 +49,9 @@ class GamePrograms {
 
     // The settings file of the programs started next is made read-only.
     bool read_only_settings = false;
+    // The programs started next keep the build's settings file as it is, digital sound on (through the
+    // null device headless); the scripts of such a program are timed for a game with sound.
+    bool with_sound = false;
 
     const std::string& Log(int i) const { return programs_[static_cast<size_t>(i)].log; }
     std::string Output(int i) const;
@@ -110,6 +113,8 @@ void AddEdit(std::vector<std::pair<int, std::string>>& lines, int tick, int x, i
 
 // The lines of an input script (tick, action) in the order of their ticks, those of one tick as given.
 std::string OrderedScript(std::vector<std::pair<int, std::string>> lines);
+// The (tick, action) lines of a script's text, as OrderedScript takes them.
+std::vector<std::pair<int, std::string>> LinesOfScript(const std::string& script);
 
 std::string ReadTextFile(const std::string& path);
 // The frame lines of a check log ("FRAME CHECK"), without its notes.

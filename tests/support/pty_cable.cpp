@@ -55,6 +55,23 @@ void PtyCable::Drop() {
     dropped_ = true;
 }
 
+void PtyCable::HoldBetween(int64_t from, int64_t until) {
+    hold_from_ = from;
+    hold_until_ = until;
+}
+
+void PtyCable::Deliver(int side, const uint8_t* bytes, size_t count) {
+    const int fd = Open(side);
+    for (size_t sent = 0; fd >= 0 && sent < count;) {
+        const ssize_t put = ::write(fd, bytes + sent, count - sent);
+        if (put > 0) {
+            sent += static_cast<size_t>(put);
+        } else if (errno != EAGAIN) {
+            break;
+        }
+    }
+}
+
 void PtyCable::Reopen(int side) {
     // A program makes its link anew for each terminal it opens, and the cable opens the terminal a link
     // names once: after it hangs up, the cable waits for the link to name another. A terminal's number
@@ -78,6 +95,14 @@ void PtyCable::Reopen(int side) {
 
 bool PtyCable::Carry() {
     bool carried = false;
+    const bool holding = hold_from_ <= now_ && now_ < hold_until_;
+    if (!holding) {
+        for (int side = 0; side < 2; ++side) {
+            if (held_[side].empty()) continue;
+            Deliver(1 - side, held_[side].data(), held_[side].size());
+            held_[side].clear();
+        }
+    }
     for (int side = 0; side < 2; ++side) {
         if (Open(side) < 0) continue;
         uint8_t chunk[4096];
@@ -90,15 +115,11 @@ bool PtyCable::Carry() {
         if (got <= 0) continue;
         carried = true;
         if (LostWhileDropped(side, chunk, got)) continue;
-        const int other = Open(1 - side);
-        for (ssize_t sent = 0; other >= 0 && sent < got;) {
-            const ssize_t put = ::write(other, chunk + sent, static_cast<size_t>(got - sent));
-            if (put > 0) {
-                sent += put;
-            } else if (errno != EAGAIN) {
-                break;
-            }
+        if (holding) {
+            held_[side].insert(held_[side].end(), chunk, chunk + got);
+            continue;
         }
+        Deliver(1 - side, chunk, static_cast<size_t>(got));
     }
     return carried;
 }
@@ -119,6 +140,7 @@ void PtyCable::Run() {
     std::unique_ptr<platform::SharedClockMember> clock;
     if (!clock_.empty()) clock = std::make_unique<platform::SharedClockMember>(clock_);
     while (!stop_) {
+        if (clock != nullptr && clock->Joined()) now_ = clock->Time();
         for (int side = 0; side < 2; ++side) Reopen(side);
         while (Carry()) {
         }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The null-modem cable between two game programs whose serial ports are pseudo-terminals of their
 // own (KORVALD_COMn=pty:LINK): it carries the bytes between the two slave sides, found by their links
@@ -25,6 +26,11 @@ class PtyCable {
 
     void Drop();
     bool Dropped() const { return dropped_; }
+    // From `from` until `until` (times of the shared clock, in nanoseconds) the cable holds back every
+    // byte, and hands on what it held at its first look after `until`: for that while each program
+    // hears nothing from the other, as over a line that stalls, without losing a byte. Called before
+    // the programs start.
+    void HoldBetween(int64_t from, int64_t until);
     int Restorations() const { return restorations_; }
 
   private:
@@ -36,6 +42,8 @@ class PtyCable {
     // True when the cable is dropped: the side's bytes are lost, and a CONNECT from both sides
     // restores the cable.
     bool LostWhileDropped(int side, const uint8_t* bytes, ssize_t count);
+    // Writes the bytes to the side's terminal (while it is open).
+    void Deliver(int side, const uint8_t* bytes, size_t count);
     void Run();
 
     std::string paths_[2];
@@ -52,6 +60,9 @@ class PtyCable {
     std::mutex drop_lock_;
     std::atomic<bool> dropped_{false};
     std::atomic<int> restorations_{0};
+    std::atomic<int64_t> hold_from_{0}, hold_until_{0};
+    int64_t now_ = 0;               // the shared clock's time at the cable's last look
+    std::vector<uint8_t> held_[2];  // what each side wrote while the cable held it back
     bool heard_connect_[2] = {false, false};
     std::thread thread_;
 };

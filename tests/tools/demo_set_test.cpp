@@ -329,7 +329,7 @@ TEST_F(DemoSetOnDisc, FontsHaveEveryPrintedCharacterAndTheValuesTheirStylesMap) 
     const Expect fonts[] = {
         {"6point.fnt", 7, {1, 2}, 0},
         {"8point.fnt", 10, {1, 2}, 0},
-        {"GRAD6FNT.FNT", 7, {2, 11, 12, 13, 14, 15}, 0},
+        {"GRAD6FNT.FNT", 8, {2, 11, 12, 13, 14, 15}, 0},  // a blank row below the letters
         {"VCR.FNT", 20, {1, 3}, 0},
         {"SCOREFNT.FNT", 6, {14}, 6},  // coloured through entry 14 of the score screens' maps
         {"3point.fnt", 6, {1}, 0},

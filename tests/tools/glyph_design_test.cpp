@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/text_style.h"
 #include "interface/text_print.h"
 #include "tools/lib/demo_fonts.h"
 
@@ -161,6 +163,42 @@ TEST(DemoFonts, TheInkOfEveryLetterFitsTheRowsOfItsLists) {
                 EXPECT_LE(last - first + 1, pitch) << "code " << code;
             }
         }
+    }
+}
+
+// The font the dialogs' lists print in, in both their styles: over all its letters and signs (box
+// drawing, blocks, the accented capitals' marks above, and the small cedilla and the inverted marks,
+// which hang below the line, aside), the lines that hold ink span at most a list row less one, so
+// that a blank line stands between one row's letters and the next row's, whichever letters they are.
+TEST(DemoFonts, TheListsFontLeavesABlankLineBetweenRows) {
+    DemoLetterDesigns designs;
+    for (const auto& [name, design] :
+         {std::pair{"small", &designs.small}, std::pair{"large", &designs.large}}) {
+        std::ifstream in(std::string(KORVALD_SOURCE_DIR) + "/tools/data/fonts/" + name + ".txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        ASSERT_TRUE(ParseLetterDesign(text.str(), *design, error)) << name << ": " << error;
+    }
+    const FontDesign font = MakeDemoFontDesign(designs, DemoFont::kGrad6);
+    const std::vector<int> marked = {0x80, 0x8E, 0x8F, 0x90, 0x99, 0x9A, 0xA5, 0x87, 0xA8, 0xAD};
+    int first = font.height, last = -1;
+    for (int code = 33; code < 256; ++code) {
+        if ((code >= 0xB0 && code <= 0xDF) || std::find(marked.begin(), marked.end(), code) != marked.end())
+            continue;
+        const int width = font.widths[code];
+        for (int y = 0; y < font.height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t value = font.cells[code][y * width + x];
+                if (value != 0 && value != 2) first = std::min(first, y), last = std::max(last, y);
+            }
+        }
+    }
+    ASSERT_LE(first, last);
+    for (const uint32_t style : {kPrintDialogFont, kPrintDialogText}) {
+        const int row = font.height + MakePrintSetup(3, 0, style).lineSpacing - 1;
+        EXPECT_LE(last - first + 1, row - 1) << "style " << style << ": ink on lines " << first << " to "
+                                             << last << ", rows " << row << " apart";
     }
 }
 

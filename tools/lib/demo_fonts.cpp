@@ -274,13 +274,17 @@ struct FontRecipe {
     uint8_t shadow;  // value of the drop shadow, 0 none
     bool gradient;   // values 15 (top) to 11 (bottom) instead of 1
     bool segmentDigits;
-    uint8_t ink = 1;  // the glyph value of plain ink
+    uint8_t ink = 1;    // the glyph value of plain ink
+    int rowsBelow = 0;  // blank rows added below the design's
 };
 
 FontRecipe RecipeOf(const DemoLetterDesigns& designs, DemoFont font) {
     switch (font) {
         case DemoFont::k6Point: return {&designs.small, false, true, 1, 3, 0, 2, false, false};
-        case DemoFont::kGrad6: return {&designs.small, false, true, 1, 3, 0, 2, true, false};
+        // The dialogs' font, which their lists print in: a list row is the font's height less two in
+        // the lists' style, so the blank row below the letters leaves a line between two rows'
+        // capitals, and a label's button is nine rows high.
+        case DemoFont::kGrad6: return {&designs.small, false, true, 1, 3, 0, 2, true, false, 1, 1};
         case DemoFont::k8Point: return {&designs.large, false, true, 1, 2, 0, 2, false, false};
         case DemoFont::kVcr: return {&designs.large, false, true, 2, 2, 0, 3, false, false};
         // The score screens colour their glyphs through entry 14 of every colour map.
@@ -313,7 +317,7 @@ FontDesign MakeDemoFontDesign(const DemoLetterDesigns& designs, DemoFont font) {
     if (letters.rows < 6) return design;
     const Metrics metrics = MetricsOf(letters);
     const int skip = recipe.markRows ? 0 : metrics.markRows;  // rows dropped from the top of every cell
-    const int cellRows = metrics.markRows + letters.rows - skip;
+    const int cellRows = metrics.markRows + letters.rows - skip + recipe.rowsBelow;
     design.height = cellRows * recipe.scale;
     for (int code = 0; code < 256; ++code) {
         Cell ink = recipe.segmentDigits && code >= '0' && code <= '9'
