@@ -130,7 +130,7 @@ void ExpectChosenColoursShown(const GamePrograms& programs, const int colors[2],
         }
     }
     // Each row's letters show the colour its player played, as the battle showed that colour.
-    const platform::IndexedImage battle = Capture(programs.Folder(0) + "/before.png");
+    const platform::IndexedImage battle = ReadScreenCapture(programs.Folder(0) + "/before.png");
     for (int row = 0; row < 2; ++row) {
         const size_t ink = MultiplayerScoreColours(colors[row])[14];
         const size_t played = PlayerColorSwatch[colors[row]];
