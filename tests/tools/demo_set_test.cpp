@@ -327,7 +327,7 @@ TEST_F(DemoSetOnDisc, FontsHaveEveryPrintedCharacterAndTheValuesTheirStylesMap) 
         int maxWidth;
     };
     const Expect fonts[] = {
-        {"6point.fnt", 7, {1, 2}, 0},
+        {"6point.fnt", 8, {1, 2}, 0},
         {"8point.fnt", 10, {1, 2}, 0},
         {"GRAD6FNT.FNT", 7, {2, 11, 12, 13, 14, 15}, 0},
         {"VCR.FNT", 20, {1, 3}, 0},

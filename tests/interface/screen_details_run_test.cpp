@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/png_file.h"
+#include "tests/interface/campaign_script.h"
+#include "tests/interface/golden_picture.h"
+#include "tests/support/game_programs.h"
+#include "tests/support/run_folder.h"
+
+// The small things a player sees on the way through the game, in the game program headless on the
+// virtual clock: the sidebar's help box, the side choice's captions, the score screen and the
+// territory map. Each picture is a capture of the real program, held against a golden picture or read
+// at the pixels that matter.
+
+namespace {
+
+const std::string kBuild = KORVALD_BUILD_DIR;
+
+class ScreenDetailsRun : public RunFolderTest {
+  protected:
+    // Plays the script (with %DIR% standing for the test's folder) in the program with the settings
+    // given ("NAME=value ..."); false when the program did not end well.
+    bool Play(std::string script, const std::string& settings = "", const std::string& program = "GAME.122") {
+        for (size_t at = script.find("%DIR%"); at != std::string::npos; at = script.find("%DIR%"))
+            script.replace(at, 5, dir_);
+        const std::string path = dir_ + "/script.txt";
+        std::ofstream(path) << script;
+        const std::string folder = dir_ + "/game";
+        MakeGameFolder(kBuild, dir_, "game", program);
+        const std::string command = "cd " + folder + " && timeout -k 5 600 env KORVALD_VIDEO=headless " +
+                                    "KORVALD_CLOCK=virtual KORVALD_INPUT=" + path + " " + settings + " ./" +
+                                    program + " -CDDATA </dev/null >" + dir_ + "/output.txt 2>&1";
+        const int status = std::system(command.c_str());
+        const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(ended) << ReadTextFile(dir_ + "/output.txt");
+        return ended;
+    }
+    platform::IndexedImage Capture(const std::string& name) {
+        platform::IndexedImage screen;
+        std::string error;
+        EXPECT_TRUE(platform::ReadPngFile(dir_ + "/" + name + ".png", screen, &error)) << name << ": " << error;
+        return screen;
+    }
+};
+
+// The pointer rests on a strip's entry of the first mission until its help box shows: the name and,
+// in a box joined below it, the price. The letters of the name keep their lowest row where the price's
+// box joins (an "e" whose lowest row is lost reads as an arrow, a "B" as an "R").
+TEST_F(ScreenDetailsRun, TheSidebarsHelpKeepsEveryLetterAboveItsPrice) {
+    ASSERT_TRUE(Play(AfterLogo(NewCampaignScript("300 move 268 102\n"  // the power plant, left strip
+                                                 "360 capture %DIR%/power_plant.png\n"
+                                                 "400 move 268 126\n"  // the barracks below it
+                                                 "460 capture %DIR%/barracks.png\n"
+                                                 "500 move 303 102\n"  // the soldier, right strip
+                                                 "560 capture %DIR%/soldier.png\n"
+                                                 "600 quit\n"))));
+    ExpectGoldenRectangle(Capture("power_plant"), 196, 86, 56, 22, "help_power_plant");
+    ExpectGoldenRectangle(Capture("barracks"), 196, 110, 56, 22, "help_barracks");
+    ExpectGoldenRectangle(Capture("soldier"), 244, 86, 48, 22, "help_soldier");
+}
+
+}  // namespace
