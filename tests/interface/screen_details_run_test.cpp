@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
@@ -61,6 +62,35 @@ TEST_F(ScreenDetailsRun, TheSidebarsHelpKeepsEveryLetterAboveItsPrice) {
     ExpectGoldenRectangle(Capture("power_plant"), 196, 86, 56, 22, "help_power_plant");
     ExpectGoldenRectangle(Capture("barracks"), 196, 110, 56, 22, "help_barracks");
     ExpectGoldenRectangle(Capture("soldier"), 244, 86, 48, 22, "help_soldier");
+}
+
+// The first and last columns of a band of rows that hold anything but black, within x from `left` to
+// `right` (excluded); first -1 when the band is black there.
+std::pair<int, int> InkColumns(const platform::IndexedImage& screen, int top, int bottom, int left, int right) {
+    int first = -1, last = -1;
+    for (int x = left; x < right; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            if (screen.pixels[static_cast<size_t>(y * screen.width + x)] == 0) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
+    return {first, last};
+}
+
+// The side choice types a caption under each side; neither touches an edge of the screen.
+TEST_F(ScreenDetailsRun, TheSideChoicesCaptionsStandClearOfTheScreensEdges) {
+    ASSERT_TRUE(Play(AfterLogo("30 key up\n32 key up\n34 key up\n36 key up\n38 key up\n40 key enter\n"
+                               "85 capture %DIR%/side_choice.png\n"
+                               "90 quit\n")));
+    const platform::IndexedImage screen = Capture("side_choice");
+    ASSERT_EQ(screen.width, 320);
+    const auto [first_left, last_left] = InkColumns(screen, 180, 188, 0, 160);
+    const auto [first_right, last_right] = InkColumns(screen, 180, 188, 160, 320);
+    ASSERT_GE(first_left, 0) << "no caption under the first side";
+    ASSERT_GE(first_right, 0) << "no caption under the second side";
+    EXPECT_GE(first_left, 8);
+    EXPECT_LE(last_right, 320 - 8);
 }
 
 }  // namespace
