@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -20,6 +21,12 @@
 namespace {
 
 const std::string kBuild = KORVALD_BUILD_DIR;
+// The ticks of the first mission's script (won at once) between which the territory map types its
+// titles.
+constexpr int kTitlesFrom = 5040;
+constexpr int kTitlesTo = 5600;
+// The colour the territory map's titles are typed in (their colour map's entry for the score font).
+constexpr int kTitleInk = 65;
 
 class ScreenDetailsRun : public RunFolderTest {
   protected:
@@ -64,13 +71,15 @@ TEST_F(ScreenDetailsRun, TheSidebarsHelpKeepsEveryLetterAboveItsPrice) {
     ExpectGoldenRectangle(Capture("soldier"), 244, 86, 48, 22, "help_soldier");
 }
 
-// The first and last columns of a band of rows that hold anything but black, within x from `left` to
-// `right` (excluded); first -1 when the band is black there.
-std::pair<int, int> InkColumns(const platform::IndexedImage& screen, int top, int bottom, int left, int right) {
+// The first and last columns of a band of rows that hold the colour `ink` (any but black when -1),
+// within x from `left` to `right` (excluded); first -1 when there is none.
+std::pair<int, int> InkColumns(const platform::IndexedImage& screen, int top, int bottom, int left, int right,
+                               int ink = -1) {
     int first = -1, last = -1;
     for (int x = left; x < right; ++x) {
         for (int y = top; y < bottom; ++y) {
-            if (screen.pixels[static_cast<size_t>(y * screen.width + x)] == 0) continue;
+            const uint8_t pixel = screen.pixels[static_cast<size_t>(y * screen.width + x)];
+            if (ink < 0 ? pixel == 0 : pixel != ink) continue;
             if (first < 0) first = x;
             last = x;
         }
@@ -91,6 +100,36 @@ TEST_F(ScreenDetailsRun, TheSideChoicesCaptionsStandClearOfTheScreensEdges) {
     ASSERT_GE(first_right, 0) << "no caption under the second side";
     EXPECT_GE(first_left, 8);
     EXPECT_LE(last_right, 320 - 8);
+}
+
+// After the first mission is won and a name entered in the hall of fame, the territory map types the
+// two sides' titles at its top left, one under the other, and erases each: each title fits the part
+// that is erased, and what stays at the top is one dark band across the screen, not a box.
+TEST_F(ScreenDetailsRun, TheTerritoryMapsTitlesFitWhereTheyAreErased) {
+    // The titles are typed and erased while the map zooms in: a capture every 20 ticks.
+    std::string captures;
+    for (int tick = kTitlesFrom; tick < kTitlesTo; tick += 20)
+        captures += std::to_string(tick) + " capture %DIR%/title" + std::to_string(tick) + ".png\n";
+    ASSERT_TRUE(Play(AfterLogo(NewCampaignScript("5000 key a\n5010 key enter\n" + captures +
+                                                 "6200 capture %DIR%/choice.png\n"
+                                                 "6300 quit\n")),
+                     "KORVALD_MISSION_RESULT='win 10'"));
+    int typed = 0;
+    for (int tick = kTitlesFrom; tick < kTitlesTo; tick += 20) {
+        const platform::IndexedImage title = Capture("title" + std::to_string(tick));
+        ASSERT_EQ(title.width, 320);
+        const auto [first, last] = InkColumns(title, 1, 10, 0, 120, kTitleInk);
+        if (first < 0) continue;
+        ++typed;
+        EXPECT_LT(last, 96) << "tick " << tick;
+    }
+    EXPECT_GT(typed, 0) << "no title typed";
+    const platform::IndexedImage choice = Capture("choice");
+    ASSERT_EQ(choice.width, 320);
+    int other = 0;
+    for (int y = 0; y < 22; ++y)
+        for (int x = 0; x < 320; ++x) other += choice.pixels[static_cast<size_t>(y * 320 + x)] != choice.pixels[0];
+    EXPECT_EQ(other, 0) << "pixels of the top band differ from its corner's";
 }
 
 }  // namespace
