@@ -132,4 +132,13 @@ TEST_F(ScreenDetailsRun, TheTerritoryMapsTitlesFitWhereTheyAreErased) {
     EXPECT_EQ(other, 0) << "pixels of the top band differ from its corner's";
 }
 
+// The score screen after the first mission, won at once: the counts of the casualties and of the
+// buildings lost stand beside their bars, every digit whole (the second side lost six buildings).
+TEST_F(ScreenDetailsRun, TheScoreScreensCountsShowWholeDigits) {
+    ASSERT_TRUE(Play(AfterLogo(NewCampaignScript("4900 capture %DIR%/score.png\n"
+                                                 "4950 quit\n")),
+                     "KORVALD_MISSION_RESULT='win 10'"));
+    ExpectGoldenRectangle(Capture("score"), 292, 86, 26, 72, "score_losses_first");
+}
+
 }  // namespace
