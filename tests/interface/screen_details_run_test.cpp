@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -139,6 +141,44 @@ TEST_F(ScreenDetailsRun, TheScoreScreensCountsShowWholeDigits) {
                                                  "4950 quit\n")),
                      "KORVALD_MISSION_RESULT='win 10'"));
     ExpectGoldenRectangle(Capture("score"), 292, 86, 26, 72, "score_losses_first");
+}
+
+// The colour (red, green, blue) most pixels of a rectangle show, leaving out the black and grey of
+// the radar's box (colours 12 and 13) and black.
+std::array<uint8_t, 3> MostShownColour(const platform::IndexedImage& screen, int x, int y, int width,
+                                       int height) {
+    std::map<std::array<uint8_t, 3>, int> counts;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            const uint8_t pixel = screen.pixels[static_cast<size_t>(row * screen.width + column)];
+            if (pixel == 0 || pixel == 12 || pixel == 13) continue;
+            const size_t at = static_cast<size_t>(pixel) * 3;
+            ++counts[{screen.palette[at], screen.palette[at + 1], screen.palette[at + 2]}];
+        }
+    }
+    std::array<uint8_t, 3> most = {};
+    int best = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > best) most = colour, best = count;
+    return most;
+}
+
+// The first mission's radar zoomed out (a right click on it with nothing selected) and in again: the
+// explored clear land is the same green both ways.
+TEST_F(ScreenDetailsRun, TheRadarShowsClearLandInOneColourZoomedOutAndIn) {
+    ASSERT_TRUE(Play(AfterLogo(NewCampaignScript("300 click right 280 40\n"
+                                                 "340 capture %DIR%/radar_out.png\n"
+                                                 "360 click right 280 40\n"
+                                                 "400 capture %DIR%/radar_in.png\n"
+                                                 "420 quit\n"))));
+    const platform::IndexedImage out = Capture("radar_out");
+    const platform::IndexedImage in = Capture("radar_in");
+    ASSERT_EQ(out.width, 320);
+    ASSERT_EQ(in.width, 320);
+    const std::array<uint8_t, 3> zoomed_in = MostShownColour(in, 244, 8, 72, 69);
+    const std::array<uint8_t, 3> zoomed_out = MostShownColour(out, 244, 8, 72, 69);
+    EXPECT_EQ(zoomed_out, zoomed_in);
+    EXPECT_GT(zoomed_in[1], zoomed_in[0]) << "the clear land is not green";
 }
 
 }  // namespace
