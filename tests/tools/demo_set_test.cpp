@@ -34,6 +34,7 @@
 #include "media/sound_effects.h"
 #include "platform/disc.h"
 #include "tests/tools/built_demo_set.h"
+#include "tools/lib/demo_art.h"
 #include "tools/lib/demo_movies.h"
 #include "tools/lib/demo_sheet.h"
 #include "tools/lib/file_io.h"
@@ -327,7 +328,7 @@ TEST_F(DemoSetOnDisc, FontsHaveEveryPrintedCharacterAndTheValuesTheirStylesMap) 
         int maxWidth;
     };
     const Expect fonts[] = {
-        {"6point.fnt", 7, {1, 2}, 0},
+        {"6point.fnt", 8, {1, 2}, 0},
         {"8point.fnt", 10, {1, 2}, 0},
         {"GRAD6FNT.FNT", 8, {2, 11, 12, 13, 14, 15}, 0},  // a blank row below the letters
         {"VCR.FNT", 20, {1, 3}, 0},
@@ -551,7 +552,13 @@ TEST_F(DemoSetOnDisc, TheTitlePictureLoadsWithThePalette) {
     MemoryBlock picture(64000);
     uint8_t palette[768] = {};
     ASSERT_EQ(CpsLoad("TITLE.CPS", work, picture, palette), 64000u);
-    EXPECT_EQ(std::memcmp(palette, RetrieveMixData("TEMPERAT.PAL"), 768), 0);
+    // One palette layout: the title's is the temperate theater's but for the radar's clear land.
+    const uint8_t* temperate = RetrieveMixData("TEMPERAT.PAL");
+    ASSERT_NE(temperate, nullptr);
+    for (int entry = 0; entry < 256; ++entry) {
+        if (entry == kRadarClearLand) continue;
+        EXPECT_EQ(std::memcmp(palette + entry * 3, temperate + entry * 3, 3), 0) << entry;
+    }
     std::set<uint8_t> colours;
     const uint8_t* pixels = static_cast<const uint8_t*>(picture.Pointer());
     for (int i = 0; i < 64000; ++i) colours.insert(pixels[i]);

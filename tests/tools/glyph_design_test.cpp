@@ -71,7 +71,7 @@ TEST(DemoFonts, DerivedGlyphsFollowTheirStyle) {
     designs.large = designs.small;
 
     const FontDesign font = MakeDemoFontDesign(designs, DemoFont::k6Point);
-    ASSERT_EQ(font.height, 7);
+    ASSERT_EQ(font.height, 8);
     const int plain = 'e';
     const int accented = 0x82;  // é
     ASSERT_EQ(font.widths[accented], font.widths[plain]);

@@ -21,11 +21,17 @@ int DrawLetters(Canvas& canvas, const LetterDesign& design, std::string_view tex
     return x - start;
 }
 
+void KeepOffRadarClearLand(Canvas& canvas) {
+    for (uint8_t& pixel : canvas.Pixels())
+        if (pixel == kRadarClearLand) pixel = kRadarClearLandStandIn;
+}
+
 std::vector<uint8_t> KeyframeFile(const std::vector<Canvas>& frames) {
     if (frames.empty()) return {};
     std::vector<std::vector<uint8_t>> pixels;
-    for (const Canvas& frame : frames) {
+    for (Canvas frame : frames) {
         if (frame.Width() != frames[0].Width() || frame.Height() != frames[0].Height()) return {};
+        KeepOffRadarClearLand(frame);
         pixels.push_back(frame.Pixels());
     }
     return WriteKeyframeShape(pixels, frames[0].Width(), frames[0].Height(), PlanKeyframes(pixels));

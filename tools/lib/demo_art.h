@@ -48,5 +48,12 @@ int DrawLetters(Canvas& canvas, const LetterDesign& design, std::string_view tex
                 uint8_t colour, int scale = 1);
 int LettersWidth(const LetterDesign& design, std::string_view text, int scale = 1);
 
-// The keyframe shape file of equal-sized canvases (empty when they differ in size or none is given).
+// The radar's colour of clear land, zoomed out: each theater's palette gives this entry that theater's
+// ground, so no shape or tile takes it (a pixel drawn in it becomes its neighbour of the sand ramp).
+constexpr uint8_t kRadarClearLand = 66;
+constexpr uint8_t kRadarClearLandStandIn = 67;
+void KeepOffRadarClearLand(Canvas& canvas);
+
+// The keyframe shape file of equal-sized canvases (empty when they differ in size or none is given),
+// kept off the radar's clear-land entry.
 std::vector<uint8_t> KeyframeFile(const std::vector<Canvas>& frames);

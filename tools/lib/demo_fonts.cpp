@@ -205,10 +205,11 @@ Cell Joined(const Cell& left, const Cell& right) {
     return cell;
 }
 
-// The ink of game code `code` in a design, over `height` rows with the mark rows on top.
-Cell LetterCell(const LetterDesign& design, int code, bool capitalsOnly) {
+// The ink of game code `code` in a design, over the mark rows, the design's rows and `rowsBelow`
+// blank rows (which box drawing and blocks fill as well).
+Cell LetterCell(const LetterDesign& design, int code, bool capitalsOnly, int rowsBelow = 0) {
     const Metrics metrics = MetricsOf(design);
-    const int height = metrics.markRows + design.rows;
+    const int height = metrics.markRows + design.rows + rowsBelow;
     if (code < 32 || code == 127) return Cell(0, height);
     if (capitalsOnly && code >= 'a' && code <= 'z') code -= 32;
     const char32_t ch = UnicodeFromGameCode(static_cast<uint8_t>(code));
@@ -230,12 +231,14 @@ Cell LetterCell(const LetterDesign& design, int code, bool capitalsOnly) {
         case U'¿': return FlippedCapitals(design, '?', height);
         case U'¡': return FlippedCapitals(design, '!', height);
         case U'æ':
-            return Joined(LetterCell(design, 'a', capitalsOnly), LetterCell(design, 'e', capitalsOnly));
-        case U'Æ': return Joined(LetterCell(design, 'A', false), LetterCell(design, 'E', false));
-        case U'ƒ': return LetterCell(design, 'f', capitalsOnly);
-        case U'₧': return LetterCell(design, 'P', false);
-        case U'β': return LetterCell(design, GameCodeFromUnicode(U'ß'), capitalsOnly);
-        case U'∙': return LetterCell(design, GameCodeFromUnicode(U'·'), capitalsOnly);
+            return Joined(LetterCell(design, 'a', capitalsOnly, rowsBelow),
+                          LetterCell(design, 'e', capitalsOnly, rowsBelow));
+        case U'Æ':
+            return Joined(LetterCell(design, 'A', false, rowsBelow), LetterCell(design, 'E', false, rowsBelow));
+        case U'ƒ': return LetterCell(design, 'f', capitalsOnly, rowsBelow);
+        case U'₧': return LetterCell(design, 'P', false, rowsBelow);
+        case U'β': return LetterCell(design, GameCodeFromUnicode(U'ß'), capitalsOnly, rowsBelow);
+        case U'∙': return LetterCell(design, GameCodeFromUnicode(U'·'), capitalsOnly, rowsBelow);
         default: break;
     }
     return HollowBox(design.rows >= 9 ? 5 : 3, metrics.markRows, metrics.capitalRows, height);
@@ -280,7 +283,9 @@ struct FontRecipe {
 
 FontRecipe RecipeOf(const DemoLetterDesigns& designs, DemoFont font) {
     switch (font) {
-        case DemoFont::k6Point: return {&designs.small, false, true, 1, 3, 0, 2, false, false};
+        // Eight rows: the help box puts its price line at the font's height less one and opens the
+        // frame between the two lines on the row above, which must lie under every letter.
+        case DemoFont::k6Point: return {&designs.small, false, true, 1, 3, 0, 2, false, false, 1, 1};
         // The dialogs' font, which their lists print in: a list row is the font's height less two in
         // the lists' style, so the blank row below the letters leaves a line between two rows'
         // capitals, and a label's button is nine rows high.
@@ -322,7 +327,7 @@ FontDesign MakeDemoFontDesign(const DemoLetterDesigns& designs, DemoFont font) {
     for (int code = 0; code < 256; ++code) {
         Cell ink = recipe.segmentDigits && code >= '0' && code <= '9'
                        ? SegmentDigit(code - '0', metrics.markRows + letters.rows, metrics.markRows)
-                       : LetterCell(letters, code, recipe.capitalsOnly);
+                       : LetterCell(letters, code, recipe.capitalsOnly, recipe.rowsBelow);
         if (ink.width == 0) continue;
         int width = ink.width * recipe.scale + recipe.extraWidth;
         if (recipe.maxWidth > 0) width = std::min(width, recipe.maxWidth);

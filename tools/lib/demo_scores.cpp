@@ -328,7 +328,7 @@ std::vector<std::pair<int32_t, uint8_t>> CountryColours(const std::vector<int32_
 }
 
 // The map of countries: sea with shallows along the coasts, every country in its fixed colour with a
-// dark border, a panel under the titles. The countries for which `lit` holds are filled with the
+// dark border, a band under the titles. The countries for which `lit` holds are filled with the
 // colours 249 to 254 in diagonal bands, which run while the screen turns those colours.
 template <typename Lit>
 Canvas MapPicture(int map, const std::vector<int32_t>& owners, Lit lit) {
@@ -357,7 +357,8 @@ Canvas MapPicture(int map, const std::vector<int32_t>& owners, Lit lit) {
             }
         }
     }
-    picture.FillRect(second ? 204 : 0, 0, 120, 22, kPanel);
+    // A dark band across the top, which the screen's titles are typed on and erased from.
+    picture.FillRect(0, 0, kWidth, 22, kPanel);
     return picture;
 }
 

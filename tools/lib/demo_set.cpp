@@ -78,11 +78,6 @@ bool MakeSettings(const DemoContext&, const std::string&, DemoBytes& out, std::s
     return true;
 }
 
-bool MakePalette(const DemoContext& context, const std::string&, DemoBytes& out, std::string&) {
-    out.assign(context.palette.begin(), context.palette.end());
-    return true;
-}
-
 bool MakeStrings(const DemoContext& context, const std::string&, DemoBytes& out, std::string& error) {
     return BuildStringTable(context.texts, out, error);
 }
@@ -182,7 +177,7 @@ std::vector<DemoMember> LocalMembers() {
          {"6point.fnt", "8point.fnt", "3point.fnt", "LED.FNT", "VCR.FNT", "GRAD6FNT.FNT", "SCOREFNT.FNT"})
         members.push_back({font, MakeFont});
     members.push_back({"MOUSE.SHP", MakeCursors});
-    members.push_back({"TEMPERAT.PAL", MakePalette});
+    members.push_back({"TEMPERAT.PAL", MakeTheaterPalette});
     members.push_back({"KORVALD.ENG", MakeStrings});
     return members;
 }

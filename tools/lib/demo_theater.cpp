@@ -326,10 +326,11 @@ Canvas DrawTemperateTemplate(uint8_t id) {
     return canvas;
 }
 
-// The template in the theater's colours.
+// The template in the theater's colours, kept off the radar's clear-land entry.
 Canvas DrawTemplate(uint8_t id, Theater theater) {
     Canvas picture = DrawTemperateTemplate(id);
     RecolourForTheater(picture, theater, Recolour::kGround);
+    KeepOffRadarClearLand(picture);
     return picture;
 }
 
@@ -387,11 +388,6 @@ bool MakeCivilian(const DemoContext&, const std::string& name, DemoBytes& out, s
 
 std::string CivilianName(int number) {
     return std::string(number < 10 ? "V0" : "V") + std::to_string(number);
-}
-
-bool MakeTheaterPalette(const DemoContext& context, const std::string&, DemoBytes& out, std::string&) {
-    out.assign(context.palette.begin(), context.palette.end());
-    return true;
 }
 
 // The colour tables. A remap is 256 bytes; a ghost table is 256 index bytes (255: drawn as it is,
@@ -463,6 +459,16 @@ constexpr const char* kColourTables[] = {"GREEN",  "YELLOW", "RED",   "MOUSE", "
                                          "SHADOW", "UNITS",  "SHADE", "LIGHT", "CLOCK"};
 
 }  // namespace
+
+// The desert's ground is the sand ramp itself, whose entry the radar's clear land is already.
+bool MakeTheaterPalette(const DemoContext& context, const std::string& name, DemoBytes& out, std::string&) {
+    out.assign(context.palette.begin(), context.palette.end());
+    const uint8_t ground = TheaterColour(TheaterOfMember(name), Recolour::kGround, ramps::kGrass.Entry(3));
+    if (ground < ramps::kSand.Entry(0) || ground > ramps::kSand.Entry(7)) {
+        for (int c = 0; c < 3; ++c) out[kRadarClearLand * 3 + c] = out[static_cast<size_t>(ground * 3 + c)];
+    }
+    return true;
+}
 
 Canvas TemplatePicture(const std::string& name) {
     const uint8_t id = TemplateTypeFromName(name.c_str());

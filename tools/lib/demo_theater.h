@@ -18,6 +18,9 @@ constexpr uint8_t kTranslucentFirst = 241;
 constexpr int kTranslucentLevels = 12;
 
 std::vector<DemoMember> TheaterMembers(Theater theater);
+// The palette "%s.PAL" of the theater the name gives: the demo set's, with the radar's clear-land
+// entry (kRadarClearLand) in the colour of the theater's clear ground, the middle of its grass.
+bool MakeTheaterPalette(const DemoContext& context, const std::string& name, DemoBytes& out, std::string& error);
 // The overlays every theater shares and V19, the one civilian building with a single shape.
 std::vector<DemoMember> SharedMapMembers();
 
