@@ -48,7 +48,7 @@ class ArrivalSearch {
             bool all_water = w_ > 0;
             for (int32_t column = x_; column < x_ + w_ && all_water; ++column)
                 all_water = Water(row * 64 + column);
-            if (all_water) return row * 64 + x_ + w_;
+            if (all_water) return CellXYOnMap(x_ + w_, row);  // just right of the area, on the map
         }
         return 0;
     }

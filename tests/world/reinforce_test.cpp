@@ -95,6 +95,29 @@ TEST_F(ReinforceTest, BlockedSouthEdgeSendsTheHarvesterByLandingCraft) {
     EXPECT_TRUE(harvester->team->type->temporary);
 }
 
+// A scenario whose playable area is the whole map: the gunboat comes in on the map's east edge and
+// heads for its west edge, both in its own water row, rather than either cell wrapping round into the
+// next row; and with no row below the area there is no beach for a landing craft, which does not come.
+TEST_F(ReinforceTest, ShipsAtAnAreaThatFillsTheMapStayOnIt) {
+    map_.SetMapBounds(0, 0, 64, 64);
+    House& side = Side(static_cast<uint8_t>(EdgeSource::West));
+    WaterRow(30);
+    TeamType& ship = NewTeamType("SHIP", "BadGuy,0,0,0,0,0,5,1,0,0,1,BOAT:1,0");
+    ASSERT_TRUE(DeliverReinforcements(&ship));
+    ASSERT_EQ(UnitPool.LiveCount(), 1);
+    Unit* boat = UnitPool.LiveObjectAt(0);
+    EXPECT_EQ(CoordToCell(boat->coord), CellXY(63, 30));
+    EXPECT_EQ(boat->destination, CellToTarget(CellXY(0, 30)));
+    boat->RemoveFromMap();
+    delete boat;
+
+    side.SetEdge(static_cast<uint8_t>(EdgeSource::South));
+    for (int32_t row = 60; row < 64; ++row) map_.CellAt(CellXY(20, row)).land = LandType::Water;
+    map_.CellAt(CellXY(20, 59)).land = LandType::Beach;
+    SendTempTeamReinforcement(&side, &harvester_, nullptr, -1, 0);
+    EXPECT_EQ(UnitPool.LiveCount(), 0);
+}
+
 TEST_F(ReinforceTest, WithoutMissionsTheObjectsMoveOneCellInAndActAlone) {
     Side(static_cast<uint8_t>(EdgeSource::East));
     TeamType& type = NewTeamType("LOOSE", "BadGuy,0,0,0,0,0,5,1,0,0,1,MTNK:2,0");
