@@ -220,6 +220,22 @@ TEST_F(EdgeCellTest, EdgesLieJustOutsideThePlayableArea) {
     EXPECT_LE(ocean & 63, 61);
 }
 
+// Where the playable area is the whole map, each edge's arrival cell is a cell of the map's own edge
+// on that side, not one that wraps round to the opposite side or off the map.
+TEST_F(EdgeCellTest, EdgesOfAnAreaThatFillsTheMapAreTheMapsOwnEdges) {
+    map_.SetMapBounds(0, 0, 64, 64);
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(seed);
+        SeedRandomNumbers(seed);
+        const CellNumber north = Find(0), east = Find(1), south = Find(2), west = Find(3);
+        EXPECT_NE(north, 0);
+        EXPECT_EQ(north >> 6, 0);
+        EXPECT_EQ(east & 63, 63);
+        EXPECT_EQ(south >> 6, 63);
+        EXPECT_EQ(west & 63, 0);
+    }
+}
+
 TEST_F(EdgeCellTest, ShippingTakesTheCellPastTheFirstWaterRow) {
     EXPECT_EQ(Find(4), 0);
     for (int32_t column = 1; column <= 62; ++column) map_.CellAt(CellXY(column, 12)).land = LandType::Water;
