@@ -443,6 +443,20 @@ TEST_F(BuildingObjectTest, SortKeyOfEveryType) {
     }
 }
 
+// The cargo plane puts the airfield's vehicle down on the airfield's first exit cell that the vehicle
+// may drive into: a beach serves.
+TEST_F(BuildingObjectTest, TheAirfieldsDropTakesTheFirstExitCellTheVehicleMayEnter) {
+    Building* afld = Standing(BuildingId::kAfld, HouseId::kBadGuy, 20, 20);
+    ASSERT_NE(afld, nullptr);
+    GameMap->CellAt(CellXY(19, 19)).land = LandType::Beach;
+    Unit* vehicle = CreateUnit(kHarvesterType, HouseId::kBadGuy);
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(afld->DockingCell(vehicle), CellXY(19, 19));
+    GameMap->CellAt(CellXY(19, 19)).land = LandType::Water;
+    EXPECT_EQ(afld->DockingCell(vehicle), CellXY(19, 20));
+    delete vehicle;
+}
+
 // Soldier after soldier leaves the barracks: each one walks out to the cell in front of the door and,
 // standing there, lets the barracks go, so that the next finished soldier finds it free to leave from.
 TEST_F(BuildingObjectTest, ABarracksLetsOutOneSoldierAfterAnother) {
