@@ -151,25 +151,37 @@ CellNumber FindEdgeCell(const CellMap& map, const ArrivalView& view, HouseId hou
         switch (static_cast<EdgeSource>(source)) {
             case EdgeSource::North:
                 cell = search.EdgeLine(
-                    search.w_, [](const ArrivalSearch& s, int32_t i) { return int32_t{CellXYOnMap(s.x_ + i, s.y_ - 1)}; },
+                    search.w_,
+                    [](const ArrivalSearch& s, int32_t i) {
+                        return int32_t{CellXYOnMap(s.x_ + i, s.y_ - 1)};
+                    },
                     64);
                 if (cell == 0) return 0;
                 break;
             case EdgeSource::East:
                 cell = search.EdgeLine(
                     search.h_,
-                    [](const ArrivalSearch& s, int32_t i) { return int32_t{CellXYOnMap(s.x_ + s.w_, s.y_ + i)}; }, -1);
+                    [](const ArrivalSearch& s, int32_t i) {
+                        return int32_t{CellXYOnMap(s.x_ + s.w_, s.y_ + i)};
+                    },
+                    -1);
                 if (cell == 0) return 0;
                 break;
             case EdgeSource::South:
                 cell = search.EdgeLine(
                     search.w_,
-                    [](const ArrivalSearch& s, int32_t i) { return int32_t{CellXYOnMap(s.x_ + i, s.y_ + s.h_)}; }, -64);
+                    [](const ArrivalSearch& s, int32_t i) {
+                        return int32_t{CellXYOnMap(s.x_ + i, s.y_ + s.h_)};
+                    },
+                    -64);
                 if (cell == 0) return 0;
                 break;
             case EdgeSource::West:
                 cell = search.EdgeLine(
-                    search.h_, [](const ArrivalSearch& s, int32_t i) { return int32_t{CellXYOnMap(s.x_ - 1, s.y_ + i)}; },
+                    search.h_,
+                    [](const ArrivalSearch& s, int32_t i) {
+                        return int32_t{CellXYOnMap(s.x_ - 1, s.y_ + i)};
+                    },
                     1);
                 if (cell == 0) return 0;
                 break;

@@ -256,18 +256,21 @@ constexpr BuildRule kBuildRules[] = {
      [](GameVersion v) { return DisableRemovesOneShotUnforced(v); }},
     {"power output and drain are not clamped at 0 in single play",
      [](GameVersion v) { return !ClampsPowerInSinglePlayer(static_cast<int32_t>(v)); }},
-    {"the music shuffle draws from themes 0 to 24", [](GameVersion v) { return ThemePlayer(v).ShuffleLimit() <= 24; }},
-    {"sides start without the three nuclear-weapon pieces", [](GameVersion v) { return !StartsWithNukePieces(v); }},
+    {"the music shuffle draws from themes 0 to 24",
+     [](GameVersion v) { return ThemePlayer(v).ShuffleLimit() <= 24; }},
+    {"sides start without the three nuclear-weapon pieces",
+     [](GameVersion v) { return !StartsWithNukePieces(v); }},
     {"selection is not refused while a placement is pending",
      [](GameVersion v) { return !SelectRefusedWhilePlacing(v); }},
     {"it always announces network protocol version 1, the join dialogs refuse the other version",
      [](GameVersion v) { return ProtocolVersionFor(v, false) == 1; }},
-    {"the music shuffle draws from themes 0 to 16", [](GameVersion v) { return ThemePlayer(v).ShuffleLimit() == 16; }},
+    {"the music shuffle draws from themes 0 to 16",
+     [](GameVersion v) { return ThemePlayer(v).ShuffleLimit() == 16; }},
 };
 
 TEST(BuildDifferences, EachRuleHoldsInItsBuildAndEveryOlderOne) {
-    constexpr GameVersion kBuilds[] = {GameVersion::V122, GameVersion::V120, GameVersion::V119, GameVersion::V118,
-                                       GameVersion::V107};
+    constexpr GameVersion kBuilds[] = {GameVersion::V122, GameVersion::V120, GameVersion::V119,
+                                       GameVersion::V118, GameVersion::V107};
     for (const BuildRule& r : kBuildRules) {
         SCOPED_TRACE(r.rule);
         const Difference* row = nullptr;
@@ -277,7 +280,8 @@ TEST(BuildDifferences, EachRuleHoldsInItsBuildAndEveryOlderOne) {
         ASSERT_NE(row, nullptr) << "no row of the table";
         const int newest = static_cast<int>(std::stod(row->build) * 100 + 0.5);
         for (const GameVersion build : kBuilds) {
-            EXPECT_EQ(r.differs(build), static_cast<int>(build) <= newest) << "build " << static_cast<int>(build);
+            EXPECT_EQ(r.differs(build), static_cast<int>(build) <= newest)
+                << "build " << static_cast<int>(build);
         }
     }
 }

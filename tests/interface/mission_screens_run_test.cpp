@@ -190,11 +190,9 @@ TEST(MissionScreensRun, TheSidebarPlacementSellModeAndHomeKeyAnswerThePlayer) {
 // underline, a straight run of the caption colour, stands centred in the box's top rows.
 TEST(MissionScreensRun, TheBriefingBoxCarriesItsTitle) {
     const ScriptLines lines = {
-        {300, "key escape"},             // the options menu
-        {360, "click left 222 139"},     // Briefing
-        {420, "move 120 190"},
-        {440, "capture briefing.png"},
-        {500, "quit"},
+        {300, "key escape"},          // the options menu
+        {360, "click left 222 139"},  // Briefing
+        {420, "move 120 190"},       {440, "capture briefing.png"}, {500, "quit"},
     };
     GamePrograms programs(kBuild);
     const int game = programs.Start({}, MissionScript(lines));
@@ -207,7 +205,8 @@ TEST(MissionScreensRun, TheBriefingBoxCarriesItsTitle) {
     int underline_row = -1;
     for (int y = 8; y < 100 && underline_row < 0; ++y) {
         bool run = true;
-        for (int x = 152; x < 168 && run; ++x) run = briefing.pixels[static_cast<size_t>(y * 320 + x)] == kCaptionColour;
+        for (int x = 152; x < 168 && run; ++x)
+            run = briefing.pixels[static_cast<size_t>(y * 320 + x)] == kCaptionColour;
         if (run) underline_row = y;
     }
     EXPECT_GE(underline_row, 0) << "no title over the briefing";

@@ -317,7 +317,8 @@ TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {
 }
 
 // The people of a sold silo come out of its own cell, the one half a cell above its centre, not out
-// of the cell above it (a wall, water or a cliff as often as not), and each is a survivor, not a civilian named by its type.
+// of the cell above it (a wall, water or a cliff as often as not), and each is a survivor, not a civilian
+// named by its type.
 TEST_F(BuildingDamageTest, TheSurvivorsOfASoldSiloLeaveItsOwnCell) {
     for (uint32_t seed = 1; seed <= 4; ++seed) {
         SCOPED_TRACE(seed);

@@ -185,9 +185,9 @@ TEST_F(BuildingObjectTest, BarracksTriesItsExitCellsInOrder) {
 TEST_F(BuildingObjectTest, ANewSoldierLeavesByTheFirstExitCellItMayEnter) {
     struct Case {
         const char* what;
-        int32_t column, row;   // the barracks' top-left cell
-        int32_t block;         // what stands in its first exit cell (1, 2)
-        int32_t expected_dx;   // the exit cell chosen, relative to the top-left cell
+        int32_t column, row;  // the barracks' top-left cell
+        int32_t block;        // what stands in its first exit cell (1, 2)
+        int32_t expected_dx;  // the exit cell chosen, relative to the top-left cell
         int32_t expected_dy;
     };
     enum { kNothing, kFriend, kEnemy, kVehicle, kWater, kBeach };
@@ -211,8 +211,8 @@ TEST_F(BuildingObjectTest, ANewSoldierLeavesByTheFirstExitCellItMayEnter) {
         GameObject* blocker = nullptr;
         const Coordinate centre = CellToCoord(first);
         if (c.block == kFriend || c.block == kEnemy) {
-            Infantry* other = CreateInfantry(InfantryId::kE1, c.block == kFriend ? HouseId::kGoodGuy
-                                                                               : HouseId::kBadGuy);
+            Infantry* other =
+                CreateInfantry(InfantryId::kE1, c.block == kFriend ? HouseId::kGoodGuy : HouseId::kBadGuy);
             ASSERT_TRUE(other->PlaceOnMap(centre, 0));
             blocker = other;
         } else if (c.block == kVehicle) {
