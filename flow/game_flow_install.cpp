@@ -45,6 +45,8 @@
 
 namespace {
 
+constexpr int32_t kBriefingCaption = 646;  // the briefing box's title
+
 // A delay counted in frames at the player's game speed.
 int32_t PlayerSpeedDelay(int32_t frames) {
     return frames < 0 ? frames
@@ -128,7 +130,7 @@ FrontEndServices GameFrontEndServices() {
         // The world's questions (the lost mission's restart among them) in the game's message box.
         .message_box =
             [](int32_t text, int32_t button1, int32_t button2) {
-                int32_t caption = 0;
+                int32_t caption = kBriefingCaption;
                 return MessageBoxById(caption, text, button1, button2);
             },
         // The world's messages (alliances, players leaving, chat) go to the on-screen message list.
@@ -225,7 +227,7 @@ FrontEndServices GameFrontEndServices() {
         .territory_map = TerritorySelectScreen,
         .briefing_box =
             [](const char* briefing, int32_t button1, int32_t button2) {
-                int32_t caption = 0;
+                int32_t caption = kBriefingCaption;
                 return MessageBoxTextIds(caption, briefing, button1, button2);
             },
 

@@ -57,11 +57,12 @@ class ThemePlayer {
 
     // The row of a theme in this build, null for a number past the table.
     const ThemeInfo* Row(ThemeId theme) const;
+    // The highest theme number the shuffle draws.
+    ThemeId ShuffleLimit() const;
 
   private:
     bool MusicAllowed() const;
     bool IsTheme(ThemeId theme) const { return theme < ThemeCount(); }
-    ThemeId ShuffleLimit() const;
     ThemeId RotationLast() const;
 
     GameVersion version_;

@@ -346,15 +346,15 @@ class SetupScreen {
         Raise(1);
     }
 
+    // The credits field's number, when it changed: held to the range and written back, so that a
+    // cleared field shows 0 and typed leading zeros go.
     void TakeCredits() {
         const int32_t typed = std::atoi(credits_);
         if (typed == state_.Credits) return;
         const int32_t held = setup_.SetCredits(typed);
-        if (held != typed) {
-            std::snprintf(credits_, sizeof credits_, "%d", static_cast<int>(held));
-            credits_field_.SetText(credits_, sizeof credits_);
-            credits_field_.FlagToRedraw();
-        }
+        std::snprintf(credits_, sizeof credits_, "%d", static_cast<int>(held));
+        credits_field_.SetText(credits_, sizeof credits_);
+        credits_field_.FlagToRedraw();
     }
 
     void ShowSide() {

@@ -463,9 +463,10 @@ int32_t Aircraft::MissionUnloadCargoPlane() {
             if (d >= 128) return 10;
             GameObject* passenger = CargoDetachFirst(cargo);
             CombatObject* field = AsCombat(contact);
-            const CellNumber cell = field != nullptr ? field->DockingCell() : CoordToCell(dock);
+            const CellNumber cell = field != nullptr ? field->DockingCell(passenger) : CoordToCell(dock);
+            // An airfield with no exit cell its passenger may take keeps the passenger aboard.
             ++ScenarioSetupDepth;
-            const bool placed = passenger->PlaceOnMap(CellToCoord(cell), 0);
+            const bool placed = cell != 0 && passenger->PlaceOnMap(CellToCoord(cell), 0);
             --ScenarioSetupDepth;
             if (placed) {
                 if (owner == LocalPlayerHouseId()) Speak(kSpeechReinforcements);

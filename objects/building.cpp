@@ -544,12 +544,16 @@ void Building::StepComputerDecisions() {
     StartFactory(*factory);
 }
 
-CellNumber Building::DockingCell() const {
-    if (type->exit_cells == nullptr || GameMap == nullptr) return 0;
+// The first exit cell in the playable area that the object leaving may step into: its own move test
+// decides, so that the cells in front of the door, a cell where a soldier already stands or a beach
+// all serve.
+CellNumber Building::DockingCell(const GameObject* object) const {
+    if (type->exit_cells == nullptr || GameMap == nullptr || object == nullptr) return 0;
     for (const int16_t* p = type->exit_cells; *p != kCellListEnd; ++p) {
         const int32_t cell = Cell() + *p;
         if (!GameMap->InMapBounds(cell)) continue;
-        if (IsCellClear(GameMap->CellAt(static_cast<CellNumber>(cell)))) return static_cast<CellNumber>(cell);
+        if (object->CanEnterCell(static_cast<CellNumber>(cell), -1) == PassResult::Free)
+            return static_cast<CellNumber>(cell);
     }
     return 0;
 }
@@ -589,6 +593,10 @@ int32_t Building::ExitObject(GameObject* product) {
                 TransmitRadio(RadioMessage::ComeIn, nullptr, object);
                 TransmitRadio(RadioMessage::TetherEstablished, nullptr, nullptr);
                 object->AssignMission(Mission::Harvest);
+                // It drives off the dock at once, along its turn track to the apron, at half speed.
+                auto& harvester = static_cast<Unit&>(*object);
+                harvester.StartTrack(65, CellToCoord(ExitApronCell()));
+                harvester.SetSpeed(128);
             }
             return 0;
         }
@@ -602,7 +610,7 @@ int32_t Building::ExitObject(GameObject* product) {
             return 2;
         }
         if (id == BuildingId::kPyle || id == BuildingId::kHand) {
-            const CellNumber d = DockingCell();
+            const CellNumber d = DockingCell(product);
             if (d == 0) return 0;
             const Coordinate at = Offset(coord, CoordX(type->exit_offset), CoordY(type->exit_offset));
             // The soldier steps out of the door, inside a cell that the barracks itself may fill.
@@ -638,7 +646,7 @@ int32_t Building::ExitObject(GameObject* product) {
             const bool west = column < GameMap->MapX() + GameMap->MapWidth() / 2;
             const int32_t edge = west ? GameMap->MapX() - 1 : GameMap->MapX() + GameMap->MapWidth();
             const int32_t row = GameMap->MapY() + RandomBetween(0, GameMap->MapHeight() - 1);
-            placed = object->PlaceOnMap(CellToCoord(static_cast<CellNumber>(row * 64 + edge)), 0);
+            placed = object->PlaceOnMap(CellToCoord(CellXYOnMap(edge, row)), 0);
             if (placed) {
                 object->AssignDestination(CellToTarget(NearestClearCell(*this)));
                 object->AssignMission(Mission::Move);

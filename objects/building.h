@@ -71,7 +71,7 @@ class Building final : public CombatObject {
 
     // Production and power.
     int32_t ExitObject(GameObject* product) override;
-    CellNumber DockingCell() const override;
+    CellNumber DockingCell(const GameObject* object) const override;
     bool TogglePrimary();
     // Offers the player's sidebar every type of this factory's kind that the house may build.
     void UpdateBuildables();

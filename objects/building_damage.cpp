@@ -335,8 +335,18 @@ int32_t Building::MissionSelling() {
                     if (crew == 5) engineer_left = true;
                     CombatObject* man = MakeInfantry(crew, owner);
                     if (man == nullptr) continue;
-                    const Coordinate at = MakeCoord(CoordX(CenterCoord()), CoordY(CenterCoord()) - 256);
-                    if (!PlaceSurvivor(man, at)) continue;
+                    // Out of the building's upper half, a cell of its own that it is about to leave
+                    // (so that no survivor lands on the wall, water or cliff above it): forced, as the
+                    // building still stands there.
+                    const Coordinate at = MakeCoord(CoordX(CenterCoord()), CoordY(CenterCoord()) - 128);
+                    ++ForcedPlacement;
+                    const bool placed = PlaceSurvivor(man, at);
+                    --ForcedPlacement;
+                    if (!placed) continue;
+                    if (auto* civilian = dynamic_cast<Infantry*>(man);
+                        civilian != nullptr && civilian->Type().IsCivilian()) {
+                        civilian->infantry_flags |= InfantryState::kSurvivor;
+                    }
                     man->Scatter(0, true, ScatterScope::ByOptions);
                     man->AssignMission(Mission::AreaGuard);
                 }

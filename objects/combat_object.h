@@ -119,7 +119,8 @@ class CombatObject : public RadioObject {
 
     // The slots of this level.
     virtual int32_t RefundAmount() const;
-    virtual CellNumber DockingCell() const { return CoordToCell(DockingCoord()); }
+    // The cell that an object leaving this one steps into; the base gives the cell of the docking point.
+    virtual CellNumber DockingCell(const GameObject* /*object*/) const { return CoordToCell(DockingCoord()); }
     virtual CombatObject* FindDockBuilding(int32_t building_type, bool allied);
     virtual int32_t ScanRange(int32_t mode) const;
     virtual int32_t CrewType() const;

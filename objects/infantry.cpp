@@ -658,7 +658,13 @@ GameObject* Infantry::FireAt(Target aim, int32_t weapon) {
     return shot;
 }
 
+void Infantry::LetGoOfFactory() {
+    if (contact == nullptr || contact->Kind() != ObjectKind::Building) return;
+    TransmitRadio(RadioMessage::ImClear, nullptr, nullptr);
+}
+
 void Infantry::EnterIdleMode(bool /*initial*/) {
+    LetGoOfFactory();
     if (TargetIsSet(target)) {
         AssignMission(Mission::Attack);
     } else if (TargetIsSet(destination)) {
@@ -848,6 +854,9 @@ void Infantry::OnCellEntered(bool arrived) {
         if ((cell->occupancy & kOccupancySpots) == kOccupancySpots)
             ScatterCellObjects(GameMap->CellAt(CoordToCell(coord)), 0, true, ScatterScope::ByOptions);
     }
+    // Out of the barracks it came from.
+    if (arrived && cell != nullptr && contact != nullptr && CellBuildingOccupier(*cell) != contact)
+        LetGoOfFactory();
     // 5.
     if (arrived) CommenceMission();
     LookAround();
@@ -883,7 +892,7 @@ void Infantry::AI() {
         if (fear < 10) DoAction(InfantryAction::kGetUp, false);
     } else if (fear >= 10 &&
                !((IsDriving() || TargetIsSet(destination)) && SpecialOptionOn(kSpecialFireOnTheMove))) {
-        if (type_->HasInfantryFlag(InfantryFlag::kCrawls)) DoAction(InfantryAction::kLieDown, false);
+        DoAction(InfantryAction::kLieDown, false);
     }
     if (IsFearful() && fear > 10 && !IsDriving() && !TargetIsSet(destination))
         Scatter(1, false, ScatterScope::ByOptions);

@@ -152,6 +152,9 @@ class Infantry final : public MobileUnit {
 
   private:
     bool CanBeInterrupted() const;
+    // A soldier stepped out of the barracks that trained it (or whose walk out is over) lets the
+    // barracks go, which then is free to let out the next.
+    void LetGoOfFactory();
     // CanFireAt for a target already looked up: the soldier's checks, then the combat level's.
     FireResult SoldierCanFireAtLookedUp(const AimedTarget& aimed, int32_t weapon) const;
     // InRangeOfLookedUp for the primary weapon, through the soldier's own type and firing point.

@@ -132,6 +132,11 @@ constexpr std::array<uint8_t, 9> kMineralStageByNeighbours = {0, 1, 3, 4, 6, 7, 
 
 // The number of the cell at column x, row y.
 constexpr CellNumber CellXY(int32_t x, int32_t y) { return static_cast<CellNumber>(y * 64 + x); }
+// The cell at column x, row y, or the nearest one on the map's edge: an arrival cell just outside a
+// playable area that reaches the map's border stays on the map rather than wrapping to its far side.
+constexpr CellNumber CellXYOnMap(int32_t x, int32_t y) {
+    return CellXY(x < 0 ? 0 : x > 63 ? 63 : x, y < 0 ? 0 : y > 63 ? 63 : y);
+}
 
 // Queries.
 CellNumber CellNumberOf(const Cell& cell);

@@ -24,7 +24,10 @@ int32_t ScheduledEndDelay(GameVersion build, bool compat107) {
     return compat107 ? 45 : 15;
 }
 
-bool StartsWithNukePieces(GameVersion build) { return build != GameVersion::V118; }
+// Sides carry the three pieces from 1.19 on; 1.18 and every older build start without them.
+bool StartsWithNukePieces(GameVersion build) {
+    return static_cast<int>(build) >= static_cast<int>(GameVersion::V119);
+}
 
 namespace {
 

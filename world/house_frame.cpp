@@ -29,12 +29,15 @@ namespace {
 constexpr int32_t kFlagGuardWarhead = 1;
 constexpr int32_t kSpeechLowPower = 15;
 constexpr int32_t kSpeechStorageFull = 39;
+// The pause between two reminders of one kind, before the game's speed scales it.
 constexpr int32_t kAnnouncementDelay = 1800;
 constexpr int32_t kCreatureType = 5;
 
 bool LowPower(const House& house) { return PowerRatio(house) < kFullPower; }
 
 void Speech(int32_t speech) { SaySpeech(speech); }
+
+int32_t AnnouncementPause() { return FrontEnd().speed_scaled_delay(kAnnouncementDelay); }
 
 void SpecialStripChanged(const House& house) {
     if (&house == PlayerHouse) FrontEnd().display_changed(DisplayPart::Strips);
@@ -163,13 +166,13 @@ void Announcements(House& house) {
             (CensusHas(house, CensusClass::Building, BuildingId::kFact, false) ||
              CensusHas(house, CensusClass::Building, BuildingId::kProc, false))) {
             Speech(kSpeechStorageFull);
-            house.SetStorageFullPause(kAnnouncementDelay);
+            house.SetStorageFullPause(AnnouncementPause());
         }
     }
     if (house.LowPowerPause().RunOut() && LowPower(house) &&
         CensusHas(house, CensusClass::Building, BuildingId::kFact, false)) {
         Speech(kSpeechLowPower);
-        house.SetLowPowerPause(kAnnouncementDelay);
+        house.SetLowPowerPause(AnnouncementPause());
     }
 }
 
@@ -281,6 +284,6 @@ void AnnounceBaseAttacked(House& house) {
     if (!house.BaseAttackedPause().RunOut()) return;
     if (PlayerHouse == nullptr || &house.Type() != &PlayerHouse->Type()) return;
     SaySpeech(18);
-    house.SetBaseAttackedPause(1800);
+    house.SetBaseAttackedPause(AnnouncementPause());
     TripHouseTriggersAttacked(house);
 }

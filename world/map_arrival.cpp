@@ -32,7 +32,8 @@ class ArrivalSearch {
         return CellOnMap(cell) && !Occupied(cell) && CellTerrainOccupier(Place(cell)) == nullptr;
     }
 
-    // A cell of an edge line: `count` positions from a random start, each with its inner neighbour.
+    // A cell of an edge line: `count` positions from a random start, each with its inner neighbour. The
+    // line lies just outside the playable area, or on the map's own edge where the area reaches it.
     int32_t EdgeLine(int32_t count, int32_t (*cell_at)(const ArrivalSearch&, int32_t), int32_t inward) const {
         if (count <= 0) return 0;
         const int32_t start = RandomBetween(1, count);
@@ -48,7 +49,7 @@ class ArrivalSearch {
             bool all_water = w_ > 0;
             for (int32_t column = x_; column < x_ + w_ && all_water; ++column)
                 all_water = Water(row * 64 + column);
-            if (all_water) return row * 64 + x_ + w_;
+            if (all_water) return CellXYOnMap(x_ + w_, row);  // just right of the area, on the map
         }
         return 0;
     }
@@ -150,25 +151,37 @@ CellNumber FindEdgeCell(const CellMap& map, const ArrivalView& view, HouseId hou
         switch (static_cast<EdgeSource>(source)) {
             case EdgeSource::North:
                 cell = search.EdgeLine(
-                    search.w_, [](const ArrivalSearch& s, int32_t i) { return (s.y_ - 1) * 64 + s.x_ + i; },
+                    search.w_,
+                    [](const ArrivalSearch& s, int32_t i) {
+                        return int32_t{CellXYOnMap(s.x_ + i, s.y_ - 1)};
+                    },
                     64);
                 if (cell == 0) return 0;
                 break;
             case EdgeSource::East:
                 cell = search.EdgeLine(
                     search.h_,
-                    [](const ArrivalSearch& s, int32_t i) { return (s.y_ + i) * 64 + s.x_ + s.w_; }, -1);
+                    [](const ArrivalSearch& s, int32_t i) {
+                        return int32_t{CellXYOnMap(s.x_ + s.w_, s.y_ + i)};
+                    },
+                    -1);
                 if (cell == 0) return 0;
                 break;
             case EdgeSource::South:
                 cell = search.EdgeLine(
                     search.w_,
-                    [](const ArrivalSearch& s, int32_t i) { return (s.y_ + s.h_) * 64 + s.x_ + i; }, -64);
+                    [](const ArrivalSearch& s, int32_t i) {
+                        return int32_t{CellXYOnMap(s.x_ + i, s.y_ + s.h_)};
+                    },
+                    -64);
                 if (cell == 0) return 0;
                 break;
             case EdgeSource::West:
                 cell = search.EdgeLine(
-                    search.h_, [](const ArrivalSearch& s, int32_t i) { return (s.y_ + i) * 64 + s.x_ - 1; },
+                    search.h_,
+                    [](const ArrivalSearch& s, int32_t i) {
+                        return int32_t{CellXYOnMap(s.x_ - 1, s.y_ + i)};
+                    },
                     1);
                 if (cell == 0) return 0;
                 break;

@@ -125,7 +125,7 @@ CellNumber CargoPlaneEntry(const House& house, CellNumber entry) {
         if (building == nullptr || !building->IsActive() || building->Owner() != house.Id()) continue;
         if (building->CombatTypeOf()->id != kAirfieldType) continue;
         const int32_t row = CoordToCell(building->DockingCoord()) >> 6;
-        return static_cast<CellNumber>(row * 64 + MapLeft() + MapWidth());
+        return CellXYOnMap(MapLeft() + MapWidth(), row);
     }
     return entry;
 }
@@ -257,7 +257,7 @@ bool DeliverReinforcements(TeamType* type) {
             }
             DeleteObjects(placing, 1);
             ship.AssignMission(Mission::Guard);
-            ship.AssignDestination(CellToTarget(static_cast<CellNumber>((entry & ~63) + MapLeft() - 1)));
+            ship.AssignDestination(CellToTarget(CellXYOnMap(MapLeft() - 1, entry >> 6)));
             ship.CommenceMission();
             break;
         }
@@ -269,7 +269,7 @@ bool DeliverReinforcements(TeamType* type) {
                 break;
             }
             CombatObject& craft = *placing.front();
-            const auto arrival = static_cast<CellNumber>((MapTop() + MapHeight()) * 64 + (beach & 63));
+            const CellNumber arrival = CellXYOnMap(beach & 63, MapTop() + MapHeight());
             if (!Place(craft, arrival, 0)) {
                 DeleteObjects(placing);
                 return fail();

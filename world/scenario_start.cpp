@@ -196,7 +196,13 @@ void DoWinSequence() {
     CarriedMoney = PlayerHouse != nullptr ? PlayerHouse->Credits() : 0;
     const uint32_t pieces = PlayerHouse != nullptr ? PlayerHouse->Flags() & HouseFlag::kNukePieces : 0;
     ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
-    BeginScenario(ScenarioName, true);
+    if (!BeginScenario(ScenarioName, true)) {
+        // The next mission cannot be read (its box has said so): there is nothing to play on, and the
+        // game goes back to the main menu.
+        GameRunning = false;
+        FrontEnd().show_mouse();
+        return;
+    }
     if (PlayerHouse != nullptr)
         PlayerHouse->SetFlags((PlayerHouse->Flags() & ~HouseFlag::kNukePieces) | pieces);
     RemoveSabotagedBuilding();

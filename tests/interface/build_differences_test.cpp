@@ -9,12 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "interface/movie_calls.h"
+#include "interface/multiplayer_state.h"
+#include "media/music_themes.h"
+#include "media/sound_effects.h"
+#include "multiplayer/net_join.h"
+#include "objects/game_object.h"
 #include "platform/png_file.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
 #include "tests/support/run_folder.h"
 #include "tools/lib/mix_writer.h"
+#include "world/house.h"
+#include "world/house_ai.h"
+#include "world/reinforce.h"
+#include "world/save_game.h"
+#include "world/scenario.h"
+#include "world/special_weapon.h"
 
 // What each of the five builds does differently from the next newer one, one row per difference: the
 // build where it starts (every older build keeps it), the rule, and the test that shows it. Where a
@@ -121,12 +133,14 @@ constexpr Difference kDifferences[] = {
      "none: the switch is known only by the digest of its text"},
     {"1.19", "BIO shows the generic civilian name",
      "tests/objects/building_type_test.cpp: BuildingTypeTest.GenericCivilianNames"},
+    {"1.19", "the music shuffle draws from themes 0 to 24",
+     "tests/interface/build_differences_test.cpp: BuildDifferences.EachRuleHoldsInItsBuildAndEveryOlderOne"},
     // 1.18 against 1.19.
     {"1.18", "a human side's new building need not touch its own territory",
      "tests/objects/building_production_test.cpp: "
      "BuildingProductionTest.PlacementMustTouchTheBaseFromBuild119"},
     {"1.18", "sides start without the three nuclear-weapon pieces",
-     "tests/world/house_record_test.cpp: HouseRecordTest.BuildDifferences"},
+     "tests/interface/build_differences_test.cpp: BuildDifferences.EachRuleHoldsInItsBuildAndEveryOlderOne"},
     {"1.18", "placement does not first unselect everything",
      "tests/interface/build_differences_test.cpp: BuildDifferencesRun.PlacementKeepsTheSelectionUpTo118"},
     {"1.18", "selection is not refused while a placement is pending",
@@ -136,8 +150,6 @@ constexpr Difference kDifferences[] = {
      "lost mission the pointer is shown already, in either build (their captures are alike)"},
     {"1.18", "speech is stopped without asking whether there is a sound card",
      "none: without a sound card no speech plays to be stopped"},
-    {"1.18", "the music shuffle draws from themes 0 to 24",
-     "tests/media/music_themes_test.cpp: ThemeTest.ShuffleDrawsAnotherAvailableTheme"},
     // 1.07 against 1.18.
     {"1.07", "no expansion missions: no EXPAND.DAT probe, chooser or menu entry",
      "tests/interface/build_differences_test.cpp: "
@@ -170,7 +182,7 @@ constexpr Difference kDifferences[] = {
      "tests/interface/build_differences_test.cpp: "
      "BuildDifferencesRun.TheBuggyIsOfferedAtTechLevelThreeIn107"},
     {"1.07", "the music shuffle draws from themes 0 to 16",
-     "tests/media/music_themes_test.cpp: ThemeTest.ShuffleDrawsAnotherAvailableTheme"},
+     "tests/interface/build_differences_test.cpp: BuildDifferences.EachRuleHoldsInItsBuildAndEveryOlderOne"},
 };
 
 // The text of a source file of the tree.
@@ -207,6 +219,69 @@ TEST(BuildDifferences, EveryRowStartsInABuildAndNamesItsTestOrWhyNone) {
                     found = found || test == std::string(suite.name()) + "." + suite.GetTestInfo(t)->name();
             }
             EXPECT_TRUE(found) << shown;
+        }
+    }
+}
+
+// Each older build behaves as the next newer one except where it differs: a difference of one build is
+// also one of every older build. The rules that a build number decides are asked of all five builds
+// here; each holds from the build its row names down to 1.07 and in no newer one.
+struct BuildRule {
+    const char* rule;  // the text of its row above
+    bool (*differs)(GameVersion build);
+};
+
+constexpr BuildRule kBuildRules[] = {
+    {"the network join dialog adds no own row on acceptance and takes an answer with the own name",
+     [](GameVersion v) { return !JoinKeepsOwnEntry(v); }},
+    {"the data disc is probed by \"%c:movies.mix\"; the expansion disc request never widens",
+     [](GameVersion v) {
+         const DiscRules rules = DiscRulesOf(v);
+         return std::string(rules.probe_format) == "%c:movies.mix" && !rules.expansion_takes_any_disc;
+     }},
+    {"speech row 27 is the file RITWAWA",
+     [](GameVersion v) { return std::string(SoundEffectAt(27, v)->name) == "RITWAWA"; }},
+    {"29 music themes, without their availability and its rescan; theme numbers 8 lower",
+     [](GameVersion v) { return ThemePlayer(v).ThemeCount() == 29; }},
+    {"no expansion disc; scenarios from 20 on, their saved games and their wins ask no second disc",
+     [](GameVersion v) { return DiscRulesOf(v).disc_count == 2; }},
+    {"104 sound effects: no dinosaur sounds, creatures die and answer in silence",
+     [](GameVersion v) { return SoundEffectCount(v) == 104; }},
+    {"saved games end without the 14-byte action movie name",
+     [](GameVersion v) { return SavedGlobalsLayoutOf(v) == SavedGlobalsLayout::WithoutActionMovie; }},
+    {"briefings keep 255 characters", [](GameVersion v) { return BriefingLimit(v) == 255; }},
+    {"the temporary reinforcement team stays when its delivery fails",
+     [](GameVersion v) { return KeepsFailedTempTeamType(v); }},
+    {"special-weapon charges are cleared when disabled, forced or not",
+     [](GameVersion v) { return DisableRemovesOneShotUnforced(v); }},
+    {"power output and drain are not clamped at 0 in single play",
+     [](GameVersion v) { return !ClampsPowerInSinglePlayer(static_cast<int32_t>(v)); }},
+    {"the music shuffle draws from themes 0 to 24",
+     [](GameVersion v) { return ThemePlayer(v).ShuffleLimit() <= 24; }},
+    {"sides start without the three nuclear-weapon pieces",
+     [](GameVersion v) { return !StartsWithNukePieces(v); }},
+    {"selection is not refused while a placement is pending",
+     [](GameVersion v) { return !SelectRefusedWhilePlacing(v); }},
+    {"it always announces network protocol version 1, the join dialogs refuse the other version",
+     [](GameVersion v) { return ProtocolVersionFor(v, false) == 1; }},
+    {"the music shuffle draws from themes 0 to 16",
+     [](GameVersion v) { return ThemePlayer(v).ShuffleLimit() == 16; }},
+};
+
+TEST(BuildDifferences, EachRuleHoldsInItsBuildAndEveryOlderOne) {
+    constexpr GameVersion kBuilds[] = {GameVersion::V122, GameVersion::V120, GameVersion::V119,
+                                       GameVersion::V118, GameVersion::V107};
+    for (const BuildRule& r : kBuildRules) {
+        SCOPED_TRACE(r.rule);
+        const Difference* row = nullptr;
+        for (const Difference& d : kDifferences) {
+            if (std::string(d.rule) == r.rule) row = &d;
+        }
+        ASSERT_NE(row, nullptr) << "no row of the table";
+        const int newest = static_cast<int>(std::stod(row->build) * 100 + 0.5);
+        for (const GameVersion build : kBuilds) {
+            EXPECT_EQ(r.differs(build), static_cast<int>(build) <= newest)
+                << "build " << static_cast<int>(build);
         }
     }
 }

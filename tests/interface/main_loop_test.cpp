@@ -142,7 +142,8 @@ TEST_F(MainLoopTest, SlowFrameRunsOnceWithoutWaiting) {
 }
 
 // The world's own sequences run: a win goes on to the next mission, a loss asks whether to play it
-// again (the first button does), a restart says so and reads the mission again.
+// again (the first button does), a restart says so and reads the mission again. No mission here can be
+// read: the box says so each time, and after a win, with no next mission to play, the game ends.
 TEST_F(MainLoopTest, OnlyTheFirstOfWinLoseAndRestartRuns) {
     const struct {
         bool win, lose, restart;
@@ -157,6 +158,7 @@ TEST_F(MainLoopTest, OnlyTheFirstOfWinLoseAndRestartRuns) {
     };
     for (const auto& c : cases) {
         Shown.clear();
+        GameRunning = true;
         ScenarioNumber = 3;
         GameWinFlag = c.win;
         GameLoseFlag = c.lose;
@@ -171,7 +173,7 @@ TEST_F(MainLoopTest, OnlyTheFirstOfWinLoseAndRestartRuns) {
         EXPECT_EQ(Shown, c.shown);
         EXPECT_EQ(ScenarioNumber, c.scenario);
         EXPECT_FALSE(GameWinFlag || GameLoseFlag || RestartRequested);
-        EXPECT_TRUE(GameRunning);
+        EXPECT_EQ(GameRunning, !c.win);
     }
 }
 

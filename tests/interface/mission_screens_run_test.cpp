@@ -186,6 +186,32 @@ TEST(MissionScreensRun, TheSidebarPlacementSellModeAndHomeKeyAnswerThePlayer) {
         << "no refund for the sale";
 }
 
+// The options menu's Briefing shows the mission's briefing in a box under its title: the title's
+// underline, a straight run of the caption colour, stands centred in the box's top rows.
+TEST(MissionScreensRun, TheBriefingBoxCarriesItsTitle) {
+    const ScriptLines lines = {
+        {300, "key escape"},          // the options menu
+        {360, "click left 222 139"},  // Briefing
+        {420, "move 120 190"},       {440, "capture briefing.png"}, {500, "quit"},
+    };
+    GamePrograms programs(kBuild);
+    const int game = programs.Start({}, MissionScript(lines));
+    ASSERT_TRUE(programs.WaitAll(120));
+    ASSERT_EQ(programs.Code(game), 0) << programs.Output(game);
+    const auto briefing = Picture(programs.Folder(game) + "/briefing.png");
+    // The underline of a title some letters wide: at least 16 pixels of colour 3 side by side across
+    // the screen's middle, on a row of the box above its text.
+    constexpr uint8_t kCaptionColour = 3;
+    int underline_row = -1;
+    for (int y = 8; y < 100 && underline_row < 0; ++y) {
+        bool run = true;
+        for (int x = 152; x < 168 && run; ++x)
+            run = briefing.pixels[static_cast<size_t>(y * 320 + x)] == kCaptionColour;
+        if (run) underline_row = y;
+    }
+    EXPECT_GE(underline_row, 0) << "no title over the briefing";
+}
+
 TEST(MissionScreensRun, AStoredViewAndATeamComeBackAtTheirKeys) {
     const ScriptLines lines = {
         {300, "capture start.png"},

@@ -253,8 +253,9 @@ std::string SettingsValue(const std::string& folder, const std::string& section,
 }
 
 // The players of a null-modem game edit their setup fields as they are shown: the host ("Noname")
-// erases four letters of its name and types "ra", and three digits of the credits ("3000") and types
-// "500"; the one who joins erases four letters and types "mad". Each name is kept in its player's
+// erases four letters of its name and types "ra", and all four digits of the credits ("3000"), which
+// then shows 0 as the field is written back, and types "3500" over that 0; the one who joins erases
+// four letters and types "mad". Each name is kept in its player's
 // settings file, and both games start with the host's 3500 credits. They play on: each deploys its
 // base carrier, builds a base from the sidebar and trains a soldier; then the one who joined gives up,
 // and both machines show the same score table, the host's win.
@@ -270,7 +271,11 @@ TEST_F(SerialRunTest, ThePlayersEditTheirNamesAndTheHostTheCreditsThenBuildAndEn
         lines.push_back({301 + (i == 0 ? 0 : kLate), "click left 160 68"});
         if (i == 0) {
             AddEdit(lines, kEdits, 140, 33, 4, "ra");
-            AddEdit(lines, kEdits + 100, 130, 44, 3, "500");
+            // The credits field cleared, which shows 0; then 3500 typed over the 0.
+            AddEdit(lines, kEdits + 100, 130, 44, 4, "");
+            lines.push_back({kEdits + 120, "move 200 190"});
+            lines.push_back({kEdits + 130, "capture cleared.png"});
+            AddEdit(lines, kEdits + 140, 130, 44, 1, "3500");
         } else {
             AddEdit(lines, kEdits, 180, 29, 4, "mad");
         }
@@ -303,6 +308,21 @@ TEST_F(SerialRunTest, ThePlayersEditTheirNamesAndTheHostTheCreditsThenBuildAndEn
         ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(i) + "/table.png", tables[i], &error)) << error;
     }
     EXPECT_EQ(tables[1].pixels, tables[0].pixels);
+    // The cleared credits field shows a 0 before the cursor: text on several rows of the field, not
+    // the cursor's one row alone.
+    {
+        platform::IndexedImage cleared;
+        std::string error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(0) + "/cleared.png", cleared, &error)) << error;
+        const uint8_t inside = cleared.pixels[41 * 320 + 124];
+        int rows_with_text = 0;
+        for (int y = 41; y <= 47; ++y) {
+            bool text = false;
+            for (int x = 124; x <= 148; ++x) text = text || cleared.pixels[y * 320 + x] != inside;
+            rows_with_text += text ? 1 : 0;
+        }
+        EXPECT_GE(rows_with_text, 3) << "the cleared credits field shows no 0";
+    }
     // Two rows, the host's first, each with its wins at x 118 and the round's kills at 225, on rows 12
     // apart from y 41; nothing under them. The joiner's wins are its kills, 0, the same figure; the
     // host's 1 is not.

@@ -52,7 +52,16 @@ constexpr const char* kAbandonedAndBuilt =
     "3300 click left 264 102\n"   // ready: to the placement cursor
     "3320 move 218 130\n"         // right of the barracks that stands
     "3340 click left 218 130\n";  // put down
+// Three soldiers from the mission's own barracks, one after the other: each is started once the one
+// before has had time to come out.
+constexpr const char* kThreeSoldiers =
+    "310 click left 299 102\n"
+    "2310 click left 299 102\n"
+    "4310 click left 299 102\n";
 constexpr const char* kQuit = "10100 quit\n";
+// Once the third soldier has had time to come out, and before the mission's first enemies reach the
+// base and thin the soldiers out.
+constexpr const char* kQuitBeforeTheEnemy = "6400 quit\n";
 // The idle game's sidebar at the same time, the pointer where the abandoned game's stands.
 constexpr const char* kIdleCaptured =
     "440 move 120 190\n"
@@ -85,13 +94,14 @@ constexpr int kPowerPlantPrice = 300;
 class SidebarRun : public RunFolderTest {
   protected:
     // Plays the script and answers the check log.
-    std::string Play(const std::string& tag, std::string clicks, const std::string& program = "GAME.122") {
+    std::string Play(const std::string& tag, std::string clicks, const std::string& program = "GAME.122",
+                     const char* quit = kQuit) {
         for (size_t at = clicks.find("%DIR%"); at != std::string::npos; at = clicks.find("%DIR%"))
             clicks.replace(at, 5, dir_);
         for (size_t at = clicks.find("%TAG%"); at != std::string::npos; at = clicks.find("%TAG%"))
             clicks.replace(at, 5, tag);
         const std::string script = dir_ + "/script" + tag + ".txt";
-        std::ofstream(script) << AfterLogo(NewCampaignScript(clicks + kQuit));
+        std::ofstream(script) << AfterLogo(NewCampaignScript(clicks + quit));
         const std::string log = dir_ + "/check" + tag + ".txt";
         const std::string command =
             "timeout -k 5 600 env KORVALD_VIDEO=headless KORVALD_CLOCK=virtual KORVALD_INPUT=" + script +
@@ -249,6 +259,23 @@ TEST_F(SidebarRun, AFootprintAwayFromTheBaseShowsWhetherTheBuildingMayStandThere
     const FootprintMarks anywhere = MarksAroundPointer(picture("away118"));
     EXPECT_GT(anywhere.allowed, 50);
     EXPECT_EQ(anywhere.refused, 0);
+}
+
+// The mission's barracks trains soldier after soldier: each one comes out and stands on the map, and
+// the side pays for three. (A soldier that had come out used to keep the barracks to itself, so that
+// the second stood READY on the strip for ever and a click on it took the money back.)
+TEST_F(SidebarRun, TheBarracksLetsOutThreeSoldiersInARow) {
+    std::string idle_log;
+    std::thread idle_game([&] { idle_log = Play("idle", "", "GAME.122", kQuitBeforeTheEnemy); });
+    const PlayerCensus trained =
+        ReadPlayerCensus(Play("soldiers", kThreeSoldiers, "GAME.122", kQuitBeforeTheEnemy));
+    idle_game.join();
+    const PlayerCensus idle = ReadPlayerCensus(idle_log);
+    ASSERT_GE(trained.credits, 0) << "no summary line";
+    ASSERT_GE(idle.credits, 0) << "no summary line";
+    EXPECT_EQ(trained.infantry, idle.infantry + 3);
+    EXPECT_EQ(trained.spent, 3 * 100);
+    EXPECT_EQ(trained.credits, kStartingMoney + trained.harvested - 3 * 100);
 }
 
 }  // namespace

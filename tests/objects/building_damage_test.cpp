@@ -315,3 +315,30 @@ TEST_F(BuildingDamageTest, ComputerSellsADamagedBuildingItCannotRepair) {
     rich->AI();
     EXPECT_TRUE(rich->HasBuildingFlag(BuildingFlag::kRepairing));
 }
+
+// The people of a sold silo come out of its own cell, the one half a cell above its centre, not out
+// of the cell above it (a wall, water or a cliff as often as not), and each is a survivor, not a civilian
+// named by its type.
+TEST_F(BuildingDamageTest, TheSurvivorsOfASoldSiloLeaveItsOwnCell) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        SeedRandomNumbers(seed);
+        Building* silo = Standing(BuildingId::kSilo, HouseId::kGoodGuy, 10, 10);
+        ASSERT_NE(silo, nullptr);
+        silo->Sell(1);
+        silo->CommenceMission();
+        silo->MissionSelling();
+        ASSERT_EQ(silo->mission_status, 1);
+        silo->MissionSelling();
+        ASSERT_EQ(silo->mission_status, 2);
+        ASSERT_EQ(InfantryPool.LiveCount(), 1);  // a price of 150 at 200 a survivor
+        Infantry* man = InfantryPool.LiveObjectAt(0);
+        EXPECT_EQ(CoordToCell(man->coord), CellXY(10, 10));
+        EXPECT_TRUE(man->Type().IsCivilian());
+        EXPECT_NE(man->infantry_flags & InfantryState::kSurvivor, 0u);
+        EXPECT_FALSE(man->IsCivilianEvacuee());
+        TakeSurvivors();
+        silo->RemoveFromMap();
+        delete silo;
+    }
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/random.h"
 #include "objects/aircraft.h"
 #include "objects/building.h"
+#include "objects/infantry.h"
 #include "objects/infantry_type.h"
 #include "objects/target.h"
 #include "objects/unit.h"
@@ -164,16 +166,76 @@ TEST_F(BuildingObjectTest, BarracksTriesItsExitCellsInOrder) {
     ++ForcedPlacement;
     ASSERT_TRUE(blocker->PlaceOnMap(MakeCoord(11 * 256 + 128, 12 * 256 + 128), 0));
     --ForcedPlacement;
-    EXPECT_EQ(pyle->DockingCell(), CellXY(12, 12));
-    Combatant* man = MakeUnit(soldier_type, HouseId::kGoodGuy);
+    Infantry* man = CreateInfantry(InfantryId::kE1, HouseId::kGoodGuy);
+    ASSERT_NE(man, nullptr);
+    EXPECT_EQ(pyle->DockingCell(man), CellXY(12, 12));
     EXPECT_EQ(pyle->ExitObject(man), 2);
     EXPECT_FALSE(man->IsOffMap());
-    EXPECT_EQ(man->coord, MakeCoord(10 * 256 + 320, 10 * 256 + 352));
+    EXPECT_EQ(CoordToCell(man->coord), CellXY(11, 11));  // at the door
     EXPECT_EQ(man->queued_mission, Mission::Move);
     EXPECT_EQ(BuildingTypeAt(BuildingId::kGun)->exit_cells, nullptr);
     Building* gun = Place(BuildingId::kGun, HouseId::kGoodGuy, 30, 30);
-    EXPECT_EQ(gun->DockingCell(), 0);
+    EXPECT_EQ(gun->DockingCell(man), 0);
     EXPECT_EQ(gun->ExitObject(MakeUnit(soldier_type, HouseId::kGoodGuy)), 0);
+}
+
+// A new soldier leaves by the first exit cell that it may walk into itself: the barracks' own bib in
+// front of the door, a cell where a soldier of its side already stands and a beach all serve; a parked
+// vehicle, water, an enemy soldier and cells outside the playable area do not.
+TEST_F(BuildingObjectTest, ANewSoldierLeavesByTheFirstExitCellItMayEnter) {
+    struct Case {
+        const char* what;
+        int32_t column, row;  // the barracks' top-left cell
+        int32_t block;        // what stands in its first exit cell (1, 2)
+        int32_t expected_dx;  // the exit cell chosen, relative to the top-left cell
+        int32_t expected_dy;
+    };
+    enum { kNothing, kFriend, kEnemy, kVehicle, kWater, kBeach };
+    const Case cases[] = {
+        {"the bib in front of the door", 10, 10, kNothing, 1, 2},
+        {"a soldier of its side", 10, 10, kFriend, 1, 2},
+        {"a beach", 10, 10, kBeach, 1, 2},
+        {"an enemy soldier", 10, 10, kEnemy, 2, 2},
+        {"a parked vehicle", 10, 10, kVehicle, 2, 2},
+        {"water", 10, 10, kWater, 2, 2},
+        // Column 62 is the area's last: the second exit cell lies outside it.
+        {"the area's right edge", 61, 10, kVehicle, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Building* pyle = Standing(BuildingId::kPyle, HouseId::kGoodGuy, c.column, c.row);
+        ASSERT_NE(pyle, nullptr);
+        const CellNumber first = CellXY(c.column + 1, c.row + 2);
+        Cell& cell = GameMap->CellAt(first);
+        const LandType land = cell.land;
+        GameObject* blocker = nullptr;
+        const Coordinate centre = CellToCoord(first);
+        if (c.block == kFriend || c.block == kEnemy) {
+            Infantry* other =
+                CreateInfantry(InfantryId::kE1, c.block == kFriend ? HouseId::kGoodGuy : HouseId::kBadGuy);
+            ASSERT_TRUE(other->PlaceOnMap(centre, 0));
+            blocker = other;
+        } else if (c.block == kVehicle) {
+            Combatant* parked = MakeUnit(harvester_type, HouseId::kGoodGuy);
+            ASSERT_TRUE(parked->PlaceOnMap(centre, 0));
+            blocker = parked;
+        } else if (c.block == kWater) {
+            cell.land = LandType::Water;
+        } else if (c.block == kBeach) {
+            cell.land = LandType::Beach;
+        }
+        Infantry* man = CreateInfantry(InfantryId::kE1, HouseId::kGoodGuy);
+        ASSERT_NE(man, nullptr);
+        EXPECT_EQ(pyle->DockingCell(man), CellXY(c.column + c.expected_dx, c.row + c.expected_dy));
+        delete man;
+        if (blocker != nullptr) {
+            blocker->RemoveFromMap();
+            delete blocker;
+        }
+        cell.land = land;
+        pyle->RemoveFromMap();
+        delete pyle;
+    }
 }
 
 TEST_F(BuildingObjectTest, AirfieldDeliversByAirAndHelipadsTakeOneAircraft) {
@@ -379,4 +441,103 @@ TEST_F(BuildingObjectTest, SortKeyOfEveryType) {
         }
         delete b;
     }
+}
+
+// The cargo plane puts the airfield's vehicle down on the airfield's first exit cell that the vehicle
+// may drive into: a beach serves.
+TEST_F(BuildingObjectTest, TheAirfieldsDropTakesTheFirstExitCellTheVehicleMayEnter) {
+    Building* afld = Standing(BuildingId::kAfld, HouseId::kBadGuy, 20, 20);
+    ASSERT_NE(afld, nullptr);
+    GameMap->CellAt(CellXY(19, 19)).land = LandType::Beach;
+    Unit* vehicle = CreateUnit(kHarvesterType, HouseId::kBadGuy);
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(afld->DockingCell(vehicle), CellXY(19, 19));
+    GameMap->CellAt(CellXY(19, 19)).land = LandType::Water;
+    EXPECT_EQ(afld->DockingCell(vehicle), CellXY(19, 20));
+    delete vehicle;
+}
+
+// Soldier after soldier leaves the barracks: each one walks out to the cell in front of the door and,
+// standing there, lets the barracks go, so that the next finished soldier finds it free to leave from.
+TEST_F(BuildingObjectTest, ABarracksLetsOutOneSoldierAfterAnother) {
+    Building* pyle = Standing(BuildingId::kPyle, HouseId::kGoodGuy, 10, 10);
+    ASSERT_NE(pyle, nullptr);
+    for (int32_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        Infantry* man = CreateInfantry(InfantryId::kE1, HouseId::kGoodGuy);
+        ASSERT_NE(man, nullptr);
+        ASSERT_EQ(man->FindFactoryFor(), pyle);
+        ASSERT_EQ(pyle->ExitObject(man), 2);
+        EXPECT_EQ(pyle->contact, man);
+        for (int32_t frame = 0; frame < 300 && (TargetIsSet(man->destination) || man->IsDriving()); ++frame) {
+            man->AI();
+            pyle->AI();
+            ++GameFrame;
+        }
+        EXPECT_FALSE(TargetIsSet(man->destination));
+        EXPECT_EQ(CoordToCell(man->coord), CellXY(11, 12));
+        EXPECT_EQ(pyle->contact, nullptr);
+        EXPECT_EQ(man->contact, nullptr);
+        EXPECT_FALSE(pyle->HasCombatFlag(CombatFlag::kTethered));
+        EXPECT_FALSE(man->HasCombatFlag(CombatFlag::kTethered));
+    }
+}
+
+// A harvester let out of the refinery after unloading drives off the dock at once: along its turn
+// track to the centre of the cell south-west of the refinery's centre cell, at half speed, on the
+// Harvest mission.
+TEST_F(BuildingObjectTest, TheRefineryDrivesItsHarvesterOutAlongItsTrack) {
+    Building* proc = Standing(BuildingId::kProc, HouseId::kGoodGuy, 10, 10);
+    ASSERT_NE(proc, nullptr);
+    Unit* harvester = CreateUnit(kHarvesterType, HouseId::kGoodGuy);
+    ASSERT_NE(harvester, nullptr);
+    harvester->coord = proc->coord;
+    EXPECT_EQ(proc->ExitObject(harvester), 0);  // the refinery's own mission decides what follows
+    ASSERT_FALSE(harvester->IsOffMap());
+    EXPECT_EQ(harvester->coord, MakeCoord(CoordX(proc->coord) + 96, CoordY(proc->coord) + 85));
+    EXPECT_EQ(harvester->facing.current, 144);
+    EXPECT_TRUE(harvester->mission == Mission::Harvest || harvester->queued_mission == Mission::Harvest);
+    EXPECT_EQ(harvester->track_control, 65);
+    EXPECT_EQ(harvester->speed, 128);
+    const Coordinate apron = CellToCoord(proc->ExitApronCell());
+    for (int32_t frame = 0; frame < 100 && harvester->OnTrack(); ++frame) {
+        harvester->AI();
+        ++GameFrame;
+    }
+    EXPECT_FALSE(harvester->OnTrack());
+    EXPECT_EQ(harvester->coord, apron);
+}
+
+// Where the playable area reaches the map's border, an aircraft that arrives from beside it comes in
+// on the map's edge, in the row it was meant for: a second aircraft for a taken helipad from the
+// nearer vertical edge, and the cargo plane that brings an airfield's product in the airfield's row.
+TEST_F(BuildingObjectTest, AircraftArrivingFromBesideAnAreaThatFillsTheMapStayOnIt) {
+    GameMap->SetMapBounds(0, 0, 64, 64);
+    for (const int32_t column : {10, 50}) {
+        SCOPED_TRACE(column);
+        Building* pad = Place(BuildingId::kHpad, HouseId::kGoodGuy, column, 30);
+        ASSERT_NE(pad, nullptr);
+        Aircraft* first = CreateAircraft(kOrcaType, HouseId::kGoodGuy);
+        ASSERT_EQ(pad->ExitObject(first), 2);
+        for (uint32_t seed = 1; seed <= 5; ++seed) {
+            Aircraft* second = CreateAircraft(kOrcaType, HouseId::kGoodGuy);
+            SeedRandomNumbers(seed);
+            const int32_t row = RandomBetween(0, 63);  // the row it comes in on
+            SeedRandomNumbers(seed);
+            ASSERT_EQ(pad->ExitObject(second), 2);
+            EXPECT_EQ(CoordToCell(second->coord), CellXY(column < 32 ? 0 : 63, row));
+            second->RemoveFromMap();
+            delete second;
+        }
+    }
+    ResetPlansState();
+    Side(HouseId::kBadGuy);
+    Building* afld = Place(BuildingId::kAfld, HouseId::kBadGuy, 20, 40);
+    ASSERT_NE(afld, nullptr);
+    const int32_t before = AircraftPool.LiveCount();
+    ASSERT_EQ(afld->ExitObject(CreateUnit(kHarvesterType, HouseId::kBadGuy)), 2);
+    ASSERT_EQ(AircraftPool.LiveCount(), before + 1);
+    const Aircraft* plane = AircraftPool.LiveObjectAt(before);
+    EXPECT_EQ(CoordToCell(plane->coord), CellXY(63, CoordToCell(afld->DockingCoord()) >> 6));
+    ResetPlansState();
 }

@@ -289,6 +289,27 @@ TEST_F(InfantryTest, FearOfAHitCivilian) {
     }
 }
 
+// A frightened soldier lies down whether or not its type crawls: the rifleman, the engineer and a
+// civilian all go prone at a fear of 10, and get up again once it has fallen below.
+TEST_F(InfantryTest, FrightenedSoldiersLieDownWhetherOrNotTheyCrawl) {
+    for (const int32_t type : {InfantryId::kE1, 5, 7}) {
+        SCOPED_TRACE(type);
+        Infantry* man = Place(type, HouseId::kGoodGuy, 10, 10);
+        man->fear = 11;
+        man->AI();
+        EXPECT_EQ(man->action, InfantryAction::kLieDown);
+        EXPECT_TRUE(man->IsProne());
+        man->fear = 5;
+        for (int32_t frame = 0; frame < 100 && man->action == InfantryAction::kLieDown; ++frame) {
+            man->AI();
+            ++GameFrame;
+        }
+        man->AI();
+        EXPECT_FALSE(man->IsProne());
+        man->Delete();
+    }
+}
+
 TEST_F(InfantryTest, FistFightKickKillsWithItsOwnDeath) {
     // Find a seed whose first draw of RandomBetween (0, 2) is 1: the kick of 15.
     uint32_t seed = 1;

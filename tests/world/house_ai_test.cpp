@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "core/random.h"
@@ -351,3 +352,49 @@ TEST_F(HouseAiTest, FiringAndDeletingASide) {
 }
 
 }  // namespace
+
+// The player's reminders of low power, of full storage and of a base under attack wait a pause that
+// the game's speed scales: at the standard speed 4 the side's 1800 frames become 2880, so that they
+// come as often in real time as at any other speed. The attacked pause also holds back the side's
+// triggers of attack until it has run out.
+TEST_F(HouseAiTest, RemindersWaitAPauseScaledByTheGameSpeed) {
+    SetFrontEndEntry(&FrontEndServices::speed_scaled_delay, [](int32_t frames) { return frames * 8 / 5; });
+    constexpr int32_t kPause = 2880;
+    House& player = *HouseAt(HouseId::kGoodGuy);
+    SetPlayerHouse(&player);
+    player.Set(HouseFlag::kHuman, true);
+    player.Census(CensusClass::Building).acc_all = CensusBit(BuildingId::kFact);
+    player.SetPowerOutput(50);
+    player.SetPowerDrain(100);
+    player.SetCapacity(1000);
+    player.SetStored(900);
+    player.Set(HouseFlag::kStorageFull, true);
+    GameFrame = 1000;
+    calls.clear();
+    RunHouseAI(player);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "speech 15"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "speech 39"), 1);
+    EXPECT_EQ(player.LowPowerPause().Remaining(), kPause);
+    EXPECT_EQ(player.StorageFullPause().Remaining(), kPause);
+
+    AnnounceBaseAttacked(player);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "speech 18"), 1);
+    EXPECT_EQ(player.BaseAttackedPause().Remaining(), kPause);
+    // 1800 frames on, every pause still runs: no reminder comes again.
+    GameFrame += 1800;
+    player.Census(CensusClass::Building).acc_all = CensusBit(BuildingId::kFact);
+    player.Set(HouseFlag::kStorageFull, true);
+    RunHouseAI(player);
+    AnnounceBaseAttacked(player);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "speech 15"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "speech 39"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "speech 18"), 1);
+    // Once they have run out, each reminder comes again.
+    GameFrame += kPause - 1800;
+    player.Census(CensusClass::Building).acc_all = CensusBit(BuildingId::kFact);
+    RunHouseAI(player);
+    AnnounceBaseAttacked(player);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "speech 15"), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "speech 39"), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "speech 18"), 2);
+}

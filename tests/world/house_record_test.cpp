@@ -229,6 +229,7 @@ TEST_F(HouseRecordTest, TypesAndPlayerIndex) {
 TEST_F(HouseRecordTest, BuildDifferences) {
     EXPECT_TRUE(StartsWithNukePieces(GameVersion::V122));
     EXPECT_FALSE(StartsWithNukePieces(GameVersion::V118));
+    EXPECT_FALSE(StartsWithNukePieces(GameVersion::V107));
     EXPECT_EQ(ScheduledEndDelay(GameVersion::V122, false), 15);
     EXPECT_EQ(ScheduledEndDelay(GameVersion::V122, true), 45);
     EXPECT_EQ(ScheduledEndDelay(GameVersion::V120, true), 15);

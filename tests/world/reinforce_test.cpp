@@ -95,6 +95,29 @@ TEST_F(ReinforceTest, BlockedSouthEdgeSendsTheHarvesterByLandingCraft) {
     EXPECT_TRUE(harvester->team->type->temporary);
 }
 
+// A scenario whose playable area is the whole map: the gunboat comes in on the map's east edge and
+// heads for its west edge, both in its own water row, rather than either cell wrapping round into the
+// next row; and with no row below the area there is no beach for a landing craft, which does not come.
+TEST_F(ReinforceTest, ShipsAtAnAreaThatFillsTheMapStayOnIt) {
+    map_.SetMapBounds(0, 0, 64, 64);
+    House& side = Side(static_cast<uint8_t>(EdgeSource::West));
+    WaterRow(30);
+    TeamType& ship = NewTeamType("SHIP", "BadGuy,0,0,0,0,0,5,1,0,0,1,BOAT:1,0");
+    ASSERT_TRUE(DeliverReinforcements(&ship));
+    ASSERT_EQ(UnitPool.LiveCount(), 1);
+    Unit* boat = UnitPool.LiveObjectAt(0);
+    EXPECT_EQ(CoordToCell(boat->coord), CellXY(63, 30));
+    EXPECT_EQ(boat->destination, CellToTarget(CellXY(0, 30)));
+    boat->RemoveFromMap();
+    delete boat;
+
+    side.SetEdge(static_cast<uint8_t>(EdgeSource::South));
+    for (int32_t row = 60; row < 64; ++row) map_.CellAt(CellXY(20, row)).land = LandType::Water;
+    map_.CellAt(CellXY(20, 59)).land = LandType::Beach;
+    SendTempTeamReinforcement(&side, &harvester_, nullptr, -1, 0);
+    EXPECT_EQ(UnitPool.LiveCount(), 0);
+}
+
 TEST_F(ReinforceTest, WithoutMissionsTheObjectsMoveOneCellInAndActAlone) {
     Side(static_cast<uint8_t>(EdgeSource::East));
     TeamType& type = NewTeamType("LOOSE", "BadGuy,0,0,0,0,0,5,1,0,0,1,MTNK:2,0");
@@ -195,6 +218,22 @@ TEST_F(EdgeCellTest, EdgesLieJustOutsideThePlayableArea) {
     EXPECT_EQ(ocean >> 6, 63);
     EXPECT_GE(ocean & 63, 1);
     EXPECT_LE(ocean & 63, 61);
+}
+
+// Where the playable area is the whole map, each edge's arrival cell is a cell of the map's own edge
+// on that side, not one that wraps round to the opposite side or off the map.
+TEST_F(EdgeCellTest, EdgesOfAnAreaThatFillsTheMapAreTheMapsOwnEdges) {
+    map_.SetMapBounds(0, 0, 64, 64);
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(seed);
+        SeedRandomNumbers(seed);
+        const CellNumber north = Find(0), east = Find(1), south = Find(2), west = Find(3);
+        EXPECT_NE(north, 0);
+        EXPECT_EQ(north >> 6, 0);
+        EXPECT_EQ(east & 63, 63);
+        EXPECT_EQ(south >> 6, 63);
+        EXPECT_EQ(west & 63, 0);
+    }
 }
 
 TEST_F(EdgeCellTest, ShippingTakesTheCellPastTheFirstWaterRow) {

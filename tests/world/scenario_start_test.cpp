@@ -211,6 +211,18 @@ TEST_F(Campaign, NuclearPiecesGoIntoTheNextMission) {
     EXPECT_TRUE(PlayerHouse->Has(HouseFlag::kRecheckBuildables));  // the other flags as the new side has them
 }
 
+// After a win whose next mission's file is missing, the player is told that the scenario cannot be
+// read and the game ends, back to the main menu, rather than going on with an empty map and no side.
+TEST_F(Campaign, ANextMissionThatCannotBeReadEndsTheGame) {
+    Mission("SCG03EA");
+    Begin(3, "SCG03EA");
+    GameRunning = true;
+    DoWinSequence();
+    EXPECT_EQ(ScenarioNumber, 4u);
+    EXPECT_TRUE(Logged("box 243"));
+    EXPECT_FALSE(GameRunning);
+}
+
 TEST_F(Campaign, EndingsExitWithZeroAndTheExpansionEndsAfterTheScore) {
     struct Case {
         uint32_t number;
