@@ -1,6 +1,9 @@
 #include "tests/support/game_programs.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +23,9 @@ extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
+
+// Where a program's capture writes its picture first (platform/png_file.cpp).
+std::string HeldPipe(const std::string& capture, pid_t pid) { return capture + ".tmp" + std::to_string(pid); }
 }  // namespace
 
 std::string ReadTextFile(const std::string& path) {
@@ -106,7 +112,7 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
     Program p;
     const std::string name = "program" + std::to_string(programs_.size());
     p.folder = dir_ + "/" + name;
-    std::string ini = SilentSettings(build_);
+    std::string ini = digital_sound ? ReadTextFile(build_ + "/KORVALD.INI") : SilentSettings(build_);
     const size_t speed = ini.find("GameSpeed=");
     if (game_speed >= 0 && speed != std::string::npos)
         ini.replace(speed, ini.find('\n', speed) - speed, "GameSpeed=" + std::to_string(game_speed));
@@ -137,9 +143,13 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    const std::vector<std::string> held = held_captures;
     p.pid = fork();
     if (p.pid == 0) {
         if (chdir(p.folder.c_str()) != 0) _exit(126);
+        for (const std::string& capture : held) {
+            if (mkfifo(HeldPipe(capture, getpid()).c_str(), 0600) != 0) _exit(126);
+        }
         std::vector<char*> env;
         for (std::string& s : environment) env.push_back(s.data());
         env.push_back(nullptr);
@@ -158,20 +168,20 @@ void GamePrograms::Reap(Program& program, int status, double cpu) {
     program.pid = -1;
 }
 
+bool GamePrograms::Reaped(Program& program) {
+    int status = 0;
+    rusage usage = {};
+    if (wait4(program.pid, &status, WNOHANG, &usage) != program.pid) return false;
+    const auto time = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    Reap(program, status, time(usage.ru_utime) + time(usage.ru_stime));
+    return true;
+}
+
 bool GamePrograms::WaitAll(int seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     bool all = true;
     for (Program& p : programs_) {
-        while (p.pid > 0) {
-            int status = 0;
-            rusage usage = {};
-            if (wait4(p.pid, &status, WNOHANG, &usage) == p.pid) {
-                const auto time = [](const timeval& t) {
-                    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
-                };
-                Reap(p, status, time(usage.ru_utime) + time(usage.ru_stime));
-                break;
-            }
+        while (p.pid > 0 && !Reaped(p)) {
             if (std::chrono::steady_clock::now() > until) {
                 kill(p.pid, SIGKILL);
                 waitpid(p.pid, nullptr, 0);
@@ -183,6 +193,54 @@ bool GamePrograms::WaitAll(int seconds) {
         }
     }
     return all;
+}
+
+bool GamePrograms::WaitUntilHeld(int i, const std::string& capture, double seconds) {
+    const Program& p = programs_[static_cast<size_t>(i)];
+    std::error_code ignored;
+    if (p.pid <= 0 || !fs::exists(HeldPipe(capture, p.pid), ignored)) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // The program's main thread stays in the opening of the pipe: seen there five looks in a row.
+    int seen = 0;
+    while (p.pid > 0 && std::chrono::steady_clock::now() < until) {
+        siginfo_t info = {};
+        if (waitid(P_PID, static_cast<id_t>(p.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == p.pid)
+            return false;
+        std::ifstream call("/proc/" + std::to_string(p.pid) + "/syscall");
+        long number = -1;
+        call >> number;
+        seen = number == SYS_openat ? seen + 1 : 0;
+        if (seen >= 5) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::string GamePrograms::Release(int i, const std::string& capture) {
+    const Program& p = programs_[static_cast<size_t>(i)];
+    const int fd = open(HeldPipe(capture, p.pid).c_str(), O_RDONLY);
+    std::string picture;
+    if (fd < 0) return picture;
+    char block[4096];
+    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) picture.append(block, static_cast<size_t>(got));
+    close(fd);
+    return picture;
+}
+
+void GamePrograms::Signal(int i, int signal) {
+    const Program& p = programs_[static_cast<size_t>(i)];
+    if (p.pid > 0) kill(p.pid, signal);
+}
+
+bool GamePrograms::WaitFor(int i, double seconds) {
+    Program& p = programs_[static_cast<size_t>(i)];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (p.pid > 0 && !Reaped(p)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void GamePrograms::Kill(int i) {

@@ -20,7 +20,8 @@ class GamePrograms {
 
     // Starts a program with the settings ("NAME=value") and the input script; its index. `program`
     // names the game image of the build folder to run, `arguments` follow the data path. The
-    // program's own KORVALD.INI is the build's without sound (SilentSettings); the text
+    // program's own KORVALD.INI is the build's without sound (SilentSettings; with it when
+    // `digital_sound` is set); the text
     // `settings_file_tail` is added to its end, and its game speed is set when one is given (0 the
     // fastest).
     int Start(const std::vector<std::string>& settings, const std::string& script,
@@ -49,6 +50,22 @@ class GamePrograms {
 
     // The settings file of the programs started next is made read-only.
     bool read_only_settings = false;
+    // The programs started next keep the build's settings file with its digital sound on.
+    bool digital_sound = false;
+    // Captures of their scripts (host paths) at which the programs started next stop until the test
+    // lets them go on: a capture writes its picture to a temporary file named for the process first,
+    // which is made a named pipe for the program before it begins, so that the capture waits in the
+    // opening of it until the test reads it (Release). Meanwhile the test looks at what the program
+    // has done so far, or sends it a signal.
+    std::vector<std::string> held_captures;
+    // Waits, at most `seconds`, until program i stands at its held capture; false when it ended or
+    // the time ran out.
+    bool WaitUntilHeld(int i, const std::string& capture, double seconds);
+    // Lets program i go on from its held capture: the picture it wrote there.
+    std::string Release(int i, const std::string& capture);
+    void Signal(int i, int signal);
+    // Waits, at most `seconds`, for program i's end; false when it still runs (it is left running).
+    bool WaitFor(int i, double seconds);
 
     const std::string& Log(int i) const { return programs_[static_cast<size_t>(i)].log; }
     std::string Output(int i) const;
@@ -65,6 +82,8 @@ class GamePrograms {
         double cpu = 0;
     };
     void Reap(Program& program, int status, double cpu);
+    // True when the program has ended (and is reaped now).
+    bool Reaped(Program& program);
 
     std::string build_;
     std::string dir_;
