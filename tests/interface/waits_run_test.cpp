@@ -60,6 +60,11 @@ struct WaitingScreen {
     int after;
     int steady;  // the screen after the wait, as it stays a while
     Area area;   // where the screen after the wait shows
+    // The other machine, when the wait is for one: its script (to the quit), and its settings. The two
+    // share a clock. In the settings "@PORT" stands for a TCP port and "@UDP" for a UDP port of the
+    // run's own, "@CLOCK" for the run's clock.
+    std::string partner_script = "";
+    std::vector<std::string> partner_settings = {};
 };
 
 struct Outcome {
@@ -85,20 +90,34 @@ std::string WithQuit(const std::string& script, const std::vector<std::pair<int,
 // Two programs of the screen: the first is held at the last moments of the wait and at the first of
 // the screen after it, the second is held in the wait, sent SIGTERM there and let go on.
 Outcome Play(const WaitingScreen& screen) {
+
     Outcome outcome;
     GamePrograms programs(kBuild);
     programs.digital_sound = screen.sound;
-    // Each program a port of its own: two programs given one TCP port would be each other's cable.
-    const std::vector<uint16_t> ports = FreeTcpPorts(2);
-    const auto settings = [&](int i) {
-        std::vector<std::string> given = screen.settings;
+    // Each run ports and a clock of its own: two programs given one TCP port would be each other's
+    // cable, and the two runs of a network game would hear each other.
+    const int quit = screen.steady + 50;
+    const std::vector<uint16_t> tcp = FreeTcpPorts(2), udp = FreeUdpPorts(2);
+    const bool partnered = !screen.partner_script.empty();
+    const std::string clocks[2] = {partnered ? programs.SharedClock(2) : "virtual",
+                                   partnered ? programs.SharedClock(2) : "virtual"};
+    const auto settings = [&](int i, std::vector<std::string> given) {
+        const auto run = static_cast<size_t>(i);
         for (std::string& setting : given) {
-            const size_t at = setting.find("@PORT");
-            if (at != std::string::npos) setting.replace(at, 5, std::to_string(ports[static_cast<size_t>(i)]));
+            for (const auto& [name, value] : {std::pair<std::string, std::string>{"@PORT", std::to_string(tcp[run])},
+                                              {"@UDP", std::to_string(udp[run])},
+                                              {"@CLOCK", clocks[run]}}) {
+                const size_t at = setting.find(name);
+                if (at != std::string::npos) setting.replace(at, name.size(), value);
+            }
         }
         return given;
     };
-    const int quit = screen.steady + 50;
+    const auto start_partner = [&](int i) {
+        if (partnered)
+            programs.Start(settings(i, screen.partner_settings), WithQuit(screen.partner_script, {}, quit), "GAME.122",
+                           {}, screen.settings_file_tail, screen.game_speed);
+    };
     // A program being copied into its folder cannot be started while another thread starts one (the
     // child would hold the copy open): the screens' threads start theirs one after the other.
     static std::mutex starting;
@@ -108,18 +127,22 @@ Outcome Play(const WaitingScreen& screen) {
                       steady = first_folder + "/steady.png";
     programs.held_captures = {before, after};
     const int first = programs.Start(
-        settings(0),
+        settings(0, screen.settings),
         WithQuit(screen.script,
                  {{screen.before, "capture " + before},
                   {screen.after, "capture " + after},
                   {screen.steady, "capture " + steady}},
                  quit),
         "GAME.122", {}, screen.settings_file_tail, screen.game_speed);
+    programs.held_captures.clear();
+    start_partner(0);
     const std::string during = programs.NextFolder() + "/during.png";
     programs.held_captures = {during};
-    const int second = programs.Start(settings(1), WithQuit(screen.script, {{screen.during, "capture " + during}}, quit),
-                                      "GAME.122", {}, screen.settings_file_tail, screen.game_speed);
+    const int second =
+        programs.Start(settings(1, screen.settings), WithQuit(screen.script, {{screen.during, "capture " + during}}, quit),
+                       "GAME.122", {}, screen.settings_file_tail, screen.game_speed);
     programs.held_captures.clear();
+    start_partner(1);
     start_lock.unlock();
 
     constexpr double kHoldSeconds = 120;
@@ -177,6 +200,17 @@ TEST(WaitsRunTest, EveryWaitComesToTheNextScreenAtItsTickAndEndsAtOnceOnSigterm)
         // with "No carrier." at tick 4080.
         {"modem call", SerialMenuScript(46) + Digits(1001, "5551234"), false, -1, {"KORVALD_COM2=modem"},
          kSerialSettings, 2500, 4060, 4100, 4200, {96, 64, 128, 72}},
+        // A joiner accepted into the host's game waits in the join dialog for the host's start, given at
+        // tick 2000: the dialog closes after the start's settling time, and the battle shows at tick 2095.
+        {"network join",
+         MultiplayerMenuScript() + NetworkSetupScript("two", 201, 0, 1000),
+         false, -1,
+         {"KORVALD_CLOCK=@CLOCK", "KORVALD_IPX_ADDRESS=127.0.0.3", "KORVALD_IPX_PEERS=127.0.0.2",
+          "KORVALD_IPX_PORTS=@UDP"},
+         "", 1500, 2060, 2110, 2200, {0, 0, 80, 8},
+         MultiplayerMenuScript() + NetworkSetupScript(nullptr, 201, 2000, 0),
+         {"KORVALD_CLOCK=@CLOCK", "KORVALD_IPX_ADDRESS=127.0.0.2", "KORVALD_IPX_PEERS=127.0.0.3",
+          "KORVALD_IPX_PORTS=@UDP"}},
     };
     std::vector<Outcome> outcomes(screens.size());
     std::vector<std::thread> plays;

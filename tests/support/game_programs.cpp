@@ -143,20 +143,33 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const std::vector<std::string> held = held_captures;
+    std::vector<char*> env;
+    for (std::string& s : environment) env.push_back(s.data());
+    env.push_back(nullptr);
+    // The pipes of held captures are made once the program's number is known, before it begins: the
+    // child waits for the word to go on.
+    int go[2] = {-1, -1};
+    if (!held_captures.empty() && pipe2(go, O_CLOEXEC) != 0) return -1;
     p.pid = fork();
     if (p.pid == 0) {
+        // Only calls safe after a fork until the program begins: the test may run threads, one of
+        // which may hold the heap's lock.
         if (chdir(p.folder.c_str()) != 0) _exit(126);
-        for (const std::string& capture : held) {
-            if (mkfifo(HeldPipe(capture, getpid()).c_str(), 0600) != 0) _exit(126);
-        }
-        std::vector<char*> env;
-        for (std::string& s : environment) env.push_back(s.data());
-        env.push_back(nullptr);
-        std::FILE* out = std::freopen(output.c_str(), "w", stdout);
-        if (out == nullptr || dup2(fileno(stdout), 2) < 0) _exit(126);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
+        char word = 0;
+        if (go[0] >= 0 && read(go[0], &word, 1) != 1) _exit(126);
         execve(argv[0], argv.data(), env.data());
         _exit(127);
+    }
+    if (go[0] >= 0) {
+        for (const std::string& capture : held_captures) {
+            if (p.pid > 0) mkfifo(HeldPipe(capture, p.pid).c_str(), 0600);
+        }
+        const char word = 1;
+        if (write(go[1], &word, 1) != 1) std::fprintf(stderr, "the program %s could not be let go\n", name.c_str());
+        close(go[0]);
+        close(go[1]);
     }
     programs_.push_back(p);
     return Count() - 1;
