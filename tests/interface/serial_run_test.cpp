@@ -474,9 +474,9 @@ TEST_F(SerialRunTest, AnUnansweredWaitEndsWithItsMessageAndASecondTryConnects) {
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 4), 0);
 
-    constexpr int kEnter = 4150;      // the message has shown by then
-    constexpr int kAgain = 4250;      // the second try
-    constexpr int kStart = 6500;      // the host's start, tried three times
+    constexpr int kEnter = 4150;  // the message has shown by then
+    constexpr int kAgain = 4250;  // the second try
+    constexpr int kStart = 6500;  // the host's start, tried three times
     constexpr int kEnd = kStart + 6000;
     struct Case {
         const char* name;
@@ -493,16 +493,20 @@ TEST_F(SerialRunTest, AnUnansweredWaitEndsWithItsMessageAndASecondTryConnects) {
         const Case& one = cases[c];
         clock_ = programs_.SharedClock(2);
         const std::string folder = programs_.NextFolder();
-        std::vector<std::pair<int, std::string>> first = {{101, "key up"},
-                                                          {103, "key up"},
-                                                          {105, "key up"},
-                                                          {107, "key enter"},
-                                                          {201, "click left 160 54"},
-                                                          {250, "capture " + folder + "/menu.png"},
-                                                          {kEnter, "key enter"},
-                                                          {kEnter + 50, "capture " + folder + "/menu_again.png"}};
-        std::vector<std::pair<int, std::string>> second = {
-            {101, "key up"}, {103, "key up"}, {105, "key up"}, {107, "key enter"}, {201, "click left 160 54"}};
+        std::vector<std::pair<int, std::string>> first = {
+            {101, "key up"},
+            {103, "key up"},
+            {105, "key up"},
+            {107, "key enter"},
+            {201, "click left 160 54"},
+            {250, "capture " + folder + "/menu.png"},
+            {kEnter, "key enter"},
+            {kEnter + 50, "capture " + folder + "/menu_again.png"}};
+        std::vector<std::pair<int, std::string>> second = {{101, "key up"},
+                                                           {103, "key up"},
+                                                           {105, "key up"},
+                                                           {107, "key enter"},
+                                                           {201, "click left 160 54"}};
         std::string first_port, second_port;
         if (one.number.empty()) {
             // The other machine chooses Null Modem only once the first has given up and tried again.
@@ -541,7 +545,8 @@ TEST_F(SerialRunTest, AnUnansweredWaitEndsWithItsMessageAndASecondTryConnects) {
         platform::IndexedImage menu, again;
         std::string error;
         ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(first) + "/menu.png", menu, &error)) << error;
-        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(first) + "/menu_again.png", again, &error)) << error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(first) + "/menu_again.png", again, &error))
+            << error;
         const auto caption = [](const platform::IndexedImage& image) {
             std::vector<uint8_t> part;
             for (int y = 21; y < 36; ++y) {

@@ -75,12 +75,15 @@ struct Outcome {
     std::string output, output_signalled;
 };
 
-std::string WithQuit(const std::string& script, const std::vector<std::pair<int, std::string>>& more, int quit) {
+// The script's lines with `more`, in the order of their ticks, and the quit.
+std::string WithQuit(const std::string& script, const std::vector<std::pair<int, std::string>>& more,
+                     int quit) {
     std::vector<std::pair<int, std::string>> lines;
     std::istringstream in(script);
     for (std::string line; std::getline(in, line);) {
         const size_t space = line.find(' ');
-        if (space != std::string::npos) lines.push_back({std::stoi(line.substr(0, space)), line.substr(space + 1)});
+        if (space != std::string::npos)
+            lines.push_back({std::stoi(line.substr(0, space)), line.substr(space + 1)});
     }
     lines.insert(lines.end(), more.begin(), more.end());
     lines.push_back({quit, "quit"});
@@ -90,13 +93,12 @@ std::string WithQuit(const std::string& script, const std::vector<std::pair<int,
 // Two programs of the screen: the first is held at the last moments of the wait and at the first of
 // the screen after it, the second is held in the wait, sent SIGTERM there and let go on.
 Outcome Play(const WaitingScreen& screen) {
-
     Outcome outcome;
     GamePrograms programs(kBuild);
     programs.digital_sound = screen.sound;
+    const int quit = screen.steady + 50;
     // Each run ports and a clock of its own: two programs given one TCP port would be each other's
     // cable, and the two runs of a network game would hear each other.
-    const int quit = screen.steady + 50;
     const std::vector<uint16_t> tcp = FreeTcpPorts(2), udp = FreeUdpPorts(2);
     const bool partnered = !screen.partner_script.empty();
     const std::string clocks[2] = {partnered ? programs.SharedClock(2) : "virtual",
@@ -104,9 +106,10 @@ Outcome Play(const WaitingScreen& screen) {
     const auto settings = [&](int i, std::vector<std::string> given) {
         const auto run = static_cast<size_t>(i);
         for (std::string& setting : given) {
-            for (const auto& [name, value] : {std::pair<std::string, std::string>{"@PORT", std::to_string(tcp[run])},
-                                              {"@UDP", std::to_string(udp[run])},
-                                              {"@CLOCK", clocks[run]}}) {
+            for (const auto& [name, value] :
+                 {std::pair<std::string, std::string>{"@PORT", std::to_string(tcp[run])},
+                  {"@UDP", std::to_string(udp[run])},
+                  {"@CLOCK", clocks[run]}}) {
                 const size_t at = setting.find(name);
                 if (at != std::string::npos) setting.replace(at, name.size(), value);
             }
@@ -115,8 +118,8 @@ Outcome Play(const WaitingScreen& screen) {
     };
     const auto start_partner = [&](int i) {
         if (partnered)
-            programs.Start(settings(i, screen.partner_settings), WithQuit(screen.partner_script, {}, quit), "GAME.122",
-                           {}, screen.settings_file_tail, screen.game_speed);
+            programs.Start(settings(i, screen.partner_settings), WithQuit(screen.partner_script, {}, quit),
+                           "GAME.122", {}, screen.settings_file_tail, screen.game_speed);
     };
     // A program being copied into its folder cannot be started while another thread starts one (the
     // child would hold the copy open): the screens' threads start theirs one after the other.
@@ -126,21 +129,20 @@ Outcome Play(const WaitingScreen& screen) {
     const std::string before = first_folder + "/before.png", after = first_folder + "/after.png",
                       steady = first_folder + "/steady.png";
     programs.held_captures = {before, after};
-    const int first = programs.Start(
-        settings(0, screen.settings),
-        WithQuit(screen.script,
-                 {{screen.before, "capture " + before},
-                  {screen.after, "capture " + after},
-                  {screen.steady, "capture " + steady}},
-                 quit),
-        "GAME.122", {}, screen.settings_file_tail, screen.game_speed);
+    const int first = programs.Start(settings(0, screen.settings),
+                                     WithQuit(screen.script,
+                                              {{screen.before, "capture " + before},
+                                               {screen.after, "capture " + after},
+                                               {screen.steady, "capture " + steady}},
+                                              quit),
+                                     "GAME.122", {}, screen.settings_file_tail, screen.game_speed);
     programs.held_captures.clear();
     start_partner(0);
     const std::string during = programs.NextFolder() + "/during.png";
     programs.held_captures = {during};
-    const int second =
-        programs.Start(settings(1, screen.settings), WithQuit(screen.script, {{screen.during, "capture " + during}}, quit),
-                       "GAME.122", {}, screen.settings_file_tail, screen.game_speed);
+    const int second = programs.Start(settings(1, screen.settings),
+                                      WithQuit(screen.script, {{screen.during, "capture " + during}}, quit),
+                                      "GAME.122", {}, screen.settings_file_tail, screen.game_speed);
     programs.held_captures.clear();
     start_partner(1);
     start_lock.unlock();
@@ -159,7 +161,8 @@ Outcome Play(const WaitingScreen& screen) {
         const auto released = std::chrono::steady_clock::now();
         programs.Release(second, during);
         if (programs.WaitFor(second, 30))
-            outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+            outcome.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
     }
     programs.WaitAll(120);
     outcome.code = programs.Code(first);
@@ -170,6 +173,7 @@ Outcome Play(const WaitingScreen& screen) {
     return outcome;
 }
 
+// The keys of `digits` a tick apart from `tick`, then Enter.
 std::string Digits(int tick, const std::string& digits) {
     std::string lines;
     for (const char c : digits) lines += std::to_string(tick++) + " key " + c + "\n";
@@ -182,32 +186,82 @@ TEST(WaitsRunTest, EveryWaitComesToTheNextScreenAtItsTickAndEndsAtOnceOnSigterm)
         // 80 ticks from the click at 1376; the main menu follows once it has ended.
         {"exit speech",
          std::string(kFirstMission) + "1236 key escape\n1296 click left 160 118\n1376 click left 103 124\n",
-         true, -1, {}, "", 1420, 1450, 1520, 1700, {100, 40, 120, 90}},
+         true,
+         -1,
+         {},
+         "",
+         1420,
+         1450,
+         1520,
+         1700,
+         {100, 40, 120, 90}},
         // The first mission's movies end at tick 376, when the battle's screen fades in.
         {"movie", kFirstMission, false, -1, {}, "", 300, 366, 384, 450, {0, 0, 80, 8}},
         // The mission won at its frame 60 (game speed 1): the score screen counts, its credits last, to
         // tick 1910.
-        {"score count", kFirstMission, false, 1, {"KORVALD_MISSION_RESULT=win 60"}, "", 1400, 1890, 1920,
-         2300, {180, 165, 130, 30}},
+        {"score count",
+         kFirstMission,
+         false,
+         1,
+         {"KORVALD_MISSION_RESULT=win 60"},
+         "",
+         1400,
+         1890,
+         1920,
+         2300,
+         {180, 165, 130, 30}},
         // "There are no saved missions." until Enter at tick 200, then the main menu.
-        {"message box", "100 click left 160 69\n200 key enter\n", false, -1, {}, "", 150, 198, 206, 300,
+        {"message box",
+         "100 click left 160 69\n200 key enter\n",
+         false,
+         -1,
+         {},
+         "",
+         150,
+         198,
+         206,
+         300,
          {60, 60, 200, 80}},
         // A lone Null Modem from tick 301: the handshake listens 80 ticks, sends and listens 80 more and
         // waits 3600 for an answer: "The other machine does not answer." at tick 4064.
-        {"null-modem handshake", SerialMenuScript(68), false, -1, {"KORVALD_COM2=tcp:@PORT"}, kSerialSettings,
-         2000, 4040, 4080, 4150, {96, 64, 128, 72}},
+        {"null-modem handshake",
+         SerialMenuScript(68),
+         false,
+         -1,
+         {"KORVALD_COM2=tcp:@PORT"},
+         kSerialSettings,
+         2000,
+         4040,
+         4080,
+         4150,
+         {96, 64, 128, 72}},
         // A call to a number nobody has, dialled at tick 1008: the modem's carrier wait of 50 s runs out
         // with "No carrier." at tick 4080.
-        {"modem call", SerialMenuScript(46) + Digits(1001, "5551234"), false, -1, {"KORVALD_COM2=modem"},
-         kSerialSettings, 2500, 4060, 4100, 4200, {96, 64, 128, 72}},
+        {"modem call",
+         SerialMenuScript(46) + Digits(1001, "5551234"),
+         false,
+         -1,
+         {"KORVALD_COM2=modem"},
+         kSerialSettings,
+         2500,
+         4060,
+         4100,
+         4200,
+         {96, 64, 128, 72}},
         // A joiner accepted into the host's game waits in the join dialog for the host's start, given at
         // tick 2000: the dialog closes after the start's settling time, and the battle shows at tick 2095.
         {"network join",
          MultiplayerMenuScript() + NetworkSetupScript("two", 201, 0, 1000),
-         false, -1,
+         false,
+         -1,
          {"KORVALD_CLOCK=@CLOCK", "KORVALD_IPX_ADDRESS=127.0.0.3", "KORVALD_IPX_PEERS=127.0.0.2",
           "KORVALD_IPX_PORTS=@UDP"},
-         "", 1500, 2060, 2110, 2200, {0, 0, 80, 8},
+         "",
+         1500,
+         2060,
+         2110,
+         2200,
+         {0, 0, 80, 8},
          MultiplayerMenuScript() + NetworkSetupScript(nullptr, 201, 2000, 0),
          {"KORVALD_CLOCK=@CLOCK", "KORVALD_IPX_ADDRESS=127.0.0.2", "KORVALD_IPX_PEERS=127.0.0.3",
           "KORVALD_IPX_PORTS=@UDP"}},
@@ -235,8 +289,10 @@ TEST(WaitsRunTest, EveryWaitComesToTheNextScreenAtItsTickAndEndsAtOnceOnSigterm)
         EXPECT_EQ(outcome.code, 0) << outcome.output;
         const std::vector<uint8_t> next = AreaOf(outcome.steady, screen.area);
         EXPECT_FALSE(next.empty());
-        EXPECT_NE(AreaOf(outcome.before, screen.area), next) << "the wait ended before tick " << screen.before;
-        EXPECT_EQ(AreaOf(outcome.after, screen.area), next) << "the wait had not ended by tick " << screen.after;
+        EXPECT_NE(AreaOf(outcome.before, screen.area), next)
+            << "the wait ended before tick " << screen.before;
+        EXPECT_EQ(AreaOf(outcome.after, screen.area), next)
+            << "the wait had not ended by tick " << screen.after;
 
         EXPECT_TRUE(outcome.held_during) << "the program did not come to tick " << screen.during << "\n"
                                          << outcome.output_signalled;

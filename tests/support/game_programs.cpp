@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,7 +149,8 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
     // The pipes of held captures are made once the program's number is known, before it begins: the
     // child waits for the word to go on.
     int go[2] = {-1, -1};
-    if (!held_captures.empty() && pipe2(go, O_CLOEXEC) != 0) return -1;
+    // Without the pipe nothing is held: the waits for the captures say so.
+    if (!held_captures.empty() && pipe2(go, O_CLOEXEC) != 0) go[0] = go[1] = -1;
     p.pid = fork();
     if (p.pid == 0) {
         // Only calls safe after a fork until the program begins: the test may run threads, one of
@@ -167,7 +168,8 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
             if (p.pid > 0) mkfifo(HeldPipe(capture, p.pid).c_str(), 0600);
         }
         const char word = 1;
-        if (write(go[1], &word, 1) != 1) std::fprintf(stderr, "the program %s could not be let go\n", name.c_str());
+        if (write(go[1], &word, 1) != 1)
+            std::fprintf(stderr, "the program %s could not be let go\n", name.c_str());
         close(go[0]);
         close(go[1]);
     }
@@ -236,7 +238,8 @@ std::string GamePrograms::Release(int i, const std::string& capture) {
     std::string picture;
     if (fd < 0) return picture;
     char block[4096];
-    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) picture.append(block, static_cast<size_t>(got));
+    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;)
+        picture.append(block, static_cast<size_t>(got));
     close(fd);
     return picture;
 }
