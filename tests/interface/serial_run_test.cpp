@@ -354,19 +354,10 @@ TEST_F(SerialRunTest, ANullModemGameConnectsAfterARefusedFirstTry) {
     EXPECT_NEAR(static_cast<double>(Log(0).size()), static_cast<double>(Log(1).size()), 3);
 }
 
-// The answering machine's modem takes calls on a port of loopback; the calling one types the number
-// "127.0.0.1:PORT" into the phone book from tick `dial` on and calls.
-std::string AnswerScript(int quit) { return SerialMenuScript(57) + std::to_string(quit) + " quit\n"; }
-std::string CallScript(int port, int dial, int start, int quit,
-                       std::vector<std::pair<int, std::string>> lines = {}) {
-    lines.insert(lines.end(), {{101, "key up"},
-                               {103, "key up"},
-                               {105, "key up"},
-                               {107, "key enter"},
-                               {201, "click left 160 54"},
-                               {301, "click left 160 46"}});
-    int tick = dial;
-    for (const char c : "127.0.0.1:" + std::to_string(port)) {
+// The keys that type `number` into a field from `tick` on, a tick apart ("." and ":" as the keyboard
+// gives them), then Enter.
+void AddNumberTyped(std::vector<std::pair<int, std::string>>& lines, int tick, const std::string& number) {
+    for (const char c : number) {
         if (c == '.') {
             lines.push_back({tick++, "key period"});
         } else if (c == ':') {
@@ -378,6 +369,29 @@ std::string CallScript(int port, int dial, int start, int quit,
         }
     }
     lines.push_back({tick, "key enter"});
+}
+
+// The lines of a player in the phone list who clicks the number field, erases what it holds (the
+// number of the last call, which the list keeps) and types `number` ("." and ":" as the keyboard gives
+// them), then Enter: the call.
+void AddDial(std::vector<std::pair<int, std::string>>& lines, int tick, const std::string& number) {
+    lines.push_back({tick++, "click left 160 164"});
+    for (int i = 0; i < 24; ++i) lines.push_back({tick++, "key backspace"});
+    AddNumberTyped(lines, tick, number);
+}
+
+// The answering machine's modem takes calls on a port of loopback; the calling one types the number
+// "127.0.0.1:PORT" into the phone book from tick `dial` on and calls.
+std::string AnswerScript(int quit) { return SerialMenuScript(57) + std::to_string(quit) + " quit\n"; }
+std::string CallScript(int port, int dial, int start, int quit,
+                       std::vector<std::pair<int, std::string>> lines = {}) {
+    lines.insert(lines.end(), {{101, "key up"},
+                               {103, "key up"},
+                               {105, "key up"},
+                               {107, "key enter"},
+                               {201, "click left 160 54"},
+                               {301, "click left 160 46"}});
+    AddNumberTyped(lines, dial, "127.0.0.1:" + std::to_string(port));
     AddStarts(lines, start);
     lines.push_back({quit, "quit"});
     return OrderedScript(lines);
@@ -431,26 +445,6 @@ TEST_F(SerialRunTest, AModemCallThatNobodyAnswersEndsWithAMessage) {
         box.pixels.insert(box.pixels.end(), row, row + kWidth);
     }
     ExpectGoldenPicture(box, "modem_call_unanswered");
-}
-
-// The lines of a player in the phone list who clicks the number field, erases what it holds (the
-// number of the last call, which the list keeps) and types `number` ("." and ":" as the keyboard gives
-// them), then Enter: the call.
-void AddDial(std::vector<std::pair<int, std::string>>& lines, int tick, const std::string& number) {
-    lines.push_back({tick++, "click left 160 164"});
-    for (int i = 0; i < 24; ++i) lines.push_back({tick++, "key backspace"});
-    for (const char c : number) {
-        if (c == '.') {
-            lines.push_back({tick++, "key period"});
-        } else if (c == ':') {
-            lines.push_back({tick++, "down lshift"});
-            lines.push_back({tick++, "key semicolon"});
-            lines.push_back({tick++, "up lshift"});
-        } else {
-            lines.push_back({tick++, std::string("key ") + c});
-        }
-    }
-    lines.push_back({tick, "key enter"});
 }
 
 // The four waits nobody answers: a lone Null Modem, and calls to a number nobody has, to a port of

@@ -210,19 +210,15 @@ bool GamePrograms::WaitAll(int seconds) {
     return all;
 }
 
-bool GamePrograms::WaitUntilHeld(int i, const std::string& capture, double seconds) {
-    const Program& p = programs_[static_cast<size_t>(i)];
-    std::error_code ignored;
-    if (p.pid <= 0 || !fs::exists(HeldPipe(capture, p.pid), ignored)) return false;
+bool WaitUntilOpening(pid_t pid, double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    // The program's main thread stays in the opening of the pipe: seen there five looks in a row.
     int seen = 0;
-    while (p.pid > 0 && std::chrono::steady_clock::now() < until) {
+    while (std::chrono::steady_clock::now() < until) {
         siginfo_t info = {};
-        if (waitid(P_PID, static_cast<id_t>(p.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            info.si_pid == p.pid)
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
             return false;
-        std::ifstream call("/proc/" + std::to_string(p.pid) + "/syscall");
+        std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
         long number = -1;
         call >> number;
         seen = number == SYS_openat ? seen + 1 : 0;
@@ -230,6 +226,12 @@ bool GamePrograms::WaitUntilHeld(int i, const std::string& capture, double secon
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+bool GamePrograms::WaitUntilHeld(int i, const std::string& capture, double seconds) {
+    const Program& p = programs_[static_cast<size_t>(i)];
+    std::error_code ignored;
+    return p.pid > 0 && fs::exists(HeldPipe(capture, p.pid), ignored) && WaitUntilOpening(p.pid, seconds);
 }
 
 std::string GamePrograms::Release(int i, const std::string& capture) {

@@ -91,6 +91,10 @@ class GamePrograms {
     int clocks_ = 0;
 };
 
+// Waits, at most `seconds`, until the main thread of the process stands in the opening of a file (a
+// held capture's pipe): seen there five looks in a row. False when it ended or the time ran out.
+bool WaitUntilOpening(pid_t pid, double seconds);
+
 // The lines of an input script that open the main menu's multiplayer game.
 std::string MultiplayerMenuScript();
 // The lines of an input script that open the main menu's multiplayer game, the serial game of the
