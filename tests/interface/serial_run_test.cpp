@@ -411,18 +411,29 @@ TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {
     ExpectSameFrames(Log(0), Log(1), kFrames);
 }
 
-// A call that nobody answers: the number dialled takes the call on loopback, but no modem answers it
-// there. The carrier wait runs out and the player is told so ("No carrier."), in the phone list again.
-TEST_F(SerialRunTest, AModemCallThatNobodyAnswersEndsWithAMessage) {
-    const int port = FreeTcpPorts(1).front();
+// A socket listening on the port of loopback, which takes calls and never says a word; -1 when the
+// port cannot be had.
+int Listener(int port) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
+    if (listener >= 0 &&
+        (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+         ::listen(listener, 4) != 0)) {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+// A call that nobody answers: the number dialled takes the call on loopback, but no modem answers it
+// there. The carrier wait runs out and the player is told so ("No carrier."), in the phone list again.
+TEST_F(SerialRunTest, AModemCallThatNobodyAnswersEndsWithAMessage) {
+    const int port = FreeTcpPorts(1).front();
+    const int listener = Listener(port);
+    ASSERT_GE(listener, 0);
     // The carrier wait is some 3,000 ticks of the dial.
     constexpr int kLook = 5000;
     StartProgram("modem",
@@ -459,14 +470,8 @@ TEST_F(SerialRunTest, AnUnansweredWaitEndsWithItsMessageAndASecondTryConnects) {
         return taken;
     }();
     const int refusing = ports[4], silent = ports[5];
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int listener = Listener(silent);
     ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(silent));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
 
     constexpr int kEnter = 4150;  // the message has shown by then
     constexpr int kAgain = 4250;  // the second try

@@ -118,14 +118,7 @@ class WindowEdgesTest : public RunFolderTest {
     bool WaitUntilHeld(Game& game, double seconds) { return WaitUntilOpening(game.pid, seconds); }
     // Lets the game go on from the capture: what it writes there is read to its end.
     static std::string Release(const Game& game, const std::string& capture) {
-        const int fd = open(Held(game, capture).c_str(), O_RDONLY);
-        std::string text;
-        if (fd < 0) return text;
-        char block[4096];
-        for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;)
-            text.append(block, static_cast<size_t>(got));
-        close(fd);
-        return text;
+        return ReadTextFile(Held(game, capture));
     }
 
     // True once the game has ended; its exit code is kept (-1 when a signal ended it).

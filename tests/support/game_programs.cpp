@@ -235,15 +235,8 @@ bool GamePrograms::WaitUntilHeld(int i, const std::string& capture, double secon
 }
 
 std::string GamePrograms::Release(int i, const std::string& capture) {
-    const Program& p = programs_[static_cast<size_t>(i)];
-    const int fd = open(HeldPipe(capture, p.pid).c_str(), O_RDONLY);
-    std::string picture;
-    if (fd < 0) return picture;
-    char block[4096];
-    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;)
-        picture.append(block, static_cast<size_t>(got));
-    close(fd);
-    return picture;
+    // The pipe opens once both ends are open, and reads to the end of what the capture writes.
+    return ReadTextFile(HeldPipe(capture, programs_[static_cast<size_t>(i)].pid));
 }
 
 void GamePrograms::Signal(int i, int signal) {
