@@ -15,6 +15,7 @@
 #include "objects/radio_message.h"
 #include "objects/target.h"
 #include "objects/unit_type.h"
+#include "platform/timer_service.h"
 #include "world/front_end_services.h"
 #include "world/house.h"
 #include "world/team.h"
@@ -154,12 +155,17 @@ void GameEventWorld::SetGameSpeed(int32_t speed) { FrontEnd().set_game_speed(spe
 
 void GameEventWorld::PlayExitSpeech() {
     // The music fades out and "battle control terminated" is said; the game waits for it with the
-    // keep-alive of every wait, which keeps the music and the links going meanwhile.
+    // keep-alive of every wait, which keeps the music and the links going meanwhile. Each round is a
+    // wait of the platform: the speech plays out in the clock's time (on the virtual clock time moves
+    // only there), and the window's close or an end signal is heard there.
     constexpr int32_t kExitSpeech = 11;
     TheThemePlayer.QueueTheme(kNoTheme);
     StopSpeech();
     SaySpeech(kExitSpeech);
-    while (SpeechPlaying()) FrontEnd().background();
+    while (SpeechPlaying()) {
+        FrontEnd().background();
+        platform::IdleWait();
+    }
 }
 
 GameEventWorld& TheGameEventWorld() {

@@ -413,19 +413,10 @@ TEST_F(SerialRunTest, ANullModemGameConnectsAfterARefusedFirstTry) {
     EXPECT_NEAR(static_cast<double>(Log(0).size()), static_cast<double>(Log(1).size()), 3);
 }
 
-// The answering machine's modem takes calls on a port of loopback; the calling one types the number
-// "127.0.0.1:PORT" into the phone book from tick `dial` on and calls.
-std::string AnswerScript(int quit) { return SerialMenuScript(57) + std::to_string(quit) + " quit\n"; }
-std::string CallScript(int port, int dial, int start, int quit,
-                       std::vector<std::pair<int, std::string>> lines = {}) {
-    lines.insert(lines.end(), {{101, "key up"},
-                               {103, "key up"},
-                               {105, "key up"},
-                               {107, "key enter"},
-                               {201, "click left 160 54"},
-                               {301, "click left 160 46"}});
-    int tick = dial;
-    for (const char c : "127.0.0.1:" + std::to_string(port)) {
+// The keys that type `number` into a field from `tick` on, a tick apart ("." and ":" as the keyboard
+// gives them), then Enter.
+void AddNumberTyped(std::vector<std::pair<int, std::string>>& lines, int tick, const std::string& number) {
+    for (const char c : number) {
         if (c == '.') {
             lines.push_back({tick++, "key period"});
         } else if (c == ':') {
@@ -437,6 +428,29 @@ std::string CallScript(int port, int dial, int start, int quit,
         }
     }
     lines.push_back({tick, "key enter"});
+}
+
+// The lines of a player in the phone list who clicks the number field, erases what it holds (the
+// number of the last call, which the list keeps) and types `number` ("." and ":" as the keyboard gives
+// them), then Enter: the call.
+void AddDial(std::vector<std::pair<int, std::string>>& lines, int tick, const std::string& number) {
+    lines.push_back({tick++, "click left 160 164"});
+    for (int i = 0; i < 24; ++i) lines.push_back({tick++, "key backspace"});
+    AddNumberTyped(lines, tick, number);
+}
+
+// The answering machine's modem takes calls on a port of loopback; the calling one types the number
+// "127.0.0.1:PORT" into the phone book from tick `dial` on and calls.
+std::string AnswerScript(int quit) { return SerialMenuScript(57) + std::to_string(quit) + " quit\n"; }
+std::string CallScript(int port, int dial, int start, int quit,
+                       std::vector<std::pair<int, std::string>> lines = {}) {
+    lines.insert(lines.end(), {{101, "key up"},
+                               {103, "key up"},
+                               {105, "key up"},
+                               {107, "key enter"},
+                               {201, "click left 160 54"},
+                               {301, "click left 160 46"}});
+    AddNumberTyped(lines, dial, "127.0.0.1:" + std::to_string(port));
     AddStarts(lines, start);
     lines.push_back({quit, "quit"});
     return OrderedScript(lines);
@@ -456,18 +470,29 @@ TEST_F(SerialRunTest, TwoProgramsOverModemsPlayTheSameFrames) {
     ExpectSameFrames(Log(0), Log(1), kFrames);
 }
 
-// A call that nobody answers: the number dialled takes the call on loopback, but no modem answers it
-// there. The carrier wait runs out and the player is told so ("No carrier."), in the phone list again.
-TEST_F(SerialRunTest, AModemCallThatNobodyAnswersEndsWithAMessage) {
-    const int port = FreeTcpPorts(1).front();
+// A socket listening on the port of loopback, which takes calls and never says a word; -1 when the
+// port cannot be had.
+int Listener(int port) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
+    if (listener >= 0 &&
+        (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+         ::listen(listener, 4) != 0)) {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+// A call that nobody answers: the number dialled takes the call on loopback, but no modem answers it
+// there. The carrier wait runs out and the player is told so ("No carrier."), in the phone list again.
+TEST_F(SerialRunTest, AModemCallThatNobodyAnswersEndsWithAMessage) {
+    const int port = FreeTcpPorts(1).front();
+    const int listener = Listener(port);
+    ASSERT_GE(listener, 0);
     // The carrier wait is some 3,000 ticks of the dial.
     constexpr int kLook = 5000;
     StartProgram("modem",
@@ -490,6 +515,108 @@ TEST_F(SerialRunTest, AModemCallThatNobodyAnswersEndsWithAMessage) {
         box.pixels.insert(box.pixels.end(), row, row + kWidth);
     }
     ExpectGoldenPicture(box, "modem_call_unanswered");
+}
+
+// The four waits nobody answers: a lone Null Modem, and calls to a number nobody has, to a port of
+// loopback where nobody listens and to one whose listener takes the call and never answers. Each ends
+// with its message in its time (the handshake's minute, the modem's carrier wait of 50 s, the busy
+// line at once), Enter brings the serial menu back, and a second try then connects to a program that
+// answers: the two play the same frames. The four pairs play side by side, each on a clock of its own.
+TEST_F(SerialRunTest, AnUnansweredWaitEndsWithItsMessageAndASecondTryConnects) {
+    const std::vector<int> ports = [] {
+        std::vector<int> taken;
+        for (const uint16_t port : FreeTcpPorts(6)) taken.push_back(port);
+        return taken;
+    }();
+    const int refusing = ports[4], silent = ports[5];
+    const int listener = Listener(silent);
+    ASSERT_GE(listener, 0);
+
+    constexpr int kEnter = 4150;  // the message has shown by then
+    constexpr int kAgain = 4250;  // the second try
+    constexpr int kStart = 6500;  // the host's start, tried three times
+    constexpr int kEnd = kStart + 6000;
+    struct Case {
+        const char* name;
+        const char* message;
+        std::string number;  // dialled first; empty: Null Modem
+    };
+    const std::vector<Case> cases = {
+        {"null modem", "The other machine does not answer.", ""},
+        {"no such number", "No carrier.", "5551234"},
+        {"nobody listens", "The line is busy.", "127.0.0.1:" + std::to_string(refusing)},
+        {"nobody answers", "No carrier.", "127.0.0.1:" + std::to_string(silent)},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const Case& one = cases[c];
+        clock_ = programs_.SharedClock(2);
+        const std::string folder = programs_.NextFolder();
+        std::vector<std::pair<int, std::string>> first = {
+            {101, "key up"},
+            {103, "key up"},
+            {105, "key up"},
+            {107, "key enter"},
+            {201, "click left 160 54"},
+            {250, "capture " + folder + "/menu.png"},
+            {kEnter, "key enter"},
+            {kEnter + 50, "capture " + folder + "/menu_again.png"}};
+        std::vector<std::pair<int, std::string>> second = {{101, "key up"},
+                                                           {103, "key up"},
+                                                           {105, "key up"},
+                                                           {107, "key enter"},
+                                                           {201, "click left 160 54"}};
+        std::string first_port, second_port;
+        if (one.number.empty()) {
+            // The other machine chooses Null Modem only once the first has given up and tried again.
+            first_port = second_port = "tcp:" + std::to_string(ports[c]);
+            first.push_back({301, "click left 160 68"});
+            first.push_back({kAgain, "click left 160 68"});
+            second.push_back({kAgain + kLate, "click left 160 68"});
+        } else {
+            first_port = "modem";
+            second_port = "modem:" + std::to_string(ports[c]);
+            first.push_back({301, "click left 160 46"});
+            AddDial(first, 1001, one.number);
+            first.push_back({kAgain, "click left 160 46"});
+            AddDial(first, kAgain + 100, "127.0.0.1:" + std::to_string(ports[c]));
+            second.push_back({301, "click left 160 57"});  // answers, and waits for the call
+        }
+        AddStarts(first, kStart);
+        AddStarts(second, kStart);
+        first.push_back({kEnd, "quit"});
+        second.push_back({kEnd, "quit"});
+        StartProgram(first_port, OrderedScript(first));
+        StartProgram(second_port, OrderedScript(second));
+    }
+    const bool ended = programs_.WaitAll(240);
+    ::close(listener);
+    ASSERT_TRUE(ended) << Report();
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const int first = static_cast<int>(2 * c), second = first + 1;
+        SCOPED_TRACE(cases[c].name);
+        EXPECT_EQ(programs_.Code(first), 0) << programs_.Output(first);
+        EXPECT_EQ(programs_.Code(second), 0) << programs_.Output(second);
+        // The message of the first try, and no other box before the game.
+        EXPECT_EQ(programs_.Output(first).rfind(std::string(cases[c].message) + " [OK]", 0), 0)
+            << programs_.Output(first);
+        // The serial menu again: its caption as it first showed (the pointer and the lit button aside).
+        platform::IndexedImage menu, again;
+        std::string error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(first) + "/menu.png", menu, &error)) << error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(first) + "/menu_again.png", again, &error))
+            << error;
+        const auto caption = [](const platform::IndexedImage& image) {
+            std::vector<uint8_t> part;
+            for (int y = 21; y < 36; ++y) {
+                const auto row = image.pixels.begin() + y * image.width;
+                part.insert(part.end(), row + 80, row + 240);
+            }
+            return part;
+        };
+        EXPECT_EQ(caption(again), caption(menu));
+        // Connected on the second try: both played the same game.
+        ExpectSameFrames(Log(first), Log(second), kSanitizedBuild ? 200 : 1000);
+    }
 }
 
 }  // namespace

@@ -115,33 +115,10 @@ class WindowEdgesTest : public RunFolderTest {
     // Waits, at most `seconds`, until the game waits at a held capture: its main thread stays in the
     // opening of a file (the named pipe, which opens once the test reads it). False when the game
     // ended or the time ran out.
-    bool WaitUntilHeld(Game& game, double seconds) {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        int seen = 0;
-        while (Clock::now() < deadline) {
-            siginfo_t info = {};
-            if (waitid(P_PID, static_cast<id_t>(game.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                info.si_pid == game.pid)
-                return false;
-            std::ifstream call("/proc/" + std::to_string(game.pid) + "/syscall");
-            long number = -1;
-            call >> number;
-            seen = number == SYS_openat ? seen + 1 : 0;
-            if (seen >= 5) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    bool WaitUntilHeld(Game& game, double seconds) { return WaitUntilOpening(game.pid, seconds); }
     // Lets the game go on from the capture: what it writes there is read to its end.
     static std::string Release(const Game& game, const std::string& capture) {
-        const int fd = open(Held(game, capture).c_str(), O_RDONLY);
-        std::string text;
-        if (fd < 0) return text;
-        char block[4096];
-        for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;)
-            text.append(block, static_cast<size_t>(got));
-        close(fd);
-        return text;
+        return ReadTextFile(Held(game, capture));
     }
 
     // True once the game has ended; its exit code is kept (-1 when a signal ended it).

@@ -1,7 +1,10 @@
 #include "tests/support/game_programs.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +23,9 @@ extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
+
+// Where a program's capture writes its picture first (platform/png_file.cpp).
+std::string HeldPipe(const std::string& capture, pid_t pid) { return capture + ".tmp" + std::to_string(pid); }
 }  // namespace
 
 std::string ReadTextFile(const std::string& path) {
@@ -137,16 +143,35 @@ int GamePrograms::Start(const std::vector<std::string>& settings, const std::str
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (std::string& s : environment) env.push_back(s.data());
+    env.push_back(nullptr);
+    // The pipes of held captures are made once the program's number is known, before it begins: the
+    // child waits for the word to go on.
+    int go[2] = {-1, -1};
+    // Without the pipe nothing is held: the waits for the captures say so.
+    if (!held_captures.empty() && pipe2(go, O_CLOEXEC) != 0) go[0] = go[1] = -1;
     p.pid = fork();
     if (p.pid == 0) {
+        // Only calls safe after a fork until the program begins: the test may run threads, one of
+        // which may hold the heap's lock.
         if (chdir(p.folder.c_str()) != 0) _exit(126);
-        std::vector<char*> env;
-        for (std::string& s : environment) env.push_back(s.data());
-        env.push_back(nullptr);
-        std::FILE* out = std::freopen(output.c_str(), "w", stdout);
-        if (out == nullptr || dup2(fileno(stdout), 2) < 0) _exit(126);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
+        char word = 0;
+        if (go[0] >= 0 && read(go[0], &word, 1) != 1) _exit(126);
         execve(argv[0], argv.data(), env.data());
         _exit(127);
+    }
+    if (go[0] >= 0) {
+        for (const std::string& capture : held_captures) {
+            if (p.pid > 0) mkfifo(HeldPipe(capture, p.pid).c_str(), 0600);
+        }
+        const char word = 1;
+        if (write(go[1], &word, 1) != 1)
+            std::fprintf(stderr, "the program %s could not be let go\n", name.c_str());
+        close(go[0]);
+        close(go[1]);
     }
     programs_.push_back(p);
     return Count() - 1;
@@ -158,20 +183,20 @@ void GamePrograms::Reap(Program& program, int status, double cpu) {
     program.pid = -1;
 }
 
+bool GamePrograms::Reaped(Program& program) {
+    int status = 0;
+    rusage usage = {};
+    if (wait4(program.pid, &status, WNOHANG, &usage) != program.pid) return false;
+    const auto time = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    Reap(program, status, time(usage.ru_utime) + time(usage.ru_stime));
+    return true;
+}
+
 bool GamePrograms::WaitAll(int seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     bool all = true;
     for (Program& p : programs_) {
-        while (p.pid > 0) {
-            int status = 0;
-            rusage usage = {};
-            if (wait4(p.pid, &status, WNOHANG, &usage) == p.pid) {
-                const auto time = [](const timeval& t) {
-                    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
-                };
-                Reap(p, status, time(usage.ru_utime) + time(usage.ru_stime));
-                break;
-            }
+        while (p.pid > 0 && !Reaped(p)) {
             if (std::chrono::steady_clock::now() > until) {
                 kill(p.pid, SIGKILL);
                 waitpid(p.pid, nullptr, 0);
@@ -183,6 +208,50 @@ bool GamePrograms::WaitAll(int seconds) {
         }
     }
     return all;
+}
+
+bool WaitUntilOpening(pid_t pid, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int seen = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        siginfo_t info = {};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return false;
+        std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+        long number = -1;
+        call >> number;
+        seen = number == SYS_openat ? seen + 1 : 0;
+        if (seen >= 5) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool GamePrograms::WaitUntilHeld(int i, const std::string& capture, double seconds) {
+    const Program& p = programs_[static_cast<size_t>(i)];
+    std::error_code ignored;
+    return p.pid > 0 && fs::exists(HeldPipe(capture, p.pid), ignored) && WaitUntilOpening(p.pid, seconds);
+}
+
+std::string GamePrograms::Release(int i, const std::string& capture) {
+    // The pipe opens once both ends are open, and reads to the end of what the capture writes.
+    return ReadTextFile(HeldPipe(capture, programs_[static_cast<size_t>(i)].pid));
+}
+
+void GamePrograms::Signal(int i, int signal) {
+    const Program& p = programs_[static_cast<size_t>(i)];
+    if (p.pid > 0) kill(p.pid, signal);
+}
+
+bool GamePrograms::WaitFor(int i, double seconds) {
+    Program& p = programs_[static_cast<size_t>(i)];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (p.pid > 0 && !Reaped(p)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void GamePrograms::Kill(int i) {

@@ -52,6 +52,20 @@ class GamePrograms {
     // The programs started next keep the build's settings file as it is, digital sound on (through the
     // null device headless); the scripts of such a program are timed for a game with sound.
     bool with_sound = false;
+    // Captures of their scripts (host paths) at which the programs started next stop until the test
+    // lets them go on: a capture writes its picture to a temporary file named for the process first,
+    // which is made a named pipe for the program before it begins, so that the capture waits in the
+    // opening of it until the test reads it (Release). Meanwhile the test looks at what the program
+    // has done so far, or sends it a signal.
+    std::vector<std::string> held_captures;
+    // Waits, at most `seconds`, until program i stands at its held capture; false when it ended or
+    // the time ran out.
+    bool WaitUntilHeld(int i, const std::string& capture, double seconds);
+    // Lets program i go on from its held capture: the picture it wrote there.
+    std::string Release(int i, const std::string& capture);
+    void Signal(int i, int signal);
+    // Waits, at most `seconds`, for program i's end; false when it still runs (it is left running).
+    bool WaitFor(int i, double seconds);
 
     const std::string& Log(int i) const { return programs_[static_cast<size_t>(i)].log; }
     std::string Output(int i) const;
@@ -68,12 +82,18 @@ class GamePrograms {
         double cpu = 0;
     };
     void Reap(Program& program, int status, double cpu);
+    // True when the program has ended (and is reaped now).
+    bool Reaped(Program& program);
 
     std::string build_;
     std::string dir_;
     std::vector<Program> programs_;
     int clocks_ = 0;
 };
+
+// Waits, at most `seconds`, until the main thread of the process stands in the opening of a file (a
+// held capture's pipe): seen there five looks in a row. False when it ended or the time ran out.
+bool WaitUntilOpening(pid_t pid, double seconds);
 
 // The lines of an input script that open the main menu's multiplayer game.
 std::string MultiplayerMenuScript();
