@@ -364,6 +364,24 @@ TEST_F(NetSetupTest, AJoinerTakesTheHostsOptionsWhateverComesFirstAndNeverStarts
     EXPECT_EQ(net_[1].state.Connection.GameName[0], 0);
 }
 
+// The host's channel may be full when a player asks to join (several join at once, or messages wait
+// for a player that does not answer): its answer and the options still reach the player once there is
+// room.
+TEST_F(NetSetupTest, TheHostsAnswerAndOptionsReachAJoinerThoughItsSendQueueWasFull) {
+    HostAndLook(1);
+    // Ten messages for a machine that is not there fill the host's send queue until their time-out.
+    const uint8_t network[4] = {};
+    const uint8_t nobody[6] = {127, 0, 0, 99, 0x40, 0x00};
+    for (int i = 0; i < 10; ++i)
+        net_[0].game->Send(MakeGlobalPacket(GlobalCommand::Ping, ""), true, IpxAddress(network, nobody));
+    ASSERT_FALSE(
+        net_[0].game->Send(MakeGlobalPacket(GlobalCommand::Ping, ""), true, IpxAddress(network, nobody)));
+    ASSERT_EQ(Join(1).Join(), 0);
+    ASSERT_TRUE(net_.RoundsUntil(
+        [&] { return Join(1).State() == JoinState::Accepted && Join(1).OptionsReceived(); }, 2000));
+    EXPECT_EQ(net_[1].state.RandomSeed, net_[0].state.RandomSeed);
+}
+
 TEST_F(NetSetupTest, AJoinerWithoutTheScenarioSignsOff) {
     HostAndLook(1);
     const std::vector<int32_t> none = {3};
