@@ -812,6 +812,8 @@ struct RelayGame {
     int first = 0;
     std::vector<std::vector<std::string>> logs;
     int lost = 0, doubled = 0, reordered = 0;
+    // Private acknowledgements from machine i to machine j at i * count + j.
+    std::vector<int> private_acks;
 };
 std::vector<RelayGame> PlayRelayGames(
     GamePrograms& programs, const std::vector<int>& counts, const LineConditions& conditions, uint32_t seed,
@@ -823,7 +825,8 @@ std::vector<RelayGame> PlayRelayGames(
     std::vector<std::unique_ptr<LinkRelay>> relays;
     for (size_t g = 0; g < counts.size(); ++g) {
         const int count = counts[g];
-        games.push_back({programs.Count(), {}});
+        games.emplace_back();
+        games.back().first = programs.Count();
         const std::string clock = programs.SharedClock(count + 1);
         std::vector<std::string> addresses, faces;
         for (int i = 0; i < count; ++i) {
@@ -857,6 +860,9 @@ std::vector<RelayGame> PlayRelayGames(
         games[g].lost = relays[g]->Lost();
         games[g].doubled = relays[g]->Doubled();
         games[g].reordered = relays[g]->Reordered();
+        for (size_t i = 0; i < static_cast<size_t>(counts[g]); ++i)
+            for (size_t j = 0; j < static_cast<size_t>(counts[g]); ++j)
+                games[g].private_acks.push_back(relays[g]->PrivateAcknowledgements(i, j));
     }
     return games;
 }
@@ -909,6 +915,49 @@ TEST_F(NetworkRunTest, GamesOverFarLossyLinksSetUpStartAndPlayInStep) {
         }
         std::printf("%s: %d of %zu games in step\n", c.name, played, games.size());
         std::fflush(stdout);
+    }
+}
+
+// Both players give orders, each its own (the base building of a player: select, move, build), over
+// links of 250 ms there and back, give or take 25 ms, that lose 5 % of the datagrams: the two play the
+// same frames, and the lead they end with is the one the host sets
+// from the round trip it measured with the orders' packets (an eighth of some 15 to 20 ticks, held at
+// the least lead of 2).
+TEST_F(NetworkRunTest, BothPlayersOrdersOverAFarLossyLinkPlayTheSameFrames) {
+    constexpr int kOrdersStart = 2600;
+    const char* const names[] = {nullptr, "two"};
+    std::string scripts[2];
+    int quit = 0;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::pair<int, std::string>> lines;
+        quit = AddBaseBuilding(lines, kOrdersStart + 200) + 90;
+        scripts[i] = MultiplayerMenuScript() +
+                     NetworkSetupScript(names[i], 201, kOrdersStart, kOrdersStart - 400) +
+                     OrderedScript(lines) + std::to_string(quit) + " quit\n";
+    }
+    const std::vector<RelayGame> games =
+        PlayRelayGames(programs_, {2}, {125, 12, 5, 0, 0}, 7, kOrdersStart, quit, kSanitizedBuild ? 900 : 300,
+                       [&](int, int machine) { return scripts[machine]; });
+    const RelayGame& game = games[0];
+    ExpectEndsTogether(game.logs);
+    ExpectSameFrames(game.logs, 4000);
+    EXPECT_GT(game.lost, 100);
+    // Each machine's orders went in packets that wanted an acknowledgement (a packet without orders
+    // wants none), and the other machine acknowledged them. (Where the orders land is the lockstep's:
+    // both play the same frames. The base itself is not awaited: the far link plays some 0.9 of the
+    // timer's frames, and the script's clicks are timed for a clean one.)
+    EXPECT_GT(game.private_acks[0 * 2 + 1], 10) << "the host's acknowledgements of the joiner's orders";
+    EXPECT_GT(game.private_acks[1 * 2 + 0], 10) << "the joiner's acknowledgements of the host's orders";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("machine " + std::to_string(i));
+        int lead = 0, resends = 0, failures = 0, lost = -1;
+        ASSERT_EQ(
+            std::sscanf(NetworkLine(game.first + i).c_str(), "network lead %d resends %d failures %d lost %d",
+                        &lead, &resends, &failures, &lost),
+            4)
+            << NetworkLine(game.first + i);
+        EXPECT_EQ(lead, 2);
+        EXPECT_EQ(lost, 0);
     }
 }
 

@@ -77,6 +77,11 @@ bool LinkRelay::Take(size_t to, int64_t now) {
     // Only the machines' own datagrams pass, from their port.
     if (from == machines_.size() || from == to || source.sin_port != port_) return true;
     ++taken_;
+    // The data behind the 30-byte IPX header: the product id 0xAA01 and type 2 make a private
+    // acknowledgement.
+    if (got >= 33 && datagram[30] == 0x01 && datagram[31] == 0xAA && datagram[32] == 2 &&
+        from * machines_.size() + to < kMostLines)
+        ++private_acks_[from * machines_.size() + to];
     Line& line = lines_[from * machines_.size() + to];
     if (static_cast<int>(line.Next() % 100) < conditions_.loss_percent) {
         ++lost_;

@@ -40,6 +40,12 @@ class LinkRelay {
     int Lost() const { return lost_; }
     int Doubled() const { return doubled_; }
     int Reordered() const { return reordered_; }
+    // The acknowledgements of private (lockstep) packets machine `from` sent to machine `to`: each
+    // answers a packet of `to`'s that wanted one, which only a packet carrying orders does.
+    int PrivateAcknowledgements(size_t from, size_t to) const {
+        return from * machines_.size() + to < kMostLines ? private_acks_[from * machines_.size() + to].load()
+                                                         : 0;
+    }
 
   private:
     struct Line {
@@ -70,5 +76,7 @@ class LinkRelay {
     std::multimap<int64_t, Pending> pending_;
     std::atomic<bool> stop_{false};
     std::atomic<int> taken_{0}, lost_{0}, doubled_{0}, reordered_{0};
+    static constexpr size_t kMostLines = 64;
+    std::atomic<int> private_acks_[kMostLines] = {};
     std::thread thread_;
 };
