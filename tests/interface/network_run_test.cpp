@@ -893,11 +893,12 @@ TEST_F(NetworkRunTest, GamesOverFarLossyLinksSetUpStartAndPlayInStep) {
         {"a tenth lost", {50, 5, 10, 0, 0}, 300},
     };
     constexpr int kRelayStart = 2600, kRelayQuit = kRelayStart + 4 * 700;
-    const std::vector<int> counts = RelayGameCounts(3, 1);
+    // Under the sanitizers, where a frame costs many times more, one game of each.
+    const std::vector<int> counts = RelayGameCounts(kSanitizedBuild ? 1 : 3, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<RelayGame> games =
-            PlayRelayGames(programs_, counts, c.conditions, c.seed, kRelayStart, kRelayQuit, 300);
+        const std::vector<RelayGame> games = PlayRelayGames(
+            programs_, counts, c.conditions, c.seed, kRelayStart, kRelayQuit, kSanitizedBuild ? 900 : 300);
         int played = 0;
         for (size_t g = 0; g < games.size(); ++g) {
             SCOPED_TRACE("game " + std::to_string(g) + " of " + std::to_string(games[g].logs.size()));
@@ -1079,7 +1080,10 @@ TEST_F(NetworkRunTest, AStrangerOutsideTheGamesPortsChangesNothingEitherProgramS
         ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(i) + "/setup.png", clean, &error)) << error;
         ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(2 + i) + "/setup.png", visited, &error)) << error;
         EXPECT_EQ(visited.pixels, clean.pixels);
-        EXPECT_EQ(Log(2 + i), Log(i));
+        // The same frames as the game without the stranger (the last few may differ in number: each
+        // game leaves at the same tick, a frame more or less played by then).
+        ExpectSameFrames({Log(i), Log(2 + i)}, (kQuit - kStart) / 4 - 200);
+        ExpectEndsTogether({Log(i), Log(2 + i)});
         EXPECT_EQ(NetworkLine(2 + i), NetworkLine(i));
     }
     ExpectSameFrames({Log(0), Log(1)}, (kQuit - kStart) / 4 - 200);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/shared_clock.h"
@@ -113,11 +114,27 @@ void LinkRelay::Release(int64_t now) {
 }
 
 void LinkRelay::Run() {
-    // The clock's membership belongs to this thread.
-    platform::SharedClockMember clock(clock_path_);
+    // The clock's membership belongs to this thread. Without a shared clock the lines keep real time.
+    const bool real = clock_path_.empty();
+    platform::SharedClockMember clock(real ? "" : clock_path_);
+    const auto real_now = [] {
+        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+    };
     std::vector<pollfd> fds;
     for (const int fd : faces_) fds.push_back({fd, POLLIN, 0});
     while (!stop_) {
+        if (real) {
+            const int64_t now = real_now();
+            for (bool any = true; any;) {
+                any = false;
+                for (size_t to = 0; to < faces_.size(); ++to) any = Take(to, now) || any;
+            }
+            Release(now);
+            poll(fds.data(), fds.size(), 1);
+            continue;
+        }
         const int64_t now = clock.Time();
         for (bool any = true; any;) {
             any = false;

@@ -26,7 +26,7 @@ struct LineConditions {
 // member of the machines' shared clock (platform/shared_clock.h), so that the delays are times of
 // the game's own clock however busy the machine running the test is; each line draws from a generator
 // of its own, seeded from `seed` and the line, so that a run is repeatable up to the scheduling of the
-// programs.
+// programs. With `clock_path` empty (programs on the real clock) the delays are real time.
 class LinkRelay {
   public:
     LinkRelay(const std::vector<std::string>& addresses, const std::vector<std::string>& faces, int port,
