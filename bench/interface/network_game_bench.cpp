@@ -36,7 +36,6 @@
 #include <vector>
 
 #include "bench/interface/game_pace.h"
-#include "tests/interface/base_building_script.h"
 #include "tests/interface/campaign_script.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
@@ -116,9 +115,24 @@ NetworkRun PlayNetworkGame(int count, int speed, int ticks) {
     return run;
 }
 
-// A network game of `count` programs at the default speed with every player giving orders (each
-// builds its base: select, move, build), every line between two of them through a relay (on real
-// time) that carries it as `conditions` say, played for the given ticks after the host's start.
+// The lines of a player who keeps giving orders from `from` until `until`: every two seconds a band over
+// the view selects its forces and a click sends them to a corner of the view, the two corners in turn.
+std::string MovingOrders(int from, int until) {
+    std::string lines;
+    bool far_corner = false;
+    for (int t = from; t + 30 < until; t += 120, far_corner = !far_corner) {
+        const std::string at = std::to_string(t);
+        lines += at + " press left 4 12\n" + std::to_string(t + 5) + " move 120 100\n" +
+                 std::to_string(t + 10) + " move 236 196\n" + std::to_string(t + 15) +
+                 " release left 236 196\n" + std::to_string(t + 25) +
+                 (far_corner ? " click left 220 180\n" : " click left 24 20\n");
+    }
+    return lines;
+}
+
+// A network game of `count` programs at the default speed with every player giving orders all along
+// (select and move), every line between two of them through a relay (on real time) that carries it as
+// `conditions` say, played for the given ticks after the host's start.
 NetworkRun PlayRelayedGame(int count, const LineConditions& conditions, int ticks) {
     const char* const joiners[] = {"two", "tri", "for"};
     GamePrograms programs(BuildFolder());
@@ -138,15 +152,10 @@ NetworkRun PlayRelayedGame(int count, const LineConditions& conditions, int tick
             if (!peers.empty()) peers += ",";
             peers += faces[static_cast<size_t>(j)];
         }
-        std::vector<std::pair<int, std::string>> orders, kept;
-        AddBaseBuilding(orders, kStart + 200);
-        for (const auto& line : orders) {
-            if (line.first < quit && line.second.rfind("capture", 0) != 0) kept.push_back(line);
-        }
         const std::string script =
             MultiplayerMenuScript() +
-            NetworkSetupScript(i == 0 ? nullptr : joiners[i - 1], 201, kStart, kStart) + OrderedScript(kept) +
-            std::to_string(quit) + " quit\n";
+            NetworkSetupScript(i == 0 ? nullptr : joiners[i - 1], 201, kStart, kStart) +
+            MovingOrders(kStart + 200, quit) + std::to_string(quit) + " quit\n";
         programs.Start(GamePrograms::NetworkSettings(addresses[static_cast<size_t>(i)], peers, port, "real"),
                        script, 4);
     }

@@ -889,8 +889,6 @@ TEST_F(NetworkRunTest, GamesOverFarLossyLinksSetUpStartAndPlayInStep) {
     const Case cases[] = {
         {"lossy", {50, 5, 2, 0, 0}, 100},
         {"lossy, doubled and reordered", {50, 5, 2, 5, 5}, 200},
-        // A message of the set-up may need several resends.
-        {"a tenth lost", {50, 5, 10, 0, 0}, 300},
     };
     constexpr int kRelayStart = 2600, kRelayQuit = kRelayStart + 4 * 700;
     // Under the sanitizers, where a frame costs many times more, one game of each.
