@@ -803,6 +803,19 @@ TEST_F(NetworkRunTest, AHostilePlayersForgeriesAreRefusedAndTheGameAndTheFilesSt
     EXPECT_EQ(count, 1u) << said;
 }
 
+// The host of game g of a relay test: it opens the host dialog and, g % 20 times, leaves it and opens
+// it again before the joiners come, so that the games draw different seeds (on the virtual clock the
+// generator is not seeded from the time of day, and each opening of the dialog takes its next draw).
+std::string RelayHostScript(int game, int start, int quit) {
+    std::string script = MultiplayerMenuScript() + "201 click left 160 65\n400 click left 255 139\n";
+    for (int again = 0; again < game % 20; ++again) {
+        const int at = 440 + 30 * again;
+        script +=
+            std::to_string(at) + " click left 211 125\n" + std::to_string(at + 20) + " click left 255 139\n";
+    }
+    return script + std::to_string(start) + " click left 107 125\n" + std::to_string(quit) + " quit\n";
+}
+
 // Games over far links: each of `counts` a game of a host and joiners, every line between two of its
 // machines through a relay with `conditions` from the first datagram on (game g's relay seeded with
 // `seed` + g), all played side by side until `quit`, each on a clock, a port and addresses of its own
@@ -843,9 +856,9 @@ std::vector<RelayGame> PlayRelayGames(
                 if (!peers.empty()) peers += ",";
                 peers += faces[static_cast<size_t>(j)];
             }
-            const std::string lines =
-                script ? script(static_cast<int>(g), i)
-                       : NetworkGameScript(i == 0 ? nullptr : joiners[i - 1], start, quit, start - 400);
+            const std::string lines = script   ? script(static_cast<int>(g), i)
+                                      : i == 0 ? RelayHostScript(static_cast<int>(g), start, quit)
+                                               : NetworkGameScript(joiners[i - 1], start, quit, start - 400);
             programs.Start(GamePrograms::NetworkSettings(addresses[static_cast<size_t>(i)], peers, ports[g],
                                                          clock.c_str()),
                            lines);
