@@ -55,6 +55,7 @@ void NetHostSetup::Open() {
     // Every machine plays at the host's game speed: the frame delays of the game logic follow it.
     s.GameSpeed = GameSpeed;
     players_.clear();
+    kept_.clear();
 }
 
 OpponentChoice OpponentsOf(const MultiplayerState& state) {
@@ -147,14 +148,35 @@ int32_t NetHostSetup::Refuse(int32_t text) {
 int32_t NetHostSetup::RemovePlayer(int32_t row) {
     if (row == 0) return Refuse(setup_text::kCannotRemoveHost);
     if (row < 0 || row > static_cast<int32_t>(players_.size())) return Refuse(setup_text::kNotAPlayer);
-    game_.Send(MakeGlobalPacket(GlobalCommand::Reject, ""), true,
-               players_[static_cast<size_t>(row - 1)].address);
+    SendOrKeep(MakeGlobalPacket(GlobalCommand::Reject, ""), players_[static_cast<size_t>(row - 1)].address);
     return 0;
 }
 
-void NetHostSetup::SendToPlayers(const GlobalPacket& packet) {
+void NetHostSetup::SendOrKeep(const GlobalPacket& packet, const IpxAddress& to) {
+    if (kept_.empty() && game_.Send(packet, true, to)) return;
+    kept_.emplace_back(packet, to);
+}
+
+void NetHostSetup::SendKept() {
+    size_t sent = 0;
+    while (sent < kept_.size() && game_.Send(kept_[sent].first, true, kept_[sent].second)) ++sent;
+    kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+void NetHostSetup::SendAllKept() {
+    do {
+        SendKept();
+        game_.ServiceUntilSent();
+    } while (!kept_.empty());
+}
+
+void NetHostSetup::SendToPlayers(const GlobalPacket& packet, bool keep) {
     for (const PlayerListEntry& player : players_) {
-        game_.Send(packet, true, player.address);
+        if (keep) {
+            SendOrKeep(packet, player.address);
+        } else if (kept_.empty()) {
+            game_.Send(packet, true, player.address);
+        }
         game_.Manager().IpxService();
     }
 }
@@ -180,7 +202,7 @@ void NetHostSetup::Cancel() {
         game_.ServiceUntilSent();
     }
     SendToPlayers(sign_off);
-    game_.ServiceUntilSent();
+    SendAllKept();
     state_.Connection.GameName[0] = 0;
 }
 
@@ -223,7 +245,7 @@ HostResult NetHostSetup::HandleJoin(const GlobalPacket& packet, const IpxAddress
     // A nameless asker, or one asking for a side that does not exist, is refused like a clash.
     if (clash || full || !packet.name[0] || std::strcmp(packet.name, state_.PlayerName) == 0 ||
         packet.house > 1 || color < 0) {
-        game_.Send(MakeGlobalPacket(GlobalCommand::Reject, ""), true, sender);
+        SendOrKeep(MakeGlobalPacket(GlobalCommand::Reject, ""), sender);
         return HostResult::Nothing;
     }
     PlayerListEntry player;
@@ -236,7 +258,7 @@ HostResult NetHostSetup::HandleJoin(const GlobalPacket& packet, const IpxAddress
     GlobalPacket answer = MakeGlobalPacket(GlobalCommand::JoinAnswer, state_.PlayerName);
     answer.house = player.house;
     answer.color = color;
-    game_.Send(answer, true, sender);
+    SendOrKeep(answer, sender);
     return HostResult::PlayerAccepted;
 }
 
@@ -270,6 +292,7 @@ HostResult NetHostSetup::ProcessHostPackets() {
 }
 
 HostResult NetHostSetup::Step() {
+    SendKept();
     const HostResult result = ProcessHostPackets();
     if (result == HostResult::PlayerAccepted) {
         last_join_ = WorldTicks();
@@ -280,7 +303,7 @@ HostResult NetHostSetup::Step() {
         send_options_ = false;
     }
     if (WorldTicks() - last_ping_ > kPingInterval) {
-        SendToPlayers(MakeGlobalPacket(GlobalCommand::Ping, ""));
+        SendToPlayers(MakeGlobalPacket(GlobalCommand::Ping, ""), false);
         last_ping_ = WorldTicks();
     }
     game_.Manager().IpxService();
@@ -301,6 +324,8 @@ int32_t NetHostSetup::Start() {
     FrameLead = StartFrameLead(game_.Manager().IpxGlobalResponseTime());
     GlobalPacket go = MakeGlobalPacket(GlobalCommand::Go, "");
     go.frame_lead = FrameLead;
+    // Whatever the players are still to be sent goes before the start.
+    SendAllKept();
     for (const PlayerListEntry& player : players_) {
         game_.Send(go, true, player.address);
         game_.ServiceUntilSent();
@@ -321,4 +346,5 @@ int32_t NetHostSetup::Start() {
 void NetHostSetup::Close() {
     game_.SetTimingFromResponse();
     players_.clear();
+    kept_.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "multiplayer/net_setup.h"
@@ -79,7 +80,16 @@ class NetHostSetup {
   private:
     // Shows a refusal's message box (button text 292) and returns the refusal.
     int32_t Refuse(int32_t text);
-    void SendToPlayers(const GlobalPacket& packet);
+    // Sends with acknowledgement, or keeps a message the channel's full send queue refuses (and every
+    // one after it, so that they keep their order) to send again in the next passes: several players
+    // joining at once fill the queue with answers, options and pings, and a message refused there
+    // would never reach its player.
+    void SendOrKeep(const GlobalPacket& packet, const IpxAddress& to);
+    void SendKept();
+    // The kept messages, and everything before them, sent and acknowledged (or given up).
+    void SendAllKept();
+    // Every joined player; pings are not kept (the next one follows soon).
+    void SendToPlayers(const GlobalPacket& packet, bool keep = true);
     void SendOptions();
     HostResult HandleJoin(const GlobalPacket& packet, const IpxAddress& sender);
     int32_t FreeColor(int32_t wanted) const;
@@ -90,4 +100,5 @@ class NetHostSetup {
     uint32_t last_join_ = 0;
     uint32_t last_ping_ = 0;
     bool send_options_ = false;
+    std::vector<std::pair<GlobalPacket, IpxAddress>> kept_;
 };

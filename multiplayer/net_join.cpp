@@ -62,6 +62,8 @@ void NetJoinSetup::AskPlayersOfCurrentGame() {
 int32_t NetJoinSetup::Join() {
     joined_row_ = current_row_;
     options_received_ = false;
+    options_held_ = false;
+    go_waiting_ = false;
     const int32_t refusal =
         SendJoinRequest(edited_name_, current_row_, state_data_.PlayerHouse, state_data_.PlayerColor);
     if (refusal == 0) state_ = JoinState::Asked;
@@ -302,38 +304,89 @@ JoinResult NetJoinSetup::HandleSignOff(const GlobalPacket& packet, const IpxAddr
     return result;
 }
 
+namespace {
+
+// Whether channel id `a` was given after `b` (ids grow by one a message and wrap).
+bool NewerId(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
+
+}  // namespace
+
+JoinResult NetJoinSetup::TakeOptions(const GlobalPacket& packet, uint32_t id) {
+    if (state_ == JoinState::Asked) {
+        if (!options_held_ || NewerId(id, held_options_id_)) {
+            held_options_ = packet;
+            held_options_id_ = id;
+            options_held_ = true;
+        }
+        return JoinResult::Nothing;
+    }
+    if (options_received_ && !NewerId(id, options_id_)) return JoinResult::Nothing;
+    options_id_ = id;
+    const JoinResult result = HandleOptions(packet);
+    if (go_waiting_ && state_ == JoinState::Accepted) {
+        go_waiting_ = false;
+        state_ = JoinState::Starting;
+        return JoinResult::StateChanged;
+    }
+    return result;
+}
+
+JoinResult NetJoinSetup::HandleGo(const GlobalPacket& packet) {
+    FrameLead = packet.frame_lead;
+    if (!options_received_) {
+        // The options are still on their way (every message the host sent before is resent until
+        // it is acknowledged): the game starts when they come.
+        if (!go_waiting_) go_time_ = WorldTicks();
+        go_waiting_ = true;
+        return JoinResult::Nothing;
+    }
+    state_ = JoinState::Starting;
+    return JoinResult::StateChanged;
+}
+
+JoinResult NetJoinSetup::LeaveRefused() {
+    game_.DoubleBroadcast(SignOffPacket());
+    game_.ServiceUntilSent();
+    state_data_.Connection.GameName[0] = 0;
+    state_ = JoinState::Refused;
+    asked_ = false;
+    go_waiting_ = false;
+    return JoinResult::StateChanged;
+}
+
 JoinResult NetJoinSetup::ProcessJoinPackets() {
     GlobalPacket packet;
     IpxAddress sender;
-    if (!game_.ReceivePacket(&packet, &sender)) return JoinResult::Nothing;
+    uint32_t id = 0;
+    if (!game_.ReceivePacket(&packet, &sender, &id)) return JoinResult::Nothing;
     if (state_ == JoinState::Accepted && game_.AnswerGlobalQuery(packet, sender)) return JoinResult::Nothing;
     switch (packet.command) {
         case GlobalCommand::GameAnswer: return HandleGameAnswer(packet, sender);
         case GlobalCommand::PlayerAnswer: return HandlePlayerAnswer(packet, sender);
         case GlobalCommand::JoinAnswer:
-            if (state_ == JoinState::Accepted || !FromJoinedGame(sender)) return JoinResult::Nothing;
+            if (state_ != JoinState::Asked || !FromJoinedGame(sender)) return JoinResult::Nothing;
             CopyNetName(state_data_.Connection.GameName, packet.name);
             state_data_.PlayerHouse = packet.house;
             state_data_.PlayerColor = packet.color;
             state_ = JoinState::Accepted;
+            // The options the host sent with its answer may have come first.
+            if (options_held_) {
+                options_held_ = false;
+                TakeOptions(held_options_, held_options_id_);
+            }
             return JoinResult::StateChanged;
         case GlobalCommand::Reject:
-            if (state_ == JoinState::Refused || !FromJoinedGame(sender)) return JoinResult::Nothing;
-            game_.DoubleBroadcast(SignOffPacket());
-            game_.ServiceUntilSent();
-            state_data_.Connection.GameName[0] = 0;
-            state_ = JoinState::Refused;
-            asked_ = false;
-            return JoinResult::StateChanged;
+            if (state_ == JoinState::Refused || state_ == JoinState::Starting || !FromJoinedGame(sender))
+                return JoinResult::Nothing;
+            return LeaveRefused();
         case GlobalCommand::GameOptions:
-            if (state_ != JoinState::Accepted || !FromJoinedGame(sender)) return JoinResult::Nothing;
-            return HandleOptions(packet);
+            if (state_ == JoinState::Looking || state_ == JoinState::Refused || !FromJoinedGame(sender))
+                return JoinResult::Nothing;
+            return TakeOptions(packet, id);
         case GlobalCommand::SignOff: return HandleSignOff(packet, sender);
         case GlobalCommand::Go:
             if (state_ != JoinState::Accepted || !FromJoinedGame(sender)) return JoinResult::Nothing;
-            FrameLead = packet.frame_lead;
-            state_ = JoinState::Starting;
-            return JoinResult::StateChanged;
+            return HandleGo(packet);
         case GlobalCommand::Message: {
             // Only a listed player's own chat, in its colour; this machine's own comes back to it.
             GlobalPacket chat = packet;
@@ -354,7 +407,16 @@ JoinResult NetJoinSetup::ProcessJoinPackets() {
 
 JoinResult NetJoinSetup::Step() {
     SendNetQueries(current_row_, false, false);
-    const JoinResult result = ProcessJoinPackets();
+    JoinResult result = ProcessJoinPackets();
+    // A start without the host's options would be another game than the host's: when they have not
+    // come within the time the host's channel keeps resending them, the joiner leaves as refused.
+    if (go_waiting_ && state_ == JoinState::Accepted) {
+        // (Without a time-out the host's channel resends for ever, and the joiner waits as long.)
+        const IpxGlobalConnection* channel = game_.Manager().GlobalConnection();
+        if (channel && channel->TimeOut() >= 0 &&
+            WorldTicks() - go_time_ > static_cast<uint32_t>(channel->TimeOut() + 2 * channel->RetryDelay()))
+            result = LeaveRefused();
+    }
     switch (result) {
         case JoinResult::StateChanged:
             if (state_ == JoinState::Accepted) {
@@ -426,7 +488,18 @@ int32_t NetJoinSetup::Finish() {
         }
         WritePlayerTable(ids, names);
     }
-    game_.ServiceFor(game_.StartSettleTicks());
+    // The wait for the others, reading on: options the host changed before its "GO!" that come
+    // after it (sent again after a loss, or overtaken) are taken still.
+    const uint32_t begin = WorldTicks();
+    const uint32_t settle = game_.StartSettleTicks();
+    while (WorldTicks() - begin < settle) {
+        game_.Manager().IpxService();
+        ProcessJoinPackets();
+        game_.Screen().Background();
+    }
+    if (result == 0 && s.Connection.ScenarioIndex >= 0)
+        ScenarioNumber =
+            static_cast<uint32_t>(game_.ScenarioNumbers()[static_cast<size_t>(s.Connection.ScenarioIndex)]);
     return result;
 }
 

@@ -102,6 +102,13 @@ class NetJoinSetup {
     JoinResult HandleGameAnswer(const GlobalPacket& packet, const IpxAddress& sender);
     JoinResult HandlePlayerAnswer(const GlobalPacket& packet, const IpxAddress& sender);
     JoinResult HandleOptions(const GlobalPacket& packet);
+    // The host's options, as they come from the game asked: only a newer copy than the one taken
+    // counts (an older one that arrives late is overtaken). Before the host's answer they are kept
+    // for it; after a "GO!" that came before any, they start the game.
+    JoinResult TakeOptions(const GlobalPacket& packet, uint32_t id);
+    JoinResult HandleGo(const GlobalPacket& packet);
+    // The joiner leaves a game it cannot play as the host's, as when the host refused it.
+    JoinResult LeaveRefused();
     JoinResult HandleSignOff(const GlobalPacket& packet, const IpxAddress& sender);
     GlobalPacket SignOffPacket() const;
 
@@ -119,6 +126,15 @@ class NetJoinSetup {
     IpxAddress joined_address_;
     bool asked_ = false;
     bool options_received_ = false;
+    uint32_t options_id_ = 0;  // the channel id of the options taken
+    // Options that came before the host's "Join!", kept for it.
+    bool options_held_ = false;
+    GlobalPacket held_options_;
+    uint32_t held_options_id_ = 0;
+    // A "GO!" that came before the options: the game starts once they come, and is refused when
+    // they have not come within the channel's time-out.
+    bool go_waiting_ = false;
+    uint32_t go_time_ = 0;
     bool games_changed_ = false;
     uint32_t last_game_query_ = 0;
     uint32_t last_player_query_ = 0;

@@ -83,11 +83,11 @@ void NetworkGame::StopNetwork() {
     state_.Connection.GameName[0] = 0;
 }
 
-bool NetworkGame::ReceivePacket(GlobalPacket* packet, IpxAddress* sender) {
+bool NetworkGame::ReceivePacket(GlobalPacket* packet, IpxAddress* sender, uint32_t* id) {
     uint8_t bytes[kGlobalPacketSize];
     int32_t length = 0;
     uint16_t product = 0;
-    if (!manager_.IpxReceiveGlobal(bytes, sizeof bytes, &length, sender, &product)) return false;
+    if (!manager_.IpxReceiveGlobal(bytes, sizeof bytes, &length, sender, &product, id)) return false;
     if (product != kIpxProductId) return false;
     return DecodeGlobalPacket(bytes, length, packet);
 }

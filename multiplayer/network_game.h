@@ -79,8 +79,8 @@ class NetworkGame {
     uint8_t* LockstepBuffer() const { return lockstep_buffer_.get(); }
 
     // Takes one message of the global channel: false when none is waiting, or it is not this game's
-    // product or does not read as a packet (ignored).
-    bool ReceivePacket(GlobalPacket* packet, IpxAddress* sender);
+    // product or does not read as a packet (ignored). `id` (when given): its id on the sender's channel.
+    bool ReceivePacket(GlobalPacket* packet, IpxAddress* sender, uint32_t* id = nullptr);
     bool Send(const GlobalPacket& packet, bool ack, const IpxAddress& to);
     // Once to the broadcast address and, with a bridge, once to it; without acknowledgement.
     void BroadcastOnce(const GlobalPacket& packet);

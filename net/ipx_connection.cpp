@@ -128,7 +128,7 @@ bool IpxGlobalConnection::GlobalReceivePacketFrom(const void* packet, int32_t le
 }
 
 bool IpxGlobalConnection::GlobalGetPacketFrom(void* buffer, int32_t capacity, int32_t* length,
-                                              IpxAddress* sender, uint16_t* product_id) {
+                                              IpxAddress* sender, uint16_t* product_id, uint32_t* id) {
     ReceiveQueueEntry* entry = queue_->ReceiveEntryAt(0);
     if (!entry || (entry->flags & kEntryRead)) return false;
     entry->flags |= kEntryRead;
@@ -139,6 +139,7 @@ bool IpxGlobalConnection::GlobalGetPacketFrom(void* buffer, int32_t capacity, in
     if (length) *length = data_length > 0 ? data_length : 0;
     if (sender) *sender = IpxAddress::Read(entry->buffer + 7);
     if (product_id) *product_id = ReadLittle16(entry->buffer + 17);
+    if (id) *id = ReadPacketHeader(entry->buffer).id;
     return true;
 }
 

@@ -67,9 +67,9 @@ class IpxGlobalConnection : public IpxConnection {
     // sends it again.
     virtual bool GlobalReceivePacketFrom(const void* packet, int32_t length, const IpxAddress& sender);
     // The oldest message, when not yet read: at most `capacity` data bytes, the sender and the
-    // product id.
+    // product id, and (when asked) the id its sender gave it, which grows with every message it sends.
     virtual bool GlobalGetPacketFrom(void* buffer, int32_t capacity, int32_t* length, IpxAddress* sender,
-                                     uint16_t* product_id);
+                                     uint16_t* product_id, uint32_t* id = nullptr);
     bool GlobalServiceReceiveQueue();
     bool GlobalSendRaw(const void* packet, int32_t length);
     void GlobalSetBridge(const uint8_t network[4]);

@@ -145,9 +145,9 @@ bool IpxManager::IpxSendGlobal(const void* data, int32_t length, bool ack_wanted
 }
 
 bool IpxManager::IpxReceiveGlobal(void* buffer, int32_t capacity, int32_t* length, IpxAddress* sender,
-                                  uint16_t* product_id) {
+                                  uint16_t* product_id, uint32_t* id) {
     if (!IpxPresent() || !IpxListening() || !global_) return false;
-    return global_->GlobalGetPacketFrom(buffer, capacity, length, sender, product_id);
+    return global_->GlobalGetPacketFrom(buffer, capacity, length, sender, product_id, id);
 }
 
 bool IpxManager::IpxSendPrivate(const void* data, int32_t length, bool ack_wanted, int32_t id) {

@@ -40,8 +40,9 @@ class IpxManager {
     int32_t IpxConnectionIndex(int32_t id) const;
 
     bool IpxSendGlobal(const void* data, int32_t length, bool ack_wanted, const IpxAddress* address);
+    // `id` (when given): the message's id on its sender's channel.
     bool IpxReceiveGlobal(void* buffer, int32_t capacity, int32_t* length, IpxAddress* sender,
-                          uint16_t* product_id);
+                          uint16_t* product_id, uint32_t* id = nullptr);
     // id -1: to every connection, and only when every send queue has room.
     bool IpxSendPrivate(const void* data, int32_t length, bool ack_wanted, int32_t id);
     // The next packet of the connections in turn, with the id of the one it came from.

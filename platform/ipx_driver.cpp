@@ -111,7 +111,9 @@ IpxDriver::IpxDriver() {
 }
 
 bool IpxDriver::InReach(uint32_t address, uint16_t port) const {
-    if (address == own_address_) return true;
+    // On the own address only the ports of the game's list are game programs: a socket at any other
+    // port there is some other program's, and is not heard (nor sent to).
+    if (address == own_address_) return std::find(ports_.begin(), ports_.end(), port) != ports_.end();
     return std::any_of(reach_.begin(), reach_.end(),
                        [&](const Endpoint& peer) { return peer.address == address && peer.port == port; });
 }

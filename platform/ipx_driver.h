@@ -15,8 +15,9 @@
 //
 // The reach of the driver is every port of the list on its own address and every peer's ports: a
 // broadcast goes to all of them, the sender's own port included, so a sender hears its own
-// broadcasts; a packet for a single node goes out only when that node's address is its own or a
-// peer's. A datagram that comes from neither its own address nor a peer's port is ignored.
+// broadcasts; a packet for a single node goes out only when that node is in the reach. A datagram
+// from outside the reach is ignored before anything reads it: on the own address a socket at a port
+// outside the list is no game program's.
 // KORVALD_IPX_PORTS=off: no IPX driver.
 //
 // Each datagram holds the 30-byte IPX header (big-endian fields) and the data. The receiving driver

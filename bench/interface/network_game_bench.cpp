@@ -39,6 +39,7 @@
 #include "tests/interface/campaign_script.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
+#include "tests/support/link_relay.h"
 
 namespace {
 
@@ -105,6 +106,58 @@ NetworkRun PlayNetworkGame(int count, int speed, int ticks) {
                                           : NetworkGameScript(joiners[i - 1], 0, quit, kStart);
         programs.Start(GamePrograms::NetworkSettings("127.0.0." + std::to_string(i + 2), peers, port, "real"),
                        script, speed);
+    }
+    NetworkRun run;
+    run.pace = WatchGamePace(programs.Log(0), end);
+    programs.WaitAll(quit / 60 + 60);
+    run.host_cpu = programs.CpuSeconds(0) / (quit / 60.0);
+    run.numbers = ReadNetworkLine(programs.Log(0));
+    return run;
+}
+
+// The lines of a player who keeps giving orders from `from` until `until`: every two seconds a band over
+// the view selects its forces and a click sends them to a corner of the view, the two corners in turn.
+std::string MovingOrders(int from, int until) {
+    std::string lines;
+    bool far_corner = false;
+    for (int t = from; t + 30 < until; t += 120, far_corner = !far_corner) {
+        const std::string at = std::to_string(t);
+        lines += at + " press left 4 12\n" + std::to_string(t + 5) + " move 120 100\n" +
+                 std::to_string(t + 10) + " move 236 196\n" + std::to_string(t + 15) +
+                 " release left 236 196\n" + std::to_string(t + 25) +
+                 (far_corner ? " click left 220 180\n" : " click left 24 20\n");
+    }
+    return lines;
+}
+
+// A network game of `count` programs at the default speed with every player giving orders all along
+// (select and move), every line between two of them through a relay (on real time) that carries it as
+// `conditions` say, played for the given ticks after the host's start.
+NetworkRun PlayRelayedGame(int count, const LineConditions& conditions, int ticks) {
+    const char* const joiners[] = {"two", "tri", "for"};
+    GamePrograms programs(BuildFolder());
+    const int port = FreeUdpPorts(1).front();
+    const int quit = kStart + ticks;
+    const auto end = WatchEnd(quit);
+    std::vector<std::string> addresses, faces;
+    for (int i = 0; i < count; ++i) {
+        addresses.push_back("127.0.0." + std::to_string(i + 2));
+        faces.push_back("127.0.1." + std::to_string(i + 2));
+    }
+    LinkRelay relay(addresses, faces, port, "", conditions, 1);
+    for (int i = 0; i < count; ++i) {
+        std::string peers;
+        for (int j = 0; j < count; ++j) {
+            if (j == i) continue;
+            if (!peers.empty()) peers += ",";
+            peers += faces[static_cast<size_t>(j)];
+        }
+        const std::string script =
+            MultiplayerMenuScript() +
+            NetworkSetupScript(i == 0 ? nullptr : joiners[i - 1], 201, kStart, kStart) +
+            MovingOrders(kStart + 200, quit) + std::to_string(quit) + " quit\n";
+        programs.Start(GamePrograms::NetworkSettings(addresses[static_cast<size_t>(i)], peers, port, "real"),
+                       script, 4);
     }
     NetworkRun run;
     run.pace = WatchGamePace(programs.Log(0), end);
@@ -261,6 +314,45 @@ BENCHMARK(NetworkGame)
     ->Args({4, 4})
     ->Args({2, 0})
     ->Args({4, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Network games over far links with orders flowing, against the same game over a clean link (the relay
+// passing every datagram at once) in the same run: two and four programs over (b) 100 ms there and
+// back, give or take 10 ms, losing 2 %, and (c) 250 ms, give or take 25 ms, losing 5 %. `of_timer` is
+// the far game's frames over the frames the timer allows (goal at least 0.95 for b), `clean_of_timer`
+// the clean game's, `ratio` the far game's pace over the clean one's, `lead` the far game's frame lead
+// as it ended (the host's, from the round trip it measured with the orders' packets).
+// The argument `link` is 2 for (b) and 3 for (c).
+void NetworkGameOverFarLink(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool far = state.range(1) == 3;
+    const LineConditions link = far ? LineConditions{125, 12, 5, 0, 0} : LineConditions{50, 5, 2, 0, 0};
+    const int ticks = PlaySeconds() * 60;
+    NetworkRun clean, relayed;
+    for (auto _ : state) {
+        clean = PlayRelayedGame(count, LineConditions{}, ticks);
+        relayed = PlayRelayedGame(count, link, ticks);
+    }
+    if (clean.pace.FramesPerSecond() == 0 || relayed.pace.FramesPerSecond() == 0) {
+        state.SkipWithError("a game did not run: no game frames were logged");
+        return;
+    }
+    state.counters["frames"] = static_cast<double>(relayed.pace.frames - relayed.pace.first_frames);
+    state.counters["of_timer"] = relayed.pace.OfTimer(4);
+    state.counters["clean_of_timer"] = clean.pace.OfTimer(4);
+    state.counters["ratio"] = relayed.pace.FramesPerSecond() / clean.pace.FramesPerSecond();
+    state.counters["lead"] = relayed.numbers.lead;
+    state.counters["clean_lead"] = clean.numbers.lead;
+    state.counters["resends"] = relayed.numbers.resends;
+    state.counters["lost"] = relayed.numbers.lost;
+}
+BENCHMARK(NetworkGameOverFarLink)
+    ->ArgNames({"programs", "link"})
+    ->Args({2, 2})
+    ->Args({4, 2})
+    ->Args({2, 3})
+    ->Args({4, 3})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

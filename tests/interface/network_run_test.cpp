@@ -8,9 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +29,7 @@
 #include "tests/interface/golden_picture.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/game_programs.h"
+#include "tests/support/link_relay.h"
 #include "tests/support/sanitized_build.h"
 #include "world/game_event.h"
 
@@ -892,6 +895,303 @@ TEST_F(NetworkRunTest, AHostilePlayersForgeriesAreRefusedAndTheGameAndTheFilesSt
     for (size_t at = said.find("zero byte"); at != std::string::npos; at = said.find("zero byte", at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << said;
+}
+
+// The host of game g of a relay test: it opens the host dialog and, g % 20 times, leaves it and opens
+// it again before the joiners come, so that the games draw different seeds (on the virtual clock the
+// generator is not seeded from the time of day, and each opening of the dialog takes its next draw).
+std::string RelayHostScript(int game, int start, int quit) {
+    std::string script = MultiplayerMenuScript() + "201 click left 160 65\n400 click left 255 139\n";
+    for (int again = 0; again < game % 20; ++again) {
+        const int at = 440 + 30 * again;
+        script +=
+            std::to_string(at) + " click left 211 125\n" + std::to_string(at + 20) + " click left 255 139\n";
+    }
+    return script + std::to_string(start) + " click left 107 125\n" + std::to_string(quit) + " quit\n";
+}
+
+// Games over far links: each of `counts` a game of a host and joiners, every line between two of its
+// machines through a relay with `conditions` from the first datagram on (game g's relay seeded with
+// `seed` + g), all played side by side until `quit`, each on a clock, a port and addresses of its own
+// (machine i of game g at 127.0.0.(2 + 10g + i), known to the others as 127.0.1.(2 + 10g + i)). The
+// host starts at `start`. For each game the index of its first machine and its machines' frame lines.
+struct RelayGame {
+    int first = 0;
+    std::vector<std::vector<std::string>> logs;
+    int lost = 0, doubled = 0, reordered = 0;
+    // Private acknowledgements from machine i to machine j at i * count + j.
+    std::vector<int> private_acks;
+};
+std::vector<RelayGame> PlayRelayGames(
+    GamePrograms& programs, const std::vector<int>& counts, const LineConditions& conditions, uint32_t seed,
+    int start, int quit, int seconds,
+    const std::function<std::string(int game, int machine)>& script = nullptr) {
+    const char* const joiners[] = {"two", "tri", "for", "fiv", "six"};
+    const std::vector<uint16_t> ports = FreeUdpPorts(static_cast<int>(counts.size()));
+    std::vector<RelayGame> games;
+    std::vector<std::unique_ptr<LinkRelay>> relays;
+    for (size_t g = 0; g < counts.size(); ++g) {
+        const int count = counts[g];
+        games.emplace_back();
+        games.back().first = programs.Count();
+        const std::string clock = programs.SharedClock(count + 1);
+        std::vector<std::string> addresses, faces;
+        for (int i = 0; i < count; ++i) {
+            addresses.push_back(Address(i, static_cast<int>(g)));
+            faces.push_back("127.0.1." + std::to_string(i + 2 + 10 * static_cast<int>(g)));
+        }
+        relays.push_back(std::make_unique<LinkRelay>(addresses, faces, ports[g],
+                                                     clock.substr(clock.find(':') + 1), conditions,
+                                                     seed + static_cast<uint32_t>(g)));
+        for (int i = 0; i < count; ++i) {
+            std::string peers;
+            for (int j = 0; j < count; ++j) {
+                if (j == i) continue;
+                if (!peers.empty()) peers += ",";
+                peers += faces[static_cast<size_t>(j)];
+            }
+            const std::string lines = script   ? script(static_cast<int>(g), i)
+                                      : i == 0 ? RelayHostScript(static_cast<int>(g), start, quit)
+                                               : NetworkGameScript(joiners[i - 1], start, quit, start - 400);
+            programs.Start(GamePrograms::NetworkSettings(addresses[static_cast<size_t>(i)], peers, ports[g],
+                                                         clock.c_str()),
+                           lines);
+        }
+    }
+    EXPECT_TRUE(programs.WaitAll(seconds));
+    for (size_t g = 0; g < games.size(); ++g) {
+        for (int i = games[g].first; i < games[g].first + counts[g]; ++i) {
+            EXPECT_EQ(programs.Code(i), 0) << programs.Output(i);
+            games[g].logs.push_back(FrameLines(programs.Log(i)));
+        }
+        games[g].lost = relays[g]->Lost();
+        games[g].doubled = relays[g]->Doubled();
+        games[g].reordered = relays[g]->Reordered();
+        for (size_t i = 0; i < static_cast<size_t>(counts[g]); ++i)
+            for (size_t j = 0; j < static_cast<size_t>(counts[g]); ++j)
+                games[g].private_acks.push_back(relays[g]->PrivateAcknowledgements(i, j));
+    }
+    return games;
+}
+
+// The games a relay test plays side by side: a few in the test's own run; KORVALD_RELAY_GAMES=20,5
+// plays that many of two and of four machines.
+std::vector<int> RelayGameCounts(int twos, int fours) {
+    if (const char* wanted = std::getenv("KORVALD_RELAY_GAMES")) std::sscanf(wanted, "%d,%d", &twos, &fours);
+    std::vector<int> counts(static_cast<size_t>(twos), 2);
+    counts.insert(counts.end(), static_cast<size_t>(fours), 4);
+    return counts;
+}
+
+// Over links of 100 ms there and back, give or take 10 ms, that lose 2 % of the datagrams from the
+// first one on (and, in the second table row, send 5 % twice and hold 5 % back behind later ones),
+// every game of two and of four machines sets up, starts and plays in step: the joiners play the
+// host's game, frame for frame.
+TEST_F(NetworkRunTest, GamesOverFarLossyLinksSetUpStartAndPlayInStep) {
+    struct Case {
+        const char* name;
+        LineConditions conditions;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"lossy", {50, 5, 2, 0, 0}, 100},
+        {"lossy, doubled and reordered", {50, 5, 2, 5, 5}, 200},
+    };
+    constexpr int kRelayStart = 2600, kRelayQuit = kRelayStart + 4 * 700;
+    // Under the sanitizers, where a frame costs many times more, one game of each.
+    const std::vector<int> counts = RelayGameCounts(kSanitizedBuild ? 1 : 3, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RelayGame> games = PlayRelayGames(
+            programs_, counts, c.conditions, c.seed, kRelayStart, kRelayQuit, kSanitizedBuild ? 900 : 300);
+        int played = 0;
+        for (size_t g = 0; g < games.size(); ++g) {
+            SCOPED_TRACE("game " + std::to_string(g) + " of " + std::to_string(games[g].logs.size()));
+            ExpectEndsTogether(games[g].logs);
+            ExpectSameFrames(games[g].logs, 500);
+            bool same = true;
+            for (const auto& log : games[g].logs)
+                same = same && log.size() >= 500 && log[499] == games[g].logs[0][499];
+            played += same;
+            EXPECT_GT(games[g].lost, 0);
+            if (c.conditions.duplicate_percent > 0) {
+                EXPECT_GT(games[g].doubled, 0);
+                EXPECT_GT(games[g].reordered, 0);
+            }
+        }
+        std::printf("%s: %d of %zu games in step\n", c.name, played, games.size());
+        std::fflush(stdout);
+    }
+}
+
+// Both players give orders, each its own (the base building of a player: select, move, build), over
+// links of 250 ms there and back, give or take 25 ms, that lose 5 % of the datagrams: the two play the
+// same frames, and the lead they end with is the one the host sets
+// from the round trip it measured with the orders' packets (an eighth of some 15 to 20 ticks, held at
+// the least lead of 2).
+TEST_F(NetworkRunTest, BothPlayersOrdersOverAFarLossyLinkPlayTheSameFrames) {
+    constexpr int kOrdersStart = 2600;
+    const char* const names[] = {nullptr, "two"};
+    std::string scripts[2];
+    int quit = 0;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::pair<int, std::string>> lines;
+        quit = AddBaseBuilding(lines, kOrdersStart + 200) + 90;
+        scripts[i] = MultiplayerMenuScript() +
+                     NetworkSetupScript(names[i], 201, kOrdersStart, kOrdersStart - 400) +
+                     OrderedScript(lines) + std::to_string(quit) + " quit\n";
+    }
+    const std::vector<RelayGame> games =
+        PlayRelayGames(programs_, {2}, {125, 12, 5, 0, 0}, 7, kOrdersStart, quit, kSanitizedBuild ? 900 : 300,
+                       [&](int, int machine) { return scripts[machine]; });
+    const RelayGame& game = games[0];
+    ExpectEndsTogether(game.logs);
+    ExpectSameFrames(game.logs, 4000);
+    EXPECT_GT(game.lost, 100);
+    // Each machine's orders went in packets that wanted an acknowledgement (a packet without orders
+    // wants none), and the other machine acknowledged them. (Where the orders land is the lockstep's:
+    // both play the same frames. The base itself is not awaited: the far link plays some 0.9 of the
+    // timer's frames, and the script's clicks are timed for a clean one.)
+    EXPECT_GT(game.private_acks[0 * 2 + 1], 0) << "the host's acknowledgements of the joiner's orders";
+    EXPECT_GT(game.private_acks[1 * 2 + 0], 0) << "the joiner's acknowledgements of the host's orders";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("machine " + std::to_string(i));
+        int lead = 0, resends = 0, failures = 0, lost = -1;
+        ASSERT_EQ(
+            std::sscanf(NetworkLine(game.first + i).c_str(), "network lead %d resends %d failures %d lost %d",
+                        &lead, &resends, &failures, &lost),
+            4)
+            << NetworkLine(game.first + i);
+        EXPECT_EQ(lead, 2);
+        EXPECT_EQ(lost, 0);
+    }
+}
+
+// A program that is no game program, on the machine of two game programs (both at one address, each
+// at a port of the game's list) but at a port outside the list: all through the set-up it asks to join
+// as "Ghost", answers the players' queries as a player of the game, and chats to both, as a
+// datagram of the game would.
+class Stranger {
+  public:
+    Stranger(const std::string& address, uint16_t own_port, std::vector<uint16_t> game_ports)
+        : address_(address), game_ports_(std::move(game_ports)) {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        const sockaddr_in e = At(own_port);
+        EXPECT_EQ(bind(fd_, reinterpret_cast<const sockaddr*>(&e), sizeof e), 0);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Stranger() {
+        stop_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    int Sent() const { return sent_; }
+
+  private:
+    sockaddr_in At(uint16_t port) const {
+        sockaddr_in e = {};
+        e.sin_family = AF_INET;
+        e.sin_port = htons(port);
+        inet_pton(AF_INET, address_.c_str(), &e.sin_addr);
+        return e;
+    }
+    std::vector<uint8_t> Global(const GlobalPacket& packet, uint32_t id) const {
+        std::vector<uint8_t> datagram(platform::kIpxHeaderSize + kGlobalHeaderSize + kGlobalPacketSize, 0);
+        datagram[0] = datagram[1] = 0xFF;
+        datagram[5] = platform::kIpxPacketType;
+        datagram[16] = kIpxGameSocket >> 8;
+        datagram[17] = kIpxGameSocket & 0xFF;
+        uint8_t* data = datagram.data() + platform::kIpxHeaderSize;
+        data[0] = kGlobalMagic & 0xFF;
+        data[1] = kGlobalMagic >> 8;
+        data[2] = kPacketAckWanted;
+        std::memcpy(data + 3, &id, 4);
+        data[17] = kIpxProductId & 0xFF;
+        data[18] = kIpxProductId >> 8;
+        EncodeGlobalPacket(packet, data + kGlobalHeaderSize);
+        return datagram;
+    }
+    void Run() {
+        // The game is named after its host, whose name is the settings file's.
+        const uint32_t game_crc = StringCrc("Noname");
+        GlobalPacket join = MakeGlobalPacket(GlobalCommand::JoinQuery, "Ghost");
+        join.color = 5;
+        GlobalPacket player = MakeGlobalPacket(GlobalCommand::PlayerAnswer, "Ghost");
+        player.color = 5;
+        player.game_crc = game_crc;
+        GlobalPacket game = MakeGlobalPacket(GlobalCommand::GameAnswer, "Ghosts");
+        game.version = 2;
+        game.flags = kGameOpenFlag;
+        GlobalPacket chat = MakeGlobalPacket(GlobalCommand::Message, "Ghost");
+        std::snprintf(chat.text, sizeof chat.text, "boo");
+        chat.game_crc = game_crc;
+        uint32_t id = 0;
+        while (!stop_) {
+            for (const GlobalPacket& packet : {join, player, game, chat}) {
+                for (const uint16_t port : game_ports_) {
+                    const std::vector<uint8_t> datagram = Global(packet, id++);
+                    const sockaddr_in to = At(port);
+                    sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                           sizeof to);
+                    ++sent_;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::string address_;
+    std::vector<uint16_t> game_ports_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> sent_{0};
+    std::thread thread_;
+};
+
+// Two game programs on one machine, each at a port of the game's list, set a game up and play it, once
+// alone and once with a stranger beside them: neither hears it. Each shows the set-up dialog it shows
+// without the stranger, and both play the frames of the game without it.
+TEST_F(NetworkRunTest, AStrangerOutsideTheGamesPortsChangesNothingEitherProgramShowsOrPlays) {
+    constexpr int kSetupCapture = 3990;
+    const auto script = [](const char* joiner) {
+        std::string lines = MultiplayerMenuScript() + NetworkSetupScript(joiner, 201, kStart, 3000);
+        const size_t start = lines.find(std::to_string(kStart) + " ");
+        lines.insert(start == std::string::npos ? lines.size() : start,
+                     std::to_string(kSetupCapture) + " capture setup.png\n");
+        return lines + std::to_string(kQuit) + " quit\n";
+    };
+    const std::vector<uint16_t> ports = FreeUdpPorts(5);
+    // Game g's programs stand at 127.0.0.(2 + g), at ports 2g and 2g + 1 of the list; the stranger at
+    // port 4.
+    const auto settings = [&](int g) {
+        return std::vector<std::string>{
+            std::string("KORVALD_CLOCK=") + clock_, "KORVALD_IPX_ADDRESS=" + Address(g),
+            "KORVALD_IPX_PEERS=", "KORVALD_IPX_PORTS=" + PortList({ports[2 * g], ports[2 * g + 1]})};
+    };
+    for (int g = 0; g < 2; ++g) {
+        ShareClock(2);
+        programs_.Start(settings(g), script(nullptr));
+        programs_.Start(settings(g), script("two"));
+    }
+    // The stranger goes to the second game's programs.
+    Stranger stranger(Address(1), ports[4], {ports[2], ports[3]});
+    ASSERT_TRUE(programs_.WaitAll(120));
+    ExpectCleanEnds(0, 4);
+    EXPECT_GT(stranger.Sent(), 100);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "host" : "joiner");
+        platform::IndexedImage clean, visited;
+        std::string error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(i) + "/setup.png", clean, &error)) << error;
+        ASSERT_TRUE(platform::ReadPngFile(programs_.Folder(2 + i) + "/setup.png", visited, &error)) << error;
+        EXPECT_EQ(visited.pixels, clean.pixels);
+        // The same frames as the game without the stranger (the last few may differ in number: each
+        // game leaves at the same tick, a frame more or less played by then).
+        ExpectSameFrames({Log(i), Log(2 + i)}, (kQuit - kStart) / 4 - 200);
+        ExpectEndsTogether({Log(i), Log(2 + i)});
+        EXPECT_EQ(NetworkLine(2 + i), NetworkLine(i));
+    }
+    ExpectSameFrames({Log(0), Log(1)}, (kQuit - kStart) / 4 - 200);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interface/multiplayer_settings.h"
 #include "multiplayer/net_setup_driver.h"
 #include "tests/support/file_fixture.h"
+#include "tests/support/loopback_machines.h"
 #include "world/game_session.h"
 #include "world/scenario.h"
 
@@ -230,13 +232,27 @@ class ScriptedDialogs : public NetSetupDialogs {
         : joins_(std::move(joins)), hosts_(std::move(hosts)), state_(state) {}
     int JoinDialog() override {
         seen_in_setup.push_back(state_.Connection.InNetSetup && !state_.StealthMode);
+        Opened();
         return joins_[calls_join_++];
     }
-    bool HostDialog() override { return hosts_[calls_host_++]; }
+    bool HostDialog() override {
+        Opened();
+        return hosts_[calls_host_++];
+    }
+    // With a manager given: the global channel's retry delay and time-out as each dialog opens; each
+    // dialog leaves the timing of a round trip of 0 behind, as one that measured nothing does.
+    IpxManager* manager = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> timings;
     std::vector<bool> seen_in_setup;
     size_t calls_join_ = 0, calls_host_ = 0;
 
   private:
+    void Opened() {
+        if (!manager) return;
+        timings.emplace_back(manager->GlobalConnection()->RetryDelay(),
+                             manager->GlobalConnection()->TimeOut());
+        manager->IpxSetTiming(2, -1, 0);
+    }
     std::vector<int> joins_;
     std::vector<bool> hosts_;
     const MultiplayerState& state_;
@@ -259,6 +275,16 @@ TEST_F(MultiplayerSettingsFile, TheSetupDriverRunsTheDialogsInTurnAndSavesAStart
     EXPECT_FALSE(Multiplayer.Connection.InNetSetup);
     EXPECT_EQ(MultiplayerCredits, 4321);
     EXPECT_FALSE(ReadHostFile("KORVALD.INI").empty());
+
+    // Each dialog opens on the set-up's timing, whatever the one before it left behind.
+    LoopbackMachines machine(1);
+    auto own_manager = MakeGameIpxManager(machine.Driver(0));
+    ASSERT_TRUE(own_manager->IpxManagerInit());
+    NetworkGame own_game(*own_manager, Multiplayer, screen);
+    ScriptedDialogs turns({1, 1, 0}, {false, false}, Multiplayer);
+    turns.manager = own_manager.get();
+    EXPECT_TRUE(NetSetupDriver(own_game, turns));
+    EXPECT_EQ(turns.timings, (std::vector<std::pair<int32_t, int32_t>>(5, {30, 600})));
 
     // A cancelled setup saves nothing.
     std::filesystem::remove(HostPath("KORVALD.INI"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,93 @@ TEST_F(NetSetupTest, OptionsReachTheJoinersAndOnlyTheHostStartsTheGame) {
         std::sort(heard.begin(), heard.end());
         EXPECT_EQ(heard, others) << i;
     }
+}
+
+// The network may bring the host's options before its "Join!", and its "GO!" before the options: the
+// joiner takes the options it was sent whatever comes first, starts only with them, and leaves as
+// refused (text 270's state) when they never come, rather than play a game of its own options.
+TEST_F(NetSetupTest, AJoinerTakesTheHostsOptionsWhateverComesFirstAndNeverStartsWithoutThem) {
+    HostAndLook(2);
+    // Machine 0 answers by hand from here on, in the order a network may bring its messages.
+    net_[0].host.reset();
+    const auto send = [&](int to, const GlobalPacket& packet) {
+        net_[0].game->Send(packet, true, net_.AddressOf(to));
+    };
+    // Rounds of the joiners' dialogs, machine 0's channel serviced in each.
+    const auto until = [&](const std::function<bool()>& done, int most = 600) {
+        return net_.RoundsUntil(
+            [&] {
+                net_[0].manager->IpxService();
+                return done();
+            },
+            most);
+    };
+    GlobalPacket options = MakeGlobalPacket(GlobalCommand::GameOptions, "");
+    options.scenario = 5;
+    options.credits = 4321;
+    options.unit_count = 7;
+    options.tech_level = 3;
+    options.seed = 777;
+    GlobalPacket accept = MakeGlobalPacket(GlobalCommand::JoinAnswer, "Host");
+    accept.color = 4;
+    GlobalPacket go = MakeGlobalPacket(GlobalCommand::Go, "");
+    go.frame_lead = 3;
+
+    // Joiner 1: the options before the answer.
+    ASSERT_EQ(Join(1).Join(), 0);
+    send(1, options);
+    until([] { return false; }, 10);
+    EXPECT_EQ(Join(1).State(), JoinState::Asked);
+    EXPECT_NE(net_[1].state.Credits, 4321);
+    send(1, accept);
+    ASSERT_TRUE(until([&] { return Join(1).State() == JoinState::Accepted; }));
+    EXPECT_TRUE(Join(1).OptionsReceived());
+    EXPECT_EQ(net_[1].state.Credits, 4321);
+    EXPECT_EQ(net_[1].state.RandomSeed, 777u);
+    EXPECT_EQ(net_[1].state.Connection.ScenarioIndex, 2);
+
+    // Joiner 2: the answer, then "GO!" before the options: it waits for them, then starts.
+    ASSERT_EQ(Join(2).Join(), 0);
+    send(2, accept);
+    ASSERT_TRUE(until([&] { return Join(2).State() == JoinState::Accepted; }));
+    send(2, go);
+    until([] { return false; }, 60);
+    EXPECT_EQ(Join(2).State(), JoinState::Accepted);
+    EXPECT_FALSE(Join(2).OptionsReceived());
+    send(2, options);
+    ASSERT_TRUE(until([&] { return Join(2).State() == JoinState::Starting; }));
+    EXPECT_EQ(net_[2].state.RandomSeed, 777u);
+    EXPECT_EQ(FrameLead, 3);
+
+    // Joiner 1 again, in a game whose options never come after its "GO!": it is not started.
+    ASSERT_FALSE(Join(1).Cancel());
+    ASSERT_TRUE(until([&] { return !Join(1).Games().empty(); }));
+    ASSERT_EQ(Join(1).Join(), 0);
+    send(1, accept);
+    ASSERT_TRUE(until([&] { return Join(1).State() == JoinState::Accepted; }));
+    EXPECT_FALSE(Join(1).OptionsReceived());
+    send(1, go);
+    ASSERT_TRUE(until([&] { return Join(1).State() != JoinState::Accepted; }, 1000));
+    EXPECT_EQ(Join(1).State(), JoinState::Refused);
+    EXPECT_EQ(net_[1].state.Connection.GameName[0], 0);
+}
+
+// The host's channel may be full when a player asks to join (several join at once, or messages wait
+// for a player that does not answer): its answer and the options still reach the player once there is
+// room.
+TEST_F(NetSetupTest, TheHostsAnswerAndOptionsReachAJoinerThoughItsSendQueueWasFull) {
+    HostAndLook(1);
+    // Ten messages for a machine that is not there fill the host's send queue until their time-out.
+    const uint8_t network[4] = {};
+    const uint8_t nobody[6] = {127, 0, 0, 99, 0x40, 0x00};
+    for (int i = 0; i < 10; ++i)
+        net_[0].game->Send(MakeGlobalPacket(GlobalCommand::Ping, ""), true, IpxAddress(network, nobody));
+    ASSERT_FALSE(
+        net_[0].game->Send(MakeGlobalPacket(GlobalCommand::Ping, ""), true, IpxAddress(network, nobody)));
+    ASSERT_EQ(Join(1).Join(), 0);
+    ASSERT_TRUE(net_.RoundsUntil(
+        [&] { return Join(1).State() == JoinState::Accepted && Join(1).OptionsReceived(); }, 2000));
+    EXPECT_EQ(net_[1].state.RandomSeed, net_[0].state.RandomSeed);
 }
 
 TEST_F(NetSetupTest, AJoinerWithoutTheScenarioSignsOff) {

@@ -20,8 +20,8 @@ sockaddr_in Loopback(uint16_t port) {
 
 }  // namespace
 
-RawUdp::RawUdp() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-    sockaddr_in address = Loopback(0);
+RawUdp::RawUdp(uint16_t port) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    sockaddr_in address = Loopback(port);
     ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
 }
 

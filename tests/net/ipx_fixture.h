@@ -6,10 +6,11 @@
 
 #include "tests/support/free_ports.h"
 
-// A plain UDP socket on loopback that sends raw datagrams to a port.
+// A plain UDP socket on loopback that sends raw datagrams to a port, from a port of the game's list
+// (a driver hears nothing from a port outside it).
 class RawUdp {
   public:
-    RawUdp();
+    explicit RawUdp(uint16_t port);
     ~RawUdp();
     RawUdp(const RawUdp&) = delete;
     RawUdp& operator=(const RawUdp&) = delete;

@@ -14,6 +14,7 @@
 #include "platform/ipx_driver.h"
 #include "platform/settings.h"
 #include "tests/net/ipx_fixture.h"
+#include "tests/support/free_ports.h"
 #include "tests/support/loopback_machines.h"
 #include "tests/support/tick_clock.h"
 
@@ -138,7 +139,7 @@ TEST_F(IpxReachTest, DatagramsFromOutsideTheReachAreIgnored) {
     const Case cases[] = {
         {"127.0.0.9", 0, false},  // no peer of machine 0
         {"127.0.0.3", 0, false},  // a peer's address, but not its port
-        {"127.0.0.2", 0, true},   // machine 0's own address: a program beside it
+        {"127.0.0.2", 0, false},  // machine 0's own address, a port outside the game's list
     };
     uint8_t id = 0;
     for (const Case& c : cases) {
@@ -147,6 +148,45 @@ TEST_F(IpxReachTest, DatagramsFromOutsideTheReachAreIgnored) {
         from.SendTo(target, machines_.Port(), GlobalDatagram(id++));
         ServiceAll(2);
         EXPECT_EQ(Heard(0).size(), c.heard ? 1u : 0u) << c.address << ":" << c.port;
+    }
+}
+
+// On its own address a machine hears the game programs beside it, each at a port of the game's list,
+// and no other program: one at a port outside the list is a stranger, whatever it sends.
+TEST(IpxReach, OnTheOwnAddressOnlyThePortsOfTheListAreHeard) {
+    const std::vector<uint16_t> ports = FreeUdpPorts(3);
+    platform::SetSetting("IPX_PORTS", PortList({ports[0], ports[1]}));
+    platform::SetSetting("IPX_ADDRESS", "127.0.0.2");
+    platform::IpxDriver driver;
+    platform::SetSetting("IPX_ADDRESS", "");
+    platform::SetSetting("IPX_PORTS", "");
+    ASSERT_EQ(driver.OpenSocket(kIpxGameSocket), platform::kIpxOk);
+    ASSERT_EQ(driver.LocalNode()[4] << 8 | driver.LocalNode()[5], ports[0]);
+    uint8_t header[30], data[64];
+    platform::IpxEcb listen;
+    listen.socket = kIpxGameSocket;
+    listen.fragment_count = 2;
+    listen.fragments[0] = {header, 30};
+    listen.fragments[1] = {data, sizeof data};
+    const uint8_t datagram_data[] = {'g', 'a', 'm', 'e'};
+    Bytes datagram = IpxDatagram(Bytes(datagram_data, datagram_data + 4));
+    datagram[16] = kIpxGameSocket >> 8;
+    datagram[17] = kIpxGameSocket & 0xFF;
+    struct Case {
+        uint16_t port;
+        bool heard;
+    };
+    for (const Case c : {Case{ports[2], false}, Case{ports[1], true}}) {
+        ASSERT_EQ(driver.Listen(&listen), platform::kIpxOk);
+        SocketAt from("127.0.0.2", c.port);
+        ASSERT_TRUE(from.Bound());
+        from.SendTo("127.0.0.2", ports[0], datagram);
+        for (int i = 0; i < 50 && listen.in_use; ++i) {
+            usleep(1000);
+            driver.Relinquish();
+        }
+        EXPECT_EQ(listen.in_use == 0, c.heard) << c.port;
+        driver.CancelEvent(&listen);
     }
 }
 

@@ -21,7 +21,8 @@ using Bytes = std::vector<uint8_t>;
 class IpxTest : public testing::Test {
   protected:
     void SetUp() override {
-        ports_ = FreeUdpPorts(3);
+        // The three machines take the first three ports; the raw sender stands at the fourth.
+        ports_ = FreeUdpPorts(4);
         platform::SetSetting("IPX_PORTS", PortList(ports_));
         for (int i = 0; i < 3; ++i) {
             drivers_.push_back(std::make_unique<platform::IpxDriver>());
@@ -193,7 +194,7 @@ TEST_F(IpxTest, PrivateConnectionsDeliverInOrder) {
 
 TEST_F(IpxTest, AnUndrainedRingLosesTheNewestPacketsAndResumesInOrder) {
     ASSERT_TRUE(Manager(0).IpxManagerInit());
-    RawUdp raw;
+    RawUdp raw(ports_[3]);
     for (int i = 0; i < 60; ++i)
         raw.SendTo(PortOf(0), IpxDatagram({0x34, 0x12, 1, static_cast<uint8_t>(i), 0, 0, 0}));
     drivers_[0]->Relinquish();  // the packets arrive; nobody drains the ring
@@ -216,7 +217,7 @@ TEST_F(IpxTest, AnUndrainedRingLosesTheNewestPacketsAndResumesInOrder) {
 
 TEST_F(IpxTest, MalformedDatagramsAreDropped) {
     ASSERT_TRUE(Manager(0).IpxManagerInit());
-    RawUdp raw;
+    RawUdp raw(ports_[3]);
     uint8_t node[6];
     raw.Node(node);
     const uint8_t network[4] = {0, 0, 0, 7};
@@ -261,7 +262,7 @@ TEST_F(IpxTest, MalformedDatagramsAreDropped) {
 // time.
 TEST_F(IpxTest, TheBackgroundPassReadsTheSocketAfterAWaitOrASend) {
     ASSERT_TRUE(Manager(0).IpxManagerInit());
-    RawUdp raw;
+    RawUdp raw(ports_[3]);
     uint8_t node[6];
     raw.Node(node);
     const uint8_t network[4] = {};
@@ -360,7 +361,7 @@ TEST_F(IpxTest, GlobalMessagesAreAcknowledgedAsTheyComeAndReadOnceInArrivalOrder
 // message (the sender's program started over and counts its ids from 0 again).
 TEST_F(IpxTest, AGlobalMessageSentAgainIsDeliveredOnce) {
     ASSERT_TRUE(Manager(0).IpxManagerInit());
-    RawUdp raw;
+    RawUdp raw(ports_[3]);
     const auto message = [](uint32_t id, const std::string& text) {
         std::vector<uint8_t> packet(kGlobalHeaderSize, 0);
         WritePacketHeader(packet.data(), PacketHeader{kGlobalMagic, kPacketAckWanted, id});
