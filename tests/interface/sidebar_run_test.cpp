@@ -212,14 +212,16 @@ TEST_F(SidebarRun, AnIconsHelpGoesWhenThePointerLeavesTheStrip) {
 }
 
 // The marks of the placement cursor's squares around the pointer at (150, 150), the pointer's own
-// picture left out: the allowed squares' (white) and the refused ones' (red).
+// picture left out: the allowed squares' (white) and the refused ones' (red). The rows above the
+// footprint and the columns right of it are left out too: vehicles drive past above it and the
+// grass on its right has white flowers.
 struct FootprintMarks {
     int allowed = 0, refused = 0;
 };
 FootprintMarks MarksAroundPointer(const platform::IndexedImage& image) {
     FootprintMarks marks;
-    for (int y = 100; y < 180; ++y)
-        for (int x = 90; x < 180; ++x) {
+    for (int y = 110; y < 180; ++y)
+        for (int x = 100; x < 166; ++x) {
             if (x >= 148 && x < 166 && y >= 148 && y < 172) continue;  // the pointer
             const uint8_t pixel = image.pixels[static_cast<size_t>(y * image.width + x)];
             marks.allowed += pixel == 15;
