@@ -135,7 +135,7 @@ class RecordWriter {
     }
     template <class Code, class Pointer, class Field>
     void CodedAs(const Code& coded, const Pointer& /*pointer*/, const Field& field,
-               Reference = Reference::MayBeEmpty) {
+                 Reference = Reference::MayBeEmpty) {
         Put32(field.Save(coded));
     }
     template <class Pointer>
@@ -269,7 +269,8 @@ class RecordReferenceCheck {
         Judge(coded != HouseId::kNone, pointer != nullptr, need);
     }
     template <class Code, class Pointer, class Field>
-    void CodedAs(const Code& coded, const Pointer& pointer, const Field&, Reference need = Reference::MayBeEmpty) {
+    void CodedAs(const Code& coded, const Pointer& pointer, const Field&,
+                 Reference need = Reference::MayBeEmpty) {
         Judge(coded != Code{}, pointer != nullptr, need);
     }
     template <class Pointer>

@@ -75,7 +75,8 @@ bool WorldIsSound() {
     }
     for (int32_t i = 0; i < TeamPool.LiveCount(); ++i) {
         const Team* team = TeamPool.LiveObjectAt(i);
-        if (team->type == nullptr || team->house == nullptr || HouseAt(team->house->Id()) == nullptr) return false;
+        if (team->type == nullptr || team->house == nullptr || HouseAt(team->house->Id()) == nullptr)
+            return false;
     }
     return true;
 }

@@ -139,7 +139,8 @@ TEST_F(BadInputRunTest, ADamagedSavedGameIsRefusedBeforeItCanCrashTheGame) {
     const std::string saved = ReadTextFile(made);
     ASSERT_GT(saved.size(), 20000u);
     const auto u32 = [&saved](size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(saved[at]) | static_cast<uint8_t>(saved[at + 1]) << 8 |
+        return static_cast<uint32_t>(static_cast<uint8_t>(saved[at]) |
+                                     static_cast<uint8_t>(saved[at + 1]) << 8 |
                                      static_cast<uint8_t>(saved[at + 2]) << 16 |
                                      static_cast<uint32_t>(static_cast<uint8_t>(saved[at + 3])) << 24);
     };
@@ -166,9 +167,9 @@ TEST_F(BadInputRunTest, ADamagedSavedGameIsRefusedBeforeItCanCrashTheGame) {
         uint32_t value;
     };
     const Case cases[] = {
-        {"no_team_type", team + 12, 0},                  // the team's type, as no Target
-        {"team_side_past_the_sides", team + 16, 10},     // one past the last side
-        {"logic_list_twice", logic + 8, u32(logic + 4)}, // its second entry the first again
+        {"no_team_type", team + 12, 0},                   // the team's type, as no Target
+        {"team_side_past_the_sides", team + 16, 10},      // one past the last side
+        {"logic_list_twice", logic + 8, u32(logic + 4)},  // its second entry the first again
     };
     const std::string script =
         "30 key up\n32 key up\n34 key up\n36 key up\n40 key enter\n120 click left 130 162\n"
@@ -185,10 +186,12 @@ TEST_F(BadInputRunTest, ADamagedSavedGameIsRefusedBeforeItCanCrashTheGame) {
         std::ofstream(Folder(c.name) + "/SAVEGAME.000", std::ios::binary) << damaged;
         const Outcome load = Run(c.name, script);
         EXPECT_EQ(load.code, 0) << load.output;
-        EXPECT_NE(load.output.find("The saved mission could not be loaded."), std::string::npos) << load.output;
+        EXPECT_NE(load.output.find("The saved mission could not be loaded."), std::string::npos)
+            << load.output;
         EXPECT_EQ(ReadTextFile(Folder(c.name) + "/SAVEGAME.000"), damaged);
         // The main menu again, where the good file showed its mission.
-        EXPECT_TRUE(ReadTextFile(Folder(c.name) + "/AFTER.PNG") != ReadTextFile(Folder("good") + "/AFTER.PNG"));
+        EXPECT_TRUE(ReadTextFile(Folder(c.name) + "/AFTER.PNG") !=
+                    ReadTextFile(Folder("good") + "/AFTER.PNG"));
     }
 }
 

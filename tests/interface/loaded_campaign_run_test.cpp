@@ -173,8 +173,8 @@ class LoadedCampaignRunTest : public RunFolderTest {
     }
     // The capture is the screen of `side`'s campaign: it looks more like that campaign's own screen
     // than like the other's.
-    static void ExpectCampaignsScreen(const std::string& capture, const std::string& own, const std::string& other,
-                                      const std::string& what) {
+    static void ExpectCampaignsScreen(const std::string& capture, const std::string& own,
+                                      const std::string& other, const std::string& what) {
         const platform::IndexedImage shown = Picture(capture);
         EXPECT_GT(DistinctColours(capture), 3) << what << " is blank";
         EXPECT_LT(Differing(shown, Picture(own)), Differing(shown, Picture(other))) << what;
@@ -200,7 +200,8 @@ TEST_F(LoadedCampaignRunTest, ALoadedFirstMissionGoesOnWithItsOwnCampaign) {
         own_census[side] = ReadPlayerCensus(ReadTextFile(programs.Log(own[side])));
     }
     // The two campaigns differ where the tests below tell them apart.
-    EXPECT_NE(ReadTextFile(Shot(programs, own[0], "territory")), ReadTextFile(Shot(programs, own[1], "territory")));
+    EXPECT_NE(ReadTextFile(Shot(programs, own[0], "territory")),
+              ReadTextFile(Shot(programs, own[1], "territory")));
 
     struct Case {
         int side;
@@ -211,7 +212,8 @@ TEST_F(LoadedCampaignRunTest, ALoadedFirstMissionGoesOnWithItsOwnCampaign) {
     std::vector<Case> cases;
     for (int side = 0; side < 2; ++side) {
         for (const bool inside_other : {false, true}) {
-            for (const Then then : {Then::Win, Then::RestartSaveLoadAbort}) cases.push_back({side, inside_other, then});
+            for (const Then then : {Then::Win, Then::RestartSaveLoadAbort})
+                cases.push_back({side, inside_other, then});
         }
     }
     for (Case& c : cases) {
@@ -223,8 +225,10 @@ TEST_F(LoadedCampaignRunTest, ALoadedFirstMissionGoesOnWithItsOwnCampaign) {
     ASSERT_TRUE(programs.WaitAll(kRunSeconds)) << "a run did not end by itself";
 
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "faction " << c.side << (c.inside_other ? ", loaded in the other's game" : ", loaded from the menu")
-                                        << (c.then == Then::Win ? ", won" : ", restarted"));
+        SCOPED_TRACE(testing::Message()
+                     << "faction " << c.side
+                     << (c.inside_other ? ", loaded in the other's game" : ", loaded from the menu")
+                     << (c.then == Then::Win ? ", won" : ", restarted"));
         ASSERT_EQ(programs.Code(c.run), 0) << programs.Output(c.run);
         const int mine = own[c.side];
         const int others = own[1 - c.side];

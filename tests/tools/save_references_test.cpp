@@ -134,8 +134,8 @@ FileMap MapFile(const Bytes& file) {
         list = p;
         p += 4 + 4 * size_t{U32At(file, p)};
     }
-    p += 4 + 48;                                // the score
-    p += 9 + 5 * size_t{U32At(file, p + 5)};    // the base plan
+    p += 4 + 48;                              // the score
+    p += 9 + 5 * size_t{U32At(file, p + 5)};  // the base plan
     map.selection = p + 4 + 4 + 4 + 14 + 14;  // after the player, scenario, frame and two movie names
     return map;
 }
@@ -245,10 +245,11 @@ Target FreeSlotOf(TargetKind kind) {
 std::vector<Damage> DamageOf(ReferenceLayout::Code code, TargetKind kind, Target other) {
     switch (code) {
         case ReferenceLayout::Code::Target:
-            return {{"none", kNoTarget},
-                    {"an empty slot", FreeSlotOf(kind)},
-                    {"one past its pool", MakeTarget(kind, static_cast<uint32_t>(PoolOfKind(kind)->Capacity()))},
-                    {"another kind", other}};
+            return {
+                {"none", kNoTarget},
+                {"an empty slot", FreeSlotOf(kind)},
+                {"one past its pool", MakeTarget(kind, static_cast<uint32_t>(PoolOfKind(kind)->Capacity()))},
+                {"another kind", other}};
         case ReferenceLayout::Code::Side: {
             int32_t absent = 0;
             while (absent < kHouseTypeCount && HouseAt(HouseIdOf(absent)) != nullptr) ++absent;
@@ -258,7 +259,8 @@ std::vector<Damage> DamageOf(ReferenceLayout::Code code, TargetKind kind, Target
         }
         case ReferenceLayout::Code::FactoryNumber: {
             int32_t index = 0;
-            while (index < FactoryPool.Capacity() && FactoryPool.SlotInUse(static_cast<uint32_t>(index))) ++index;
+            while (index < FactoryPool.Capacity() && FactoryPool.SlotInUse(static_cast<uint32_t>(index)))
+                ++index;
             return {{"none", 0},
                     {"an empty slot", static_cast<uint32_t>(index + 1)},
                     {"one past its pool", static_cast<uint32_t>(FactoryPool.Capacity() + 1)}};
@@ -290,15 +292,36 @@ TEST_F(SaveReferences, EveryDamagedReferenceIsRefusedOrPlaysOnSoundly) {
     ASSERT_GT(TeamPool.LiveCount(), 0);
     ASSERT_GT(FactoryPool.LiveCount(), 0);
     const std::vector<Pool> pools = {
-        {"Team", 2, ReferenceFields(*TeamPool.LiveObjectAt(0)), {{K::TeamType, terrain}, none, {K::Infantry, terrain}}},
+        {"Team",
+         2,
+         ReferenceFields(*TeamPool.LiveObjectAt(0)),
+         {{K::TeamType, terrain}, none, {K::Infantry, terrain}}},
         {"Trigger", 3, ReferenceFields(*TriggerPool.LiveObjectAt(0)), {{K::TeamType, terrain}}},
-        {"Aircraft", 4, ReferenceFields(*AircraftPool.LiveObjectAt(0)), {next, attached_trigger, combat, cargo, team}},
-        {"Anim", 5, ReferenceFields(*AnimPool.LiveObjectAt(0)), {next, attached_trigger, {K::Building, trigger}}},
-        {"Building", 6, ReferenceFields(*BuildingPool.LiveObjectAt(0)), {next, attached_trigger, combat, cargo, none}},
-        {"Bullet", 7, ReferenceFields(*BulletPool.LiveObjectAt(0)), {next, attached_trigger, {K::Unit, trigger}}},
-        {"Infantry", 8, ReferenceFields(*InfantryPool.LiveObjectAt(0)), {next, attached_trigger, combat, cargo, team}},
+        {"Aircraft",
+         4,
+         ReferenceFields(*AircraftPool.LiveObjectAt(0)),
+         {next, attached_trigger, combat, cargo, team}},
+        {"Anim",
+         5,
+         ReferenceFields(*AnimPool.LiveObjectAt(0)),
+         {next, attached_trigger, {K::Building, trigger}}},
+        {"Building",
+         6,
+         ReferenceFields(*BuildingPool.LiveObjectAt(0)),
+         {next, attached_trigger, combat, cargo, none}},
+        {"Bullet",
+         7,
+         ReferenceFields(*BulletPool.LiveObjectAt(0)),
+         {next, attached_trigger, {K::Unit, trigger}}},
+        {"Infantry",
+         8,
+         ReferenceFields(*InfantryPool.LiveObjectAt(0)),
+         {next, attached_trigger, combat, cargo, team}},
         {"Terrain", 12, ReferenceFields(*TerrainPool.LiveObjectAt(0)), {next, attached_trigger}},
-        {"Unit", 13, ReferenceFields(*UnitPool.LiveObjectAt(0)), {next, attached_trigger, combat, cargo, team}},
+        {"Unit",
+         13,
+         ReferenceFields(*UnitPool.LiveObjectAt(0)),
+         {next, attached_trigger, combat, cargo, team}},
         {"Factory", 14, ReferenceFields(*FactoryPool.LiveObjectAt(0)), {{K::Unit, trigger}, none}},
     };
 
@@ -317,15 +340,16 @@ TEST_F(SaveReferences, EveryDamagedReferenceIsRefusedOrPlaysOnSoundly) {
     };
     std::vector<Case> cases = {{"nothing", saved, false}};
     for (const Pool& pool : pools) {
-        ASSERT_EQ(pool.fields.size(), pool.kinds.size()) << pool.name << ": a reference field the table lacks";
+        ASSERT_EQ(pool.fields.size(), pool.kinds.size())
+            << pool.name << ": a reference field the table lacks";
         ASSERT_GT(U32At(saved, map.pools[pool.block]), 0u) << pool.name;
         const size_t record = map.pools[pool.block] + 4 + 8;  // the first record, after its slot and size
         for (size_t f = 0; f < pool.fields.size(); ++f) {
             const auto [kind, other] = pool.kinds[f];
             const ReferenceLayout::Code code = pool.fields[f].code;
             for (const Damage& damage : DamageOf(code, kind, other)) {
-                Case c{std::string(pool.name) + " field " + std::to_string(f) + " set to " + damage.what, saved,
-                       std::strcmp(damage.what, "none") != 0};
+                Case c{std::string(pool.name) + " field " + std::to_string(f) + " set to " + damage.what,
+                       saved, std::strcmp(damage.what, "none") != 0};
                 PutU32(c.file, record + pool.fields[f].at, damage.value);
                 cases.push_back(std::move(c));
             }
