@@ -39,7 +39,8 @@
 
 // A saved game of a real mission with a record of every kind, damaged one reference at a time: each
 // reference field of one record of every pool set to none, to an empty slot, to one past its pool and
-// to an object of another kind, and each list made to name one object twice. A load either refuses the
+// to an object of another kind, each list made to name one object twice, and an object on the map
+// put past its edge. A load either refuses the
 // file, leaving it as it was, or the game plays on for 3,000 frames with every list naming only live
 // objects.
 
@@ -360,6 +361,15 @@ TEST_F(SaveReferences, EveryDamagedReferenceIsRefusedOrPlaysOnSoundly) {
         if (c.what == "Team field 0 set to none" || c.what == "Team field 1 set to none" ||
             c.what == "Factory field 1 set to none")
             c.must_refuse = true;
+    }
+    // An object on the map whose coordinate names no cell of it (past the east edge): found by the
+    // fuzz target, where a soldier standing there wrote past the cells when it stopped.
+    for (const auto& [name, block] : {std::pair{"Infantry", 8}, std::pair{"Unit", 13}}) {
+        const size_t record = map.pools[block] + 4 + 8;
+        ASSERT_EQ(saved[record + 9] & ObjectFlag::kOffMap, 0) << name << " is on the map";
+        Case c{std::string(name) + " standing past the map's edge", saved, true};
+        PutU32(c.file, record, (U32At(saved, record) & 0xFFFF0000u) | 0x4280u);
+        cases.push_back(std::move(c));
     }
     const char* const kLists[] = {"the logic list", "draw layer 0", "draw layer 1", "draw layer 2"};
     for (int32_t i = 0; i < 4; ++i) {
