@@ -142,7 +142,7 @@ class Building final : public CombatObject {
     static void RecordFields(Io& io, Self& self) {
         CombatObject::RecordFields(io, self);
         io.U32(self.type, TypeIdField<BuildingTypeAt, kBuildingTypeCount>{});
-        io.U32(self.coded_factory, FactoryNumberField{});
+        io.CodedAs(self.coded_factory, self.factory, FactoryNumberField{});
         io.U8(self.design_side);
         io.U8(self.building_flags);
         CountdownFields(io, self.countdown);

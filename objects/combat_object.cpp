@@ -560,13 +560,19 @@ bool MissionInRange(Mission mission) {
     return id >= -1 && id < kMissionCount;
 }
 
+// An object on the map stands in one of its cells: its coordinate names a cell of the 64 × 64 map.
+bool StandsOnTheMap(const CombatObject& object) {
+    return object.IsOffMap() || (CoordX(object.coord) >> 8 < 64 && CoordY(object.coord) >> 8 < 64);
+}
+
 }  // namespace
 
 bool CombatLevelsInRange(const CombatObject& object, Target coded_next, Target coded_trigger,
                          Target coded_contact) {
-    return RecordHouseInRange(IndexOf(object.owner)) && MissionInRange(object.mission) &&
-           MissionInRange(object.suspended_mission) && MissionInRange(object.queued_mission) &&
-           RecordTargetInRange(object.target) && RecordTargetInRange(object.suspended_target) &&
-           RecordTargetInRange(object.coded_cargo) && RecordTargetInRange(coded_next) &&
-           RecordTargetOfKind(coded_trigger, TargetKind::Trigger) && RecordTargetInRange(coded_contact);
+    return RecordHouseInRange(IndexOf(object.owner)) && StandsOnTheMap(object) &&
+           MissionInRange(object.mission) && MissionInRange(object.suspended_mission) &&
+           MissionInRange(object.queued_mission) && RecordTargetInRange(object.target) &&
+           RecordTargetInRange(object.suspended_target) && RecordTargetInRange(object.coded_cargo) &&
+           RecordTargetInRange(coded_next) && RecordTargetOfKind(coded_trigger, TargetKind::Trigger) &&
+           RecordTargetInRange(coded_contact);
 }

@@ -317,8 +317,9 @@ void DrawCloaked(const CombatObject& object, const uint8_t* shape, int32_t frame
                  int32_t window);
 
 // The fields of the object, mission, radio and combat levels of a record just read that index
-// something later: the owner, the missions, the targets and the coded pointers (the next link, the
-// trigger, the radio contact, the first passenger). The coded pointers are protected members of the
-// levels, so the derived reader passes them in.
+// something later: the owner, the coordinate of an object on the map (a cell of the map), the
+// missions, the targets and the coded pointers (the next link, the trigger, the radio contact, the
+// first passenger). The coded pointers are protected members of the levels, so the derived reader
+// passes them in.
 bool CombatLevelsInRange(const CombatObject& object, Target coded_next, Target coded_trigger,
                          Target coded_contact);

@@ -16,26 +16,23 @@ Factory::Factory()
       balance(0),
       product(nullptr),
       special_item(0),
-      house(nullptr) {}
+      house(nullptr),
+      coded_product(kNoTarget),
+      coded_house(HouseId::kNone) {}
 
-uint32_t Factory::ProductField::Save(const GameObject* product) {
-    return product != nullptr ? product->AsTarget() : kNoTarget;
+bool Factory::FinishRecord(const RecordReader& reader) const {
+    return !reader.Refused() && stage <= kFactoryStages && IndexOf(coded_house) >= -1 &&
+           IndexOf(coded_house) < kHouseTypeCount;
 }
 
-bool Factory::ProductField::Load(uint32_t target, GameObject*& product) {
-    const auto coded = static_cast<Target>(target);
-    product = coded != kNoTarget ? TargetToObject(coded) : nullptr;
-    return true;
+void Factory::EncodePointers() {
+    coded_product = product != nullptr ? product->AsTarget() : kNoTarget;
+    coded_house = house != nullptr ? house->Id() : HouseId::kNone;
 }
 
-uint32_t Factory::HouseField::Save(const House* house) {
-    return house != nullptr ? static_cast<uint32_t>(IndexOf(house->Id())) : 0xFFFFFFFFu;
-}
-
-bool Factory::HouseField::Load(uint32_t id, House*& house) {
-    const auto owner = static_cast<int32_t>(id);
-    house = owner == -1 ? nullptr : HouseAt(HouseIdOf(owner));
-    return owner == -1 || (owner >= 0 && owner < kHouseTypeCount);
+void Factory::DecodePointers() {
+    product = TargetToObject(coded_product);
+    house = HouseAt(coded_house);
 }
 
 Factory* AllocateFactory() {

@@ -42,17 +42,10 @@ struct Factory {
     bool Has(uint8_t flag) const { return (flags & flag) != 0; }
     void Set(uint8_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
 
-    // The product as its Target. The product is read after the factories: one that is not there
-    // (yet) is looked up again by the saved game's pointer pass, so only its slot is resolved here.
-    struct ProductField {
-        static uint32_t Save(const GameObject* product);
-        static bool Load(uint32_t target, GameObject*& product);
-    };
-    // The side as its HouseType id, all ones for none; an id outside the table refuses the record.
-    struct HouseField {
-        static uint32_t Save(const House* house);
-        static bool Load(uint32_t id, House*& house);
-    };
+    // While pointers are coded for a saved game: the product's Target (0 none) and the side's
+    // HouseType id (all ones for none in the file).
+    Target coded_product;
+    HouseIdByte coded_house;
 
     // The 28-byte record.
     template <class Io, class Self>
@@ -62,16 +55,14 @@ struct Factory {
         io.Zero(3);
         io.U32(self.balance);
         io.Zero(4);
-        io.U32(self.product, ProductField{});
+        io.Coded(self.coded_product, self.product);
         io.U32(self.special_item);
-        io.U32(self.house, HouseField{});
+        io.Coded(self.coded_house, self.house, Reference::MustName);
     }
     // Refuses a stage past the last one or a side outside the table.
-    bool FinishRecord(const RecordReader& reader) const {
-        return !reader.Refused() && stage <= kFactoryStages;
-    }
-    void EncodePointers() {}
-    void DecodePointers() {}
+    bool FinishRecord(const RecordReader& reader) const;
+    void EncodePointers();
+    void DecodePointers();
 };
 
 inline TypedPool<Factory>& FactoryPool = TheObjects.factories;

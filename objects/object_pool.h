@@ -229,6 +229,16 @@ class TypedPool : public ObjectPool {
     // capacity, an index past the capacity or of a slot already taken, a record of the wrong size, or a
     // record the class refuses; the elements read so far stay live.
     bool LoadPool(RecordStream& stream);
+    // True when every live element's references, once decoded, are sound (RecordReferencesSound); a
+    // record that walks its bytes itself has none to judge.
+    bool ReferencesSound() const {
+        if constexpr (DescribedRecord<T>) {
+            for (int32_t i = 0; i < live_list_.Count(); ++i) {
+                if (!RecordReferencesSound(*LiveObjectAt(i))) return false;
+            }
+        }
+        return true;
+    }
     // The pointer coding of every live element, in live-list order.
     void EncodePoolPointers() {
         for (int32_t i = 0; i < live_list_.Count(); ++i) LiveObjectAt(i)->EncodePointers();

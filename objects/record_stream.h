@@ -80,11 +80,19 @@ class MemoryRecordStream : public RecordStream {
 //                     value, `bool Load (uint32_t raw, T&)` sets the member and false refuses the
 //                     record (the reader remembers it: Refused)
 //
+// Once a load has turned the codes back into pointers, every record of every pool is walked once more
+// with a RecordReferenceCheck: a reference whose code names something (not 0, not no side) and whose
+// pointer came back null named an empty slot, an index past its pool or an object of another kind,
+// and one that must name an object names none; either refuses the file.
+//
 // The conversions several records share are below (TypeIdField, LowBitField); a record's own stand
 // in its header. A record's reader then adds the range checks that span fields (objects/saved_record.h)
 // in the class's `bool FinishRecord(const RecordReader&)`, which ReadRecordInto calls once the fields are
 // read: it judges the reader's faults as well, puts right what the record does not hold, and false
 // refuses the record. A class without one accepts a record read whole.
+
+// Whether a reference field of a record may be empty or must name an object.
+enum class Reference : uint8_t { MayBeEmpty, MustName };
 
 // Fills a record buffer field by field from the start. Writes past the end are dropped and remembered.
 class RecordWriter {
@@ -118,15 +126,20 @@ class RecordWriter {
         PutBytes(array, sizeof array);
     }
     template <class Code, class Pointer>
-    void Coded(const Code& coded, const Pointer& /*pointer*/) {
+    void Coded(const Code& coded, const Pointer& /*pointer*/, Reference = Reference::MayBeEmpty) {
         Put32(static_cast<uint32_t>(coded));
     }
     template <class Pointer>
-    void Coded(const HouseIdByte& coded, const Pointer& /*pointer*/) {
+    void Coded(const HouseIdByte& coded, const Pointer& /*pointer*/, Reference = Reference::MayBeEmpty) {
         Put32(static_cast<uint32_t>(IndexOf(coded)));
     }
+    template <class Code, class Pointer, class Field>
+    void CodedAs(const Code& coded, const Pointer& /*pointer*/, const Field& field,
+                 Reference = Reference::MayBeEmpty) {
+        Put32(field.Save(coded));
+    }
     template <class Pointer>
-    void CodedWhole(Target coded, const Pointer& /*pointer*/) {
+    void CodedWhole(Target coded, const Pointer& /*pointer*/, Reference = Reference::MayBeEmpty) {
         Put32(coded);
     }
     void Zero(uint32_t count) { Skip(count); }
@@ -185,17 +198,22 @@ class RecordReader {
         GetBytes(array, sizeof array);
     }
     template <class Code, class Pointer>
-    void Coded(Code& coded, Pointer& pointer) {
+    void Coded(Code& coded, Pointer& pointer, Reference = Reference::MayBeEmpty) {
         coded = static_cast<Code>(Get32());
         pointer = nullptr;
     }
     template <class Pointer>
-    void Coded(HouseIdByte& coded, Pointer& pointer) {
+    void Coded(HouseIdByte& coded, Pointer& pointer, Reference = Reference::MayBeEmpty) {
         coded = HouseIdByte::FromByte(static_cast<uint8_t>(Get32()));
         pointer = nullptr;
     }
+    template <class Code, class Pointer, class Field>
+    void CodedAs(Code& coded, Pointer& pointer, const Field& field, Reference = Reference::MayBeEmpty) {
+        if (!field.Load(Get32(), coded)) refused_ = true;
+        pointer = nullptr;
+    }
     template <class Pointer>
-    void CodedWhole(Target& coded, Pointer& pointer) {
+    void CodedWhole(Target& coded, Pointer& pointer, Reference = Reference::MayBeEmpty) {
         const uint32_t raw = Get32();
         if (raw > 0xFFFFu) refused_ = true;
         coded = static_cast<Target>(raw);
@@ -226,6 +244,57 @@ class RecordReader {
     bool overflowed_ = false;
     bool refused_ = false;
 };
+
+// Walks a record whose pointers have been decoded and judges its references: each code that names
+// something must have come back as an object, and a reference that must name one may not be empty.
+// Every other field kind is passed over.
+class RecordReferenceCheck {
+  public:
+    template <class... Args>
+    void U8(const Args&...) {}
+    template <class... Args>
+    void U16(const Args&...) {}
+    template <class... Args>
+    void U32(const Args&...) {}
+    template <class T>
+    void Bytes(const T&) {}
+    void Zero(uint32_t) {}
+    void PadTo(uint32_t) {}
+    template <class Code, class Pointer>
+    void Coded(const Code& coded, const Pointer& pointer, Reference need = Reference::MayBeEmpty) {
+        Judge(coded != Code{}, pointer != nullptr, need);
+    }
+    template <class Pointer>
+    void Coded(const HouseIdByte& coded, const Pointer& pointer, Reference need = Reference::MayBeEmpty) {
+        Judge(coded != HouseId::kNone, pointer != nullptr, need);
+    }
+    template <class Code, class Pointer, class Field>
+    void CodedAs(const Code& coded, const Pointer& pointer, const Field&,
+                 Reference need = Reference::MayBeEmpty) {
+        Judge(coded != Code{}, pointer != nullptr, need);
+    }
+    template <class Pointer>
+    void CodedWhole(Target coded, const Pointer& pointer, Reference need = Reference::MayBeEmpty) {
+        Judge(coded != Target{}, pointer != nullptr, need);
+    }
+
+    // True when no reference was found wanting.
+    bool Sound() const { return sound_; }
+
+  private:
+    void Judge(bool names, bool found, Reference need) {
+        if ((names && !found) || (need == Reference::MustName && !found)) sound_ = false;
+    }
+    bool sound_ = true;
+};
+
+// True when every reference of a decoded record is sound (see RecordReferenceCheck).
+template <class Record>
+bool RecordReferencesSound(const Record& record) {
+    RecordReferenceCheck check;
+    Record::RecordFields(check, record);
+    return check.Sound();
+}
 
 // The start and duration of a frame countdown, 32 bits each.
 template <class Io, class Countdown>

@@ -42,7 +42,14 @@ seeds=$build/fuzz_seeds
 # on a loaded machine, and such a stall is reported as a timeout of whatever input was running.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-limits=(-timeout=10 -rss_limit_mb=2048 -max_len=70000)
+limits=(-timeout=10 -rss_limit_mb=2048)
+# The longest input of each target: 70,000 bytes, more for the saves of the demo missions.
+max_len_of() {
+  case $1 in
+    fuzz_saved_play) echo 200000 ;;
+    *) echo 70000 ;;
+  esac
+}
 
 # The inputs a second after the corpus was read in (the speed a long run keeps): each report line
 # gives the inputs so far and the inputs a second since the start, so two lines give the time
@@ -69,6 +76,7 @@ run_target() {
   local dict=()
   [ -f "tests/fuzz/$target.dict" ] && dict=("-dict=$PWD/tests/fuzz/$target.dict")
   local status=0
+  local limits=("${limits[@]}" -max_len="$(max_len_of "$target")")
   nice -n 19 "$build/$target" "${length[@]}" "${limits[@]}" -artifact_prefix="$crashes/" \
     -print_final_stats=1 "${dict[@]}" "$work" "$corpus" "$seeds/$target" 2>"$log" || status=1
   {

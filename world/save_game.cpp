@@ -51,10 +51,11 @@ bool SaveHouses(RecordStream& stream) { return HousePool.SavePool(stream); }
 bool LoadHouses(RecordStream& stream) { return HousePool.LoadPool(stream); }
 void EncodeHouses() { HousePool.EncodePoolPointers(); }
 void DecodeHouses() { HousePool.DecodePoolPointers(); }
+bool HouseReferencesSound() { return HousePool.ReferencesSound(); }
 
 void SavedPools(PoolSlot out[kSavedPoolCount]) {
     SavedObjectPools(out);
-    out[0] = {SaveHouses, LoadHouses, EncodeHouses, DecodeHouses};
+    out[0] = {SaveHouses, LoadHouses, EncodeHouses, DecodeHouses, HouseReferencesSound};
 }
 
 // The pointer coding of every pool; the House pool is coded last and decoded first, the others in
@@ -119,12 +120,16 @@ bool ReadTargetList(RecordStream& stream, std::vector<Target>& out) {
     }
     return true;
 }
-// Fills a list with the objects of the Targets; false when one names no live object.
+// Fills a list with the objects of the Targets; false when one names no live object or an object
+// the list already holds (taking an object off a list takes its first entry only, so a second one
+// would outlive the object).
 bool RebuildList(GrowingVector<GameObject*>& list, const std::vector<Target>& targets) {
     list.Clear();
+    std::vector<bool> listed(0x10000, false);
     for (const Target target : targets) {
         GameObject* object = TargetToObject(target);
-        if (object == nullptr || !list.Add(object)) return false;
+        if (object == nullptr || listed[object->AsTarget()] || !list.Add(object)) return false;
+        listed[object->AsTarget()] = true;
     }
     return true;
 }
@@ -405,6 +410,9 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size, GameVersion build) {
     // Every pointer back, and a check that each Target of the map and the lists names a live object.
     GameMap->DecodePointers();
     DecodePools(pools);
+    for (const PoolSlot& pool : pools) {
+        if (!pool.references_sound()) return false;
+    }
     GameMap->RecordOverlapMarks();
     for (const SavedCellObjects& saved : cell_objects) {
         const Cell& cell = GameMap->CellAt(static_cast<CellNumber>(saved.cell));
@@ -447,7 +455,7 @@ bool ReadWorld(MemoryRecordStream& stream, uint32_t size, GameVersion build) {
     std::memcpy(ScoreRecord.bytes, score, kScoreRecordSize);
     // A build whose own files end with the briefing never reads a later build's Action movie name.
     const bool keeps_action = SavedGlobalsLayoutOf(build) == SavedGlobalsLayout::WithActionMovie;
-    RestoreSavedScenario(globals.scenario, globals.has_action && keeps_action);
+    RestoreSavedScenario(globals.scenario, globals.has_action && keeps_action, globals.player_house);
     // Building the scenario's name again draws for a direction or variant the campaign left to chance:
     // the generators are set once more, so that the loaded game draws what the saved one would have.
     restore_generators();

@@ -26,19 +26,21 @@ bool LoadEmptyPool(RecordStream& stream) {
 }
 // Nothing of such a pool holds a pointer.
 void NoPointers() {}
+bool NoReferences() { return true; }
 
 // One of this library's pools: a member of its level's state for the game.
 template <auto& State, auto Member>
 PoolSlot OwnPool() {
     return {[](RecordStream& s) { return (State.*Member).SavePool(s); },
             [](RecordStream& s) { return (State.*Member).LoadPool(s); },
-            [] { (State.*Member).EncodePoolPointers(); }, [] { (State.*Member).DecodePoolPointers(); }};
+            [] { (State.*Member).EncodePoolPointers(); }, [] { (State.*Member).DecodePoolPointers(); },
+            [] { return (State.*Member).ReferencesSound(); }};
 }
 
 }  // namespace
 
 void SavedObjectPools(PoolSlot out[kSavedPoolCount]) {
-    const PoolSlot empty{SaveEmptyPool, LoadEmptyPool, NoPointers, NoPointers};
+    const PoolSlot empty{SaveEmptyPool, LoadEmptyPool, NoPointers, NoPointers, NoReferences};
     out[0] = {};
     out[1] = OwnPool<ThePlans, &PlansState::team_types>();
     out[2] = OwnPool<ThePlans, &PlansState::teams>();

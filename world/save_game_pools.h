@@ -38,6 +38,8 @@ struct PoolSlot {
     bool (*load)(RecordStream&);
     void (*encode)();
     void (*decode)();
+    // After the decoding: true when every reference of every live element names what it should.
+    bool (*references_sound)();
 };
 
 // The fifteen pool blocks in file order: House, TeamType, Team, Trigger, Aircraft, Anim, Building,
@@ -48,9 +50,10 @@ constexpr int32_t kSavedPoolCount = 15;
 void SavedObjectPools(PoolSlot out[kSavedPoolCount]);
 
 // The scenario's state before a save, and back after a load (`has_action` false: the file ends before
-// the Action movie name, and the current one stays).
+// the Action movie name, and the current one stays); `player` is the loaded player's side, whose id
+// becomes the player's faction and chooses the scenario's side letter.
 void GatherSavedScenario(SavedScenarioState& state);
-void RestoreSavedScenario(const SavedScenarioState& state, bool has_action);
+void RestoreSavedScenario(const SavedScenarioState& state, bool has_action, HouseId player);
 // After the records of a load are decoded: the tables the world keeps beside the records (each side's
 // trigger list, each team type's count of live teams) are made again from them, and the links between
 // records checked; false refuses the file.

@@ -38,7 +38,7 @@ void GatherSavedScenario(SavedScenarioState& s) {
     s.briefing[kSavedBriefingSize - 1] = '\0';
 }
 
-void RestoreSavedScenario(const SavedScenarioState& s, bool has_action) {
+void RestoreSavedScenario(const SavedScenarioState& s, bool has_action, HouseId player) {
     ScenarioNumber = static_cast<uint32_t>(s.scenario_number);
     ScenarioDirection = s.direction;
     ScenarioVariant = s.variant;
@@ -55,10 +55,16 @@ void RestoreSavedScenario(const SavedScenarioState& s, bool has_action) {
     }
     std::memcpy(BriefingText, s.briefing, kSavedBriefingSize);
     BriefingText[kSavedBriefingSize - 1] = '\0';
-    // The side follows the player's faction; the name is built again from the numbers.
-    const HouseId faction = PlayerFaction;
-    if (faction == HouseId::kGoodGuy || faction == HouseId::kBadGuy)
-        ScenarioSide = static_cast<int8_t>(IndexOf(faction));
+    // The campaign is the loaded player's: the faction is its side's id and the scenario's side letter
+    // follows (the first faction's, the second's, the special side's; any other side keeps the letter),
+    // so that a restart, a win, the briefing and the disc asked for go on with the loaded campaign
+    // whatever game ran before. The name is built again from the numbers.
+    if (player != HouseId::kNone) PlayerFaction = player;
+    if (player == HouseId::kGoodGuy || player == HouseId::kBadGuy) {
+        ScenarioSide = static_cast<int8_t>(IndexOf(player));
+    } else if (player == HouseId::kSpecial) {
+        ScenarioSide = 2;
+    }
     ScenarioFileName(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
 }
 

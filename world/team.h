@@ -62,15 +62,15 @@ class Team : public Entity {
     const TeamMissionStep* CurrentMission() const;
 
     // The record, kRecordSize bytes. Pointers go to the file as the type's Target, the House's
-    // HouseType id and the first member's Target.
+    // HouseType id and the first member's Target; a team always names its type and a live side.
     template <class Io, class Self>
     static void RecordFields(Io& io, Self& self) {
         io.U32(self.coord);
         io.U8(self.active);
         io.Zero(3);
         io.Zero(4);  // the class identity
-        io.Coded(self.coded_type, self.type);
-        io.Coded(self.coded_house, self.house);
+        io.Coded(self.coded_type, self.type, Reference::MustName);
+        io.Coded(self.coded_house, self.house, Reference::MustName);
         io.U16(self.flags);
         io.Zero(2);
         io.U16(self.centre);
@@ -125,7 +125,9 @@ void FreeTeam(Team* team);
 // Each team type's count of live teams made again from the live teams, as a loaded game needs it.
 void RecountTeamTypeTeams();
 // True when every team's member chain, followed from its first member, holds only its own members
-// and ends within its member count: what a loaded game must hold before a team walks its members.
+// and exactly its member count of them, and every object that names a team is in that team's chain:
+// what a loaded game must hold before a team walks its members (a team with members always has a
+// first one).
 bool TeamMemberChainsAreSound();
 Target TeamToTarget(const Team* team);
 

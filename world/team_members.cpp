@@ -90,6 +90,7 @@ void Team::DecodePointers() {
 }
 
 bool TeamMemberChainsAreSound() {
+    int32_t chained = 0;
     for (int32_t i = 0; i < TeamPool.LiveCount(); ++i) {
         const Team* team = TeamPool.LiveObjectAt(i);
         int32_t walked = 0;
@@ -97,8 +98,19 @@ bool TeamMemberChainsAreSound() {
              member = NextTeamMember(*member)) {
             if (member->team != team || ++walked > team->member_count) return false;
         }
+        if (walked != team->member_count) return false;
+        chained += walked;
     }
-    return true;
+    // A member outside its team's chain would be left behind by the team.
+    int32_t naming = 0;
+    for (const TargetKind kind : {TargetKind::Unit, TargetKind::Infantry, TargetKind::Aircraft}) {
+        const ObjectPool* pool = PoolOfKind(kind);
+        for (int32_t i = 0; pool != nullptr && i < pool->LiveCount(); ++i) {
+            const auto* mobile = dynamic_cast<const MobileUnit*>(pool->LiveMapObjectAt(i));
+            if (mobile != nullptr && mobile->team != nullptr) ++naming;
+        }
+    }
+    return naming == chained;
 }
 
 bool AddTeamMember(Team& team, int32_t entry, GameObject* object) {

@@ -1,9 +1,11 @@
 // Writes a seed corpus for every fuzz target: valid files of each variant its reader knows, made by
 // our own writers, one directory per target under the directory given on the command line.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,12 +18,14 @@
 #include "objects/radio_object.h"
 #include "platform/png_file.h"
 #include "tools/lib/aud_writer.h"
+#include "tools/lib/file_io.h"
 #include "tools/lib/font_writer.h"
 #include "tools/lib/icon_set_writer.h"
 #include "tools/lib/keyframe_shape_writer.h"
 #include "tools/lib/mix_writer.h"
 #include "tools/lib/picture_writer.h"
 #include "tools/lib/run_copy_compressor.h"
+#include "tools/lib/scenario_runner.h"
 #include "tools/lib/scenario_writer.h"
 #include "tools/lib/shape_file_writer.h"
 #include "tools/lib/strings_writer.h"
@@ -31,6 +35,12 @@
 #include "world/cell.h"
 #include "world/game_event.h"
 #include "world/game_session.h"
+#include "world/game_state.h"
+#include "world/game_world.h"
+#include "world/house.h"
+#include "world/save_game.h"
+#include "world/scenario_state.h"
+#include "world/world_state.h"
 
 // The seeds are files of the reference build.
 const GameVersion kGameBuild = GameVersion::V122;
@@ -455,6 +465,68 @@ void SavedGames() {
     Write("fuzz_saved_game", "cut", Bytes{0xFF, 0x00, 0x02, 0x00});
 }
 
+// Saved games of the demo missions, each started as the headless runner starts it with every side
+// the computer's and saved at several frames: the first frame, as reinforcements arrive and teams
+// form, and in the fights. The missions are read from their descriptions, in a folder of their own
+// beside the demo data set the build made next to this program.
+void PlayedSaves() {
+    char pattern[] = "/tmp/korvald_seeds_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        Fail("no folder for the demo missions");
+        return;
+    }
+    const std::string folder = pattern;
+    std::error_code ignored;
+    std::filesystem::create_directory_symlink(ProgramFolder() + "/DATA", folder + "/DATA", ignored);
+    std::filesystem::create_symlink(ProgramFolder() + "/LOCAL.MIX", folder + "/LOCAL.MIX", ignored);
+    const struct {
+        const char* name;
+        std::vector<uint32_t> frames;
+    } missions[] = {{"SCG01EA", {1, 90, 400, 1200}}, {"SCB01EA", {1, 200, 800}}, {"SCG20EA", {60, 270, 450}}};
+    char previous[4096];
+    if (getcwd(previous, sizeof previous) == nullptr) previous[0] = '\0';
+    for (const auto& mission : missions) {
+        const std::string source = std::string(KORVALD_DEMO_DATA) + "/scenarios/" + mission.name + ".txt";
+        std::string text;
+        if (FILE* in = std::fopen(source.c_str(), "rb")) {
+            char chunk[4096];
+            for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, got);
+            std::fclose(in);
+        }
+        ScenarioFiles files;
+        std::string error;
+        if (text.empty() || !EncodeScenario(text, files, error)) {
+            Fail(source + ": " + error);
+            continue;
+        }
+        const std::string base = folder + "/" + mission.name;
+        WriteWholeFile(base + ".INI", Bytes(files.ini.begin(), files.ini.end()));
+        if (files.has_binary) WriteWholeFile(base + ".BIN", files.binary);
+        ScenarioDataFolder data;
+        if (!data.Open(folder)) {
+            Fail("cannot enter " + folder);
+            continue;
+        }
+        StartHeadlessWorld(nullptr);
+        if (!ReadScenarioByName(mission.name, error)) {
+            Fail(std::string(mission.name) + ": " + error);
+            continue;
+        }
+        if (PlayerHouse != nullptr) PlayerHouse->Set(HouseFlag::kHuman, false);
+        ClearScenarioSetupState();
+        for (const uint32_t frame : mission.frames) {
+            while (GameFrame < frame && !GameWinFlag && !GameLoseFlag) RunGameFrame();
+            MemoryRecordStream stream;
+            if (!WriteGameTo(stream, mission.name)) Fail(std::string("cannot save ") + mission.name);
+            Write("fuzz_saved_play", std::string(mission.name) + "_" + std::to_string(frame), stream.Bytes());
+        }
+        GameRunning = false;
+        ResetGameState();
+    }
+    if (previous[0] != '\0' && chdir(previous) != 0) Fail("cannot go back to the working folder");
+    std::filesystem::remove_all(folder, ignored);
+}
+
 // Pool blocks as a saved game holds them: a count, then for each object its slot, the record size
 // and the record.
 void PoolBlocks() {
@@ -588,6 +660,7 @@ int main(int argc, char** argv) {
     Movies();
     Scenarios();
     SavedGames();
+    PlayedSaves();
     PoolBlocks();
     Events();
     Recordings();

@@ -125,6 +125,76 @@ TEST_F(BadInputRunTest, SavedGamesCutShortOrOnAFullDiscLoseNothing) {
     EXPECT_TRUE(fs::exists(Folder("cut") + "/ANSWER.PNG"));
 }
 
+// A saved game of the first mission with its teams formed (made by kvtool, which plays the mission
+// headless as the game does), damaged where a load could once take it and crash later: a team without
+// its team type, a team of no side there can be, the logic list naming an object twice. Each is
+// refused from the main menu with the load's box, the menu comes back, the file stays as it was, and
+// the program goes on to its end; the undamaged file loads and plays on past the frames where the
+// damaged one failed.
+TEST_F(BadInputRunTest, ADamagedSavedGameIsRefusedBeforeItCanCrashTheGame) {
+    const std::string made = dir_ + "/made.sav";
+    const std::string command = kBuild + "/kvtool scenario run SCG01EA --data=" + kBuild +
+                                " --frames=1200 --save=1200:" + made + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string saved = ReadTextFile(made);
+    ASSERT_GT(saved.size(), 20000u);
+    const auto u32 = [&saved](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(saved[at]) |
+                                     static_cast<uint8_t>(saved[at + 1]) << 8 |
+                                     static_cast<uint8_t>(saved[at + 2]) << 16 |
+                                     static_cast<uint32_t>(static_cast<uint8_t>(saved[at + 3])) << 24);
+    };
+    // The first team's record, and the logic list.
+    const uint32_t kSizes[15] = {1751, 159, 69, 29, 178, 46, 134, 60, 167, 30, 30, 30, 38, 172, 28};
+    size_t at = 53 + 1 + 4 + 1432;
+    const uint32_t cells = u32(at);
+    at += 4;
+    for (uint32_t i = 0; i < cells; ++i) at += 2 + 4 + 33 + ((saved[at + 6] & 0x10) != 0 ? 4 : 0);
+    size_t team = 0;
+    for (int32_t pool = 0; pool < 15; ++pool) {
+        if (pool == 2) team = at + 4 + 8;
+        at += 4 + size_t{u32(at)} * (8 + kSizes[pool]);
+    }
+    const size_t logic = at;
+    ASSERT_GT(u32(team - 12), 0u) << "the mission has a team";
+    ASSERT_GE(u32(logic), 2u);
+    const auto put = [](std::string& file, size_t where, uint32_t value) {
+        for (int i = 0; i < 4; ++i) file[where + i] = static_cast<char>(value >> (8 * i));
+    };
+    struct Case {
+        const char* name;
+        size_t at;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"no_team_type", team + 12, 0},                   // the team's type, as no Target
+        {"team_side_past_the_sides", team + 16, 10},      // one past the last side
+        {"logic_list_twice", logic + 8, u32(logic + 4)},  // its second entry the first again
+    };
+    const std::string script =
+        "30 key up\n32 key up\n34 key up\n36 key up\n40 key enter\n120 click left 130 162\n"
+        "300 capture ANSWER.PNG\n400 key enter\n500 capture AFTER.PNG\n8000 quit\n";
+    MakeGameFolder(kBuild, dir_, "good");
+    std::ofstream(Folder("good") + "/SAVEGAME.000", std::ios::binary) << saved;
+    const Outcome good = Run("good", script);
+    EXPECT_EQ(good.code, 0) << good.output;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = saved;
+        put(damaged, c.at, c.value);
+        MakeGameFolder(kBuild, dir_, c.name);
+        std::ofstream(Folder(c.name) + "/SAVEGAME.000", std::ios::binary) << damaged;
+        const Outcome load = Run(c.name, script);
+        EXPECT_EQ(load.code, 0) << load.output;
+        EXPECT_NE(load.output.find("The saved mission could not be loaded."), std::string::npos)
+            << load.output;
+        EXPECT_EQ(ReadTextFile(Folder(c.name) + "/SAVEGAME.000"), damaged);
+        // The main menu again, where the good file showed its mission.
+        EXPECT_TRUE(ReadTextFile(Folder(c.name) + "/AFTER.PNG") !=
+                    ReadTextFile(Folder("good") + "/AFTER.PNG"));
+    }
+}
+
 // The file error prompt as the player sees it in a captured frame: text window 1 of the screen,
 // held against its golden picture with the colours the display showed, and readable (more than one
 // colour inside the frame).

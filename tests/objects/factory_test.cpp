@@ -208,6 +208,7 @@ TEST_F(FactoryTest, RecordLayout) {
     factory->stage = 0x0102;
     factory->countdown = 3;
     factory->rate = 4;
+    factory->EncodePointers();  // as a saved game codes them before writing
     uint8_t bytes[28];
     RecordWriter writer(bytes, sizeof bytes);
     WriteRecordOf(writer, *factory);

@@ -17,6 +17,8 @@
 
 // Sides 0 and 1, `player` the player's; and what the tests read of them.
 void MakeTestSides(int32_t player);
+// The player's side made that of id `player` (of the sides made).
+void SetPlayerSide(int32_t player);
 int32_t LiveSideCount();
 int32_t PlayerSideId();
 int32_t SideCredits(int32_t id);

@@ -8,6 +8,7 @@ void MakeTestSides(int32_t player) {
     SetPlayerHouse(HouseAt(HouseIdOf(player)));
 }
 
+void SetPlayerSide(int32_t player) { SetPlayerHouse(HouseAt(HouseIdOf(player))); }
 int32_t LiveSideCount() { return HousePool.LiveCount(); }
 int32_t PlayerSideId() { return IndexOf(LocalPlayerHouse()); }
 int32_t SideCredits(int32_t id) {

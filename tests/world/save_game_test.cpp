@@ -235,6 +235,40 @@ TEST_F(SaveRoundTripTest, LoadingGivesBackTheSameWorld) {
     EXPECT_EQ(SelectedList[0], second);
 }
 
+// The loaded game is the loaded player's campaign, whichever campaign the program played before: the
+// player's faction, the scenario's side letter and its name come from the file's player, so that a
+// restart, a win and the next briefing go on with it.
+TEST_F(SaveRoundTripTest, ALoadTakesUpTheLoadedPlayersCampaign) {
+    for (const int32_t player : {0, 1}) {
+        for (const int32_t before : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "player " << player << ", before " << before);
+            ResetGameState();
+            MakeBattle();
+            SetPlayerSide(player);
+            ScenarioNumber = 1;
+            ScenarioDirection = 0;
+            ScenarioVariant = 0;
+            PlayerFaction = HouseIdOf(player);
+            ScenarioSide = static_cast<int8_t>(player);
+            const std::vector<uint8_t> saved = Save();
+            // Another campaign in play when the file is loaded.
+            PlayerFaction = HouseIdOf(before);
+            ScenarioSide = static_cast<int8_t>(before);
+            ScenarioNumber = 3;
+            ScenarioFileName(ScenarioName, 3, before, 0, 0);
+            ASSERT_TRUE(Load(saved));
+            EXPECT_EQ(PlayerSideId(), player);
+            EXPECT_EQ(IndexOf(PlayerFaction), player);
+            EXPECT_EQ(ScenarioSide, player);
+            EXPECT_EQ(ScenarioNumber, 1u);
+            char expected[kScenarioNameSize];
+            ScenarioFileName(expected, 1, player, 0, 0);
+            EXPECT_STREQ(ScenarioName, expected);
+            EXPECT_EQ(Save(), saved);
+        }
+    }
+}
+
 TEST_F(SaveRoundTripTest, AFileWithoutTheLastGlobalsLoadsAndKeepsWhatItLacks) {
     ScenarioNumber = 7;
     SetActionMovie("ACTION1");
