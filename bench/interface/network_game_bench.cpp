@@ -146,12 +146,7 @@ NetworkRun PlayRelayedGame(int count, const LineConditions& conditions, int tick
     }
     LinkRelay relay(addresses, faces, port, "", conditions, 1);
     for (int i = 0; i < count; ++i) {
-        std::string peers;
-        for (int j = 0; j < count; ++j) {
-            if (j == i) continue;
-            if (!peers.empty()) peers += ",";
-            peers += faces[static_cast<size_t>(j)];
-        }
+        const std::string peers = RelayPeersOf(faces, static_cast<size_t>(i));
         const std::string script =
             MultiplayerMenuScript() +
             NetworkSetupScript(i == 0 ? nullptr : joiners[i - 1], 201, kStart, kStart) +

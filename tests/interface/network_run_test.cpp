@@ -944,12 +944,7 @@ std::vector<RelayGame> PlayRelayGames(
                                                      clock.substr(clock.find(':') + 1), conditions,
                                                      seed + static_cast<uint32_t>(g)));
         for (int i = 0; i < count; ++i) {
-            std::string peers;
-            for (int j = 0; j < count; ++j) {
-                if (j == i) continue;
-                if (!peers.empty()) peers += ",";
-                peers += faces[static_cast<size_t>(j)];
-            }
+            const std::string peers = RelayPeersOf(faces, static_cast<size_t>(i));
             const std::string lines = script   ? script(static_cast<int>(g), i)
                                       : i == 0 ? RelayHostScript(static_cast<int>(g), start, quit)
                                                : NetworkGameScript(joiners[i - 1], start, quit, start - 400);

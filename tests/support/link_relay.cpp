@@ -23,6 +23,16 @@ in_addr_t AddressOf(const std::string& text) {
 
 }  // namespace
 
+std::string RelayPeersOf(const std::vector<std::string>& faces, size_t i) {
+    std::string peers;
+    for (size_t j = 0; j < faces.size(); ++j) {
+        if (j == i) continue;
+        if (!peers.empty()) peers += ",";
+        peers += faces[j];
+    }
+    return peers;
+}
+
 LinkRelay::LinkRelay(const std::vector<std::string>& addresses, const std::vector<std::string>& faces,
                      int port, std::string clock_path, LineConditions conditions, uint32_t seed)
     : port_(htons(static_cast<uint16_t>(port))), clock_path_(std::move(clock_path)), conditions_(conditions) {

@@ -27,6 +27,10 @@ struct LineConditions {
 // the game's own clock however busy the machine running the test is; each line draws from a generator
 // of its own, seeded from `seed` and the line, so that a run is repeatable up to the scheduling of the
 // programs. With `clock_path` empty (programs on the real clock) the delays are real time.
+// The peers machine `i` is given through a relay: every other machine's face, comma-separated, as
+// the programs' peer list takes them.
+std::string RelayPeersOf(const std::vector<std::string>& faces, size_t i);
+
 class LinkRelay {
   public:
     LinkRelay(const std::vector<std::string>& addresses, const std::vector<std::string>& faces, int port,

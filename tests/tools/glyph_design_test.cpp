@@ -114,12 +114,8 @@ TEST(DemoFonts, DerivedGlyphsFollowTheirStyle) {
     EXPECT_EQ(font.widths[10], 0);
 }
 
-// The demo set's own fonts: every glyph's ink (the shadow values aside) spans no more rows than a
-// list row of the style lists and texts print it in, so that rows and wrapped lines do not run into
-// each other. Box drawing and block characters fill their cells on purpose; the accented capitals of
-// the small design carry their mark in the row above and are let be.
-TEST(DemoFonts, TheInkOfEveryLetterFitsTheRowsOfItsLists) {
-    DemoLetterDesigns designs;
+// The small and large letter designs of the demo set, as the data set's build reads them.
+void ReadDemoLetterDesigns(DemoLetterDesigns& designs) {
     for (const auto& [name, design] :
          {std::pair{"small", &designs.small}, std::pair{"large", &designs.large}}) {
         std::ifstream in(std::string(KORVALD_SOURCE_DIR) + "/tools/data/fonts/" + name + ".txt");
@@ -128,6 +124,15 @@ TEST(DemoFonts, TheInkOfEveryLetterFitsTheRowsOfItsLists) {
         std::string error;
         ASSERT_TRUE(ParseLetterDesign(text.str(), *design, error)) << name << ": " << error;
     }
+}
+
+// The demo set's own fonts: every glyph's ink (the shadow values aside) spans no more rows than a
+// list row of the style lists and texts print it in, so that rows and wrapped lines do not run into
+// each other. Box drawing and block characters fill their cells on purpose; the accented capitals of
+// the small design carry their mark in the row above and are let be.
+TEST(DemoFonts, TheInkOfEveryLetterFitsTheRowsOfItsLists) {
+    DemoLetterDesigns designs;
+    ASSERT_NO_FATAL_FAILURE(ReadDemoLetterDesigns(designs));
     struct Case {
         DemoFont font;
         uint32_t style;
@@ -172,14 +177,7 @@ TEST(DemoFonts, TheInkOfEveryLetterFitsTheRowsOfItsLists) {
 // that a blank line stands between one row's letters and the next row's, whichever letters they are.
 TEST(DemoFonts, TheListsFontLeavesABlankLineBetweenRows) {
     DemoLetterDesigns designs;
-    for (const auto& [name, design] :
-         {std::pair{"small", &designs.small}, std::pair{"large", &designs.large}}) {
-        std::ifstream in(std::string(KORVALD_SOURCE_DIR) + "/tools/data/fonts/" + name + ".txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        ASSERT_TRUE(ParseLetterDesign(text.str(), *design, error)) << name << ": " << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadDemoLetterDesigns(designs));
     const FontDesign font = MakeDemoFontDesign(designs, DemoFont::kGrad6);
     const std::vector<int> marked = {0x80, 0x8E, 0x8F, 0x90, 0x99, 0x9A, 0xA5, 0x87, 0xA8, 0xAD};
     int first = font.height, last = -1;

@@ -21,6 +21,7 @@
 #include "objects/infantry.h"
 #include "objects/unit.h"
 #include "platform/disc.h"
+#include "tests/support/hunting_aircraft.h"
 #include "tests/tools/built_demo_set.h"
 #include "world/base_plan.h"
 #include "world/cell_map.h"
@@ -71,27 +72,6 @@ bool StartScenario(const char* name) {
     ScenarioSetupDepth = 0;
     GameWinFlag = false;
     GameLoseFlag = false;
-    return true;
-}
-
-// An ORCA and a HELI for the computer's side that is not the player's, on row 24, sent to hunt: the
-// demo scenarios bring no aircraft of their own.
-bool AddAircraft() {
-    const HouseId side = PlayerHouse != nullptr && PlayerHouse->Id() == HouseId::kGoodGuy ? HouseId::kBadGuy
-                                                                                          : HouseId::kGoodGuy;
-    int32_t column = 12;
-    for (const int32_t type : {AircraftId::kOrca, AircraftId::kHelicopter}) {
-        Aircraft* aircraft = CreateAircraft(type, side);
-        if (aircraft == nullptr) return false;
-        // The first cell of the row that takes it.
-        bool placed = false;
-        ++ScenarioSetupDepth;
-        for (; !placed && column < 52; ++column)
-            placed = aircraft->PlaceOnMap(CellToCoord(static_cast<CellNumber>(24 * 64 + column)), 0);
-        --ScenarioSetupDepth;
-        if (!placed) return false;
-        aircraft->AssignMission(Mission::Hunt);
-    }
     return true;
 }
 
@@ -410,11 +390,11 @@ TEST_P(SaveContinue, ALoadedGamePlaysOnAsTheSavedOne) {
     // The game without a save, then the same game saving at every chosen frame: saving changes nothing.
     GameRun straight;
     ASSERT_TRUE(StartScenario(c.scenario));
-    ASSERT_TRUE(!c.aircraft || AddAircraft());
+    ASSERT_TRUE(!c.aircraft || AddHuntingAircraft());
     Play(c.Frames(), {}, false, straight);
     GameRun saving;
     ASSERT_TRUE(StartScenario(c.scenario));
-    ASSERT_TRUE(!c.aircraft || AddAircraft());
+    ASSERT_TRUE(!c.aircraft || AddHuntingAircraft());
     Play(c.Frames(), c.Saves(), true, saving);
     ASSERT_EQ(saving.checks, straight.checks);
     ASSERT_EQ(saving.summary, straight.summary);

@@ -20,6 +20,7 @@
 #include "objects/factory.h"
 #include "objects/infantry.h"
 #include "objects/unit.h"
+#include "tests/support/hunting_aircraft.h"
 #include "tests/tools/built_demo_set.h"
 #include "tools/lib/file_io.h"
 #include "world/display_layer.h"
@@ -200,18 +201,7 @@ class SaveReferences : public DemoArchivesOnDisc {
         ScenarioSetupDepth = 0;
         GameWinFlag = false;
         GameLoseFlag = false;
-        int32_t column = 12;
-        for (const int32_t type : {AircraftId::kOrca, AircraftId::kHelicopter}) {
-            Aircraft* aircraft = CreateAircraft(type, HouseId::kBadGuy);
-            if (aircraft == nullptr) return false;
-            bool placed = false;
-            ++ScenarioSetupDepth;
-            for (; !placed && column < 52; ++column)
-                placed = aircraft->PlaceOnMap(CellToCoord(static_cast<CellNumber>(24 * 64 + column)), 0);
-            --ScenarioSetupDepth;
-            if (!placed) return false;
-            aircraft->AssignMission(Mission::Hunt);
-        }
+        if (!AddHuntingAircraft()) return false;
         for (int32_t frame = 0; frame < 2000; ++frame) {
             RunGameFrame();
             if (GameWinFlag || GameLoseFlag) return false;
